@@ -1,0 +1,49 @@
+# The two set-up commands: `make run` and `make test`. Each installs what is
+# missing, configures and builds what it needs.
+
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+RELEASE   ?= build-release
+ASAN      ?= build-asan
+GENERATOR := -G Ninja
+# Tests and benchmarks need a display; without one they run under Xvfb.
+XVFB      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24")
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(RELEASE)/build.ninja: | deps
+	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+
+$(ASAN)/build.ninja: | deps
+	cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS) --target zanvora
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "Zanvora needs a desktop session: no DISPLAY or WAYLAND_DISPLAY is set."; exit 1; \
+	fi
+	$(RELEASE)/src/zanvora
+
+test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(ASAN) -j $(JOBS)
+	$(XVFB) sh -c 'ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error && \
+	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure -L "fuzz|asan"'
+
+bench: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS) --target run_benchmarks
+
+clean:
+	rm -rf $(BUILD) $(RELEASE) $(ASAN)

@@ -1,0 +1,87 @@
+include(GoogleTest)
+
+# Conventions shared by every folder: one static library per src/ folder,
+# one GoogleTest executable per tests/ folder, registered with CTest.
+
+set(ZV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+set(ZV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(zv_apply_common target)
+  target_compile_options(${target} PRIVATE ${ZV_WARNINGS})
+  if(ZV_SANITIZE)
+    target_compile_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# zv_add_library(<name> FOLDER <src sub-folder> [DEPS <targets>...] [EXCLUDE <file names>...])
+# Every .cpp directly in the folder belongs to the library.
+function(zv_add_library name)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  if(NOT sources)
+    # A folder whose first files have not landed yet still names a target.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  if(ZV_SANITIZE)
+    # The sanitizer tree builds only what its tests link.
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zv_apply_common(${name})
+endfunction()
+
+# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE])
+# Builds tests/<folder>/*.cpp into test_<folder>. Files ending in Fuzz.cpp form
+# fuzz_<folder>, built and run in the sanitizer tree only. SANITIZE also builds
+# and runs the whole folder there, labelled asan.
+function(zv_add_test_folder folder)
+  cmake_parse_arguments(ARG "SANITIZE" "" "LIBS" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  set(fuzz_sources ${all_sources})
+  list(FILTER fuzz_sources INCLUDE REGEX "Fuzz\\.cpp$")
+  set(sources ${all_sources})
+  list(FILTER sources EXCLUDE REGEX "Fuzz\\.cpp$")
+
+  if(sources AND (NOT ZV_SANITIZE OR ARG_SANITIZE))
+    set(label unit)
+    if(ZV_SANITIZE)
+      set(label asan)
+    endif()
+    zv_add_test_executable(test_${folder} "${sources}" "${ARG_LIBS}" ${label})
+  endif()
+  if(fuzz_sources AND ZV_SANITIZE)
+    zv_add_test_executable(fuzz_${folder} "${fuzz_sources}" "${ARG_LIBS}" fuzz)
+  endif()
+endfunction()
+
+function(zv_add_test_executable target sources libs label)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zv_apply_common(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${label} TIMEOUT 120)
+endfunction()
+
+# zv_add_benchmark(<name> SOURCES <files>... LIBS <targets>...)
+function(zv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  zv_apply_common(${name})
+  set_property(GLOBAL APPEND PROPERTY ZV_BENCHMARKS ${name})
+endfunction()

@@ -1,0 +1,77 @@
+// The main of every test executable: an isolated environment, then the Qt
+// application object the folder asks for, then GoogleTest.
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace zvtest {
+namespace {
+QString g_isolatedRoot;
+}
+
+QString isolatedRoot() { return g_isolatedRoot; }
+
+// A test folder that needs its own application class defines this.
+__attribute__((weak)) std::unique_ptr<QCoreApplication> createTestApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace zvtest
+
+namespace {
+
+bool isListingOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return true;
+    }
+    return false;
+}
+
+void pointEnvironmentAt(const QString& root)
+{
+    const auto make = [&](const char* name) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        return path.toLocal8Bit();
+    };
+    ::setenv("ZANVORA_CONFIG_DIR", make("config").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", make("xdg-config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", make("xdg-data").constData(), 1);
+    ::setenv("TMPDIR", make("tmp").constData(), 1);
+    ::setenv("HOME", make("home").constData(), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (isListingOnly(argc, argv))
+        return RUN_ALL_TESTS();
+
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/zanvora-test-XXXXXX"));
+    if (!root.isValid())
+        return 2;
+    zvtest::g_isolatedRoot = root.path();
+    pointEnvironmentAt(root.path());
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    auto app = zvtest::createTestApplication(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    app.reset();
+    return result;
+}
