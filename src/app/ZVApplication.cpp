@@ -1,0 +1,164 @@
+#include "app/ZVApplication.h"
+
+#include "app/DefaultSettings.h"
+#include "app/RoundFloatValueTransformer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <limits>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kDidBecomeKeyNotification = QStringLiteral("NSWindowDidBecomeKeyNotification");
+const QString kWillCloseNotification = QStringLiteral("NSWindowWillCloseNotification");
+
+std::optional<long> hostMaximumProcessorCount()
+{
+    const long count = ::sysconf(_SC_NPROCESSORS_CONF);
+    if (count <= 0)
+        return std::nullopt;
+    return count;
+}
+
+// The document window class lives in a later layer; it is recognised by name.
+bool isDocumentWindow(const QWidget* window)
+{
+    return window && window->inherits("ZVDocumentWindow");
+}
+
+} // namespace
+
+ZVApplication::ZVApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Zanvora"));
+    setOrganizationName(QStringLiteral("Zanvora"));
+
+    platform::ValueTransformer::setValueTransformer(std::make_shared<RoundFloatValueTransformer>(),
+                                                    RoundFloatValueTransformer::name);
+
+    m_numberOfCPUs = numberOfCPUsFromHostCount(hostMaximumProcessorCount());
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_didBecomeKeyObserver = center.addObserver(kDidBecomeKeyNotification, nullptr,
+        [this](const platform::Notification&) { newWindowBecomeKey(activeWindow()); });
+    m_willCloseObserver = center.addObserver(kWillCloseNotification, nullptr,
+        [this](const platform::Notification& notification) {
+            mainWindowWillClose(static_cast<QWidget*>(const_cast<void*>(notification.object)));
+        });
+    // Key-window changes come from the window system; they reach observers
+    // as the same notification the windows post themselves.
+    connect(this, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
+        if (QWidget* window = activeWindow())
+            platform::NotificationCenter::defaultCenter().postNotification(kDidBecomeKeyNotification, window);
+    });
+
+    checkPreferences();
+}
+
+ZVApplication::~ZVApplication()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(m_didBecomeKeyObserver);
+    center.removeObserver(m_willCloseObserver);
+    setLastDocumentKeyWindow(nullptr);
+}
+
+ZVApplication* ZVApplication::sharedApplication()
+{
+    return qobject_cast<ZVApplication*>(QCoreApplication::instance());
+}
+
+void ZVApplication::checkPreferences()
+{
+    writeMissingDefaultSettings(platform::UserDefaults::standardUserDefaults());
+}
+
+int ZVApplication::numberOfCPUsFromHostCount(std::optional<long> hostMaximumCount)
+{
+    if (!hostMaximumCount || *hostMaximumCount <= 0)
+        return 1;
+    return static_cast<int>(std::min<long>(*hostMaximumCount, std::numeric_limits<int>::max()));
+}
+
+void ZVApplication::terminate()
+{
+    if (platform::RunLoop::isInModalRun())
+        return;
+    performStandardTermination();
+}
+
+void ZVApplication::performStandardTermination()
+{
+    closeAllWindows();
+    quit();
+}
+
+void ZVApplication::setLastDocumentKeyWindow(QWidget* window)
+{
+    if (m_lastDocumentKeyWindow == window)
+        return;
+    m_lastDocumentKeyWindow = window;
+}
+
+void ZVApplication::restoreLastDocumentKeyWindow()
+{
+    QWidget* window = m_lastDocumentKeyWindow;
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+    m_lastDocumentKeyWindow = nullptr;
+}
+
+bool ZVApplication::infoLabelsAreEnabled() const
+{
+    return platform::UserDefaults::standardUserDefaults().boolForKey(
+        QStringLiteral("preferences_general_infoLabelsEnabled"));
+}
+
+QString ZVApplication::zanvoraApplicationSupportFolder()
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome))
+        return QDir(dataHome).filePath(QStringLiteral("Zanvora"));
+
+    // No data folder named: make the usual one; failures show up when a
+    // feature writes its file there.
+    const QString fallback = QDir::home().filePath(QStringLiteral(".local/share"));
+    QDir().mkpath(fallback);
+    const QString folder = QDir(fallback).filePath(QStringLiteral("Zanvora"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool ZVApplication::notify(QObject* receiver, QEvent* event)
+{
+    const bool result = QApplication::notify(receiver, event);
+    if (event->type() == QEvent::Close && event->isAccepted()) {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (widget && widget->isWindow())
+            platform::NotificationCenter::defaultCenter().postNotification(kWillCloseNotification, widget);
+    }
+    return result;
+}
+
+void ZVApplication::newWindowBecomeKey(QWidget* window)
+{
+    if (isDocumentWindow(window))
+        m_lastActiveDocumentWindow = window;
+}
+
+void ZVApplication::mainWindowWillClose(QWidget* window)
+{
+    if (window && window == m_lastActiveDocumentWindow)
+        m_lastActiveDocumentWindow = nullptr;
+}

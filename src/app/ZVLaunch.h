@@ -1,0 +1,21 @@
+#pragma once
+
+// What the process becomes, decided from two launch switches before any
+// window or application object exists.
+
+#include <QString>
+
+namespace platform {
+class UserDefaults;
+}
+
+enum class LaunchOutcome { Editor, ReadBackBenchmark, ExitAtOnce };
+
+// Any string value counts, the empty one too; the benchmark switch wins.
+LaunchOutcome launchOutcome(const platform::UserDefaults& defaults);
+
+// A folder no component can find a configuration file in.
+inline constexpr const char* MagickConfigurePath = "/nonexistent/zanvora/magick-configuration";
+
+// Sets the process environment the editor runs in, replacing earlier values.
+void prepareLaunchEnvironment();

@@ -1,0 +1,17 @@
+// The test executable's application object is the editor's own, with the
+// platform's termination replaced by a counter.
+#include "app/ZVApplication.h"
+#include "AppTestApplication.h"
+
+#include <memory>
+
+namespace zvtest {
+
+int TestApplication::standardTerminations = 0;
+
+std::unique_ptr<QCoreApplication> createTestApplication(int& argc, char** argv)
+{
+    return std::make_unique<TestApplication>(argc, argv);
+}
+
+} // namespace zvtest
