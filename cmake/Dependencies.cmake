@@ -17,6 +17,7 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpmux libwebpdemux)
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(MYPAINT REQUIRED IMPORTED_TARGET libmypaint)
+pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape xcb)
 
 if(NOT ZV_SANITIZE)
   find_package(benchmark REQUIRED)
