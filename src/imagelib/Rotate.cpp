@@ -1,0 +1,109 @@
+#include "imagelib/Rotate.h"
+
+#include "imagelib/RowBands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace imagelib {
+
+namespace {
+
+template <typename Pixel>
+void turnRows(const BufferDescription& source, const BufferDescription& destination, QuarterTurn turn)
+{
+    const std::size_t w = source.width;
+    const std::size_t h = source.height;
+    const std::size_t rowLength = destination.width * sizeof(Pixel);
+    forEachRowBand(destination.height, rowLength, [&](std::size_t firstRow, std::size_t endRow) {
+        for (std::size_t dy = firstRow; dy < endRow; ++dy) {
+            std::uint8_t* out = destination.row(dy);
+            for (std::size_t dx = 0; dx < destination.width; ++dx) {
+                std::size_t sx = dx;
+                std::size_t sy = dy;
+                switch (turn) {
+                case QuarterTurn::none:
+                    break;
+                case QuarterTurn::counterClockwise: // source (x, y) lands on (y, w − 1 − x)
+                    sx = w - 1 - dy;
+                    sy = dx;
+                    break;
+                case QuarterTurn::half:
+                    sx = w - 1 - dx;
+                    sy = h - 1 - dy;
+                    break;
+                case QuarterTurn::clockwise: // source (x, y) lands on (h − 1 − y, x)
+                    sx = dy;
+                    sy = h - 1 - dx;
+                    break;
+                }
+                std::memcpy(out + dx * sizeof(Pixel), source.row(sy) + sx * sizeof(Pixel), sizeof(Pixel));
+            }
+        }
+    });
+}
+
+} // namespace
+
+bool rotateQuarterTurns(const BufferDescription& source, const BufferDescription& destination, QuarterTurn turn,
+                        PixelSize pixelSize)
+{
+    if (!holdsPixels(source, pixelSize) || !holdsPixels(destination, pixelSize))
+        return false;
+    const bool swapsSides = turn == QuarterTurn::counterClockwise || turn == QuarterTurn::clockwise;
+    const std::size_t width = swapsSides ? source.height : source.width;
+    const std::size_t height = swapsSides ? source.width : source.height;
+    if (destination.width != width || destination.height != height)
+        return false;
+    if (pixelSize == PixelSize::fourChannel8)
+        turnRows<std::uint32_t>(source, destination, turn);
+    else
+        turnRows<std::uint8_t>(source, destination, turn);
+    return true;
+}
+
+void rotatePlanar8(const BufferDescription& source, const BufferDescription& destination, double radians,
+                   std::uint8_t background)
+{
+    if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
+        return;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    const double sourceCentreX = source.width / 2.0;
+    const double sourceCentreY = source.height / 2.0;
+    const double destinationCentreX = destination.width / 2.0;
+    const double destinationCentreY = destination.height / 2.0;
+    const auto sample = [&](long x, long y) -> double {
+        if (x < 0 || y < 0 || x >= long(source.width) || y >= long(source.height))
+            return background;
+        return source.row(std::size_t(y))[x];
+    };
+    for (std::size_t dy = 0; dy < destination.height; ++dy) {
+        std::uint8_t* out = destination.row(dy);
+        for (std::size_t dx = 0; dx < destination.width; ++dx) {
+            // Back from the destination pixel's centre to the source: the
+            // inverse turn, in y-down coordinates.
+            const double px = dx + 0.5 - destinationCentreX;
+            const double py = dy + 0.5 - destinationCentreY;
+            const double sx = px * cosine - py * sine + sourceCentreX - 0.5;
+            const double sy = px * sine + py * cosine + sourceCentreY - 0.5;
+            const double x0 = std::floor(sx);
+            const double y0 = std::floor(sy);
+            if (x0 < -1 || y0 < -1 || x0 >= double(source.width) || y0 >= double(source.height)) {
+                out[dx] = background;
+                continue;
+            }
+            const double fx = sx - x0;
+            const double fy = sy - y0;
+            const long ix = long(x0);
+            const long iy = long(y0);
+            const double top = sample(ix, iy) * (1 - fx) + sample(ix + 1, iy) * fx;
+            const double bottom = sample(ix, iy + 1) * (1 - fx) + sample(ix + 1, iy + 1) * fx;
+            const double value = top * (1 - fy) + bottom * fy;
+            out[dx] = std::uint8_t(std::lround(std::clamp(value, 0.0, 255.0)));
+        }
+    }
+}
+
+} // namespace imagelib

@@ -1,0 +1,34 @@
+#pragma once
+
+// The image library's resampler for four-channel and planar 8-bit buffers.
+// Synchronous; the source stays unchanged and the whole destination (or its
+// region) is filled. The resampler chooses its filter from the scale (area
+// average below one half, Lanczos otherwise), so every interpolation mode the
+// callers pass gives the same result. Four-channel buffers are premultiplied
+// with alpha in the fourth byte, in and out.
+//
+//   ZVILResize::sharedInstance()->imageLibScaleRGBA8888(full, reduced, 6);
+
+#include "imagelib/BufferDescription.h"
+#include "platform/Geometry.h"
+
+#include <optional>
+
+class ZVILResize {
+public:
+    static ZVILResize* sharedInstance();
+
+    // With regions (pixel rectangles, origin at the first row; truncated to
+    // whole pixels and clipped to their buffers): the source region scaled
+    // into the destination region, the rest of the destination untouched.
+    void imageLibScaleRGBA8888(const imagelib::BufferDescription& source,
+                               const imagelib::BufferDescription& destination, int interpolationMode,
+                               std::optional<platform::Rect> sourceROI = std::nullopt,
+                               std::optional<platform::Rect> destinationROI = std::nullopt) const;
+
+    void imageLibScalePlanar8(const imagelib::BufferDescription& source,
+                              const imagelib::BufferDescription& destination, int interpolationMode) const;
+
+private:
+    ZVILResize() = default;
+};

@@ -1,0 +1,360 @@
+#include "model/ZVImageBuffer.h"
+
+#include "imagelib/ChannelPermute.h"
+#include "imagelib/TIFFDecoding.h"
+#include "imagelib/ZVILConversion.h"
+#include "platform/Log.h"
+#include "platform/OperationQueue.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kBufferAlignment = 64;
+constexpr double kLargestSide = double(std::numeric_limits<std::uint32_t>::max());
+
+QString newUniqueID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// A side of a size as the initialisers take it; NaN and negative sides are
+// empty, sides beyond 32 bits are refused.
+std::optional<std::size_t> side(double value)
+{
+    if (!(value > 0))
+        return std::size_t(0);
+    if (value > kLargestSide)
+        return std::nullopt;
+    return std::size_t(value);
+}
+
+std::optional<std::size_t> roundedUpSide(double value)
+{
+    return side(std::ceil(float(value)));
+}
+
+std::optional<std::size_t> truncatedSide(double value)
+{
+    return side(std::trunc(value));
+}
+
+// a × b, or nothing when it does not fit.
+std::optional<std::size_t> product(std::size_t a, std::size_t b)
+{
+    if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a)
+        return std::nullopt;
+    return a * b;
+}
+
+// Whether memory of that row length can hold rows of that width.
+bool rowsHoldWidth(std::size_t width, std::size_t rowBytes)
+{
+    return width <= rowBytes / 4;
+}
+
+// Whole pixels of an area: origin and size truncated toward zero; an area
+// with a side that is not a number holds nothing.
+struct PixelArea {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+PixelArea pixelArea(const platform::Rect& area)
+{
+    const auto whole = [](double v) -> std::int64_t {
+        if (!std::isfinite(v))
+            return 0;
+        return std::int64_t(std::clamp(std::trunc(v), -kLargestSide, kLargestSide));
+    };
+    return {whole(area.origin.x), whole(area.origin.y), std::max<std::int64_t>(0, whole(area.size.width)),
+            std::max<std::int64_t>(0, whole(area.size.height))};
+}
+
+} // namespace
+
+// Memory.
+
+_ZVImageBufferDataHolder::~_ZVImageBufferDataHolder()
+{
+    if (m_shouldFree && m_bytes != nullptr)
+        std::free(m_bytes);
+}
+
+_ZVSharedImageBufferCache* _ZVSharedImageBufferCache::sharedInstance()
+{
+    static _ZVSharedImageBufferCache cache;
+    return &cache;
+}
+
+std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderWithLength(std::size_t length,
+                                                                                          bool mustBeEmpty)
+{
+    if (length == 0)
+        return std::make_shared<_ZVImageBufferDataHolder>(nullptr, 0, false);
+    if (length > std::numeric_limits<std::size_t>::max() - kBufferAlignment)
+        return nullptr;
+    const std::size_t allocated = (length + kBufferAlignment - 1) & ~(kBufferAlignment - 1);
+    void* bytes = std::aligned_alloc(kBufferAlignment, allocated);
+    if (bytes == nullptr)
+        return nullptr;
+    if (mustBeEmpty)
+        std::memset(bytes, 0, length);
+    return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true);
+}
+
+// Initialisers.
+
+ZVImageBuffer::ZVImageBuffer(ConstructionKey, std::shared_ptr<_ZVImageBufferDataHolder> data,
+                             std::shared_ptr<_ZVImageBufferDataHolder> originalData, std::size_t width,
+                             std::size_t height, std::size_t rowBytes)
+    : m_width(width)
+    , m_height(height)
+    , m_rowBytes(rowBytes)
+    , m_data(std::move(data))
+    , m_originalData(std::move(originalData))
+    , m_uuid(newUniqueID())
+{
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::make(std::shared_ptr<_ZVImageBufferDataHolder> data,
+                                           std::shared_ptr<_ZVImageBufferDataHolder> originalData,
+                                           std::size_t width, std::size_t height, std::size_t rowBytes)
+{
+    return std::make_shared<ZVImageBuffer>(ConstructionKey{}, std::move(data), std::move(originalData), width,
+                                           height, rowBytes);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::allocate(std::size_t width, std::size_t height, bool mustBeEmpty)
+{
+    const auto rowLength = product(width, 4);
+    if (!rowLength || *rowLength > std::numeric_limits<std::size_t>::max() - 63)
+        return nullptr;
+    const std::size_t rowBytes = allignedBytesOf(*rowLength);
+    const auto length = product(rowBytes, height);
+    if (!length)
+        return nullptr;
+    auto data = _ZVSharedImageBufferCache::sharedInstance()->dataHolderWithLength(*length, mustBeEmpty);
+    if (!data)
+        return nullptr;
+    return make(std::move(data), nullptr, width, height, rowBytes);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithSize(platform::Size size, bool mustBeEmpty)
+{
+    const auto width = roundedUpSide(size.width);
+    const auto height = roundedUpSide(size.height);
+    if (!width || !height)
+        return nullptr;
+    return allocate(*width, *height, mustBeEmpty);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
+{
+    const auto image = imagelib::decodeTIFF(data.constData(), std::size_t(data.size()));
+    if (!image)
+        return nullptr;
+    Pointer buffer = allocate(image->width, image->height, true);
+    if (!buffer)
+        return nullptr;
+    const imagelib::BufferDescription decoded{const_cast<std::uint8_t*>(image->pixels.data()), image->height,
+                                              image->width, image->width * 4};
+    // The decoder writes red, green, blue, alpha; the buffer holds blue, green, red, alpha.
+    imagelib::permuteChannels(decoded, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
+    return buffer;
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithSizeRGBA_pixels(platform::Size size, const void* RGBA_pixels)
+{
+    const auto width = truncatedSide(size.width);
+    const auto height = truncatedSide(size.height);
+    if (!width || !height)
+        return nullptr;
+    Pointer buffer = allocate(*width, *height, true);
+    if (!buffer)
+        return nullptr;
+    ZV_ASSERT(RGBA_pixels != nullptr || buffer->bufferDescription().isEmpty(), "No pixels to copy into the buffer.");
+    if (RGBA_pixels != nullptr) {
+        const imagelib::BufferDescription packed{const_cast<void*>(RGBA_pixels), *height, *width, *width * 4};
+        ZVILConversion::sharedInstance()->imageLibCopyRGBA8888(packed, buffer->bufferDescription());
+    }
+    return buffer;
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithPixelsData(void* data, std::size_t width, std::size_t height,
+                                                         std::size_t bytesPerRow)
+{
+    const auto length = product(height, bytesPerRow);
+    const bool usable = length && rowsHoldWidth(width, bytesPerRow) && (data != nullptr || *length == 0);
+    ZV_ASSERT(usable, "Pixel memory missing or too short for its rows.");
+    if (!usable) {
+        std::free(data); // it was handed over
+        return nullptr;
+    }
+    return make(std::make_shared<_ZVImageBufferDataHolder>(data, *length, true), nullptr, width, height,
+                bytesPerRow);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithPixelsDataWithoutFree(
+    void* data, std::shared_ptr<_ZVImageBufferDataHolder> originalData, std::size_t width, std::size_t height,
+    std::size_t bytesPerRow)
+{
+    const auto length = product(height, bytesPerRow);
+    const bool usable = length && rowsHoldWidth(width, bytesPerRow) && (data != nullptr || *length == 0);
+    ZV_ASSERT(usable, "Pixel memory missing or too short for its rows.");
+    if (!usable)
+        return nullptr;
+    // The memory may end right after the last pixel of the last row (a
+    // sub-buffer's does), so only that much is known to be there.
+    const std::size_t known = height == 0 ? 0 : (height - 1) * bytesPerRow + width * 4;
+    return make(std::make_shared<_ZVImageBufferDataHolder>(data, known, false), std::move(originalData), width,
+                height, bytesPerRow);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithBGRAvImageBuffer(const imagelib::BufferDescription* buffer,
+                                                               bool copyPixels, bool freeBufferPixelsWhenDone)
+{
+    if (buffer == nullptr || buffer->data == nullptr || buffer->height == 0 || buffer->width == 0
+        || buffer->rowBytes == 0 || !rowsHoldWidth(buffer->width, buffer->rowBytes))
+        return nullptr;
+    const auto length = product(buffer->height, buffer->rowBytes);
+    if (!length)
+        return nullptr;
+    if (!copyPixels)
+        return make(std::make_shared<_ZVImageBufferDataHolder>(buffer->data, *length, freeBufferPixelsWhenDone),
+                    nullptr, buffer->width, buffer->height, buffer->rowBytes);
+    auto data = _ZVSharedImageBufferCache::sharedInstance()->dataHolderWithLength(*length, false);
+    if (!data)
+        return nullptr;
+    std::memcpy(data->bytes(), buffer->data, *length);
+    return make(std::move(data), nullptr, buffer->width, buffer->height, buffer->rowBytes);
+}
+
+// Copies.
+
+ZVImageBuffer::Pointer ZVImageBuffer::copy() const
+{
+    Pointer buffer = allocate(m_width, m_height, false);
+    if (buffer)
+        buffer->copyArea({0, 0, double(m_width), double(m_height)}, *this);
+    return buffer;
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::bufferWithCopyFromArea(const platform::Rect& area) const
+{
+    Pointer buffer = initWithSize(area.size, false);
+    if (buffer)
+        buffer->copyArea(area, *this);
+    return buffer;
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::subbufferWithoutCopyFromArea(const platform::Rect& area) const
+{
+    const PixelArea whole = pixelArea(area);
+    const std::int64_t x0 = std::max<std::int64_t>(0, whole.x);
+    const std::int64_t y0 = std::max<std::int64_t>(0, whole.y);
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(m_width), whole.x + whole.width);
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(m_height), whole.y + whole.height);
+    if (x1 <= x0 || y1 <= y0)
+        return nullptr;
+    auto* start = static_cast<std::uint8_t*>(bytes()) + std::size_t(y0) * m_rowBytes + std::size_t(x0) * 4;
+    return initWithPixelsDataWithoutFree(start, m_data, std::size_t(x1 - x0), std::size_t(y1 - y0), m_rowBytes);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::renderingSubbufferFromArea(const platform::Rect& area,
+                                                                 platform::OperationQueue& renderingQueue) const
+{
+    Pointer buffer = initWithSize(area.size, false);
+    if (!buffer)
+        return nullptr;
+    bool copied = false;
+    if (_imageBufferHasData()) {
+        auto operation = platform::Operation::withBlock([&buffer, &copied, area, this] {
+            buffer->_renderingSubbufferEndedAtArea(area, *this);
+            copied = true;
+        });
+        operation->setQueuePriority(platform::QueuePriority::Normal);
+        renderingQueue.addOperation(operation);
+        operation->waitUntilFinished();
+    }
+    // No data to copy, or the queue dropped the copy: never hand out
+    // uninitialised memory.
+    if (!copied && buffer->bytes() != nullptr)
+        std::memset(buffer->bytes(), 0, buffer->m_rowBytes * buffer->m_height);
+    return buffer;
+}
+
+void ZVImageBuffer::_renderingSubbufferEndedAtArea(const platform::Rect& area, const ZVImageBuffer& originalBuffer)
+{
+    copyArea(area, originalBuffer);
+}
+
+// Fills the whole of this buffer from the area of the source: the part of the
+// area inside the source is copied row by row, everything else, row padding
+// included, becomes zero.
+void ZVImageBuffer::copyArea(const platform::Rect& area, const ZVImageBuffer& source)
+{
+    if (bytes() == nullptr)
+        return;
+    const PixelArea whole = pixelArea(area);
+    const auto width = std::int64_t(m_width);
+    const auto height = std::int64_t(m_height);
+    // The covered part, in this buffer's columns and rows.
+    const std::int64_t left = std::clamp<std::int64_t>(-whole.x, 0, width);
+    const std::int64_t top = std::clamp<std::int64_t>(-whole.y, 0, height);
+    const std::int64_t right =
+        std::clamp<std::int64_t>(std::min(whole.width, std::int64_t(source.m_width) - whole.x), left, width);
+    const std::int64_t bottom =
+        std::clamp<std::int64_t>(std::min(whole.height, std::int64_t(source.m_height) - whole.y), top, height);
+
+    auto* out = static_cast<std::uint8_t*>(bytes());
+    for (std::int64_t y = 0; y < height; ++y) {
+        std::uint8_t* row = out + std::size_t(y) * m_rowBytes;
+        if (y < top || y >= bottom || right == left) {
+            std::memset(row, 0, m_rowBytes);
+            continue;
+        }
+        std::memset(row, 0, std::size_t(left) * 4);
+        std::memset(row + right * 4, 0, m_rowBytes - std::size_t(right) * 4);
+    }
+    if (right == left || bottom == top)
+        return;
+    auto* in = static_cast<std::uint8_t*>(source.bytes());
+    const imagelib::BufferDescription from{
+        in + std::size_t(whole.y + top) * source.m_rowBytes + std::size_t(whole.x + left) * 4,
+        std::size_t(bottom - top), std::size_t(right - left), source.m_rowBytes};
+    const imagelib::BufferDescription to{out + std::size_t(top) * m_rowBytes + std::size_t(left) * 4,
+                                         std::size_t(bottom - top), std::size_t(right - left), m_rowBytes};
+    ZVILConversion::sharedInstance()->imageLibCopyRGBA8888(from, to);
+}
+
+// Reading.
+
+std::optional<QColor> ZVImageBuffer::getNSColorAtPoint(const platform::Point& point) const
+{
+    const float x = std::round(float(point.x));
+    const float y = std::round(float(point.y));
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || double(x) >= double(m_width)
+        || double(y) >= double(m_height))
+        return std::nullopt;
+    const auto* pixel =
+        static_cast<const std::uint8_t*>(bytes()) + std::size_t(y) * m_rowBytes + std::size_t(x) * 4;
+    return QColor::fromRgb(pixel[2], pixel[1], pixel[0], pixel[3]);
+}
+
+QByteArray ZVImageBuffer::ZVOSF_NativePixelsDataNoCopy() const
+{
+    if (bytes() == nullptr)
+        return {};
+    const std::size_t length = std::min(m_rowBytes * m_height, m_data->length());
+    return QByteArray::fromRawData(static_cast<const char*>(bytes()), qsizetype(length));
+}

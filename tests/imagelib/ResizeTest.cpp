@@ -1,0 +1,139 @@
+#include "imagelib/Resize.h"
+#include "imagelib/TestPixels.h"
+#include "imagelib/ZVILResize.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace testpixels;
+
+TEST(Resize, ReductionBelowHalfAveragesTheCoveredArea)
+{
+    // (x, y) holds 5x + 20y; each destination pixel averages a 3 × 3 block.
+    TestImage source(6, 6, 1, 2, 1);
+    for (std::size_t y = 0; y < 6; ++y)
+        for (std::size_t x = 0; x < 6; ++x)
+            *source.pixel(x, y) = std::uint8_t(5 * x + 20 * y);
+    TestImage reduced(2, 2, 1);
+    imagelib::scalePlanar8(source.description(), reduced.description());
+    EXPECT_EQ(reduced.pixels(), bytes({25, 40, 85, 100}));
+
+    // Four channels: 4 × 1 into 1 × 1 averages the four pixels.
+    auto wide = TestImage::fromBytes(4, 1, 4, {0, 0, 0, 0, 40, 40, 40, 80, 20, 20, 20, 200, 20, 20, 20, 200});
+    TestImage one(1, 1, 4);
+    imagelib::scaleFourChannel8(wide.description(), one.description());
+    EXPECT_EQ(one.pixels(), bytes({20, 20, 20, 120}));
+}
+
+TEST(Resize, UniformBuffersStayUniformAtAnyScale)
+{
+    const std::pair<std::size_t, std::size_t> sizes[] = {{1, 1}, {2, 3}, {7, 5}, {16, 16}, {40, 9}, {100, 61}};
+    for (auto [sourceWidth, sourceHeight] : sizes)
+        for (auto [width, height] : sizes) {
+            TestImage source(sourceWidth, sourceHeight, 4);
+            for (std::size_t y = 0; y < sourceHeight; ++y)
+                for (std::size_t x = 0; x < sourceWidth; ++x)
+                    std::copy_n(bytes({30, 60, 90, 120}).begin(), 4, source.pixel(x, y));
+            TestImage destination(width, height, 4, 4, 3);
+            imagelib::scaleFourChannel8(source.description(), destination.description());
+            const auto pixels = destination.pixels();
+            for (std::size_t i = 0; i < pixels.size(); i += 4)
+                ASSERT_EQ(std::vector<std::uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4),
+                          bytes({30, 60, 90, 120}))
+                    << sourceWidth << "x" << sourceHeight << " -> " << width << "x" << height;
+            EXPECT_TRUE(destination.paddingUntouched());
+        }
+}
+
+TEST(Resize, OvershootNeverLeavesColourAboveAlpha)
+{
+    // Opaque white beside transparent: the filter's lobes ring at the edge.
+    TestImage source(8, 8, 4);
+    for (std::size_t y = 0; y < 8; ++y)
+        for (std::size_t x = 0; x < 8; ++x)
+            std::copy_n((x < 4 ? bytes({255, 255, 255, 255}) : bytes({0, 0, 0, 0})).begin(), 4, source.pixel(x, y));
+    for (auto [width, height] : {std::pair<std::size_t, std::size_t>{24, 24}, {13, 5}, {5, 8}, {3, 3}}) {
+        TestImage destination(width, height, 4);
+        imagelib::scaleFourChannel8(source.description(), destination.description());
+        bool sawPartialAlpha = false;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = destination.pixel(x, y);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_LE(p[c], p[3]) << x << ", " << y;
+                sawPartialAlpha = sawPartialAlpha || (p[3] > 0 && p[3] < 255);
+            }
+        EXPECT_TRUE(sawPartialAlpha);
+    }
+    // Enlarged, the far ends lie beyond the filter's reach of the edge.
+    TestImage enlarged(24, 24, 4);
+    imagelib::scaleFourChannel8(source.description(), enlarged.description());
+    EXPECT_EQ(enlarged.pixels()[3], 255);
+    EXPECT_EQ(enlarged.pixels().back(), 0);
+}
+
+TEST(Resize, VectorCodeMatchesThePlainLoops)
+{
+    const std::pair<double, double> scales[] = {{0.3, 0.45}, {0.5, 0.5}, {0.77, 1.0}, {1.6, 0.9}, {3.0, 2.5}};
+    for (const Shape& shape : oddShapes()) {
+        if (shape.width > 200)
+            continue;
+        for (auto [sx, sy] : scales) {
+            const auto width = std::max<std::size_t>(1, std::size_t(double(shape.width) * sx));
+            const auto height = std::max<std::size_t>(1, std::size_t(double(shape.height) * sy));
+            TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
+            source.fillRandom(unsigned(shape.width + shape.height), true);
+            TestImage fast(width, height, 4, 5, 1);
+            TestImage plain(width, height, 4);
+            imagelib::scaleFourChannel8(source.description(), fast.description());
+            imagelib::plain::scaleFourChannel8(source.description(), plain.description());
+            EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << "x" << shape.height << " -> " << width << "x"
+                                                     << height;
+            EXPECT_TRUE(fast.paddingUntouched());
+
+            TestImage mask(shape.width, shape.height, 1, shape.padding, shape.offset);
+            mask.fillRandom(unsigned(shape.width * 3));
+            TestImage fastMask(width, height, 1, 3, 2);
+            TestImage plainMask(width, height, 1);
+            imagelib::scalePlanar8(mask.description(), fastMask.description());
+            imagelib::plain::scalePlanar8(mask.description(), plainMask.description());
+            EXPECT_EQ(fastMask.pixels(), plainMask.pixels());
+            EXPECT_TRUE(fastMask.paddingUntouched());
+        }
+    }
+    // A large reduction runs in bands over the cores.
+    TestImage large(1000, 300, 4, 36, 5);
+    large.fillRandom(5, true);
+    TestImage fast(500, 150, 4);
+    TestImage plain(500, 150, 4);
+    imagelib::scaleFourChannel8(large.description(), fast.description());
+    imagelib::plain::scaleFourChannel8(large.description(), plain.description());
+    EXPECT_EQ(fast.pixels(), plain.pixels());
+}
+
+TEST(Resize, RegionsLimitWhatIsReadAndWritten)
+{
+    // The left half of the source (opaque grey) scaled into the destination's
+    // top-right 2 × 2; the right half (transparent) is not read.
+    TestImage source(4, 2, 4);
+    for (std::size_t y = 0; y < 2; ++y)
+        for (std::size_t x = 0; x < 4; ++x)
+            std::copy_n((x < 2 ? bytes({100, 100, 100, 255}) : bytes({0, 0, 0, 0})).begin(), 4, source.pixel(x, y));
+    TestImage destination(4, 4, 4);
+    ZVILResize::sharedInstance()->imageLibScaleRGBA8888(source.description(), destination.description(), 1,
+                                                        platform::Rect(0, 0, 2, 2), platform::Rect(2, 0, 2, 2));
+    for (std::size_t y = 0; y < 4; ++y)
+        for (std::size_t x = 0; x < 4; ++x) {
+            const auto expected = (x >= 2 && y < 2) ? bytes({100, 100, 100, 255}) : bytes({0xEE, 0xEE, 0xEE, 0xEE});
+            EXPECT_EQ(std::vector<std::uint8_t>(destination.pixel(x, y), destination.pixel(x, y) + 4), expected)
+                << x << ", " << y;
+        }
+
+    // Regions beyond the buffers are clipped.
+    TestImage clipped(4, 4, 4);
+    ZVILResize::sharedInstance()->imageLibScaleRGBA8888(source.description(), clipped.description(), 6,
+                                                        platform::Rect(-3, -3, 5, 5), platform::Rect(3, 3, 9, 9));
+    EXPECT_EQ(std::vector<std::uint8_t>(clipped.pixel(3, 3), clipped.pixel(3, 3) + 4), bytes({100, 100, 100, 255}));
+    EXPECT_EQ(clipped.pixel(2, 2)[0], 0xEE);
+}
