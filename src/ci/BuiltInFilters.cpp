@@ -1,0 +1,30 @@
+#include "ci/BuiltInFilters.h"
+
+#include <mutex>
+
+namespace ci {
+
+void registerBuiltInFilters()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerCropFilter();
+        registerAffineTransformFilter();
+        registerAffineClampFilter();
+        registerConstantColorGeneratorFilter();
+        registerCheckerboardGeneratorFilter();
+        registerSourceOverCompositingFilter();
+        registerSourceAtopCompositingFilter();
+        registerMinimumCompositingFilter();
+        registerBlendWithMaskFilter();
+        registerMaskToAlphaFilter();
+        registerColorMatrixFilter();
+        registerColorInvertFilter();
+        registerBlendModeFilters();
+        registerGaussianBlurFilter();
+        registerBoxBlurFilter();
+        registerLanczosScaleTransformFilter();
+    });
+}
+
+} // namespace ci

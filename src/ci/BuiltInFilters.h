@@ -1,0 +1,33 @@
+#pragma once
+
+// The engine's built-in filters are registered from one list, the first time
+// a filter is asked for by name (Filter::filterWithName and the category
+// look-ups call registerBuiltInFilters()). Each built-in filter file defines
+// its function below, registering its filter(s) with ci::registerFilterClass
+// or ci::registerFilter; BuiltInFilters.cpp calls them all.
+
+namespace ci {
+
+// Idempotent and thread-safe.
+void registerBuiltInFilters();
+
+void registerCropFilter();                    // Crop.cpp
+void registerAffineTransformFilter();         // AffineTransform.cpp
+void registerAffineClampFilter();             // AffineClamp.cpp
+void registerConstantColorGeneratorFilter();  // ConstantColorGenerator.cpp
+void registerCheckerboardGeneratorFilter();   // CheckerboardGenerator.cpp
+void registerSourceOverCompositingFilter();   // SourceOverCompositing.cpp
+void registerSourceAtopCompositingFilter();   // SourceAtopCompositing.cpp
+void registerMinimumCompositingFilter();      // MinimumCompositing.cpp
+void registerBlendWithMaskFilter();           // BlendWithMask.cpp
+void registerMaskToAlphaFilter();             // MaskToAlpha.cpp
+void registerColorMatrixFilter();             // ColorMatrix.cpp
+void registerColorInvertFilter();             // ColorInvert.cpp
+
+// The 21 blend modes, CIMultiplyBlendMode ... CIHardMixBlendMode.
+void registerBlendModeFilters();              // BlendModeFilters.cpp
+void registerGaussianBlurFilter();            // GaussianBlurFilter.cpp
+void registerBoxBlurFilter();                 // BoxBlurFilter.cpp
+void registerLanczosScaleTransformFilter();   // LanczosScaleFilter.cpp
+
+} // namespace ci

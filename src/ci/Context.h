@@ -1,0 +1,55 @@
+#pragma once
+
+// ci::Context renders images into memory. It evaluates the image's graph
+// tile by tile on all cores (oneTBB: inside a caller's tbb::task_arena it
+// uses that arena's threads), in premultiplied float RGBA in its working
+// colour space, and converts to the output colour space with lcms2 only when
+// the two differ. Pixels are not linearised.
+//
+//   ci::Context context;                          // sRGB working and output space
+//   context.render(image, bytes, rowBytes, ci::Rect(0, 0, w, h), ci::PixelFormat::BGRA8);
+//
+// The bitmap gets as many rows as `bounds` holds pixel centres vertically,
+// the top row of `bounds` first (Core Image space is y up), each `rowBytes`
+// apart; only width × bytes-per-pixel bytes of each row are written, so
+// padding stays as it was. Where the image has no pixels the output is
+// transparent. Fractional bounds: the pixels whose centres lie inside.
+// A null image leaves the bitmap untouched.
+//
+// A context is immutable after construction and may render from several threads.
+
+#include "ci/ColorSpace.h"
+#include "ci/Image.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace ci {
+
+class Context {
+public:
+    struct Options {
+        ColorSpace workingColorSpace = ColorSpace::sRGB();
+        ColorSpace outputColorSpace = ColorSpace::sRGB();
+    };
+
+    Context();
+    explicit Context(const Options& options);
+    ~Context();
+
+    const ColorSpace& workingColorSpace() const;
+    const ColorSpace& outputColorSpace() const;
+
+    // Into the context's output colour space.
+    void render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, const Rect& bounds,
+                PixelFormat format) const;
+    // Into `colorSpace` (a null one means the output colour space).
+    void render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, const Rect& bounds,
+                PixelFormat format, const ColorSpace& colorSpace) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+} // namespace ci

@@ -1,0 +1,57 @@
+#include "ci/ConvolutionFilter.h"
+
+#include "ci/Kernel.h"
+#include "ci/Sampler.h"
+
+#include <cmath>
+
+namespace ci {
+
+namespace {
+
+// The whole pixels an extent touches along one axis; unbounded when infinite.
+struct TouchedSpan {
+    double first;
+    double end;
+};
+TouchedSpan touchedSpan(double origin, double size)
+{
+    if (size >= infiniteSize / 4)
+        return {-HUGE_VAL, HUGE_VAL};
+    return {std::floor(origin), std::ceil(origin + size)};
+}
+
+// Which sides of the rendered region were cut out of a larger input; the
+// others lie on the input's edge, past which it is transparent.
+SourceEdges cutEdges(const PixelRect& region, const Rect& inputExtent)
+{
+    const TouchedSpan xs = touchedSpan(minX(inputExtent), width(inputExtent));
+    const TouchedSpan ys = touchedSpan(minY(inputExtent), height(inputExtent));
+    return {region.x > xs.first, region.maxX() < xs.end, region.y > ys.first, region.maxY() < ys.end};
+}
+
+} // namespace
+
+Image applyRegionConvolution(const QString& kernelName, const Image& input, int reach, double growth,
+    RegionConvolution convolution)
+{
+    if (input.isNull())
+        return {};
+    const Rect inputExtent = input.extent();
+    const GeneralKernel kernel(kernelName,
+        [convolution = std::move(convolution), inputExtent](const KernelOutput& out, std::span<const Sampler> inputs) {
+            const Sampler& sampler = inputs[0];
+            const PixelRect& region = sampler.region();
+            ConstFloatPixelRegion source;
+            if (!region.isEmpty())
+                source = {sampler.row(region.y), sampler.rowStride(), region.x, region.y, region.width, region.height};
+            const FloatPixelRegion destination{out.pixels, out.rowStride, out.region.x, out.region.y,
+                out.region.width, out.region.height};
+            convolution(source, destination, cutEdges(region, inputExtent));
+        });
+    const Rect domain = outsetRect(inputExtent, growth, growth);
+    return kernel.apply(domain, {Sampler(input, Sampling::Nearest, Wrap::Transparent)},
+        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); });
+}
+
+} // namespace ci

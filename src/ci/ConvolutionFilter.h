@@ -1,0 +1,24 @@
+#pragma once
+
+// What the blur filters share: a general kernel over one input whose output
+// pixel reads the input within `reach` pixels, handing the rendered region of
+// interest to a plain function of Convolution.h.
+
+#include "ci/Convolution.h"
+#include "ci/Image.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace ci {
+
+using RegionConvolution = std::function<void(const ConstFloatPixelRegion& source,
+    const FloatPixelRegion& destination, SourceEdges edges)>;
+
+// The input transparent outside its extent; the output's extent is the
+// input's grown by `growth` on every side (an infinite one stays infinite).
+Image applyRegionConvolution(const QString& kernelName, const Image& input, int reach, double growth,
+    RegionConvolution convolution);
+
+} // namespace ci

@@ -1,0 +1,292 @@
+#include "ci/Filter.h"
+
+#include "ci/BuiltInFilters.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace ci {
+namespace {
+
+struct RegisteredFilter {
+    std::shared_ptr<const FilterDescription> description;
+    FilterFactory factory;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::map<QString, RegisteredFilter> filters;
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+const RegisteredFilter* findFilter(const QString& name)
+{
+    registerBuiltInFilters();
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.filters.find(name);
+    // Entries are never removed, so the pointer stays valid after unlocking.
+    return it == r.filters.end() ? nullptr : &it->second;
+}
+
+// "inputBackgroundImage" -> "Background Image".
+QString displayNameFromKey(const QString& key)
+{
+    QString base = key.startsWith(QLatin1String("input")) ? key.mid(5) : key;
+    QString out;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const QChar c = base[i];
+        if (i > 0 && c.isUpper() && !base[i - 1].isUpper())
+            out += ' ';
+        out += c;
+    }
+    return out;
+}
+
+InputDescription makeInput(const QString& key, Value::Kind kind, const QString& type, const QString& displayName)
+{
+    InputDescription input;
+    input.key = key;
+    input.kind = kind;
+    input.type = type;
+    input.displayName = displayName.isEmpty() ? displayNameFromKey(key) : displayName;
+    return input;
+}
+
+} // namespace
+
+QString InputDescription::className() const
+{
+    switch (kind) {
+    case Value::Kind::Number:
+        return QStringLiteral("NSNumber");
+    case Value::Kind::Vector:
+        return QStringLiteral("CIVector");
+    case Value::Kind::Color:
+        return QStringLiteral("CIColor");
+    case Value::Kind::Image:
+        return QStringLiteral("CIImage");
+    case Value::Kind::Transform:
+        return QStringLiteral("NSAffineTransform");
+    case Value::Kind::String:
+        return QStringLiteral("NSString");
+    case Value::Kind::None:
+        break;
+    }
+    return QStringLiteral("NSObject");
+}
+
+const InputDescription* FilterDescription::input(const QString& key) const
+{
+    for (const InputDescription& i : inputs) {
+        if (i.key == key)
+            return &i;
+    }
+    return nullptr;
+}
+
+InputDescription imageInput(const QString& key, bool required, const QString& displayName)
+{
+    InputDescription input = makeInput(key, Value::Kind::Image, QStringLiteral("CIAttributeTypeImage"), displayName);
+    input.required = required;
+    return input;
+}
+
+InputDescription numberInput(const QString& key, const QString& type, double defaultValue, double minimum,
+                             double maximum, const QString& displayName)
+{
+    return numberInput(key, type, defaultValue, minimum, maximum, minimum, maximum, displayName);
+}
+
+InputDescription numberInput(const QString& key, const QString& type, double defaultValue, double minimum,
+                             double maximum, double sliderMinimum, double sliderMaximum, const QString& displayName)
+{
+    InputDescription input = makeInput(key, Value::Kind::Number, type, displayName);
+    input.defaultValue = defaultValue;
+    input.minimum = minimum;
+    input.maximum = maximum;
+    input.sliderMinimum = sliderMinimum;
+    input.sliderMaximum = sliderMaximum;
+    return input;
+}
+
+InputDescription vectorInput(const QString& key, const QString& type, const Vector& defaultValue,
+                             const QString& displayName)
+{
+    InputDescription input = makeInput(key, Value::Kind::Vector, type, displayName);
+    input.defaultValue = defaultValue;
+    return input;
+}
+
+InputDescription colorInput(const QString& key, const Color& defaultValue, const QString& type,
+                            const QString& displayName)
+{
+    InputDescription input = makeInput(key, Value::Kind::Color, type, displayName);
+    input.defaultValue = defaultValue;
+    return input;
+}
+
+InputDescription transformInput(const QString& key, const AffineTransform& defaultValue, const QString& displayName)
+{
+    InputDescription input =
+        makeInput(key, Value::Kind::Transform, QStringLiteral("CIAttributeTypeTransform"), displayName);
+    input.defaultValue = defaultValue;
+    return input;
+}
+
+InputDescription stringInput(const QString& key, const QString& defaultValue, const QString& displayName)
+{
+    InputDescription input = makeInput(key, Value::Kind::String, {}, displayName);
+    if (!defaultValue.isEmpty())
+        input.defaultValue = defaultValue;
+    return input;
+}
+
+InputDescription valueInput(const QString& key, Value::Kind kind, const QString& displayName)
+{
+    return makeInput(key, kind, {}, displayName);
+}
+
+void registerFilter(const FilterDescription& description, FilterFactory factory)
+{
+    if (description.name.isEmpty() || !factory) {
+        ZV_LOG(QStringLiteral("Filter registration without a name or a factory ignored"));
+        return;
+    }
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.filters.try_emplace(description.name,
+                          RegisteredFilter{std::make_shared<const FilterDescription>(description), std::move(factory)});
+}
+
+bool isFilterRegistered(const QString& name)
+{
+    return findFilter(name) != nullptr;
+}
+
+Filter::Filter(const FilterDescription& description) : description_(&description)
+{
+}
+
+Filter::~Filter() = default;
+
+std::shared_ptr<Filter> Filter::filterWithName(const QString& name)
+{
+    const RegisteredFilter* entry = findFilter(name);
+    if (!entry) {
+        ZV_LOG(QStringLiteral("No filter named \"%1\"").arg(name));
+        return nullptr;
+    }
+    std::shared_ptr<Filter> filter = entry->factory();
+    if (!filter) {
+        ZV_LOG(QStringLiteral("The factory of the filter \"%1\" made nothing").arg(name));
+        return nullptr;
+    }
+    filter->setDefaults();
+    return filter;
+}
+
+std::shared_ptr<Filter> Filter::filterWithName(const QString& name, const ValueMap& inputs)
+{
+    std::shared_ptr<Filter> filter = filterWithName(name);
+    if (filter) {
+        for (const auto& [key, value] : inputs)
+            filter->setValue(value, key);
+    }
+    return filter;
+}
+
+QStringList Filter::filterNamesInCategory(const QString& category)
+{
+    return filterNamesInCategories(category.isEmpty() ? QStringList() : QStringList{category});
+}
+
+QStringList Filter::filterNamesInCategories(const QStringList& categories)
+{
+    registerBuiltInFilters();
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    QStringList names;
+    for (const auto& [name, entry] : r.filters) {
+        const bool inAll = std::all_of(categories.begin(), categories.end(), [&](const QString& c) {
+            return entry.description->categories.contains(c);
+        });
+        if (inAll)
+            names << name;
+    }
+    return names; // the map keeps them sorted
+}
+
+const FilterDescription* Filter::attributesForFilterName(const QString& name)
+{
+    const RegisteredFilter* entry = findFilter(name);
+    return entry ? entry->description.get() : nullptr;
+}
+
+QStringList Filter::inputKeys() const
+{
+    QStringList keys;
+    for (const InputDescription& input : description_->inputs)
+        keys << input.key;
+    return keys;
+}
+
+void Filter::setValue(const Value& value, const QString& key)
+{
+    if (!description_->input(key)) {
+        ZV_LOG(QStringLiteral("The filter \"%1\" has no input \"%2\"").arg(name(), key));
+        return;
+    }
+    if (value.kind() == Value::Kind::None)
+        values_.erase(key);
+    else
+        values_[key] = value;
+}
+
+Value Filter::valueForKey(const QString& key) const
+{
+    if (key == QLatin1String("outputImage"))
+        return outputImage();
+    if (!description_->input(key)) {
+        ZV_LOG(QStringLiteral("The filter \"%1\" has no key \"%2\"").arg(name(), key));
+        return {};
+    }
+    return value(key);
+}
+
+void Filter::setDefaults()
+{
+    for (const InputDescription& input : description_->inputs) {
+        if (input.defaultValue.kind() != Value::Kind::None)
+            values_[input.key] = input.defaultValue;
+    }
+}
+
+bool Filter::hasValue(const QString& key) const
+{
+    const auto it = values_.find(key);
+    return it != values_.end() && !it->second.isNull();
+}
+
+Value Filter::value(const QString& key) const
+{
+    const auto it = values_.find(key);
+    return it == values_.end() ? Value() : it->second;
+}
+
+bool Filter::hasRequiredInputs() const
+{
+    for (const InputDescription& input : description_->inputs) {
+        if (input.required && !hasValue(input.key))
+            return false;
+    }
+    return true;
+}
+
+} // namespace ci

@@ -1,0 +1,134 @@
+#pragma once
+
+// The engine's graph: every ci::Image points to an immutable ImageNode. A
+// render asks the root for tiles of premultiplied float RGBA; each node fills
+// the tile it is given, asking its inputs for the regions it reads. Private
+// to the engine's own files.
+
+#include "ci/Geometry.h"
+#include "ci/Image.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace ci {
+
+class ColorKernelNode;
+class RenderState;
+
+// A rectangle of float RGBA pixels, rows y up: `pixels` is pixel (region.x,
+// region.y); the stride (in floats, may be negative) steps one row up.
+struct PixelBuffer {
+    PixelRect region;
+    float* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+
+    float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * stride; }
+    float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
+    // `part` must lie inside region.
+    PixelBuffer sub(const PixelRect& part) const { return {part, pixel(part.x, part.y), stride}; }
+};
+
+PixelRect intersectPixelRects(const PixelRect& a, const PixelRect& b);
+void clearBuffer(const PixelBuffer& buffer);
+// Clears every pixel of `buffer` outside `keep`.
+void clearOutside(const PixelBuffer& buffer, const PixelRect& keep);
+
+class ImageNode {
+public:
+    explicit ImageNode(const Rect& extent, std::vector<std::shared_ptr<const ImageNode>> inputs = {});
+    virtual ~ImageNode() = default;
+
+    const Rect& extent() const { return extent_; }
+    // The whole pixels the extent touches: where the node may be non-transparent.
+    const PixelRect& pixelExtent() const { return pixelExtent_; }
+    const std::vector<std::shared_ptr<const ImageNode>>& inputs() const { return inputs_; }
+    bool containsIntermediate() const { return containsIntermediate_; }
+
+    // The rectangle of input `index` that rendering `rect` reads.
+    virtual Rect regionOfInterest(int index, const Rect& rect) const;
+    // Fills every pixel of `out`; transparent outside the extent.
+    virtual void render(RenderState& state, const PixelBuffer& out) const = 0;
+    // Whether a one-row render reads no more than that row of each input
+    // (bitmaps, crops, whole-pixel moves): fused colour kernels then fetch it
+    // row by row instead of rendering a tile first.
+    virtual bool rendersRowsCheaply() const { return false; }
+    // Read-only pixels the node already holds for `region` (inside the
+    // extent), without copying; false when it has none.
+    virtual bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
+                            std::ptrdiff_t* stride) const;
+    virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
+    bool isIntermediate() const { return isIntermediate_; }
+
+protected:
+    void markIntermediate() { isIntermediate_ = containsIntermediate_ = true; }
+
+private:
+    Rect extent_;
+    PixelRect pixelExtent_;
+    std::vector<std::shared_ptr<const ImageNode>> inputs_;
+    bool containsIntermediate_ = false;
+    bool isIntermediate_ = false;
+};
+
+// Thread-local, reusable float storage for tiles.
+class ScratchBuffer {
+public:
+    ScratchBuffer() = default;
+    explicit ScratchBuffer(std::size_t floats);
+    ~ScratchBuffer();
+    ScratchBuffer(ScratchBuffer&& other) noexcept;
+    ScratchBuffer& operator=(ScratchBuffer&& other) noexcept;
+    ScratchBuffer(const ScratchBuffer&) = delete;
+    ScratchBuffer& operator=(const ScratchBuffer&) = delete;
+
+    float* data() const { return data_; }
+
+private:
+    float* data_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
+// Pixels of a node over a region: a view of pixels the node holds, or a
+// scratch tile the node was rendered into.
+struct RenderedRegion {
+    PixelRect region;
+    const float* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    ScratchBuffer storage;
+
+    const float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * stride; }
+};
+
+RenderedRegion renderRegion(RenderState& state, const ImageNode& node, const PixelRect& region);
+
+// What one render shares between its tiles: the intermediates evaluated
+// before the tiles run. Read-only while tiles render.
+class RenderState {
+public:
+    struct Intermediate {
+        PixelRect region;
+        std::vector<float> pixels;
+    };
+    const Intermediate* intermediate(const ImageNode* node) const;
+    void setIntermediate(const ImageNode* node, Intermediate intermediate);
+
+private:
+    std::unordered_map<const ImageNode*, std::unique_ptr<Intermediate>> intermediates_;
+};
+
+// Renders `region` of `root` over all cores, tile by tile, handing each
+// finished tile to `consume` (called from many threads at once).
+// Intermediates under `root` are evaluated first.
+void renderTiled(RenderState& state, const ImageNode& root, const PixelRect& region,
+                 const std::function<void(const PixelBuffer& tile)>& consume);
+void prepareIntermediates(RenderState& state, const ImageNode& root, const PixelRect& region);
+
+// Tile sizes the engine splits renders into (float RGBA tiles that stay in cache).
+inline constexpr int tileWidth = 256;
+inline constexpr int tileHeight = 64;
+
+} // namespace ci

@@ -1,0 +1,154 @@
+#pragma once
+
+// Kernels: C++ callables that the engine runs over spans of pixels. Pixels
+// are float RGBA, premultiplied, 4 floats per pixel, in the working colour
+// space. Three kinds:
+//
+// Colour kernel: each output pixel from the same pixel of 1 to 3 inputs (and
+// its coordinate). The routine gets a span (part of one row) at a time;
+// consecutive colour kernels are fused into one pass over a tile.
+//
+//   static const ci::ColorKernel invert("CIColorInvert", 1, [](const ci::ColorKernelSpan& s) {
+//       const float* in = s.inputs[0];
+//       for (int i = 0; i < s.count; ++i, in += 4) {
+//           const float a = in[3];
+//           s.output[4 * i + 0] = a - in[0]; ...
+//       }
+//   });
+//   ci::Image out = invert.apply(input.extent(), {input});
+//
+// Parameters: capture them in a lambda and build the kernel where the filter
+// makes its output (building a kernel is cheap; nothing is compiled).
+//
+// Warp kernel: destination point -> source point, for a span at a time; the
+// engine samples the input there.
+//
+// General kernel: writes a region of its output, reading its inputs anywhere
+// through ci::Sampler. It declares which input rectangle it needs for an
+// output rectangle (region of interest, per input) and the rectangle where
+// its output can be non-transparent (domain of definition). The engine
+// renders each input over the ROI before calling the routine.
+//
+//   ci::GeneralKernel box("BoxRow", [](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+//       for (int y = out.region.y; y < out.region.maxY(); ++y) { float* o = out.row(y); ... }
+//   });
+//   ci::Image out = box.apply(ci::outsetRect(src.extent(), r, 0), {ci::Sampler(src)},
+//       [r](int, const ci::Rect& dest) { return ci::outsetRect(dest, r, 0); });
+//
+// Every kernel answers a null image when any of its inputs is null.
+// Routines run on many threads at once: keep them free of shared mutable state.
+
+#include "ci/Image.h"
+#include "ci/Sampler.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace ci {
+
+inline constexpr int maximumColorKernelInputs = 3;
+
+// One span of a row for a colour kernel. Output and inputs do not overlap.
+struct ColorKernelSpan {
+    int count = 0;                                       // pixels
+    float* output = nullptr;                             // count × 4 floats
+    const float* inputs[maximumColorKernelInputs] = {}; // count × 4 floats each
+    int inputCount = 0;
+    // Centre of the first pixel in Core Image space; pixel i lies at (x + i, y).
+    double x = 0;
+    double y = 0;
+};
+
+using ColorKernelRoutine = std::function<void(const ColorKernelSpan& span)>;
+
+// The input rectangle a kernel needs for an output rectangle.
+using RegionOfInterest = std::function<Rect(int inputIndex, const Rect& destRect)>;
+
+class ColorKernel {
+public:
+    ColorKernel() = default;
+    ColorKernel(QString name, int inputCount, ColorKernelRoutine routine);
+
+    const QString& name() const;
+    int inputCount() const;
+    bool isNull() const { return !data_; }
+
+    // The output over `extent` (transparent outside it). Inputs read outside
+    // their own extents are transparent.
+    Image apply(const Rect& extent, const std::vector<Image>& inputs) const;
+
+    struct Data;
+    const std::shared_ptr<const Data>& data() const { return data_; }
+
+private:
+    std::shared_ptr<const Data> data_;
+};
+
+// One span of a row for a warp kernel: write the source point of each pixel.
+struct WarpKernelSpan {
+    int count = 0;
+    double* sourcePoints = nullptr; // count × 2: x, y of each pixel's source point
+    // Centre of the first destination pixel; pixel i lies at (x + i, y).
+    double x = 0;
+    double y = 0;
+};
+
+using WarpKernelRoutine = std::function<void(const WarpKernelSpan& span)>;
+
+class WarpKernel {
+public:
+    WarpKernel() = default;
+    WarpKernel(QString name, WarpKernelRoutine routine);
+
+    const QString& name() const;
+    bool isNull() const { return !data_; }
+
+    // The output over `extent`; `roi` says which part of the input a
+    // destination rectangle reads (index is always 0).
+    Image apply(const Rect& extent, const Sampler& input, RegionOfInterest roi) const;
+
+    struct Data;
+    const std::shared_ptr<const Data>& data() const { return data_; }
+
+private:
+    std::shared_ptr<const Data> data_;
+};
+
+// The region a general kernel writes: every pixel of it, rows y up.
+struct KernelOutput {
+    PixelRect region;
+    float* pixels = nullptr;     // pixel (region.x, region.y)
+    std::ptrdiff_t rowStride = 0; // in floats
+
+    float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * rowStride; }
+    float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
+};
+
+using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
+
+class GeneralKernel {
+public:
+    GeneralKernel() = default;
+    GeneralKernel(QString name, GeneralKernelRoutine routine);
+
+    const QString& name() const;
+    bool isNull() const { return !data_; }
+
+    // `domainOfDefinition`: where the output may be non-transparent (the
+    // engine never asks for pixels outside it). `roi`: for each input, what
+    // an output rectangle reads; it is called with whole-pixel rectangles
+    // and the engine renders the whole pixels it touches.
+    Image apply(const Rect& domainOfDefinition, const std::vector<Sampler>& inputs, RegionOfInterest roi) const;
+
+    struct Data;
+    const std::shared_ptr<const Data>& data() const { return data_; }
+
+private:
+    std::shared_ptr<const Data> data_;
+};
+
+} // namespace ci

@@ -1,0 +1,420 @@
+// Row routines, compiled once per SIMD target (Highway's foreach_target).
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ci/PixelRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "ci/PixelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#ifndef ZV_CI_PIXEL_ROWS_ONCE
+#define ZV_CI_PIXEL_ROWS_ONCE
+namespace ci {
+namespace {
+
+// Where R, G, B, A sit in a pixel of each 8-bit format.
+struct ByteOrder {
+    int r, g, b, a;
+};
+constexpr ByteOrder byteOrder(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::BGRA8:
+        return {2, 1, 0, 3};
+    case PixelFormat::ARGB8:
+        return {1, 2, 3, 0};
+    default:
+        return {0, 1, 2, 3};
+    }
+}
+
+inline std::uint8_t toByte(float v)
+{
+    v = v * 255.0f + 0.5f;
+    v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+    return std::uint8_t(v);
+}
+
+inline std::uint16_t toShort(float v)
+{
+    v = v * 65535.0f + 0.5f;
+    v = v < 0.0f ? 0.0f : (v > 65535.0f ? 65535.0f : v);
+    return std::uint16_t(v);
+}
+
+} // namespace
+} // namespace ci
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace ci {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// 8-bit pixels to float RGBA; `order` gives each channel's byte.
+void ToFloat8(const std::uint8_t* src, float* dst, int count, int r, int g, int b, int a)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<std::int32_t, decltype(df)> di;
+    const hn::Rebind<std::uint8_t, decltype(df)> du8;
+    const int N = int(hn::Lanes(df));
+    // Lane k of the output takes lane (k & ~3) + order[k & 3] of the input.
+    HWY_ALIGN std::int32_t indices[hn::MaxLanes(df)];
+    const int order[4] = {r, g, b, a};
+    for (int k = 0; k < N; ++k)
+        indices[k] = (k & ~3) + order[k & 3];
+    const auto table = hn::SetTableIndices(df, indices);
+    const auto scale = hn::Set(df, 1.0f / 255.0f);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto bytes = hn::LoadU(du8, src + i);
+        const auto values = hn::ConvertTo(df, hn::BitCast(di, hn::PromoteTo(hn::Rebind<std::uint32_t, decltype(df)>(), bytes)));
+        hn::StoreU(hn::Mul(hn::TableLookupLanes(values, table), scale), df, dst + i);
+    }
+    i /= 4;
+#endif
+    for (; i < count; ++i) {
+        const std::uint8_t* p = src + 4 * i;
+        float* q = dst + 4 * i;
+        q[0] = p[r] * (1.0f / 255.0f);
+        q[1] = p[g] * (1.0f / 255.0f);
+        q[2] = p[b] * (1.0f / 255.0f);
+        q[3] = p[a] * (1.0f / 255.0f);
+    }
+}
+
+// Float RGBA to 8-bit pixels, rounded and clamped; channel c goes to byte order[c].
+void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, int b, int a)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<std::int32_t, decltype(df)> di;
+    const hn::Rebind<std::uint8_t, decltype(df)> du8;
+    const int N = int(hn::Lanes(df));
+    // Byte k of a pixel comes from the channel whose order is k.
+    int inverse[4];
+    inverse[r] = 0;
+    inverse[g] = 1;
+    inverse[b] = 2;
+    inverse[a] = 3;
+    HWY_ALIGN std::int32_t indices[hn::MaxLanes(df)];
+    for (int k = 0; k < N; ++k)
+        indices[k] = (k & ~3) + inverse[k & 3];
+    const auto table = hn::SetTableIndices(df, indices);
+    const auto scale = hn::Set(df, 255.0f);
+    const auto half = hn::Set(df, 0.5f);
+    const auto zero = hn::Zero(df);
+    const auto top = hn::Set(df, 255.0f);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        auto v = hn::TableLookupLanes(hn::LoadU(df, src + i), table);
+        v = hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top);
+        hn::StoreU(hn::DemoteTo(du8, hn::ConvertTo(di, v)), du8, dst + i);
+    }
+    i /= 4;
+#endif
+    for (; i < count; ++i) {
+        const float* p = src + 4 * i;
+        std::uint8_t* q = dst + 4 * i;
+        q[r] = toByte(p[0]);
+        q[g] = toByte(p[1]);
+        q[b] = toByte(p[2]);
+        q[a] = toByte(p[3]);
+    }
+}
+
+void SourceOver(const float* top, const float* bottom, float* out, int count)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    const auto one = hn::Set(df, 1.0f);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto t = hn::LoadU(df, top + i);
+        const auto b = hn::LoadU(df, bottom + i);
+        // Alpha is lane 3 of each 128-bit block, one pixel per block.
+        const auto alpha = hn::Broadcast<3>(t);
+        hn::StoreU(hn::MulAdd(b, hn::Sub(one, alpha), t), df, out + i);
+    }
+    i /= 4;
+#endif
+    for (; i < count; ++i) {
+        const float k = 1.0f - top[4 * i + 3];
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = top[4 * i + c] + bottom[4 * i + c] * k;
+    }
+}
+
+void Invert(const float* in, float* out, int count)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    HWY_ALIGN float colourLanes[hn::MaxLanes(df)];
+    for (int k = 0; k < N; ++k)
+        colourLanes[k] = (k & 3) == 3 ? 0.0f : 1.0f;
+    const auto colour = hn::Load(df, colourLanes);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto c = hn::LoadU(df, in + i);
+        hn::StoreU(hn::NegMulAdd(c, colour, hn::Broadcast<3>(c)), df, out + i);
+    }
+    i /= 4;
+#endif
+    for (; i < count; ++i) {
+        const float a = in[4 * i + 3];
+        out[4 * i + 0] = a - in[4 * i + 0];
+        out[4 * i + 1] = a - in[4 * i + 1];
+        out[4 * i + 2] = a - in[4 * i + 2];
+        out[4 * i + 3] = a;
+    }
+}
+
+// Columns of the matrix repeated in every pixel's lanes: output lane c of a
+// pixel is the sum over k of rows[c][k] × input channel k.
+void ColorMatrix(const ColorMatrixRows& m, const float* in, float* out, int count)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    HWY_ALIGN float lanes[6][hn::MaxLanes(df)];
+    for (int k = 0; k < N; ++k) {
+        const int c = k & 3;
+        for (int column = 0; column < 4; ++column)
+            lanes[column][k] = m.rows[c][column];
+        lanes[4][k] = m.bias[c];
+        lanes[5][k] = c == 3 ? 0.0f : 1.0f;
+    }
+    const auto col0 = hn::Load(df, lanes[0]), col1 = hn::Load(df, lanes[1]);
+    const auto col2 = hn::Load(df, lanes[2]), col3 = hn::Load(df, lanes[3]);
+    const auto bias = hn::Load(df, lanes[4]);
+    const auto colour = hn::Load(df, lanes[5]);
+    const auto alphaLane = hn::Sub(hn::Set(df, 1.0f), colour);
+    const auto zero = hn::Zero(df);
+    const auto one = hn::Set(df, 1.0f);
+    const int total = count * 4;
+    if (m.keepsAlpha()) {
+        // Premultiplied: out = M·c + a (a M.w + bias); alpha lane: a.
+        const auto biasAndAlpha = hn::Add(hn::Mul(bias, colour), alphaLane);
+        for (; i + N <= total; i += N) {
+            const auto c = hn::LoadU(df, in + i);
+            const auto a = hn::Broadcast<3>(c);
+            auto v = hn::Mul(a, hn::MulAdd(a, hn::Mul(col3, colour), biasAndAlpha));
+            v = hn::MulAdd(hn::Broadcast<0>(c), hn::Mul(col0, colour), v);
+            v = hn::MulAdd(hn::Broadcast<1>(c), hn::Mul(col1, colour), v);
+            v = hn::MulAdd(hn::Broadcast<2>(c), hn::Mul(col2, colour), v);
+            hn::StoreU(v, df, out + i);
+        }
+    } else {
+        for (; i + N <= total; i += N) {
+            const auto c = hn::LoadU(df, in + i);
+            const auto a = hn::Broadcast<3>(c);
+            const auto inverse = hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, hn::Max(a, hn::Set(df, 1e-30f))));
+            // Unpremultiplied colour with its alpha in lane 3.
+            const auto s = hn::MulAdd(hn::Mul(c, inverse), colour, hn::Mul(a, alphaLane));
+            auto v = hn::MulAdd(hn::Broadcast<0>(s), col0, bias);
+            v = hn::MulAdd(hn::Broadcast<1>(s), col1, v);
+            v = hn::MulAdd(hn::Broadcast<2>(s), col2, v);
+            v = hn::MulAdd(hn::Broadcast<3>(s), col3, v);
+            const auto na = hn::Min(hn::Max(hn::Broadcast<3>(v), zero), one);
+            hn::StoreU(hn::MulAdd(hn::Mul(v, na), colour, hn::Mul(na, alphaLane)), df, out + i);
+        }
+    }
+    i /= 4;
+#endif
+    reference::colorMatrixRow(m, in + 4 * i, out + 4 * i, count - i);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ci
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace ci {
+
+HWY_EXPORT(ToFloat8);
+HWY_EXPORT(FromFloat8);
+HWY_EXPORT(SourceOver);
+HWY_EXPORT(Invert);
+HWY_EXPORT(ColorMatrix);
+
+bool ColorMatrixRows::keepsAlpha() const
+{
+    return rows[3][0] == 0 && rows[3][1] == 0 && rows[3][2] == 0 && rows[3][3] == 1 && bias[3] == 0;
+}
+
+void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count)
+{
+    switch (format) {
+    case PixelFormat::BGRA8:
+    case PixelFormat::ARGB8:
+    case PixelFormat::RGBA8: {
+        const ByteOrder o = byteOrder(format);
+        HWY_DYNAMIC_DISPATCH(ToFloat8)(reinterpret_cast<const std::uint8_t*>(source), destination, count, o.r, o.g,
+                                       o.b, o.a);
+        return;
+    }
+    case PixelFormat::RGBA16:
+    case PixelFormat::RGBAf:
+        reference::convertRowToFloat(source, format, destination, count);
+        return;
+    }
+}
+
+void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count)
+{
+    switch (format) {
+    case PixelFormat::BGRA8:
+    case PixelFormat::ARGB8:
+    case PixelFormat::RGBA8: {
+        const ByteOrder o = byteOrder(format);
+        HWY_DYNAMIC_DISPATCH(FromFloat8)(source, reinterpret_cast<std::uint8_t*>(destination), count, o.r, o.g, o.b,
+                                         o.a);
+        return;
+    }
+    case PixelFormat::RGBA16:
+    case PixelFormat::RGBAf:
+        reference::convertRowFromFloat(source, format, destination, count);
+        return;
+    }
+}
+
+void sourceOverRow(const float* top, const float* bottom, float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(SourceOver)(top, bottom, out, count);
+}
+
+void invertRow(const float* in, float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(Invert)(in, out, count);
+}
+
+void colorMatrixRow(const ColorMatrixRows& matrix, const float* in, float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(ColorMatrix)(matrix, in, out, count);
+}
+
+namespace reference {
+
+void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count)
+{
+    switch (format) {
+    case PixelFormat::BGRA8:
+    case PixelFormat::ARGB8:
+    case PixelFormat::RGBA8: {
+        const ByteOrder o = byteOrder(format);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(source);
+        for (int i = 0; i < count; ++i, p += 4) {
+            destination[4 * i + 0] = p[o.r] / 255.0f;
+            destination[4 * i + 1] = p[o.g] / 255.0f;
+            destination[4 * i + 2] = p[o.b] / 255.0f;
+            destination[4 * i + 3] = p[o.a] / 255.0f;
+        }
+        return;
+    }
+    case PixelFormat::RGBA16:
+        for (int i = 0; i < count * 4; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, source + 2 * i, 2);
+            destination[i] = v / 65535.0f;
+        }
+        return;
+    case PixelFormat::RGBAf:
+        std::memcpy(destination, source, std::size_t(count) * 16);
+        return;
+    }
+}
+
+void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count)
+{
+    switch (format) {
+    case PixelFormat::BGRA8:
+    case PixelFormat::ARGB8:
+    case PixelFormat::RGBA8: {
+        const ByteOrder o = byteOrder(format);
+        auto* q = reinterpret_cast<std::uint8_t*>(destination);
+        for (int i = 0; i < count; ++i, q += 4) {
+            q[o.r] = toByte(source[4 * i + 0]);
+            q[o.g] = toByte(source[4 * i + 1]);
+            q[o.b] = toByte(source[4 * i + 2]);
+            q[o.a] = toByte(source[4 * i + 3]);
+        }
+        return;
+    }
+    case PixelFormat::RGBA16:
+        for (int i = 0; i < count * 4; ++i) {
+            const std::uint16_t v = toShort(source[i]);
+            std::memcpy(destination + 2 * i, &v, 2);
+        }
+        return;
+    case PixelFormat::RGBAf:
+        std::memcpy(destination, source, std::size_t(count) * 16);
+        return;
+    }
+}
+
+void sourceOverRow(const float* top, const float* bottom, float* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float k = 1.0f - top[4 * i + 3];
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = top[4 * i + c] + bottom[4 * i + c] * k;
+    }
+}
+
+void invertRow(const float* in, float* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float a = in[4 * i + 3];
+        out[4 * i + 0] = a - in[4 * i + 0];
+        out[4 * i + 1] = a - in[4 * i + 1];
+        out[4 * i + 2] = a - in[4 * i + 2];
+        out[4 * i + 3] = a;
+    }
+}
+
+void colorMatrixRow(const ColorMatrixRows& m, const float* in, float* out, int count)
+{
+    const bool keepsAlpha = m.keepsAlpha();
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        if (keepsAlpha) {
+            for (int row = 0; row < 3; ++row) {
+                const float* r = m.rows[row];
+                o[row] = r[0] * c[0] + r[1] * c[1] + r[2] * c[2] + a * (r[3] * a + m.bias[row]);
+            }
+            o[3] = a;
+            continue;
+        }
+        const float k = a > 0 ? 1.0f / a : 0.0f;
+        const float s[4] = {c[0] * k, c[1] * k, c[2] * k, a};
+        float v[4];
+        for (int row = 0; row < 4; ++row) {
+            const float* r = m.rows[row];
+            v[row] = r[0] * s[0] + r[1] * s[1] + r[2] * s[2] + r[3] * s[3] + m.bias[row];
+        }
+        const float na = std::clamp(v[3], 0.0f, 1.0f);
+        o[0] = v[0] * na;
+        o[1] = v[1] * na;
+        o[2] = v[2] * na;
+        o[3] = na;
+    }
+}
+
+} // namespace reference
+} // namespace ci
+#endif

@@ -1,0 +1,39 @@
+#pragma once
+
+// Row conversions between bitmap formats and the engine's float RGBA, and the
+// row routines kernels share (source over). Vectorised with Highway, chosen
+// for the processor at run time; the plain versions (PixelRowsReference)
+// stay as the reference tests compare against.
+
+#include "ci/Image.h"
+
+#include <cstddef>
+
+namespace ci {
+
+void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
+void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
+// out = top + bottom × (1 − top.alpha), premultiplied; out may be top or bottom.
+void sourceOverRow(const float* top, const float* bottom, float* out, int count);
+// Unpremultiplied colour is inverted, alpha kept: out = (a − r, a − g, a − b, a).
+void invertRow(const float* in, float* out, int count);
+
+// A colour matrix: rows R, G, B, A (each over r, g, b, a) and a bias, on
+// unpremultiplied colour; alpha is clamped to 0 to 1 before premultiplying.
+struct ColorMatrixRows {
+    float rows[4][4];
+    float bias[4];
+    // A = (0, 0, 0, 1) and no alpha bias: computed without unpremultiplying.
+    bool keepsAlpha() const;
+};
+void colorMatrixRow(const ColorMatrixRows& matrix, const float* in, float* out, int count);
+
+namespace reference {
+void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
+void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
+void sourceOverRow(const float* top, const float* bottom, float* out, int count);
+void invertRow(const float* in, float* out, int count);
+void colorMatrixRow(const ColorMatrixRows& matrix, const float* in, float* out, int count);
+} // namespace reference
+
+} // namespace ci
