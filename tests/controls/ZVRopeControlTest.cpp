@@ -1,0 +1,295 @@
+// The centre control against a stand-in canvas: where the crosshair goes, the
+// layer point it stands for, the notification on every drag, the rope window
+// and its input shape, and the canvas overlay when no compositor runs.
+#include "controls/Rope.h"
+#include "controls/RopeWindow.h"
+#include "controls/RopeWindowContentView.h"
+#include "controls/ZVRopeControl.h"
+#include "controls/ZVRopeTargetView.h"
+#include "model/IMBitmapLayer.h"
+#include "platform/NotificationCenter.h"
+
+#include "HudKitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/shape.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// A canvas of 800 × 600 layer pixels shown at a zoom, scrolled to `origin`.
+class StandInCanvas : public ZVRopeTargetView {
+public:
+    StandInCanvas()
+    {
+        window.setGeometry(200, 150, 420, 320);
+        view = new QWidget(&window);
+        view->setGeometry(10, 10, 400, 300);
+    }
+
+    float zoom() const override { return m_zoom; }
+    QRectF visibleRect() const override { return {origin, QSizeF(view->size())}; }
+    QSizeF sizeWithZoom(float zoom) const override { return {std::floor(800 * zoom), std::floor(600 * zoom)}; }
+    QPointF mapToGlobal(const QPointF& p) const override { return view->mapToGlobal(p - origin); }
+    QPointF mapFromGlobal(const QPointF& p) const override { return view->mapFromGlobal(p) + origin; }
+    QWidget* canvasWindow() const override { return const_cast<QWidget*>(&window); }
+    void setRopeOverlay(RopeWindowContentView* view) override { overlay = view; ++overlayChanges; }
+    void ropeOverlayNeedsDisplay(const QRectF& rect) override { overlayDirty = overlayDirty.united(rect); }
+
+    QWidget window;
+    QWidget* view = nullptr;
+    float m_zoom = 2.0f;
+    QPointF origin{100, 50};
+    RopeWindowContentView* overlay = nullptr;
+    int overlayChanges = 0;
+    QRectF overlayDirty;
+};
+
+std::shared_ptr<IMBitmapLayer> newLayer() { return IMBitmapLayer::create(); }
+
+class RopeFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RopeWindow::setCompositingAvailableForTesting(compositing());
+        ZVRopeControl::setMainCanvasProvider([this] { return &canvas; });
+        palette.setGeometry(1200, 300, 120, 80);
+        control = new ZVRopeControl(&palette);
+        control->setGeometry(20, 20, 14, 14);
+        control->awakeFromNib();
+        observer = platform::NotificationCenter::defaultCenter().addObserver(
+            ZVRopeControl::VectorChangedNotification, nullptr, [this](const platform::Notification& n) {
+                if (n.object == control)
+                    ++notifications;
+            });
+    }
+    void TearDown() override
+    {
+        platform::NotificationCenter::defaultCenter().removeObserver(observer);
+        ZVRopeControl::setMainCanvasProvider({});
+        RopeWindow::setCompositingAvailableForTesting(std::nullopt);
+    }
+    virtual bool compositing() const { return true; }
+
+    QPointF ropePointOfCanvasPoint(QPointF canvasViewPoint) const
+    {
+        return canvas.mapToGlobal(canvasViewPoint) - QPointF(ZVRopeControl::ropeWindowFrame().topLeft());
+    }
+
+    StandInCanvas canvas;
+    QWidget palette;
+    ZVRopeControl* control = nullptr;
+    platform::NotificationCenter::Token observer = 0;
+    int notifications = 0;
+};
+
+TEST_F(RopeFixture, NewLayerBuildsTheRopeAtTheCentreOfTheVisibleCanvas)
+{
+    EXPECT_TRUE(control->showsRope());
+    control->setLayer(newLayer());
+    ASSERT_NE(control->rope(), nullptr);
+    ASSERT_NE(control->ropeWindow(), nullptr);
+    EXPECT_FALSE(control->ropeWindow()->isVisible()); // shown with its palette
+    EXPECT_EQ(control->ropeWindow()->geometry(), ZVRopeControl::ropeWindowFrame());
+    EXPECT_EQ(control->rope()->numLinks(), 30);
+    EXPECT_EQ(control->rope()->bounds(), platform::Rect(0, 0, ZVRopeControl::ropeWindowFrame().width(),
+        ZVRopeControl::ropeWindowFrame().height()));
+    EXPECT_EQ(control->ropeAnimator()->duration(), 1.0);
+    EXPECT_EQ(control->ropeAnimator()->frameRate(), 24.0f);
+    EXPECT_EQ(control->targetView(), &canvas);
+
+    // Visible (100, 50, 400, 300) at zoom 2: the centre (300, 200) is layer pixel (150, 100).
+    EXPECT_EQ(control->vector().X(), 150);
+    EXPECT_EQ(control->vector().Y(), 100);
+    const QPointF end = ropePointOfCanvasPoint({300, 200});
+    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(end));
+
+    RopeWindow* first = control->ropeWindow();
+    auto same = control->layer();
+    control->setLayer(same); // the same layer again does nothing
+    EXPECT_EQ(control->ropeWindow(), first);
+
+    control->setLayer(nullptr);
+    EXPECT_EQ(control->rope(), nullptr);
+    EXPECT_EQ(control->ropeWindow(), nullptr);
+    EXPECT_EQ(control->targetView(), nullptr);
+}
+
+TEST_F(RopeFixture, LayerPointsAndVectorsRound)
+{
+    control->setLayer(newLayer());
+    control->setRopePosToLayerPoint({120.6, 80.2});
+    EXPECT_EQ(control->vector().X(), 121);
+    EXPECT_EQ(control->vector().Y(), 80);
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{120.6, 80.2}));
+    // floor(120.6 × 2) = 241, floor(80.2 × 2) = 160 in canvas-view points.
+    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint({241, 160})));
+
+    // A point set in rope-window coordinates comes back floored.
+    control->setLastRopePosToRopePoint(platform::Point::fromQPointF(ropePointOfCanvasPoint({251.5, 171})));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{125, 85}));
+}
+
+TEST_F(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
+{
+    control->setLayer(newLayer());
+    RopeWindowContentView* view = control->ropeContentView();
+    const QPointF end = control->rope()->lastLinkPos().toQPointF();
+
+    // A press away from the crosshair starts nothing.
+    hudtest::press(view, end + QPointF(30, 30));
+    hudtest::drag(view, end + QPointF(40, 40));
+    EXPECT_EQ(notifications, 0);
+
+    hudtest::press(view, end + QPointF(3, -2));
+    EXPECT_TRUE(view->isDragging());
+    hudtest::drag(view, end + QPointF(13, 8));
+    hudtest::drag(view, end + QPointF(23, 18));
+    EXPECT_EQ(notifications, 2);
+    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(end + QPointF(20, 20)));
+    // (300, 200) + (20, 20) in canvas-view points is layer pixel (160, 110).
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{160, 110}));
+    hudtest::release(view, end + QPointF(23, 18));
+    EXPECT_TRUE(view->isDragging()); // the drag lasts until the next press
+}
+
+TEST_F(RopeFixture, HiddenRopeKeepsTheCrosshairDrawnAndDraggable)
+{
+    control->setLayer(newLayer());
+    palette.show();
+    hudtest::press(control, {7, 7}); // the knob toggles the rope
+    EXPECT_FALSE(control->showsRope());
+
+    RopeWindowContentView* view = control->ropeContentView();
+    view->resize(ZVRopeControl::ropeWindowFrame().size());
+    QImage drawn(view->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        view->drawRope(painter);
+    }
+    const platform::Point end = control->rope()->lastLinkPos();
+    EXPECT_EQ(view->lastRopeBounds(), QRectF(end.x - 8, end.y - 8, 20, 20));
+    EXPECT_GT(qAlpha(drawn.pixel(int(end.x), int(end.y) + 4)), 0); // the crosshair
+    EXPECT_EQ(qAlpha(drawn.pixel(int(end.x) - 40, int(end.y) - 40)), 0);
+
+    // A frame only marks the crosshair.
+    control->animationProgressChanged(control->ropeAnimator());
+    EXPECT_EQ(control->lastRopeCrosshairRect(), QRectF(end.x - 10, end.y - 10, 20, 20));
+
+    hudtest::press(view, end.toQPointF());
+    hudtest::drag(view, end.toQPointF() + QPointF(4, 0));
+    EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(RopeFixture, MovingTheDocumentWindowKeepsTheLayerPointAndPosts)
+{
+    control->setLayer(newLayer());
+    control->setRopePosToLayerPoint({120, 80});
+    canvas.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas.window));
+    notifications = 0;
+    canvas.window.move(canvas.window.pos() + QPoint(30, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifications > 0; }));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{120, 80}));
+    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint({240, 160})));
+}
+
+TEST_F(RopeFixture, GeometryQuestionsOfThePalettes)
+{
+    control->setLayer(newLayer());
+    const QVariantMap info = control->viewInfoDict();
+    EXPECT_EQ(info.value("_zoom_").toFloat(), 2.0f);
+    EXPECT_EQ(info.value("_origin_").toString(), QStringLiteral("{100, 50}"));
+    EXPECT_EQ(info.value("_visibleSize_").toString(), QStringLiteral("{400, 300}"));
+    EXPECT_EQ(info.value("_zoomSize_").toString(), QStringLiteral("{1600, 1200}"));
+
+    const platform::Point scale = control->getLayerScalePointForVisibleScale({0.5, 0.25});
+    EXPECT_DOUBLE_EQ(scale.x, (200.0 + 100.0) / 1600.0);
+    EXPECT_DOUBLE_EQ(scale.y, (75.0 + 50.0) / 1200.0);
+
+    control->setToCenter(); // the rope's end to the visible origin
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{50, 25}));
+    control->setToRightPositionInWindow({20, 10});
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{60, 30}));
+}
+
+TEST_F(RopeFixture, RopeWindowShowsWithItsPaletteAndTakesTheMouseOnlyAtTheCrosshair)
+{
+    control->setLayer(newLayer());
+    palette.show();
+    palette.activateWindow();
+    control->_ropeBecameVisible();
+    RopeWindow* window = control->ropeWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(control->ropeAnimator()->isAnimating());
+    EXPECT_TRUE(window->worksWhenModal());
+    const QRectF hit = control->ropeContentView()->crosshairHitRect();
+    EXPECT_EQ(window->inputRegion(), hit.toAlignedRect());
+    EXPECT_EQ(hit.size(), QSizeF(14, 14));
+
+    // The window system holds exactly that input shape.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11->connection();
+        auto* reply = xcb_shape_get_rectangles_reply(connection,
+            xcb_shape_get_rectangles(connection, static_cast<xcb_window_t>(window->winId()), XCB_SHAPE_SK_INPUT), nullptr);
+        ASSERT_NE(reply, nullptr);
+        ASSERT_EQ(xcb_shape_get_rectangles_rectangles_length(reply), 1);
+        const xcb_rectangle_t r = xcb_shape_get_rectangles_rectangles(reply)[0];
+        EXPECT_EQ(QRect(r.x, r.y, r.width, r.height), window->inputRegion());
+        std::free(reply);
+    }
+
+    // The first link hangs just below the knob's centre.
+    const QPointF knob = control->mapToGlobal(QPointF(7.5, 14 - 8.5)) - QPointF(ZVRopeControl::ropeWindowFrame().topLeft());
+    EXPECT_EQ(control->rope()->links().front().x, float(knob.x()));
+    EXPECT_EQ(control->rope()->links().front().y, float(knob.y()));
+
+    // A few frames move the free links and track what was drawn.
+    const float before = control->rope()->links()[15].y;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->rope()->links()[15].y != before; }, 2000));
+
+    control->_ropeBecameInvisible();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(control->ropeAnimator()->isAnimating());
+}
+
+class RopeWithoutCompositorFixture : public RopeFixture {
+protected:
+    bool compositing() const override { return false; }
+};
+
+TEST_F(RopeWithoutCompositorFixture, CanvasOverlayShowsTheRopeInstead)
+{
+    control->setLayer(newLayer());
+    EXPECT_TRUE(control->drawsInCanvasOverlay());
+    EXPECT_EQ(canvas.overlay, control->ropeContentView());
+    palette.show();
+    control->_ropeBecameVisible();
+    EXPECT_FALSE(control->ropeWindow()->isVisible());
+    EXPECT_TRUE(control->ropeAnimator()->isAnimating());
+
+    canvas.overlayDirty = QRectF();
+    control->animationProgressChanged(control->ropeAnimator());
+    EXPECT_FALSE(canvas.overlayDirty.isEmpty());
+
+    // The overlay hands presses and drags on the crosshair to the rope.
+    const QPointF end = control->rope()->lastLinkPos().toQPointF();
+    canvas.overlay->ropeMouseDown(end);
+    canvas.overlay->ropeMouseDragged(end + QPointF(6, 4));
+    EXPECT_EQ(notifications, 1);
+
+    control->setLayer(nullptr);
+    EXPECT_EQ(canvas.overlay, nullptr);
+}
+
+} // namespace
