@@ -1,0 +1,287 @@
+#pragma once
+
+// The per-document image model: the layer tree under one IMRootLayer, the
+// saved selection masks, the canvas size and resolution, the selection model
+// and the renderer, the dirty check that asks for a redraw, and the small
+// per-document tool states. The document makes one per open image; it lives
+// on the main thread.
+//
+//   auto model = std::make_unique<IMMagickWand>();
+//   model->newImageWithSize({640, 480}, 72, 1, ZVColor::colorWithRed(1, 1, 1, 1).get(), false);
+//   model->layersList();                     // the one "Untitled Layer"
+//   model->layerWithID(id);                  // layers, then their masks
+//   model->imageChanged();                   // redraws when a layer is dirty
+//
+// The renderer and the selection model are built above the model: the
+// application installs how a new model gets them (setCollaborators); a model
+// made without them has neither.
+
+#include "ci/Filter.h"
+#include "ci/Image.h"
+#include "ci/ImageAccumulator.h"
+#include "model/IMMagickWandServices.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVSharedInfoManager.h"
+#include "platform/Geometry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <typeindex>
+#include <vector>
+
+class IMBitmapLayer;
+class IMBitmapLayerMask;
+class IMMask;
+class IMRootLayer;
+class ZVColor;
+class ZVLayerUndoHolder;
+class ZVUndoHolderProtocol;
+class ZVUndoManager;
+namespace platform {
+class UndoManager;
+}
+
+// What the default layer-change undo handler gets and registers again.
+struct IMLayerChangeUndoInfo {
+    // "actionName"
+    QString actionName;
+    // "undoHolder": a holder group or a layer holder.
+    std::shared_ptr<ZVUndoHolderProtocol> undoHolder;
+    // "selectedLayers": the layers palette's selection for property changes.
+    std::optional<IMLayerList> selectedLayers;
+    // "outlineViewExpansionState"
+    std::shared_ptr<IMLayersOutlineViewExpansionState> outlineViewExpansionState;
+};
+
+class IMMagickWand {
+public:
+    using LayerList = IMLayerList;
+    using MaskList = std::vector<std::shared_ptr<IMBitmapLayer>>;
+
+    // The value of a point that is not set.
+    static constexpr platform::Point noPoint{-98879, -889798};
+
+    // How a new model gets its renderer and its selection model.
+    struct Collaborators {
+        std::function<std::shared_ptr<IMMagickWandRenderer>(IMMagickWand&)> makeRenderer;
+        std::function<std::shared_ptr<IMMagickWandSelectionModel>()> makeSelectionController;
+    };
+    // Answers the collaborators it replaces.
+    static Collaborators setCollaborators(Collaborators collaborators);
+
+    // The renderer, the canvas size zero, the selection model told this
+    // model, both tool points unset. No layer tree until an image is loaded.
+    IMMagickWand();
+    virtual ~IMMagickWand();
+    IMMagickWand(const IMMagickWand&) = delete;
+    IMMagickWand& operator=(const IMMagickWand&) = delete;
+
+    // Creation and loading.
+
+    // A one-layer image filled with the colour (premultiplied), or fully
+    // transparent. The resolution holds both ways; unit 1 is pixels per
+    // inch, any other pixels per centimetre.
+    void newImageWithSize(platform::Size size, float resolution, std::int32_t resolutionType,
+                          const ZVColor* backgroundColor, bool transparentBackground);
+    // A one-layer image from the first picture of TIFF data; false, with
+    // the model unchanged, when the data is not a readable image.
+    bool newImageFromTIFFData(const QByteArray& data, float resolution, std::int32_t resolutionType);
+    // The shared last step: a new tree with one "Untitled Layer" over the buffer.
+    void _newLoadCommonWithBuffer(ZVImageBuffer::Pointer buffer);
+
+    // The document's undo side; not owned.
+    void setZVDocument(ZVDocumentUndo* document) { m_zvdoc = document; }
+    ZVDocumentUndo* zvDocument() const { return m_zvdoc; }
+    // Not owned: the view clears it before it goes.
+    void setView(IMMagickWandView* view) { m_currentView = view; }
+    IMMagickWandView* currentView() const { return m_currentView; }
+    void setColorSyncController(std::shared_ptr<IMMagickWandColorSyncController> controller);
+    const std::shared_ptr<IMMagickWandColorSyncController>& colorSyncController() const { return m_colorSyncController; }
+
+    // Size and resolution.
+
+    platform::Size imageSize() const { return m_cachedImageSize; }
+    // Each side rounded (single precision, halves away from zero); the
+    // selection model follows. The layers are not touched.
+    void setImageSize(platform::Size size);
+    platform::Size imageResolution() const { return m_resolution; }
+    void setImageResolution(platform::Size resolution) { m_resolution = resolution; }
+    std::int32_t imageUnits() const { return m_imageUnits; }
+    void setImageUnits(std::int32_t units) { m_imageUnits = units; }
+    float getDPIinInches() const;
+    // 72 pixels per inch give 2835.
+    std::int32_t pixelsPerMeter() const;
+    platform::Size thumbnailSize() const;
+    // Null without a colour profile in force.
+    ci::ColorSpace workingColorSpace() const;
+
+    // Layers.
+
+    const std::shared_ptr<IMRootLayer>& rootLayer() const { return m_rootLayer; }
+    // The saved selection masks.
+    MaskList& masks() { return m_masks; }
+    const MaskList& masks() const { return m_masks; }
+    // Every layer of the tree, depth first, top first, each group before its
+    // children; neither the root nor layer masks.
+    LayerList layersList() const;
+    LayerList layers() const { return layersList(); }
+    LayerList orderedLayersList() const { return layersList(); }
+    // The masks of the listed layers that have one, in list order.
+    std::vector<std::shared_ptr<IMBitmapLayerMask>> layersMasks() const;
+    // Takes the layers out of their groups and their link groups and pages
+    // them out; the last top-level layer stays. True when one went.
+    bool removeLayers(const LayerList& layers);
+    // Exact comparison with the name of every listed layer.
+    bool hasLayerNamed(const QString& name) const;
+    // The template when free, else "<template> 2", "<template> 3"...
+    QString uniqueLayerNameWithTemplateString(const QString& templateString) const;
+    QString uniqueLayerName() const;
+    QString uniqueGroupLayerName() const;
+    // A listed layer, the quick-mask layer, the floating selection content,
+    // or the mask of one of them; none when no ID matches.
+    IMBaseLayer::Pointer layerWithID(const QString& uniqueID) const;
+    platform::Point convertImagePoint(platform::Point point, const IMBaseLayer& toLocalInLayer) const;
+
+    // Quick-mask mode (switched by the quick-mask code): the mask being
+    // edited, and the undo manager of the mode.
+    bool isQuickMaskMode() const { return m_isQuickMaskMode; }
+    const std::shared_ptr<IMMask>& currentMask() const { return m_currentMask; }
+    ZVUndoManager* quickMaskUndoManager() const { return m_quickMaskUndoManager.get(); }
+
+    // Dirty checking and redraw.
+
+    // Every listed layer gets the flag; their layer masks are marked dirty.
+    void setDirty(bool dirty);
+    // Redraws when a layer is dirty.
+    void imageChanged();
+    // While disabled, a new composite is not kept: the canvas keeps the last.
+    void disableFlushing() { m_flushingDisabled = true; }
+    void enableFlushing() { m_flushingDisabled = false; }
+    bool isFlushingDisabled() const { return m_flushingDisabled; }
+    void forceRedrawImage() { _redrawImage(); }
+    // A copy of the layer list, the quick-mask layer first in quick-mask mode.
+    LayerList redrawObjects() const;
+    void _redrawImage();
+    ci::Image _redrawnLayers(const LayerList& layers, bool isMergeOperation = false);
+    const ci::Image& lastRenderedImage() const { return m_lastRenderedImage; }
+    // Nothing while flushing is disabled.
+    void setLastRenderedImage(const ci::Image& image);
+    IMMagickWandRenderer* renderer() const { return m_renderer.get(); }
+    IMBaseLayer::Pointer overlayLayer() const;
+    void setOverlayLayer(IMBaseLayer::Pointer layer);
+    // The user-defaults value "backgroundType".
+    static std::int32_t backgroundType();
+
+    // Tool states.
+
+    void setPaintToolPoint(platform::Point point) { m_paintToolsLastPoint = point; }
+    platform::Point paintToolPoint() const { return m_paintToolsLastPoint; }
+    bool isPaintPointValid() const { return m_paintToolsLastPoint != noPoint; }
+    void resetPaintPoint() { m_paintToolsLastPoint = noPoint; }
+    // The tool class that set the paint point; none at first.
+    void setPaintToolPointClass(std::optional<std::type_index> toolClass) { m_paintToolLastPointClass = toolClass; }
+    std::optional<std::type_index> paintToolPointClass() const { return m_paintToolLastPointClass; }
+    void setCloneToolPoint(platform::Point point) { m_clonePoint = point; }
+    platform::Point cloneToolPoint() const { return m_clonePoint; }
+    bool isClonePointValid() const { return m_clonePoint != noPoint; }
+    // The brush engine's state between strokes, made on the first call with
+    // n values; later calls answer the same array (grown, never shrunk,
+    // when they ask for more).
+    std::vector<float>& lastBrushStateOfSize(std::int32_t count);
+    bool lastBrushStateValid() const { return m_lastBrushStateValid; }
+    // An invalid value removes the key.
+    void setImageOptionValue(const QVariant& value, const QString& key);
+    QVariant imageOptionValueForKey(const QString& key) const { return m_imageToolOptions.value(key); }
+    const QVariantMap& imageOptionsDictionary() const { return m_imageToolOptions; }
+    ci::ImageAccumulator* drawingAccumulator() const { return m_drawingAccumulator.get(); }
+    // A new ARGB 8-bit accumulator over the rectangle; none for the zero rectangle.
+    void resetDrawingAccumulatorWithRect(const platform::Rect& rect);
+    static std::shared_ptr<ci::Filter> coreImageFilterWithName(const QString& name)
+    {
+        return ci::Filter::filterWithName(name);
+    }
+    void setUseNonTransparentBackground(bool use) { m_useNonTransparentBGforComposition = use; }
+    bool isUsingNonTransparentBackground() const { return m_useNonTransparentBGforComposition; }
+    void setIsPrintWand(bool isPrintWand) { m_isPrintWand = isPrintWand; }
+    bool isPrintWand() const { return m_isPrintWand; }
+    QByteArray bitmapData() const;
+    void _setBitmapData(const QByteArray& data);
+    ci::Image ciImageRep() const;
+    void _setCIImageRep(const ci::Image& image);
+
+    // The selection model; none when the model was made without one.
+    virtual ZVSelectionController* selectionController() const { return m_selectionController.get(); }
+
+    // A new compositing filter for the code, made by name on every call; the
+    // caller sets "inputImage" (the layer) and "inputBackgroundImage" (what
+    // lies beneath). Codes outside the blend table composite as Normal. Null
+    // (and logged) while the filter's class is not registered.
+    static std::shared_ptr<ci::Filter> ciFilterFromCompositeOp(std::int32_t compositeOp)
+    {
+        return ci::Filter::filterWithName(ZVSharedInfoManager::ciFilterNameFromCompositeOp(compositeOp));
+    }
+
+    // Undo of layer changes.
+
+    // Registers _defaultUndoForLayerChange on the undo manager of the
+    // document that shows the model (view → window controller → document),
+    // with the holder (group or single) saved before the change; with
+    // saveOutlineViewState the layers palette's selection and expansion go
+    // with it.
+    void registerDefaultUndoWithActionName(const QString& actionName,
+                                           std::shared_ptr<ZVUndoHolderProtocol> undoHolderGroup,
+                                           bool saveOutlineViewState);
+    // The one-holder form: the holder goes in a group of one.
+    void registerDefaultUndoWithActionNameUndoHolder(const QString& actionName,
+                                                     std::shared_ptr<ZVLayerUndoHolder> undoHolder,
+                                                     bool saveOutlineViewState);
+    // Captures the present state of the same layers for redo, restores the
+    // saved one and registers itself again.
+    void _defaultUndoForLayerChange(const IMLayerChangeUndoInfo& info);
+
+private:
+    void _checkForDirtyLayers();
+    platform::UndoManager* documentUndoManager() const;
+    void registerLayerChangeUndo(const IMLayerChangeUndoInfo& info);
+
+    std::shared_ptr<IMRootLayer> m_rootLayer;
+    MaskList m_masks;
+    platform::Size m_cachedImageSize;
+    std::shared_ptr<IMMagickWandSelectionModel> m_selectionController;
+    std::shared_ptr<IMMagickWandRenderer> m_renderer;
+    IMMagickWandView* m_currentView = nullptr;
+    std::shared_ptr<IMMagickWandColorSyncController> m_colorSyncController;
+    ZVDocumentUndo* m_zvdoc = nullptr;
+    platform::Size m_resolution;
+    std::int32_t m_imageUnits = 0;
+    bool m_flushingDisabled = false;
+    platform::Point m_paintToolsLastPoint = noPoint;
+    std::optional<std::type_index> m_paintToolLastPointClass;
+    platform::Point m_clonePoint = noPoint;
+    std::vector<float> m_lastBrushState;
+    bool m_lastBrushStateValid = false;
+    QVariantMap m_imageToolOptions;
+    std::unique_ptr<ci::ImageAccumulator> m_drawingAccumulator;
+    bool m_useNonTransparentBGforComposition = false;
+    bool m_isPrintWand = false;
+    mutable std::mutex m_bitmapDataLock;
+    QByteArray m_bitmapData;
+    mutable std::mutex m_ciImageRepLock;
+    ci::Image m_ciImageRep;
+    ci::Image m_lastRenderedImage;
+
+    bool m_isQuickMaskMode = false;
+    std::shared_ptr<IMMask> m_currentMask;
+    std::unique_ptr<ZVUndoManager> m_quickMaskUndoManager;
+
+    // Recorded undo calls hold it weakly and do nothing once the model is gone.
+    std::shared_ptr<IMMagickWand*> m_lifetime = std::make_shared<IMMagickWand*>(this);
+};

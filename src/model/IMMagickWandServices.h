@@ -1,0 +1,109 @@
+#pragma once
+
+// What the image model asks of the parts of the editor built above it: the
+// renderer, the selection model, the canvas view and its window controller,
+// the colour-management controller and the layers palette. Each is an
+// interface here; the renderer, the tools, the document, the windows and the
+// layers palette implement them, and the model's tests use small stand-ins.
+
+#include "ci/ColorSpace.h"
+#include "ci/Image.h"
+#include "model/IMBaseLayer.h"
+#include "model/ZVSelectionController.h"
+#include "platform/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IMMagickWand;
+class IMSelectionMoveLayer;
+class ZVDocumentUndo;
+
+using IMLayerList = std::vector<IMBaseLayer::Pointer>;
+
+// The renderer made for each image model.
+class IMMagickWandRenderer {
+public:
+    virtual ~IMMagickWandRenderer() = default;
+
+    // Sent by the model's teardown: empties the caches and forgets the model.
+    virtual void willDeallocIMMagickWand(IMMagickWand* magickWand) = 0;
+    // The composite of the layers (the model's redraw objects); may be null.
+    virtual ci::Image _redrawnLayers(const IMLayerList& layers, bool isMergeOperation) = 0;
+    // The temporary layer drawn above all others, or none.
+    virtual IMBaseLayer::Pointer overlayLayer() const = 0;
+    virtual void setOverlayLayer(IMBaseLayer::Pointer layer) = 0;
+};
+
+// The selection model as the image model drives it, beyond what the layers
+// ask of it.
+class IMMagickWandSelectionModel : public ZVSelectionController {
+public:
+    // The model that owns the selection, or none when the model goes.
+    virtual void setMagickWand(IMMagickWand* magickWand) = 0;
+    virtual void setImageSize(platform::Size size) = 0;
+    virtual void selectionChanged() = 0;
+    // The floating content of a selection being moved, or none.
+    virtual bool hasSelectionContent() const = 0;
+    virtual std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const = 0;
+};
+
+// The document window's controller.
+class IMMagickWandWindowController {
+public:
+    virtual ~IMMagickWandWindowController() = default;
+
+    // The document's undo side (its undoManager is the manager in charge).
+    virtual ZVDocumentUndo* document() const = 0;
+    // Redraws the canvas.
+    virtual void imageChanged(const void* sender) = 0;
+};
+
+// The canvas view that shows the model.
+class IMMagickWandView {
+public:
+    virtual ~IMMagickWandView() = default;
+
+    virtual void didRedrawImage() = 0;
+    // Not owned; none while the view is not in a document window.
+    virtual IMMagickWandWindowController* zvWindowController() const = 0;
+};
+
+// The document's colour-profile controller.
+class IMMagickWandColorSyncController {
+public:
+    virtual ~IMMagickWandColorSyncController() = default;
+
+    // The colour space of the profile in force; null without one.
+    virtual ci::ColorSpace embeddedProfileColorSpace() const = 0;
+};
+
+// Which rows of the layers palette were expanded; restores once.
+class IMLayersOutlineViewExpansionState {
+public:
+    virtual ~IMLayersOutlineViewExpansionState() = default;
+    virtual void restoreExpansionState() = 0;
+};
+
+// The layers palette, installed by the palette once it exists.
+class IMMagickWandLayersPalette {
+public:
+    virtual ~IMMagickWandLayersPalette() = default;
+
+    // The installed palette (not owned), or none.
+    static IMMagickWandLayersPalette* shared();
+    static void setShared(IMMagickWandLayersPalette* palette);
+
+    // The layers selected for property changes, when the palette gives them.
+    virtual std::optional<IMLayerList> selectedLayersForPropertiesChanging() = 0;
+    // A new expansion state of the outline, when the palette gives one.
+    virtual std::shared_ptr<IMLayersOutlineViewExpansionState> outlineViewItemsExpansionState() = 0;
+    virtual void reloadTable() = 0;
+    // Refreshes the thumbnails of the layers (none: of all rows) when the
+    // palette is visible, or else those of the masks palette.
+    virtual void updateThumbnailOfLayersIfExists(const IMLayerList* layers) = 0;
+    virtual void selectLayers(const IMLayerList& layers) = 0;
+    // Scrolls the outline view to its selected row.
+    virtual void scrollSelectedRowToVisible() = 0;
+};
