@@ -14,6 +14,22 @@ function(zv_apply_common target)
   endif()
 endfunction()
 
+# Automatic moc remembers only the files it scanned last time, so a globbed
+# file added later (say by a pull) would never get its moc. When the list of
+# a target's files changes, drop its stamp so the next build scans again.
+function(zv_rescan_moc_when_sources_change target sources)
+  string(SHA1 digest "${sources}")
+  set(record ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.sources-digest)
+  set(previous "")
+  if(EXISTS ${record})
+    file(READ ${record} previous)
+  endif()
+  if(NOT previous STREQUAL digest)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${record} ${digest})
+  endif()
+endfunction()
+
 # zv_add_library(<name> FOLDER <src sub-folder> [DEPS <targets>...] [EXCLUDE <file names>...])
 # Every .cpp directly in the folder belongs to the library.
 function(zv_add_library name)
@@ -39,6 +55,7 @@ function(zv_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zv_rescan_moc_when_sources_change(${name} "${sources}")
   zv_apply_common(${name})
 endfunction()
 
@@ -68,6 +85,7 @@ endfunction()
 
 function(zv_add_test_executable target sources libs label)
   add_executable(${target} ${sources})
+  zv_rescan_moc_when_sources_change(${target} "${sources}")
   target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
