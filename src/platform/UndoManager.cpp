@@ -4,7 +4,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -310,8 +310,8 @@ void UndoManager::redo()
     m_redoManagerStackArray.pop_back();
     const QString actionName = redone->actionName();
 
-    GroupPointer putAside = std::move(m_undoRedoGroup);
-    m_undoRedoGroup.reset();
+    // The open group waits aside; the redo's group is top-level.
+    GroupPointer putAside = std::exchange(m_undoRedoGroup, nullptr);
 
     m_isRedoing = true;
     beginUndoGrouping();

@@ -7,14 +7,14 @@
 // calls register lands in a new group on the redo stack, and the other way
 // round for redo. Main thread only.
 //
-//   manager.registerUndoWithTarget(layer, [old](IMBaseLayer& l) { l.setName(old); });
-//   manager.setActionName("Rename Layer");
+//   manager.registerUndoWithTarget(item, [old](Item& i) { i.setName(old); });  // keeps item alive
+//   manager.setActionName("Rename");
 //   // ... end of the event-loop turn: the group closes ...
-//   manager.undo();   // runs the call; its own registration becomes the redo step
+//   manager.undo();   // runs the call; what it registers becomes the redo step
 //
 // Misuse (ending a group that is not open, re-entering undo...) is a
-// programming error: it fails an assertion with the message below and the
-// call does nothing.
+// programming error: it fails an assertion naming the misuse ("endUndoGrouping
+// without beginUndoGrouping"...) and the call does nothing.
 
 #include "platform/RunLoop.h"
 
