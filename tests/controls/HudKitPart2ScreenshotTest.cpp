@@ -231,24 +231,6 @@ std::unique_ptr<Kit> buildKit()
     return kit;
 }
 
-// The panel over a coloured desktop, so its translucency shows.
-QImage onDesktop(const QImage& panel)
-{
-    const int margin = 24;
-    QImage desktop(panel.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&desktop);
-    QLinearGradient sky(0, 0, desktop.width(), desktop.height());
-    sky.setColorAt(0.0, QColor(70, 120, 170));
-    sky.setColorAt(0.5, QColor(190, 160, 120));
-    sky.setColorAt(1.0, QColor(60, 110, 80));
-    painter.fillRect(desktop.rect(), sky);
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 3));
-    for (int x = -desktop.height(); x < desktop.width(); x += 40)
-        painter.drawLine(x, desktop.height(), x + desktop.height(), 0);
-    painter.drawImage(margin, margin, panel);
-    return desktop;
-}
-
 TEST(HudKitPart2Screenshot, APanelOfListsFieldsTabsAndProgressMatchesTheKitGeometry)
 {
     std::unique_ptr<Kit> kit = buildKit();
@@ -256,15 +238,7 @@ TEST(HudKitPart2Screenshot, APanelOfListsFieldsTabsAndProgressMatchesTheKitGeome
     ASSERT_TRUE(QTest::qWaitForWindowExposed(kit->panel.get()));
     QTest::qWait(50); // the lists lay their columns out on a zero timer
     const QImage drawn = hudtest::render(kit->panel.get());
-    const QString path = zvtest::isolatedRoot() + QStringLiteral("/hud-kit-part2.png");
-    ASSERT_TRUE(onDesktop(drawn).save(path, "PNG"));
-    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (!screenshots.isEmpty()) {
-        QDir().mkpath(screenshots);
-        const QString copy = screenshots + QStringLiteral("/hud-kit-part2.png");
-        QFile::remove(copy);
-        EXPECT_TRUE(QFile::copy(path, copy));
-    }
+    ASSERT_TRUE(hudtest::saveScreenshotOnDesktop(drawn, QStringLiteral("hud-kit-part2.png")));
 
     // Three 76-point tabs centred in the 500-point strip: the first at x 136.
     const QList<ZVTabbedViewButton*> buttons = kit->strip->tabButtons();

@@ -156,38 +156,11 @@ Kit buildKit()
     return kit;
 }
 
-// The panel over a coloured desktop, so its translucency shows.
-QImage onDesktop(const QImage& panel)
-{
-    const int margin = 24;
-    QImage desktop(panel.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&desktop);
-    QLinearGradient sky(0, 0, desktop.width(), desktop.height());
-    sky.setColorAt(0.0, QColor(70, 120, 170));
-    sky.setColorAt(0.5, QColor(190, 160, 120));
-    sky.setColorAt(1.0, QColor(60, 110, 80));
-    painter.fillRect(desktop.rect(), sky);
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 3));
-    for (int x = -desktop.height(); x < desktop.width(); x += 40)
-        painter.drawLine(x, desktop.height(), x + desktop.height(), 0);
-    painter.drawImage(margin, margin, panel);
-    return desktop;
-}
-
 TEST(HudKitScreenshot, APanelOfEveryControlMatchesTheKitGeometry)
 {
     Kit kit = buildKit();
     const QImage drawn = hudtest::render(kit.panel.get());
-    const QImage shot = onDesktop(drawn);
-    const QString path = zvtest::isolatedRoot() + QStringLiteral("/hud-kit-part1.png");
-    ASSERT_TRUE(shot.save(path, "PNG"));
-    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (!screenshots.isEmpty()) {
-        QDir().mkpath(screenshots);
-        const QString copy = screenshots + QStringLiteral("/hud-kit-part1.png");
-        QFile::remove(copy);
-        EXPECT_TRUE(QFile::copy(path, copy));
-    }
+    ASSERT_TRUE(hudtest::saveScreenshotOnDesktop(drawn, QStringLiteral("hud-kit-part1.png")));
 
     // The frame, the title strip and the close button.
     EXPECT_TRUE(hudtest::containsImageAt(drawn, named("blkPanelLT"), {0, 0}, 2));

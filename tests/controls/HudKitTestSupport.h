@@ -7,9 +7,13 @@
 
 #include "controls/UmbraApplicationServices.h"
 #include "platform/Log.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLinearGradient>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,5 +139,36 @@ public:
     QList<QWidget*> closedWindows;
     bool closedAnimated = false;
 };
+
+// The panel over a coloured desktop, so its translucency shows, saved as
+// <name> in the test's own folder and copied into $ZV_SCREENSHOT_DIR when set.
+// Answers whether the saved picture could be written.
+inline bool saveScreenshotOnDesktop(const QImage& panel, const QString& name)
+{
+    const int margin = 24;
+    QImage desktop(panel.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&desktop);
+    QLinearGradient sky(0, 0, desktop.width(), desktop.height());
+    sky.setColorAt(0.0, QColor(70, 120, 170));
+    sky.setColorAt(0.5, QColor(190, 160, 120));
+    sky.setColorAt(1.0, QColor(60, 110, 80));
+    painter.fillRect(desktop.rect(), sky);
+    painter.setPen(QPen(QColor(255, 255, 255, 90), 3));
+    for (int x = -desktop.height(); x < desktop.width(); x += 40)
+        painter.drawLine(x, desktop.height(), x + desktop.height(), 0);
+    painter.drawImage(margin, margin, panel);
+    painter.end();
+
+    const QString path = zvtest::isolatedRoot() + QLatin1Char('/') + name;
+    if (!desktop.save(path, "PNG"))
+        return false;
+    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (screenshots.isEmpty())
+        return true;
+    QDir().mkpath(screenshots);
+    const QString copy = screenshots + QLatin1Char('/') + name;
+    QFile::remove(copy);
+    return QFile::copy(path, copy);
+}
 
 } // namespace hudtest
