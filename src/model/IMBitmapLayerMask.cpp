@@ -1,7 +1,7 @@
 #include "model/IMBitmapLayerMask.h"
 
 #include "model/IMMagickWand.h"
-#include "model/ZVSelectionController.h"
+#include "model/IMSelectionServices.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ IMBitmapLayerMask::Pointer IMBitmapLayerMask::layerMaskWithEdgeType(std::int32_t
 
 IMBitmapLayerMask::Pointer IMBitmapLayerMask::layerMaskForMagickWand(IMMagickWand* magickWand)
 {
-    const ZVSelectionController* selection = magickWand ? magickWand->selectionController() : nullptr;
+    const IMSelectionServices* selection = magickWand ? magickWand->selectionController() : nullptr;
     const platform::Rect rect = selection && selection->hasSelection() ? selection->selectionRectInViewCoordinates()
                                                                        : platform::zeroRect;
     const std::uint64_t width = rect.size.width >= 1 ? std::uint64_t(rect.size.width) : 0;

@@ -72,7 +72,7 @@ public:
     // How a new model gets its renderer and its selection model.
     struct Collaborators {
         std::function<std::shared_ptr<IMMagickWandRenderer>(IMMagickWand&)> makeRenderer;
-        std::function<std::shared_ptr<IMMagickWandSelectionModel>()> makeSelectionController;
+        std::function<std::shared_ptr<IMSelectionServices>()> makeSelectionController;
     };
     // Answers the collaborators it replaces.
     static Collaborators setCollaborators(Collaborators collaborators);
@@ -218,7 +218,7 @@ public:
     void _setCIImageRep(const ci::Image& image);
 
     // The selection model; none when the model was made without one.
-    virtual ZVSelectionController* selectionController() const { return m_selectionController.get(); }
+    virtual IMSelectionServices* selectionController() const { return m_selectionController.get(); }
 
     // A new compositing filter for the code, made by name on every call; the
     // caller sets "inputImage" (the layer) and "inputBackgroundImage" (what
@@ -255,7 +255,7 @@ private:
     std::shared_ptr<IMRootLayer> m_rootLayer;
     MaskList m_masks;
     platform::Size m_cachedImageSize;
-    std::shared_ptr<IMMagickWandSelectionModel> m_selectionController;
+    std::shared_ptr<IMSelectionServices> m_selectionController;
     std::shared_ptr<IMMagickWandRenderer> m_renderer;
     IMMagickWandView* m_currentView = nullptr;
     std::shared_ptr<IMMagickWandColorSyncController> m_colorSyncController;

@@ -9,7 +9,7 @@
 #include "ci/ColorSpace.h"
 #include "ci/Image.h"
 #include "model/IMBaseLayer.h"
-#include "model/ZVSelectionController.h"
+#include "model/IMSelectionServices.h"
 #include "platform/Geometry.h"
 
 #include <memory>
@@ -17,7 +17,6 @@
 #include <vector>
 
 class IMMagickWand;
-class IMSelectionMoveLayer;
 class ZVDocumentUndo;
 
 using IMLayerList = std::vector<IMBaseLayer::Pointer>;
@@ -34,19 +33,6 @@ public:
     // The temporary layer drawn above all others, or none.
     virtual IMBaseLayer::Pointer overlayLayer() const = 0;
     virtual void setOverlayLayer(IMBaseLayer::Pointer layer) = 0;
-};
-
-// The selection model as the image model drives it, beyond what the layers
-// ask of it.
-class IMMagickWandSelectionModel : public ZVSelectionController {
-public:
-    // The model that owns the selection, or none when the model goes.
-    virtual void setMagickWand(IMMagickWand* magickWand) = 0;
-    virtual void setImageSize(platform::Size size) = 0;
-    virtual void selectionChanged() = 0;
-    // The floating content of a selection being moved, or none.
-    virtual bool hasSelectionContent() const = 0;
-    virtual std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const = 0;
 };
 
 // The document window's controller.

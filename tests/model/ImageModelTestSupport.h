@@ -42,7 +42,7 @@ public:
     IMBaseLayer::Pointer overlay;
 };
 
-class StandInSelectionModel : public IMMagickWandSelectionModel {
+class StandInSelectionModel : public selectiontest::StandInSelectionServices {
 public:
     bool hasSelection() const override { return false; }
     platform::Rect selectionRectInViewCoordinates() const override { return {}; }

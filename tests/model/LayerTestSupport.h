@@ -6,7 +6,7 @@
 
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
-#include "model/ZVSelectionController.h"
+#include "SelectionTestSupport.h"
 #include "platform/Log.h"
 
 #include <array>
@@ -53,7 +53,7 @@ inline void fillRect(const ZVLayerPixelsHolder::Pointer& holder, int x, int y, i
 }
 
 // A selection over a canvas rectangle, its bytes given row by row from the top.
-class TestSelectionController : public ZVSelectionController {
+class TestSelectionController : public selectiontest::StandInSelectionServices {
 public:
     bool selected = false;
     platform::Rect rectInView;
@@ -72,8 +72,8 @@ public:
 
 class TestMagickWand : public IMMagickWand {
 public:
-    ZVSelectionController* selection = nullptr;
-    ZVSelectionController* selectionController() const override { return selection; }
+    IMSelectionServices* selection = nullptr;
+    IMSelectionServices* selectionController() const override { return selection; }
 };
 
 // Counts failed assertions while it lives.

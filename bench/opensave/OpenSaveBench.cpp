@@ -1,0 +1,255 @@
+// Opening a generated 6000 × 4000 JPEG and PNG through the file manager,
+// timed until the delegate holds the pixels, beside decoding the same files
+// into four-channel buffers with libjpeg-turbo and libpng alone (each from
+// the file, into new memory, as the file manager does). The ratios of the
+// median times are printed after the runs.
+
+#include "opensave/ZVOS_FileManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <png.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kWidth = 6000;
+constexpr std::size_t kHeight = 4000;
+
+// Smooth gradients and soft blobs with sensor-like noise, opaque RGB.
+std::vector<std::uint8_t> photo()
+{
+    std::vector<std::uint8_t> rgb(kWidth * kHeight * 3);
+    std::mt19937 noise(5);
+    for (std::size_t y = 0; y < kHeight; ++y) {
+        const double v = double(y) / kHeight;
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            const double u = double(x) / kWidth;
+            const double blob = std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.6) * (v - 0.6)) * 18);
+            const double base[3] = {90 + 80 * u + 60 * blob, 60 + 120 * v * u + 40 * blob,
+                                    140 - 90 * v + 50 * std::sin(6 * u)};
+            for (int c = 0; c < 3; ++c)
+                rgb[(y * kWidth + x) * 3 + c]
+                    = std::uint8_t(std::clamp(base[c] + double(int(noise() % 9) - 4), 0.0, 255.0));
+        }
+    }
+    return rgb;
+}
+
+struct Files {
+    QTemporaryDir folder;
+    QString jpeg;
+    QString png;
+};
+
+void writeJPEG(const std::vector<std::uint8_t>& rgb, const QString& path)
+{
+    FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = kWidth;
+    info.image_height = kHeight;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[info.next_scanline * kWidth * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+void writePNG(const std::vector<std::uint8_t>& rgb, const QString& path)
+{
+    FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::size_t y = 0; y < kHeight; ++y)
+        png_write_row(png, &rgb[y * kWidth * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+Files& files()
+{
+    static Files* made = [] {
+        auto* result = new Files;
+        const std::vector<std::uint8_t> rgb = photo();
+        result->jpeg = result->folder.filePath(QStringLiteral("photo.jpg"));
+        result->png = result->folder.filePath(QStringLiteral("photo.png"));
+        writeJPEG(rgb, result->jpeg);
+        writePNG(rgb, result->png);
+        return result;
+    }();
+    return *made;
+}
+
+// Takes the pixels and lets them go when the next open begins.
+class HoldingDelegate : public ZVOS_OpenSaveDelegate {
+public:
+    ZVOS_PixelsBuffer held;
+
+    LoadAnswer ZVOS_LoadImageWith_width(std::uint64_t, std::uint64_t, std::uint64_t, ZVOS_PixelsBuffer pixelsBuffer,
+                                        const QByteArray&, const QVariantMap&, bool, bool) override
+    {
+        held = std::move(pixelsBuffer);
+        return std::nullopt;
+    }
+    LoadAnswer ZVOS_LoadNewPDFImageWith_size(platform::Size, float, int, std::uint32_t, ZVOS_PixelsBuffer,
+                                             const QVariantMap&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+void openThroughFileManager(benchmark::State& state, const QString& path)
+{
+    HoldingDelegate delegate;
+    const QUrl url = QUrl::fromLocalFile(path);
+    for (auto _ : state) {
+        delegate.held.reset();
+        auto manager = ZVOS_FileManager::initWithDelegate(&delegate);
+        if (manager->openFileAtURL(url)) {
+            state.SkipWithError("the open failed");
+            return;
+        }
+        manager->cleanupOpenSaveManagers();
+        benchmark::DoNotOptimize(delegate.held.get());
+    }
+}
+
+void OpenJPEG(benchmark::State& state) { openThroughFileManager(state, files().jpeg); }
+void OpenPNG(benchmark::State& state) { openThroughFileManager(state, files().png); }
+
+void DecodeJPEGWithLibJPEG(benchmark::State& state)
+{
+    const QByteArray path = files().jpeg.toLocal8Bit();
+    ZVOS_PixelsBuffer held;
+    for (auto _ : state) {
+        held.reset();
+        FILE* file = std::fopen(path.constData(), "rb");
+        jpeg_decompress_struct info;
+        jpeg_error_mgr errors;
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&info);
+        const std::size_t rowBytes = info.output_width * 4;
+        held.reset(static_cast<std::uint8_t*>(std::malloc(rowBytes * info.output_height)));
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[16];
+            const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
+            for (JDIMENSION row = 0; row < count; ++row)
+                rows[row] = held.get() + (info.output_scanline + row) * rowBytes;
+            jpeg_read_scanlines(&info, rows, count);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        benchmark::DoNotOptimize(held.get());
+    }
+}
+
+void DecodePNGWithLibPNG(benchmark::State& state)
+{
+    const QByteArray path = files().png.toLocal8Bit();
+    ZVOS_PixelsBuffer held;
+    std::vector<png_bytep> rows(kHeight);
+    for (auto _ : state) {
+        held.reset();
+        FILE* file = std::fopen(path.constData(), "rb");
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        const std::size_t width = png_get_image_width(png, info);
+        const std::size_t height = png_get_image_height(png, info);
+        held.reset(static_cast<std::uint8_t*>(std::malloc(width * 4 * height)));
+        for (std::size_t y = 0; y < height; ++y)
+            rows[y] = held.get() + y * width * 4;
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        benchmark::DoNotOptimize(held.get());
+    }
+}
+
+constexpr int kRepeats = 7;
+
+BENCHMARK(OpenJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+BENCHMARK(DecodeJPEGWithLibJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+BENCHMARK(OpenPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+BENCHMARK(DecodePNGWithLibPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+
+// Keeps each benchmark's median real time per iteration, by name.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void printRatios(const std::map<std::string, double>& times)
+{
+    const auto time = [&](const char* name) {
+        const auto found = times.find(std::string(name) + "/repeats:" + std::to_string(kRepeats) + "/real_time");
+        return found == times.end() ? 0.0 : found->second;
+    };
+    std::printf("\nRatios of median times (file manager / bare decoder; target 1.15 or less)\n");
+    if (time("OpenJPEG") > 0 && time("DecodeJPEGWithLibJPEG") > 0)
+        std::printf("  JPEG 6000 x 4000: %.3f\n", time("OpenJPEG") / time("DecodeJPEGWithLibJPEG"));
+    if (time("OpenPNG") > 0 && time("DecodePNGWithLibPNG") > 0)
+        std::printf("  PNG 6000 x 4000:  %.3f\n", time("OpenPNG") / time("DecodePNGWithLibPNG"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    files();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printRatios(reporter.times);
+    return 0;
+}

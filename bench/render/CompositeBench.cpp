@@ -1,0 +1,437 @@
+// The view composite of a generated 20-layer 4000 × 3000 document (Normal,
+// Multiply, Screen, Overlay, Darken and Lighten at varied opacities; ten
+// loose layers and two flattened groups of five) rendered into memory for a
+// 1920 × 1080 visible rectangle at zoom 1, beside libvips compositing the same
+// premultiplied pixels over the same rectangle: each group with one
+// vips_composite, then the whole stack with one vips_composite. Both run on 8
+// threads, libvips with its cache off and its output written to memory.
+// Prints the time ratio ours / libvips, the same document with a layer mask
+// on every layer (ours alone), and how far the two results differ.
+
+#include "ci/Context.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/IMRootLayer.h"
+#include "render/ZVRenderer.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <vips/vips.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kThreads = 8;
+constexpr int kLayerCount = 20;
+// The visible rectangle in the model's canvas pixels (y down).
+constexpr int kVisibleX = 1000;
+constexpr int kVisibleY = 900;
+constexpr int kVisibleWidth = 1920;
+constexpr int kVisibleHeight = 1080;
+
+struct LayerSetting {
+    std::int32_t code;
+    std::int32_t opacity;
+    VipsBlendMode mode;
+};
+
+// Bottom first. Layers 5...9 and 15...19 form the two groups.
+const LayerSetting kLayers[kLayerCount] = {
+    {39, 100, VIPS_BLEND_MODE_OVER},     {37, 85, VIPS_BLEND_MODE_MULTIPLY}, {44, 70, VIPS_BLEND_MODE_SCREEN},
+    {40, 100, VIPS_BLEND_MODE_OVERLAY},  {20, 60, VIPS_BLEND_MODE_DARKEN},   {39, 100, VIPS_BLEND_MODE_OVER},
+    {33, 90, VIPS_BLEND_MODE_LIGHTEN},   {37, 75, VIPS_BLEND_MODE_MULTIPLY}, {44, 100, VIPS_BLEND_MODE_SCREEN},
+    {40, 65, VIPS_BLEND_MODE_OVERLAY},   {20, 100, VIPS_BLEND_MODE_DARKEN},  {33, 80, VIPS_BLEND_MODE_LIGHTEN},
+    {39, 55, VIPS_BLEND_MODE_OVER},      {37, 100, VIPS_BLEND_MODE_MULTIPLY}, {44, 95, VIPS_BLEND_MODE_SCREEN},
+    {39, 100, VIPS_BLEND_MODE_OVER},     {40, 85, VIPS_BLEND_MODE_OVERLAY},  {20, 70, VIPS_BLEND_MODE_DARKEN},
+    {33, 100, VIPS_BLEND_MODE_LIGHTEN},  {37, 60, VIPS_BLEND_MODE_MULTIPLY},
+};
+constexpr int kGroupStarts[2] = {5, 15};
+constexpr std::int32_t kGroupOpacities[2] = {100, 80};
+
+bool isInGroup(int index, int* group = nullptr)
+{
+    for (int g = 0; g < 2; ++g) {
+        if (index >= kGroupStarts[g] && index < kGroupStarts[g] + 5) {
+            if (group)
+                *group = g;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A photo-like premultiplied layer: gradients, a soft bump, a little noise;
+// every other layer has alpha varying over it.
+void fillLayer(const ZVImageBuffer& buffer, std::uint32_t seed, bool variedAlpha)
+{
+    tbb::parallel_for(0, kHeight, [&](int y) {
+        std::uint32_t state = seed * 2654435761u ^ std::uint32_t(y) * 40503u;
+        auto* row = static_cast<std::uint8_t*>(buffer.bytes()) + std::size_t(y) * buffer.rowBytes();
+        const float v = float(y) / kHeight;
+        for (int x = 0; x < kWidth; ++x) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const float noise = float(state & 0xff) / 255.0f - 0.5f;
+            const float u = float(x) / kWidth;
+            const float cx = 0.2f + 0.6f * float((seed * 37) % 11) / 10.0f;
+            const float bump = std::exp(-6.0f * ((u - cx) * (u - cx) + (v - 0.5f) * (v - 0.5f)));
+            const float phase = float(seed % 7);
+            const float rgb[3] = {0.5f + 0.4f * std::sin(3 * u + phase), 0.3f + 0.5f * v * (1 - u) + 0.2f * bump,
+                                  0.7f - 0.5f * bump};
+            const float alpha = variedAlpha ? 0.3f + 0.7f * std::fabs(std::sin(2.0f * u + 3.0f * v + phase)) : 1.0f;
+            // Blue, green, red, alpha.
+            for (int c = 0; c < 3; ++c) {
+                const float value = std::fmin(std::fmax(rgb[2 - c] + 0.06f * noise, 0.0f), 1.0f) * alpha;
+                row[4 * x + c] = std::uint8_t(std::lround(value * 255));
+            }
+            row[4 * x + 3] = std::uint8_t(std::lround(alpha * 255));
+        }
+    });
+}
+
+// An opaque grey mask: a diagonal ramp with a dark band.
+void fillMask(const ZVImageBuffer& buffer, std::uint32_t seed)
+{
+    tbb::parallel_for(0, kHeight, [&](int y) {
+        auto* row = static_cast<std::uint8_t*>(buffer.bytes()) + std::size_t(y) * buffer.rowBytes();
+        for (int x = 0; x < kWidth; ++x) {
+            const float t = std::fmod(float(x + y + int(seed) * 311) / float(kWidth + kHeight) * 2.0f, 1.0f);
+            const std::uint8_t grey = std::uint8_t(std::lround(255 * (t < 0.1f ? 0.2f : t)));
+            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = grey;
+            row[4 * x + 3] = 255;
+        }
+    });
+}
+
+// The document, made once.
+struct Document {
+    std::unique_ptr<IMMagickWand> model;
+    ZVRenderer* renderer = nullptr;
+    std::vector<IMBitmapLayer::Pointer> layers; // bottom first
+    std::vector<IMBitmapLayerMask::Pointer> masks;
+
+    void setMasksVisible(bool visible)
+    {
+        for (int i = 0; i < kLayerCount; ++i)
+            layers[std::size_t(i)]->setLayerMask(visible ? masks[std::size_t(i)] : nullptr);
+    }
+};
+
+Document& document()
+{
+    static Document* made = [] {
+        auto* doc = new Document;
+        IMMagickWand::Collaborators collaborators;
+        collaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };
+        IMMagickWand::setCollaborators(std::move(collaborators));
+        doc->model = std::make_unique<IMMagickWand>();
+        doc->model->newImageWithSize({1, 1}, 72, 1, nullptr, true);
+        doc->model->setImageSize({kWidth, kHeight});
+        doc->renderer = static_cast<ZVRenderer*>(doc->model->renderer());
+        const IMRootLayer::Pointer root = doc->model->rootLayer();
+        root->removeAllSublayers();
+
+        IMGroupLayer::Pointer groups[2] = {IMGroupLayer::create(), IMGroupLayer::create()};
+        for (int g = 0; g < 2; ++g) {
+            groups[g]->setCompositeOperator(39); // flattened, blended Normal
+            groups[g]->setOpacity(kGroupOpacities[g]);
+        }
+        for (int i = 0; i < kLayerCount; ++i) {
+            const ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
+            fillLayer(*buffer, std::uint32_t(i + 1), i % 2 == 1);
+            auto layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
+                                                              QStringLiteral("Layer %1").arg(i));
+            layer->setCompositeOperator(kLayers[i].code);
+            layer->setOpacity(kLayers[i].opacity);
+            doc->layers.push_back(layer);
+
+            const ZVImageBuffer::Pointer maskBuffer = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
+            fillMask(*maskBuffer, std::uint32_t(i));
+            auto mask = IMBitmapLayerMask::initWithWandContainer(
+                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(maskBuffer), QString());
+            doc->masks.push_back(mask);
+
+            // Children are held top first: each new one goes on top.
+            int group = 0;
+            if (isInGroup(i, &group)) {
+                groups[group]->insertSublayer(layer, 0);
+                if (i == kGroupStarts[group])
+                    root->insertSublayer(groups[group], 0);
+            } else {
+                root->insertSublayer(layer, 0);
+            }
+        }
+        return doc;
+    }();
+    return *made;
+}
+
+const ci::Context& context()
+{
+    static const ci::Context made;
+    return made;
+}
+
+std::vector<std::uint8_t> renderOurs(tbb::task_arena& arena)
+{
+    Document& doc = document();
+    std::vector<std::uint8_t> pixels(std::size_t(kVisibleWidth) * kVisibleHeight * 4);
+    const ci::Rect visible(kVisibleX, kHeight - kVisibleY - kVisibleHeight, kVisibleWidth, kVisibleHeight);
+    arena.execute([&] {
+        const ci::Image composite = doc.renderer->viewImageForVisibleRect(visible, 1.0f);
+        context().render(composite, pixels.data(), std::ptrdiff_t(kVisibleWidth) * 4, visible, ci::PixelFormat::BGRA8);
+    });
+    return pixels;
+}
+
+// ---- libvips ----
+
+struct VipsChain {
+    std::vector<VipsImage*> images;
+    ~VipsChain()
+    {
+        for (auto it = images.rbegin(); it != images.rend(); ++it)
+            g_object_unref(*it);
+    }
+    VipsImage* keep(VipsImage* image)
+    {
+        if (image)
+            images.push_back(image);
+        return image;
+    }
+};
+
+// For the agreement check: every layer composited Normal.
+bool allNormal = false;
+
+VipsBlendMode modeOf(int index)
+{
+    return allNormal ? VIPS_BLEND_MODE_OVER : kLayers[index].mode;
+}
+
+// The layer's visible part at its opacity.
+VipsImage* theirLayer(VipsChain& chain, int index)
+{
+    const ZVImageBuffer::Pointer buffer = document().layers[std::size_t(index)]->layerPixelsHolder()->_imageBuffer();
+    VipsImage* raw = chain.keep(vips_image_new_from_memory(buffer->bytes(), buffer->rowBytes() * kHeight, kWidth,
+                                                           kHeight, 4, VIPS_FORMAT_UCHAR));
+    VipsImage *tagged = nullptr, *cropped = nullptr;
+    if (vips_copy(raw, &tagged, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr))
+        return nullptr;
+    if (vips_crop(chain.keep(tagged), &cropped, kVisibleX, kVisibleY, kVisibleWidth, kVisibleHeight, nullptr))
+        return nullptr;
+    return chain.keep(cropped);
+}
+
+VipsImage* withOpacity(VipsChain& chain, VipsImage* image, std::int32_t opacity)
+{
+    if (!image || opacity == 100)
+        return image;
+    VipsImage* scaled = nullptr;
+    if (vips_linear1(image, &scaled, opacity / 100.0, 0.0, nullptr))
+        return nullptr;
+    return chain.keep(scaled);
+}
+
+VipsImage* composite(VipsChain& chain, std::vector<VipsImage*>& images, std::vector<int>& modes)
+{
+    for (VipsImage* image : images)
+        if (!image)
+            return nullptr;
+    VipsImage* out = nullptr;
+    if (vips_composite(images.data(), &out, int(images.size()), modes.data(), "premultiplied", TRUE, nullptr))
+        return nullptr;
+    return chain.keep(out);
+}
+
+VipsImage* theirComposite(VipsChain& chain)
+{
+    std::vector<VipsImage*> stack;
+    std::vector<int> stackModes;
+    for (int i = 0; i < kLayerCount;) {
+        int group = 0;
+        if (isInGroup(i, &group)) {
+            std::vector<VipsImage*> members;
+            std::vector<int> memberModes;
+            for (int j = i; j < i + 5; ++j) {
+                members.push_back(withOpacity(chain, theirLayer(chain, j), kLayers[j].opacity));
+                if (j > i)
+                    memberModes.push_back(modeOf(j));
+            }
+            stack.push_back(withOpacity(chain, composite(chain, members, memberModes), kGroupOpacities[group]));
+            if (stack.size() > 1)
+                stackModes.push_back(VIPS_BLEND_MODE_OVER);
+            i += 5;
+        } else {
+            stack.push_back(withOpacity(chain, theirLayer(chain, i), kLayers[i].opacity));
+            if (stack.size() > 1)
+                stackModes.push_back(modeOf(i));
+            ++i;
+        }
+    }
+    for (VipsImage* image : stack)
+        if (!image)
+            return nullptr;
+    VipsImage* flat = composite(chain, stack, stackModes);
+    VipsImage* bytes = nullptr;
+    if (!flat || vips_cast(flat, &bytes, VIPS_FORMAT_UCHAR, nullptr))
+        return nullptr;
+    return chain.keep(bytes);
+}
+
+std::vector<std::uint8_t> renderTheirs()
+{
+    VipsChain chain;
+    VipsImage* out = theirComposite(chain);
+    if (!out)
+        return {};
+    std::size_t length = 0;
+    void* memory = vips_image_write_to_memory(out, &length);
+    std::vector<std::uint8_t> pixels(static_cast<std::uint8_t*>(memory), static_cast<std::uint8_t*>(memory) + length);
+    g_free(memory);
+    return pixels;
+}
+
+// ---- The cases ----
+
+void compositeOurs(benchmark::State& state, bool masks)
+{
+    document().setMasksVisible(masks);
+    tbb::task_arena arena(kThreads);
+    renderOurs(arena); // the layers' images are built once, as on the canvas
+    for (auto _ : state) {
+        std::vector<std::uint8_t> pixels = renderOurs(arena);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(kVisibleWidth) * kVisibleHeight * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+    document().setMasksVisible(false);
+}
+
+void compositeTheirs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        VipsChain chain;
+        VipsImage* out = theirComposite(chain);
+        if (!out) {
+            state.SkipWithError(vips_error_buffer());
+            vips_error_clear();
+            return;
+        }
+        std::size_t length = 0;
+        void* memory = vips_image_write_to_memory(out, &length);
+        benchmark::DoNotOptimize(memory);
+        g_free(memory);
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(kVisibleWidth) * kVisibleHeight * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+double find(const std::map<std::string, double>& runs, const std::string& prefix)
+{
+    for (const auto& [name, value] : runs)
+        if (name.rfind(prefix, 0) == 0)
+            return value;
+    return 0;
+}
+
+void printDifference(const char* what, const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& theirs)
+{
+    if (ours.size() != theirs.size()) {
+        std::printf("%s: libvips gave %zu bytes, ours %zu\n", what, theirs.size(), ours.size());
+        return;
+    }
+    int largest = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        const int difference = std::abs(int(ours[i]) - int(theirs[i]));
+        largest = std::max(largest, difference);
+        sum += difference;
+    }
+    std::printf("%s: largest byte difference %d, mean %.3f\n", what, largest, sum / double(ours.size()));
+}
+
+// libvips 8.14 applies the blend term of its separable modes to
+// premultiplied colours (times both alphas once more), so where alpha is
+// below 1 its Multiply, Screen, Overlay, Darken and Lighten differ from the
+// separable-alpha formulas ours follows; with every layer Normal the two
+// composites must agree to rounding.
+void printAgreement()
+{
+    tbb::task_arena arena(kThreads);
+    printDifference("ours against libvips", renderOurs(arena), renderTheirs());
+    Document& doc = document();
+    for (const IMBitmapLayer::Pointer& layer : doc.layers)
+        layer->setCompositeOperator(39);
+    allNormal = true;
+    printDifference("ours against libvips, every layer Normal", renderOurs(arena), renderTheirs());
+    allNormal = false;
+    for (int i = 0; i < kLayerCount; ++i)
+        doc.layers[std::size_t(i)]->setCompositeOperator(kLayers[i].code);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (VIPS_INIT(argv[0]))
+        vips_error_exit("cannot start libvips");
+    vips_concurrency_set(kThreads);
+    vips_cache_set_max(0);
+
+    benchmark::RegisterBenchmark("Composite20Layers/ours", [](benchmark::State& s) { compositeOurs(s, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Composite20Layers/libvips", compositeTheirs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Composite20LayersWithMasks/ours", [](benchmark::State& s) { compositeOurs(s, true); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+    benchmark::Initialize(&argc, argv);
+    document();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double ours = find(reporter.milliseconds, "Composite20Layers/ours");
+    const double theirs = find(reporter.milliseconds, "Composite20Layers/libvips");
+    const double masked = find(reporter.milliseconds, "Composite20LayersWithMasks/ours");
+    std::printf("\n20 layers, 1920 x 1080 at zoom 1, 8 threads\n");
+    if (ours > 0 && theirs > 0)
+        std::printf("ours %.2f ms, libvips %.2f ms, ratio ours/libvips %.2f%s\n", ours, theirs, ours / theirs,
+                    ours / theirs <= 1.0 ? "" : "  (slower)");
+    if (masked > 0)
+        std::printf("with a mask on every layer: ours %.2f ms\n", masked);
+    printAgreement();
+
+    benchmark::Shutdown();
+    vips_shutdown();
+    return 0;
+}

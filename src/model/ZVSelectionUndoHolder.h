@@ -1,0 +1,70 @@
+#pragma once
+
+// A saved selection: the mask and its edge list go to the undo store, the
+// mask rectangle stays here. Undo steps of selection changes, Reselect and
+// the commands that move or resize the canvas keep one.
+//
+//   auto holder = ZVSelectionUndoHolder::selectionHolderWithSelectionController(*selection);
+//   ... the selection changes ...
+//   holder->restoreState();   // the saved selection again (once)
+//
+// A holder of no selection restores to no selection. Main thread; the store
+// answers from its own threads, so a restore first waits for the block.
+
+#include "platform/Geometry.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class IMSelectionServices;
+
+class ZVSelectionUndoHolder {
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+
+public:
+    using Pointer = std::shared_ptr<ZVSelectionUndoHolder>;
+
+    // The log line of a failed restore.
+    static const char* const restoreFailureLine; // "Zanvora: Failed to restore selection undo holder undo state"
+
+    // A holder that has saved the selection at once. The selection model
+    // must be owned by a shared pointer; the holder does not keep it alive.
+    static Pointer selectionHolderWithSelectionController(IMSelectionServices& selectionController);
+    // A holder that has not saved yet.
+    static Pointer initWithSelectionController(IMSelectionServices& selectionController);
+
+    ZVSelectionUndoHolder(ConstructionKey, IMSelectionServices& selectionController);
+    // Lets the store drop the blocks that were never restored.
+    ~ZVSelectionUndoHolder();
+    ZVSelectionUndoHolder(const ZVSelectionUndoHolder&) = delete;
+    ZVSelectionUndoHolder& operator=(const ZVSelectionUndoHolder&) = delete;
+
+    void saveState();
+    // False (and the failure line logged) when the saved selection could
+    // not be put back; the selection is then unchanged.
+    bool restoreState();
+    // The saved selection was empty; also true once restored.
+    bool isEmpty() const { return m_isEmpty; }
+    const platform::Rect& selectionRect() const { return m_selectionRect; }
+    const QString& uniqueID() const { return m_uniqueID; }
+    static QString edgesStoreIDFromID(const QString& storeID) { return storeID + QStringLiteral("_EDGES"); }
+
+    // The store's answer for the mask block (any thread).
+    void _didSaveWithSucess(bool stored) { m_stateSaved->store(stored); }
+
+private:
+    void releaseStoredBlocks();
+
+    std::weak_ptr<IMSelectionServices> m_selectionController;
+    QString m_uniqueID;
+    // Set by the store's answer, which comes from one of its threads.
+    std::shared_ptr<std::atomic<bool>> m_stateSaved = std::make_shared<std::atomic<bool>>(false);
+    platform::Rect m_selectionRect;
+    bool m_isEmpty = true;
+    // Blocks were handed to the store and not fetched back yet.
+    bool m_holdsStoredBlocks = false;
+};

@@ -1,0 +1,179 @@
+// Before any Qt header: Qt's emit macro breaks oneTBB's headers.
+#include "imagelib/RowBands.h"
+
+#include "opensave/ColorConversion.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace opensave {
+
+namespace {
+
+// Damaged profiles are expected input: lcms2's messages are not printed.
+void ignoreMessage(cmsContext, cmsUInt32Number, const char*) {}
+
+void silenceLittleCMS()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cmsSetLogErrorHandler(ignoreMessage); });
+}
+
+struct ProfileCloser {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct TransformDeleter {
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+Profile openProfile(const QByteArray& data)
+{
+    silenceLittleCMS();
+    if (data.isEmpty())
+        return nullptr;
+    return Profile(cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size())));
+}
+
+cmsColorSpaceSignature spaceOfModel(ColorModel model)
+{
+    switch (model) {
+    case ColorModel::grey:
+        return cmsSigGrayData;
+    case ColorModel::cmyk:
+        return cmsSigCmykData;
+    case ColorModel::rgb:
+    case ColorModel::palette:
+        break;
+    }
+    return cmsSigRgbData;
+}
+
+Transform transformToSRGB(const QByteArray& sourceProfile, cmsColorSpaceSignature space, cmsUInt32Number inputFormat,
+                          cmsUInt32Number outputFormat, cmsUInt32Number flags)
+{
+    Profile source = openProfile(sourceProfile);
+    if (!source || cmsGetColorSpace(source.get()) != space)
+        return nullptr;
+    Profile sRGB(cmsCreate_sRGBProfile());
+    if (!sRGB)
+        return nullptr;
+    // Rows run on several threads at once: the one-pixel cache would be shared.
+    return Transform(cmsCreateTransform(source.get(), inputFormat, sRGB.get(), outputFormat, INTENT_PERCEPTUAL,
+                                        flags | cmsFLAGS_NOCACHE));
+}
+
+// Runs the transform over every row, each through a copy so that input and
+// output never share bytes.
+void transformRows(void* transform, const imagelib::BufferDescription& buffer)
+{
+    imagelib::forEachRowBand(buffer.height, buffer.width * 4, [&](std::size_t first, std::size_t end) {
+        std::vector<std::uint8_t> row(buffer.width * 4);
+        for (std::size_t y = first; y < end; ++y) {
+            std::memcpy(row.data(), buffer.row(y), row.size());
+            cmsDoTransform(transform, row.data(), buffer.row(y), cmsUInt32Number(buffer.width));
+        }
+    });
+}
+
+std::uint8_t divideBy255(unsigned value) { return std::uint8_t((value + 127) / 255); }
+
+} // namespace
+
+QByteArray profileForModel(const QByteArray& iccProfile, ColorModel model, QString* name)
+{
+    Profile profile = openProfile(iccProfile);
+    if (!profile || cmsGetColorSpace(profile.get()) != spaceOfModel(model))
+        return {};
+    if (name != nullptr) {
+        char description[256] = {};
+        if (cmsGetProfileInfoASCII(profile.get(), cmsInfoDescription, "en", "US", description, sizeof description) > 0)
+            *name = QString::fromLatin1(description).trimmed();
+    }
+    return iccProfile;
+}
+
+GreyTable greyToRGBTable(const QByteArray& greyProfile)
+{
+    GreyTable table;
+    for (int level = 0; level < 256; ++level)
+        table[level] = {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level)};
+    Transform transform = transformToSRGB(greyProfile, cmsSigGrayData, TYPE_GRAY_8, TYPE_RGB_8, 0);
+    if (transform) {
+        std::uint8_t levels[256];
+        for (int level = 0; level < 256; ++level)
+            levels[level] = std::uint8_t(level);
+        cmsDoTransform(transform.get(), levels, table.data(), 256);
+    }
+    return table;
+}
+
+void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, const GreyTable& table)
+{
+    const std::size_t step = withAlpha ? 2 : 1;
+    imagelib::forEachRowBand(buffer.height, buffer.width * 4, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* row = buffer.row(y);
+            // From the right: each pixel lands at or after the bytes it came from.
+            for (std::size_t x = buffer.width; x-- > 0;) {
+                const std::uint8_t grey = row[x * step];
+                const std::uint8_t alpha = withAlpha ? row[x * step + 1] : 255;
+                const auto& rgb = table[grey];
+                std::uint8_t* pixel = row + x * 4;
+                pixel[0] = rgb[0];
+                pixel[1] = rgb[1];
+                pixel[2] = rgb[2];
+                pixel[3] = alpha;
+            }
+        }
+    });
+}
+
+bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted)
+{
+    Transform transform = transformToSRGB(cmykProfile, cmsSigCmykData, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8,
+                                          TYPE_RGBA_8, 0);
+    if (transform) {
+        transformRows(transform.get(), buffer);
+        imagelib::forEachRowBand(buffer.height, buffer.width * 4, [&](std::size_t first, std::size_t end) {
+            for (std::size_t y = first; y < end; ++y)
+                for (std::size_t x = 0; x < buffer.width; ++x)
+                    buffer.row(y)[x * 4 + 3] = 255;
+        });
+        return true;
+    }
+    imagelib::forEachRowBand(buffer.height, buffer.width * 4, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* pixel = buffer.row(y);
+            for (std::size_t x = 0; x < buffer.width; ++x, pixel += 4) {
+                // What is left of the paper's white under each ink and the black.
+                unsigned left[4];
+                for (int channel = 0; channel < 4; ++channel)
+                    left[channel] = inverted ? pixel[channel] : 255u - pixel[channel];
+                pixel[0] = divideBy255(left[0] * left[3]);
+                pixel[1] = divideBy255(left[1] * left[3]);
+                pixel[2] = divideBy255(left[2] * left[3]);
+                pixel[3] = 255;
+            }
+        }
+    });
+    return false;
+}
+
+bool convertRGBAToSRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile)
+{
+    Transform transform = transformToSRGB(rgbProfile, cmsSigRgbData, TYPE_RGBA_8, TYPE_RGBA_8, cmsFLAGS_COPY_ALPHA);
+    if (!transform)
+        return false;
+    transformRows(transform.get(), buffer);
+    return true;
+}
+
+} // namespace opensave

@@ -1,0 +1,44 @@
+#pragma once
+
+// Turning grey, CMYK and palette pixels into RGB with lcms2, and checking the
+// embedded profiles the readers pass on. The RGB that images are converted to
+// is sRGB: the generic RGB the conversion flags speak of.
+
+#include "imagelib/BufferDescription.h"
+#include "opensave/DecodedPage.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace opensave {
+
+// The profile when lcms2 reads it and it describes the model's colour space
+// (RGB for palettes, whose entries are RGB); empty otherwise. The profile's
+// description goes to *name when asked.
+QByteArray profileForModel(const QByteArray& iccProfile, ColorModel model, QString* name = nullptr);
+
+// For each grey level, its red, green and blue in sRGB: through lcms2 from
+// the grey profile, or the level itself in all three (the grey axis of sRGB)
+// without one.
+using GreyTable = std::array<std::array<std::uint8_t, 3>, 256>;
+GreyTable greyToRGBTable(const QByteArray& greyProfile);
+
+// In place: each row starts with width grey bytes (grey, alpha pairs with
+// alpha) and becomes width straight red, green, blue, alpha pixels (alpha
+// 255 without one). Rows must hold width × 4 bytes.
+void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, const GreyTable& table);
+
+// In place: cyan, magenta, yellow, black bytes (255 full ink; 0 full ink when
+// inverted, as Adobe writes JPEG) become red, green, blue, 255. Through lcms2
+// with the profile; without one, or when lcms2 cannot use it, each channel is
+// (1 − ink)(1 − black). Answers whether the profile was used.
+bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted);
+
+// In place: straight red, green, blue, alpha from the RGB profile into sRGB,
+// alpha untouched. False when the profile cannot be used.
+bool convertRGBAToSRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile);
+
+} // namespace opensave

@@ -1,0 +1,34 @@
+#pragma once
+
+// The readers of flat image files. Each decodes every image of the file (the
+// pages of a TIFF, the frames of an animated GIF or WebP, the pages of a PDF)
+// into pages of premultiplied red, green, blue, alpha, and answers nothing
+// when the data is damaged, truncated or larger than the limits.
+
+#include "opensave/DecodedPage.h"
+
+#include <functional>
+#include <optional>
+
+namespace opensave {
+
+enum class FileFormat { unknown, jpeg, png, tiff, gif, webp, bmp, pdf };
+
+// By the bytes the file starts with, never by its name.
+FileFormat detectFormat(FileBytes file);
+
+std::optional<DecodedPages> readJPEG(FileBytes file);
+std::optional<DecodedPages> readPNG(FileBytes file);
+std::optional<DecodedPages> readTIFF(FileBytes file);
+std::optional<DecodedPages> readGIF(FileBytes file);
+std::optional<DecodedPages> readWebP(FileBytes file);
+std::optional<DecodedPages> readBMP(FileBytes file);
+
+// PDF pages are drawn at this resolution, on white, and handed to the sink
+// one at a time, each with a budget of its own: every page becomes a document
+// of its own. False when the file is damaged, a page cannot be drawn or the
+// sink answers false; the pages before stay delivered.
+inline constexpr double kPDFResolution = 150.0;
+bool readPDF(FileBytes file, const std::function<bool(DecodedPage& page, int pageCount)>& sink);
+
+} // namespace opensave

@@ -1,0 +1,358 @@
+#include "opensave/ImageMetadata.h"
+
+#include "opensave/ZVOS_ImageProperties.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <QVariantList>
+
+#include <limits>
+#include <mutex>
+
+namespace opensave {
+
+namespace property = ZVOS_ImageProperty;
+
+namespace {
+
+// Entries longer than this (maker data, tables) say nothing a person reads.
+constexpr long kLongestArray = 64;
+
+// exiv2's XMP toolkit keeps global state; every use goes through this lock.
+std::mutex& exiv2Lock()
+{
+    static std::mutex lock;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+    return lock;
+}
+
+const Exiv2::byte* bytesOf(const QByteArray& data) { return reinterpret_cast<const Exiv2::byte*>(data.constData()); }
+
+bool fitsIn32Bits(const QByteArray& data)
+{
+    return std::uint64_t(data.size()) <= std::numeric_limits<std::uint32_t>::max();
+}
+
+QVariant numberAt(const Exiv2::Metadatum& datum, long index)
+{
+    switch (datum.typeId()) {
+    case Exiv2::unsignedRational:
+    case Exiv2::signedRational: {
+        const Exiv2::Rational rational = datum.toRational(index);
+        if (rational.second == 0)
+            return {};
+        return double(rational.first) / double(rational.second);
+    }
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return double(datum.toFloat(index));
+    default:
+        return qint64(datum.toLong(index));
+    }
+}
+
+bool isNumeric(Exiv2::TypeId type)
+{
+    switch (type) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::unsignedRational:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+    case Exiv2::signedRational:
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number, a list of numbers or a text; nothing for binary data.
+QVariant valueOf(const Exiv2::Metadatum& datum)
+{
+    const Exiv2::TypeId type = datum.typeId();
+    if (type == Exiv2::asciiString || type == Exiv2::string || type == Exiv2::comment || type == Exiv2::date
+        || type == Exiv2::time) {
+        QString text = QString::fromUtf8(datum.toString().c_str());
+        while (text.endsWith(QChar(0)))
+            text.chop(1);
+        return text.trimmed();
+    }
+    if (!isNumeric(type))
+        return {};
+    const long count = datum.count();
+    if (count == 1)
+        return numberAt(datum, 0);
+    if (count < 1 || count > kLongestArray)
+        return {};
+    QVariantList values;
+    for (long index = 0; index < count; ++index)
+        values.append(numberAt(datum, index));
+    return values;
+}
+
+QString exifGroupOf(const std::string& exiv2Group)
+{
+    if (exiv2Group == "Image")
+        return property::TIFFDictionary;
+    if (exiv2Group == "Photo")
+        return property::ExifDictionary;
+    if (exiv2Group == "GPSInfo")
+        return property::GPSDictionary;
+    return {};
+}
+
+// Offsets to the other directories describe the file, not the image.
+bool isStructuralTag(const std::string& name)
+{
+    return name == "ExifTag" || name == "GPSTag" || name == "InteroperabilityTag" || name == "SubIFDs"
+        || name == "StripOffsets" || name == "StripByteCounts" || name == "TileOffsets"
+        || name == "TileByteCounts" || name == "JPEGInterchangeFormat" || name == "JPEGInterchangeFormatLength";
+}
+
+QByteArray rawBytesOf(const Exiv2::Exifdatum& datum, Exiv2::ByteOrder order)
+{
+    const long size = datum.size();
+    if (size <= 0)
+        return {};
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    datum.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), order);
+    return bytes;
+}
+
+// TIFF files carry their IPTC and XMP blocks as tags of the first directory;
+// they come back in *embedded.
+void addExif(QVariantMap& properties, const QByteArray& exif, MetadataBlocks* embedded)
+{
+    if (exif.isEmpty() || !fitsIn32Bits(exif))
+        return;
+    Exiv2::ExifData data;
+    const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(data, bytesOf(exif), std::uint32_t(exif.size()));
+    for (const Exiv2::Exifdatum& datum : data) {
+        const QString group = exifGroupOf(datum.groupName());
+        const std::string name = datum.tagName();
+        if (group == property::TIFFDictionary && name == "IPTCNAA") {
+            embedded->iptc = rawBytesOf(datum, order);
+            continue;
+        }
+        if (group == property::TIFFDictionary && name == "XMLPacket") {
+            embedded->xmp = rawBytesOf(datum, order);
+            continue;
+        }
+        if (group.isEmpty() || isStructuralTag(name) || name.rfind("0x", 0) == 0)
+            continue;
+        const QVariant value = valueOf(datum);
+        if (!value.isValid())
+            continue;
+        QString key = QString::fromStdString(name);
+        if (group == property::GPSDictionary && key.startsWith(QLatin1String("GPS")))
+            key = key.mid(3);
+        setGroupValue(properties, group, key, value);
+    }
+}
+
+// The IPTC datasets by the names the rest of the program reads.
+QString iptcKeyOf(const std::string& name)
+{
+    static const std::pair<const char*, const char*> renamed[] = {
+        {"Caption", "Caption/Abstract"},
+        {"Copyright", "CopyrightNotice"},
+        {"CountryName", "Country/PrimaryLocationName"},
+        {"ProvinceState", "Province/State"},
+        {"Byline", "By-line"},
+        {"BylineTitle", "By-lineTitle"},
+    };
+    for (const auto& [exiv2Name, key] : renamed)
+        if (name == exiv2Name)
+            return QString::fromLatin1(key);
+    return QString::fromStdString(name);
+}
+
+void addIPTC(QVariantMap& properties, const QByteArray& iptc)
+{
+    if (iptc.isEmpty() || !fitsIn32Bits(iptc))
+        return;
+    Exiv2::IptcData data;
+    if (Exiv2::IptcParser::decode(data, bytesOf(iptc), std::uint32_t(iptc.size())) != 0)
+        return;
+    QVariantMap group = properties.value(property::IPTCDictionary).toMap();
+    for (const Exiv2::Iptcdatum& datum : data) {
+        if (datum.recordName() != "Application2")
+            continue;
+        const QVariant value = valueOf(datum);
+        if (!value.isValid())
+            continue;
+        const QString key = iptcKeyOf(datum.tagName());
+        // Keywords are always a list; other datasets become one when repeated.
+        if (key == property::IPTCKeywords || group.contains(key)) {
+            const QVariant present = group.value(key);
+            QVariantList values;
+            if (present.typeId() == QMetaType::QVariantList)
+                values = present.toList();
+            else if (present.isValid())
+                values.append(present);
+            values.append(value);
+            group.insert(key, values);
+        } else {
+            group.insert(key, value);
+        }
+    }
+    if (!group.isEmpty())
+        properties.insert(property::IPTCDictionary, group);
+}
+
+void addIPTCFromPhotoshopResources(QVariantMap& properties, const QByteArray& resources)
+{
+    if (resources.isEmpty() || !fitsIn32Bits(resources))
+        return;
+    const Exiv2::byte* record = nullptr;
+    std::uint32_t headerSize = 0;
+    std::uint32_t dataSize = 0;
+    if (Exiv2::Photoshop::locateIptcIrb(bytesOf(resources), long(resources.size()), &record, &headerSize, &dataSize)
+        != 0)
+        return;
+    const auto* start = reinterpret_cast<const char*>(record) + headerSize;
+    const auto* end = resources.constData() + resources.size();
+    if (start < resources.constData() || start > end || std::uint64_t(end - start) < dataSize)
+        return;
+    addIPTC(properties, QByteArray(start, qsizetype(dataSize)));
+}
+
+QVariant xmpNumberOrText(const Exiv2::Xmpdatum& datum)
+{
+    const QString text = QString::fromStdString(datum.toString()).trimmed();
+    bool ok = false;
+    const qint64 integer = text.toLongLong(&ok);
+    if (ok)
+        return integer;
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        bool numeratorOk = false;
+        bool denominatorOk = false;
+        const double numerator = text.left(slash).toDouble(&numeratorOk);
+        const double denominator = text.mid(slash + 1).toDouble(&denominatorOk);
+        if (numeratorOk && denominatorOk && denominator != 0)
+            return numerator / denominator;
+    }
+    const double real = text.toDouble(&ok);
+    if (ok)
+        return real;
+    return text;
+}
+
+void addXMP(QVariantMap& properties, const QByteArray& xmp)
+{
+    if (xmp.isEmpty())
+        return;
+    Exiv2::XmpData data;
+    if (Exiv2::XmpParser::decode(data, std::string(xmp.constData(), std::size_t(xmp.size()))) != 0)
+        return;
+    QVariantList subjects;
+    for (const Exiv2::Xmpdatum& datum : data) {
+        const std::string prefix = datum.groupName();
+        const QString key = QString::fromStdString(datum.tagName());
+        if (prefix == "dc" && key == QLatin1String("subject")) {
+            for (long index = 0; index < datum.count(); ++index)
+                subjects.append(QString::fromStdString(datum.toString(index)));
+            continue;
+        }
+        QString group;
+        if (prefix == "tiff")
+            group = property::TIFFDictionary;
+        else if (prefix == "exif")
+            group = property::ExifDictionary;
+        if (group.isEmpty() || datum.count() != 1 || properties.value(group).toMap().contains(key))
+            continue;
+        setGroupValue(properties, group, key, xmpNumberOrText(datum));
+    }
+    if (!subjects.isEmpty() && !properties.value(property::IPTCDictionary).toMap().contains(property::IPTCKeywords))
+        setGroupValue(properties, property::IPTCDictionary, property::IPTCKeywords, subjects);
+}
+
+bool isPositiveNumber(const QVariant& value, double* number)
+{
+    bool ok = false;
+    *number = value.toDouble(&ok);
+    return ok && *number > 0 && *number < 1e7;
+}
+
+} // namespace
+
+QVariantMap propertiesFromMetadata(const MetadataBlocks& blocks)
+{
+    QVariantMap properties;
+    std::lock_guard<std::mutex> guard(exiv2Lock());
+    // Each block on its own: a damaged one costs only its own entries.
+    MetadataBlocks embedded;
+    try {
+        addExif(properties, blocks.exif, &embedded);
+    } catch (const std::exception&) {
+    }
+    try {
+        addIPTC(properties, blocks.iptc.isEmpty() ? embedded.iptc : blocks.iptc);
+        if (!properties.contains(property::IPTCDictionary))
+            addIPTCFromPhotoshopResources(properties, blocks.photoshopResources);
+    } catch (const std::exception&) {
+    }
+    try {
+        addXMP(properties, blocks.xmp.isEmpty() ? embedded.xmp : blocks.xmp);
+    } catch (const std::exception&) {
+    }
+    return properties;
+}
+
+void setGroupValue(QVariantMap& properties, const QString& group, const QString& key, const QVariant& value)
+{
+    QVariantMap dictionary = properties.value(group).toMap();
+    dictionary.insert(key, value);
+    properties.insert(group, dictionary);
+}
+
+void setResolution(QVariantMap& properties, double x, double y, int tiffUnit)
+{
+    if (!(x > 0 && y > 0 && x < 1e7 && y < 1e7) || (tiffUnit != 2 && tiffUnit != 3))
+        return;
+    const double perInch = tiffUnit == 3 ? 2.54 : 1.0;
+    properties.insert(property::DPIWidth, x * perInch);
+    properties.insert(property::DPIHeight, y * perInch);
+}
+
+void finishProperties(QVariantMap& properties, const ImageDescription& image)
+{
+    properties.insert(property::PixelWidth, qint64(image.width));
+    properties.insert(property::PixelHeight, qint64(image.height));
+    properties.insert(property::Depth, qint64(image.depth));
+    properties.insert(property::ColorModel, image.model == ColorModel::grey ? property::ColorModelGray
+                                            : image.model == ColorModel::cmyk ? property::ColorModelCMYK
+                                                                              : property::ColorModelRGB);
+    if (image.model == ColorModel::palette)
+        properties.insert(property::IsIndexed, true);
+    properties.insert(property::HasAlpha, image.hasAlpha);
+    if (!image.profileName.isEmpty())
+        properties.insert(property::ProfileName, image.profileName);
+
+    const QVariantMap tiff = properties.value(property::TIFFDictionary).toMap();
+    bool ok = false;
+    const qint64 orientation = tiff.value(property::TIFFOrientation).toLongLong(&ok);
+    if (ok && orientation >= 1 && orientation <= 8)
+        properties.insert(property::Orientation, orientation);
+
+    double x = 0;
+    double y = 0;
+    if (!properties.contains(property::DPIWidth) && isPositiveNumber(tiff.value(property::TIFFXResolution), &x)
+        && isPositiveNumber(tiff.value(property::TIFFYResolution), &y)) {
+        const int unit = tiff.contains(property::TIFFResolutionUnit)
+            ? tiff.value(property::TIFFResolutionUnit).toInt()
+            : 2; // the TIFF default
+        setResolution(properties, x, y, unit);
+    }
+}
+
+} // namespace opensave

@@ -1,0 +1,48 @@
+#pragma once
+
+// The file-properties dictionary of a flat image: EXIF, IPTC and XMP blocks
+// decoded with exiv2 into the TIFF, EXIF, GPS and IPTC groups, and the
+// top-level entries every reader sets (size, depth, colour model, alpha,
+// profile name, orientation, resolution).
+
+#include "opensave/DecodedPage.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+namespace opensave {
+
+struct MetadataBlocks {
+    QByteArray exif;               // TIFF-structured EXIF, without JPEG's "Exif\0\0"
+    QByteArray iptc;               // IPTC datasets
+    QByteArray photoshopResources; // image resources that may hold the IPTC datasets
+    QByteArray xmp;                // the XMP packet
+};
+
+// The groups of the blocks. EXIF's first directory goes to the TIFF group, its
+// EXIF and GPS directories to theirs; XMP's tiff, exif and dc:subject values
+// fill in what EXIF and IPTC lack. Damaged blocks give what could be read.
+QVariantMap propertiesFromMetadata(const MetadataBlocks& blocks);
+
+struct ImageDescription {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    int depth = 8;
+    ColorModel model = ColorModel::rgb;
+    bool hasAlpha = false;
+    QString profileName;
+};
+
+// Sets the top-level entries. The orientation comes from the TIFF group when
+// it holds 1 to 8; the resolution, unless the reader set one already, from the
+// TIFF group's resolution and unit (inch or centimetre).
+void finishProperties(QVariantMap& properties, const ImageDescription& image);
+
+// Top-level DPI from a resolution per inch (unit 2) or per centimetre (unit 3).
+void setResolution(QVariantMap& properties, double x, double y, int tiffUnit);
+
+// Stores a value in one of the group dictionaries.
+void setGroupValue(QVariantMap& properties, const QString& group, const QString& key, const QVariant& value);
+
+} // namespace opensave

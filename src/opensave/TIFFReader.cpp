@@ -1,0 +1,449 @@
+#include "opensave/ColorConversion.h"
+#include "opensave/FlatImageReaders.h"
+#include "opensave/ImageMetadata.h"
+#include "opensave/ZVOS_ImageProperties.h"
+
+#include "imagelib/Copy.h"
+#include "imagelib/Premultiply.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace opensave {
+
+namespace property = ZVOS_ImageProperty;
+
+namespace {
+
+// ---- libtiff over the file's bytes ----
+
+struct MemoryStream {
+    FileBytes bytes;
+    std::size_t position = 0;
+};
+
+MemoryStream& streamOf(thandle_t handle) { return *static_cast<MemoryStream*>(handle); }
+
+tmsize_t readBytes(thandle_t handle, void* buffer, tmsize_t size)
+{
+    MemoryStream& stream = streamOf(handle);
+    if (size <= 0 || stream.position >= stream.bytes.size())
+        return 0;
+    const std::size_t count = std::min(std::size_t(size), stream.bytes.size() - stream.position);
+    std::memcpy(buffer, stream.bytes.data() + stream.position, count);
+    stream.position += count;
+    return tmsize_t(count);
+}
+
+tmsize_t refuseWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t seekTo(thandle_t handle, toff_t offset, int whence)
+{
+    MemoryStream& stream = streamOf(handle);
+    std::uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = stream.position;
+    else if (whence == SEEK_END)
+        base = stream.bytes.size();
+    // Offsets are unsigned; a backward move arrives as a wrapped value.
+    const std::uint64_t target = base + offset;
+    if (target > stream.bytes.size())
+        return toff_t(-1);
+    stream.position = std::size_t(target);
+    return target;
+}
+
+int closeStream(thandle_t) { return 0; }
+toff_t streamSize(thandle_t handle) { return streamOf(handle).bytes.size(); }
+int refuseMap(thandle_t, void**, toff_t*) { return 0; }
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+// Damaged files are expected input: their messages are not printed.
+int ignoreMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TIFFCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TIFFHandle = std::unique_ptr<TIFF, TIFFCloser>;
+
+TIFFHandle openTIFF(MemoryStream& stream)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ignoreMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreMessage, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &stream, readBytes, refuseWrite, seekTo, closeStream, streamSize,
+                                   refuseMap, unmapNothing, options);
+    TIFFOpenOptionsFree(options);
+    return TIFFHandle(tiff);
+}
+
+// ---- One directory ----
+
+struct Directory {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t planarConfig = PLANARCONFIG_CONTIG;
+    std::uint16_t inkSet = INKSET_CMYK;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t extraSamples = 0;
+    std::uint16_t alphaKind = EXTRASAMPLE_UNSPECIFIED; // of the first extra sample
+    std::uint32_t subfileType = 0;
+    bool hasResolution = false;
+    float xResolution = 0;
+    float yResolution = 0;
+    std::uint16_t resolutionUnit = RESUNIT_INCH;
+    QByteArray profile;
+};
+
+Directory readDirectory(TIFF* tiff)
+{
+    Directory directory;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &directory.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &directory.height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &directory.samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &directory.bitsPerSample);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &directory.sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &directory.planarConfig);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &directory.inkSet);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &directory.compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &directory.orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SUBFILETYPE, &directory.subfileType);
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &directory.photometric) != 1)
+        directory.photometric = directory.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    std::uint16_t* kinds = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &directory.extraSamples, &kinds) == 1 && directory.extraSamples > 0
+        && kinds != nullptr)
+        directory.alphaKind = kinds[0];
+    directory.hasResolution = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &directory.xResolution) == 1
+        && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &directory.yResolution) == 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &directory.resolutionUnit);
+    std::uint32_t profileLength = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileLength, &profile) == 1 && profile != nullptr)
+        directory.profile = QByteArray(static_cast<const char*>(profile), qsizetype(profileLength));
+    return directory;
+}
+
+ColorModel modelOf(const Directory& directory)
+{
+    switch (directory.photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        return ColorModel::grey;
+    case PHOTOMETRIC_PALETTE:
+        return ColorModel::palette;
+    case PHOTOMETRIC_SEPARATED:
+        return ColorModel::cmyk;
+    default:
+        return ColorModel::rgb;
+    }
+}
+
+// ---- Reading the samples ourselves ----
+// Unsigned 8- or 16-bit samples stored pixel after pixel, for RGB, grey and
+// CMYK without alpha: every compression libtiff decodes, strips or tiles.
+
+struct SampleLayout {
+    ColorModel model = ColorModel::rgb;
+    std::size_t samplesPerPixel = 0;
+    std::size_t bytesPerSample = 1;
+    int alphaSample = -1; // index of the alpha sample, or -1
+    bool minIsWhite = false;
+    bool associatedAlpha = false;
+    const GreyTable* greyTable = nullptr;
+};
+
+std::optional<SampleLayout> sampleLayoutOf(const Directory& directory)
+{
+    if (directory.planarConfig != PLANARCONFIG_CONTIG || directory.sampleFormat != SAMPLEFORMAT_UINT
+        || (directory.bitsPerSample != 8 && directory.bitsPerSample != 16))
+        return std::nullopt;
+    SampleLayout layout;
+    layout.model = modelOf(directory);
+    layout.samplesPerPixel = directory.samplesPerPixel;
+    layout.bytesPerSample = directory.bitsPerSample / 8;
+    const std::size_t colourSamples = layout.model == ColorModel::grey ? 1 : layout.model == ColorModel::cmyk ? 4 : 3;
+    switch (directory.photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_RGB:
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        // CMYK with alpha goes to libtiff's reader, which keeps no alpha.
+        if (directory.inkSet != INKSET_CMYK || directory.samplesPerPixel != 4)
+            return std::nullopt;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (layout.samplesPerPixel < colourSamples || layout.samplesPerPixel - colourSamples != directory.extraSamples)
+        return std::nullopt;
+    if (directory.extraSamples > 0 && directory.alphaKind != EXTRASAMPLE_UNSPECIFIED) {
+        layout.alphaSample = int(colourSamples);
+        layout.associatedAlpha = directory.alphaKind == EXTRASAMPLE_ASSOCALPHA;
+    } else if (directory.extraSamples > 0 && layout.model == ColorModel::rgb) {
+        // An unspecified fourth sample of RGB is taken as associated alpha, as libtiff does.
+        layout.alphaSample = 3;
+        layout.associatedAlpha = true;
+    }
+    layout.minIsWhite = directory.photometric == PHOTOMETRIC_MINISWHITE;
+    return layout;
+}
+
+inline std::uint8_t sampleAt(const std::uint8_t* pixel, std::size_t index, std::size_t bytesPerSample)
+{
+    if (bytesPerSample == 1)
+        return pixel[index];
+    std::uint16_t value;
+    std::memcpy(&value, pixel + index * 2, 2); // libtiff hands samples in the processor's byte order
+    return std::uint8_t((unsigned(value) * 255 + 32767) / 65535);
+}
+
+// Puts columns × rows pixels of samples into the page at (x, y): red, green,
+// blue, alpha for RGB (premultiplied or straight as stored), straight for
+// grey, the four inks for CMYK.
+void placeSamples(const std::uint8_t* source, std::size_t sourceRowBytes, std::size_t x, std::size_t y,
+                  std::size_t columns, std::size_t rows, const SampleLayout& layout, const DecodedPage& page)
+{
+    const std::size_t pixelBytes = layout.samplesPerPixel * layout.bytesPerSample;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::uint8_t* in = source + row * sourceRowBytes;
+        std::uint8_t* out = page.pixels.get() + (y + row) * page.rowBytes + x * 4;
+        for (std::size_t column = 0; column < columns; ++column, in += pixelBytes, out += 4) {
+            const std::uint8_t alpha
+                = layout.alphaSample >= 0 ? sampleAt(in, std::size_t(layout.alphaSample), layout.bytesPerSample) : 255;
+            switch (layout.model) {
+            case ColorModel::grey: {
+                unsigned grey = sampleAt(in, 0, layout.bytesPerSample);
+                if (layout.minIsWhite)
+                    grey = layout.associatedAlpha ? alpha - std::min<unsigned>(grey, alpha) : 255u - grey;
+                // The grey table works on straight values.
+                if (layout.associatedAlpha)
+                    grey = alpha == 0 ? 0 : std::min(255u, (grey * 255 + alpha / 2) / alpha);
+                const auto& rgb = (*layout.greyTable)[grey];
+                out[0] = rgb[0];
+                out[1] = rgb[1];
+                out[2] = rgb[2];
+                out[3] = alpha;
+                break;
+            }
+            case ColorModel::cmyk:
+                for (std::size_t channel = 0; channel < 4; ++channel)
+                    out[channel] = sampleAt(in, channel, layout.bytesPerSample);
+                break;
+            case ColorModel::rgb:
+            case ColorModel::palette:
+                out[0] = sampleAt(in, 0, layout.bytesPerSample);
+                out[1] = sampleAt(in, 1, layout.bytesPerSample);
+                out[2] = sampleAt(in, 2, layout.bytesPerSample);
+                out[3] = alpha;
+                // Premultiplied colour never exceeds its alpha, whatever the file holds.
+                if (layout.associatedAlpha)
+                    for (int channel = 0; channel < 3; ++channel)
+                        out[channel] = std::min(out[channel], alpha);
+                break;
+            }
+        }
+    }
+}
+
+bool readSamples(TIFF* tiff, const SampleLayout& layout, const DecodedPage& page)
+{
+    const std::size_t pixelBytes = layout.samplesPerPixel * layout.bytesPerSample;
+    try {
+        if (TIFFIsTiled(tiff)) {
+            std::uint32_t tileWidth = 0;
+            std::uint32_t tileHeight = 0;
+            if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) != 1
+                || TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) != 1 || tileWidth == 0 || tileHeight == 0
+                || std::uint64_t(TIFFTileRowSize64(tiff)) != std::uint64_t(tileWidth) * pixelBytes)
+                return false;
+            const std::uint64_t tileBytes = std::uint64_t(tileWidth) * tileHeight * pixelBytes;
+            if (std::uint64_t(TIFFTileSize64(tiff)) != tileBytes || tileBytes > (std::uint64_t(1) << 31))
+                return false;
+            std::vector<std::uint8_t> tile(tileBytes);
+            for (std::size_t y = 0; y < page.height; y += tileHeight) {
+                for (std::size_t x = 0; x < page.width; x += tileWidth) {
+                    const ttile_t index = TIFFComputeTile(tiff, std::uint32_t(x), std::uint32_t(y), 0, 0);
+                    if (TIFFReadEncodedTile(tiff, index, tile.data(), tmsize_t(tileBytes)) < 0)
+                        return false;
+                    placeSamples(tile.data(), std::size_t(tileWidth) * pixelBytes, x, y,
+                                 std::min<std::size_t>(tileWidth, page.width - x),
+                                 std::min<std::size_t>(tileHeight, page.height - y), layout, page);
+                }
+            }
+            return true;
+        }
+        // Strips row by row: a file stored as one strip needs no second copy of itself.
+        const std::size_t rowBytes = page.width * pixelBytes;
+        if (std::uint64_t(TIFFScanlineSize64(tiff)) != rowBytes)
+            return false;
+        std::vector<std::uint8_t> row(rowBytes);
+        for (std::size_t y = 0; y < page.height; ++y) {
+            if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) != 1)
+                return false;
+            placeSamples(row.data(), rowBytes, 0, y, page.width, 1, layout, page);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// ---- Everything else through libtiff's RGBA reader ----
+// YCbCr, palettes, fewer than 8 bits, separate planes, Lab: libtiff turns
+// them into red, green, blue, alpha.
+
+bool readWithLibTIFF(TIFF* tiff, const DecodedPage& page, bool straightAlpha)
+{
+    char message[1024];
+    if (TIFFRGBAImageOK(tiff, message) != 1)
+        return false;
+    // The rows stay in stored order: the orientation goes with the properties.
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    // libtiff fills packed rows; the page's are packed when width × 4 is a
+    // multiple of 64, otherwise the rows pass through a packed copy.
+    const bool packed = page.rowBytes == page.width * 4;
+    ZVOS_PixelsBuffer copy;
+    if (!packed) {
+        copy.reset(static_cast<std::uint8_t*>(std::malloc(page.width * page.height * 4)));
+        if (!copy)
+            return false;
+    }
+    auto* raster = reinterpret_cast<std::uint32_t*>(packed ? page.pixels.get() : copy.get());
+    if (TIFFReadRGBAImageOriented(tiff, std::uint32_t(page.width), std::uint32_t(page.height), raster,
+                                  ORIENTATION_TOPLEFT, 1)
+        != 1)
+        return false;
+    // On a little-endian processor each word's bytes are red, green, blue, alpha.
+    if (!packed)
+        imagelib::copyPixels({copy.get(), page.height, page.width, page.width * 4}, page.description(),
+                             imagelib::PixelSize::fourChannel8);
+    // libtiff premultiplies colour but not grey; associated alpha comes as the
+    // file holds it, and colour above alpha is cut.
+    if (straightAlpha) {
+        imagelib::premultiply(page.description(), page.description());
+        return true;
+    }
+    for (std::size_t y = 0; y < page.height; ++y) {
+        std::uint8_t* pixel = page.description().row(y);
+        for (std::size_t x = 0; x < page.width; ++x, pixel += 4)
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = std::min(pixel[channel], pixel[3]);
+    }
+    return true;
+}
+
+// ---- Properties of a page ----
+
+void addDirectoryProperties(QVariantMap& properties, const Directory& directory)
+{
+    QVariantMap tiff = properties.value(property::TIFFDictionary).toMap();
+    tiff.insert(property::TIFFCompression, qint64(directory.compression));
+    tiff.insert(property::TIFFOrientation, qint64(directory.orientation));
+    tiff.remove(property::TIFFXResolution);
+    tiff.remove(property::TIFFYResolution);
+    tiff.remove(property::TIFFResolutionUnit);
+    if (directory.hasResolution) {
+        tiff.insert(property::TIFFXResolution, double(directory.xResolution));
+        tiff.insert(property::TIFFYResolution, double(directory.yResolution));
+        tiff.insert(property::TIFFResolutionUnit, qint64(directory.resolutionUnit));
+    }
+    properties.insert(property::TIFFDictionary, tiff);
+}
+
+std::optional<DecodedPage> readPage(TIFF* tiff, const Directory& directory, const QVariantMap& fileProperties,
+                                    PixelBudget& budget)
+{
+    DecodedPage page;
+    if (!allocatePixels(page, directory.width, directory.height, budget))
+        return std::nullopt;
+    const ColorModel model = modelOf(directory);
+    ImageDescription description{page.width, page.height, directory.bitsPerSample, model,
+                                 directory.extraSamples > 0, {}};
+    page.iccProfile = profileForModel(directory.profile, model, &description.profileName);
+
+    const GreyTable greyTable = greyToRGBTable(model == ColorModel::grey ? page.iccProfile : QByteArray());
+    std::optional<SampleLayout> layout = sampleLayoutOf(directory);
+    if (layout) {
+        layout->greyTable = &greyTable;
+        if (!readSamples(tiff, *layout, page))
+            return std::nullopt;
+        if (model == ColorModel::cmyk && !convertCMYKRows(page.description(), page.iccProfile, false))
+            page.iccProfile.clear(); // lcms2 could not use it
+        if (layout->alphaSample >= 0 && (!layout->associatedAlpha || model == ColorModel::grey))
+            imagelib::premultiply(page.description(), page.description());
+    } else {
+        if (!readWithLibTIFF(tiff, page, model == ColorModel::grey && directory.extraSamples > 0))
+            return std::nullopt;
+        // libtiff draws CMYK without the profile: what it gives is not in it.
+        if (model == ColorModel::cmyk)
+            page.iccProfile.clear();
+    }
+    page.setColorModel(model);
+    if (directory.photometric != PHOTOMETRIC_RGB && model == ColorModel::rgb) {
+        // YCbCr is RGB once decoded; Lab and the others are converted.
+        const bool converted = directory.photometric != PHOTOMETRIC_YCBCR;
+        page.convertedToGenericRGB = converted;
+        page.fileIsNotRGB = converted;
+    }
+
+    page.properties = fileProperties;
+    addDirectoryProperties(page.properties, directory);
+    finishProperties(page.properties, description);
+    return page;
+}
+
+bool isPreview(const Directory& directory)
+{
+    return (directory.subfileType & (FILETYPE_REDUCEDIMAGE | FILETYPE_MASK)) != 0;
+}
+
+} // namespace
+
+std::optional<DecodedPages> readTIFF(FileBytes file)
+{
+    MemoryStream stream{file};
+    TIFFHandle tiff = openTIFF(stream);
+    if (!tiff)
+        return std::nullopt;
+
+    // The first directory's tags, with its EXIF, GPS, IPTC and XMP, describe
+    // the file; each page adds its own compression, orientation and resolution.
+    MetadataBlocks blocks;
+    blocks.exif = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+    const QVariantMap fileProperties = propertiesFromMetadata(blocks);
+
+    DecodedPages pages;
+    PixelBudget budget;
+    for (;;) {
+        const Directory directory = readDirectory(tiff.get());
+        // Reduced copies and masks are not pages, unless one comes first.
+        if (!isPreview(directory) || pages.empty()) {
+            std::optional<DecodedPage> page = readPage(tiff.get(), directory, fileProperties, budget);
+            if (!page)
+                return std::nullopt;
+            pages.push_back(std::move(*page));
+        }
+        if (TIFFLastDirectory(tiff.get()) != 0)
+            break;
+        // A next page the file points at but cannot give is damage, not the end.
+        if (TIFFReadDirectory(tiff.get()) != 1)
+            return std::nullopt;
+    }
+    if (pages.empty())
+        return std::nullopt;
+    return pages;
+}
+
+} // namespace opensave

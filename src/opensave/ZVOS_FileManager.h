@@ -1,0 +1,57 @@
+#pragma once
+
+// The open/save framework's file manager: one per open or save, made for the
+// image model just before it and released after it. Opening decodes the file
+// and calls the delegate back with what it found, before openFileAtURL
+// returns; saving pulls every value through the delegate's data-source
+// callbacks.
+//
+//   auto manager = ZVOS_FileManager::initWithDelegate(&imageModel);
+//   if (std::optional<platform::Error> error = manager->openFileAtURL(url))
+//       ...; // copied into the caller's error
+//   manager->cleanupOpenSaveManagers();
+//
+// Files are recognised by their first bytes: JPEG, PNG, TIFF, GIF, WebP, BMP
+// and PDF. Each image arrives through the flat-image callback: the pages of a
+// TIFF and the frames of an animated GIF or WebP in order, as pages of one
+// document; a file of one image without the page keys. Every page of a PDF
+// goes to the PDF callback, which opens it as a document of its own, and the
+// open then ends with the error 10004, which shows nothing. Nothing is handed
+// over unless the whole file decoded.
+
+#include "opensave/ZVOS_Errors.h"
+#include "opensave/ZVOS_OpenSaveDelegate.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class ZVOS_FileManager {
+    struct ConstructionKey {};
+
+public:
+    // The delegate is not owned: the image model outlives the open or save it
+    // makes this manager for.
+    static std::unique_ptr<ZVOS_FileManager> initWithDelegate(ZVOS_OpenSaveDelegate* delegate);
+    ZVOS_FileManager(ConstructionKey, ZVOS_OpenSaveDelegate* delegate);
+
+    // Nothing on success. Failures of the file or its decoding are errors of
+    // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath"; an error a
+    // callback answers ends the open and is answered as it is.
+    std::optional<platform::Error> openFileAtURL(const QUrl& url);
+    // The URL being opened, while an open runs and until the clean-up.
+    QUrl getOpenURL() const { return m_openURL; }
+
+    // Saving is not available yet: answers "ZVSaveErrorDomain" 10402 with
+    // "_filePath", and calls nothing. The format names it will take are
+    // "ZVM", "JPG", "PNG", "TIFF", "WEBP", "PSD" and "PDF".
+    std::optional<platform::Error> saveFileToURL(const QUrl& url, const QString& uti, const char* magickType);
+
+    void cleanupOpenSaveManagers();
+
+private:
+    ZVOS_OpenSaveDelegate* m_delegate;
+    QUrl m_openURL;
+};

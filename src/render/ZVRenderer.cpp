@@ -1,0 +1,461 @@
+#include "render/ZVRenderer.h"
+
+#include "ci/Filter.h"
+#include "ci/Geometry.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMCIImageHolderLayer.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMLayerProtocols.h"
+#include "model/IMMagickWand.h"
+#include "model/IMMask.h"
+#include "model/IMRootLayer.h"
+#include "model/IMSelectionMoveLayer.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "render/ZVRendererFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+const QString ZVRenderer::willDeallocNotificationName = QStringLiteral("ZVRendererWillDeallocNotificationName");
+
+namespace {
+
+constexpr std::int32_t kDissolveCode = 62;
+constexpr std::int32_t kPassThroughCode = 63;
+
+bool isClippingLayer(const IMBaseLayer& layer)
+{
+    const auto* clipping = dynamic_cast<const IMClippingMaskProtocol*>(&layer);
+    return clipping && clipping->isClippingMaskLayer();
+}
+
+// What a Dissolve layer with nothing beneath it dissolves against.
+ci::Image transparentImage()
+{
+    return outputOfFilter("CIConstantColorGenerator", {{"inputColor", ci::Color::clear()}});
+}
+
+} // namespace
+
+ZVRenderer::ZVRenderer(IMMagickWand* magickWand) : m_magickWand(magickWand)
+{
+    registerRendererFilters();
+}
+
+ZVRenderer::~ZVRenderer()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(willDeallocNotificationName, this);
+    clearCache();
+    m_overlayLayer.reset();
+    m_magickWand = nullptr;
+}
+
+// The view composite.
+
+ci::Image ZVRenderer::viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom)
+{
+    const platform::Rect rect = flippedRect(visibleRect);
+    _cacheCleanerNewRenderingOperationWillBegin();
+
+    // The root always passes through: every visible layer is blended
+    // straight into the composite.
+    ci::Image composite;
+    if (!m_layerRenderingDisabled && m_magickWand && m_magickWand->rootLayer())
+        _imageOfLayer(m_magickWand->rootLayer(), rect, zoom, &composite);
+
+    if (const IMBaseLayer::Pointer mask = _quickMaskLayer()) {
+        const ci::Image maskImage = imageForLayerVisibleRect(mask, rect, zoom, kFinishedImagePlacement);
+        const platform::Rect canvas = canvasRect();
+        const ci::Image tint = outputOfFilter("ZVQuickMaskFilter",
+                                              {{"inputImage", maskImage},
+                                               {"inputColor", ci::Color(1.0, 0.1, 0.0, 0.7)},
+                                               {"inputWidth", double(std::int64_t(canvas.size.width))},
+                                               {"inputHeight", double(std::int64_t(canvas.size.height))}});
+        if (tint)
+            composite = composite ? blendImage(tint, composite, mask->compositeOperator(), zoom) : tint;
+    }
+
+    if (const IMBaseLayer::Pointer overlay = m_overlayLayer) {
+        const ci::Image overlayImage = _imageOfLayer(overlay, rect, zoom, &composite);
+        if (overlayImage && composite)
+            composite = blendImage(overlayImage, composite, overlay->compositeOperator(), zoom);
+        else if (overlayImage)
+            composite = overlayImage;
+    }
+
+    _cacheCleanerNewRenderingOperationDidEnd();
+    return composite;
+}
+
+IMBaseLayer::Pointer ZVRenderer::_quickMaskLayer() const
+{
+    if (!m_magickWand || !m_magickWand->isQuickMaskMode())
+        return nullptr;
+    return m_magickWand->currentMask();
+}
+
+// Export and read-back.
+
+ci::Image ZVRenderer::imageForRenderingRect(const platform::Rect& rect)
+{
+    return viewImageForVisibleRect(flippedRect(rect), 1.0f);
+}
+
+ci::Image ZVRenderer::imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect,
+                                               float zoom, std::int32_t returnForPlacement)
+{
+    return _imageOfLayer(layer, visibleRect, zoom, nullptr, returnForPlacement);
+}
+
+ci::Image ZVRenderer::imageForLayer(const IMBaseLayer::Pointer& layer)
+{
+    if (!layer)
+        return {};
+    return imageForLayerVisibleRect(layer, layer->layerRect(), 1.0f, kFinishedImagePlacement);
+}
+
+void ZVRenderer::clearCache()
+{
+    for (const LayerSet* set : {&m_cacheCleanerCurrentOperationLayers, &m_cacheCleanerLastOperationLayers}) {
+        for (const auto& [address, weak] : *set) {
+            if (const IMBaseLayer::Pointer layer = weak.lock())
+                layer->_clearCICache();
+        }
+    }
+    if (!m_magickWand)
+        return;
+    for (const IMBaseLayer::Pointer& layer : m_magickWand->layersList())
+        layer->_clearCICache();
+    for (const auto& mask : m_magickWand->layersMasks())
+        mask->_clearCICache();
+    for (const auto& mask : m_magickWand->masks())
+        mask->_clearCICache();
+}
+
+void ZVRenderer::willDeallocIMMagickWand(IMMagickWand* magickWand)
+{
+    if (magickWand != m_magickWand)
+        return;
+    clearCache();
+    m_magickWand = nullptr;
+}
+
+// The blend step and the tree walk.
+
+ci::Image ZVRenderer::blendImage(const ci::Image& top, const ci::Image& background, std::int32_t compositeOperator,
+                                 float zoom)
+{
+    const std::shared_ptr<ci::Filter> filter = IMMagickWand::ciFilterFromCompositeOp(compositeOperator);
+    if (!filter)
+        return {};
+    filter->setValue(background, "inputBackgroundImage");
+    filter->setValue(top, "inputImage");
+    if (compositeOperator == kDissolveCode)
+        filter->setValue(double(zoom), "inputZoomLevel");
+    return filter->outputImage();
+}
+
+bool ZVRenderer::_canGroupLayerUsePassThroughCompositeMode(const IMGroupLayer& group, bool checkParents) const
+{
+    auto passes = [](const IMGroupLayer& layer) {
+        if (layer.compositeOperator() != kPassThroughCode || layer.opacity() != 100)
+            return false;
+        const auto mask = layer.hasLayerMask() ? layer.layerMask() : nullptr;
+        return !mask || !mask->isVisible();
+    };
+    if (!passes(group))
+        return false;
+    if (checkParents) {
+        for (auto parent = group.parentLayer(); parent; parent = parent->parentLayer()) {
+            if (!passes(*parent))
+                return false;
+        }
+    }
+    return true;
+}
+
+ci::Image ZVRenderer::_imageOfLayer(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect, float zoom,
+                                    ci::Image* finalImage, std::int32_t returnForPlacement)
+{
+    if (!layer)
+        return {};
+    if ((visibleRect.size.width == 0 && visibleRect.size.height == 0) || !layer->isVisible() || layer->opacity() == 0)
+        return {};
+
+    const auto editable = std::dynamic_pointer_cast<IMEditableLayer>(layer);
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    const std::shared_ptr<ZVLayerEditor> editor = editable ? editable->layerEditor() : nullptr;
+
+    ci::Image image;
+    auto* text = layer->isTextLayer() ? dynamic_cast<ZVRendererTextLayer*>(layer.get()) : nullptr;
+    if (editor && editor->isLayerImageRenderingDisabled()) {
+        // The editor draws alone.
+    } else if (text) {
+        image = text->TT_getCIImageRepresentation();
+    } else if (layer->isBitmapLayer() && bitmap) {
+        image = _imageOfBitmapLayer(bitmap, visibleRect, zoom);
+    } else if (layer->isCIImageHolderLayer()) {
+        if (const auto holder = std::dynamic_pointer_cast<IMCIImageHolderLayer>(layer))
+            image = holder->ciImage();
+    } else if (layer->isGroupLayer()) {
+        if (const auto group = std::dynamic_pointer_cast<IMGroupLayer>(layer))
+            image = groupImage(*group, visibleRect, zoom, finalImage);
+    } else {
+        ZV_ASSERT(false, "Unknow layer type");
+    }
+    layer->setDirty(false);
+
+    // Each placement: the editor acts if it is placed there, then the chain
+    // stops if the caller asked for the image right after it.
+    std::int32_t placement = 0;
+    auto reached = [&](std::int32_t last) {
+        for (; placement <= last; ++placement) {
+            image = _applyLayerEditorIfNeededForLayer(layer, image, placement, visibleRect, zoom);
+            if (returnForPlacement == placement)
+                return true;
+        }
+        return false;
+    };
+
+    if (reached(1))
+        return image;
+
+    if (bitmap && bitmap->_hasAttachedMoveLayer()) {
+        const IMBaseLayer::Pointer moveLayer = bitmap->_attachedSelectionMoveLayer();
+        if (const ci::Image moved = _imageOfLayer(moveLayer, visibleRect, zoom, nullptr)) {
+            if (!image)
+                image = moved;
+            else if (const ci::Image blended = blendImage(moved, image, moveLayer->compositeOperator(), zoom))
+                image = blended;
+        }
+    }
+    if (reached(3))
+        return image;
+
+    image = clippedImage(layer, image, visibleRect, zoom);
+    if (reached(5))
+        return image;
+
+    image = _applyLayerMaskImageIfNeededForLayer(layer, image, visibleRect, zoom);
+    if (reached(7))
+        return image;
+
+    if (layer->opacity() != 100 && image) {
+        image = outputOfFilter("ZVOpacityFilter",
+                               {{"inputImage", image}, {"inputOpacity", double(float(layer->opacity()) / 100.0f)}});
+    }
+    reached(9);
+    return image;
+}
+
+ci::Image ZVRenderer::groupImage(const IMGroupLayer& group, const platform::Rect& visibleRect, float zoom,
+                                 ci::Image* finalImage)
+{
+    const bool passThrough = _canGroupLayerUsePassThroughCompositeMode(group);
+    const IMGroupLayer::LayerList children = group.sublayers();
+    ci::Image accumulated;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const IMBaseLayer::Pointer& child = *it;
+        // Clipping layers are drawn with their base.
+        if (!child || isClippingLayer(*child))
+            continue;
+        const ci::Image image = _imageOfLayer(child, visibleRect, zoom, finalImage);
+        if (!image)
+            continue;
+        const std::int32_t code = child->compositeOperator();
+        if (passThrough) {
+            ci::Image background;
+            if (finalImage && *finalImage)
+                background = *finalImage;
+            else if (code == kDissolveCode)
+                background = transparentImage();
+            ci::Image result = image;
+            if (background) {
+                // A blend that yields nothing leaves what lies beneath.
+                result = blendImage(image, background, code, zoom);
+                if (!result)
+                    result = background;
+            }
+            if (finalImage)
+                *finalImage = result;
+        } else if (!accumulated) {
+            accumulated = image;
+            if (code == kDissolveCode) {
+                if (const ci::Image background = transparentImage()) {
+                    if (const ci::Image dissolved = blendImage(image, background, code, zoom))
+                        accumulated = dissolved;
+                }
+            }
+        } else if (const ci::Image blended = blendImage(image, accumulated, code, zoom)) {
+            accumulated = blended;
+        }
+    }
+    // A group that passes through has drawn its children into the running
+    // composite already.
+    return passThrough ? ci::Image() : accumulated;
+}
+
+ci::Image ZVRenderer::clippedImage(const IMBaseLayer::Pointer& layer, const ci::Image& base,
+                                   const platform::Rect& visibleRect, float zoom)
+{
+    if (!base || isClippingLayer(*layer))
+        return base;
+    const std::shared_ptr<IMGroupLayer> parent = layer->parentLayer();
+    if (!parent)
+        return base;
+    const IMGroupLayer::LayerList siblings = parent->sublayers();
+    const auto found = std::find(siblings.begin(), siblings.end(), layer);
+    if (found == siblings.end())
+        return base;
+
+    // The run of clipping layers directly above, bottom first.
+    ci::Image image = base;
+    bool blendedAny = false;
+    for (auto it = std::make_reverse_iterator(found); it != siblings.rend(); ++it) {
+        const IMBaseLayer::Pointer& sibling = *it;
+        if (!sibling || !isClippingLayer(*sibling))
+            break;
+        const ci::Image clipped = imageForLayerVisibleRect(sibling, visibleRect, zoom, kFinishedImagePlacement);
+        if (!clipped)
+            continue;
+        if (const ci::Image blended = blendImage(clipped, image, sibling->compositeOperator(), zoom)) {
+            image = blended;
+            blendedAny = true;
+        }
+    }
+    if (!blendedAny)
+        return base;
+    // The clipped stack takes the base layer's alpha.
+    return outputOfFilter("ZVPreserveTransparencyFilter", {{"inputImage", image}, {"inputOriginalImage", base}});
+}
+
+ci::Image ZVRenderer::_applyLayerMaskImageIfNeededForLayer(const IMBaseLayer::Pointer& layer,
+                                                           const ci::Image& layerImage,
+                                                           const platform::Rect& visibleRect, float zoom)
+{
+    if (!layerImage)
+        return {};
+    const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(layer.get());
+    if (!maskable || !maskable->hasLayerMask())
+        return layerImage;
+    const std::shared_ptr<IMBitmapLayerMask> mask = maskable->layerMask();
+    if (!mask || !mask->isVisible())
+        return layerImage;
+
+    const ci::Image maskImage = _imageOfLayer(mask, visibleRect, zoom, nullptr);
+    const std::int32_t edgeType = mask->edgeType();
+    if (!maskImage)
+        return edgeType == 1 ? ci::Image() : layerImage;
+    const bool whiteEdge = edgeType == 0;
+    return outputOfFilter("ZVApplyMaskFilter", {{"inputImage", layerImage},
+                                                {"inputMaskImage", maskImage},
+                                                {"inputColor", whiteEdge ? ci::Color::white() : ci::Color::black()},
+                                                {"inputMaskIsWhiteEdge", whiteEdge}});
+}
+
+// Images of bitmap layers.
+
+ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& layer,
+                                          const platform::Rect& visibleRect, float zoom)
+{
+    // A filter that reads around each pixel widens the area read.
+    platform::Rect rect = visibleRect;
+    if (const std::shared_ptr<ZVLayerEditor> editor = layer->layerEditor()) {
+        if (editor->sourceLayerROITarget() && editor->sourceLayerROISelector())
+            rect = editor->sourceLayerROISelector()(layer, rect);
+    }
+
+    const platform::Rect layerRect = layer->layerRect();
+    const platform::Rect area = platform::intersectionRect(rect, layerRect);
+    if (area.size.width < 1 || area.size.height < 1)
+        return {};
+    // Whole pixels, so the layer's pixels are placed without resampling.
+    const platform::Rect covered = platform::intersectionRect(platform::integralRect(area), layerRect);
+
+    // Every zoom draws the full-resolution pixels. The layer keeps the image
+    // of the area's own pixels; it is placed in Core Image space as it is
+    // handed out, so a change of the canvas height needs no rebuild.
+    constexpr float builtLevel = 1.0f;
+    auto placed = [this, layer](const ci::Image& pixels) {
+        const platform::Rect area = layer->_cachedInfo().cachedArea;
+        _cacheCleanerAddLayer(layer);
+        return pixels.imageByApplyingTransform(
+            ci::AffineTransform::translation(area.origin.x, imageHeight() - area.origin.y - area.size.height));
+    };
+    if (!layer->isDirty() && layer->_cachedCIImage()) {
+        const IMBaseLayer::CICacheInfo cached = layer->_cachedInfo();
+        if (platform::containsRect(cached.cachedArea, covered)) {
+            if (std::lround(builtLevel * 100) == std::lround(cached.zoom * 100))
+                return placed(layer->_cachedCIImage());
+        } else {
+            layer->_clearCICache();
+        }
+    }
+
+    const ZVLayerPixelsHolder::Pointer& holder = layer->layerPixelsHolder();
+    const ZVImageBuffer::Pointer buffer = holder ? holder->_imageBuffer() : nullptr;
+    if (!buffer)
+        return {};
+    const platform::Rect local = platform::offsetRect(covered, -layerRect.origin.x, -layerRect.origin.y);
+    const platform::Rect whole(0, 0, double(buffer->bufferWidth()), double(buffer->bufferHeight()));
+    // The area is read in place: the image keeps the pixels alive, and the
+    // layer's image is rebuilt whenever the layer is marked dirty.
+    const ZVImageBuffer::Pointer pixels = local == whole ? buffer : buffer->subbufferWithoutCopyFromArea(local);
+    if (!pixels)
+        return {};
+    const ci::Image image = ci::Image::imageWithBitmap(pixels->bytes(), std::ptrdiff_t(pixels->rowBytes()),
+                                                       int(pixels->bufferWidth()), int(pixels->bufferHeight()),
+                                                       ci::PixelFormat::BGRA8, pixels);
+    layer->_setCachedArea(covered);
+    layer->_setCachedZoom(builtLevel);
+    layer->_setCachedCIImage(image);
+    if (!image)
+        return {};
+    return placed(image);
+}
+
+// The cache cleaner.
+
+void ZVRenderer::_cacheCleanerNewRenderingOperationWillBegin()
+{
+    m_addToCacheCleaner = true;
+}
+
+void ZVRenderer::_cacheCleanerAddLayer(const IMBaseLayer::Pointer& layer)
+{
+    if (m_addToCacheCleaner)
+        m_cacheCleanerCurrentOperationLayers[layer.get()] = layer;
+}
+
+void ZVRenderer::_cacheCleanerNewRenderingOperationDidEnd()
+{
+    for (const auto& [address, weak] : m_cacheCleanerLastOperationLayers) {
+        if (m_cacheCleanerCurrentOperationLayers.count(address))
+            continue;
+        if (const IMBaseLayer::Pointer layer = weak.lock())
+            layer->_clearCICache();
+    }
+    m_cacheCleanerLastOperationLayers = std::move(m_cacheCleanerCurrentOperationLayers);
+    m_cacheCleanerCurrentOperationLayers.clear();
+    m_addToCacheCleaner = false;
+}
+
+// Geometry.
+
+double ZVRenderer::imageHeight() const
+{
+    return m_magickWand ? m_magickWand->imageSize().height : 0.0;
+}
+
+platform::Rect ZVRenderer::canvasRect() const
+{
+    return m_magickWand ? platform::Rect({0, 0}, m_magickWand->imageSize()) : platform::zeroRect;
+}
+
+platform::Rect ZVRenderer::flippedRect(const platform::Rect& rect) const
+{
+    return {rect.origin.x, imageHeight() - rect.origin.y - rect.size.height, rect.size.width, rect.size.height};
+}

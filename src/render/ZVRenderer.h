@@ -1,0 +1,190 @@
+#pragma once
+
+// ZVRenderer turns a document's layer tree into one lazy image for a
+// rectangle of the image at a zoom. The image model makes one in its init
+// and keeps it; the canvas asks it for the composite of the visible
+// rectangle on every redraw, and export, copies, commits and tools ask for
+// whole areas at zoom 1 or for single layers up to a point of their chain.
+// Nothing is drawn into pixels here: the renderer builds a graph of filters
+// over images of the layers' pixels, which whoever draws or reads back
+// renders through a ci::Context.
+//
+//   IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& model) {
+//       return std::make_shared<ZVRenderer>(&model);
+//   }});
+//   auto* renderer = static_cast<ZVRenderer*>(model.renderer());
+//   ci::Image composite = renderer->viewImageForVisibleRect(visibleRectInCoreImageSpace, zoom);
+//   renderer->prepareForRenderingToPixels();
+//   ci::Image area = renderer->imageForRenderingRect(rectInCanvas);   // zoom 1, model space
+//   renderer->doneRenderingToPixels();
+//
+// Coordinates: layer rectangles and every rectangle handed down the tree are
+// in the model's canvas pixels (origin top left, y down); the view's visible
+// rectangle and every image made here are in Core Image space (origin bottom
+// left, y up): (x, y, w, h) ↔ (x, H − y − h, w, h), H the image height.
+//
+// Placements: a layer's image passes ten points, 0 to 9, at each of which its
+// layer editor may act; a caller may stop the chain right after one of them
+// (10: the finished image). The chain: own image → 0, 1 → floating selection
+// → 2, 3 → clipped layers above it → 4, 5 → layer mask → 6, 7 → opacity → 8, 9.
+//
+// Main thread only.
+
+#include "ci/Image.h"
+#include "model/IMBaseLayer.h"
+#include "model/IMMagickWandServices.h"
+#include "platform/Geometry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class IMBitmapLayer;
+class IMEditableLayer;
+class IMGroupLayer;
+class IMMagickWand;
+class ZVLayerEditor;
+
+// What a text layer offers the renderer: its typeset image, in Core Image
+// space. Text layers implement it; one that does not is drawn by its pixels.
+class ZVRendererTextLayer {
+public:
+    virtual ~ZVRendererTextLayer() = default;
+    virtual ci::Image TT_getCIImageRepresentation() = 0;
+};
+
+class ZVRenderer : public IMMagickWandRenderer {
+public:
+    // Posted as a renderer goes away, with the renderer as object.
+    static const QString willDeallocNotificationName; // "ZVRendererWillDeallocNotificationName"
+    // The stopping point that asks for a layer's finished image.
+    static constexpr std::int32_t kFinishedImagePlacement = 10;
+
+    // The model is not owned: it owns the renderer and clears the link with
+    // willDeallocIMMagickWand before it goes. Registers the renderer's filters.
+    explicit ZVRenderer(IMMagickWand* magickWand);
+    ~ZVRenderer() override;
+    ZVRenderer(const ZVRenderer&) = delete;
+    ZVRenderer& operator=(const ZVRenderer&) = delete;
+
+    IMMagickWand* magickWand() const { return m_magickWand; }
+
+    // The largest texture side of the OpenGL renderer, and that less 16: the
+    // limit wide areas of reduced copies keep to. A stand-in value until the
+    // OpenGL probe reports the real one.
+    static std::int32_t _realTextureSizeLimit() { return 16384; }
+    static std::int32_t _textureSizeLimit() { return _realTextureSizeLimit() - 16; }
+
+    // The composite.
+
+    // The document for a rectangle in Core Image space at a zoom (1 = 100 %),
+    // quick-mask tint and overlay layer included; nil when nothing shows.
+    ci::Image viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom);
+    // Composited above everything; retained.
+    IMBaseLayer::Pointer overlayLayer() const override { return m_overlayLayer; }
+    void setOverlayLayer(IMBaseLayer::Pointer layer) override { m_overlayLayer = std::move(layer); }
+    // While set, the layer tree is left out of the view composite.
+    void setLayerRenderingDisabled(bool disabled) { m_layerRenderingDisabled = disabled; }
+    bool isLayerRenderingDisabled() const { return m_layerRenderingDisabled; }
+
+    // Export and read-back: every one of these answers at once with an image
+    // whose pixels are complete.
+
+    // The view composite of a canvas rectangle (model space) at zoom 1.
+    ci::Image imageForRenderingRect(const platform::Rect& rect);
+    // One layer for a canvas rectangle at a zoom, up to a placement (10: the
+    // finished image), drawn alone.
+    ci::Image imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect, float zoom,
+                                       std::int32_t returnForPlacement);
+    // The finished layer over its whole rectangle at zoom 1.
+    ci::Image imageForLayer(const IMBaseLayer::Pointer& layer);
+    // Always nil: layers are imaged through the calls above.
+    ci::Image imageOfLayer(const IMBaseLayer::Pointer&) { return {}; }
+    ci::Image renderedImageFromLayerDrawArea(const platform::Rect&, const IMBaseLayer::Pointer&, platform::Point)
+    {
+        return {};
+    }
+    // The model's merged redraw: nil, the canvas asks for its composite itself.
+    ci::Image _redrawnLayers(const IMLayerList&, bool) override { return {}; }
+
+    // Callers bracket every render into memory with these two.
+    void prepareForRenderingToPixels() { enableCPUDataTransfer(); }
+    void doneRenderingToPixels() { disableCPUDataTransfer(); }
+    // Flags kept for their callers; no rendering path reads them.
+    void enableCPUDataTransfer() { m_cpuDataTransferEnabled = true; }
+    void disableCPUDataTransfer() { m_cpuDataTransferEnabled = false; }
+    bool isCPUDataTransferEnabled() const { return m_cpuDataTransferEnabled; }
+    void _setForceCPUDataTransfer(bool force) { m_forceCPUDataTransfer = force; }
+    void unlockImageAfterRenderingToPixels() {}
+
+    // Drops the images kept of the layers drawn lately, so the next draw
+    // builds them anew.
+    void clearCache();
+    // Textures are not kept per layer here: nothing to drop.
+    void removeCacheForUUID(const QString&) {}
+    // Sent by the model's teardown: empties the cache and forgets the model.
+    void willDeallocIMMagickWand(IMMagickWand* magickWand) override;
+
+    // The tree walk.
+
+    // The blend step: `top` over `background` with the filter the model
+    // chooses for the code, "inputZoomLevel" = zoom for Dissolve; a fresh
+    // filter every time.
+    static ci::Image blendImage(const ci::Image& top, const ci::Image& background, std::int32_t compositeOperator,
+                                float zoom);
+    // Code 63, opacity 100 and no visible mask; with checkParents, every
+    // ancestor up to the root the same (ancestors without their own ancestors).
+    bool _canGroupLayerUsePassThroughCompositeMode(const IMGroupLayer& group, bool checkParents = true) const;
+    // The image of one layer for a rectangle in model space, up to a
+    // placement. `finalImage` is the running composite that pass-through
+    // groups draw into (null when the layer is drawn alone).
+    ci::Image _imageOfLayer(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect, float zoom,
+                            ci::Image* finalImage, std::int32_t returnForPlacement = kFinishedImagePlacement);
+    ci::Image _applyLayerMaskImageIfNeededForLayer(const IMBaseLayer::Pointer& layer, const ci::Image& layerImage,
+                                                   const platform::Rect& visibleRect, float zoom);
+    // The layer's editor, when it is enabled and acts at this placement:
+    // its filter, then its layer; a nil result keeps the image.
+    ci::Image _applyLayerEditorIfNeededForLayer(const IMBaseLayer::Pointer& layer, const ci::Image& image,
+                                                std::int32_t currentPlacement, const platform::Rect& visibleRect,
+                                                float zoom);
+    ci::Image _renderEditorFilterOfLayer(const std::shared_ptr<IMEditableLayer>& layer, const ci::Image& currentImage,
+                                         const platform::Rect& visibleRect, float zoom);
+    ci::Image _renderEditorLayerOfLayer(const std::shared_ptr<IMEditableLayer>& layer, const ci::Image& currentImage,
+                                        const platform::Rect& visibleRect, float zoom);
+    // The visible part of a bitmap layer's pixels, placed in Core Image space.
+    ci::Image _imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& layer, const platform::Rect& visibleRect,
+                                  float zoom);
+
+protected:
+    // The mask drawn as the quick-mask tint: the current mask in quick-mask mode.
+    virtual IMBaseLayer::Pointer _quickMaskLayer() const;
+
+private:
+    double imageHeight() const;
+    platform::Rect canvasRect() const;
+    // Model space ↔ Core Image space.
+    platform::Rect flippedRect(const platform::Rect& rect) const;
+    ci::Image groupImage(const IMGroupLayer& group, const platform::Rect& visibleRect, float zoom,
+                         ci::Image* finalImage);
+    ci::Image clippedImage(const IMBaseLayer::Pointer& layer, const ci::Image& base, const platform::Rect& visibleRect,
+                           float zoom);
+
+    // Remembers which layers' images a view pass handed out, so that the
+    // images of layers no longer drawn are dropped at the end of the next.
+    void _cacheCleanerNewRenderingOperationWillBegin();
+    void _cacheCleanerAddLayer(const IMBaseLayer::Pointer& layer);
+    void _cacheCleanerNewRenderingOperationDidEnd();
+
+    using LayerSet = std::unordered_map<const IMBaseLayer*, std::weak_ptr<IMBaseLayer>>;
+
+    IMMagickWand* m_magickWand;
+    IMBaseLayer::Pointer m_overlayLayer;
+    bool m_cpuDataTransferEnabled = false;
+    bool m_forceCPUDataTransfer = false;
+    bool m_layerRenderingDisabled = false;
+    LayerSet m_cacheCleanerCurrentOperationLayers;
+    LayerSet m_cacheCleanerLastOperationLayers;
+    bool m_addToCacheCleaner = false;
+};

@@ -1,0 +1,157 @@
+// TIFF files of every layout open with the pixels they were written with;
+// pages arrive in order; each page keeps its own compression, orientation and
+// resolution.
+
+#include "OpenSaveTestSupport.h"
+
+#include "opensave/ZVOS_ImageProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+using namespace opensavetest;
+namespace property = ZVOS_ImageProperty;
+
+namespace {
+
+std::vector<Callback> openAll(const QString& name, const QByteArray& file)
+{
+    const QString path = testFilePath(name);
+    EXPECT_TRUE(writeFile(path, file));
+    RecordingDelegate delegate;
+    EXPECT_FALSE(openFile(path, delegate).has_value());
+    return std::move(delegate.callbacks);
+}
+
+Image opaque(Image image)
+{
+    for (std::size_t index = 3; index < image.rgba.size(); index += 4)
+        image.rgba[index] = 255;
+    return image;
+}
+
+Image asGrey(Image image)
+{
+    for (std::size_t index = 0; index < image.rgba.size(); index += 4)
+        image.rgba[index + 1] = image.rgba[index + 2] = image.rgba[index];
+    return image;
+}
+
+// Smooth enough for JPEG compression to keep it close.
+Image gradient(std::size_t width, std::size_t height)
+{
+    Image image{width, height, std::vector<std::uint8_t>(width * height * 4)};
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint8_t* pixel = image.at(x, y);
+            pixel[0] = std::uint8_t(x * 255 / width);
+            pixel[1] = std::uint8_t(y * 255 / height);
+            pixel[2] = 128;
+            pixel[3] = 255;
+        }
+    return image;
+}
+
+} // namespace
+
+TEST(TIFFReader, EveryLayoutOpensWithItsPixels)
+{
+    using Type = TIFFPage::Type;
+    const Image colour = patternImage(37, 29, true);
+    Image cmykImage = patternImage(21, 17, false, 3);
+    // Straight inks: each channel (255 − ink)(255 − black) / 255.
+    Image cmykExpected = cmykImage;
+    for (std::size_t index = 0; index < cmykImage.rgba.size(); index += 4) {
+        const std::uint8_t* inks = &cmykImage.rgba[index];
+        for (int channel = 0; channel < 3; ++channel)
+            cmykExpected.rgba[index + channel] = std::uint8_t(((255 - inks[channel]) * (255 - inks[3]) + 127) / 255);
+        cmykExpected.rgba[index + 3] = 255;
+    }
+    Image blackAndWhite = patternImage(19, 5, false);
+    for (std::size_t index = 0; index < blackAndWhite.rgba.size(); index += 4) {
+        const std::uint8_t level = blackAndWhite.rgba[index] < 128 ? 0 : 255;
+        blackAndWhite.rgba[index] = blackAndWhite.rgba[index + 1] = blackAndWhite.rgba[index + 2] = level;
+    }
+    Image fewColours = opaque(patternImage(12, 10, false));
+    for (std::size_t index = 0; index < fewColours.rgba.size(); index += 4)
+        for (int channel = 0; channel < 3; ++channel)
+            fewColours.rgba[index + channel] &= 0xC0;
+
+    const struct {
+        const char* name;
+        TIFFPage page;
+        Image expected;
+        int tolerance;
+        bool converted;
+    } cases[] = {
+        {"rgb none", {opaque(colour), Type::rgb, 8, COMPRESSION_NONE}, opaque(colour), 0, false},
+        {"rgb lzw", {opaque(colour), Type::rgb, 8, COMPRESSION_LZW}, opaque(colour), 0, false},
+        {"rgb deflate", {opaque(colour), Type::rgb, 8, COMPRESSION_ADOBE_DEFLATE}, opaque(colour), 0, false},
+        {"rgb packbits", {opaque(colour), Type::rgb, 8, COMPRESSION_PACKBITS}, opaque(colour), 0, false},
+        {"rgb jpeg", {gradient(40, 24), Type::rgb, 8, COMPRESSION_JPEG}, gradient(40, 24), 6, false},
+        {"rgba tiled", {colour, Type::rgba, 8, COMPRESSION_LZW, true}, premultiplied(colour), 0, false},
+        {"rgba 16 bit", {colour, Type::rgba, 16, COMPRESSION_NONE}, premultiplied(colour), 0, false},
+        {"rgba 16 bit tiled", {colour, Type::rgba, 16, COMPRESSION_ADOBE_DEFLATE, true}, premultiplied(colour), 0,
+         false},
+        {"rgba associated", {colour, Type::rgba, 8, COMPRESSION_NONE, false, true}, premultiplied(colour), 0, false},
+        {"rgba unassociated", {colour, Type::rgba, 8, COMPRESSION_NONE, false, false}, premultiplied(colour), 0,
+         false},
+        {"grey", {colour, Type::grey, 8, COMPRESSION_LZW}, asGrey(opaque(colour)), 0, true},
+        {"grey 16 bit", {colour, Type::grey, 16, COMPRESSION_NONE}, asGrey(opaque(colour)), 0, true},
+        {"grey and unassociated alpha", {colour, Type::greyAlpha, 8, COMPRESSION_NONE, false, false},
+         premultiplied(asGrey(colour)), 0, true},
+        {"grey and associated alpha", {colour, Type::greyAlpha, 8, COMPRESSION_NONE, true, true},
+         premultiplied(asGrey(colour)), 1, true},
+        {"cmyk", {cmykImage, Type::cmyk, 8, COMPRESSION_LZW}, cmykExpected, 0, true},
+        {"palette", {fewColours, Type::palette, 8, COMPRESSION_PACKBITS}, fewColours, 0, true},
+        {"bilevel", {blackAndWhite, Type::bilevel, 1, COMPRESSION_CCITTFAX4}, blackAndWhite, 0, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::vector<Callback> callbacks = openAll(QStringLiteral("layout.tif"), encodeTIFF({testCase.page}));
+        ASSERT_EQ(callbacks.size(), 1u);
+        EXPECT_EQ(differenceBetween(callbacks[0].image(), testCase.expected, testCase.tolerance), "");
+        EXPECT_EQ(callbacks[0].convertedToGenericRGB, testCase.converted);
+        EXPECT_EQ(callbacks[0].fileIsNotRGB, testCase.converted);
+        EXPECT_EQ(callbacks[0].properties.value(property::TIFFDictionary).toMap().value(property::TIFFCompression),
+                  QVariant(qint64(testCase.page.compression)));
+    }
+}
+
+TEST(TIFFReader, EachPageKeepsItsOwnPropertiesAndStoredRows)
+{
+    std::vector<TIFFPage> pages(3);
+    pages[0] = {patternImage(8, 6, false), TIFFPage::Type::rgb, 8, COMPRESSION_LZW};
+    pages[0].xResolution = 300;
+    pages[1] = {patternImage(5, 7, true, 2), TIFFPage::Type::rgba, 8, COMPRESSION_NONE};
+    pages[1].orientation = 3;
+    pages[1].xResolution = 50;
+    pages[1].resolutionUnit = RESUNIT_CENTIMETER;
+    pages[2] = {patternImage(4, 4, false, 3), TIFFPage::Type::grey, 8, COMPRESSION_PACKBITS};
+    const std::vector<Callback> callbacks = openAll(QStringLiteral("pages.tif"), encodeTIFF(pages));
+    ASSERT_EQ(callbacks.size(), 3u);
+
+    EXPECT_EQ(callbacks[0].properties.value(property::TIFFDictionary).toMap().value(property::TIFFCompression), 5);
+    EXPECT_DOUBLE_EQ(callbacks[0].properties.value(property::DPIWidth).toDouble(), 300);
+    // The rows come as stored: turning them is the image model's, from the orientation.
+    EXPECT_EQ(callbacks[1].properties.value(property::Orientation).toLongLong(), 3);
+    EXPECT_EQ(differenceBetween(callbacks[1].image(), premultiplied(pages[1].image)), "");
+    EXPECT_DOUBLE_EQ(callbacks[1].properties.value(property::DPIWidth).toDouble(), 127);
+    EXPECT_FALSE(callbacks[2].properties.contains(property::DPIWidth));
+    EXPECT_EQ(callbacks[2].properties.value(property::ColorModel).toString(), QStringLiteral("Gray"));
+}
+
+TEST(TIFFReader, ACMYKPageWithItsProfileIsConvertedThroughIt)
+{
+    TIFFPage page{patternImage(6, 6, false), TIFFPage::Type::cmyk, 8, COMPRESSION_NONE};
+    page.profile = greenCMYKProfile();
+    const std::vector<Callback> callbacks = openAll(QStringLiteral("green.tif"), encodeTIFF({page}));
+    ASSERT_EQ(callbacks.size(), 1u);
+    EXPECT_EQ(callbacks[0].profile, page.profile);
+    const Image image = callbacks[0].image();
+    for (std::size_t index = 0; index < image.rgba.size(); index += 4) {
+        EXPECT_LE(image.rgba[index], 3);
+        EXPECT_GE(image.rgba[index + 1], 252);
+    }
+}
