@@ -2,6 +2,11 @@
 
 #include "app/DefaultSettings.h"
 #include "app/RoundFloatValueTransformer.h"
+#include "app/ZVApplicationAlertWindow.h"
+#include "app/ZVOpenGLInfoProvider.h"
+#include "app/ZVPalettesController.h"
+#include "controls/UmbraApplicationServices.h"
+#include "platform/GraphicsLimits.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
@@ -19,6 +24,7 @@ namespace {
 
 const QString kDidBecomeKeyNotification = QStringLiteral("NSWindowDidBecomeKeyNotification");
 const QString kWillCloseNotification = QStringLiteral("NSWindowWillCloseNotification");
+const QString kDidResignMainNotification = QStringLiteral("NSWindowDidResignMainNotification");
 
 std::optional<long> hostMaximumProcessorCount()
 {
@@ -36,11 +42,37 @@ bool isDocumentWindow(const QWidget* window)
 
 } // namespace
 
+// What the dark kit asks of the application.
+class ZVApplication::ApplicationServices : public UmbraApplicationServices {
+public:
+    explicit ApplicationServices(ZVApplication& application) : m_application(application) {}
+
+    bool hasSheet() const override { return m_application.hasSheet(); }
+    QWidget* modalWindow() const override { return m_application.modalWindow(); }
+    bool infoLabelsAreEnabled() const override { return m_application.infoLabelsAreEnabled(); }
+    void setTabFromPreciseNumber(bool fromPreciseNumber) override
+    {
+        m_application.setTabFromPreciseNumber(fromPreciseNumber);
+    }
+    void closeWindow(QWidget* window, bool animated) override
+    {
+        ZVPalettesController::sharedPalettesController()->closeWindow(window, animated);
+    }
+
+private:
+    ZVApplication& m_application;
+};
+
 ZVApplication::ZVApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Zanvora"));
     setOrganizationName(QStringLiteral("Zanvora"));
+    m_services = std::make_unique<ApplicationServices>(*this);
+    UmbraApplicationServices::setShared(m_services.get());
+    // The layers below ask for the texture limit; the probe answers on first use.
+    platform::GraphicsLimits::setMaxTextureSizeProvider(
+        [] { return ZVOpenGLInfoProvider::sharedInstance().maxTextureSize(); });
 
     platform::ValueTransformer::setValueTransformer(std::make_shared<RoundFloatValueTransformer>(),
                                                     RoundFloatValueTransformer::name);
@@ -54,6 +86,8 @@ ZVApplication::ZVApplication(int& argc, char** argv)
         [this](const platform::Notification& notification) {
             mainWindowWillClose(static_cast<QWidget*>(const_cast<void*>(notification.object)));
         });
+    m_didResignMainObserver = center.addObserver(kDidResignMainNotification, nullptr,
+        [this](const platform::Notification&) { mainWindowResigned(); });
     // Key-window changes come from the window system; they reach observers
     // as the same notification the windows post themselves.
     connect(this, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
@@ -69,7 +103,14 @@ ZVApplication::~ZVApplication()
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(m_didBecomeKeyObserver);
     center.removeObserver(m_willCloseObserver);
+    center.removeObserver(m_didResignMainObserver);
     setLastDocumentKeyWindow(nullptr);
+    // Windows and the OpenGL context must go while the application object still stands.
+    ZVApplicationAlertWindow::releaseSharedAlertWindow();
+    ZVPalettesController::releaseSharedPalettesController();
+    ZVOpenGLInfoProvider::releaseSharedInstance();
+    platform::GraphicsLimits::setMaxTextureSizeProvider({});
+    UmbraApplicationServices::setShared(nullptr);
 }
 
 ZVApplication* ZVApplication::sharedApplication()
@@ -91,6 +132,16 @@ int ZVApplication::numberOfCPUsFromHostCount(std::optional<long> hostMaximumCoun
 
 void ZVApplication::terminate()
 {
+    if (QWidget* modal = modalWindow()) {
+        const QObject* delegate = delegateForWindow(modal);
+        if (delegate && qstrcmp(delegate->metaObject()->className(), "ZVWelcomeController") == 0) {
+            abortModal();
+            modal->hide();
+            performStandardTermination();
+        }
+        return;
+    }
+    // Any other nested modal loop must be finished first, too.
     if (platform::RunLoop::isInModalRun())
         return;
     performStandardTermination();
@@ -142,6 +193,8 @@ QString ZVApplication::zanvoraApplicationSupportFolder()
 
 bool ZVApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (shouldDropDuringModalRun(receiver, event))
+        return true;
     const bool result = QApplication::notify(receiver, event);
     if (event->type() == QEvent::Close && event->isAccepted()) {
         auto* widget = qobject_cast<QWidget*>(receiver);
@@ -153,12 +206,28 @@ bool ZVApplication::notify(QObject* receiver, QEvent* event)
 
 void ZVApplication::newWindowBecomeKey(QWidget* window)
 {
-    if (isDocumentWindow(window))
-        m_lastActiveDocumentWindow = window;
+    if (!isDocumentWindow(window) || window == m_lastActiveDocumentWindow)
+        return;
+    QPointer<QWidget> previous = m_lastActiveDocumentWindow;
+    m_lastActiveDocumentWindow = window;
+    if (previous)
+        platform::NotificationCenter::defaultCenter().postNotification(kDidResignMainNotification, previous.data());
 }
 
 void ZVApplication::mainWindowWillClose(QWidget* window)
 {
-    if (window && window == m_lastActiveDocumentWindow)
-        m_lastActiveDocumentWindow = nullptr;
+    if (!window || window != m_lastActiveDocumentWindow)
+        return;
+    m_lastActiveDocumentWindow = nullptr;
+    platform::NotificationCenter::defaultCenter().postNotification(kDidResignMainNotification, window);
+}
+
+void ZVApplication::mainWindowResigned()
+{
+    // The window that resigns may still be on screen, closing: count the
+    // documents once this turn is over.
+    platform::RunLoop::performAtEndOfTurn(0, [] {
+        if (ZVApplication* application = sharedApplication())
+            application->_performFSCheck();
+    });
 }

@@ -3,11 +3,17 @@
 // The application object: created first, it writes the default settings and
 // holds the little process-wide state that many parts of the editor share.
 
+#include "platform/Error.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class ZVApplication : public QApplication {
     Q_OBJECT
@@ -21,7 +27,8 @@ public:
     // Writes every missing default setting; safe to call again, it only fills gaps.
     void checkPreferences();
 
-    // Quits unless a modal window runs, which the person must finish first.
+    // Quits unless a modal window runs, which the person must finish first;
+    // the welcome window is closed instead, then the application quits.
     void terminate();
 
     int numberOfCPUs() const { return m_numberOfCPUs; }
@@ -52,6 +59,110 @@ public:
     bool infoLabelsAreEnabled() const;
     bool hasSheet() const { return false; }
 
+    // What a modal run or a sheet answers when it is ended without a code of
+    // the caller's, and the codes the sheets' buttons end them with.
+    static constexpr int ModalResponseStop = -1000;
+    static constexpr int ModalResponseAbort = -1001;
+    static constexpr int ModalResponseOK = 1;
+    static constexpr int ModalResponseCancel = 0;
+
+    // Sheets: window-modal children at the top of their window, following it
+    // when it moves. The window owns the sheet while it is attached; ending
+    // orders the sheet out, gives it back to its former parent, then runs the
+    // end callback, once.
+    using SheetDidEnd = std::function<void(QWidget* sheet, int returnCode)>;
+    void beginSheet(QWidget* sheet, QWidget* window, SheetDidEnd didEnd = {});
+    void endSheet(QWidget* sheet);
+    void endSheet(QWidget* sheet, int returnCode);
+    // The sheet begun on `window` and not ended yet, else a visible
+    // window-modal child window of it.
+    QWidget* attachedSheet(const QWidget* window) const;
+    // The sheet of the first window that has one.
+    QWidget* app_sheetWindow() const;
+    bool isSheet(const QWidget* window) const;
+    // Several sheets ask for it before they begin; nothing depends on it.
+    void setShouldUseSmartHideForSheet() { m_shouldUseSmartHideBySheet = true; }
+
+    // A document told when its save panel sheet ends. The registration
+    // keeps the document until then.
+    class SavePanelCloseCallback {
+    public:
+        virtual ~SavePanelCloseCallback() = default;
+        virtual void savePanelWasClosed(QWidget* savePanel, int closeResult) = 0;
+    };
+    // Replaces an earlier registration for the same panel.
+    void addCloseCallbackDocument(std::shared_ptr<SavePanelCloseCallback> document, QWidget* savePanel);
+
+    // The rulers of the main window's canvas stop following the pointer while
+    // a sheet is up. The document windows install their rulers here (not owned).
+    class CanvasRulers {
+    public:
+        virtual ~CanvasRulers() = default;
+        virtual void disable(QWidget* mainWindow) = 0;
+        virtual void updateHighlight(QWidget* mainWindow) = 0;
+    };
+    void setCanvasRulers(CanvasRulers* rulers) { m_canvasRulers = rulers; }
+
+    // Modal runs: a nested event loop in which input to every other window is
+    // dropped, except windows that work while modal, the menus, and a
+    // mouse-down that the colour pickers take. The palettes hide for the run
+    // when the settings say so. Runs nest; each end ends the innermost one.
+    int runModalForWindow(QWidget* window);
+    void abortModal();
+    void stopModal();
+    void stopModalWithCode(int returnCode);
+    // The window of the innermost run, or none.
+    QWidget* modalWindow() const;
+    int modalSessionCount() const { return static_cast<int>(m_modalSessions.size()); }
+
+    // Windows that keep taking input while another window runs modally: the
+    // dark panels, the rope window, the system colour and font panels, and
+    // any window marked here.
+    static void setWorksWhenModal(QWidget* window, bool works);
+    static bool worksWhenModal(const QWidget* window);
+
+    // The controller a window reports to, which other parts recognise by its
+    // class name (not owned).
+    static void setDelegateForWindow(QWidget* window, QObject* delegate);
+    static QObject* delegateForWindow(const QWidget* window);
+
+    // Posted for a left mouse-down anywhere while a modal window runs and
+    // the mouse-down acts as a colour pick; object the application, user
+    // info {"_event": std::shared_ptr<const QSinglePointEvent>}.
+    static inline const QString SmartPickerMouseDownNotification = QStringLiteral("ZVSmartPickerMouseDown");
+    static inline const QString SmartPickerEventKey = QStringLiteral("_event");
+
+    // Error presentation: the one error with a text of its own shows the
+    // application-modal alert; every other one the standard alert. The
+    // window form calls `didPresent` back once the alert is gone, always.
+    using ErrorDidPresent = std::function<void(bool didRecover)>;
+    bool presentError(const platform::Error& error);
+    void presentError(const platform::Error& error, QWidget* window, ErrorDidPresent didPresent);
+    static inline const QString PDFErrorDomain = QStringLiteral("ZVPDFErrorDomain");
+
+    // The application-modal alert with a message and a title.
+    void runAlertModalWithMessage(const QString& message, const QString& title);
+
+    // The application's own full screen for document windows; only while a
+    // document is open. Posted with the application as object.
+    static inline const QString FullScreenModeWillChangeNotification = QStringLiteral("ZVFullScreenModeWillChange");
+    static inline const QString FullScreenModeChangedNotification = QStringLiteral("ZVFullScreenModeChanged");
+    static inline const QString FullScreenModeChangedForViewOnlyNotification =
+        QStringLiteral("ZVFullScreenModeChangedForViewOnly");
+    void switchFullScreenMode();
+    bool isFullScreen() const { return m_fullScreen; }
+    // The presentation the document windows follow: the editor's own chrome
+    // hidden, shown again when the pointer reaches the top of the screen.
+    void _setUIModeToFullScreen(bool fullScreen) { m_presentationModeIsFullScreen = fullScreen; }
+    bool presentationModeIsFullScreen() const { return m_presentationModeIsFullScreen; }
+    // Leaves full screen when no document is open.
+    void _performFSCheck();
+    // Documents are counted by their windows: one each.
+    int numberOfOpenDocuments() const;
+
+    // The platform beep; a seam for tests.
+    virtual void beep();
+
     // "Zanvora" in the user's data folder ($XDG_DATA_HOME, else ~/.local/share,
     // created then); brushes, gradients, swatches and presets live there.
     static QString zanvoraApplicationSupportFolder();
@@ -70,8 +181,27 @@ protected:
     virtual void performStandardTermination();
 
 private:
+    class ApplicationServices;
+    struct SheetRecord;
+    struct ModalSession;
+
     void newWindowBecomeKey(QWidget* window);
     void mainWindowWillClose(QWidget* window);
+    void mainWindowResigned();
+
+    // Sheets and modal runs as the platform does them, without the editor's
+    // additions.
+    void endSheetInBase(QWidget* sheet, int returnCode);
+    void placeSheet(const SheetRecord& record) const;
+    int runModalSessionInBase(QWidget* window);
+    void endModalSession(ModalSession* session, int returnCode);
+    void endModalSessionInBase(int returnCode);
+    void givePalettesBack();
+    bool shouldDropDuringModalRun(QObject* receiver, QEvent* event);
+    bool isReachableDuringModalRun(const QWidget* window) const;
+
+    void suspendScreenUpdates();
+    void resumeScreenUpdates();
 
     int m_numberOfCPUs = 1;
     bool m_tabFromPreciseNumber = false;
@@ -83,4 +213,21 @@ private:
     QPointer<QWidget> m_lastActiveDocumentWindow;
     quint64 m_didBecomeKeyObserver = 0;
     quint64 m_willCloseObserver = 0;
+    quint64 m_didResignMainObserver = 0;
+
+    std::unique_ptr<ApplicationServices> m_services;
+    // Shared so the records stay opaque here.
+    std::vector<std::shared_ptr<SheetRecord>> m_sheets;
+    struct SavePanelRegistration {
+        std::shared_ptr<SavePanelCloseCallback> document;
+        QMetaObject::Connection panelDestroyed;
+    };
+    std::map<const QWidget*, SavePanelRegistration> m_savePanelModalToDocumentInfo;
+    CanvasRulers* m_canvasRulers = nullptr;
+    bool m_shouldUseSmartHideBySheet = false;
+    std::vector<ModalSession*> m_modalSessions;
+
+    bool m_fullScreen = false;
+    bool m_presentationModeIsFullScreen = false;
+    QList<QPointer<QWidget>> m_windowsWithUpdatesSuspended;
 };

@@ -1,5 +1,5 @@
 // The test executable's application object is the editor's own, with the
-// platform's termination replaced by a counter.
+// platform's termination and beep replaced by counters.
 #include "app/ZVApplication.h"
 #include "AppTestApplication.h"
 
@@ -8,6 +8,7 @@
 namespace zvtest {
 
 int TestApplication::standardTerminations = 0;
+int TestApplication::beeps = 0;
 
 std::unique_ptr<QCoreApplication> createTestApplication(int& argc, char** argv)
 {

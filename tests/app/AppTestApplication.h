@@ -8,6 +8,9 @@ class TestApplication : public ZVApplication {
 public:
     using ZVApplication::ZVApplication;
     static int standardTerminations;
+    static int beeps;
+
+    void beep() override { ++beeps; }
 
 protected:
     void performStandardTermination() override { ++standardTerminations; }

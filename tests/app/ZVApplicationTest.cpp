@@ -1,4 +1,5 @@
 #include "AppTestApplication.h"
+#include "AppTestWindows.h"
 #include "app/RoundFloatValueTransformer.h"
 #include "app/ZVApplication.h"
 #include "platform/RunLoop.h"
@@ -10,11 +11,6 @@
 #include <QTest>
 
 #include <cstdlib>
-
-// The document window class of a later layer, as the application recognises it.
-class ZVDocumentWindow : public QWidget {
-    Q_OBJECT
-};
 
 namespace {
 
@@ -133,5 +129,3 @@ TEST(ZVApplication, ApplicationSupportFolder)
 }
 
 } // namespace
-
-#include "ZVApplicationTest.moc"

@@ -34,7 +34,10 @@ public:
     void _clearSelectionLayer() override {}
 
     void _clearCurrentArray() override {}
-    bool restoreSelectionFromData(const QByteArray&, const platform::Rect&, const QByteArray&) override { return false; }
+    bool restoreSelectionFromData(const QByteArray&, const platform::Rect&, const QByteArray&) override
+    {
+        return false;
+    }
     void selectBitmap(std::span<const std::uint8_t>, const platform::Rect&, std::int32_t, bool) override {}
     void deselect() override {}
     void willChangeSelection() override {}

@@ -1,0 +1,170 @@
+#include "app/ZVNewImageSheetLayout.h"
+
+#include "app/ZVImagePreset.h"
+#include "controls/UmbraButton.h"
+#include "controls/UmbraContentView.h"
+#include "controls/UmbraPanel.h"
+#include "controls/UmbraPopUpButton.h"
+#include "controls/UmbraSheet.h"
+#include "controls/UmbraSheetContentView.h"
+#include "controls/UmbraStyle.h"
+#include "controls/UmbraTextField.h"
+#include "controls/ZVPulsatingButton.h"
+#include "platform/LocalizedString.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace {
+
+constexpr int kLabelX = 14;
+constexpr int kLabelWidth = 72;
+constexpr int kControlX = 90;
+
+QLabel* label(const QString& text, QWidget* parent, int y)
+{
+    auto* caption = new QLabel(text, parent);
+    caption->setFont(UmbraStyle::systemFontOfSize(11));
+    caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setGeometry(kLabelX, y, kLabelWidth, 19);
+    return caption;
+}
+
+UmbraTextField* numberField(QWidget* parent, int y)
+{
+    auto* field = new UmbraTextField(parent);
+    field->setGeometry(kControlX, y, 100, 19);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->awakeFromNib();
+    return field;
+}
+
+UmbraPopUpButton* popUp(QWidget* parent, const QRect& frame, std::initializer_list<std::pair<const char*, int>> items,
+                        int ownTag = 0)
+{
+    auto* button = new UmbraPopUpButton(parent);
+    button->setGeometry(frame);
+    for (const auto& [title, tag] : items) {
+        ZVMenuItem item;
+        item.title = platform::localizedString(title);
+        item.tag = tag;
+        button->addItem(item);
+    }
+    button->awakeFromNib();
+    // The dark cell keeps the menu and the action, not the tag.
+    button->setTag(ownTag);
+    return button;
+}
+
+UmbraPopUpButton* sizeUnitPopUp(QWidget* parent, int y, int ownTag)
+{
+    return popUp(parent, QRect(198, y, 118, 20),
+                 {{"pixels", ZVNewImageSizeUnitTagBase + ZVImagePreset::Pixels},
+                  {"inches", ZVNewImageSizeUnitTagBase + ZVImagePreset::Inches},
+                  {"cm", ZVNewImageSizeUnitTagBase + ZVImagePreset::Centimeters}},
+                 ownTag);
+}
+
+// The action button's cog, drawn here: eight teeth around a ring.
+QImage actionGlyph()
+{
+    QImage image(14, 14, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(7, 7);
+    QPainterPath cog;
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        const double angle = qDegreesToRadians(tooth * 45.0);
+        const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * 5.0;
+        cog.addEllipse(at, 1.6, 1.6);
+    }
+    cog.addEllipse(centre, 5.0, 5.0);
+    cog.setFillRule(Qt::WindingFill);
+    QPainterPath hole;
+    hole.addEllipse(centre, 2.0, 2.0);
+    painter.fillPath(cog.simplified().subtracted(hole), QColor(255, 255, 255, 220));
+    return image;
+}
+
+// Cancel answers the Escape key, as OK answers Return.
+UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
+{
+    auto* button = new UmbraButton(parent);
+    button->setGeometry(frame);
+    button->setTitle(ZVLocalizedString("Cancel"));
+    button->awakeFromNib();
+    button->setKeyEquivalent(QStringLiteral("\x1b"));
+    return button;
+}
+
+} // namespace
+
+ZVNewImageWindowOutlets makeNewImageWindow()
+{
+    ZVNewImageWindowOutlets outlets;
+    outlets.window = std::make_unique<UmbraPanel>(platform::Rect(0, 0, 332, 204));
+    outlets.window->setTitle(ZVLocalizedString("New Image"));
+    outlets.window->setObjectName(QStringLiteral("NewImage"));
+    QWidget* view = outlets.window->contentView();
+
+    label(ZVLocalizedString("Preset:"), view, 36);
+    outlets.presetsPopUp = popUp(view, QRect(kControlX, 36, 190, 20), {});
+    outlets.actionButton = new UmbraButton(view);
+    outlets.actionButton->setGeometry(288, 36, 28, 20);
+    outlets.actionButton->setImage(actionGlyph());
+    outlets.actionButton->awakeFromNib();
+    outlets.actionMenu = new QMenu(outlets.window.get());
+    outlets.actionMenu->addAction(ZVLocalizedString("Save Current Size as Preset..."))->setData(0);
+
+    label(ZVLocalizedString("Width:"), view, 72);
+    outlets.widthField = numberField(view, 72);
+    outlets.widthPopUp = sizeUnitPopUp(view, 71, ZVNewImageWidthPopUpTag);
+    label(ZVLocalizedString("Height:"), view, 100);
+    outlets.heightField = numberField(view, 100);
+    outlets.heightPopUp = sizeUnitPopUp(view, 99, ZVNewImageHeightPopUpTag);
+    label(ZVLocalizedString("Resolution:"), view, 128);
+    outlets.resolutionField = numberField(view, 128);
+    outlets.resolutionPopUp = popUp(view, QRect(198, 127, 118, 20),
+                                    {{"pixels/inch", ZVNewImageResolutionUnitTagBase + ZVImagePreset::PixelsPerInch},
+                                     {"pixels/cm", ZVNewImageResolutionUnitTagBase + ZVImagePreset::PixelsPerCentimeter}});
+
+    outlets.cancelButton = cancelButton(view, QRect(140, 168, 84, 20));
+    outlets.okButton = new ZVPulsatingButton(view);
+    outlets.okButton->setGeometry(232, 168, 84, 20);
+    outlets.okButton->awakeFromNib();
+    outlets.window->setCancelButtonOutlet(outlets.cancelButton);
+    return outlets;
+}
+
+ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow)
+{
+    ZVNewPresetSheetOutlets outlets;
+    outlets.window = new UmbraSheet(platform::Rect(0, 0, 332, 112), 0, newImageWindow);
+    outlets.window->setObjectName(QStringLiteral("NewPreset"));
+    outlets.window->awakeFromNib();
+    QWidget* view = outlets.window->contentView();
+
+    label(ZVLocalizedString("Name:"), view, 16);
+    outlets.nameField = new UmbraTextField(view);
+    outlets.nameField->setGeometry(kControlX, 16, 226, 19);
+    outlets.nameField->awakeFromNib();
+    label(ZVLocalizedString("Group:"), view, 44);
+    outlets.groupPopUp = popUp(view, QRect(kControlX, 43, 140, 20),
+                               {{"Screen", ZVImagePreset::ScreenGroup},
+                                {"Web", ZVImagePreset::WebGroup},
+                                {"Photo", ZVImagePreset::PhotoGroup},
+                                {"Print", ZVImagePreset::PrintGroup},
+                                {"Other", ZVImagePreset::OtherGroup}});
+
+    outlets.cancelButton = cancelButton(view, QRect(140, 80, 84, 20));
+    outlets.okButton = new ZVPulsatingButton(view);
+    outlets.okButton->setGeometry(232, 80, 84, 20);
+    outlets.okButton->awakeFromNib();
+    outlets.window->setCancelButtonOutlet(outlets.cancelButton);
+    return outlets;
+}

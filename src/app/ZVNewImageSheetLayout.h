@@ -1,0 +1,50 @@
+#pragma once
+
+// The New Image window and its new-preset sheet, built from the dark kit:
+// the layout of the two windows and the fixed items of their pop-ups. The
+// controller (ZVNewImageSheet) connects the actions and fills the presets.
+
+#include <memory>
+
+class QMenu;
+class QWidget;
+class UmbraButton;
+class UmbraPanel;
+class UmbraPopUpButton;
+class UmbraSheet;
+class UmbraTextField;
+class ZVPulsatingButton;
+
+// The size pop-ups' items carry 111101 plus their unit code, the resolution
+// pop-up's 111201 plus theirs; the width pop-up's own tag is 1, the height
+// pop-up's 0, which decides which field a unit change writes first.
+inline constexpr int ZVNewImageSizeUnitTagBase = 111101;
+inline constexpr int ZVNewImageResolutionUnitTagBase = 111201;
+inline constexpr int ZVNewImageWidthPopUpTag = 1;
+inline constexpr int ZVNewImageHeightPopUpTag = 0;
+
+struct ZVNewImageWindowOutlets {
+    std::unique_ptr<UmbraPanel> window;
+    UmbraTextField* widthField = nullptr;
+    UmbraTextField* heightField = nullptr;
+    UmbraTextField* resolutionField = nullptr;
+    UmbraPopUpButton* widthPopUp = nullptr;
+    UmbraPopUpButton* heightPopUp = nullptr;
+    UmbraPopUpButton* resolutionPopUp = nullptr;
+    UmbraPopUpButton* presetsPopUp = nullptr;
+    UmbraButton* actionButton = nullptr;
+    QMenu* actionMenu = nullptr; // child of the window; its actions carry their tags as data
+    UmbraButton* cancelButton = nullptr;
+    ZVPulsatingButton* okButton = nullptr;
+};
+
+struct ZVNewPresetSheetOutlets {
+    UmbraSheet* window = nullptr; // child window of the New Image window
+    UmbraTextField* nameField = nullptr;
+    UmbraPopUpButton* groupPopUp = nullptr; // items tagged with the group codes
+    UmbraButton* cancelButton = nullptr;
+    ZVPulsatingButton* okButton = nullptr;
+};
+
+ZVNewImageWindowOutlets makeNewImageWindow();
+ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow);

@@ -1,0 +1,205 @@
+#pragma once
+
+// The document: one per open image. It owns the image model, the undo side
+// (change counting, the undo manager in charge), a unique ID and the rulers
+// dictionary; it makes its window controller, shows its window (fitting a
+// flat image to the screen or restoring a layered file's view), validates
+// the menu items it is the target of, closes through the canvas's modal
+// operations, remembers the folders last used for saving and exporting, and
+// reads and writes its file through the image model's open/save side.
+//
+//   auto document = std::make_shared<ZVDocument>();
+//   platform::Error error;
+//   if (!document->readFromURL(url, QStringLiteral("PNG"), &error))
+//       ...; // the framework's error, for the document controller to present
+//
+// Main thread only.
+
+#include "document/IMMagickWandOpenSave.h"
+#include "document/ZVDocumentServices.h"
+#include "model/ZVDocumentUndo.h"
+#include "platform/Document.h"
+#include "platform/Geometry.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+
+class IMMagickWand;
+
+class ZVDocument : public platform::Document, public ZVDocumentUndo {
+public:
+    // The layered format's type identifier.
+    static inline const QString layeredFormatUTI = QStringLiteral("com.zanvora.zvm");
+
+    // Menu items the document validates.
+    enum MenuTag : int {
+        SaveMenuTag = 2005,         // needs unsaved changes
+        RevertMenuTag = 2007,       // needs unsaved changes and a file
+        UndoMenuTag = 3001,
+        RedoMenuTag = 3002,
+        FillMenuTag = 3010,
+        SelectionMenuTag = 3012,    // needs a selection
+        StrokeMenuTag = 3015,
+    };
+
+    // Answers the collaborators it replaces.
+    static ZVDocumentCollaborators setCollaborators(ZVDocumentCollaborators collaborators);
+
+    ZVDocument();
+    ~ZVDocument() override;
+
+    // A document for a file that a loader on a second thread would fill;
+    // nothing is read.
+    static std::shared_ptr<ZVDocument> incrementalInitWithContentsOfURL(const QUrl& url, const QString& type);
+
+    IMMagickWand& magickWand() const { return *m_magickWand; }
+    IMMagickWandOpenSave& magickWandOpenSave() const { return *m_magickWandOpenSave; }
+    const QString& uniqueID() const { return m_uniqueID; }
+
+    // Windows.
+
+    void makeWindowControllers() override;
+    // The first window controller, or none.
+    ZVDocumentWindowController* mainWindowController() const;
+    void setTitleTo(const QString& title);
+    void showWindows() override;
+    bool fitOnStartup() const { return m_shouldFitImageOnStartup; }
+    void _startupFitImage() { m_shouldFitImageOnStartup = true; }
+    void _setShouldFitImageOnSTartup(bool fit) { m_shouldFitImageOnStartup = fit; }
+    void setLoadedZVMzoom(float zoom) { m_loaded_zvm_zoom = zoom; }
+    void setLoadedZVMvisibleRect(const platform::Rect& rect) { m_loaded_zvm_visibleRect = rect; }
+    void setLoadedZVMWindowRect(const platform::Rect& rect) { m_loaded_zvm_windowRect = rect; }
+    float loadedZVMzoom() const { return m_loaded_zvm_zoom; }
+    const platform::Rect& loadedZVMvisibleRect() const { return m_loaded_zvm_visibleRect; }
+    const platform::Rect& loadedZVMWindowRect() const { return m_loaded_zvm_windowRect; }
+    // The crop in progress ends first, then the platform's question.
+    void shouldCloseWindowController(ZVDocumentWindowController& windowController, ShouldCloseHandler handler,
+                                     void* contextInfo);
+
+    // Menu validation of the items the document is the target of.
+    bool validateMenuItem(int tag) const;
+
+    // Closing through the canvas's modal operations.
+
+    void canCloseDocumentWithDelegate(ShouldCloseHandler handler, void* contextInfo) override;
+    // Continues at the next turn of the event loop, modal runs included.
+    void viewInterfaceControllerContinueClosingWithInfo(const std::optional<ZVDocumentInfoForClose>& infoForClose);
+    void _viewInterfaceControllerContinueClosingWithInfo(const std::optional<ZVDocumentInfoForClose>& infoForClose);
+    void viewInterfaceControllerCancelClosingWithInfo(const std::optional<ZVDocumentInfoForClose>& infoForClose);
+
+    // Reading and writing.
+
+    bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
+    // A type the document tables do not know is refused with an error.
+    bool writeToURL(const QUrl& url, const QString& type, platform::SaveOperation saveOperation,
+                    const QUrl& originalContentsURL, platform::Error* error) override;
+    // Moves the folders the write asked for; file codes mean nothing here.
+    QVariantMap fileAttributesToWriteToURL(const QUrl& url, const QString& type,
+                                           platform::SaveOperation saveOperation, const QUrl& originalContentsURL,
+                                           platform::Error* error) override;
+    // A TIFF's compression becomes the next Save's choice.
+    void extractTiffCompressionFromPropDict(const QVariantMap& properties);
+    // The save options' index for a TIFF compression code: 1 for LZW and
+    // PackBits, else 0.
+    static int TIFFCompressionIndexFromConst(qint64 compression);
+    static QStringList getNotOwnedFileTypesArray();
+    // What a save reports of its progress, in percent (nothing shows it yet).
+    void currentSaveOperationDidReportProgress(float percent) { m_lastReportedSaveProgress = percent; }
+    float lastReportedSaveProgress() const { return m_lastReportedSaveProgress; }
+
+    // Revert.
+
+    void revertDocumentToSaved() override;
+    bool revertToContentsOfURL(const QUrl& url, const QString& type, platform::Error* error) override;
+
+    // Names and folders.
+
+    void setFileURL(const QUrl& url) override;
+    // The file name without its extension; else the window's title; else
+    // the localised "Zanvora picture".
+    QString getDocumentName() const;
+    void saveAs_setLastUsedPath(const QString& path, bool ignoreGlobal);
+    void export_setLastUsedPath(const QString& path, bool ignoreGlobal);
+    // The document's folder, else the application-wide one.
+    QString saveAs_getLastUsedPath() const;
+    QString export_getLastUsedPath() const;
+    void setIsCreatedNewOnOpen(bool created) { m_createdNewOnOpen = created; }
+    bool wasCreatedNewDocumentOnOpen() const override { return m_createdNewOnOpen; }
+    void setPDFEndedOK(bool endedOK) { m_pdfEndedOK = endedOK; }
+    QUrl lastPDFURL() const { return {}; }
+
+    // Change counting and undo, as the document architecture asks.
+
+    void updateChangeCount(std::int64_t change) override {}
+    bool isDocumentEdited() const override { return ZVDocumentUndo::isDocumentEdited(); }
+    platform::UndoManager* undoManager() const override { return ZVDocumentUndo::undoManager(); }
+
+    // Fields other Parts read and set.
+
+    const QVariantMap& rulersDictionary() const { return m_rulersDictionary; }
+    int saveOKCounter() const { return m_saveOKCounter; }
+    void setSaveOKCounter(int counter) { m_saveOKCounter = counter; }
+    bool isDirectSave() const { return m_directSave; }
+    void setDirectSave(bool direct) { m_directSave = direct; }
+    float save_jpeg2000Quality() const { return m_save_jpeg2000Quality; }
+    int save_tiffCompressionIndex() const { return m_save_tiffCompressionIndex; }
+    bool save_needToTakeJPEG2000QualityFromPanel() const { return m_save_needToTakeJPEG2000QualityFromPanel; }
+    bool save_needToTakeTIFFCompressionFromPanel() const { return m_save_needToTakeTIFFCompressionFromPanel; }
+    bool saveAs_JPEGqualitySaved() const { return m_saveAs_JPEGqualitySaved; }
+    float saveAs_JPEGqualityValue() const { return m_saveAs_JPEGqualityValue; }
+    bool saveAs_needChangeSaveAsPath() const { return m_saveAs_needChangeSaveAsPath; }
+    bool export_needChangeExportPath() const { return m_export_needChangeExportPath; }
+    bool saveMerged_global_allowedToOverwrite() const { return m_saveMerged_global_allowedToOverwrite; }
+    bool saveMerged_global_alertSheetWasPresented() const { return m_saveMerged_global_alertSheetWasPresented; }
+    float print_workDPI() const { return m_print_workDPI; }
+    // The save options, made on first use; none while the editor makes none.
+    ZVDocumentSavePanelController* savepanelController();
+
+protected:
+    bool isTextEditingOnCanvas() const override;
+    platform::UndoManager* activeTransformUndoManager() const override;
+    platform::UndoManager* quickMaskUndoManager() const override;
+    bool hasFile() const override { return !fileURL().isEmpty(); }
+    void setWindowControllersDocumentEdited(bool edited) override;
+    void mainWindowControllerImageChanged() override;
+    void showActionTip(const QString& message) override;
+
+private:
+    void fitWindowToImage(ZVDocumentWindowController& windowController, ZVDocumentCanvasView& view);
+    void restoreLoadedView(ZVDocumentWindowController& windowController, ZVDocumentCanvasView& view);
+
+    std::unique_ptr<IMMagickWand> m_magickWand;
+    std::unique_ptr<IMMagickWandOpenSave> m_magickWandOpenSave;
+    QString m_uniqueID;
+    bool m_shouldFitImageOnStartup = false;
+    bool m_directSave = false;
+    float m_loaded_zvm_zoom = 0;
+    platform::Rect m_loaded_zvm_visibleRect;
+    platform::Rect m_loaded_zvm_windowRect;
+    std::shared_ptr<ZVDocumentSavePanelController> m_documentSavePanelController;
+    int m_saveOKCounter = 0;
+    bool m_createdNewOnOpen = false;
+    float m_save_jpeg2000Quality = 0;
+    int m_save_tiffCompressionIndex = 0;
+    bool m_save_needToTakeJPEG2000QualityFromPanel = true;
+    bool m_save_needToTakeTIFFCompressionFromPanel = true;
+    QVariantMap m_rulersDictionary;
+    float m_print_workDPI = 0;
+    bool m_saveAs_JPEGqualitySaved = false;
+    float m_saveAs_JPEGqualityValue = 0;
+    QString m_saveAs_lastUsedPath;
+    QString m_export_lastUsedPath;
+    bool m_saveAs_needChangeSaveAsPath = false;
+    bool m_export_needChangeExportPath = false;
+    bool m_saveMerged_global_allowedToOverwrite = false;
+    bool m_saveMerged_global_alertSheetWasPresented = false;
+    bool m_pdfEndedOK = false;
+    float m_lastReportedSaveProgress = 0;
+    // Deferred calls hold it weakly and do nothing once the document is gone.
+    std::shared_ptr<ZVDocument*> m_lifetime = std::make_shared<ZVDocument*>(this);
+};

@@ -1,0 +1,196 @@
+#pragma once
+
+// What the document asks of the parts of the editor built above it: the
+// document window's controller, its canvas view and the view's chain of
+// interface delegates, the application's document controller, the layers
+// and masks palettes, the Save As options, and a few application-wide
+// answers. Each is an interface here; the windows, the application and the
+// palettes implement them, and the document's tests use small stand-ins.
+
+#include "platform/Document.h"
+#include "platform/Geometry.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class ZVDocument;
+class ZVDocumentViewInterfaceController;
+namespace platform {
+class UndoManager;
+}
+
+// The canvas view of the document window.
+class ZVDocumentCanvasView {
+public:
+    virtual ~ZVDocumentCanvasView() = default;
+
+    virtual bool hasCropInProgress() const = 0;
+    virtual bool isSaveForWebInProgress() const = 0;
+    // None while the view has no interface delegates.
+    virtual ZVDocumentViewInterfaceController* viewInterfaceController() const = 0;
+
+    virtual void resetQuartzEraseCache() = 0;
+    // The image size in pixels that the view shows at zoom 1.
+    virtual platform::Size baseSize() const = 0;
+    virtual void setBaseSize(platform::Size size) = 0;
+    // A zoom of 0 or less is ignored.
+    virtual void setZoom(float zoom) = 0;
+    virtual void updateFrameWithNewZoomValue() = 0;
+    virtual void centerScrollView() = 0;
+    virtual void scrollRectToVisible(const platform::Rect& rect) = 0;
+    virtual platform::Rect frame() const = 0;
+    // The clip view that holds the canvas: its frame, and the part of the
+    // canvas it shows.
+    virtual platform::Rect clipViewFrame() const = 0;
+    virtual platform::Rect clipViewVisibleRect() const = 0;
+    virtual void setNeedsDisplay() = 0;
+    virtual void updateCursor() = 0;
+};
+
+// What the caller of the close check handed over: its handler (the delegate
+// and its selector in one) and its context.
+struct ZVDocumentInfoForClose {
+    platform::Document::ShouldCloseHandler shouldCloseSelector;
+    void* contextInfo = nullptr;
+};
+
+// The close question as the canvas's modal operations receive it. The
+// operation that takes it calls performCloseSelector (after committing or
+// cancelling itself) or, on Cancel, performCancelSelector when its alert ends.
+struct ZVDocumentCloseInfo {
+    using Selector = void (ZVDocument::*)(const std::optional<ZVDocumentInfoForClose>& infoForClose);
+
+    ZVDocument* document = nullptr;
+    ZVDocument* delegate = nullptr;
+    Selector closeSelector = nullptr;
+    Selector cancelSelector = nullptr;
+    // Only when the caller gave a handler.
+    std::optional<ZVDocumentInfoForClose> infoForClose;
+
+    void performCloseSelector() const;
+    void performCancelSelector() const;
+};
+
+// The canvas's chain of prioritised interface delegates.
+class ZVDocumentViewInterfaceController {
+public:
+    virtual ~ZVDocumentViewInterfaceController() = default;
+
+    // While a delegate (a modal canvas operation) wants the editing menu
+    // items off.
+    virtual bool shouldDisableEditingMenuItems() const = 0;
+    // True when a modal canvas operation takes the close and shows its end
+    // alert; false when no delegate takes it.
+    virtual bool canCloseDocumentWithInfo(const ZVDocumentCloseInfo& info) = 0;
+};
+
+// The document window's controller. Screen rectangles are in the screen's
+// coordinates, y downwards.
+class ZVDocumentWindowController : public platform::WindowController {
+public:
+    // The canvas, or none before the window has loaded.
+    virtual ZVDocumentCanvasView* mainView() const = 0;
+    // The transform's undo manager while a transform is active in the
+    // window; none otherwise.
+    virtual platform::UndoManager* activeTransformUndoManager() const { return nullptr; }
+
+    virtual void setRulersVisible(bool visible) = 0;
+    virtual void resizeWindowToFitImage() = 0;
+    // Redraws the whole image.
+    virtual void imageChanged(const void* sender) = 0;
+
+    virtual platform::Rect windowFrame() const = 0;
+    // Applied without redisplay.
+    virtual void setWindowFrame(const platform::Rect& frame) = 0;
+    virtual platform::Size windowMinSize() const = 0;
+    virtual platform::Size windowMaxSize() const = 0;
+    virtual platform::Rect constrainFrameRectToScreen(const platform::Rect& frame) const = 0;
+    virtual platform::Rect mainScreenVisibleFrame() const = 0;
+    virtual bool isInFullScreen() const = 0;
+    virtual void setFullScreen(bool fullScreen) = 0;
+};
+
+// The application's document controller, as documents use it.
+class ZVDocumentControllerServices {
+public:
+    virtual ~ZVDocumentControllerServices() = default;
+
+    // The shared document controller when it is the application's; none otherwise.
+    static ZVDocumentControllerServices* shared();
+
+    // Returns once no other reader holds the PDF-open lock.
+    virtual void ZVOSF_Open_PDF_wait() = 0;
+    // The document whose file is being read, or none.
+    virtual void setCurrentPDFDocument(ZVDocument* document) = 0;
+    // The framework's format name of the type ("JPG" when the tables do not know it).
+    virtual QByteArray magickTypeFromType(const QString& type, const ZVDocument* document) const = 0;
+    // Whether the tables know a format name of the type.
+    virtual bool hasMagickTypeForType(const QString& type) const = 0;
+    virtual QString documentUTIforType(const QString& type) const = 0;
+    virtual QString defaultType() const = 0;
+
+    virtual void saveAs_setGlobalLastUsedPath(const QString& path) = 0;
+    virtual void export_setGlobalLastUsedPath(const QString& path) = 0;
+    virtual QString saveAs_getGlobalLastUsedPath() const = 0;
+    virtual QString export_getGlobalLastUsedPath() const = 0;
+};
+
+// The layers palette, installed by the palette once it exists.
+class ZVDocumentLayersPalette {
+public:
+    virtual ~ZVDocumentLayersPalette() = default;
+
+    // The installed palette (not owned), or none.
+    static ZVDocumentLayersPalette* shared();
+    static void setShared(ZVDocumentLayersPalette* palette);
+
+    virtual void loadLayers() = 0;
+    virtual void reloadTable() = 0;
+    // Forgets what it keeps for the document.
+    virtual void _documentWithUniqueIDWillDealloc(const QString& uniqueID) = 0;
+};
+
+// The masks palette, installed by the palette once it exists.
+class ZVDocumentMasksPalette {
+public:
+    virtual ~ZVDocumentMasksPalette() = default;
+
+    static ZVDocumentMasksPalette* shared();
+    static void setShared(ZVDocumentMasksPalette* palette);
+
+    virtual void setMainWindow(QWidget* window) = 0;
+    virtual void loadMasks() = 0;
+    virtual void selectionChanged() = 0;
+};
+
+// The Save As options and the Export sheet, as a write asks them.
+class ZVDocumentSavePanelController {
+public:
+    virtual ~ZVDocumentSavePanelController() = default;
+
+    // The copy check box of the Save As options is on.
+    virtual bool _saveAs_savingAsCopy() const = 0;
+    // An Export is running through the document's save machinery.
+    virtual bool export_inProgress() const = 0;
+};
+
+// How documents reach what the editor builds above them; each may be left
+// empty (no window, no options, nothing to cancel, not editing text, not in
+// full screen).
+struct ZVDocumentCollaborators {
+    std::function<std::shared_ptr<ZVDocumentWindowController>(ZVDocument&)> makeWindowController;
+    std::function<std::shared_ptr<ZVDocumentSavePanelController>(ZVDocument&)> makeSavePanelController;
+    // The crop tool's cancelCropForView, called only while the tools controller exists.
+    std::function<void(ZVDocumentCanvasView&)> cancelCropForView;
+    // Text is being edited in place on a canvas.
+    std::function<bool()> isTextEditing;
+    // The application shows a document in its own full-screen mode.
+    std::function<bool()> isFullScreen;
+    std::function<void(ZVDocument&, const QString& message)> showActionTip;
+    std::function<void(ZVDocument&)> addMoveToolTransformControlsOperationIfNeededOnOpenToDocument;
+};

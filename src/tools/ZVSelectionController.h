@@ -1,0 +1,238 @@
+#pragma once
+
+// ZVSelectionController: the document's selection. An 8-bit mask (255 =
+// selected) in image points (y up) with its own size and offset, combined
+// with rectangles, ovals, lasso paths and 8-bit maps by one of four modes,
+// its edge list (the boundary between bytes of 64 and more and the rest),
+// the questions the rest of the editor asks of it, the selection layer,
+// Reselect, and the commands that make each change one undo step and
+// announce it with "ZVSelectionChanged".
+//
+//   auto selection = ZVSelectionController::create();   // the image model makes one
+//   selection->setMagickWand(model);
+//   selection->setImageSize({640, 480});
+//   selection->selectRect({10, 10, 100, 50}, IMSelectionServices::kModeNew);   // undo step "Selection"
+//   selection->containsPoint({20, 20});                                       // true
+//   selection->invertSelection();                                             // "Invert Selection"
+//
+// The mask workers (the underscored operations) change the mask without
+// undo or announcement; the commands wrap them. Main thread only. The
+// marching ants and floating content are not part of this class yet: while
+// no content floats, ending a content move does nothing.
+
+#include "imagelib/BufferDescription.h"
+#include "model/IMSelectionServices.h"
+#include "platform/Geometry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class IMBaseLayer;
+class IMMagickWandWindowController;
+class ZVSelectionControllerCanvas;
+class ZVSelectionUndoHolder;
+namespace platform {
+class UndoManager;
+}
+
+// One boundary segment between a selected pixel and its neighbour outside,
+// which is also how edge lists are stored (24 bytes, native byte order).
+struct ZVSelectionEdge {
+    // Where the outside neighbour lies.
+    enum Kind : std::int32_t { kAbove = 0, kLeft = 1, kBelow = 2, kRight = 3 };
+
+    std::int32_t kind = kAbove;
+    std::int32_t reserved = 0;
+    // The neighbour's column and row in mask coordinates (rows from the
+    // bottom): −1 … width and −1 … height.
+    double x = 0;
+    double y = 0;
+
+    friend bool operator==(const ZVSelectionEdge&, const ZVSelectionEdge&) = default;
+};
+static_assert(sizeof(ZVSelectionEdge) == 24);
+
+// What the undo and redo of a selection change carry: {"holder", "actionName"}.
+struct ZVSelectionUndoInfo {
+    std::shared_ptr<ZVSelectionUndoHolder> holder;
+    QString actionName;
+};
+
+// What the undo and redo of a move carry: {"oldMaskOffset", "actionName"}.
+struct ZVSelectionShiftUndoInfo {
+    platform::Point oldMaskOffset;
+    QString actionName;
+};
+
+class ZVSelectionController final : public IMSelectionServices {
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+
+public:
+    using Pointer = std::shared_ptr<ZVSelectionController>;
+
+    // Bytes from this value up are selected for the edge list, hasSelection,
+    // undo snapshots and drawing.
+    static constexpr std::uint8_t kSelectedByte = 64;
+    static constexpr std::uint8_t kContainsPointThreshold = 127;
+    static constexpr std::int32_t kViewInterfacePriority = 4750;
+    static inline const QString selectionChangedNotification = QStringLiteral("ZVSelectionChanged");
+    static inline const QString viewInterfaceDelegateName =
+        QStringLiteral("ZVSelectionControllerViewInterfaceDelegateName");
+
+    // No mask, sizes zero, offset (0, 0), no edges; the image model then
+    // sets itself and its size, which leaves the empty 1 × 1 mask.
+    static Pointer create();
+    explicit ZVSelectionController(ConstructionKey);
+    ~ZVSelectionController() override;
+    ZVSelectionController(const ZVSelectionController&) = delete;
+    ZVSelectionController& operator=(const ZVSelectionController&) = delete;
+
+    // The image model.
+
+    IMMagickWand* magickWand() const { return m_magickWand; }
+    void setMagickWand(IMMagickWand* magickWand) override;
+    platform::Size imageSize() const { return m_imageSize; }
+    void setImageSize(platform::Size size) override;
+
+    // Reading.
+
+    bool hasSelection() const override { return !m_edges.empty(); }
+    platform::Rect selectionRectInViewCoordinates() const override;
+    platform::Rect _localSelectionRect() const override;
+    std::vector<std::uint8_t> getMaskRegion(const platform::Rect& rect, bool invert = false) const override;
+    // The byte under a point (image points) is at least the threshold.
+    bool containsPoint(platform::Point point, std::uint8_t threshold = kContainsPointThreshold) const;
+    const std::uint8_t* mask() const override { return m_selectionArray.data(); }
+    platform::Size maskSize() const { return m_maskSize; }
+    platform::Point maskOffset() const { return m_maskOffset; }
+    platform::Rect maskRect() const override { return {m_maskOffset, m_maskSize}; }
+    std::span<const ZVSelectionEdge> edges() const { return m_edges; }
+    QByteArray _edgesData() const override;
+
+    std::shared_ptr<IMSelectionLayer> selectionLayer() override;
+    bool _selectionLayerExists() const override { return bool(m_selectionLayer); }
+    void _clearSelectionLayer() override { m_selectionLayer.reset(); }
+
+    // Mask workers: no undo, no announcement.
+
+    void _clearCurrentArrayWithMaskSize(platform::Size size);
+    void _clearCurrentArray() override { _clearCurrentArrayWithMaskSize({1, 1}); }
+    bool restoreSelectionFromData(const QByteArray& data, const platform::Rect& selectionRect,
+                                  const QByteArray& edgesData) override;
+    // Rectangles, ovals and points in image points.
+    void _selectRect(const platform::Rect& rect, std::int32_t mode);
+    void _selectOvalInRect(const platform::Rect& rect, std::int32_t mode, bool antialias);
+    // False, changing nothing, when the path's padded bounds are empty.
+    bool _selectPoints(std::span<const platform::Point> points, std::int32_t mode, bool antialias);
+    bool _selectPolygonalPoints(std::span<const platform::Point> points, std::int32_t mode, bool antialias)
+    {
+        return _selectPoints(points, mode, antialias);
+    }
+    // A map of rect.width × rect.height bytes, top row first, over a
+    // rectangle in flipped image coordinates.
+    void _selectBitmap(std::span<const std::uint8_t> bitmap, const platform::Rect& rect, std::int32_t mode);
+    void _selectAll();
+    void _invertSelection();
+    void _deselect();
+    void _reselect();
+    void setMaskOffset(platform::Point offset);
+    void _shiftSelectionMaskByOffset(platform::Point offset);
+    void _generateEdges();
+
+    // Commands: one undo step each, then the announcement.
+
+    void selectRect(const platform::Rect& rect, std::int32_t mode);
+    void selectOvalInRect(const platform::Rect& rect, std::int32_t mode, bool antialias);
+    void selectPolygonalPoints(std::span<const platform::Point> points, std::int32_t mode, bool antialias);
+    void selectPoints(std::span<const platform::Point> points, std::int32_t mode, bool antialias);
+    // With the defaults: Load Selection of a layer.
+    void selectBitmap(std::span<const std::uint8_t> bitmap, const platform::Rect& rect, std::int32_t mode = kModeNew,
+                      bool registerUndo = true) override;
+    void selectAll();
+    // Nothing without a selection.
+    void invertSelection();
+    void deselect() override { deselectAndRegisterUndo(true); }
+    // Nothing without a selection.
+    void deselectAndRegisterUndo(bool registerUndo);
+    // Nothing when canReselect is false.
+    void reselect();
+    bool canReselect() const;
+    // Moves without changing the bytes; with undo, a run of moves is one
+    // step "Move Selection". A move off the image deselects.
+    void shiftSelectionMaskByOffset(platform::Point offset, bool registerUndo);
+    // Puts the mask's bounds on the layer's rectangle (no undo).
+    void setMaskOffsetToSelectionLayer(const IMBaseLayer& layer);
+    void willChangeSelection() override;
+    void selectionChanged() override;
+    // The undo and redo actions: each registers the other way and restores.
+    void _selectionUndo(const ZVSelectionUndoInfo& info);
+    void _selectionShiftUndo(const ZVSelectionShiftUndoInfo& info);
+
+    // The outline on the canvas.
+
+    void setNeedsDisplaySelection() override;
+    void setSelectionDrawingDisabled(bool disabled) override;
+    bool isSelectionDrawingDisabled() const { return m_selectionDrawingDisabled; }
+
+    // Floating content (none floats yet).
+
+    bool hasSelectionContent() const override { return bool(m_selectionContentLayer); }
+    std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return m_selectionContentLayer; }
+    void endSelectionContentMove() override { endSelectionContentMoveWithCompositing(true, true); }
+    void endSelectionContentMoveWithCompositing(bool compositing, bool registerUndo) override;
+
+private:
+    // Reselect bookkeeping around a change of the mask.
+    void _prepareToRegisterUndo();
+    void _endRegisteringUndo();
+
+    // The mask's bytes, W × H, and their dimensions as whole pixels.
+    std::int64_t maskWidth() const { return std::int64_t(m_maskSize.width); }
+    std::int64_t maskHeight() const { return std::int64_t(m_maskSize.height); }
+    imagelib::BufferDescription maskDescription();
+    // Resets to the rectangle's size and carries the old bytes over at their
+    // place; the offset becomes the rectangle's origin.
+    void growToRect(const platform::Rect& rect);
+    // Resets to the rectangle's size, placed at its origin.
+    void resetToRect(const platform::Rect& rect);
+    // Each byte of the mask (placed at `intersection`) times the old byte at
+    // the same image position, over 255.
+    void multiplyByOldBytes(const std::vector<std::uint8_t>& oldBytes, const platform::Rect& oldRect);
+
+    // What the commands reach through the image model's current view.
+    ZVSelectionControllerCanvas* currentCanvas() const;
+    IMMagickWandWindowController* currentWindowController() const;
+    platform::UndoManager* documentUndoManager() const;
+    platform::Size modelImageSize() const;
+    std::shared_ptr<ZVSelectionUndoHolder> snapshot();
+    void registerSelectionUndo(platform::UndoManager& undoManager, const ZVSelectionUndoInfo& info);
+    void registerShiftUndo(platform::UndoManager& undoManager, const ZVSelectionShiftUndoInfo& info);
+    // The undo actions, registering the other way on the manager that runs them.
+    void selectionUndoOn(platform::UndoManager* undoManager, const ZVSelectionUndoInfo& info);
+    void selectionShiftUndoOn(platform::UndoManager* undoManager, const ZVSelectionShiftUndoInfo& info);
+    // The undo step of a change the worker makes between willChangeSelection
+    // and selectionChanged.
+    template <class Worker>
+    void runRegistered(const char* actionName, bool snapshotBeforeCommit, Worker&& worker);
+    void showMovedOffImageEffect(ZVSelectionControllerCanvas& canvas, const platform::Rect& movedRect);
+
+    std::vector<std::uint8_t> m_selectionArray;
+    platform::Size m_imageSize;
+    std::vector<ZVSelectionEdge> m_edges;
+    platform::Point m_maskOffset;
+    platform::Size m_maskSize;
+    bool m_selectionDrawingDisabled = false;
+    std::shared_ptr<ZVSelectionUndoHolder> m_currentReselectInfo;
+    std::shared_ptr<ZVSelectionUndoHolder> m_tempReselectInfo;
+    // Not owned: the image model owns the controller.
+    IMMagickWand* m_magickWand = nullptr;
+    mutable platform::Rect m_selectionRectCached;
+    std::shared_ptr<IMSelectionLayer> m_selectionLayer;
+    std::shared_ptr<IMSelectionMoveLayer> m_selectionContentLayer;
+};

@@ -1,0 +1,2 @@
+// The stand-in windows' meta-objects are made here.
+#include "AppTestWindows.h"

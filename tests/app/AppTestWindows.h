@@ -1,0 +1,18 @@
+#pragma once
+
+// Stand-ins for windows of later layers that the application recognises by
+// their class names.
+
+#include <QObject>
+#include <QWidget>
+
+class ZVDocumentWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+};
+
+class ZVWelcomeController : public QObject {
+    Q_OBJECT
+};
