@@ -59,12 +59,14 @@ function(zv_add_library name)
   zv_apply_common(${name})
 endfunction()
 
-# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE])
+# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE] [RESOURCE_LOCK <name>])
 # Builds tests/<folder>/*.cpp into test_<folder>. Files ending in Fuzz.cpp form
 # fuzz_<folder>, built and run in the sanitizer tree only. SANITIZE also builds
-# and runs the whole folder there, labelled asan.
+# and runs the whole folder there, labelled asan. RESOURCE_LOCK keeps the
+# folder's tests from running at the same time as each other (say, tests that
+# share the display's clipboard).
 function(zv_add_test_folder folder)
-  cmake_parse_arguments(ARG "SANITIZE" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE" "RESOURCE_LOCK" "LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   set(fuzz_sources ${all_sources})
   list(FILTER fuzz_sources INCLUDE REGEX "Fuzz\\.cpp$")
@@ -76,23 +78,27 @@ function(zv_add_test_folder folder)
     if(ZV_SANITIZE)
       set(label asan)
     endif()
-    zv_add_test_executable(test_${folder} "${sources}" "${ARG_LIBS}" ${label})
+    zv_add_test_executable(test_${folder} "${sources}" "${ARG_LIBS}" ${label} "${ARG_RESOURCE_LOCK}")
   endif()
   if(fuzz_sources AND ZV_SANITIZE)
-    zv_add_test_executable(fuzz_${folder} "${fuzz_sources}" "${ARG_LIBS}" fuzz)
+    zv_add_test_executable(fuzz_${folder} "${fuzz_sources}" "${ARG_LIBS}" fuzz "")
   endif()
 endfunction()
 
-function(zv_add_test_executable target sources libs label)
+function(zv_add_test_executable target sources libs label resource_lock)
   add_executable(${target} ${sources})
   zv_rescan_moc_when_sources_change(${target} "${sources}")
   target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zv_apply_common(${target})
+  set(properties LABELS ${label} TIMEOUT 120)
+  if(resource_lock)
+    list(APPEND properties RESOURCE_LOCK ${resource_lock})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} TIMEOUT 120)
+    PROPERTIES ${properties})
 endfunction()
 
 # zv_add_benchmark(<name> SOURCES <files>... LIBS <targets>...)

@@ -159,8 +159,9 @@ TEST(ZVDocumentControllerFormatsTableTest, TheShippedTableAgreesWithTheDocumentT
         EXPECT_EQ(QString::fromLatin1(controller.magickTypeFromType(full, nullptr)), magick) << full.toStdString();
         EXPECT_TRUE(controller.hasMagickTypeForType(full)) << full.toStdString();
         EXPECT_FALSE(controller.allowedExtensionsForDocumentType(full).isEmpty()) << full.toStdString();
-        if (main.contains(value))
+        if (main.contains(value)) {
             EXPECT_TRUE(frameworkSaves.contains(magick)) << magick.toStdString();
+        }
     }
 }
 

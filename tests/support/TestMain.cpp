@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace zvtest {
 namespace {
@@ -52,6 +56,22 @@ void pointEnvironmentAt(const QString& root)
     ::setenv("HOME", make("home").constData(), 1);
 }
 
+// Many test processes start at once against one X server; a connection
+// refused for a moment should not abort a test, so wait for the server.
+void waitForTheDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool connected = !xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        if (connected)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +90,7 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    waitForTheDisplay();
     auto app = zvtest::createTestApplication(argc, argv);
     const int result = RUN_ALL_TESTS();
     app.reset();
