@@ -34,6 +34,7 @@
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWandServices.h"
 #include "platform/Geometry.h"
+#include "platform/GraphicsLimits.h"
 
 #include <QString>
 
@@ -74,7 +75,7 @@ public:
     // The largest texture side of the OpenGL renderer, and that less 16: the
     // limit wide areas of reduced copies keep to. A stand-in value until the
     // OpenGL probe reports the real one.
-    static std::int32_t _realTextureSizeLimit() { return 16384; }
+    static std::int32_t _realTextureSizeLimit() { return platform::GraphicsLimits::maxTextureSize(); }
     static std::int32_t _textureSizeLimit() { return _realTextureSizeLimit() - 16; }
 
     // The composite.
