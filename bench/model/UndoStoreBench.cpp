@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include "support/MedianTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <lz4frame.h>
 
@@ -125,28 +127,6 @@ BENCHMARK(PageOutPageIn)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BareLZ4)->ArgName("fresh")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's median real time per iteration, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-double timeOf(const std::map<std::string, double>& times, const std::string& prefix)
-{
-    for (const auto& [name, time] : times)
-        if (name.rfind(prefix, 0) == 0)
-            return time;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,14 +138,14 @@ int main(int argc, char** argv)
     const QString folder = ZVUndoStoreManager::sessionUndoFolder();
     std::printf("Undo store folder %s on %s\n", qPrintable(folder),
                 qPrintable(ZVUndoStoreFolder::fileSystemNameAtPath(folder)));
-    RecordingReporter reporter;
+    zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     ZVUndoStoreManager::flushUndoFolder();
 
-    const double paging = timeOf(reporter.times, "PageOutPageIn");
-    const double reused = timeOf(reporter.times, "BareLZ4/fresh:0");
-    const double fresh = timeOf(reporter.times, "BareLZ4/fresh:1");
+    const double paging = reporter.medianOf("PageOutPageIn");
+    const double reused = reporter.medianOf("BareLZ4/fresh:0");
+    const double fresh = reporter.medianOf("BareLZ4/fresh:1");
     std::printf("\nMedian times per page-out and page-in of a %zu x %zu layer (%s):\n", kSide, kSide,
                 qPrintable(ZVUndoStoreFolder::fileSystemNameAtPath(QDir::tempPath())));
     if (paging > 0 && reused > 0)

@@ -6,6 +6,8 @@
 
 #include "opensave/ZVOS_FileManager.h"
 
+#include "support/MedianTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -213,19 +215,6 @@ BENCHMARK(DecodeJPEGWithLibJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRe
 BENCHMARK(OpenPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(DecodePNGWithLibPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 
-// Keeps each benchmark's median real time per iteration, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 void printRatios(const std::map<std::string, double>& times)
 {
     const auto time = [&](const char* name) {
@@ -247,7 +236,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     files();
-    RecordingReporter reporter;
+    zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printRatios(reporter.times);

@@ -8,6 +8,8 @@
 #include "model/ZVUndoStoreManager.h"
 #include "tools/ZVSelectionController.h"
 
+#include "support/MedianTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,28 +82,6 @@ BENCHMARK(GenerateEdges)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's median real time per iteration, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-double medianOf(const std::map<std::string, double>& times, const std::string& prefix)
-{
-    for (const auto& [name, time] : times)
-        if (name.rfind(prefix, 0) == 0)
-            return time;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,7 +89,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RecordingReporter reporter;
+    zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     ZVUndoStoreManager::flushUndoFolder();
@@ -118,10 +98,10 @@ int main(int argc, char** argv)
     const char* modes[] = {"new", "add", "subtract", "intersect"};
     for (int mode = 0; mode < 4; ++mode) {
         const std::string name = "SelectEllipse/mode:" + std::to_string(mode) + "/antialias:1/";
-        std::printf("  %-10s antialiased %8.2f\n", modes[mode], medianOf(reporter.times, name));
+        std::printf("  %-10s antialiased %8.2f\n", modes[mode], reporter.medianOf(name));
     }
-    std::printf("  %-10s aliased     %8.2f\n", modes[0], medianOf(reporter.times, "SelectEllipse/mode:0/antialias:0/"));
+    std::printf("  %-10s aliased     %8.2f\n", modes[0], reporter.medianOf("SelectEllipse/mode:0/antialias:0/"));
     std::printf("Edge list of the antialiased ellipse alone: %.2f ms\n",
-                medianOf(reporter.times, "GenerateEdges/antialias:1/"));
+                reporter.medianOf("GenerateEdges/antialias:1/"));
     return 0;
 }
