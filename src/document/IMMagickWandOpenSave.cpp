@@ -12,6 +12,10 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 namespace {
 
 IMMagickWandOpenSave::FileManagerCalls& fileManagerCallsForTesting()
@@ -105,11 +109,18 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
     const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
     bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
 {
-    if (!pixelsBuffer || width == 0 || height == 0 || bytesPerRow < width * 4)
+    constexpr std::uint64_t maxWidth = std::numeric_limits<std::uint64_t>::max() / 4;
+    if (!pixelsBuffer || width == 0 || height == 0 || width > maxWidth || bytesPerRow < width * 4)
         return ZVOS_openError(ZVOSDamagedImageError, pathOf(m_openURL));
     const qint64 page = integerProperty(filePropertiesDictionary, ZVOS_ImageProperty::MultiPageNumber, 0);
     const qint64 pageCount = integerProperty(filePropertiesDictionary, ZVOS_ImageProperty::MultiPageCount, 1);
 
+    if (m_colorSyncController) {
+        m_colorSyncController->setProfileData(colorSyncProfileData);
+        m_colorSyncController->colorSpaceWasChangedToGenericRGB(colorSpaceChngedToGenericRGB, fileIsNotRGB);
+    }
+    if (m_documentInfoController)
+        m_documentInfoController->setDocumentPropertiesDict(filePropertiesDictionary);
     if (m_documentToUse)
         m_documentToUse->extractTiffCompressionFromPropDict(filePropertiesDictionary);
 
@@ -119,26 +130,90 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
     ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithPixelsData(pixelsBuffer.release(), width, height, bytesPerRow);
     if (!buffer)
         return ZVOS_openError(ZVOSDamagedImageError, pathOf(m_openURL));
+    const std::shared_ptr<ZVLayerPixelsHolder> holder = ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer);
+    checkAndFixPixelsHolder(*holder, fileOrientation(filePropertiesDictionary));
+    buffer = holder->_imageBuffer();
+    if (!buffer)
+        return ZVOS_openError(ZVOSDamagedImageError, pathOf(m_openURL));
 
     if (page == 0 || !m_magickWand.rootLayer()) {
-        // No properties reader is in place yet, so a picture opens at the
-        // resolution a file without one has.
-        m_magickWand.setImageResolution({72, 72});
-        m_magickWand.setImageUnits(1);
+        const auto [resolution, unit] = fileResolution(filePropertiesDictionary);
+        m_magickWand.setImageResolution({resolution, resolution});
+        m_magickWand.setImageUnits(unit);
+        // A new tree and masks, the canvas of the buffer's size, one "Untitled Layer".
         m_magickWand._newLoadCommonWithBuffer(std::move(buffer));
-    } else {
-        const QString name = QStringLiteral("%1 %2").arg(ZVLocalizedString("Untitled Layer")).arg(page + 2);
-        const IMBitmapLayer::Pointer layer =
-            IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer), name);
-        layer->setOpacity(100);
-        layer->setCompositeOperator(39);
-        layer->setVisible(true);
-        m_magickWand.setImageSize({double(buffer->bufferWidth()), double(buffer->bufferHeight())});
-        m_magickWand.rootLayer()->insertSublayer(layer, 0);
-        if (page + 1 == pageCount)
-            m_magickWand.imageChanged();
+        return std::nullopt;
     }
+    const QString name = QStringLiteral("%1 %2").arg(ZVLocalizedString("Untitled Layer")).arg(page + 2);
+    const IMBitmapLayer::Pointer layer = IMBitmapLayer::initWithWandContainer(holder, name);
+    layer->setOpacity(100);
+    layer->setCompositeOperator(39);
+    layer->setVisible(true);
+    m_magickWand.setImageSize({double(buffer->bufferWidth()), double(buffer->bufferHeight())});
+    m_magickWand.rootLayer()->insertSublayer(layer, 0);
+    if (page + 1 == pageCount)
+        m_magickWand.imageChanged();
     return std::nullopt;
+}
+
+void IMMagickWandOpenSave::checkAndFixPixelsHolder(ZVLayerPixelsHolder& holder, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        holder.flopImage();
+        break;
+    case 3:
+        holder.rotateImageByDegreees(180);
+        break;
+    case 4:
+        holder.flipImage();
+        break;
+    case 5:
+        holder.rotateImageByDegreees(90);
+        holder.flopImage();
+        break;
+    case 6:
+        holder.rotateImageByDegreees(90);
+        break;
+    case 7:
+        holder.rotateImageByDegreees(90);
+        holder.flipImage();
+        break;
+    case 8:
+        holder.rotateImageByDegreees(270);
+        break;
+    default:
+        break;
+    }
+}
+
+int IMMagickWandOpenSave::fileOrientation(const QVariantMap& properties) const
+{
+    if (m_documentInfoController)
+        return m_documentInfoController->getFileOrientation();
+    return int(integerProperty(properties, ZVOS_ImageProperty::Orientation, 1));
+}
+
+std::pair<double, std::int32_t> IMMagickWandOpenSave::fileResolution(const QVariantMap& properties) const
+{
+    double resolution = 72;
+    std::int32_t unit = 1;
+    if (m_documentInfoController) {
+        resolution = m_documentInfoController->loadedDPIvalue();
+        unit = m_documentInfoController->loadedDPItype();
+    } else {
+        // The readers give the resolution in pixels per inch.
+        bool isNumber = false;
+        const double dpi = properties.value(ZVOS_ImageProperty::DPIWidth).toDouble(&isNumber);
+        if (isNumber)
+            resolution = dpi;
+    }
+    // A canvas with no usable resolution would divide by it later.
+    if (!std::isfinite(resolution) || resolution <= 0) {
+        resolution = 72;
+        unit = 1;
+    }
+    return {resolution, unit};
 }
 
 ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadNewPDFImageWith_size(

@@ -22,14 +22,43 @@
 #include "opensave/ZVOS_OpenSaveDelegate.h"
 #include "platform/Error.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class IMMagickWand;
 class ZVDocument;
+class ZVLayerPixelsHolder;
+
+// The document's colour-profile side, as an open hands it the file's profile.
+class ZVColorSyncPanelsController {
+public:
+    virtual ~ZVColorSyncPanelsController() = default;
+    // The file's ICC profile; empty when it has none.
+    virtual void setProfileData(const QByteArray& profileData) = 0;
+    // Called right after the profile: whether the pixels were converted to
+    // generic RGB, and whether the file was not RGB to begin with.
+    virtual void colorSpaceWasChangedToGenericRGB(bool colorSpaceWasChanged, bool fileWasNotRGB) = 0;
+};
+
+// The document's file-information side: it keeps the opened file's
+// properties and answers the orientation and resolution found in them.
+class ZVDocumentInfoPanelController {
+public:
+    virtual ~ZVDocumentInfoPanelController() = default;
+    virtual void setDocumentPropertiesDict(const QVariantMap& properties) = 0;
+    virtual double loadedDPIvalue() const = 0;
+    // 1 pixels per inch, 2 pixels per centimetre.
+    virtual std::int32_t loadedDPItype() const = 0;
+    // 1 to 8, as the TIFF and EXIF orientation tag.
+    virtual std::int32_t getFileOrientation() const = 0;
+};
 
 class IMMagickWandOpenSave : public ZVOS_OpenSaveDelegate {
 public:
@@ -53,6 +82,17 @@ public:
     // The document the callbacks report to (not owned), or none.
     void setZVDocumentToUse(ZVDocument* document) { m_documentToUse = document; }
     ZVDocument* getZVDocumentToUse() const { return m_documentToUse; }
+    // Neither is owned. Without an info controller the orientation and the
+    // resolution are read from the properties' top-level entries (72 pixels
+    // per inch when there is none).
+    void setDocumentInfoController(ZVDocumentInfoPanelController* controller) { m_documentInfoController = controller; }
+    ZVDocumentInfoPanelController* getDocumentInfoController() const { return m_documentInfoController; }
+    void setColorSyncPanelsController(ZVColorSyncPanelsController* controller) { m_colorSyncController = controller; }
+    ZVColorSyncPanelsController* getColorSyncPanelsController() const { return m_colorSyncController; }
+
+    // Turns the pixels upright for an orientation code of the TIFF and EXIF
+    // tag; other codes leave them as they are.
+    static void checkAndFixPixelsHolder(ZVLayerPixelsHolder& holder, int orientation);
 
     // The type is not used: the framework knows files by their bytes. True
     // when the framework reported no error; the error otherwise.
@@ -61,9 +101,11 @@ public:
 
     // Load callbacks.
 
-    // Page 0 replaces the layer tree with one "Untitled Layer"; each further
-    // page is a layer "Untitled Layer <page + 2>" on top; the canvas takes
-    // the page's size and the last page redraws.
+    // Page 0 replaces the layer tree with one "Untitled Layer" and sets the
+    // resolution; each further page is a layer "Untitled Layer <page + 2>" on
+    // top. Every page is turned upright, the canvas takes its size, and the
+    // last page redraws. The profile goes to the colour controller and the
+    // properties to the info controller and the document.
     LoadAnswer ZVOS_LoadImageWith_width(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow,
                                         ZVOS_PixelsBuffer pixelsBuffer, const QByteArray& colorSyncProfileData,
                                         const QVariantMap& filePropertiesDictionary, bool colorSpaceChngedToGenericRGB,
@@ -77,7 +119,13 @@ public:
     bool ZVOS_CancelImageShouldFitOnSTartup() override;
 
 private:
+    // The info controller's answers, or the properties' own without one.
+    int fileOrientation(const QVariantMap& properties) const;
+    std::pair<double, std::int32_t> fileResolution(const QVariantMap& properties) const;
+
     IMMagickWand& m_magickWand;
     ZVDocument* m_documentToUse = nullptr;
+    ZVDocumentInfoPanelController* m_documentInfoController = nullptr;
+    ZVColorSyncPanelsController* m_colorSyncController = nullptr;
     QUrl m_openURL;
 };
