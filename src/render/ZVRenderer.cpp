@@ -2,6 +2,7 @@
 
 #include "ci/Filter.h"
 #include "ci/Geometry.h"
+#include "imagelib/ZVILResize.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMCIImageHolderLayer.h"
@@ -11,6 +12,8 @@
 #include "model/IMMask.h"
 #include "model/IMRootLayer.h"
 #include "model/IMSelectionMoveLayer.h"
+#include "model/IMSelectionLayer.h"
+#include "model/IMSelectionServices.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "render/ZVRendererFilters.h"
@@ -58,6 +61,7 @@ ZVRenderer::~ZVRenderer()
 ci::Image ZVRenderer::viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom)
 {
     const platform::Rect rect = flippedRect(visibleRect);
+    _autoFaultWillBeginRenderingOperation();
     _cacheCleanerNewRenderingOperationWillBegin();
 
     // The root always passes through: every visible layer is blended
@@ -86,7 +90,9 @@ ci::Image ZVRenderer::viewImageForVisibleRect(const platform::Rect& visibleRect,
             composite = overlayImage;
     }
 
+    m_renderingQueue.waitUntilAllOperationsAreFinished();
     _cacheCleanerNewRenderingOperationDidEnd();
+    _autoFaultDidEndRenderingOperation();
     return composite;
 }
 
@@ -107,7 +113,9 @@ ci::Image ZVRenderer::imageForRenderingRect(const platform::Rect& rect)
 ci::Image ZVRenderer::imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect,
                                                float zoom, std::int32_t returnForPlacement)
 {
-    return _imageOfLayer(layer, visibleRect, zoom, nullptr, returnForPlacement);
+    ci::Image image = _imageOfLayer(layer, visibleRect, zoom, nullptr, returnForPlacement);
+    m_renderingQueue.waitUntilAllOperationsAreFinished();
+    return image;
 }
 
 ci::Image ZVRenderer::imageForLayer(const IMBaseLayer::Pointer& layer)
@@ -374,11 +382,14 @@ ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& 
         return {};
     // Whole pixels, so the layer's pixels are placed without resampling.
     const platform::Rect covered = platform::intersectionRect(platform::integralRect(area), layerRect);
+    const platform::Rect local = platform::offsetRect(covered, -layerRect.origin.x, -layerRect.origin.y);
 
-    // Every zoom draws the full-resolution pixels. The layer keeps the image
-    // of the area's own pixels; it is placed in Core Image space as it is
-    // handed out, so a change of the canvas height needs no rebuild.
-    constexpr float builtLevel = 1.0f;
+    const ZVLayerPixelsHolder::Pointer& holder = layer->layerPixelsHolder();
+    const float level = holder ? holder->cacheLevelForZoom(zoom) : 1.0f;
+
+    // The layer keeps the image of its buffer unplaced; it is placed in Core
+    // Image space as it is handed out, so a change of the canvas height needs
+    // no rebuild.
     auto placed = [this, layer](const ci::Image& pixels) {
         const platform::Rect area = layer->_cachedInfo().cachedArea;
         _cacheCleanerAddLayer(layer);
@@ -387,34 +398,180 @@ ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& 
     };
     if (!layer->isDirty() && layer->_cachedCIImage()) {
         const IMBaseLayer::CICacheInfo cached = layer->_cachedInfo();
-        if (platform::containsRect(cached.cachedArea, covered)) {
-            if (std::lround(builtLevel * 100) == std::lround(cached.zoom * 100))
+        // Covered rectangles of reduced copies come back through float
+        // divisions: allow for their rounding.
+        if (platform::containsRect(platform::insetRect(cached.cachedArea, -1e-3, -1e-3), covered)) {
+            if (m_ignoreCacheZoomCheck || std::lround(level * 100) == std::lround(cached.zoom * 100))
                 return placed(layer->_cachedCIImage());
         } else {
             layer->_clearCICache();
         }
     }
 
-    const ZVLayerPixelsHolder::Pointer& holder = layer->layerPixelsHolder();
-    const ZVImageBuffer::Pointer buffer = holder ? holder->_imageBuffer() : nullptr;
+    platform::Rect bufferRect;
+    const ZVImageBuffer::Pointer buffer = _bufferForLayer(layer, zoom, covered, local, &bufferRect);
     if (!buffer)
         return {};
-    const platform::Rect local = platform::offsetRect(covered, -layerRect.origin.x, -layerRect.origin.y);
-    const platform::Rect whole(0, 0, double(buffer->bufferWidth()), double(buffer->bufferHeight()));
-    // The area is read in place: the image keeps the pixels alive, and the
-    // layer's image is rebuilt whenever the layer is marked dirty.
-    const ZVImageBuffer::Pointer pixels = local == whole ? buffer : buffer->subbufferWithoutCopyFromArea(local);
-    if (!pixels)
-        return {};
-    const ci::Image image = ci::Image::imageWithBitmap(pixels->bytes(), std::ptrdiff_t(pixels->rowBytes()),
-                                                       int(pixels->bufferWidth()), int(pixels->bufferHeight()),
-                                                       ci::PixelFormat::BGRA8, pixels);
-    layer->_setCachedArea(covered);
-    layer->_setCachedZoom(builtLevel);
+    const ci::Image image = _layerImageFromBuffer(buffer, bufferRect.size);
+    _autoFaultWillRenderLayer(layer);
+    layer->_setCachedArea(bufferRect);
+    layer->_setCachedZoom(level);
     layer->_setCachedCIImage(image);
     if (!image)
         return {};
     return placed(image);
+}
+
+ZVImageBuffer::Pointer ZVRenderer::_bufferForLayer(const std::shared_ptr<IMBitmapLayer>& layer, float zoom,
+                                                   const platform::Rect& areaToDraw,
+                                                   const platform::Rect& localLayerAreaToDraw,
+                                                   platform::Rect* returnedBufferRectInView)
+{
+    (void)areaToDraw;
+    const ZVLayerPixelsHolder::Pointer& holder = layer ? layer->layerPixelsHolder() : nullptr;
+    if (!holder)
+        return nullptr;
+    // Reading the full buffer pages the pixels in, here on the main thread.
+    const ZVImageBuffer::Pointer full = holder->_imageBuffer();
+    if (!full)
+        return nullptr;
+    const platform::Rect& g = localLayerAreaToDraw;
+    const platform::Point origin = layer->layerRect().origin;
+    ZVImageBuffer::Pointer result;
+    platform::Rect covered;
+
+    if (holder->shouldCacheForZoomLevel(zoom)) {
+        bool isNew = false;
+        float s = 1.0f;
+        const ZVImageBuffer::Pointer reduced = holder->bufferForCacheLevel(zoom, &isNew, &s);
+        if (!reduced)
+            return nullptr;
+        const bool needsFill = holder->isImageBufferDirty() || isNew;
+        if (needsFill)
+            reduced->_setImageBufferHasData(false);
+        const std::uint32_t bw = std::uint32_t(reduced->bufferWidth());
+        const std::uint32_t bh = std::uint32_t(reduced->bufferHeight());
+        const std::uint32_t fw = std::uint32_t(full->bufferWidth());
+        const std::uint32_t fh = std::uint32_t(full->bufferHeight());
+
+        // Widen large requests to the layer's part on the canvas, so that
+        // scrolling at this zoom reuses the image. A copy no wider than 128
+        // pixels is never widened.
+        platform::Rect w = g;
+        if ((holder->cacheHint() & ZVLayerPixelsHolder::kCacheHintDoNotWidenArea) == 0) {
+            const double gw = g.size.width * s;
+            const double gh = g.size.height * s;
+            if ((gw > 128 || gh > 128) && bw > 128 && gw < double(bw - 128)) {
+                w = platform::offsetRect(platform::intersectionRect(layer->layerRect(), canvasRect()), -origin.x,
+                                         -origin.y);
+                const double limit = _realTextureSizeLimit();
+                if (w.size.width * s > limit && gw < limit) {
+                    w.origin.x = g.origin.x;
+                    w.size.width = g.size.width;
+                }
+                if (w.size.height * s > limit && gh < limit) {
+                    w.origin.y = g.origin.y;
+                    w.size.height = g.size.height;
+                }
+                // A layer entirely off the canvas keeps the requested area.
+                if (platform::isEmptyRect(w))
+                    w = g;
+            }
+        }
+
+        // The area in the reduced copy, in whole pixels.
+        const float rx = float(bw) / float(fw);
+        const float ry = float(bh) / float(fh);
+        const float right = std::ceil(float(w.origin.x + w.size.width) * rx);
+        const float top = std::ceil(float(w.origin.y + w.size.height) * ry);
+        float x = std::floor(float(w.origin.x) * rx);
+        float y = std::floor(float(w.origin.y) * ry);
+        float width = right - x;
+        float height = top - y;
+        x = std::max(x, 0.0f);
+        y = std::max(y, 0.0f);
+        width = std::min(width, float(bw) - x);
+        height = std::min(height, float(bh) - y);
+        if (width < 1 || height < 1)
+            return nullptr;
+        const platform::Rect part(x, y, width, height);
+
+        ScaleRequest request;
+        if (width == float(bw) && height == float(bh)) {
+            result = reduced;
+        } else {
+            // Without data yet the part stays zeroed; the fill copies it.
+            result = reduced->renderingSubbufferFromArea(part, m_renderingQueue);
+            if (!result)
+                return nullptr;
+            request.bufferForLayer = result;
+            request.bufferForLayerArea = part;
+        }
+        covered = platform::Rect(x / rx, y / ry, width / rx, height / ry);
+
+        if (needsFill) {
+            request.newBuffer = reduced;
+            request.oldBuffer = full;
+            request.scaleLevel = s;
+            request.sourceROI = platform::Rect(0, 0, double(fw), double(fh));
+            request.destROI = platform::Rect(0, 0, double(bw), double(bh));
+            auto operation = platform::Operation::withBlock([request] { _scaleThreadWithInfo(request); });
+            operation->setQueuePriority(platform::QueuePriority::High);
+            operation->setUserValue(reduced->_uuid());
+            m_renderingQueue.addOperation(operation);
+            operation->waitUntilFinished();
+            holder->setImageBufferDirty(false);
+        }
+    } else {
+        const platform::Rect whole(0, 0, double(full->bufferWidth()), double(full->bufferHeight()));
+        // The area is read in place: the image keeps the pixels alive, and
+        // the layer's image is rebuilt whenever the layer is marked dirty.
+        result = g == whole ? full : full->subbufferWithoutCopyFromArea(g);
+        covered = g;
+    }
+
+    if (returnedBufferRectInView)
+        *returnedBufferRectInView = platform::offsetRect(covered, origin.x, origin.y);
+    return result;
+}
+
+void ZVRenderer::_scaleThreadWithInfo(const ScaleRequest& request)
+{
+    if (!request.newBuffer || !request.oldBuffer)
+        return;
+    ZVILResize::sharedInstance()->imageLibScaleRGBA8888(request.oldBuffer->bufferDescription(),
+                                                        request.newBuffer->bufferDescription(),
+                                                        request.scaleLevel < 0.5f ? 6 : 1, request.sourceROI,
+                                                        request.destROI);
+    request.newBuffer->_setImageBufferHasData(true);
+    if (request.bufferForLayer)
+        request.bufferForLayer->_renderingSubbufferEndedAtArea(request.bufferForLayerArea, *request.newBuffer);
+}
+
+std::vector<std::shared_ptr<platform::Operation>>
+ZVRenderer::_currentRenderingOperationsForBuffer(const ZVImageBuffer& buffer) const
+{
+    return m_renderingQueue.operationsWithUserValue(buffer._uuid());
+}
+
+ci::Image ZVRenderer::_layerImageFromBuffer(const ZVImageBuffer::Pointer& buffer, platform::Size finalSize) const
+{
+    if (!buffer || !buffer->bytes())
+        return {};
+    const double bw = double(buffer->bufferWidth());
+    const double bh = double(buffer->bufferHeight());
+    // The image keeps the buffer alive.
+    const ci::Image image = ci::Image::imageWithBitmap(buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()), int(bw),
+                                                       int(bh), ci::PixelFormat::BGRA8, buffer);
+    if (!image || (bw == finalSize.width && bh == finalSize.height))
+        return image;
+    const ci::AffineTransform scale = ci::AffineTransform::scale(finalSize.width / bw, finalSize.height / bh);
+    const ci::Image scaled = outputOfFilter(m_roiBugFix ? "CIAffineTransform" : "ZVAffineRescaleClampedFilter",
+                                            {{"inputImage", image}, {"inputTransform", scale}});
+    if (m_roiBugFix || !scaled)
+        return scaled;
+    return outputOfFilter("CICrop", {{"inputImage", scaled},
+                                     {"inputRectangle", ci::Vector(-0.001, 0, finalSize.width, finalSize.height)}});
 }
 
 // The cache cleaner.
@@ -441,6 +598,95 @@ void ZVRenderer::_cacheCleanerNewRenderingOperationDidEnd()
     m_cacheCleanerLastOperationLayers = std::move(m_cacheCleanerCurrentOperationLayers);
     m_cacheCleanerCurrentOperationLayers.clear();
     m_addToCacheCleaner = false;
+}
+
+// Paging of layers not drawn lately.
+
+namespace {
+
+// Seconds a layer may go undrawn before its pixels are paged out: index 0
+// for a visible layer, 1 for a hidden one.
+constexpr double kAutoFaultDelays[2] = {10.0, 2.0};
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+void ZVRenderer::_setAutoFaultClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+void ZVRenderer::_autoFaultWillRenderLayer(const IMBaseLayer::Pointer& layer)
+{
+    if (!layer || layer->_isLayerFault() || layer->isAutoFaultingDisabled())
+        return;
+    const double now = m_clock ? m_clock() : steadySeconds();
+    auto found = m_faultTimeMap.find(layer.get());
+    // A layer freed since keeps no claim on its address.
+    if (found != m_faultTimeMap.end() && found->second.layer.expired()) {
+        m_faultTimeMap.erase(found);
+        found = m_faultTimeMap.end();
+    }
+    if (found == m_faultTimeMap.end()) {
+        m_faultTimeMap.emplace(layer.get(), FaultEntry{layer, now});
+        return;
+    }
+    // A hidden layer keeps the time it was first seen hidden.
+    if (layer->isVisible())
+        found->second.time = now;
+}
+
+void ZVRenderer::_autoFaultWillBeginRenderingOperation()
+{
+    if (m_magickWand) {
+        for (const IMBaseLayer::Pointer& layer : m_magickWand->layers())
+            _autoFaultWillRenderLayer(layer);
+        if (IMSelectionServices* selection = m_magickWand->selectionController()) {
+            if (selection->_selectionLayerExists())
+                _autoFaultWillRenderLayer(selection->selectionLayer());
+        }
+    }
+    m_lastRenderTime = m_clock ? m_clock() : steadySeconds();
+}
+
+void ZVRenderer::_autoFaultDidEndRenderingOperation()
+{
+    std::vector<IMBaseLayer::Pointer> collected;
+    for (auto it = m_faultTimeMap.begin(); it != m_faultTimeMap.end();) {
+        const IMBaseLayer::Pointer layer = it->second.layer.lock();
+        if (!layer) {
+            it = m_faultTimeMap.erase(it);
+            continue;
+        }
+        const double elapsed = m_lastRenderTime - it->second.time;
+        if (elapsed > kAutoFaultDelays[layer->isVisible() ? 0 : 1])
+            collected.push_back(layer);
+        ++it;
+    }
+    for (const IMBaseLayer::Pointer& layer : collected) {
+        // Groups stay known: they hold no pixels of their own.
+        if (!layer->isBitmapLayer())
+            continue;
+        layer->turnLayerIntoFaultIfNeeded();
+        _removeFaultLayerFromKnownList(layer.get());
+    }
+}
+
+void ZVRenderer::_removeFaultLayerFromKnownList(const IMBaseLayer* layer)
+{
+    m_faultTimeMap.erase(layer);
+}
+
+std::optional<double> ZVRenderer::_autoFaultTimeForLayer(const IMBaseLayer* layer) const
+{
+    const auto found = m_faultTimeMap.find(layer);
+    if (found == m_faultTimeMap.end() || found->second.layer.expired())
+        return std::nullopt;
+    return found->second.time;
 }
 
 // Geometry.

@@ -35,12 +35,17 @@
 #include "model/IMMagickWandServices.h"
 #include "platform/Geometry.h"
 #include "platform/GraphicsLimits.h"
+#include "platform/OperationQueue.h"
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 class IMBitmapLayer;
 class IMEditableLayer;
@@ -158,6 +163,57 @@ public:
     ci::Image _imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& layer, const platform::Rect& visibleRect,
                                   float zoom);
 
+    // Zoom caches.
+
+    // The buffer that holds the pixels of `areaToDraw` (model space; the same
+    // area relative to the layer's origin in `localLayerAreaToDraw`) at the
+    // zoom: the full buffer, a reduced copy or a copy of part of either,
+    // filling the reduced copy first when it is new or stale. The model-space
+    // rectangle it covers goes to `returnedBufferRectInView`.
+    ZVImageBuffer::Pointer _bufferForLayer(const std::shared_ptr<IMBitmapLayer>& layer, float zoom,
+                                           const platform::Rect& areaToDraw,
+                                           const platform::Rect& localLayerAreaToDraw,
+                                           platform::Rect* returnedBufferRectInView);
+    // The buffer's pixels brought to the final size (not placed).
+    ci::Image _layerImageFromBuffer(const ZVImageBuffer::Pointer& buffer, platform::Size finalSize) const;
+
+    // What a fill of a reduced copy needs.
+    struct ScaleRequest {
+        ZVImageBuffer::Pointer newBuffer;      // the reduced copy
+        ZVImageBuffer::Pointer oldBuffer;      // the full buffer
+        float scaleLevel = 1.0f;
+        platform::Rect sourceROI;
+        platform::Rect destROI;
+        ZVImageBuffer::Pointer bufferForLayer; // the part handed out, if not the whole copy
+        platform::Rect bufferForLayerArea;     // its rectangle in the reduced copy
+    };
+    // Runs on the rendering queue: resamples the whole layer into the copy.
+    static void _scaleThreadWithInfo(const ScaleRequest& request);
+
+    // "Rendering queue": fills of reduced copies and copies of their areas.
+    platform::OperationQueue& renderingQueue() { return m_renderingQueue; }
+    // The queue's unfinished operations that write the buffer.
+    std::vector<std::shared_ptr<platform::Operation>> _currentRenderingOperationsForBuffer(const ZVImageBuffer& buffer) const;
+    // Set while a transform or the crop window is shown: scaled images are
+    // not cropped to their size.
+    void _setUseROIBugFix(bool use) { m_roiBugFix = use; }
+    bool _useROIBugFix() const { return m_roiBugFix; }
+    // Set while the zoom animates: images of another cache level are reused.
+    void _setIgnoreCacheZoomCheck(bool ignore) { m_ignoreCacheZoomCheck = ignore; }
+    bool _ignoreCacheZoomCheck() const { return m_ignoreCacheZoomCheck; }
+
+    // Paging of layers not drawn lately.
+
+    // Seconds on a steady scale; replaceable so tests can move time on.
+    using Clock = std::function<double()>;
+    void _setAutoFaultClock(Clock clock);
+    void _autoFaultWillBeginRenderingOperation();
+    void _autoFaultWillRenderLayer(const IMBaseLayer::Pointer& layer);
+    void _autoFaultDidEndRenderingOperation();
+    void _removeFaultLayerFromKnownList(const IMBaseLayer* layer);
+    // The time the layer was last noted, if it is known.
+    std::optional<double> _autoFaultTimeForLayer(const IMBaseLayer* layer) const;
+
 protected:
     // The mask drawn as the quick-mask tint: the current mask in quick-mask mode.
     virtual IMBaseLayer::Pointer _quickMaskLayer() const;
@@ -188,4 +244,17 @@ private:
     LayerSet m_cacheCleanerCurrentOperationLayers;
     LayerSet m_cacheCleanerLastOperationLayers;
     bool m_addToCacheCleaner = false;
+    bool m_roiBugFix = false;
+    bool m_ignoreCacheZoomCheck = false;
+
+    struct FaultEntry {
+        std::weak_ptr<IMBaseLayer> layer;
+        double time = 0;
+    };
+    std::unordered_map<const IMBaseLayer*, FaultEntry> m_faultTimeMap;
+    double m_lastRenderTime = 0;
+    Clock m_clock;
+
+    // Last, so it drains before the fields its operations use go.
+    platform::OperationQueue m_renderingQueue{QStringLiteral("Rendering queue")};
 };

@@ -1,0 +1,410 @@
+// The 20-layer 4000 × 3000 document of the composite benchmark seen whole in
+// a 1920 × 1080 view at zoom 0.25 and 0.1: the layers come from their reduced
+// copies and the composite is rendered at view resolution. First pass (every
+// reduced copy filled anew) and warm pass (the layers' images reused),
+// beside a warm 1920 × 1080 pass at zoom 1, libvips shrinking every layer and
+// compositing (vips_resize, vips_composite) and libvips compositing layers
+// shrunk beforehand. 8 threads; libvips with its cache off, output to memory.
+
+#include "ci/Context.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/IMRootLayer.h"
+#include "render/ZVRenderer.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <vips/vips.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kThreads = 8;
+constexpr int kLayerCount = 20;
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+
+struct LayerSetting {
+    std::int32_t code;
+    std::int32_t opacity;
+    VipsBlendMode mode;
+};
+
+// Bottom first. Layers 5...9 and 15...19 form the two groups.
+const LayerSetting kLayers[kLayerCount] = {
+    {39, 100, VIPS_BLEND_MODE_OVER},     {37, 85, VIPS_BLEND_MODE_MULTIPLY}, {44, 70, VIPS_BLEND_MODE_SCREEN},
+    {40, 100, VIPS_BLEND_MODE_OVERLAY},  {20, 60, VIPS_BLEND_MODE_DARKEN},   {39, 100, VIPS_BLEND_MODE_OVER},
+    {33, 90, VIPS_BLEND_MODE_LIGHTEN},   {37, 75, VIPS_BLEND_MODE_MULTIPLY}, {44, 100, VIPS_BLEND_MODE_SCREEN},
+    {40, 65, VIPS_BLEND_MODE_OVERLAY},   {20, 100, VIPS_BLEND_MODE_DARKEN},  {33, 80, VIPS_BLEND_MODE_LIGHTEN},
+    {39, 55, VIPS_BLEND_MODE_OVER},      {37, 100, VIPS_BLEND_MODE_MULTIPLY}, {44, 95, VIPS_BLEND_MODE_SCREEN},
+    {39, 100, VIPS_BLEND_MODE_OVER},     {40, 85, VIPS_BLEND_MODE_OVERLAY},  {20, 70, VIPS_BLEND_MODE_DARKEN},
+    {33, 100, VIPS_BLEND_MODE_LIGHTEN},  {37, 60, VIPS_BLEND_MODE_MULTIPLY},
+};
+constexpr int kGroupStarts[2] = {5, 15};
+constexpr std::int32_t kGroupOpacities[2] = {100, 80};
+
+bool isInGroup(int index, int* group = nullptr)
+{
+    for (int g = 0; g < 2; ++g) {
+        if (index >= kGroupStarts[g] && index < kGroupStarts[g] + 5) {
+            if (group)
+                *group = g;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A photo-like premultiplied layer: gradients, a soft bump, a little noise;
+// every other layer has alpha varying over it.
+void fillLayer(const ZVImageBuffer& buffer, std::uint32_t seed, bool variedAlpha)
+{
+    tbb::parallel_for(0, kHeight, [&](int y) {
+        std::uint32_t state = seed * 2654435761u ^ std::uint32_t(y) * 40503u;
+        auto* row = static_cast<std::uint8_t*>(buffer.bytes()) + std::size_t(y) * buffer.rowBytes();
+        const float v = float(y) / kHeight;
+        for (int x = 0; x < kWidth; ++x) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const float noise = float(state & 0xff) / 255.0f - 0.5f;
+            const float u = float(x) / kWidth;
+            const float cx = 0.2f + 0.6f * float((seed * 37) % 11) / 10.0f;
+            const float bump = std::exp(-6.0f * ((u - cx) * (u - cx) + (v - 0.5f) * (v - 0.5f)));
+            const float phase = float(seed % 7);
+            const float rgb[3] = {0.5f + 0.4f * std::sin(3 * u + phase), 0.3f + 0.5f * v * (1 - u) + 0.2f * bump,
+                                  0.7f - 0.5f * bump};
+            const float alpha = variedAlpha ? 0.3f + 0.7f * std::fabs(std::sin(2.0f * u + 3.0f * v + phase)) : 1.0f;
+            // Blue, green, red, alpha.
+            for (int c = 0; c < 3; ++c) {
+                const float value = std::fmin(std::fmax(rgb[2 - c] + 0.06f * noise, 0.0f), 1.0f) * alpha;
+                row[4 * x + c] = std::uint8_t(std::lround(value * 255));
+            }
+            row[4 * x + 3] = std::uint8_t(std::lround(alpha * 255));
+        }
+    });
+}
+
+// The document, made once.
+struct Document {
+    std::unique_ptr<IMMagickWand> model;
+    ZVRenderer* renderer = nullptr;
+    std::vector<IMBitmapLayer::Pointer> layers; // bottom first
+};
+
+Document& document()
+{
+    static Document* made = [] {
+        auto* doc = new Document;
+        IMMagickWand::Collaborators collaborators;
+        collaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };
+        IMMagickWand::setCollaborators(std::move(collaborators));
+        doc->model = std::make_unique<IMMagickWand>();
+        doc->model->newImageWithSize({1, 1}, 72, 1, nullptr, true);
+        doc->model->setImageSize({kWidth, kHeight});
+        doc->renderer = static_cast<ZVRenderer*>(doc->model->renderer());
+        const IMRootLayer::Pointer root = doc->model->rootLayer();
+        root->removeAllSublayers();
+
+        IMGroupLayer::Pointer groups[2] = {IMGroupLayer::create(), IMGroupLayer::create()};
+        for (int g = 0; g < 2; ++g) {
+            groups[g]->setCompositeOperator(39); // flattened, blended Normal
+            groups[g]->setOpacity(kGroupOpacities[g]);
+        }
+        for (int i = 0; i < kLayerCount; ++i) {
+            const ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
+            fillLayer(*buffer, std::uint32_t(i + 1), i % 2 == 1);
+            auto layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
+                                                              QStringLiteral("Layer %1").arg(i));
+            layer->setCompositeOperator(kLayers[i].code);
+            layer->setOpacity(kLayers[i].opacity);
+            doc->layers.push_back(layer);
+
+            // Children are held top first: each new one goes on top.
+            int group = 0;
+            if (isInGroup(i, &group)) {
+                groups[group]->insertSublayer(layer, 0);
+                if (i == kGroupStarts[group])
+                    root->insertSublayer(groups[group], 0);
+            } else {
+                root->insertSublayer(layer, 0);
+            }
+        }
+        return doc;
+    }();
+    return *made;
+}
+
+const ci::Context& context()
+{
+    static const ci::Context made;
+    return made;
+}
+
+// The pixels of the whole image in the view at the zoom; at zoom 1 the
+// 1920 × 1080 part at (1000, 900).
+std::vector<std::uint8_t> renderOurs(tbb::task_arena& arena, float zoom)
+{
+    Document& doc = document();
+    const bool whole = zoom < 1.0f;
+    const int width = whole ? int(std::lround(kWidth * zoom)) : kViewWidth;
+    const int height = whole ? int(std::lround(kHeight * zoom)) : kViewHeight;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    const ci::Rect visible = whole ? ci::Rect(0, 0, kWidth, kHeight)
+                                   : ci::Rect(1000, kHeight - 900 - kViewHeight, kViewWidth, kViewHeight);
+    arena.execute([&] {
+        const ci::Image composite = doc.renderer->viewImageForVisibleRect(visible, zoom);
+        const ci::Image inView = whole ? composite.imageByApplyingTransform(ci::AffineTransform::scale(zoom, zoom))
+                                       : composite;
+        const ci::Rect bounds = whole ? ci::Rect(0, 0, width, height) : visible;
+        context().render(inView, pixels.data(), std::ptrdiff_t(width) * 4, bounds, ci::PixelFormat::BGRA8);
+    });
+    return pixels;
+}
+
+void markPixelsChanged()
+{
+    for (const IMBitmapLayer::Pointer& layer : document().layers) {
+        layer->layerPixelsHolder()->setImageBufferDirty(true);
+        layer->setDirty(true);
+    }
+}
+
+// ---- libvips ----
+
+struct VipsChain {
+    std::vector<VipsImage*> images;
+    ~VipsChain()
+    {
+        for (auto it = images.rbegin(); it != images.rend(); ++it)
+            g_object_unref(*it);
+    }
+    VipsImage* keep(VipsImage* image)
+    {
+        if (image)
+            images.push_back(image);
+        return image;
+    }
+};
+
+VipsImage* fullLayer(VipsChain& chain, int index)
+{
+    const ZVImageBuffer::Pointer buffer = document().layers[std::size_t(index)]->layerPixelsHolder()->_imageBuffer();
+    VipsImage* raw = chain.keep(vips_image_new_from_memory(buffer->bytes(), buffer->rowBytes() * kHeight, kWidth,
+                                                           kHeight, 4, VIPS_FORMAT_UCHAR));
+    VipsImage* tagged = nullptr;
+    if (!raw || vips_copy(raw, &tagged, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr))
+        return nullptr;
+    return chain.keep(tagged);
+}
+
+VipsImage* shrunk(VipsChain& chain, VipsImage* image, double zoom)
+{
+    VipsImage* out = nullptr;
+    if (!image || vips_resize(image, &out, zoom, nullptr))
+        return nullptr;
+    return chain.keep(out);
+}
+
+VipsImage* withOpacity(VipsChain& chain, VipsImage* image, std::int32_t opacity)
+{
+    if (!image || opacity == 100)
+        return image;
+    VipsImage* scaled = nullptr;
+    if (vips_linear1(image, &scaled, opacity / 100.0, 0.0, nullptr))
+        return nullptr;
+    return chain.keep(scaled);
+}
+
+VipsImage* composite(VipsChain& chain, std::vector<VipsImage*>& images, std::vector<int>& modes)
+{
+    for (VipsImage* image : images)
+        if (!image)
+            return nullptr;
+    VipsImage* out = nullptr;
+    if (vips_composite(images.data(), &out, int(images.size()), modes.data(), "premultiplied", TRUE, nullptr))
+        return nullptr;
+    return chain.keep(out);
+}
+
+// The stack over the given layer images, groups as in the document.
+VipsImage* theirComposite(VipsChain& chain, const std::vector<VipsImage*>& layers)
+{
+    std::vector<VipsImage*> stack;
+    std::vector<int> stackModes;
+    for (int i = 0; i < kLayerCount;) {
+        int group = 0;
+        if (isInGroup(i, &group)) {
+            std::vector<VipsImage*> members;
+            std::vector<int> memberModes;
+            for (int j = i; j < i + 5; ++j) {
+                members.push_back(withOpacity(chain, layers[std::size_t(j)], kLayers[j].opacity));
+                if (j > i)
+                    memberModes.push_back(kLayers[j].mode);
+            }
+            stack.push_back(withOpacity(chain, composite(chain, members, memberModes), kGroupOpacities[group]));
+            if (stack.size() > 1)
+                stackModes.push_back(VIPS_BLEND_MODE_OVER);
+            i += 5;
+        } else {
+            stack.push_back(withOpacity(chain, layers[std::size_t(i)], kLayers[i].opacity));
+            if (stack.size() > 1)
+                stackModes.push_back(kLayers[i].mode);
+            ++i;
+        }
+    }
+    VipsImage* flat = composite(chain, stack, stackModes);
+    VipsImage* bytes = nullptr;
+    if (!flat || vips_cast(flat, &bytes, VIPS_FORMAT_UCHAR, nullptr))
+        return nullptr;
+    return chain.keep(bytes);
+}
+
+bool writeOut(benchmark::State& state, VipsImage* out)
+{
+    if (!out) {
+        state.SkipWithError(vips_error_buffer());
+        vips_error_clear();
+        return false;
+    }
+    std::size_t length = 0;
+    void* memory = vips_image_write_to_memory(out, &length);
+    benchmark::DoNotOptimize(memory);
+    g_free(memory);
+    return true;
+}
+
+// ---- The cases ----
+
+void oursFirst(benchmark::State& state, float zoom)
+{
+    tbb::task_arena arena(kThreads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        markPixelsChanged();
+        state.ResumeTiming();
+        std::vector<std::uint8_t> pixels = renderOurs(arena, zoom);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+void oursWarm(benchmark::State& state, float zoom)
+{
+    tbb::task_arena arena(kThreads);
+    renderOurs(arena, zoom);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> pixels = renderOurs(arena, zoom);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+void theirsFirst(benchmark::State& state, double zoom)
+{
+    for (auto _ : state) {
+        VipsChain chain;
+        std::vector<VipsImage*> layers;
+        for (int i = 0; i < kLayerCount; ++i)
+            layers.push_back(shrunk(chain, fullLayer(chain, i), zoom));
+        if (!writeOut(state, theirComposite(chain, layers)))
+            return;
+    }
+}
+
+void theirsWarm(benchmark::State& state, double zoom)
+{
+    // The layers shrunk once, into memory.
+    VipsChain kept;
+    std::vector<VipsImage*> layers;
+    for (int i = 0; i < kLayerCount; ++i) {
+        VipsImage* small = shrunk(kept, fullLayer(kept, i), zoom);
+        layers.push_back(small ? kept.keep(vips_image_copy_memory(small)) : nullptr);
+    }
+    for (auto _ : state) {
+        VipsChain chain;
+        if (!writeOut(state, theirComposite(chain, layers)))
+            return;
+    }
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+double find(const std::map<std::string, double>& runs, const std::string& prefix)
+{
+    for (const auto& [name, value] : runs)
+        if (name.rfind(prefix, 0) == 0)
+            return value;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (VIPS_INIT(argv[0]))
+        vips_error_exit("cannot start libvips");
+    vips_concurrency_set(kThreads);
+    vips_cache_set_max(0);
+
+    auto add = [](const std::string& name, auto function) {
+        benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    add("ZoomedView/zoom1/warm/ours", [](benchmark::State& s) { oursWarm(s, 1.0f); });
+    for (const float zoom : {0.25f, 0.1f}) {
+        const std::string z = zoom == 0.25f ? "zoom0.25" : "zoom0.1";
+        add("ZoomedView/" + z + "/first/ours", [zoom](benchmark::State& s) { oursFirst(s, zoom); });
+        add("ZoomedView/" + z + "/first/libvips", [zoom](benchmark::State& s) { theirsFirst(s, zoom); });
+        add("ZoomedView/" + z + "/warm/ours", [zoom](benchmark::State& s) { oursWarm(s, zoom); });
+        add("ZoomedView/" + z + "/warm/libvips", [zoom](benchmark::State& s) { theirsWarm(s, zoom); });
+    }
+
+    benchmark::Initialize(&argc, argv);
+    document();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto& ms = reporter.milliseconds;
+    const double zoom1 = find(ms, "ZoomedView/zoom1/warm/ours");
+    std::printf("\n20 layers 4000 x 3000, whole image in a 1920 x 1080 view, 8 threads\n");
+    for (const char* z : {"zoom0.25", "zoom0.1"}) {
+        const std::string p = std::string("ZoomedView/") + z;
+        const double firstOurs = find(ms, p + "/first/ours"), firstTheirs = find(ms, p + "/first/libvips");
+        const double warmOurs = find(ms, p + "/warm/ours"), warmTheirs = find(ms, p + "/warm/libvips");
+        if (warmOurs > 0 && zoom1 > 0)
+            std::printf("%s warm %.2f ms, zoom-1 pass %.2f ms: %.2fx faster\n", z, warmOurs, zoom1, zoom1 / warmOurs);
+        if (firstOurs > 0 && firstTheirs > 0)
+            std::printf("%s first pass ours/libvips %.2f (%.2f / %.2f ms)\n", z, firstOurs / firstTheirs, firstOurs,
+                        firstTheirs);
+        if (warmOurs > 0 && warmTheirs > 0)
+            std::printf("%s warm pass ours/libvips %.2f (%.2f / %.2f ms)\n", z, warmOurs / warmTheirs, warmOurs,
+                        warmTheirs);
+    }
+
+    benchmark::Shutdown();
+    vips_shutdown();
+    return 0;
+}

@@ -1,0 +1,276 @@
+#include "RenderTestSupport.h"
+#include "platform/GraphicsLimits.h"
+
+#include <cstring>
+
+using namespace rendertest;
+
+namespace {
+
+// A canvas of 1000 × 1000 and layers on it.
+class ZoomCacheTest : public RendererFixture {
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        makeModel(1000, 1000);
+    }
+    void TearDown() override
+    {
+        platform::GraphicsLimits::setMaxTextureSizeProvider({});
+        RendererFixture::TearDown();
+    }
+
+    // Left half red, right half blue.
+    IMBitmapLayer::Pointer halvesLayer(platform::Rect rect)
+    {
+        auto layer = solidLayer(rect, bgra(255, 0, 0, 255));
+        const auto holder = layer->layerPixelsHolder();
+        for (int y = 0; y < int(rect.size.height); ++y) {
+            for (int x = int(rect.size.width) / 2; x < int(rect.size.width); ++x)
+                setPixel(holder, x, y, bgra(0, 0, 255, 255));
+        }
+        addOnTop(layer);
+        return layer;
+    }
+
+    // The view pass over a model-space rectangle.
+    ci::Image pass(const platform::Rect& modelRect, float zoom)
+    {
+        return renderer->viewImageForVisibleRect(
+            {modelRect.origin.x, canvasHeight() - modelRect.origin.y - modelRect.size.height, modelRect.size.width,
+             modelRect.size.height},
+            zoom);
+    }
+    ci::Image passAll(float zoom) { return pass(canvas(), zoom); }
+};
+
+bool hasReducedCopy(const ZVLayerPixelsHolder::Pointer& holder)
+{
+    return holder->_imageBufferForThumbnail() != holder->_imageBuffer();
+}
+
+} // namespace
+
+TEST_F(ZoomCacheTest, FullBufferIsUsedForSmallLayersHighZoomsOrWhenCachingIsOff)
+{
+    struct Case {
+        const char* name;
+        platform::Size size;
+        float zoom;
+        std::int32_t hint;
+    };
+    const Case cases[] = {
+        {"both sides under 800", {799, 799}, 0.3f, 0},
+        {"zoom 0.95", {1000, 1000}, 0.95f, 0},
+        {"zoom 1", {1000, 1000}, 1.0f, 0},
+        {"caching switched off", {1000, 1000}, 0.3f, ZVLayerPixelsHolder::kCacheHintCachingDisabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->rootLayer()->removeAllSublayers();
+        auto layer = halvesLayer({{0, 0}, c.size});
+        const auto holder = layer->layerPixelsHolder();
+        holder->setCacheHint(c.hint);
+        const platform::Rect whole({0, 0}, c.size);
+
+        platform::Rect covered;
+        EXPECT_EQ(renderer->_bufferForLayer(layer, c.zoom, whole, whole, &covered), holder->_imageBuffer());
+        EXPECT_EQ(covered, whole);
+        // A smaller area hands out that area of the full-resolution pixels.
+        const platform::Rect part(10, 20, 30, 40);
+        const auto partBuffer = renderer->_bufferForLayer(layer, c.zoom, part, part, &covered);
+        ASSERT_TRUE(partBuffer);
+        EXPECT_EQ(partBuffer->bufferWidth(), 30u);
+        EXPECT_EQ(partBuffer->bufferHeight(), 40u);
+        EXPECT_EQ(covered, part);
+        EXPECT_FALSE(hasReducedCopy(holder));
+
+        passAll(c.zoom);
+        EXPECT_FLOAT_EQ(layer->_cachedInfo().zoom, 1.0f);
+        EXPECT_FALSE(hasReducedCopy(holder));
+    }
+}
+
+TEST_F(ZoomCacheTest, ZoomWithinOneCacheLevelReusesTheImageAndTheNextLevelRebuilds)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    passAll(0.3f);
+    EXPECT_FLOAT_EQ(layer->_cachedInfo().zoom, 0.4f);
+    const ci::Image first = layer->_cachedCIImage();
+    ASSERT_TRUE(first);
+    const auto reduced = layer->layerPixelsHolder()->_imageBufferForThumbnail();
+    EXPECT_EQ(reduced->bufferWidth(), 400u);
+    EXPECT_EQ(reduced->bufferHeight(), 400u);
+
+    passAll(0.35f);
+    EXPECT_TRUE(layer->_cachedCIImage() == first);
+
+    passAll(0.5f);
+    EXPECT_FALSE(layer->_cachedCIImage() == first);
+    EXPECT_FLOAT_EQ(layer->_cachedInfo().zoom, 0.5f);
+    EXPECT_EQ(layer->layerPixelsHolder()->_imageBufferForThumbnail()->bufferWidth(), 500u);
+
+    // While the zoom animates, the image of the last level is reused.
+    const ci::Image atHalf = layer->_cachedCIImage();
+    renderer->_setIgnoreCacheZoomCheck(true);
+    passAll(0.05f);
+    EXPECT_TRUE(layer->_cachedCIImage() == atHalf);
+    renderer->_setIgnoreCacheZoomCheck(false);
+    passAll(0.05f);
+    EXPECT_FLOAT_EQ(layer->_cachedInfo().zoom, 0.1f);
+}
+
+TEST_F(ZoomCacheTest, SmallLayerImageIsBuiltOnceForEveryZoom)
+{
+    auto layer = halvesLayer({0, 0, 600, 700});
+    passAll(0.2f);
+    const ci::Image first = layer->_cachedCIImage();
+    for (float zoom : {0.1f, 0.5f, 0.8f, 1.0f, 2.0f}) {
+        passAll(zoom);
+        EXPECT_TRUE(layer->_cachedCIImage() == first) << zoom;
+    }
+}
+
+TEST_F(ZoomCacheTest, ReducedCopyShowsTheLayerAtItsPlace)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    for (float zoom : {0.1f, 0.3f, 0.5f, 0.8f}) {
+        SCOPED_TRACE(zoom);
+        const Bitmap out = render(passAll(zoom), {0, 0, 1000, 1000});
+        EXPECT_TRUE(pixelNear(out.at(100, 500), {1, 0, 0, 1}, kByteTolerance));
+        EXPECT_TRUE(pixelNear(out.at(900, 500), {0, 0, 1, 1}, kByteTolerance));
+        EXPECT_TRUE(pixelNear(out.at(0, 0), {1, 0, 0, 1}, kByteTolerance));
+        EXPECT_TRUE(pixelNear(out.at(999, 999), {0, 0, 1, 1}, kByteTolerance));
+    }
+    EXPECT_EQ(renderer->renderingQueue().name(), QStringLiteral("Rendering queue"));
+    EXPECT_EQ(renderer->renderingQueue().operationCount(), 0);
+}
+
+TEST_F(ZoomCacheTest, ReducedCopyIsFilledOncePerPixelChange)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const auto holder = layer->layerPixelsHolder();
+    passAll(0.5f);
+    EXPECT_FALSE(holder->isImageBufferDirty());
+    const auto reduced = holder->_imageBufferForThumbnail();
+    ASSERT_NE(reduced, holder->_imageBuffer());
+    EXPECT_TRUE(reduced->_imageBufferHasData());
+
+    // A mark in the copy survives a rebuild of the layer's image: the copy is
+    // not filled again while the pixels stay the same.
+    std::memset(reduced->bytes(), 0x40, reduced->rowBytes() * reduced->bufferHeight());
+    layer->setDirty(true);
+    const Bitmap marked = render(passAll(0.5f), {0, 0, 1000, 1000});
+    EXPECT_TRUE(pixelNear(marked.at(100, 500), fromBytes({0x40, 0x40, 0x40, 0x40}), kByteTolerance));
+    EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+
+    // A change of the pixels empties the cache; the next pass fills anew.
+    holder->setImageBufferDirty(true);
+    layer->setDirty(true);
+    const Bitmap filled = render(passAll(0.5f), {0, 0, 1000, 1000});
+    EXPECT_TRUE(pixelNear(filled.at(100, 500), {1, 0, 0, 1}, kByteTolerance));
+    EXPECT_FALSE(holder->isImageBufferDirty());
+}
+
+TEST_F(ZoomCacheTest, LargeRequestsWidenToTheLayerOnTheCanvas)
+{
+    struct Case {
+        const char* name;
+        platform::Rect layerRect;
+        platform::Rect request; // model space
+        std::int32_t hint;
+        int textureLimit;
+        platform::Rect expectedArea;
+    };
+    const Case cases[] = {
+        {"widened to the whole layer", {0, 0, 1000, 1000}, {100, 100, 400, 400}, 0, 16384, {0, 0, 1000, 1000}},
+        {"widened to the part on the canvas", {-200, 0, 1200, 1000}, {100, 100, 400, 400}, 0, 16384,
+         {0, 0, 1000, 1000}},
+        {"do-not-widen hint", {0, 0, 1000, 1000}, {100, 100, 400, 400}, ZVLayerPixelsHolder::kCacheHintDoNotWidenArea,
+         16384, {100, 100, 400, 400}},
+        {"request of 128 reduced pixels or less", {0, 0, 1000, 1000}, {100, 100, 256, 256}, 0, 16384,
+         {100, 100, 256, 256}},
+        {"request too close to the copy's width", {0, 0, 1000, 1000}, {100, 100, 800, 300}, 0, 16384,
+         {100, 100, 800, 300}},
+        {"widened area beyond the texture limit", {0, 0, 1000, 1000}, {100, 100, 400, 400}, 0, 300,
+         {100, 100, 400, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::GraphicsLimits::setMaxTextureSizeProvider([limit = c.textureLimit] { return limit; });
+        model->rootLayer()->removeAllSublayers();
+        auto layer = halvesLayer(c.layerRect);
+        layer->layerPixelsHolder()->setCacheHint(c.hint);
+        const Bitmap out = render(pass(c.request, 0.5f), c.request);
+        EXPECT_EQ(layer->_cachedInfo().cachedArea, c.expectedArea);
+        // Pixels come out in their place whatever the area (the resampled
+        // edge between the halves aside).
+        const double splitX = c.layerRect.origin.x + c.layerRect.size.width / 2;
+        for (int x = 0; x < int(c.request.size.width); x += 50) {
+            const double modelX = c.request.origin.x + x;
+            if (std::fabs(modelX - splitX) < 8)
+                continue;
+            EXPECT_TRUE(pixelNear(out.at(x, 5), modelX < splitX ? Pixel{1, 0, 0, 1} : Pixel{0, 0, 1, 1},
+                                  kByteTolerance))
+                << x;
+        }
+    }
+}
+
+TEST_F(ZoomCacheTest, ScrollingInsideTheWidenedAreaReusesTheImage)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    pass({100, 100, 400, 400}, 0.5f);
+    const ci::Image first = layer->_cachedCIImage();
+    pass({500, 500, 400, 400}, 0.5f);
+    EXPECT_TRUE(layer->_cachedCIImage() == first);
+}
+
+TEST_F(ZoomCacheTest, ScaledImageIsCroppedToItsSizeUnlessTheROIFixIsOn)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const platform::Rect whole(0, 0, 1000, 1000);
+    platform::Rect covered;
+    const auto buffer = renderer->_bufferForLayer(layer, 0.3f, whole, whole, &covered);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->bufferWidth(), 400u);
+    EXPECT_EQ(covered, whole);
+
+    const ci::Rect cropped = renderer->_layerImageFromBuffer(buffer, covered.size).extent();
+    EXPECT_NEAR(cropped.origin.x, 0, 1e-3);
+    EXPECT_NEAR(cropped.origin.y, 0, 1e-9);
+    EXPECT_NEAR(cropped.size.width, 1000, 1e-2);
+    EXPECT_NEAR(cropped.size.height, 1000, 1e-9);
+    EXPECT_LE(cropped.origin.x + cropped.size.width, 1000.0);
+
+    renderer->_setUseROIBugFix(true);
+    const ci::Image scaled = renderer->_layerImageFromBuffer(buffer, covered.size);
+    renderer->_setUseROIBugFix(false);
+    ASSERT_TRUE(scaled);
+    const Bitmap out = renderCIRect(scaled, {0, 0, 1000, 1000});
+    EXPECT_TRUE(pixelNear(out.at(100, 500), {1, 0, 0, 1}, kByteTolerance));
+    EXPECT_TRUE(pixelNear(out.at(900, 500), {0, 0, 1, 1}, kByteTolerance));
+}
+
+TEST_F(ZoomCacheTest, LayersNotDrawnInAPassLoseTheirCaches)
+{
+    auto kept = halvesLayer({0, 0, 1000, 1000});
+    auto hidden = halvesLayer({0, 0, 1000, 1000});
+    passAll(0.5f);
+    ASSERT_TRUE(hidden->_cachedCIImage());
+    ASSERT_TRUE(hasReducedCopy(hidden->layerPixelsHolder()));
+
+    hidden->setVisible(false);
+    passAll(0.5f);
+    EXPECT_FALSE(hidden->_cachedCIImage());
+    EXPECT_FALSE(hasReducedCopy(hidden->layerPixelsHolder()));
+    EXPECT_TRUE(kept->_cachedCIImage());
+    EXPECT_TRUE(hasReducedCopy(kept->layerPixelsHolder()));
+
+    // Images handed out outside a view pass are not recorded.
+    renderer->imageForLayerVisibleRect(hidden, canvas(), 0.5f, ZVRenderer::kFinishedImagePlacement);
+    passAll(0.5f);
+    passAll(0.5f);
+    EXPECT_TRUE(kept->_cachedCIImage());
+}
