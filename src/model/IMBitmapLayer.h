@@ -170,6 +170,36 @@ public:
     double _lastThumbnailUpdate() const { return m_lastThumbnailUpdate; }
     std::mutex& _thumbnailUpdateLock() const { return m_thumbnailUpdateLock; }
 
+    // Thumbnails.
+
+    // What one redraw of the thumbnail works from.
+    struct ThumbnailRequest {
+        platform::Size imageSize;
+        // Told on the main thread once the new thumbnail is in; not owned.
+        ZVThumbnailDelegate* delegate = nullptr;
+        ZVImageBuffer::Pointer imageBuffer;
+        platform::Rect layerRect;
+        // Keeps the layer alive while the redraw runs.
+        std::shared_ptr<IMBitmapLayer> layer;
+    };
+    // The current thumbnail at once; when it is out of date (marked dirty,
+    // another canvas size, none yet) a new one is drawn: the first inline,
+    // later ones on a low-priority thread, handed back on the main thread.
+    // Main thread.
+    ZVThumbnailImage::Pointer thumbnailWithImageSize(platform::Size imageSize, ZVThumbnailDelegate* delegate) override;
+    const ZVThumbnailImage::Pointer& thumbnail() const { return m_thumbnail; }
+    // The redraw, on whichever thread runs it: dropped when another redraw
+    // of this layer holds the lock. Masks draw their thumbnails grey.
+    void _threadedThumbnailRedrawWithInfo(const ThumbnailRequest& request);
+    // Scales four-channel pixels; nothing when either side is empty.
+    static void _thumbnailScaleSource(const imagelib::BufferDescription& source,
+                                      const imagelib::BufferDescription& dest);
+    // The layer's position on the canvas scaled to the 40-point box.
+    static void _setOffsetOfThumbnailImage(ZVThumbnailImage& image, platform::Point withLayerOrigin,
+                                           platform::Size area);
+    // The hand-back, on the main thread.
+    void _thumbnailThreadCallback(const ZVThumbnailImage::Pointer& image);
+
 protected:
     IMBaseLayer::Pointer makeLayerOfSameClass() const override;
     void copyStateTo(IMBaseLayer& copy) const override;
@@ -183,6 +213,9 @@ private:
     double m_lastDirtyOp = 0;
     double m_lastThumbnailUpdate = 0;
     mutable std::mutex m_thumbnailUpdateLock;
+    ZVThumbnailImage::Pointer m_thumbnail;
+    platform::Size m_lastThumbnailSize;
+    platform::Point m_lastOriginUsedForThumbnail;
     bool m_isLinkedWithMask = true;
     std::shared_ptr<IMBitmapLayerMask> m_layerMask;
     bool m_isEditingMask = false;

@@ -97,6 +97,10 @@ public:
     // Times in seconds since the reference date, for the stacked thumbnail.
     double _lastDirtyOp() const { return m_lastDirtyOp; }
     double _lastThumbnailUpdate() const { return m_lastThumbnailUpdate; }
+    // The children's thumbnails stacked, the topmost ten at most, rebuilt
+    // when the group was marked dirty since; the empty-group picture when
+    // no child shows.
+    ZVThumbnailImage::Pointer thumbnailWithImageSize(platform::Size imageSize, ZVThumbnailDelegate* delegate) override;
 
 protected:
     IMBaseLayer::Pointer makeLayerOfSameClass() const override;
@@ -109,6 +113,7 @@ private:
     LayerList m_sublayers;
     double m_lastDirtyOp = 0;
     double m_lastThumbnailUpdate = 0;
+    ZVThumbnailImage::Pointer m_cachedThumbnail;
     bool m_isLinkedWithMask = false;
     std::shared_ptr<IMBitmapLayerMask> m_layerMask;
     bool m_isEditingMask = false;

@@ -114,7 +114,7 @@ bool IMMagickWand::newImageFromTIFFData(const QByteArray& data, float resolution
     return true;
 }
 
-void IMMagickWand::_newLoadCommonWithBuffer(ZVImageBuffer::Pointer buffer)
+void IMMagickWand::_newLoadCommonWithBuffer(ZVImageBuffer::Pointer buffer, bool redraw)
 {
     if (!buffer)
         return;
@@ -129,7 +129,8 @@ void IMMagickWand::_newLoadCommonWithBuffer(ZVImageBuffer::Pointer buffer)
     layer->setVisible(true);
     m_rootLayer->insertSublayer(layer, 0);
 
-    imageChanged();
+    if (redraw)
+        imageChanged();
     if (m_selectionController)
         m_selectionController->setImageSize(m_cachedImageSize);
 }

@@ -25,6 +25,7 @@
 #include "platform/Geometry.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -35,11 +36,14 @@
 #include <mutex>
 #include <optional>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 class IMBitmapLayer;
 class IMBitmapLayerMask;
 class IMMask;
+class IMQuickMaskLayer;
+class ZVLayerPixelsHolder;
 class IMRootLayer;
 class ZVColor;
 class ZVLayerUndoHolder;
@@ -94,8 +98,9 @@ public:
     // A one-layer image from the first picture of TIFF data; false, with
     // the model unchanged, when the data is not a readable image.
     bool newImageFromTIFFData(const QByteArray& data, float resolution, std::int32_t resolutionType);
-    // The shared last step: a new tree with one "Untitled Layer" over the buffer.
-    void _newLoadCommonWithBuffer(ZVImageBuffer::Pointer buffer);
+    // The shared last step: a new tree with one "Untitled Layer" over the
+    // buffer, then a redraw unless the caller has more layers to add first.
+    void _newLoadCommonWithBuffer(ZVImageBuffer::Pointer buffer, bool redraw = true);
 
     // The document's undo side; not owned.
     void setZVDocument(ZVDocumentUndo* document) { m_zvdoc = document; }
@@ -247,6 +252,111 @@ public:
     // saved one and registers itself again.
     void _defaultUndoForLayerChange(const IMLayerChangeUndoInfo& info);
 
+    // Selected portions, clearing and render commit.
+
+    // The copied pixels (bufferForCopyingLayer) as RGBA TIFF data; empty
+    // without a selection or pixels.
+    QByteArray tiffDataFromCurrentSelectionAndLayer(const IMBaseLayer::Pointer& layer);
+    // Floating content (the layer's, or the layer itself) rendered after its
+    // mask, before its opacity; otherwise the selected portion.
+    ZVImageBuffer::Pointer bufferForCopyingLayer(const IMBaseLayer::Pointer& layer);
+    // The layer's pixels under the selection's bounds, each byte scaled by
+    // the mask value / 255 unless the mask is ignored; a copy of the whole
+    // layer without a selection. Null for a non-bitmap or text layer, or a
+    // selection that misses the layer.
+    ZVImageBuffer::Pointer selectedPortionOfLayer(const IMBaseLayer::Pointer& layer, bool ingoreMask = false);
+    // Makes the selected pixels transparent, rows split over all cores. No
+    // undo and no redraw: callers register undo before and redraw after.
+    void clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer);
+    // One band of the clear: rows of `region` (relative to the intersection)
+    // of the intersection in layer pixels, each byte p becoming
+    // round(p × m / 255) with m the unselected weight of the mask.
+    static void _clearRegion(const platform::Rect& region, std::uint8_t* layerBytes, std::size_t layerRowBytes,
+                             const platform::Rect& localLayerIntersection, const std::uint8_t* mask,
+                             const platform::Rect& maskGetRect);
+    // The bands of the clear for the row count: (first row, row count) each,
+    // one per processor, the last taking the remainder.
+    static std::vector<std::pair<std::int64_t, std::int64_t>> _clearBands(std::int64_t rows, std::int64_t processors);
+    // Layer-local: the whole layer without a selection, else the selection's
+    // bounds inside the layer (the zero rectangle when they miss).
+    platform::Rect selectedRectOfLayer(const IMBaseLayer::Pointer& layer) const;
+    platform::Rect adjustmentAreaOfLayer(const IMBaseLayer::Pointer& layer) const { return selectedRectOfLayer(layer); }
+    // The selection's mask over its own bounds, rows from the top.
+    std::vector<std::uint8_t> selectionMaskForLayer(const IMBaseLayer::Pointer& layer) const;
+    // Commits the layer's chain up to the placement (0: its own image with
+    // the editors at placement 0) into its pixels over the rectangle, cut by
+    // the editor's clipping mode, growing the layer as needed, then trims
+    // it. With an undo name the old pixels of the rectangle are saved first.
+    // Answers the canvas rectangle written, or the zero rectangle.
+    platform::Rect renderLayer(const IMBaseLayer::Pointer& layer, const platform::Rect& renderRectInCanvas,
+                               const QString& registerUndoWithName, std::int32_t finalImageReturnForPlacement = 0);
+    ci::Image imageOfLayer(const IMBaseLayer::Pointer& layer);
+    void removeCacheForUUID(const QString& uuid);
+    // Empties the renderer's cache and marks every layer dirty.
+    void clearRendererCache();
+
+    // Merging, flattening and hit testing.
+
+    // The composite of the layers (and their descendants; none: all
+    // layers) over the canvas, or over the union of their rectangles, in a
+    // new holder; the rectangle it covers goes to resultRect.
+    std::shared_ptr<ZVLayerPixelsHolder> pixelHolderOfMergedLayers(const LayerList& layers, bool cropToImage,
+                                                                   platform::Rect* resultRect = nullptr);
+    // A new trimmed layer of the merged pixels named after the first layer;
+    // null for no layers. Not inserted anywhere.
+    std::shared_ptr<IMBitmapLayer> mergeLayers(const LayerList& layers, bool cropToImage = false);
+    // Every layer over the canvas with the resolution: red, green, blue,
+    // alpha for printing; blue, green, red, alpha for saving.
+    std::shared_ptr<ZVLayerPixelsHolder> flatHolderForPrintOperation();
+    std::shared_ptr<ZVLayerPixelsHolder> pixelHolderForSaveOperation();
+    // A transparent image of the canvas size, kept until the size changes.
+    ci::Image transparentBackgroundImage();
+    // The document thumbnail from the merged redraw, which the renderer
+    // leaves empty: null.
+    ci::Image CIImageForThumbnail();
+    // "size" and "data" of the thumbnail; empty while there is none.
+    QVariantMap ARGBThumbnailAndInfo();
+    // The selection's mask as a grey image placed at the selection (Core
+    // Image space); null without a selection.
+    ci::Image ciSelectionMaskImageForLayer(const IMBaseLayer::Pointer& layer);
+    bool isLayer(const IMBaseLayer::Pointer& layer, platform::Point underPoint,
+                 std::int32_t withOpacityHigherOrEqualThan);
+    LayerList layersAtPoint(platform::Point point, std::int32_t withOpacityHigherThan);
+    IMBaseLayer::Pointer firstLayerUnderPoint(platform::Point point, std::int32_t withOpacityHigherThan);
+    IMBaseLayer::Pointer realFirstLayerUnderPoint(platform::Point point, std::int32_t withOpacityHigherThan)
+    {
+        return firstLayerUnderPoint(point, withOpacityHigherThan);
+    }
+    bool shouldRenderClippingLayer(const IMBaseLayer::Pointer&) const { return true; }
+    // The colour of the first layer at least half opaque under the point,
+    // y counted up from the bottom of the canvas.
+    std::optional<QColor> getNSColorOfPixelAt(platform::Point point);
+    // The composite kept while a colour-picking adjustment palette is open.
+    void saveMergedImage();
+    ci::Image getMergedImage() const { return m_mergedImageForFilters; }
+    void resetMergedImage();
+
+    // Quick mask and selection-mask conversion.
+
+    // Nothing when the mode is already as asked. With update the selection
+    // becomes the quick mask on the way in and the mask becomes the
+    // selection on the way out.
+    void setQuickMaskMode(bool on, bool update = true);
+    void setCurrentMask(std::shared_ptr<IMMask> mask);
+    // A new quick-mask layer of the selection as grey at the selection's
+    // origin; a transparent canvas-sized one without a selection. The first
+    // flag has no effect.
+    std::shared_ptr<IMQuickMaskLayer> maskFromCurrentSelection(bool isQuickMask = true, bool clipToView = false);
+    // The selection (clipped to the canvas when asked) as premultiplied
+    // white at its coverage; its origin goes to maskOrigin. Null without a
+    // selection.
+    ZVImageBuffer::Pointer bufferFromCurrentSelectionClipToView(bool clipToView, platform::Point* maskOrigin = nullptr);
+    void _convertSelectionToMask();
+    void _convertMaskToSelection();
+    // Replaces the selection by the mask: a layer mask over the whole canvas
+    // by its edge type, a saved mask over its own rectangle.
+    void makeSelectionFromMask(const std::shared_ptr<IMBitmapLayer>& mask, bool registerUndo = false);
+
 private:
     void _checkForDirtyLayers();
     platform::UndoManager* documentUndoManager() const;
@@ -277,6 +387,11 @@ private:
     mutable std::mutex m_ciImageRepLock;
     ci::Image m_ciImageRep;
     ci::Image m_lastRenderedImage;
+
+    ci::Image m_transparentBackgroundImage;
+    // Guards the capture, reset and replacement of the merged image.
+    mutable std::mutex m_mergedImageLock;
+    ci::Image m_mergedImageForFilters;
 
     bool m_isQuickMaskMode = false;
     std::shared_ptr<IMMask> m_currentMask;

@@ -33,6 +33,25 @@ public:
     // The temporary layer drawn above all others, or none.
     virtual IMBaseLayer::Pointer overlayLayer() const = 0;
     virtual void setOverlayLayer(IMBaseLayer::Pointer layer) = 0;
+
+    // What commits, merges and read-backs ask; a renderer that draws
+    // nothing into memory keeps these defaults (no image).
+
+    // Bracket every render into memory.
+    virtual void prepareForRenderingToPixels() {}
+    virtual void doneRenderingToPixels() {}
+    // One layer for a canvas rectangle at a zoom, up to a placement of its
+    // chain (10: the finished image), placed in Core Image space.
+    virtual ci::Image imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect,
+                                               float zoom, std::int32_t returnForPlacement)
+    {
+        return {};
+    }
+    // The composite of every visible layer for a canvas rectangle at zoom 1.
+    virtual ci::Image imageForRenderingRect(const platform::Rect& rect) { return {}; }
+    virtual ci::Image imageOfLayer(const IMBaseLayer::Pointer& layer) { return {}; }
+    virtual void clearCache() {}
+    virtual void removeCacheForUUID(const QString& uuid) {}
 };
 
 // The document window's controller.
@@ -92,4 +111,21 @@ public:
     virtual void selectLayers(const IMLayerList& layers) = 0;
     // Scrolls the outline view to its selected row.
     virtual void scrollSelectedRowToVisible() = 0;
+
+    // The layers and all their descendants, in order, each group followed
+    // by its own flat list; none for no layers.
+    static std::optional<IMLayerList> flatListOfAllSublayersFromLayers(const IMLayerList& layers);
+};
+
+// The masks palette, installed by the palette once it exists.
+class IMMagickWandMasksPalette {
+public:
+    virtual ~IMMagickWandMasksPalette() = default;
+
+    // The installed palette (not owned), or none.
+    static IMMagickWandMasksPalette* shared();
+    static void setShared(IMMagickWandMasksPalette* palette);
+
+    // Reloads the list from the document's saved masks.
+    virtual void loadMasks() = 0;
 };

@@ -99,15 +99,15 @@ public:
     // whose pixels are complete.
 
     // The view composite of a canvas rectangle (model space) at zoom 1.
-    ci::Image imageForRenderingRect(const platform::Rect& rect);
+    ci::Image imageForRenderingRect(const platform::Rect& rect) override;
     // One layer for a canvas rectangle at a zoom, up to a placement (10: the
     // finished image), drawn alone.
     ci::Image imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect, float zoom,
-                                       std::int32_t returnForPlacement);
+                                       std::int32_t returnForPlacement) override;
     // The finished layer over its whole rectangle at zoom 1.
     ci::Image imageForLayer(const IMBaseLayer::Pointer& layer);
     // Always nil: layers are imaged through the calls above.
-    ci::Image imageOfLayer(const IMBaseLayer::Pointer&) { return {}; }
+    ci::Image imageOfLayer(const IMBaseLayer::Pointer&) override { return {}; }
     ci::Image renderedImageFromLayerDrawArea(const platform::Rect&, const IMBaseLayer::Pointer&, platform::Point)
     {
         return {};
@@ -116,8 +116,8 @@ public:
     ci::Image _redrawnLayers(const IMLayerList&, bool) override { return {}; }
 
     // Callers bracket every render into memory with these two.
-    void prepareForRenderingToPixels() { enableCPUDataTransfer(); }
-    void doneRenderingToPixels() { disableCPUDataTransfer(); }
+    void prepareForRenderingToPixels() override { enableCPUDataTransfer(); }
+    void doneRenderingToPixels() override { disableCPUDataTransfer(); }
     // Flags kept for their callers; no rendering path reads them.
     void enableCPUDataTransfer() { m_cpuDataTransferEnabled = true; }
     void disableCPUDataTransfer() { m_cpuDataTransferEnabled = false; }
@@ -127,9 +127,9 @@ public:
 
     // Drops the images kept of the layers drawn lately, so the next draw
     // builds them anew.
-    void clearCache();
+    void clearCache() override;
     // Textures are not kept per layer here: nothing to drop.
-    void removeCacheForUUID(const QString&) {}
+    void removeCacheForUUID(const QString&) override {}
     // Sent by the model's teardown: empties the cache and forgets the model.
     void willDeallocIMMagickWand(IMMagickWand* magickWand) override;
 

@@ -1,0 +1,59 @@
+#include "model/IMCIHelpers.h"
+
+#include "model/IMSelectionServices.h"
+#include "model/ZVImageBuffer.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+const ci::Context& IMCIRenderingContext()
+{
+    static const ci::Context context;
+    return context;
+}
+
+platform::Rect selectionMaskRectForCanvasRect(const IMSelectionServices& selection, const platform::Rect& rect,
+                                              double canvasHeight)
+{
+    const platform::Point offset = selection.maskRect().origin;
+    return {rect.origin.x - offset.x, canvasHeight - rect.origin.y - rect.size.height - offset.y, rect.size.width,
+            rect.size.height};
+}
+
+void safeRender(const ci::Context& context, const ci::Image& image, void* toBitmap, std::size_t rowBytes,
+                const platform::Rect& bounds, ci::PixelFormat format, const ci::ColorSpace& colorSpace)
+{
+    if (!image || !toBitmap)
+        return;
+    const auto width = std::size_t(std::max(0.0, bounds.size.width));
+    const auto height = std::size_t(std::max(0.0, bounds.size.height));
+    if (width == 0 || height == 0)
+        return;
+
+    // An odd height gets one more row below (Core Image's y runs up), which
+    // lands last in the scratch buffer and is not copied out.
+    const float halfHeight = std::floor(float(bounds.size.height) / 2.0f);
+    const double evenHeight = 2.0 * double(halfHeight);
+    platform::Rect rendered = bounds;
+    if (bounds.size.height != evenHeight) {
+        rendered.origin.y -= 1;
+        rendered.size.height += 1;
+    }
+    const auto renderedHeight = std::size_t(rendered.size.height);
+
+    const std::size_t rowLength = width * std::size_t(ci::bytesPerPixel(format));
+    const std::size_t scratchRowBytes = ZVImageBuffer::allignedBytesOf(rowLength);
+    const std::unique_ptr<std::uint8_t, decltype(&std::free)> scratch(
+        static_cast<std::uint8_t*>(std::aligned_alloc(64, scratchRowBytes * renderedHeight)), &std::free);
+    if (!scratch)
+        return;
+    std::memset(scratch.get(), 0, scratchRowBytes * renderedHeight);
+    context.render(image, scratch.get(), std::ptrdiff_t(scratchRowBytes), rendered, format, colorSpace);
+
+    auto* destination = static_cast<std::uint8_t*>(toBitmap);
+    for (std::size_t row = 0; row < height; ++row)
+        std::memcpy(destination + row * rowBytes, scratch.get() + row * scratchRowBytes, rowLength);
+}

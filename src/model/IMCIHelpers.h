@@ -1,0 +1,49 @@
+#pragma once
+
+// Small pieces the image model uses around the image engine: the guarded
+// render of an image into a caller's memory (every render into layer
+// pixels, thumbnails and read-backs goes through it), the context those
+// renders use, and the flip between canvas rectangles (y down) and Core
+// Image rectangles (y up).
+//
+//   safeRender(IMCIRenderingContext(), image, bytes, rowBytes,
+//              canvasRectToCoreImage(rect, canvasHeight), ci::PixelFormat::ARGB8, colorSpace);
+
+#include "ci/ColorSpace.h"
+#include "ci/Context.h"
+#include "ci/Image.h"
+#include "platform/Geometry.h"
+
+#include <cstddef>
+
+class IMSelectionServices;
+
+// The one context through which the model renders into memory.
+const ci::Context& IMCIRenderingContext();
+
+// Canvas (x, y, w, h) ↔ Core Image (x, H − y − h, w, h); the same formula both ways.
+inline platform::Rect canvasRectToCoreImage(const platform::Rect& rect, double canvasHeight)
+{
+    return {rect.origin.x, canvasHeight - rect.origin.y - rect.size.height, rect.size.width, rect.size.height};
+}
+
+// The grey a mask pixel multiplies its layer by, of its red, green and blue.
+inline double IMMaskLuminance(double red, double green, double blue)
+{
+    return 0.2125 * red + 0.7154 * green + 0.0721 * blue;
+}
+
+// The selection mask's rectangle for a canvas rectangle: the mask keeps
+// its rows upward with its own offset.
+platform::Rect selectionMaskRectForCanvasRect(const IMSelectionServices& selection, const platform::Rect& rect,
+                                              double canvasHeight);
+
+// Renders the bounds of the image into `toBitmap`: as many rows as the
+// bounds are high, each `rowBytes` apart, and only width × pixel-size bytes
+// of each row. The render goes through a scratch buffer of an even number of
+// rows (one extra row below the bounds when their height is odd) with
+// 64-byte-aligned rows, so the caller's memory never sees the scratch
+// layout. A null image writes nothing. A null colour space renders into the
+// context's output space.
+void safeRender(const ci::Context& context, const ci::Image& image, void* toBitmap, std::size_t rowBytes,
+                const platform::Rect& bounds, ci::PixelFormat format, const ci::ColorSpace& colorSpace);

@@ -1,0 +1,334 @@
+// The image model's work on one bitmap layer with the selection: copying the
+// selected part, clearing it, the selected rectangle, and the commit of a
+// live edit into the layer's pixels.
+
+// Before any Qt header: Qt's emit macro breaks oneTBB's headers.
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+
+#include "model/IMMagickWand.h"
+
+#include "imagelib/ZVILConversion.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMCIHelpers.h"
+#include "model/IMSelectionMoveLayer.h"
+#include "model/ZVLayerEditor.h"
+#include "model/ZVLayerPixelsHolder.h"
+#include "model/ZVLayerUndoHolder.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The stopping point after the layer mask, before the opacity.
+constexpr std::int32_t kAfterLayerMaskPlacement = 6;
+
+IMBitmapLayer::Pointer editableBitmap(const IMBaseLayer::Pointer& layer)
+{
+    if (!layer || !layer->isBitmapLayer() || layer->isTextLayer())
+        return nullptr;
+    return std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+}
+
+// Whole pixels of a rectangle that is integral already.
+struct PixelArea {
+    std::int64_t x, y, width, height;
+    explicit PixelArea(const platform::Rect& r)
+        : x(std::int64_t(r.origin.x)), y(std::int64_t(r.origin.y)), width(std::int64_t(r.size.width)),
+          height(std::int64_t(r.size.height))
+    {
+    }
+};
+
+} // namespace
+
+// Copying and selected portions.
+
+QByteArray IMMagickWand::tiffDataFromCurrentSelectionAndLayer(const IMBaseLayer::Pointer& layer)
+{
+    IMSelectionServices* selection = selectionController();
+    if (!selection || !selection->hasSelection())
+        return {};
+    ZVImageBuffer::Pointer buffer = bufferForCopyingLayer(layer);
+    if (!buffer)
+        return {};
+    return ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(buffer))->tiffRepresenation();
+}
+
+ZVImageBuffer::Pointer IMMagickWand::bufferForCopyingLayer(const IMBaseLayer::Pointer& layer)
+{
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    const bool isContent = layer && layer->isSelectionMoveLayer();
+    if (!isContent && !(bitmap && bitmap->_hasAttachedMoveLayer()))
+        return selectedPortionOfLayer(layer);
+
+    const IMBaseLayer::Pointer content = isContent ? layer : IMBaseLayer::Pointer(bitmap->_attachedSelectionMoveLayer());
+    if (!m_renderer)
+        return nullptr;
+    const platform::Rect contentRect = platform::integralRect(content->layerRect());
+    m_renderer->prepareForRenderingToPixels();
+    ZVImageBuffer::Pointer buffer;
+    const ci::Image image = m_renderer->imageForLayerVisibleRect(content, contentRect, 1.0f, kAfterLayerMaskPlacement);
+    if (image)
+        buffer = ZVImageBuffer::initWithSize(contentRect.size);
+    if (buffer) {
+        IMCIRenderingContext().render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
+                                      canvasRectToCoreImage(contentRect, imageSize().height), ci::PixelFormat::ARGB8,
+                                      workingColorSpace());
+        ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(buffer->bufferDescription());
+    }
+    m_renderer->doneRenderingToPixels();
+    return buffer;
+}
+
+ZVImageBuffer::Pointer IMMagickWand::selectedPortionOfLayer(const IMBaseLayer::Pointer& layer, bool ingoreMask)
+{
+    const IMBitmapLayer::Pointer bitmap = editableBitmap(layer);
+    if (!bitmap)
+        return nullptr;
+    const ZVImageBuffer::Pointer source = bitmap->layerPixelsHolder()->_imageBuffer();
+    if (!source)
+        return nullptr;
+    IMSelectionServices* selection = selectionController();
+    if (!selection || !selection->hasSelection())
+        return source->copy();
+
+    const platform::Rect layerRect = bitmap->layerRect();
+    const platform::Rect intersection =
+        platform::integralRect(platform::intersectionRect(selection->selectionRectInViewCoordinates(), layerRect));
+    if (intersection == platform::zeroRect)
+        return nullptr;
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(intersection.size);
+    if (!buffer)
+        return nullptr;
+    const std::vector<std::uint8_t> mask =
+        selection->getMaskRegion(selectionMaskRectForCanvasRect(*selection, intersection, imageSize().height));
+
+    const PixelArea area(intersection);
+    const auto localX = area.x - std::int64_t(layerRect.origin.x);
+    const auto localY = area.y - std::int64_t(layerRect.origin.y);
+    const auto* sourceBytes = static_cast<const std::uint8_t*>(source->bytes());
+    auto* destinationBytes = static_cast<std::uint8_t*>(buffer->bytes());
+    for (std::int64_t row = 0; row < area.height; ++row) {
+        const std::uint8_t* from = sourceBytes + std::size_t(localY + row) * source->rowBytes() + std::size_t(localX) * 4;
+        std::uint8_t* to = destinationBytes + std::size_t(row) * buffer->rowBytes();
+        for (std::int64_t column = 0; column < area.width; ++column) {
+            const float factor = ingoreMask ? 1.0f : float(mask[std::size_t(row * area.width + column)]) / 255.0f;
+            for (int byte = 0; byte < 4; ++byte)
+                to[column * 4 + byte] = std::uint8_t(float(from[column * 4 + byte]) * factor);
+        }
+    }
+    return buffer;
+}
+
+// Clearing.
+
+void IMMagickWand::clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer)
+{
+    const IMBitmapLayer::Pointer bitmap = editableBitmap(layer);
+    IMSelectionServices* selection = selectionController();
+    if (!bitmap || !selection || !selection->hasSelection())
+        return;
+    const platform::Rect selectionRect = selection->selectionRectInViewCoordinates();
+    // Floating content goes back into its layer before the clear.
+    selection->endSelectionContentMove();
+
+    const platform::Rect layerRect = bitmap->layerRect();
+    const platform::Rect intersection =
+        platform::integralRect(platform::intersectionRect(selectionRect, layerRect));
+    if (intersection == platform::zeroRect)
+        return;
+    const std::vector<std::uint8_t> mask = selection->getMaskRegion(
+        selectionMaskRectForCanvasRect(*selection, intersection, imageSize().height), true);
+
+    const ZVLayerPixelsHolder::Pointer& holder = bitmap->layerPixelsHolder();
+    const ZVImageBuffer::Pointer buffer = holder->_imageBuffer();
+    if (!buffer)
+        return;
+    auto* bytes = static_cast<std::uint8_t*>(buffer->bytes());
+    const platform::Rect local{intersection.origin.x - layerRect.origin.x, intersection.origin.y - layerRect.origin.y,
+                               intersection.size.width, intersection.size.height};
+    const platform::Rect maskRect{0, 0, intersection.size.width, intersection.size.height};
+
+    const auto bands = _clearBands(std::int64_t(intersection.size.height), tbb::info::default_concurrency());
+    // Bands touch disjoint rows and only read the mask.
+    tbb::parallel_for(std::size_t(0), bands.size(), [&](std::size_t i) {
+        const platform::Rect region{0, double(bands[i].first), intersection.size.width, double(bands[i].second)};
+        _clearRegion(region, bytes, buffer->rowBytes(), local, mask.data(), maskRect);
+    });
+    holder->setImageBufferDirty(true);
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> IMMagickWand::_clearBands(std::int64_t rows,
+                                                                              std::int64_t processors)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> bands;
+    if (rows <= 0)
+        return bands;
+    const std::int64_t count = std::max<std::int64_t>(1, processors);
+    const std::int64_t band = rows / count;
+    if (band == 0)
+        return {{0, rows}};
+    std::int64_t given = 0;
+    for (std::int64_t i = 0; i < count && given < rows; ++i) {
+        const std::int64_t start = i * band;
+        const std::int64_t height = i == count - 1 ? rows - start : band;
+        bands.emplace_back(start, height);
+        given += height;
+    }
+    return bands;
+}
+
+void IMMagickWand::_clearRegion(const platform::Rect& region, std::uint8_t* layerBytes, std::size_t layerRowBytes,
+                                const platform::Rect& localLayerIntersection, const std::uint8_t* mask,
+                                const platform::Rect& maskGetRect)
+{
+    const PixelArea area(region);
+    const auto localX = std::int64_t(localLayerIntersection.origin.x);
+    const auto localY = std::int64_t(localLayerIntersection.origin.y);
+    const auto maskWidth = std::int64_t(maskGetRect.size.width);
+    for (std::int64_t y = area.y; y < area.y + area.height; ++y) {
+        std::uint8_t* row = layerBytes + std::size_t(localY + y) * layerRowBytes + std::size_t(localX) * 4;
+        const std::uint8_t* weights = mask + std::size_t(y * maskWidth);
+        for (std::int64_t x = area.x; x < area.x + area.width; ++x) {
+            // m = 255 (unselected) keeps the byte exactly, m = 0 clears it.
+            const unsigned m = weights[x];
+            std::uint8_t* pixel = row + x * 4;
+            for (int byte = 0; byte < 4; ++byte)
+                pixel[byte] = std::uint8_t((unsigned(pixel[byte]) * m + 127) / 255);
+        }
+    }
+}
+
+// Rectangles and masks.
+
+platform::Rect IMMagickWand::selectedRectOfLayer(const IMBaseLayer::Pointer& layer) const
+{
+    if (!layer)
+        return platform::zeroRect;
+    const platform::Rect layerRect = layer->layerRect();
+    IMSelectionServices* selection = selectionController();
+    if (!selection || !selection->hasSelection())
+        return {0, 0, layerRect.size.width, layerRect.size.height};
+    const platform::Rect intersection =
+        platform::intersectionRect(selection->selectionRectInViewCoordinates(), layerRect);
+    if (intersection == platform::zeroRect)
+        return platform::zeroRect;
+    return {intersection.origin.x - layerRect.origin.x, intersection.origin.y - layerRect.origin.y,
+            intersection.size.width, intersection.size.height};
+}
+
+std::vector<std::uint8_t> IMMagickWand::selectionMaskForLayer(const IMBaseLayer::Pointer&) const
+{
+    IMSelectionServices* selection = selectionController();
+    if (!selection)
+        return {};
+    return selection->getMaskRegion(selection->_localSelectionRect());
+}
+
+// Render commit.
+
+platform::Rect IMMagickWand::renderLayer(const IMBaseLayer::Pointer& layer, const platform::Rect& renderRectInCanvas,
+                                         const QString& registerUndoWithName,
+                                         std::int32_t finalImageReturnForPlacement)
+{
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    if (!bitmap || !layer->isBitmapLayer() || !m_renderer)
+        return platform::zeroRect;
+
+    const ZVLayerEditor::Pointer& editor = bitmap->layerEditor();
+    const platform::Rect layerRect = bitmap->layerRect();
+    const platform::Rect canvas{{0, 0}, imageSize()};
+    platform::Rect rect;
+    switch (editor ? editor->clippingMode() : ZVLayerEditor::kClipToLayer) {
+    case ZVLayerEditor::kClipToCanvasWhenOutside:
+        rect = platform::intersectionRect(renderRectInCanvas, canvas);
+        break;
+    case ZVLayerEditor::kClipToCanvasAndLayer:
+        rect = platform::intersectionRect(renderRectInCanvas, platform::unionRect(canvas, layerRect));
+        break;
+    case ZVLayerEditor::kClipToLayer:
+        rect = platform::intersectionRect(renderRectInCanvas, layerRect);
+        break;
+    case ZVLayerEditor::kNoClipping:
+        rect = renderRectInCanvas;
+        break;
+    default:
+        ZV_ASSERT(false, "Unknow clipping mode");
+        return platform::zeroRect;
+    }
+    // Fractional bounds grow to whole pixels.
+    rect = platform::integralRect(rect);
+    if (rect == platform::zeroRect)
+        return platform::zeroRect;
+
+    const bool wasVisible = bitmap->isVisible();
+    bitmap->setVisible(true);
+    m_renderer->prepareForRenderingToPixels();
+    bitmap->setDirty(true);
+    const ci::Image image = m_renderer->imageForLayerVisibleRect(layer, rect, 1.0f, finalImageReturnForPlacement);
+    if (!image) {
+        m_renderer->doneRenderingToPixels();
+        bitmap->setVisible(wasVisible);
+        return platform::zeroRect;
+    }
+
+    if (!registerUndoWithName.isNull()) {
+        const platform::Rect region{rect.origin.x - layerRect.origin.x, rect.origin.y - layerRect.origin.y,
+                                    rect.size.width, rect.size.height};
+        registerDefaultUndoWithActionNameUndoHolder(
+            registerUndoWithName, ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(layer, region), false);
+    }
+
+    const ZVLayerPixelsHolder::Pointer& holder = bitmap->layerPixelsHolder();
+    const platform::Rect grown = platform::unionRect(rect, layerRect);
+    if (grown != layerRect) {
+        holder->extentImageToWidth(std::uint64_t(grown.size.width), std::uint64_t(grown.size.height),
+                                   std::int64_t(grown.origin.x - layerRect.origin.x),
+                                   std::int64_t(grown.origin.y - layerRect.origin.y));
+        bitmap->setLayerOrigin(grown.origin);
+    }
+
+    const ZVImageBuffer::Pointer buffer = holder->_imageBuffer();
+    if (buffer) {
+        const platform::Rect present = bitmap->layerRect();
+        const std::size_t rowBytes = buffer->rowBytes();
+        auto* destination = static_cast<std::uint8_t*>(buffer->bytes())
+            + std::size_t(rect.origin.y - present.origin.y) * rowBytes + std::size_t(rect.origin.x - present.origin.x) * 4;
+        safeRender(IMCIRenderingContext(), image, destination, rowBytes, canvasRectToCoreImage(rect, canvas.size.height),
+                   ci::PixelFormat::ARGB8, workingColorSpace());
+        m_renderer->doneRenderingToPixels();
+        ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(
+            {destination, std::size_t(rect.size.height), std::size_t(rect.size.width), rowBytes});
+    } else {
+        m_renderer->doneRenderingToPixels();
+    }
+
+    holder->setImageBufferDirty(true);
+    bitmap->trimLayer();
+    bitmap->setDirty(true);
+    bitmap->setVisible(wasVisible);
+    return rect;
+}
+
+// Forwards to the renderer.
+
+ci::Image IMMagickWand::imageOfLayer(const IMBaseLayer::Pointer& layer)
+{
+    return m_renderer ? m_renderer->imageOfLayer(layer) : ci::Image();
+}
+
+void IMMagickWand::removeCacheForUUID(const QString& uuid)
+{
+    if (m_renderer)
+        m_renderer->removeCacheForUUID(uuid);
+}
+
+void IMMagickWand::clearRendererCache()
+{
+    if (m_renderer)
+        m_renderer->clearCache();
+    setDirty(true);
+}

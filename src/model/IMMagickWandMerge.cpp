@@ -1,0 +1,290 @@
+// The image model's flat pixels and images of its layer tree: merged holders
+// and layers, the print and save holders, the transparent backdrop, the
+// selection as an image, the merged image kept for filter palettes, and the
+// questions which layers lie under a point and what colour it shows.
+
+#include "model/IMMagickWand.h"
+
+#include "ci/Filter.h"
+#include "imagelib/ChannelPermute.h"
+#include "imagelib/ZVILConversion.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMCIHelpers.h"
+#include "model/IMGroupLayer.h"
+#include "model/ZVLayerPixelsHolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+
+constexpr double kThumbnailMaximumSide = 800;
+
+void appendWithDescendants(const IMBaseLayer::Pointer& layer, IMLayerList& list)
+{
+    list.push_back(layer);
+    if (const auto group = std::dynamic_pointer_cast<IMGroupLayer>(layer)) {
+        const IMLayerList descendants = group->flatListOfSublayers();
+        list.insert(list.end(), descendants.begin(), descendants.end());
+    }
+}
+
+} // namespace
+
+// Until the layers palette installs its own answer, the flat list is built here.
+std::optional<IMLayerList> IMMagickWandLayersPalette::flatListOfAllSublayersFromLayers(const IMLayerList& layers)
+{
+    if (layers.empty())
+        return std::nullopt;
+    IMLayerList flat;
+    for (const IMBaseLayer::Pointer& layer : layers) {
+        if (layer)
+            appendWithDescendants(layer, flat);
+    }
+    return flat;
+}
+
+// Merged pixels.
+
+std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderOfMergedLayers(const LayerList& layers,
+                                                                             bool cropToImage,
+                                                                             platform::Rect* resultRect)
+{
+    const LayerList all = layersList();
+    const LayerList flat = IMMagickWandLayersPalette::flatListOfAllSublayersFromLayers(layers).value_or(all);
+
+    platform::Rect merged{{0, 0}, imageSize()};
+    if (!cropToImage) {
+        // Hidden layers widen the rectangle too.
+        merged = platform::zeroRect;
+        for (const IMBaseLayer::Pointer& layer : flat)
+            merged = platform::unionRect(merged, layer->layerRect());
+    }
+    merged = platform::integralRect(merged);
+    if (resultRect)
+        *resultRect = merged;
+    ZVImageBuffer::Pointer buffer = merged == platform::zeroRect ? nullptr : ZVImageBuffer::initWithSize(merged.size);
+    if (!buffer)
+        return ZVLayerPixelsHolder::smallHolder();
+
+    if (m_renderer) {
+        m_renderer->prepareForRenderingToPixels();
+        // Layers outside the merge are hidden for the render; groups stay as
+        // they are, so their children's own visibility decides.
+        const std::unordered_set<const IMBaseLayer*> merging = [&] {
+            std::unordered_set<const IMBaseLayer*> set;
+            for (const IMBaseLayer::Pointer& layer : flat)
+                set.insert(layer.get());
+            return set;
+        }();
+        std::vector<IMBaseLayer::Pointer> hidden;
+        for (const IMBaseLayer::Pointer& layer : all) {
+            if (!merging.count(layer.get()) && !layer->isGroupLayer() && layer->isVisible()) {
+                layer->setVisible(false);
+                hidden.push_back(layer);
+            }
+        }
+        if (const ci::Image image = m_renderer->imageForRenderingRect(merged)) {
+            IMCIRenderingContext().render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
+                                          canvasRectToCoreImage(merged, imageSize().height), ci::PixelFormat::ARGB8,
+                                          workingColorSpace());
+            ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(buffer->bufferDescription());
+        }
+        for (const IMBaseLayer::Pointer& layer : hidden)
+            layer->setVisible(true);
+        m_renderer->doneRenderingToPixels();
+    }
+    return ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(buffer));
+}
+
+std::shared_ptr<IMBitmapLayer> IMMagickWand::mergeLayers(const LayerList& layers, bool cropToImage)
+{
+    if (layers.empty() || !layers.front())
+        return nullptr;
+    platform::Rect merged;
+    ZVLayerPixelsHolder::Pointer holder = pixelHolderOfMergedLayers(layers, cropToImage, &merged);
+    const QString name = layers.front()->name().isEmpty() ? uniqueLayerName() : layers.front()->name();
+    const IMBitmapLayer::Pointer layer = IMBitmapLayer::initWithWandContainer(std::move(holder), name);
+    layer->setLayerOrigin(merged.origin);
+    layer->setOpacity(100);
+    layer->setCompositeOperator(39);
+    layer->setVisible(true);
+    layer->trimLayer();
+    return layer;
+}
+
+std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::flatHolderForPrintOperation()
+{
+    ZVLayerPixelsHolder::Pointer holder = pixelHolderForSaveOperation();
+    if (const ZVImageBuffer::Pointer buffer = holder->_imageBuffer()) {
+        imagelib::permuteChannels(buffer->bufferDescription(), buffer->bufferDescription(),
+                                  imagelib::kSwapFirstAndThirdChannel);
+    }
+    return holder;
+}
+
+std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderForSaveOperation()
+{
+    ZVLayerPixelsHolder::Pointer holder = pixelHolderOfMergedLayers(layersList(), true);
+    holder->setResolution(imageResolution());
+    holder->setResolutionUnits(imageUnits());
+    return holder;
+}
+
+// Images.
+
+ci::Image IMMagickWand::transparentBackgroundImage()
+{
+    const platform::Size size = imageSize();
+    if (m_transparentBackgroundImage && m_transparentBackgroundImage.extent().size == size)
+        return m_transparentBackgroundImage;
+    const auto width = int(size.width);
+    const auto height = int(size.height);
+    auto zeros = std::make_shared<std::vector<std::uint8_t>>(std::size_t(std::max(0, width))
+                                                             * std::size_t(std::max(0, height)) * 4, 0);
+    m_transparentBackgroundImage = ci::Image::imageWithBitmap(zeros->data(), std::ptrdiff_t(width) * 4, width, height,
+                                                              ci::PixelFormat::ARGB8, zeros);
+    return m_transparentBackgroundImage;
+}
+
+ci::Image IMMagickWand::CIImageForThumbnail()
+{
+    setDirty(true);
+    ci::Image image = _redrawnLayers(layersList(), true);
+    if (!image)
+        return {};
+    const platform::Size size = imageSize();
+    image = image.imageByCroppingToRect({{0, 0}, size});
+    const ci::Rect extent = image.extent();
+    const double side = std::max(extent.size.width, extent.size.height);
+    if (side > kThumbnailMaximumSide) {
+        const double scale = double(float(kThumbnailMaximumSide) / float(side));
+        image = image.imageByApplyingTransform(ci::AffineTransform::scale(scale, scale));
+    }
+    return image;
+}
+
+QVariantMap IMMagickWand::ARGBThumbnailAndInfo()
+{
+    const ci::Image image = CIImageForThumbnail();
+    if (!image)
+        return {};
+    const ci::Rect extent = image.extent();
+    const int width = int(std::lround(extent.size.width));
+    const int height = int(std::lround(extent.size.height));
+    QByteArray data(qsizetype(width) * height * 4, '\0');
+    safeRender(IMCIRenderingContext(), image, data.data(), std::size_t(width) * 4,
+               {extent.origin.x, extent.origin.y, double(width), double(height)}, ci::PixelFormat::ARGB8, {});
+    return {{QStringLiteral("size"), QStringLiteral("{%1, %2}").arg(width).arg(height)},
+            {QStringLiteral("data"), data}};
+}
+
+ci::Image IMMagickWand::ciSelectionMaskImageForLayer(const IMBaseLayer::Pointer& layer)
+{
+    IMSelectionServices* selection = selectionController();
+    if (!selection || !selection->hasSelection())
+        return {};
+    const platform::Rect selectionRect = selection->selectionRectInViewCoordinates();
+    const std::vector<std::uint8_t> mask = selectionMaskForLayer(layer);
+    const auto width = int(selectionRect.size.width);
+    const auto height = int(selectionRect.size.height);
+    if (width <= 0 || height <= 0 || mask.size() < std::size_t(width) * std::size_t(height))
+        return {};
+    std::vector<std::uint8_t> grey(mask.size() * 4);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        std::fill_n(grey.begin() + std::ptrdiff_t(i * 4), 4, mask[i]);
+    const ci::Image image = ci::Image::imageWithBitmapCopy(grey.data(), std::ptrdiff_t(width) * 4, width, height,
+                                                           ci::PixelFormat::ARGB8);
+    const platform::Rect placed = canvasRectToCoreImage(selectionRect, imageSize().height);
+    return image.imageByApplyingTransform(ci::AffineTransform::translation(placed.origin.x, placed.origin.y),
+                                          ci::Sampling::Nearest);
+}
+
+// Hit testing.
+
+bool IMMagickWand::isLayer(const IMBaseLayer::Pointer& layer, platform::Point underPoint,
+                           std::int32_t withOpacityHigherOrEqualThan)
+{
+    const std::int32_t threshold = withOpacityHigherOrEqualThan;
+    if (!layer || layer->opacity() < threshold || !layer->isVisible()
+        || !platform::pointInRect(underPoint, layer->layerRect()))
+        return false;
+    const platform::Point origin = layer->layerOrigin();
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    const std::int32_t pixelOpacity =
+        bitmap && layer->isBitmapLayer()
+            ? bitmap->opacityAtLocalPoint({underPoint.x - origin.x, underPoint.y - origin.y})
+            : 100;
+    if (pixelOpacity < threshold)
+        return false;
+    if (!bitmap || !layer->isBitmapLayer() || !bitmap->hasLayerMask())
+        return true;
+
+    const IMBitmapLayerMask::Pointer mask = bitmap->layerMask();
+    const platform::Point maskOrigin = mask->layerOrigin();
+    const platform::Point p{underPoint.x - maskOrigin.x, underPoint.y - maskOrigin.y};
+    if (!platform::pointInRect(p, {{0, 0}, mask->layerSize()}))
+        return true;
+    std::uint8_t rgba[4] = {};
+    if (!mask->layerPixelsHolder()->getImagePixelsAtX(std::int64_t(p.x), std::int64_t(p.y), 1, 1, "RGBA", rgba))
+        return true;
+    const float alpha = float(rgba[3]) / 255.0f;
+    const auto share = [alpha](std::uint8_t value) { return std::int32_t(std::round(float(255 - value) * alpha)); };
+    const std::int32_t hidden = (share(rgba[0]) + share(rgba[1]) + share(rgba[2])) / 3;
+    return !(double(hidden) / 255.0 * 100.0 > double(threshold));
+}
+
+IMMagickWand::LayerList IMMagickWand::layersAtPoint(platform::Point point, std::int32_t withOpacityHigherThan)
+{
+    LayerList hits;
+    for (const IMBaseLayer::Pointer& layer : layersList()) {
+        if (isLayer(layer, point, withOpacityHigherThan))
+            hits.push_back(layer);
+    }
+    return hits;
+}
+
+IMBaseLayer::Pointer IMMagickWand::firstLayerUnderPoint(platform::Point point, std::int32_t withOpacityHigherThan)
+{
+    for (const IMBaseLayer::Pointer& layer : layersList()) {
+        if (isLayer(layer, point, withOpacityHigherThan))
+            return layer;
+    }
+    return nullptr;
+}
+
+std::optional<QColor> IMMagickWand::getNSColorOfPixelAt(platform::Point point)
+{
+    const platform::Point canvasPoint{point.x, imageSize().height - point.y};
+    const IMBaseLayer::Pointer layer = realFirstLayerUnderPoint(canvasPoint, 50);
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    if (!bitmap)
+        return std::nullopt;
+    return bitmap->getNSColorAtImagePoint(convertImagePoint(canvasPoint, *bitmap));
+}
+
+// The merged image for filter palettes.
+
+void IMMagickWand::saveMergedImage()
+{
+    // The real composite, so that the palettes read the document and not
+    // an empty image.
+    ci::Image composite;
+    const platform::Rect canvas{{0, 0}, imageSize()};
+    if (m_renderer && !platform::isEmptyRect(canvas)) {
+        m_renderer->prepareForRenderingToPixels();
+        composite = m_renderer->imageForRenderingRect(canvas);
+        m_renderer->doneRenderingToPixels();
+    }
+    composite = composite ? composite.imageByCroppingToRect(canvas) : transparentBackgroundImage();
+    std::lock_guard lock(m_mergedImageLock);
+    m_mergedImageForFilters = composite;
+}
+
+void IMMagickWand::resetMergedImage()
+{
+    std::lock_guard lock(m_mergedImageLock);
+    m_mergedImageForFilters = ci::Image();
+}

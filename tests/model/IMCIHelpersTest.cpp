@@ -1,0 +1,71 @@
+#include "model/IMCIHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// An ARGB image w × h whose row r from the top holds red = 10 × (r + 1), opaque.
+ci::Image rowsImage(int width, int height)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bytes.data() + (std::size_t(r) * std::size_t(width) + std::size_t(x)) * 4;
+            p[0] = 255;
+            p[1] = std::uint8_t(10 * (r + 1));
+            p[2] = 0;
+            p[3] = 0;
+        }
+    return ci::Image::imageWithBitmapCopy(bytes.data(), std::ptrdiff_t(width) * 4, width, height,
+                                          ci::PixelFormat::ARGB8);
+}
+
+struct Case {
+    int height;     // rows asked
+    int rowBytes;   // destination row bytes
+};
+
+class SafeRenderTest : public testing::TestWithParam<Case> {};
+
+// Odd and even heights, packed and padded destinations: exactly the asked
+// rows come out, each at the caller's row bytes, and nothing past 4 × w.
+TEST_P(SafeRenderTest, WritesExactlyTheAskedRowsAtTheCallersRowBytes)
+{
+    const Case c = GetParam();
+    constexpr int width = 10;
+    constexpr int imageHeight = 6;
+    const ci::Image image = rowsImage(width, imageHeight);
+    // One canary row after the last.
+    std::vector<std::uint8_t> destination(std::size_t(c.rowBytes) * std::size_t(c.height + 1), 0xAB);
+    // Bounds: the top c.height rows of the image (Core Image y up).
+    safeRender(IMCIRenderingContext(), image, destination.data(), std::size_t(c.rowBytes),
+               {0, double(imageHeight - c.height), double(width), double(c.height)}, ci::PixelFormat::ARGB8, {});
+
+    for (int row = 0; row <= c.height; ++row) {
+        for (int byte = 0; byte < c.rowBytes; ++byte) {
+            const std::uint8_t got = destination[std::size_t(row) * std::size_t(c.rowBytes) + std::size_t(byte)];
+            if (row == c.height || byte >= width * 4) {
+                ASSERT_EQ(got, 0xAB) << "row " << row << " byte " << byte;
+                continue;
+            }
+            const int channel = byte % 4;
+            const int expected = channel == 0 ? 255 : channel == 1 ? 10 * (row + 1) : 0;
+            ASSERT_EQ(got, expected) << "row " << row << " byte " << byte;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, SafeRenderTest,
+                         testing::Values(Case{3, 40}, Case{3, 100}, Case{4, 40}, Case{1, 48}, Case{6, 64}));
+
+TEST(SafeRenderTest, NullImageWritesNothing)
+{
+    std::vector<std::uint8_t> destination(40 * 3, 7);
+    safeRender(IMCIRenderingContext(), ci::Image(), destination.data(), 40, {0, 0, 10, 3}, ci::PixelFormat::ARGB8, {});
+    EXPECT_EQ(destination, std::vector<std::uint8_t>(40 * 3, 7));
+}
+
+} // namespace
