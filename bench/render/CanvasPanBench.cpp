@@ -1,0 +1,178 @@
+// Frames per second of the canvas while it pans a 1920 × 1080 view over the
+// 20-layer 4000 × 3000 document of the render benchmarks, at zoom 1 and 0.5.
+// Each frame moves the view by (16, 9) pixels, bouncing at the canvas's
+// edges, and is drawn at once (the whole visible rectangle changes, so the
+// whole of it is rendered). Beside it, the same frames' composite rendered
+// into memory alone (renderer plus ci::Context, no OpenGL), so the share of
+// the render in a frame shows. Run under Xvfb with Mesa: swap interval 0,
+// our threads and Mesa's (LP_NUM_THREADS) 8.
+
+#include "ci/Context.h"
+#include "render/ZVView.h"
+#include "support/MedianTimesReporter.h"
+#include "LayerStackDocument.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace layerstack;
+
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+
+Document& layerStack()
+{
+    static Document* made = makeDocument().release();
+    return *made;
+}
+
+class BenchWindowController : public ZVViewWindowController {
+public:
+    void imageChanged(const void*) override {}
+    ZVViewDocument* viewDocument() override { return nullptr; }
+    IMMagickWand* magickWand() override { return layerStack().model.get(); }
+};
+
+// The view's visible origin (view coordinates, y up) for frame n.
+struct Pan {
+    double x = 1000, y = 900, dx = 16, dy = 9;
+
+    void step(platform::Size frame)
+    {
+        const double maxX = frame.width - kViewWidth, maxY = frame.height - kViewHeight;
+        if (x + dx < 0 || x + dx > maxX)
+            dx = -dx;
+        if (y + dy < 0 || y + dy > maxY)
+            dy = -dy;
+        x += dx;
+        y += dy;
+    }
+};
+
+ZVView& canvas()
+{
+    static BenchWindowController controller;
+    static ZVView* view = [] {
+        auto* v = new ZVView;
+        v->setWindowController(&controller);
+        v->setBaseSize({double(kWidth), double(kHeight)});
+        v->awakeFromNib();
+        v->resize(kViewWidth, kViewHeight);
+        v->show();
+        while (!v->windowHandle() || !v->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return v;
+    }();
+    return *view;
+}
+
+void setZoom(ZVView& view, float zoom, Pan& pan)
+{
+    view.setZoom(zoom);
+    view.updateFrameWithNewZoomValue();
+    const platform::Size frame = view.frame().size;
+    pan.x = std::min(pan.x, frame.width - kViewWidth);
+    pan.y = std::min(pan.y, frame.height - kViewHeight);
+}
+
+void drawnFrames(benchmark::State& state, float zoom)
+{
+    ZVView& view = canvas();
+    Pan pan;
+    setZoom(view, zoom, pan);
+    auto frame = [&] {
+        pan.step(view.frame().size);
+        // Without a clip view the frame's origin scrolls the widget over the canvas.
+        view.setFrameOrigin({-pan.x, -pan.y});
+        view.repaint();
+        if (!platform::isEmptyRect(view.dirtyRect()))
+            state.SkipWithError("the frame was not drawn");
+        view.makeCurrent();
+        view.context()->functions()->glFinish();
+        view.doneCurrent();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void compositeOnly(benchmark::State& state, float zoom)
+{
+    Document& doc = layerStack();
+    const ci::Context context;
+    std::vector<std::uint8_t> pixels(std::size_t(kViewWidth) * kViewHeight * 4);
+    Pan pan;
+    const platform::Size frameSize{std::floor(kWidth * zoom), std::floor(kHeight * zoom)};
+    pan.x = std::min(pan.x, frameSize.width - kViewWidth);
+    pan.y = std::min(pan.y, frameSize.height - kViewHeight);
+    auto frame = [&] {
+        pan.step(frameSize);
+        const platform::Rect visible{pan.x, pan.y, kViewWidth, kViewHeight};
+        const platform::Rect imageRect{std::floor(visible.origin.x / zoom), std::floor(visible.origin.y / zoom),
+                                       std::ceil(kViewWidth / zoom) + 1, std::ceil(kViewHeight / zoom) + 1};
+        ci::Image image = doc.renderer->viewImageForVisibleRect(imageRect, zoom);
+        if (zoom != 1.0f)
+            image = image.imageByApplyingTransform(ci::AffineTransform::scale(zoom, zoom));
+        context.render(image, pixels.data(), std::ptrdiff_t(kViewWidth) * 4, visible, ci::PixelFormat::RGBA8);
+        benchmark::DoNotOptimize(pixels.data());
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Mesa's rasteriser threads, before any context exists.
+    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication application(argc, argv);
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
+
+    auto add = [](const std::string& name, auto function) {
+        benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    for (const float zoom : {1.0f, 0.5f}) {
+        const std::string z = zoom == 1.0f ? "zoom1" : "zoom0.5";
+        add("CanvasPan/" + z + "/frame", [zoom](benchmark::State& s) { drawnFrames(s, zoom); });
+        add("CanvasPan/" + z + "/compositeOnly", [zoom](benchmark::State& s) { compositeOnly(s, zoom); });
+    }
+
+    benchmark::Initialize(&argc, argv);
+    layerStack();
+    zvbench::MedianTimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nPanning a %d x %d view over 20 layers of %d x %d, %d threads\n", kViewWidth, kViewHeight, kWidth,
+                kHeight, kThreads);
+    for (const char* z : {"zoom1", "zoom0.5"}) {
+        const double frame = reporter.medianOf(std::string("CanvasPan/") + z + "/frame");
+        const double composite = reporter.medianOf(std::string("CanvasPan/") + z + "/compositeOnly");
+        if (frame > 0)
+            std::printf("  %-8s %6.1f frames/s (%.1f ms a frame, of which the composite %.1f ms: %.0f %%)\n", z,
+                        1000.0 / frame, frame, composite, 100.0 * composite / frame);
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+// ZVView: the document's composite of an area, and the pixels the drawable
+// holds, as bitmaps.
+
+#include "render/ZVView.h"
+
+#include "ci/Context.h"
+#include "model/IMMagickWand.h"
+#include "render/ZVRenderer.h"
+
+#include <cmath>
+#include <cstring>
+
+ZVViewBitmap ZVView::bitmapRepFromArea(const platform::Rect& area)
+{
+    if (area.size.width < 1 || area.size.height < 1)
+        return {};
+    ZVViewBitmap bitmap;
+    bitmap.width = int(area.size.width);
+    bitmap.height = int(area.size.height);
+    bitmap.bytesPerRow = (qsizetype(4 * area.size.width) + 63) / 64 * 64;
+    // Zeroed: where no image comes the bitmap is transparent, never garbage.
+    bitmap.bytes = QByteArray(bitmap.bytesPerRow * bitmap.height, '\0');
+
+    ZVRenderer* r = renderer();
+    IMMagickWand* model = magickWand();
+    if (!r || !model)
+        return bitmap;
+    r->prepareForRenderingToPixels();
+    const double imageHeight = model->imageSize().height;
+    const double flippedY = imageHeight - (area.origin.y + area.size.height);
+    const ci::Image image = r->imageForRenderingRect({area.origin.x, flippedY, area.size.width, area.size.height});
+    if (image) {
+        const ci::Rect bounds(area.origin.x, imageHeight - (flippedY + area.size.height), double(bitmap.width),
+                              double(bitmap.height));
+        ciContext().render(image, bitmap.bytes.data(), std::ptrdiff_t(bitmap.bytesPerRow), bounds,
+                           ci::PixelFormat::ARGB8, model->workingColorSpace());
+    }
+    r->doneRenderingToPixels();
+    return bitmap;
+}
+
+ZVViewBitmap ZVView::bitmapImageRepFromRect(const platform::Rect& r)
+{
+    if (r.size.width < 1 || r.size.height < 1)
+        return {};
+    ZVViewBitmap bitmap;
+    bitmap.width = int(r.size.width);
+    bitmap.height = int(r.size.height);
+    bitmap.bytesPerRow = qsizetype(4 * bitmap.width);
+    bitmap.bytes = QByteArray(bitmap.bytesPerRow * bitmap.height, '\0');
+    if (!context())
+        return bitmap;
+    makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(int(r.origin.x), int(r.origin.y), bitmap.width, bitmap.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.bytes.data());
+    doneCurrent();
+    // The drawable's first row is its bottom row.
+    QByteArray row(bitmap.bytesPerRow, '\0');
+    char* bytes = bitmap.bytes.data();
+    for (int i = 0; i < bitmap.height - 1 - i; ++i) {
+        char* a = bytes + qsizetype(i) * bitmap.bytesPerRow;
+        char* b = bytes + qsizetype(bitmap.height - 1 - i) * bitmap.bytesPerRow;
+        std::memcpy(row.data(), a, std::size_t(bitmap.bytesPerRow));
+        std::memcpy(a, b, std::size_t(bitmap.bytesPerRow));
+        std::memcpy(b, row.data(), std::size_t(bitmap.bytesPerRow));
+    }
+    return bitmap;
+}
+
+void ZVView::shiftColorBytes(ZVViewBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<std::uint8_t*>(bitmap.bytes.data()) + qsizetype(y) * bitmap.bytesPerRow;
+        for (int x = 0; x < bitmap.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                std::uint8_t& v = row[4 * x + c];
+                v = v < 127 ? std::uint8_t(v + 127) : std::uint8_t(v - 127);
+            }
+        }
+    }
+}
+
+ZVViewBitmap ZVView::selectionBitmapFromRect(const platform::Rect& r)
+{
+    const platform::Rect v = drawableRect();
+    ZVViewBitmap bitmap = bitmapImageRepFromRect(platform::offsetRect(r, -v.origin.x, -v.origin.y));
+    if (!bitmap.isNull())
+        shiftColorBytes(bitmap);
+    return bitmap;
+}
+
+std::uint32_t ZVView::pixelValueAtX(int x, int y)
+{
+    const platform::Rect v = drawableRect();
+    const float z = m_zoom;
+    // The middle of the image pixel: its edge would read the row above it.
+    const int drawableX = int(std::floor((double(x) + 0.5) * z - v.origin.x));
+    const int drawableY = int(std::floor(bounds().size.height - (double(y) + 0.5) * z - v.origin.y));
+    const ZVViewBitmap pixel = bitmapImageRepFromRect({double(drawableX), double(drawableY), 1, 1});
+    if (pixel.isNull())
+        return 0;
+    const std::uint8_t* p = pixel.row(0);
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}

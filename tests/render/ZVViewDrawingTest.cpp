@@ -1,0 +1,239 @@
+#include "ViewTestSupport.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using namespace viewtest;
+using rendertest::bgra;
+
+// Saved in the test's own folder and copied into $ZV_SCREENSHOT_DIR when set.
+void saveScreenshot(const QImage& image, const QString& name)
+{
+    const QString path = zvtest::isolatedRoot() + QLatin1Char('/') + name;
+    ASSERT_TRUE(image.save(path, "PNG"));
+    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (screenshots.isEmpty())
+        return;
+    QDir().mkpath(screenshots);
+    QFile::remove(screenshots + QLatin1Char('/') + name);
+    QFile::copy(path, screenshots + QLatin1Char('/') + name);
+}
+
+class ZVViewDrawing : public ViewFixture {
+protected:
+    static constexpr int kWidth = 128;
+    static constexpr int kHeight = 96;
+
+    // A document with opaque, translucent and empty parts, so that the
+    // checkerboard shows through: a half-transparent red band at the top, an
+    // opaque blue square, a green square at 50 % opacity over both and a
+    // one-pixel white dot at the canvas's bottom-left corner.
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        if (!canShowOpenGL())
+            GTEST_SKIP() << "needs a display with OpenGL";
+    }
+
+    void makeDocument()
+    {
+        makeView({kWidth, kHeight}, {kWidth, kHeight}, false);
+        auto root = model->rootLayer();
+        root->insertSublayer(rendertest::solidLayer({0, 0, 128, 40}, bgra(128, 0, 0, 128)), 0);
+        root->insertSublayer(rendertest::solidLayer({20, 24, 40, 40}, bgra(0, 0, 255, 255)), 0);
+        root->insertSublayer(rendertest::solidLayer({44, 10, 50, 70}, bgra(0, 200, 0, 255), 39, 50), 0);
+        root->insertSublayer(rendertest::solidLayer({0, 95, 1, 1}, bgra(255, 255, 255, 255)), 0);
+    }
+
+    void showAtZoom(float zoom)
+    {
+        view->setZoom(zoom);
+        view->updateFrameWithNewZoomValue();
+        const platform::Size size = view->frame().size;
+        view->resize(int(size.width), int(size.height));
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->setNeedsDisplay();
+    }
+
+    // What the canvas should show: the renderer's composite at the zoom, at
+    // view resolution, over the checkerboard anchored at the top-left corner.
+    QImage expectedCanvas(float zoom)
+    {
+        const platform::Size size = view->frame().size;
+        const int w = int(size.width), h = int(size.height);
+        auto* renderer = static_cast<ZVRenderer*>(model->renderer());
+        ci::Image composite = renderer->viewImageForVisibleRect({0, 0, double(kWidth), double(kHeight)}, zoom);
+        if (zoom != 1.0f)
+            composite = composite.imageByApplyingTransform(
+                ci::AffineTransform::scale(zoom, zoom), zoom > 1.5f ? ci::Sampling::Nearest : ci::Sampling::Linear);
+        std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 0);
+        ci::Context().render(composite, rgba.data(), std::ptrdiff_t(w) * 4, ci::Rect(0, 0, w, h),
+                             ci::PixelFormat::RGBA8);
+        const QImage& checker = view->checkerImage();
+        QImage expected(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = rgba.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+                const int grey = checker.pixelColor(x % 32, y % 32).red();
+                auto over = [&](int c) { return int(std::lround(p[c] + grey * (1.0 - p[3] / 255.0))); };
+                expected.setPixel(x, y, qRgb(over(0), over(1), over(2)));
+            }
+        }
+        return expected;
+    }
+
+    static int largestDifference(const QImage& a, const QImage& b)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        int largest = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            }
+        }
+        return largest;
+    }
+};
+
+TEST_F(ZVViewDrawing, TheCanvasShowsTheRenderersCompositeOverTheCheckerboard)
+{
+    makeDocument();
+    for (const float zoom : {0.25f, 1.0f, 2.0f}) {
+        showAtZoom(zoom);
+        const QImage shown = view->grabFramebuffer();
+        const QImage expected = expectedCanvas(zoom);
+        EXPECT_LE(largestDifference(shown.convertToFormat(QImage::Format_RGB32), expected), 2) << zoom;
+        saveScreenshot(shown, QStringLiteral("canvas-zoom-%1.png").arg(int(zoom * 100)));
+    }
+    // At zoom 2 each image pixel is a hard-edged 2 × 2 square: the white dot
+    // at the bottom-left corner.
+    const QImage shown = view->grabFramebuffer();
+    EXPECT_EQ(shown.pixel(0, 191), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(1, 190), qRgb(255, 255, 255));
+    EXPECT_NE(shown.pixel(2, 191), qRgb(255, 255, 255));
+}
+
+TEST_F(ZVViewDrawing, NearestSamplingStartsAboveZoomOnePointFive)
+{
+    makeDocument();
+    // View pixel 1 of the bottom row: its centre is at image x 1.0 at zoom
+    // 1.5 (blended with its neighbour), at 0.993 at 1.51 (the white dot).
+    showAtZoom(1.5f);
+    const QImage smooth = view->grabFramebuffer();
+    EXPECT_NE(smooth.pixel(1, smooth.height() - 1), qRgb(255, 255, 255));
+    showAtZoom(1.51f);
+    const QImage hard = view->grabFramebuffer();
+    EXPECT_EQ(hard.pixel(1, hard.height() - 1), qRgb(255, 255, 255));
+}
+
+TEST_F(ZVViewDrawing, OnlyTheDirtyPartIsRedrawn)
+{
+    makeDocument();
+    showAtZoom(1.0f);
+    view->grabFramebuffer();
+    // A change the view is not told of shows only where it is marked.
+    model->rootLayer()->insertSublayer(rendertest::solidLayer({0, 0, 128, 96}, bgra(255, 255, 0, 255)), 0);
+    view->markAsNeedsDisplayInImageRect({10, 10, 20, 20}); // image coordinates, y up
+    const QImage shown = view->grabFramebuffer();
+    EXPECT_EQ(shown.pixel(15, 96 - 15), qRgb(255, 255, 0));
+    EXPECT_NE(shown.pixel(40, 96 - 40), qRgb(255, 255, 0));
+    EXPECT_NE(shown.pixel(5, 96 - 5), qRgb(255, 255, 0));
+}
+
+TEST_F(ZVViewDrawing, CheckerboardFollowsThePreferences)
+{
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setInteger(2, QStringLiteral("preferences_transparency_gridSize"));
+    defaults.setInteger(0, QStringLiteral("preferences_transparency_gridColor"));
+    makeView({64, 64}, {64, 64}, false);
+    showAtZoom(1.0f);
+    const QImage shown = view->grabFramebuffer();
+    // An empty document: the top-left 16 × 16 pixels grey 255, the next 16 grey 214.
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(15, 15), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(16, 0), qRgb(214, 214, 214));
+    EXPECT_EQ(shown.pixel(16, 16), qRgb(255, 255, 255));
+
+    defaults.setInteger(1, QStringLiteral("preferences_transparency_gridColor"));
+    platform::NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("ZVPreferencesTransparencyGridColorChangedNotification"));
+    const QImage dark = view->grabFramebuffer();
+    EXPECT_EQ(dark.pixel(0, 0), qRgb(169, 169, 169));
+    EXPECT_EQ(dark.pixel(16, 0), qRgb(121, 121, 121));
+    defaults.removeObjectForKey(QStringLiteral("preferences_transparency_gridSize"));
+    defaults.removeObjectForKey(QStringLiteral("preferences_transparency_gridColor"));
+}
+
+TEST_F(ZVViewDrawing, OverlaysDrawLastWithTheImageTransform)
+{
+    makeDocument();
+    showAtZoom(2.0f);
+    view->grabFramebuffer();
+    struct Marker : RecordingDelegate {
+        Marker() : RecordingDelegate("marker") {}
+        bool viewDrawRect(const ZVViewDrawContext& context) override
+        {
+            // Image pixel (0, 0) is the canvas's bottom-left pixel.
+            context.painter->fillRect(QRectF(0, 0, 1, 1), Qt::magenta);
+            return RecordingDelegate::viewDrawRect(context);
+        }
+    };
+    chain->addDelegate(std::make_shared<Marker>(), 4445, QStringLiteral("GRID_TRACKER_NAME"));
+    view->setNeedsDisplay();
+    const QImage shown = view->grabFramebuffer();
+    EXPECT_EQ(shown.pixel(0, 191), qRgb(255, 0, 255));
+    EXPECT_EQ(shown.pixel(1, 190), qRgb(255, 0, 255));
+    EXPECT_NE(shown.pixel(2, 189), qRgb(255, 0, 255));
+}
+
+TEST_F(ZVViewDrawing, ReadBackOfTheComposite)
+{
+    makeDocument();
+    // The bottom-left pixel of the canvas: the white dot.
+    const ZVViewBitmap corner = view->bitmapRepFromArea({0, 0, 1, 1});
+    ASSERT_FALSE(corner.isNull());
+    EXPECT_EQ(corner.bytesPerRow, 64);
+    EXPECT_EQ(corner.bytes.left(4).toHex(), QByteArray("ffffffff"));
+    EXPECT_EQ(view->bitmapRepFromArea({0, 0, 17, 2}).bytesPerRow, 128);
+    EXPECT_TRUE(view->bitmapRepFromArea({0, 0, 0.5, 10}).isNull());
+    // Outside every layer: zero bytes, alpha first.
+    const ZVViewBitmap empty = view->bitmapRepFromArea({100, 0, 4, 4});
+    EXPECT_TRUE(std::all_of(empty.bytes.begin(), empty.bytes.end(), [](char b) { return b == 0; }));
+
+    // Without a document the bytes are zero, never left as they were.
+    view->setWindowController(nullptr);
+    const ZVViewBitmap none = view->bitmapRepFromArea({0, 0, 8, 8});
+    EXPECT_EQ(none.bytes.size(), 64 * 8);
+    EXPECT_TRUE(std::all_of(none.bytes.begin(), none.bytes.end(), [](char b) { return b == 0; }));
+}
+
+TEST_F(ZVViewDrawing, ReadBackOfTheDrawable)
+{
+    makeDocument();
+    showAtZoom(1.0f);
+    view->grabFramebuffer();
+    // The top row first: drawable (0, 95) is the widget's top-left pixel.
+    const ZVViewBitmap top = view->bitmapImageRepFromRect({0, 95, 2, 1});
+    ASSERT_FALSE(top.isNull());
+    const QImage shown = view->grabFramebuffer();
+    EXPECT_EQ(qRed(shown.pixel(0, 0)), top.row(0)[0]);
+    EXPECT_EQ(view->pixelValueAtX(0, 95), 0xffffffffu); // the white dot, image y down
+    EXPECT_TRUE(view->bitmapImageRepFromRect({0, 0, 0.5, 1}).isNull());
+
+    // Colour bytes 0, 126, 127 and 255 become 127, 253, 0 and 128; alpha stays.
+    ZVViewBitmap bytes{2, 1, 8, QByteArray::fromHex("007e7fffff000010")};
+    ZVView::shiftColorBytes(bytes);
+    EXPECT_EQ(bytes.bytes.toHex(), QByteArray("7ffd00ff807f7f10"));
+}
+
+} // namespace
