@@ -1,5 +1,5 @@
 # Every library the build links, found once for all folders.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets PrintSupport Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network OpenGL OpenGLWidgets PrintSupport Test)
 find_package(TBB REQUIRED)
 find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libsecret-1-dev libplist-dev
   libpoppler-qt6-dev libxcb-shape0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core x11-xkb-utils libxtst6
   libvips-dev
 )
 

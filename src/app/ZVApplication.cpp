@@ -95,6 +95,21 @@ ZVApplication::ZVApplication(int& argc, char** argv)
             platform::NotificationCenter::defaultCenter().postNotification(kDidBecomeKeyNotification, window);
     });
 
+    // Activation as the window system reports it, told to the delegate.
+    connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const Qt::ApplicationState previous = std::exchange(m_applicationState, state);
+        if (!m_delegate || previous == state)
+            return;
+        if (state == Qt::ApplicationActive) {
+            if (previous == Qt::ApplicationHidden)
+                m_delegate->applicationWillUnhide();
+            m_delegate->applicationWillBecomeActive();
+            m_delegate->applicationDidBecomeActive();
+        } else if (previous == Qt::ApplicationActive) {
+            m_delegate->applicationWillResignActive();
+        }
+    });
+
     checkPreferences();
 }
 
@@ -137,14 +152,14 @@ void ZVApplication::terminate()
         if (delegate && qstrcmp(delegate->metaObject()->className(), "ZVWelcomeController") == 0) {
             abortModal();
             modal->hide();
-            performStandardTermination();
+            reviewUnsavedDocuments(0);
         }
         return;
     }
     // Any other nested modal loop must be finished first, too.
     if (platform::RunLoop::isInModalRun())
         return;
-    performStandardTermination();
+    reviewUnsavedDocuments(0);
 }
 
 void ZVApplication::performStandardTermination()
@@ -195,6 +210,8 @@ bool ZVApplication::notify(QObject* receiver, QEvent* event)
 {
     if (shouldDropDuringModalRun(receiver, event))
         return true;
+    if (receiver->isWidgetType() && isSeenFirst(event->type()))
+        return sendEvent(static_cast<QWidget*>(receiver), event);
     const bool result = QApplication::notify(receiver, event);
     if (event->type() == QEvent::Close && event->isAccepted()) {
         auto* widget = qobject_cast<QWidget*>(receiver);

@@ -3,6 +3,7 @@
 // The application object: created first, it writes the default settings and
 // holds the little process-wide state that many parts of the editor share.
 
+#include "model/ZVColor.h"
 #include "platform/Error.h"
 
 #include <QApplication>
@@ -13,7 +14,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
+
+class QAction;
+class QInputEvent;
+class QKeyEvent;
+class QMouseEvent;
+class ZVMainMenu;
+namespace platform {
+class Document;
+}
 
 class ZVApplication : public QApplication {
     Q_OBJECT
@@ -29,7 +40,86 @@ public:
 
     // Quits unless a modal window runs, which the person must finish first;
     // the welcome window is closed instead, then the application quits.
+    // Documents with unsaved changes are asked one by one (Cancel keeps the
+    // application), then the delegate; an answer of Later waits for
+    // replyToApplicationShouldTerminate.
     void terminate();
+    bool isTerminating() const { return m_terminationInProgress; }
+
+    // What the application asks of its delegate at quit.
+    enum class TerminateReply { Cancel, Now, Later };
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual TerminateReply applicationShouldTerminate() { return TerminateReply::Now; }
+        virtual void applicationWillTerminate() {}
+        // The application was deactivated or activated by the window system.
+        virtual void applicationWillResignActive() {}
+        virtual void applicationWillBecomeActive() {}
+        virtual void applicationDidBecomeActive() {}
+        virtual void applicationWillUnhide() {}
+    };
+    // Not owned.
+    void setDelegate(Delegate* delegate) { m_delegate = delegate; }
+    Delegate* delegate() const { return m_delegate; }
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
+
+    // The main menu, for its key equivalents (not owned).
+    void setMainMenu(ZVMainMenu* menu) { m_mainMenu = menu; }
+    ZVMainMenu* mainMenu() const { return m_mainMenu; }
+
+    // Listeners of the events the application sees first; not owned, a
+    // listener removes itself before it goes away. Results are ignored.
+    class EventListener {
+    public:
+        virtual ~EventListener() = default;
+        virtual void zvEventListenerEventReceived(QEvent* event) = 0;
+    };
+    class MouseListener {
+    public:
+        virtual ~MouseListener() = default;
+        virtual void zvMouseMoved(QMouseEvent* event) {}
+        virtual void zvMouseDragged(QMouseEvent* event) {}
+        virtual void zvMouseUp(QMouseEvent* event) {}
+    };
+    // Duplicates allowed; removing drops every occurrence.
+    void addEventListener(EventListener* listener);
+    void removeEventListener(EventListener* listener);
+    // Sets: a second registration changes nothing.
+    void addMouseMovedListener(MouseListener* listener) { m_mouseMoveListeners.insert(listener); }
+    void removeMouseMovedListener(MouseListener* listener) { m_mouseMoveListeners.erase(listener); }
+    void addMouseDragListener(MouseListener* listener) { m_mouseDragListeners.insert(listener); }
+    void removeMouseDragListener(MouseListener* listener) { m_mouseDragListeners.erase(listener); }
+    void addMouseUpListener(MouseListener* listener) { m_mouseUpListeners.insert(listener); }
+    void removeMouseUpListener(MouseListener* listener) { m_mouseUpListeners.erase(listener); }
+    bool hasEventListeners() const { return m_eventListeners.has_value(); }
+
+    // Posted with the event (a const QEvent*) as object.
+    static inline const QString LeftMouseDownNotification = QStringLiteral("ZVLeftMouseDown");
+    static inline const QString LeftMouseUpNotification = QStringLiteral("ZVLeftMouseUp");
+    static inline const QString MouseMovedNotification = QStringLiteral("ZVMouseMoved");
+
+    // The modifier change the application dispatches when an event shows
+    // that the modifiers changed while another application was active.
+    class FlagsChangedEvent : public QEvent {
+    public:
+        explicit FlagsChangedEvent(quint32 modifierFlags);
+        static QEvent::Type eventType();
+        quint32 modifierFlags() const { return m_modifierFlags; }
+
+    private:
+        quint32 m_modifierFlags;
+    };
+    quint32 lastModifierFlags() const { return m_lastModifierFlags; }
+
+    // Items whose target is the application object, told apart by tag.
+    bool validateMenuItem(QAction* item);
+
+    // The document of the main document window, else of the key window.
+    static platform::Document* currentDocument();
+
+    // Fills the last layer selected for editing, or recolours live text.
+    bool fillCurrentLayerWithColor(const ZVColor::Pointer& color, bool isPreserve);
 
     int numberOfCPUs() const { return m_numberOfCPUs; }
     // 1 when the host cannot say how many processors it has.
@@ -179,6 +269,8 @@ public:
 protected:
     // The platform's own termination; a seam for tests.
     virtual void performStandardTermination();
+    // Whether a mouse button is down now; a seam for tests.
+    virtual bool anyMouseButtonIsDown() const;
 
 private:
     class ApplicationServices;
@@ -202,6 +294,24 @@ private:
 
     void suspendScreenUpdates();
     void resumeScreenUpdates();
+
+    // Quitting.
+    void reviewUnsavedDocuments(std::size_t from);
+    void askDelegateToTerminate();
+    void finishTermination();
+
+    // Events seen first: the mouse, keys and modifier changes.
+    static bool isSeenFirst(QEvent::Type type);
+    bool sendEvent(QWidget* receiver, QEvent* event);
+    bool dispatchByKind(QWidget* receiver, QEvent* event);
+    bool dispatchNormally(QWidget* receiver, QEvent* event);
+    void endTextEditingOnClickElsewhere(QWidget* receiver, QMouseEvent* event);
+    // Whether a shortcut took the key.
+    bool evaluateShortcuts(QKeyEvent* event);
+    bool evaluateTableShortcuts(quint16 keyCode, quint32 modifiers);
+    // Whether the key-up was taken.
+    bool handleTabKeyUp(QKeyEvent* event);
+    void showActionTip(const QString& message);
 
     int m_numberOfCPUs = 1;
     bool m_tabFromPreciseNumber = false;
@@ -229,5 +339,17 @@ private:
 
     bool m_fullScreen = false;
     bool m_presentationModeIsFullScreen = false;
+
+    Delegate* m_delegate = nullptr;
+    ZVMainMenu* m_mainMenu = nullptr;
+    bool m_terminationInProgress = false;
+    Qt::ApplicationState m_applicationState = Qt::ApplicationInactive;
+    bool m_waitingForTerminateReply = false;
+
+    std::optional<std::vector<EventListener*>> m_eventListeners;
+    std::set<MouseListener*> m_mouseMoveListeners;
+    std::set<MouseListener*> m_mouseDragListeners;
+    std::set<MouseListener*> m_mouseUpListeners;
+    quint32 m_lastModifierFlags = 0;
     QList<QPointer<QWidget>> m_windowsWithUpdatesSuspended;
 };

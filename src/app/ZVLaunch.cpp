@@ -17,3 +17,19 @@ void prepareLaunchEnvironment()
 {
     ::setenv("MAGICK_CONFIGURE_PATH", MagickConfigurePath, 1);
 }
+
+QStringList fileArgumentsFromCommandLine(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        // The same pairing the user defaults read: the word after a key is its value.
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+            ++i;
+            continue;
+        }
+        if (!argument.isEmpty())
+            files.append(argument);
+    }
+    return files;
+}

@@ -4,6 +4,7 @@
 // window or application object exists.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class UserDefaults;
@@ -19,3 +20,7 @@ inline constexpr const char* MagickConfigurePath = "/nonexistent/zanvora/magick-
 
 // Sets the process environment the editor runs in, replacing earlier values.
 void prepareLaunchEnvironment();
+
+// The files named on the command line: every argument after the program's
+// name that is not a "-Key value" switch of the user defaults.
+QStringList fileArgumentsFromCommandLine(const QStringList& arguments);

@@ -1,10 +1,18 @@
 #include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVDocumentController.h"
 #include "app/ZVLaunch.h"
+#include "app/ZVMainMenu.h"
 #include "app/ZVReadBackBenchmark.h"
+#include "app/ZVSingleInstance.h"
+#include "document/ZVDocumentSheets.h"
 #include "platform/UserDefaults.h"
+#include "render/ZVView.h"
+#include "window/ZVDocumentWindows.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -22,11 +30,54 @@ int main(int argc, char** argv)
 
     prepareLaunchEnvironment();
     ZVApplication application(argc, argv);
-    // The main menu bar; its menus arrive with the commands they hold.
+    // The document's own sheets run through the application object.
+    ZVDocumentSheets documentSheets;
+    documentSheets.beginSheet = [&application](QWidget* sheet, QWidget* window, std::function<void(QWidget*)> didEnd) {
+        application.beginSheet(sheet, window, [didEnd](QWidget* ended, int) {
+            if (didEnd)
+                didEnd(ended);
+        });
+    };
+    documentSheets.endSheet = [&application](QWidget* sheet) { application.endSheet(sheet); };
+    documentSheets.setShouldUseSmartHideForSheet = [&application] { application.setShouldUseSmartHideForSheet(); };
+    ZVDocumentSheets::setShared(documentSheets);
+    // Each document in its own dark window with the canvas.
+    ZVViewCollaborators viewCollaborators;
+    addDocumentWindowCollaborators(viewCollaborators);
+    ZVView::setCollaborators(std::move(viewCollaborators));
+    installDocumentWindowFactory();
+    // Quitting is the application's own sequence, never the last window closing.
+    application.setQuitOnLastWindowClosed(false);
+
+    const QStringList files = fileArgumentsFromCommandLine(application.arguments());
+    ZVSingleInstance instance;
+    if (const std::optional<bool> opened = instance.handOver(files))
+        return *opened ? 0 : 1;
+
+    ZVDocumentController documentController;
+    ZVApplicationDelegate delegate;
+
+    // The main menu bar; the document windows come with their own layer.
     QMainWindow mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("Zanvora"));
     mainWindow.menuBar()->setNativeMenuBar(false);
+    ZVMainMenu mainMenu(mainWindow.menuBar(), delegate);
     mainWindow.resize(640, 32);
     mainWindow.show();
+
+    // A second plain launch brings nothing to open.
+    instance.listen([&delegate](const QStringList& paths) -> std::optional<bool> {
+        if (paths.isEmpty())
+            return true;
+        return delegate.applicationOpenFiles(paths);
+    });
+
+    // Launch runs inside the event loop, as the files the desktop sends do.
+    QTimer::singleShot(0, &application, [&] {
+        delegate.applicationWillFinishLaunching(mainMenu.submenuWithTag(6000));
+        if (!files.isEmpty())
+            delegate.applicationOpenFiles(files);
+        delegate.applicationDidFinishLaunching();
+    });
     return application.exec();
 }

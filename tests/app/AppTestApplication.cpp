@@ -9,6 +9,7 @@ namespace zvtest {
 
 int TestApplication::standardTerminations = 0;
 int TestApplication::beeps = 0;
+bool TestApplication::mouseButtonsDown = false;
 
 std::unique_ptr<QCoreApplication> createTestApplication(int& argc, char** argv)
 {

@@ -9,11 +9,13 @@ public:
     using ZVApplication::ZVApplication;
     static int standardTerminations;
     static int beeps;
+    static bool mouseButtonsDown;
 
     void beep() override { ++beeps; }
 
 protected:
     void performStandardTermination() override { ++standardTerminations; }
+    bool anyMouseButtonIsDown() const override { return mouseButtonsDown || ZVApplication::anyMouseButtonIsDown(); }
 };
 
 } // namespace zvtest

@@ -4,6 +4,8 @@
 // recent documents.
 #include "app/ZVDocumentController.h"
 
+#include "ShellStandIns.h"
+
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
@@ -28,21 +30,7 @@
 
 namespace {
 
-// Records the alerts instead of showing them.
-class RecordingDocumentController : public ZVDocumentController {
-public:
-    struct Alert {
-        QString title;
-        QString message;
-    };
-    std::vector<Alert> alerts;
-
-protected:
-    void runAlertModalWithMessage(const QString& message, const QString& title) override
-    {
-        alerts.push_back({title, message});
-    }
-};
+using zvtest::RecordingDocumentController;
 
 // Counts failed assertions and keeps their messages.
 class AssertionRecorder {

@@ -1,0 +1,418 @@
+#include "app/ZVMainMenu.h"
+
+#include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVDocumentController.h"
+#include "app/ZVShellServices.h"
+#include "document/ZVDocument.h"
+#include "platform/KeyCodes.h"
+#include "platform/LocalizedString.h"
+#include "platform/UndoManager.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+const char* const kTagProperty = "zvTag";
+using Target = ZVMainMenu::Target;
+
+ZVDocument* currentDocument()
+{
+    return dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+}
+
+template <class Service>
+std::function<bool()> installed()
+{
+    return [] { return ZVShellService<Service>::installed() != nullptr; };
+}
+
+void performWindowCommand(const char* command)
+{
+    ZVShellService<ZVShellWindows>::shared().perform(QString::fromLatin1(command));
+}
+
+} // namespace
+
+ZVMainMenu::ZVMainMenu(QMenuBar* menuBar, ZVApplicationDelegate& delegate)
+    : m_menuBar(menuBar), m_delegate(delegate)
+{
+    build(delegate);
+    // The items whose titles validation sets get them now.
+    for (const auto& [tag, menu] : m_menus) {
+        if (menu)
+            validateMenu(menu);
+    }
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->setMainMenu(this);
+}
+
+ZVMainMenu::~ZVMainMenu()
+{
+    ZVApplication* application = ZVApplication::sharedApplication();
+    if (application && application->mainMenu() == this)
+        application->setMainMenu(nullptr);
+}
+
+int ZVMainMenu::tagOfItem(const QAction* item)
+{
+    return item ? item->property(kTagProperty).toInt() : 0;
+}
+
+void ZVMainMenu::setTagOfItem(QAction* item, int tag)
+{
+    if (item)
+        item->setProperty(kTagProperty, tag);
+}
+
+// The menus. Titles and key equivalents are the editor's own; the tags are
+// what validation and the shortcuts go by.
+void ZVMainMenu::build(ZVApplicationDelegate& delegate)
+{
+    ZVApplicationDelegate* d = &delegate;
+    const auto app = [] { return ZVApplication::sharedApplication(); };
+    const auto layerCommand = [d](const char* action) {
+        return [d, action](QAction* sender) { d->performLayerCommand(QString::fromLatin1(action), sender); };
+    };
+    const auto windowCommand = [d](const char* action) {
+        return [d, action](QAction*) { d->performWindowCommand(QString::fromLatin1(action)); };
+    };
+    const auto layersInstalled = installed<ZVShellLayers>();
+    const auto windowsInstalled = installed<ZVShellWindows>();
+    const auto toolsInstalled = installed<ZVShellTools>();
+
+    QMenu* application = addMenu(QStringLiteral("Zanvora"), 1000);
+    addItem(application, 1001, ZVLocalizedString("About Zanvora"), {}, Target::Application,
+            [d](QAction*) { d->showAboutPanel(); });
+    application->addSeparator();
+    addItem(application, 1002, ZVLocalizedString("Preferences..."), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+            Target::Delegate, [d](QAction*) { d->showPreferences(); }, windowsInstalled);
+    addItem(application, 1003, ZVLocalizedString("Check for Updates..."), {}, Target::Delegate,
+            [d](QAction*) { d->ZVSU_checkForUpdatesNow(); }, installed<ZVShellUpdates>());
+    addItem(application, 1004, ZVLocalizedString("Welcome Screen"), {}, Target::Delegate,
+            [d](QAction*) { d->showWelcomeScreen(); }, installed<ZVShellWelcome>());
+    application->addSeparator();
+    addItem(application, 1006, ZVLocalizedString("Hide Zanvora"), QKeySequence(Qt::CTRL | Qt::Key_H),
+            Target::Application, [](QAction*) {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (window->isVisible())
+                        window->showMinimized();
+                }
+            });
+    application->addSeparator();
+    addItem(application, 1009, ZVLocalizedString("Quit Zanvora"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+            Target::Application, [app](QAction*) { app()->terminate(); });
+
+    QMenu* file = addMenu(ZVLocalizedString("File"), 2000);
+    addItem(file, 1100, ZVLocalizedString("New..."), QKeySequence(Qt::CTRL | Qt::Key_N), Target::Delegate,
+            [d](QAction*) { d->newImage(); });
+    addItem(file, 1101, ZVLocalizedString("New from Clipboard"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N),
+            Target::Delegate, [d](QAction*) { d->newImageFromClipboard(); });
+    addItem(file, 2001, ZVLocalizedString("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), Target::DocumentController,
+            [](QAction*) {
+                if (ZVDocumentController* controller = ZVDocumentController::sharedDocumentController())
+                    controller->openDocument();
+            });
+    if (ZVDocumentController* controller = ZVDocumentController::sharedDocumentController()) {
+        QMenu* recent = controller->recentDocumentsMenu();
+        recent->setTitle(ZVLocalizedString("Open Recent"));
+        QAction* item = file->addMenu(recent);
+        setTagOfItem(item, 2002);
+        m_items[item] = Item{Target::DocumentController, {}, {}, {}};
+    }
+    file->addSeparator();
+    addItem(file, 2003, ZVLocalizedString("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), Target::Document,
+            [](QAction*) {
+                if (ZVDocument* document = currentDocument()) {
+                    document->canCloseDocumentWithDelegate(
+                        [](platform::Document* answered, bool shouldClose, void*) {
+                            if (shouldClose)
+                                answered->close();
+                        },
+                        nullptr);
+                }
+            });
+    addItem(file, ZVDocument::SaveMenuTag, ZVLocalizedString("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+            Target::Document, [app](QAction*) {
+                ZVDocument* document = currentDocument();
+                if (!document)
+                    return;
+                // An untitled document needs the Save As panel of the document window.
+                if (!document->fileURL().isLocalFile()) {
+                    app()->beep();
+                    return;
+                }
+                platform::Error error;
+                if (!document->saveToURL(document->fileURL(), document->fileType(), platform::SaveOperation::Save,
+                                         &error))
+                    document->presentError(error);
+            });
+    addItem(file, ZVDocument::RevertMenuTag, ZVLocalizedString("Revert to Saved"), {}, Target::Document,
+            [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->revertDocumentToSaved();
+            });
+    file->addSeparator();
+    addItem(file, 2009, ZVLocalizedString("Import..."), {}, Target::Delegate, [d](QAction*) { d->import(); },
+            windowsInstalled);
+    addItem(file, 2010, ZVLocalizedString("Page Setup..."), {}, Target::Application, {});
+
+    QMenu* edit = addMenu(ZVLocalizedString("Edit"), 3000);
+    addItem(edit, ZVDocument::UndoMenuTag, ZVLocalizedString("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+            Target::Document, [](QAction*) {
+                ZVDocument* document = currentDocument();
+                if (platform::UndoManager* manager = document ? document->undoManager() : nullptr)
+                    manager->undo();
+            });
+    addItem(edit, ZVDocument::RedoMenuTag, ZVLocalizedString("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+            Target::Document, [](QAction*) {
+                ZVDocument* document = currentDocument();
+                if (platform::UndoManager* manager = document ? document->undoManager() : nullptr)
+                    manager->redo();
+            });
+    edit->addSeparator();
+    addItem(edit, 3003, ZVLocalizedString("Clear"), {}, Target::Document,
+            [](QAction*) { performWindowCommand("clear:"); }, windowsInstalled);
+    edit->addSeparator();
+    addItem(edit, ZVDocument::FillMenuTag, ZVLocalizedString("Fill..."), {}, Target::Document,
+            [](QAction*) { ZVShellService<ZVShellTools>::shared().showFillPanel(); }, toolsInstalled);
+    addItem(edit, ZVDocument::SelectionMenuTag, ZVLocalizedString("Deselect"), QKeySequence(Qt::CTRL | Qt::Key_D),
+            Target::Document, [](QAction*) { performWindowCommand("deselect:"); }, windowsInstalled);
+    addItem(edit, ZVDocument::StrokeMenuTag, ZVLocalizedString("Stroke..."), {}, Target::Document,
+            [](QAction*) { performWindowCommand("stroke:"); }, windowsInstalled);
+
+    QMenu* layer = addMenu(ZVLocalizedString("Layer"), 5000);
+    addItem(layer, 5001, ZVLocalizedString("New Layer..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+            Target::Delegate, layerCommand("layerNew:"), layersInstalled);
+    addItem(layer, 5020, ZVLocalizedString("New Group"), {}, Target::Delegate, layerCommand("layerNewGroup:"),
+            layersInstalled);
+    addItem(layer, 5002, ZVLocalizedString("Duplicate Layer"), QKeySequence(Qt::CTRL | Qt::Key_J), Target::Delegate,
+            layerCommand("layerDuplicate:"), layersInstalled);
+    addItem(layer, 5003, ZVLocalizedString("Delete Layer"), {}, Target::Delegate, layerCommand("layerRemove:"),
+            layersInstalled);
+    layer->addSeparator();
+    addItem(layer, 50051, ZVLocalizedString("Show Layer"), {}, Target::Delegate, layerCommand("layerHideShow:"),
+            layersInstalled);
+    addItem(layer, 5006, ZVLocalizedString("Preserve Transparency"), {}, Target::Delegate,
+            layerCommand("layerPreserveTransparency:"), layersInstalled)
+        ->setCheckable(true);
+    addItem(layer, 5015, ZVLocalizedString("Create Clipping Mask"), {}, Target::Delegate,
+            layerCommand("layerCreateClippingMask:"), layersInstalled);
+    addItem(layer, 50161, ZVLocalizedString("Add Layer Mask"), {}, Target::Delegate,
+            layerCommand("layerAddRemoveMask:"), layersInstalled);
+    addItem(layer, 50171, ZVLocalizedString("Enable Layer Mask"), {}, Target::Delegate,
+            layerCommand("layerShowHideMask:"), layersInstalled);
+    layer->addSeparator();
+    addItem(layer, 50081, ZVLocalizedString("Bring to Front"), {}, Target::Delegate, layerCommand("bringToFront:"),
+            layersInstalled);
+    addItem(layer, 50082, ZVLocalizedString("Bring Forward"), {}, Target::Delegate, layerCommand("bringForward:"),
+            layersInstalled);
+    addItem(layer, 50083, ZVLocalizedString("Send Backward"), {}, Target::Delegate, layerCommand("sendBackward:"),
+            layersInstalled);
+    addItem(layer, 50084, ZVLocalizedString("Send to Back"), {}, Target::Delegate, layerCommand("sendToBack:"),
+            layersInstalled);
+    layer->addSeparator();
+    addItem(layer, 5009, ZVLocalizedString("Link Layers"), {}, Target::Delegate, layerCommand("linkLayers:"),
+            layersInstalled);
+    addItem(layer, 5010, ZVLocalizedString("Unlink Layers"), {}, Target::Delegate, layerCommand("unlinkLayers:"),
+            layersInstalled);
+    addItem(layer, 5013, ZVLocalizedString("Select Linked Layers"), {}, Target::Delegate,
+            layerCommand("selectLinkedLayers:"), layersInstalled);
+    layer->addSeparator();
+    addItem(layer, 5021, ZVLocalizedString("Group Layers"), QKeySequence(Qt::CTRL | Qt::Key_G), Target::Delegate,
+            layerCommand("groupSelectedLayers:"), layersInstalled);
+    addItem(layer, 5022, ZVLocalizedString("Ungroup"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
+            Target::Delegate, layerCommand("ungroupSelectedGroups:"), layersInstalled);
+    addItem(layer, 5011, ZVLocalizedString("Merge Layers"), QKeySequence(Qt::CTRL | Qt::Key_E), Target::Delegate,
+            layerCommand("mergeLayers:"), layersInstalled);
+    addItem(layer, 5012, ZVLocalizedString("Flatten Image"), {}, Target::Delegate, layerCommand("flattenImage:"),
+            layersInstalled);
+    addItem(layer, 5014, ZVLocalizedString("Rasterize Layer"), {}, Target::Delegate, layerCommand("layerRasterize:"),
+            layersInstalled);
+
+    QMenu* filters = addMenu(ZVLocalizedString("Filters"), 6000);
+    addItem(filters, 6001, ZVLocalizedString("Apply Last Filter"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            Target::Delegate, [d](QAction*) { d->filter_applyLastFilter(); }, installed<ZVShellFilters>());
+    filters->addSeparator();
+
+    QMenu* view = addMenu(ZVLocalizedString("View"), 8000);
+    addItem(view, 8001, ZVLocalizedString("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Target::Window,
+            [](QAction*) { performWindowCommand("zoomIn:"); }, windowsInstalled);
+    addItem(view, 8002, ZVLocalizedString("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), Target::Window,
+            [](QAction*) { performWindowCommand("zoomOut:"); }, windowsInstalled);
+    addItem(view, 8003, ZVLocalizedString("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), Target::Window,
+            [](QAction*) { performWindowCommand("zoomActualSize:"); }, windowsInstalled);
+
+    QMenu* window = addMenu(ZVLocalizedString("Window"), 7000);
+    addItem(window, 7001, ZVLocalizedString("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), Target::Delegate,
+            [](QAction*) {
+                if (QWidget* active = QApplication::activeWindow())
+                    active->showMinimized();
+            });
+    window->addSeparator();
+    const struct {
+        int tag;
+        const char* action;
+    } palettes[] = {
+        {7005, "windowShowHideTools:"},  {7006, "windowShowHideToolOptions:"}, {7007, "windowShowHideLayers:"},
+        {7008, "windowShowHideMasks:"},  {7009, "showHideFontsPanel:"},        {7010, "windowShowHideBrushes:"},
+        {7011, "windowShowHideColors:"}, {7012, "windowShowHideSwatches:"},    {7013, "windowShowHideScratch:"},
+        {7014, "showiPhotoBrowser:"},    {7017, "windowShowHideGradients:"},
+    };
+    for (const auto& palette : palettes)
+        addItem(window, palette.tag, QString(), {}, Target::Delegate, windowCommand(palette.action));
+    window->addSeparator();
+    addItem(window, 7018, ZVLocalizedString("Full Screen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+            Target::Application, [app](QAction*) { app()->switchFullScreenMode(); });
+
+    QMenu* help = addMenu(ZVLocalizedString("Help"), 9000);
+    addItem(help, 9002, ZVLocalizedString("Zanvora Help"), {}, Target::Delegate, [d](QAction*) { d->userGuide(); });
+    addItem(help, 9003, ZVLocalizedString("Learn Zanvora"), {}, Target::Delegate, [d](QAction*) { d->learnWebsite(); });
+    addItem(help, 9004, ZVLocalizedString("Get Support"), {}, Target::Delegate, [d](QAction*) { d->help_getSupport(); });
+    addItem(help, 9005, ZVLocalizedString("Provide Feedback"), {}, Target::Delegate,
+            [d](QAction*) { d->menu_application_provideFeedback(); });
+}
+
+QMenu* ZVMainMenu::addMenu(const QString& title, int tag)
+{
+    QMenu* menu = m_menuBar->addMenu(title);
+    setTagOfItem(menu->menuAction(), tag);
+    m_menus[tag] = menu;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+    return menu;
+}
+
+QAction* ZVMainMenu::addItem(QMenu* menu, int tag, const QString& title, const QKeySequence& keyEquivalent,
+                             Target target, std::function<void(QAction*)> perform, std::function<bool()> available)
+{
+    QAction* item = menu->addAction(title);
+    setTagOfItem(item, tag);
+    // The menus show the key equivalent; matching it is ours, after validation.
+    m_items[item] = Item{target, std::move(available), std::move(perform), keyEquivalent};
+    showKeyEquivalentInTitle(item);
+    connect(item, &QAction::triggered, this, [this, item] {
+        const auto found = m_items.find(item);
+        if (found != m_items.end() && found->second.perform)
+            found->second.perform(item);
+    });
+    return item;
+}
+
+void ZVMainMenu::showKeyEquivalentInTitle(QAction* item) const
+{
+    const auto found = m_items.find(item);
+    if (found == m_items.end() || found->second.keyEquivalent.isEmpty() || item->text().contains(QLatin1Char('\t')))
+        return;
+    item->setText(item->text() + QLatin1Char('\t') + found->second.keyEquivalent.toString(QKeySequence::NativeText));
+}
+
+QAction* ZVMainMenu::itemWithTag(int tag) const
+{
+    for (const auto& [item, record] : m_items) {
+        if (tagOfItem(item) == tag)
+            return const_cast<QAction*>(item);
+    }
+    const auto menu = m_menus.find(tag);
+    return menu != m_menus.end() && menu->second ? menu->second->menuAction() : nullptr;
+}
+
+QMenu* ZVMainMenu::submenuWithTag(int tag) const
+{
+    const auto menu = m_menus.find(tag);
+    return menu != m_menus.end() ? menu->second.data() : nullptr;
+}
+
+QKeySequence ZVMainMenu::keyEquivalentOfItem(const QAction* item) const
+{
+    const auto found = m_items.find(item);
+    return found != m_items.end() ? found->second.keyEquivalent : QKeySequence();
+}
+
+// Validation.
+
+void ZVMainMenu::validateMenu(QMenu* menu)
+{
+    for (QAction* item : menu->actions()) {
+        if (!item->isSeparator())
+            item->setEnabled(validateItem(item));
+    }
+}
+
+bool ZVMainMenu::validateItem(QAction* item)
+{
+    const auto found = m_items.find(item);
+    if (found == m_items.end())
+        return true;
+    const Item& record = found->second;
+    const bool enabled = (!record.available || record.available()) && validateByTarget(item, record.target);
+    showKeyEquivalentInTitle(item);
+    return enabled;
+}
+
+bool ZVMainMenu::validateByTarget(QAction* item, Target target)
+{
+    ZVApplication* application = ZVApplication::sharedApplication();
+    const bool modal = application && application->modalWindow();
+    switch (target) {
+    case Target::Application:
+        return application && application->validateMenuItem(item);
+    case Target::Delegate:
+        return m_delegate.validateMenuItem(item);
+    case Target::Document: {
+        const ZVDocument* document = currentDocument();
+        return !modal && document && document->validateMenuItem(tagOfItem(item));
+    }
+    case Target::DocumentController:
+        return !modal;
+    case Target::Window:
+        return !modal && currentDocument();
+    }
+    return false;
+}
+
+// Performing.
+
+bool ZVMainMenu::performItem(QAction* item)
+{
+    if (!item || !validateItem(item))
+        return false;
+    item->setEnabled(true);
+    item->trigger();
+    return true;
+}
+
+bool ZVMainMenu::performItemWithTag(int tag, int menuTag)
+{
+    QMenu* menu = submenuWithTag(menuTag);
+    if (!menu)
+        return false;
+    for (QAction* item : menu->actions()) {
+        if (tagOfItem(item) == tag)
+            return performItem(item);
+    }
+    return false;
+}
+
+bool ZVMainMenu::performKeyEquivalent(QKeyEvent* event)
+{
+    Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    int key = event->key();
+    if (modifiers == Qt::NoModifier || key == 0 || key == Qt::Key_unknown)
+        return false;
+    // Command-= is Command-+, with or without Shift or Option.
+    if ((modifiers & Qt::ControlModifier)
+        && (key == Qt::Key_Equal || platform::KeyCodes::macKeyCodeForEvent(*event) == platform::MacKey::Equal)) {
+        modifiers = Qt::ControlModifier;
+        key = Qt::Key_Plus;
+    }
+    const QKeyCombination pressed(modifiers, Qt::Key(key));
+    for (const auto& [item, record] : m_items) {
+        if (record.keyEquivalent.isEmpty() || record.keyEquivalent[0] != pressed)
+            continue;
+        return performItem(const_cast<QAction*>(item));
+    }
+    return false;
+}

@@ -1,0 +1,234 @@
+#pragma once
+
+// The controllers above the application shell as the shell reaches them: the
+// tools controller with its text, move and gradient tools, the layers
+// palette, the brushes, the gradient library, the colours, the action tips,
+// the filters, the update manager, the welcome window, the preferences and
+// the import window. Each is an interface with harmless answers; the
+// executable installs the real controllers as they exist. A service nobody
+// installed is "not there": the menu items that need it are disabled.
+//
+//   ZVShellService<ZVShellLayers>::install(&layersPalette);   // not owned
+//   ZVShellService<ZVShellLayers>::shared().addLayer();         // the stand-in when none is installed
+
+#include "model/ZVColor.h"
+
+#include <QPoint>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class IMBaseLayer;
+class QAction;
+class QMenu;
+namespace platform {
+class Document;
+}
+
+template <class Service>
+class ZVShellService {
+public:
+    // Not owned; null uninstalls.
+    static void install(Service* service) { slot() = service; }
+    static Service* installed() { return slot(); }
+    static Service& shared()
+    {
+        static Service standIn;
+        return slot() ? *slot() : standIn;
+    }
+
+private:
+    static Service*& slot()
+    {
+        static Service* service = nullptr;
+        return service;
+    }
+};
+
+using ZVLayerList = std::vector<std::shared_ptr<IMBaseLayer>>;
+
+class ZVShellTools {
+public:
+    enum class ToolKind { Other, Move, Brush, Pencil, CloneStamp, OtherPainting, PaintBucket, Gradient };
+
+    virtual ~ZVShellTools() = default;
+
+    virtual ToolKind selectedToolKind() const { return ToolKind::Other; }
+    bool selectedToolIsPainting() const;
+    // A painting tool or the gradient tool.
+    bool selectedToolIsBrushLike() const;
+    // The tools whose options carry a blend mode.
+    bool selectedToolHasBlendMode() const;
+
+    // A transform runs in the current view's window.
+    virtual bool transformIsActive() const { return false; }
+    // Hands a modifier change to the current window's canvas; false when
+    // there is no canvas.
+    virtual bool canvasFlagsChanged(quint32 modifierFlags) { return false; }
+    virtual void fixAutoselectLayer() {}
+    virtual void restoreOldToolFromMove() {}
+    virtual void saveCurrentSelectedTabSettings() {}
+    virtual bool gradientOptionsSelected() const { return false; }
+    virtual void selectPreviousBlendModeOfSelectedTool() {}
+    virtual void selectNextBlendModeOfSelectedTool() {}
+
+    // The gradient tool.
+    virtual bool isGradientActive() const { return false; }
+    virtual bool isMenuActive() const { return false; }
+    virtual void menuLeftDown() {}
+    // Whether the menu took the click.
+    virtual bool menuRightDown() { return false; }
+    virtual void menuKeyDown() {}
+    virtual void removeContext() {}
+    virtual void selectPreviousGradientType() {}
+    virtual void selectNextGradientType() {}
+    virtual void selectPreviousGradient() {}
+    virtual void selectNextGradient() {}
+    virtual void selectPreviousGradientBlendMode() {}
+    virtual void selectNextGradientBlendMode() {}
+    virtual void updateGradient() {}
+
+    // The text tool.
+    virtual void TT_Action_CommitCurrentEditingWithESC() {}
+    virtual void TT_saveLastTypingAttributes() {}
+    virtual bool TT_isRasterized(const std::shared_ptr<IMBaseLayer>& textLayer) const { return false; }
+    // Fills a live text layer with the colour, with its undo step; false
+    // when that cannot be done.
+    virtual bool fillTextLayer(const std::shared_ptr<IMBaseLayer>& layer, const ZVColor::Pointer& color) { return false; }
+
+    // The current document's canvas.
+    virtual bool hasCropInProgress() const { return false; }
+    virtual bool isSaveForWebInProgress() const { return false; }
+    virtual bool shouldDisableEditingMenuItems() const { return false; }
+    virtual bool isSelectionDrawingDisabled() const { return false; }
+    virtual void setSelectionDrawingDisabled(bool disabled) {}
+    virtual bool hasSelection() const { return false; }
+    virtual bool hasBitmapLayerToEdit() const { return false; }
+    virtual void showFillPanel() {}
+    // Edit > Fill with the options "compositeOp", "preserveTransparency",
+    // "opacity" and "color".
+    virtual void fillOkAction(const QVariantMap& options) {}
+    // The photo browser palette is key and edits text.
+    virtual bool isTypingInPhotoBrowser() const { return false; }
+};
+
+class ZVShellLayers {
+public:
+    virtual ~ZVShellLayers() = default;
+
+    virtual bool hasDocument() const { return false; }
+    virtual ZVLayerList layers() const { return {}; }
+    virtual ZVLayerList selectedLayersForPropertiesChangingWithMasksFiltered() const { return {}; }
+    virtual ZVLayerList selectedLayersForPropertiesChanging() const { return {}; }
+    virtual std::shared_ptr<IMBaseLayer> selectedLayerForPropertiesChanging() const { return nullptr; }
+    // The layers selected for editing.
+    virtual ZVLayerList selectedLayers() const { return {}; }
+    // The outline's rows, first row first.
+    virtual ZVLayerList outlineRows() const { return {}; }
+    virtual bool isCurrentSelectionMaskLayer() const { return false; }
+    // A click at the point of the palette's window changes the selected layer.
+    virtual bool TT_selectedRowWillChangeByClickingWindowPoint(QPoint point) const { return true; }
+    virtual bool canRemove() const { return false; }
+    virtual bool canLink() const { return false; }
+    virtual bool canUnlink() const { return false; }
+    virtual bool selectedLayersPreservingTransparency() const { return false; }
+    // Sets the item's title; answers whether it is enabled.
+    virtual bool validateClippingMaskMenuItem(QAction* item) { return false; }
+    virtual bool isCurrentViewDoingSaveForWeb() const { return false; }
+    virtual bool isCurrentViewDoingCrop() const { return false; }
+
+    virtual void selectLayers(const ZVLayerList& layers) {}
+    virtual bool mergeSelectedLayersWithCopy() { return false; }
+    virtual bool mergeVisibleLayersWithCopy() { return false; }
+    virtual void addLayer() {}
+    virtual void togglePreserveTransparency() {}
+    virtual void selectPreviousBlendMode() {}
+    virtual void selectNextBlendMode() {}
+    virtual bool selectNextVisibleLayer() { return false; }
+    virtual bool selectPreviousVisibleLayer() { return false; }
+
+    // The Layer menu's commands, by their action names ("newGroupLayer:",
+    // "showSelectedLayersMasks"...).
+    virtual void perform(const QString& command) {}
+};
+
+class ZVShellBrushes {
+public:
+    virtual ~ZVShellBrushes() = default;
+    virtual bool importBrushesFromFile(const QString& path, int index, bool createNewCollections) { return false; }
+    virtual bool importPhotoshopBrushesFromFile(const QString& path, int index, bool moreComing,
+                                                bool createNewCollections)
+    {
+        return false;
+    }
+    virtual void decreaseCurrentBrushSize() {}
+    virtual void increaseCurrentBrushSize() {}
+    virtual void decreaseCurrentBrushHardness() {}
+    virtual void increaseCurrentBrushHardness() {}
+    virtual void selectPrevBrush() {}
+    virtual void selectNextBrush() {}
+};
+
+class ZVShellGradientLibrary {
+public:
+    virtual ~ZVShellGradientLibrary() = default;
+    virtual bool importGradientsFromFile(const QString& path, int index, bool createNewCollections) { return false; }
+};
+
+class ZVShellColors {
+public:
+    virtual ~ZVShellColors() = default;
+    virtual ZVColor::Pointer foregroundColor() const { return ZVColor::colorWithRed(0, 0, 0, 1); }
+    virtual ZVColor::Pointer backgroundColor() const { return ZVColor::colorWithRed(1, 1, 1, 1); }
+    // Writes the swatches.
+    virtual void save() {}
+};
+
+class ZVShellActionTips {
+public:
+    virtual ~ZVShellActionTips() = default;
+    virtual void startAnimationWithZVDocument(platform::Document* document, const QString& message) {}
+};
+
+class ZVShellFilters {
+public:
+    virtual ~ZVShellFilters() = default;
+    // The Filters menu gets its items from the filters controller.
+    virtual void becomeDelegateOfFiltersMenu(QMenu* menu) {}
+    virtual void applyLastFilterInfo(const QVariantMap& info, const QString& managerClass) {}
+};
+
+class ZVShellUpdates {
+public:
+    virtual ~ZVShellUpdates() = default;
+    // Whether an update was found.
+    virtual bool ZVSU_checkForLocalUpdate(bool local, bool server, bool silent) { return false; }
+    virtual bool ZVSU_updateIsWaiting() const { return false; }
+    virtual void ZVSU_showReleaseNotesWindowIfAvailable() {}
+    virtual bool ZVSU_workInProgress() const { return false; }
+    virtual void ZVSU_CheckForUpdatesNowAndStartUpdateProcess() {}
+};
+
+class ZVShellWelcome {
+public:
+    virtual ~ZVShellWelcome() = default;
+    // Runs the welcome window modally.
+    virtual void showWelcomeScreen() {}
+    virtual void closeModal() {}
+};
+
+class ZVShellWindows {
+public:
+    virtual ~ZVShellWindows() = default;
+    virtual void showPreferences() {}
+    virtual void showImport() {}
+    // Commits text editing of the main document window.
+    virtual void finalizeTextOperationIfNeeded() {}
+    // The rulers of the current canvas, when shown, are drawn again.
+    virtual void setRulersNeedDisplay() {}
+    // A command of the document window or its canvas by its action name
+    // ("zoomIn:"...).
+    virtual void perform(const QString& command) {}
+};
