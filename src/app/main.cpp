@@ -5,10 +5,9 @@
 #include "app/ZVMainMenu.h"
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVSingleInstance.h"
-#include "document/ZVDocumentSheets.h"
 #include "platform/UserDefaults.h"
-#include "render/ZVView.h"
-#include "window/ZVDocumentWindows.h"
+#include "model/IMMagickWand.h"
+#include "render/ZVRenderer.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -30,22 +29,10 @@ int main(int argc, char** argv)
 
     prepareLaunchEnvironment();
     ZVApplication application(argc, argv);
-    // The document's own sheets run through the application object.
-    ZVDocumentSheets documentSheets;
-    documentSheets.beginSheet = [&application](QWidget* sheet, QWidget* window, std::function<void(QWidget*)> didEnd) {
-        application.beginSheet(sheet, window, [didEnd](QWidget* ended, int) {
-            if (didEnd)
-                didEnd(ended);
-        });
-    };
-    documentSheets.endSheet = [&application](QWidget* sheet) { application.endSheet(sheet); };
-    documentSheets.setShouldUseSmartHideForSheet = [&application] { application.setShouldUseSmartHideForSheet(); };
-    ZVDocumentSheets::setShared(documentSheets);
-    // Each document in its own dark window with the canvas.
-    ZVViewCollaborators viewCollaborators;
-    addDocumentWindowCollaborators(viewCollaborators);
-    ZVView::setCollaborators(std::move(viewCollaborators));
-    installDocumentWindowFactory();
+    // Each image model composites through its own renderer.
+    IMMagickWand::Collaborators modelCollaborators = IMMagickWand::setCollaborators({});
+    modelCollaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };
+    IMMagickWand::setCollaborators(std::move(modelCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);
 
