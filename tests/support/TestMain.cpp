@@ -62,7 +62,7 @@ void waitForTheDisplay()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         const bool connected = !xcb_connection_has_error(connection);
         xcb_disconnect(connection);
@@ -76,8 +76,10 @@ void waitForTheDisplay()
 
 int main(int argc, char** argv)
 {
+    // InitGoogleTest removes the flags it knows, so ask first.
+    const bool listingOnly = isListingOnly(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    if (isListingOnly(argc, argv))
+    if (listingOnly)
         return RUN_ALL_TESTS();
 
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/zanvora-test-XXXXXX"));
