@@ -1,9 +1,14 @@
 // Opening a generated 6000 × 4000 JPEG and PNG through the file manager,
-// timed until the delegate holds the pixels, beside decoding the same files
-// into four-channel buffers with libjpeg-turbo and libpng alone (each from
-// the file, into new memory, as the file manager does). The ratios of the
-// median times are printed after the runs.
+// timed until the delegate holds the pixels, and through a document's image
+// model, timed until the layer's pixels are in the document, beside decoding
+// the same files into four-channel buffers with libjpeg-turbo and libpng
+// alone (each from the file, into new memory, as the file manager does). The
+// ratios of the median times are printed after the runs.
 
+#include "document/IMMagickWandOpenSave.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/IMRootLayer.h"
 #include "opensave/ZVOS_FileManager.h"
 
 #include "support/MedianTimesReporter.h"
@@ -15,6 +20,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,6 +155,28 @@ void openThroughFileManager(benchmark::State& state, const QString& path)
 void OpenJPEG(benchmark::State& state) { openThroughFileManager(state, files().jpeg); }
 void OpenPNG(benchmark::State& state) { openThroughFileManager(state, files().png); }
 
+// The whole open of a document's image model: the previous tree goes when the
+// next open replaces it, as the bare decoders free their last buffer.
+void openIntoDocument(benchmark::State& state, const QString& path)
+{
+    IMMagickWand model;
+    IMMagickWandOpenSave openSave(model);
+    const QUrl url = QUrl::fromLocalFile(path);
+    for (auto _ : state) {
+        platform::Error error;
+        if (!openSave.openFileAtURL(url, QString(), &error) || !model.rootLayer()
+            || model.rootLayer()->sublayers().size() != 1) {
+            state.SkipWithError("the open failed");
+            return;
+        }
+        const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(model.rootLayer()->sublayers().front());
+        benchmark::DoNotOptimize(layer->layerPixelsHolder()->_imageBuffer()->bytes());
+    }
+}
+
+void OpenJPEGIntoDocument(benchmark::State& state) { openIntoDocument(state, files().jpeg); }
+void OpenPNGIntoDocument(benchmark::State& state) { openIntoDocument(state, files().png); }
+
 void DecodeJPEGWithLibJPEG(benchmark::State& state)
 {
     const QByteArray path = files().jpeg.toLocal8Bit();
@@ -211,8 +239,10 @@ void DecodePNGWithLibPNG(benchmark::State& state)
 constexpr int kRepeats = 7;
 
 BENCHMARK(OpenJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+BENCHMARK(OpenJPEGIntoDocument)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(DecodeJPEGWithLibJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(OpenPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+BENCHMARK(OpenPNGIntoDocument)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(DecodePNGWithLibPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 
 void printRatios(const std::map<std::string, double>& times)
@@ -221,17 +251,22 @@ void printRatios(const std::map<std::string, double>& times)
         const auto found = times.find(std::string(name) + "/repeats:" + std::to_string(kRepeats) + "/real_time");
         return found == times.end() ? 0.0 : found->second;
     };
-    std::printf("\nRatios of median times (file manager / bare decoder; target 1.15 or less)\n");
-    if (time("OpenJPEG") > 0 && time("DecodeJPEGWithLibJPEG") > 0)
-        std::printf("  JPEG 6000 x 4000: %.3f\n", time("OpenJPEG") / time("DecodeJPEGWithLibJPEG"));
-    if (time("OpenPNG") > 0 && time("DecodePNGWithLibPNG") > 0)
-        std::printf("  PNG 6000 x 4000:  %.3f\n", time("OpenPNG") / time("DecodePNGWithLibPNG"));
+    const auto ratio = [&](const char* label, const char* ours, const char* bare) {
+        if (time(ours) > 0 && time(bare) > 0)
+            std::printf("  %s: %.3f\n", label, time(ours) / time(bare));
+    };
+    std::printf("\nRatios of median times (ours / bare decoder; target 1.15 or less)\n");
+    ratio("JPEG 6000 x 4000, file manager       ", "OpenJPEG", "DecodeJPEGWithLibJPEG");
+    ratio("JPEG 6000 x 4000, pixels in document ", "OpenJPEGIntoDocument", "DecodeJPEGWithLibJPEG");
+    ratio("PNG 6000 x 4000, file manager        ", "OpenPNG", "DecodePNGWithLibPNG");
+    ratio("PNG 6000 x 4000, pixels in document  ", "OpenPNGIntoDocument", "DecodePNGWithLibPNG");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

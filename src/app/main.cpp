@@ -5,6 +5,7 @@
 #include "app/ZVMainMenu.h"
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVSingleInstance.h"
+#include "document/ZVDocumentSheets.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
@@ -29,6 +30,17 @@ int main(int argc, char** argv)
 
     prepareLaunchEnvironment();
     ZVApplication application(argc, argv);
+    // The document's own sheets run through the application object.
+    ZVDocumentSheets documentSheets;
+    documentSheets.beginSheet = [&application](QWidget* sheet, QWidget* window, std::function<void(QWidget*)> didEnd) {
+        application.beginSheet(sheet, window, [didEnd](QWidget* ended, int) {
+            if (didEnd)
+                didEnd(ended);
+        });
+    };
+    documentSheets.endSheet = [&application](QWidget* sheet) { application.endSheet(sheet); };
+    documentSheets.setShouldUseSmartHideForSheet = [&application] { application.setShouldUseSmartHideForSheet(); };
+    ZVDocumentSheets::setShared(documentSheets);
     // Each image model composites through its own renderer.
     IMMagickWand::Collaborators modelCollaborators = IMMagickWand::setCollaborators({});
     modelCollaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };

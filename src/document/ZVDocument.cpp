@@ -48,6 +48,13 @@ ZVDocument::ZVDocument()
       m_uniqueID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
     m_magickWand->setZVDocument(this);
+    m_colorSyncPanelsController = ZVColorSyncPanelsController::create();
+    m_colorSyncPanelsController->setDocument(this);
+    m_magickWand->setColorSyncController(m_colorSyncPanelsController);
+    m_magickWandOpenSave->setColorSyncPanelsController(m_colorSyncPanelsController.get());
+    m_documentInfoController = ZVDocumentInfoPanelController::create();
+    m_documentInfoController->setDocument(this);
+    m_magickWandOpenSave->setDocumentInfoController(m_documentInfoController.get());
 
     const platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
     m_save_jpeg2000Quality = defaults.floatForKey(QStringLiteral("save_lastJpeg2000Quality"));
@@ -67,6 +74,11 @@ ZVDocument::~ZVDocument()
     if (ZVDocumentLayersPalette* palette = ZVDocumentLayersPalette::shared())
         palette->_documentWithUniqueIDWillDealloc(m_uniqueID);
     m_magickWandOpenSave->setZVDocumentToUse(nullptr);
+    m_magickWandOpenSave->setColorSyncPanelsController(nullptr);
+    m_magickWandOpenSave->setDocumentInfoController(nullptr);
+    m_magickWand->setColorSyncController(nullptr);
+    m_colorSyncPanelsController->setDocument(nullptr);
+    m_documentInfoController->setDocument(nullptr);
     m_magickWand->setZVDocument(nullptr);
 }
 
@@ -87,6 +99,24 @@ void ZVDocument::makeWindowControllers()
         return;
     if (std::shared_ptr<ZVDocumentWindowController> controller = collaborators().makeWindowController(*this))
         addWindowController(std::move(controller));
+}
+
+void ZVDocument::menu_image_matchToProfile()
+{
+    if (ZVDocumentWindowController* windowController = mainWindowController(); windowController && windowController->window())
+        m_colorSyncPanelsController->matchto_showSheetForWindow(windowController->window(), this);
+}
+
+void ZVDocument::menu_image_assignProfile()
+{
+    if (ZVDocumentWindowController* windowController = mainWindowController(); windowController && windowController->window())
+        m_colorSyncPanelsController->assign_showSheetForWindow(windowController->window(), this);
+}
+
+void ZVDocument::menu_file_getInfo()
+{
+    if (ZVDocumentWindowController* windowController = mainWindowController(); windowController && windowController->window())
+        m_documentInfoController->getInfoFor(windowController->window(), this);
 }
 
 ZVDocumentWindowController* ZVDocument::mainWindowController() const

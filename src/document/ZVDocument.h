@@ -17,6 +17,7 @@
 
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVDocumentServices.h"
+#include "document/ZVLayeredDocumentState.h"
 #include "model/ZVDocumentUndo.h"
 #include "platform/Document.h"
 #include "platform/Geometry.h"
@@ -28,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class IMMagickWand;
 
@@ -59,6 +61,15 @@ public:
 
     IMMagickWand& magickWand() const { return *m_magickWand; }
     IMMagickWandOpenSave& magickWandOpenSave() const { return *m_magickWandOpenSave; }
+    // Made with the document, before any file is read, and handed to the
+    // image model and its open/save side.
+    ZVColorSyncPanelsController* colorSyncPanelsController() const { return m_colorSyncPanelsController.get(); }
+    ZVDocumentInfoPanelController* documentInfoPanelController() const { return m_documentInfoController.get(); }
+    // The colour and info sheets on the main window; nothing without one.
+    void menu_image_matchToProfile();
+    void menu_image_assignProfile();
+    void menu_file_getInfo();
+    std::int32_t getDocumentOrientation() const { return m_documentInfoController->getFileOrientation(); }
     const QString& uniqueID() const { return m_uniqueID; }
 
     // Windows.
@@ -112,6 +123,54 @@ public:
     void currentSaveOperationDidReportProgress(float percent) { m_lastReportedSaveProgress = percent; }
     float lastReportedSaveProgress() const { return m_lastReportedSaveProgress; }
 
+    // File metadata of flat files.
+
+    // The TIFF, JFIF, EXIF, PNG and IPTC values of the document, over the
+    // properties of the file it was opened from.
+    QVariantMap documentIPT_EXIFproperties() const;
+    // The same completed for writing a file of the type. A real write uses
+    // this one on the main thread: it consumes the direct-save flag and the
+    // need-from-panel flags and remembers the qualities in the user defaults.
+    QVariantMap ZVOSF_documentIPT_EXIFpropertiesForUTI(const QString& uti);
+    // The same dictionary without changing anything, for a save that only
+    // measures (the Export size estimate, on a thread of its own).
+    QVariantMap documentIPT_EXIFpropertiesForUTIWithoutSaving(const QString& uti) const;
+
+    // The quality fields a write of a type reads and may change.
+    struct SaveQualityState {
+        bool directSave = false;
+        float jpegQuality = 0;     // percent
+        float jpeg2000Quality = 0; // percent
+        int tiffCompressionIndex = 0;
+        bool needJPEG2000FromPanel = true;
+        bool needTIFFFromPanel = true;
+    };
+    // What the save options answer (or stand in for without options).
+    struct SaveOptionsChoices {
+        int jpegQuality = 85;
+        int jpeg2000Quality = 100;
+        int tiffCompressionTag = 1;
+    };
+    struct PropertiesForType {
+        QVariantMap properties;
+        SaveQualityState state; // the fields after the write
+    };
+    // A pure function of its arguments: the document's properties completed
+    // for the type, and what the write leaves in the quality fields.
+    static PropertiesForType propertiesForUTI(QVariantMap documentProperties, const QString& uti,
+                                              const SaveQualityState& state, const SaveOptionsChoices& options);
+
+    // The IPTC keyword block: datasets of the keywords (each cut to 64
+    // characters, in lossy ASCII) in a Photoshop image resource, or, for
+    // TIFF, the datasets alone padded to a multiple of 4 bytes.
+    static QByteArray getIPTCprofileDataForKeywords(const QStringList& keywords, bool isTIF);
+    static QByteArray dataForByte(int value);
+    static QByteArray dataForShort(int value);
+    static QByteArray dataForLong(qint64 value);
+    static QByteArray dataFromString(const QString& text);
+    // "save_lastJpegQuality" and the others, as the write found them.
+    SaveQualityState saveQualityState() const;
+
     // Revert.
 
     void revertDocumentToSaved() override;
@@ -157,6 +216,30 @@ public:
     bool saveMerged_global_allowedToOverwrite() const { return m_saveMerged_global_allowedToOverwrite; }
     bool saveMerged_global_alertSheetWasPresented() const { return m_saveMerged_global_alertSheetWasPresented; }
     float print_workDPI() const { return m_print_workDPI; }
+    // The layered format's custom metadata, and the guides and slices that
+    // its reader and writer share.
+
+    // A new dictionary of the custom metadata each call.
+    QVariantMap ZVOSF_CustomClearedMetadata() const;
+    // The rulers dictionary itself.
+    QVariantMap& ZVOSF_DocumentRulersInfo() { return m_rulersDictionary; }
+    // An invalid value removes the key.
+    void setRulersValue(const QVariant& value, const QString& key);
+    bool hasGuides() const;
+    void addGuidesToMetadataDictionaryIfNeeded(QVariantMap& metadata) const;
+    // Nothing for none; the flag has no effect: guides from a file replace
+    // the document's.
+    void readGuidesFromMetadataIfNeeded(const std::optional<QVariantMap>& metadata, bool performMerge = true);
+    void loadSlicesFromFileInfo(const QVariantList& slices);
+    QVariantList cleanSlicesArrayRepresentation() const;
+    // The palettes', slices' and print settings' values of this document.
+    ZVLayeredDocumentState& layeredState() { return m_layeredState; }
+    const ZVLayeredDocumentState& layeredState() const { return m_layeredState; }
+    // None until set. Setting registers "Change Print Settings" while undo
+    // registration is enabled.
+    const std::optional<QVariantMap>& printInfo() const { return m_printInfo; }
+    void setPrintInfo(const QVariantMap& printInfo);
+
     // The save options, made on first use; none while the editor makes none.
     ZVDocumentSavePanelController* savepanelController();
 
@@ -175,6 +258,8 @@ private:
 
     std::unique_ptr<IMMagickWand> m_magickWand;
     std::unique_ptr<IMMagickWandOpenSave> m_magickWandOpenSave;
+    std::shared_ptr<ZVColorSyncPanelsController> m_colorSyncPanelsController;
+    std::shared_ptr<ZVDocumentInfoPanelController> m_documentInfoController;
     QString m_uniqueID;
     bool m_shouldFitImageOnStartup = false;
     bool m_directSave = false;
@@ -200,6 +285,8 @@ private:
     bool m_saveMerged_global_alertSheetWasPresented = false;
     bool m_pdfEndedOK = false;
     float m_lastReportedSaveProgress = 0;
+    ZVLayeredDocumentState m_layeredState;
+    std::optional<QVariantMap> m_printInfo;
     // Deferred calls hold it weakly and do nothing once the document is gone.
     std::shared_ptr<ZVDocument*> m_lifetime = std::make_shared<ZVDocument*>(this);
 };

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ public:
     virtual void setBaseSize(platform::Size size) = 0;
     // A zoom of 0 or less is ignored.
     virtual void setZoom(float zoom) = 0;
+    virtual float zoom() const { return 1.0f; }
     virtual void updateFrameWithNewZoomValue() = 0;
     virtual void centerScrollView() = 0;
     virtual void scrollRectToVisible(const platform::Rect& rect) = 0;
@@ -177,6 +179,19 @@ public:
     virtual bool _saveAs_savingAsCopy() const = 0;
     // An Export is running through the document's save machinery.
     virtual bool export_inProgress() const = 0;
+
+    // The choices of the options; these answers stand in until the options
+    // sheet gives its own. Qualities in percent, fraction cut off.
+    virtual int getJPEGquality() const { return 85; }
+    virtual int getJPEG2000quality() const { return 100; }
+    // 1 none, 5 LZW.
+    virtual int getTiffCompressionTag() const { return 1; }
+    virtual int getTIFFCompression() const { return getTiffCompressionTag(); }
+    // The Export sheet's last word on the properties of a type.
+    virtual void export_EXIF_IPTC_modifyInfoIfNeededInDictionary(QVariantMap& info, const QString& uti) const {}
+    // An Export that encodes its file itself hands it over at this path.
+    virtual bool isUsingOSFforExport() const { return true; }
+    virtual QString export_tempFilePath() const { return {}; }
 };
 
 // How documents reach what the editor builds above them; each may be left

@@ -24,23 +24,10 @@ void silenceLittleCMS()
     std::call_once(once, [] { cmsSetLogErrorHandler(ignoreMessage); });
 }
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
+using Profile = LittleCMSProfile;
+using Transform = LittleCMSTransform;
 
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
-
-Profile openProfile(const QByteArray& data)
-{
-    silenceLittleCMS();
-    if (data.isEmpty())
-        return nullptr;
-    return Profile(cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size())));
-}
+Profile openProfile(const QByteArray& data) { return openLittleCMSProfile(data); }
 
 cmsColorSpaceSignature spaceOfModel(ColorModel model)
 {
@@ -86,6 +73,18 @@ void transformRows(void* transform, const imagelib::BufferDescription& buffer)
 std::uint8_t divideBy255(unsigned value) { return std::uint8_t((value + 127) / 255); }
 
 } // namespace
+
+void LittleCMSProfileCloser::operator()(void* profile) const { cmsCloseProfile(profile); }
+
+void LittleCMSTransformDeleter::operator()(void* transform) const { cmsDeleteTransform(transform); }
+
+LittleCMSProfile openLittleCMSProfile(const QByteArray& data)
+{
+    silenceLittleCMS();
+    if (data.isEmpty())
+        return nullptr;
+    return LittleCMSProfile(cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size())));
+}
 
 QByteArray profileForModel(const QByteArray& iccProfile, ColorModel model, QString* name)
 {

@@ -12,8 +12,23 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace opensave {
+
+// lcms2 handles that close themselves (the handles are void pointers in lcms2).
+struct LittleCMSProfileCloser {
+    void operator()(void* profile) const;
+};
+using LittleCMSProfile = std::unique_ptr<void, LittleCMSProfileCloser>;
+struct LittleCMSTransformDeleter {
+    void operator()(void* transform) const;
+};
+using LittleCMSTransform = std::unique_ptr<void, LittleCMSTransformDeleter>;
+
+// The profile in the bytes, or null; lcms2's messages about damaged profiles
+// are not printed.
+LittleCMSProfile openLittleCMSProfile(const QByteArray& data);
 
 // The profile when lcms2 reads it and it describes the model's colour space
 // (RGB for palettes, whose entries are RGB); empty otherwise. The profile's

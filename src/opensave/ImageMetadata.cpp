@@ -6,8 +6,12 @@
 
 #include <QVariantList>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace opensave {
 
@@ -352,6 +356,143 @@ void finishProperties(QVariantMap& properties, const ImageDescription& image)
             ? tiff.value(property::TIFFResolutionUnit).toInt()
             : 2; // the TIFF default
         setResolution(properties, x, y, unit);
+    }
+}
+
+} // namespace opensave
+
+// ---- Writing ----
+
+namespace opensave {
+
+namespace {
+
+// What a file's own encoding decides; a copy from the opened file would
+// describe another layout.
+bool isLayoutTag(const std::string& name)
+{
+    static const char* const layout[] = {"Compression", "ImageWidth", "ImageLength", "BitsPerSample",
+                                         "SamplesPerPixel", "PhotometricInterpretation", "PlanarConfiguration",
+                                         "RowsPerStrip", "ExtraSamples", "SampleFormat", "Predictor", "FillOrder",
+                                         "NewSubfileType", "SubfileType", "TileWidth", "TileLength",
+                                         "YCbCrSubSampling", "YCbCrPositioning", "YCbCrCoefficients",
+                                         "ReferenceBlackWhite", "InterColorProfile", "IPTCNAA", "XMLPacket",
+                                         "ImageResources"};
+    for (const char* tag : layout)
+        if (name == tag)
+            return true;
+    return isStructuralTag(name);
+}
+
+QString exiv2GroupOf(const QString& group)
+{
+    if (group == property::TIFFDictionary)
+        return QStringLiteral("Image");
+    if (group == property::ExifDictionary)
+        return QStringLiteral("Photo");
+    if (group == property::GPSDictionary)
+        return QStringLiteral("GPSInfo");
+    return {};
+}
+
+bool isRationalType(Exiv2::TypeId type)
+{
+    return type == Exiv2::unsignedRational || type == Exiv2::signedRational;
+}
+
+// One value as exiv2 reads it from text for a tag of the type.
+std::optional<std::string> textOfValue(const QVariant& value, Exiv2::TypeId type)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().toStdString();
+    case QMetaType::Bool:
+        return std::string(value.toBool() ? "1" : "0");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return std::nullopt;
+        if (isRationalType(type)) {
+            if (type == Exiv2::unsignedRational && number < 0)
+                return std::nullopt;
+            const Exiv2::Rational rational = Exiv2::floatToRationalCast(float(number));
+            return std::to_string(rational.first) + "/" + std::to_string(rational.second);
+        }
+        if (type == Exiv2::tiffFloat || type == Exiv2::tiffDouble)
+            return std::to_string(number);
+        return std::to_string(std::llround(number));
+    }
+    default:
+        break;
+    }
+    bool ok = false;
+    const qint64 integer = value.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (isRationalType(type))
+        return std::to_string(integer) + "/1";
+    return std::to_string(integer);
+}
+
+void addExifEntry(Exiv2::ExifData& data, const std::string& keyName, const QVariant& value)
+{
+    std::unique_ptr<Exiv2::ExifKey> key;
+    try {
+        key = std::make_unique<Exiv2::ExifKey>(keyName);
+    } catch (const std::exception&) {
+        return; // a name exiv2 does not know
+    }
+    const Exiv2::TypeId type = key->defaultTypeId();
+    std::string text;
+    if (value.typeId() == QMetaType::QVariantList) {
+        const QVariantList values = value.toList();
+        if (values.isEmpty() || values.size() > kLongestArray)
+            return;
+        for (const QVariant& element : values) {
+            const std::optional<std::string> part = textOfValue(element, type);
+            if (!part)
+                return;
+            text += (text.empty() ? "" : " ") + *part;
+        }
+    } else {
+        const std::optional<std::string> single = textOfValue(value, type);
+        if (!single)
+            return;
+        text = *single;
+    }
+    Exiv2::Exifdatum& datum = data[keyName];
+    if (datum.setValue(text) != 0)
+        data.erase(data.findKey(*key));
+}
+
+} // namespace
+
+QByteArray exifBlockFromProperties(const QVariantMap& properties)
+{
+    std::lock_guard<std::mutex> guard(exiv2Lock());
+    try {
+        Exiv2::ExifData data;
+        for (const QString& group : {property::TIFFDictionary, property::ExifDictionary, property::GPSDictionary}) {
+            const QString exiv2Group = exiv2GroupOf(group);
+            const QVariantMap entries = properties.value(group).toMap();
+            for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+                const QString name = group == property::GPSDictionary ? QStringLiteral("GPS") + entry.key()
+                                                                      : entry.key();
+                if (isLayoutTag(name.toStdString()))
+                    continue;
+                addExifEntry(data, QStringLiteral("Exif.%1.%2").arg(exiv2Group, name).toStdString(), entry.value());
+            }
+        }
+        if (data.empty())
+            return {};
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data);
+        if (blob.empty())
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    } catch (const std::exception&) {
+        return {};
     }
 }
 

@@ -45,4 +45,11 @@ void setResolution(QVariantMap& properties, double x, double y, int tiffUnit);
 // Stores a value in one of the group dictionaries.
 void setGroupValue(QVariantMap& properties, const QString& group, const QString& key, const QVariant& value);
 
+// The other way, for writing a file: TIFF-structured EXIF (little-endian,
+// without JPEG's "Exif\0\0") of the TIFF, EXIF and GPS groups of the save
+// properties, empty when they hold nothing exiv2 knows. Entries that describe
+// a file's layout rather than its image (sizes of strips, sample formats,
+// compression, offsets) are left out: the writer sets its own.
+QByteArray exifBlockFromProperties(const QVariantMap& properties);
+
 } // namespace opensave

@@ -1,12 +1,17 @@
 #include "opensave/ZVOS_FileManager.h"
 
 #include "opensave/FlatImageReaders.h"
+#include "opensave/FlatImageWriters.h"
+#include "opensave/ZVMFormat.h"
 #include "opensave/ZVOS_ImageProperties.h"
+#include "platform/AtomicFile.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -76,6 +81,80 @@ bool holdsItsPixels(const DecodedPage& page)
         && page.rowBytes % 4 == 0;
 }
 
+platform::Error saveError(const QUrl& url, const QString& reason)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return platform::Error(ZVSaveErrorDomain, ZVSaveUnknownError,
+                           {{platform::Error::LocalizedDescriptionKey,
+                             ZVLocalizedString("The file \u201c%1\u201d couldn\u2019t be saved.")
+                                 .arg(QFileInfo(path).fileName())},
+                            {platform::Error::LocalizedFailureReasonKey, reason},
+                            {ZVOSFilePathKey, path}});
+}
+
+QString formatNotAvailable(const QByteArray& format)
+{
+    if (format == "JP2" || format == "JPEG2000")
+        return ZVLocalizedString("Saving in JPEG 2000 format is not available.");
+    return ZVLocalizedString("Saving in the format \u201c%1\u201d is not available.").arg(QString::fromLatin1(format));
+}
+
+// The Export sheet encodes some files itself and hands the result over.
+std::optional<platform::Error> copyExistingFile(ZVOS_OpenSaveDelegate& delegate, const QString& path)
+{
+    const QString existing = delegate.ZVOSF_Save_TempExistingFilePath().value_or(QString());
+    QFile source(existing);
+    if (existing.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return saveError(QUrl::fromLocalFile(path), ZVLocalizedString("The exported file could not be read."));
+    const QByteArray bytes = source.readAll();
+    platform::Error error;
+    if (!platform::AtomicFile::writeData(bytes, path, &error))
+        return error;
+    return std::nullopt;
+}
+
+// What a flat writer needs, asked of the delegate in the order of its
+// callbacks. The image must be 8-bit with four components and of a size the
+// readers would open again.
+bool flatImageFromDelegate(ZVOS_OpenSaveDelegate& delegate, const QString& uti, bool needsAlpha,
+                           opensave::FlatImageToSave& image)
+{
+    const std::optional<platform::Size> size = delegate.ZVOSF_Save_ImageSize();
+    if (!size || delegate.ZVOSF_Save_BitsPerComponent().value_or(8) != 8
+        || delegate.ZVOSF_Save_NumberOfComponents().value_or(4) != 4)
+        return false;
+    if (!(size->width >= 1 && size->height >= 1) || size->width != std::floor(size->width)
+        || size->height != std::floor(size->height)
+        || !opensave::isAcceptableSize(std::uint64_t(size->width), std::uint64_t(size->height)))
+        return false;
+    image.width = std::size_t(size->width);
+    image.height = std::size_t(size->height);
+    // JPEG holds no alpha: the look through every pixel is spared.
+    image.hasTransparency = needsAlpha && delegate.ZVOSF_Save_hasTransparency().value_or(true);
+    if (!delegate.ZVOSF_Should_Strip_ColorSpace().value_or(false))
+        image.iccProfile = delegate.ZVOSF_Save_GetDocumentColorSyncICCData().value_or(QByteArray());
+    image.properties = delegate.ZVOSF_Save_GetExifIptcDictionaryIncludingOriginalForUTI(uti).value_or(QVariantMap());
+    image.iptcBlock = delegate.ZVOSF_Save_GetIPTCKeywordsData().value_or(QByteArray());
+    // The quality chosen in the Export sheet, else the delegate's.
+    bool hasQuality = false;
+    const int chosen = image.properties.value(opensave::kWebPQualityKey).toInt(&hasQuality);
+    image.webPQuality = hasQuality ? chosen : delegate.ZVOSF_Save_WebPQuality().value_or(80);
+
+    const std::uint64_t rowLength = std::uint64_t(image.width) * 4;
+    image.readRows = [&delegate, rowLength](std::size_t firstRow, std::size_t rowCount, std::uint8_t* rgba) {
+        const std::uint64_t count = rowLength * rowCount;
+        return delegate.ZVOSF_Save_GetPremultipliedRGBABytesToBuffer(rgba, rowLength * firstRow, count).value_or(0)
+            == count;
+    };
+    image.readRGB = [&delegate]() {
+        ZVOS_PixelsBuffer rgb;
+        if (!delegate.ZVOSF_Save_TIFF_GetBytesOfRGB_IntoBuffer(&rgb).value_or(false))
+            rgb.reset();
+        return rgb;
+    };
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<ZVOS_FileManager> ZVOS_FileManager::initWithDelegate(ZVOS_OpenSaveDelegate* delegate)
@@ -100,6 +179,8 @@ std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)
     if (path.isEmpty() || !contents.open(path))
         return ZVOS_openError(ZVOSFileUnreadableError, path.isEmpty() ? url.toString() : path);
 
+    if (opensave::zvm::hasSignature(contents.bytes()))
+        return opensave::zvm::readFile(contents.bytes(), path, *m_delegate);
     const FileFormat format = opensave::detectFormat(contents.bytes());
     if (format == FileFormat::unknown)
         return ZVOS_openError(ZVOSUnknownFormatError, path);
@@ -151,11 +232,34 @@ std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)
 std::optional<platform::Error> ZVOS_FileManager::saveFileToURL(const QUrl& url, const QString& uti,
                                                                const char* magickType)
 {
-    QVariantMap userInfo{{platform::Error::LocalizedDescriptionKey,
-                          ZVLocalizedString("Saving in this format is not available yet.")}};
-    if (url.isLocalFile())
-        userInfo.insert(ZVOSFilePathKey, url.toLocalFile());
-    return platform::Error(ZVSaveErrorDomain, ZVSaveUnknownError, userInfo);
+    const QByteArray format = QByteArray(magickType ? magickType : "").toUpper();
+    if (!url.isLocalFile() || m_delegate == nullptr)
+        return saveError(url, ZVLocalizedString("The file could not be written."));
+    const QString path = url.toLocalFile();
+
+    if (m_delegate->ZVOSF_Save_ShouldUseExistingFile().value_or(false))
+        return copyExistingFile(*m_delegate, path);
+
+    if (format == "ZVM")
+        return opensave::zvm::writeFile(path, *m_delegate);
+
+    const opensave::FlatImageWriter writer = opensave::flatImageWriterForFormat(format);
+    if (writer == nullptr)
+        return saveError(url, formatNotAvailable(format));
+    opensave::FlatImageToSave image;
+    if (!flatImageFromDelegate(*m_delegate, uti, writer != opensave::writeJPEG, image))
+        return saveError(url, ZVLocalizedString("The image to save could not be made."));
+
+    platform::AtomicFile file(path);
+    platform::Error error;
+    if (!file.open(&error))
+        return error;
+    if (std::optional<platform::Error> written = writer(image, file))
+        return written;
+    if (!file.commit(&error))
+        return error;
+    m_delegate->fileManager(this, 100);
+    return std::nullopt;
 }
 
 void ZVOS_FileManager::cleanupOpenSaveManagers() { m_openURL = QUrl(); }

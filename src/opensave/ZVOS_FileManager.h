@@ -11,10 +11,11 @@
 //       ...; // copied into the caller's error
 //   manager->cleanupOpenSaveManagers();
 //
-// Files are recognised by their first bytes: JPEG, PNG, TIFF, GIF, WebP, BMP
-// and PDF. Each image arrives through the flat-image callback: the pages of a
-// TIFF and the frames of an animated GIF or WebP in order, as pages of one
-// document; a file of one image without the page keys. Every page of a PDF
+// Files are recognised by their first bytes: the layered format ZVM, JPEG,
+// PNG, TIFF, GIF, WebP, BMP and PDF. A layered file arrives through the
+// layered callbacks; each image of a flat file through the flat-image
+// callback: the pages of a TIFF and the frames of an animated GIF or WebP in
+// order, as pages of one document; a file of one image without the page keys. Every page of a PDF
 // goes to the PDF callback, which opens it as a document of its own, and the
 // open then ends with the error 10004, which shows nothing. Nothing is handed
 // over unless the whole file decoded.
@@ -44,9 +45,15 @@ public:
     // The URL being opened, while an open runs and until the clean-up.
     QUrl getOpenURL() const { return m_openURL; }
 
-    // Saving is not available yet: answers "ZVSaveErrorDomain" 10402 with
-    // "_filePath", and calls nothing. The format names it will take are
-    // "ZVM", "JPG", "PNG", "TIFF", "WEBP", "PSD" and "PDF".
+    // Writes the layered format ("ZVM") or the delegate's flattened image in
+    // a flat format ("JPG", "PNG", "TIFF", "WEBP"), or copies the file the
+    // delegate already made when it asks for that. Flat files are written
+    // beside the target and renamed over it only when complete, so a failure
+    // leaves the previous file as it was. Flat failures are errors of
+    // "ZVSaveErrorDomain" with "_filePath" and the reason: 10402 for a format
+    // that cannot be written (JPEG 2000 has no codec here; "PSD" and "PDF"
+    // are not written yet) or an image the delegate cannot give, and the
+    // system's error number for a file that cannot be written.
     std::optional<platform::Error> saveFileToURL(const QUrl& url, const QString& uti, const char* magickType);
 
     void cleanupOpenSaveManagers();

@@ -86,6 +86,21 @@ struct ZVOS_ZVMTextLayerInfo {
     std::int64_t layerDrawCenter100 = 0;
 };
 
+// The rulers, grid, snapping and guide flags a layered file keeps besides its
+// guides; they arrive just before the document callback.
+struct ZVOS_ZVMRulersInfo {
+    bool rulersVisible = false;
+    std::int64_t rulersMeasurementUnits = 0;
+    platform::Point rulersOffset;
+    bool gridVisible = false;
+    bool snapToGuides = false;
+    bool snapToGrid = false;
+    bool snapToLayers = false;
+    bool snapToBounds = false;
+    bool guidesHidden = false;
+    bool guidesLocked = false;
+};
+
 // A layer of the old layered format: pixels are straight (not premultiplied)
 // red, green, blue, alpha in rows of width × 4 bytes and stay the framework's.
 struct ZVOS_OldZVMLayerInfo {
@@ -238,6 +253,10 @@ public:
                                              ZVOS_PixelsBuffer architectureBytes)
     {
         return ZVOS_notImplementedError("ZVOS_ZVM_AddMask_Name");
+    }
+    virtual LoadAnswer ZVOS_ZVM_LoadRulersInfo(const ZVOS_ZVMRulersInfo& rulers)
+    {
+        return ZVOS_notImplementedError("ZVOS_ZVM_LoadRulersInfo");
     }
     virtual LoadAnswer ZVOS_ZVM_LoadImage_ofImageSize(
         platform::Size imageSize, float imageResolution, int imageResolutionType, float zoomValue,

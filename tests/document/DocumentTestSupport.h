@@ -57,6 +57,11 @@ public:
         return type;
     }
     QString defaultType() const override { return QStringLiteral("ZVM"); }
+    // What the open paths that make documents of their own get; none while refusing.
+    std::shared_ptr<platform::Document> makeDocumentForType(const QString&) override
+    {
+        return refusesDocuments ? nullptr : std::make_shared<ZVDocument>();
+    }
 
     void saveAs_setGlobalLastUsedPath(const QString& path) override { saveAsGlobal = path; }
     void export_setGlobalLastUsedPath(const QString& path) override { exportGlobal = path; }
@@ -64,6 +69,7 @@ public:
     QString export_getGlobalLastUsedPath() const override { return exportGlobal; }
 
     ZVDocument* currentPDFDocument = nullptr;
+    bool refusesDocuments = false;
     QString saveAsGlobal;
     QString exportGlobal;
 };

@@ -14,6 +14,8 @@
 
 #include <tiffio.h>
 
+#include <cstring>
+
 using namespace opensavetest;
 
 namespace {
@@ -200,9 +202,8 @@ TEST_F(FlatImageOpeningTest, pagesStackWithTheLastOnTopAndTheCanvasOfTheLastPage
                      encodeTIFF({{.image = first, .type = TIFFPage::Type::rgb},
                                  {.image = second, .type = TIFFPage::Type::rgb},
                                  {.image = third, .type = TIFFPage::Type::rgb}})));
-    ASSERT_FALSE(view.redrawsWithLayers.empty());
-    EXPECT_EQ(view.redrawsWithLayers.back(), 3u);
-    EXPECT_EQ(std::count(view.redrawsWithLayers.begin(), view.redrawsWithLayers.end(), 2u), 0);
+    // One redraw, once the last page is in.
+    EXPECT_EQ(view.redrawsWithLayers, std::vector<std::size_t>({3}));
     m_model.setView(nullptr);
 }
 
@@ -219,7 +220,7 @@ TEST_F(FlatImageOpeningTest, theProfileAndTheConversionFlagsGoToTheColourControl
     EXPECT_FALSE(colour.fileWasNotRGB);
 
     // A grey file is converted to RGB and says so.
-    colour = RecordingColorSyncController();
+    colour.calls.clear();
     ASSERT_TRUE(open(QStringLiteral("grey.png"), encodePNG(image, {.type = PNGOptions::Type::grey})));
     EXPECT_EQ(colour.calls.size(), 2);
     EXPECT_TRUE(colour.fileWasNotRGB);
@@ -269,6 +270,151 @@ TEST_F(FlatImageOpeningTest, damagedFilesGiveTheOpenAlertsErrorWithThePath)
         EXPECT_LE(error.code(), 10003);
         EXPECT_EQ(error.userInfo().value(ZVOSFilePathKey).toString(), testFilePath(name));
     }
+}
+
+// Both controllers on the open/save side for the life of the object.
+struct WatchedControllers {
+    explicit WatchedControllers(IMMagickWandOpenSave& openSave) : openSave(openSave)
+    {
+        openSave.setColorSyncPanelsController(&colour);
+        openSave.setDocumentInfoController(&info);
+    }
+    ~WatchedControllers()
+    {
+        openSave.setColorSyncPanelsController(nullptr);
+        openSave.setDocumentInfoController(nullptr);
+    }
+    // What a picture without file properties reports.
+    void expectReportedWithoutProperties(const QByteArray& profile, bool colorSpaceWasChanged, bool fileWasNotRGB) const
+    {
+        EXPECT_EQ(colour.profile, profile);
+        EXPECT_EQ(colour.colorSpaceWasChanged, colorSpaceWasChanged);
+        EXPECT_EQ(colour.fileWasNotRGB, fileWasNotRGB);
+        ASSERT_EQ(info.received.size(), 1u);
+        EXPECT_TRUE(info.received[0].isEmpty());
+    }
+
+    IMMagickWandOpenSave& openSave;
+    RecordingColorSyncController colour;
+    StandInInfoController info;
+};
+
+// Straight red, green, blue, alpha pixels of width × height in rows of rowBytes.
+ZVOS_PixelsBuffer straightPixels(const Image& image, std::size_t rowBytes)
+{
+    auto* bytes = static_cast<std::uint8_t*>(std::calloc(image.height, rowBytes));
+    for (std::size_t y = 0; y < image.height; ++y)
+        std::memcpy(bytes + y * rowBytes, image.at(0, y), image.width * 4);
+    return ZVOS_PixelsBuffer(bytes);
+}
+
+TEST_F(FlatImageOpeningTest, aFrameworkDrawnImageIsPremultipliedTurnedUprightAndTakenOnlyWhenDrawnToDeviceRGB)
+{
+    Image stored = patternImage(3, 2, true);
+    const std::uint8_t halfOrange[4] = {200, 100, 50, 128};
+    std::memcpy(stored.at(0, 0), halfOrange, 4);
+    struct Case {
+        int drawedToDeviceRGB;
+        std::uint64_t rowBytes; // used only when drawn to device RGB
+        int orientation;
+    };
+    for (const Case& test : {Case{1, 32, 6}, Case{0, 7, 1}, Case{2, 32, 3}}) {
+        SCOPED_TRACE(test.drawedToDeviceRGB);
+        const WatchedControllers controllers(m_openSave);
+        const bool takesBytes = test.drawedToDeviceRGB == 1;
+        const std::size_t rowBytes = takesBytes ? test.rowBytes : 12;
+        ZVOS_PixelsBuffer pixels = straightPixels(stored, rowBytes);
+        const std::vector<std::uint8_t> framework(pixels.get(), pixels.get() + rowBytes * 2);
+
+        EXPECT_FALSE(m_openSave
+                         .ZVOS_LoadIMImageWith_size({3, 2}, test.rowBytes, test.drawedToDeviceRGB, 300, 2,
+                                                    test.orientation, true, true, QByteArray("icc"), pixels)
+                         .has_value());
+        // Taken over, or copied and left as the framework drew it.
+        EXPECT_EQ(pixels == nullptr, takesBytes);
+        if (pixels)
+            EXPECT_EQ(std::vector<std::uint8_t>(pixels.get(), pixels.get() + rowBytes * 2), framework);
+
+        ASSERT_EQ(layers().size(), 1u);
+        EXPECT_EQ(layers()[0]->name(), QStringLiteral("Untitled Layer"));
+        const Image upright = uprightImage(premultiplied(stored), test.orientation);
+        EXPECT_EQ(differenceBetween(layerImage(layers()[0]), upright), "");
+        EXPECT_EQ(m_model.imageSize(), platform::Size(double(upright.width), double(upright.height)));
+        EXPECT_EQ(m_model.imageResolution(), platform::Size(300, 300));
+        EXPECT_EQ(m_model.imageUnits(), 2);
+        controllers.expectReportedWithoutProperties(QByteArray("icc"), true, true);
+    }
+    // Hand-checked: half-transparent (200, 100, 50) premultiplies to (100, 50, 25),
+    // and a quarter turn clockwise takes the top-left pixel to the top-right.
+    ZVOS_PixelsBuffer pixels = straightPixels(stored, 12);
+    ASSERT_FALSE(m_openSave.ZVOS_LoadIMImageWith_size({3, 2}, 12, 1, 72, 1, 6, false, false, {}, pixels).has_value());
+    const Image turned = layerImage(layers()[0]);
+    EXPECT_EQ(std::vector<std::uint8_t>(turned.at(1, 0), turned.at(1, 0) + 4),
+              std::vector<std::uint8_t>({100, 50, 25, 128}));
+}
+
+TEST_F(FlatImageOpeningTest, aFrameworkDrawnImageWithoutUsablePixelsIsRefused)
+{
+    struct Case {
+        const char* label;
+        platform::Size size;
+        std::uint64_t rowBytes;
+        int drawedToDeviceRGB;
+        bool withPixels;
+    };
+    for (const Case& test : {Case{"zero width", {0, 2}, 12, 1, true}, Case{"fraction", {2.5, 2}, 12, 0, true},
+                             Case{"rows too short", {3, 2}, 8, 1, true}, Case{"no pixels", {3, 2}, 12, 1, false}}) {
+        SCOPED_TRACE(test.label);
+        ZVOS_PixelsBuffer pixels = test.withPixels ? straightPixels(patternImage(3, 2, false), 12) : nullptr;
+        const auto error = m_openSave.ZVOS_LoadIMImageWith_size(test.size, test.rowBytes, test.drawedToDeviceRGB, 72,
+                                                                1, 1, false, false, {}, pixels);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->code(), ZVOSDamagedImageError);
+        EXPECT_EQ(m_model.rootLayer(), nullptr);
+    }
+}
+
+TEST_F(FlatImageOpeningTest, aGenericBGRABufferIsTakenWithoutACopyAt72PixelsPerInch)
+{
+    // Refused descriptors build nothing and their bytes are freed.
+    struct Case {
+        const char* label;
+        std::size_t height, width, rowBytes;
+        bool withData;
+    };
+    for (const Case& test : {Case{"zero height", 0, 3, 16, true}, Case{"zero width", 2, 0, 16, true},
+                             Case{"zero row length", 2, 3, 0, true}, Case{"rows too short", 2, 3, 8, true},
+                             Case{"no data", 2, 3, 16, false}}) {
+        SCOPED_TRACE(test.label);
+        auto descriptor = std::make_unique<imagelib::BufferDescription>(imagelib::BufferDescription{
+            test.withData ? std::malloc(32) : nullptr, test.height, test.width, test.rowBytes});
+        const auto error = m_openSave.ZVOSF_Open_LoadGenericImageWithBGRAvImageBuffer(std::move(descriptor));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->code(), ZVOSDamagedImageError);
+        EXPECT_EQ(m_model.rootLayer(), nullptr);
+    }
+    EXPECT_TRUE(m_openSave.ZVOSF_Open_LoadGenericImageWithBGRAvImageBuffer(nullptr).has_value());
+
+    const WatchedControllers controllers(m_openSave);
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(2 * 16));
+    for (int index = 0; index < 32; ++index)
+        bytes[index] = std::uint8_t(index);
+    ASSERT_FALSE(m_openSave
+                     .ZVOSF_Open_LoadGenericImageWithBGRAvImageBuffer(
+                         std::make_unique<imagelib::BufferDescription>(imagelib::BufferDescription{bytes, 2, 3, 16}))
+                     .has_value());
+    ASSERT_EQ(layers().size(), 1u);
+    const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(layers()[0]);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->name(), QStringLiteral("Untitled Layer"));
+    const ZVImageBuffer::Pointer buffer = layer->layerPixelsHolder()->_imageBuffer();
+    EXPECT_EQ(buffer->bytes(), bytes);
+    EXPECT_EQ(buffer->rowBytes(), 16u);
+    EXPECT_EQ(bytes[20], 20); // blue, green, red, alpha already: nothing exchanged
+    EXPECT_EQ(m_model.imageSize(), platform::Size(3, 2));
+    EXPECT_EQ(m_model.imageResolution(), platform::Size(72, 72));
+    EXPECT_EQ(m_model.imageUnits(), 1);
+    controllers.expectReportedWithoutProperties(QByteArray(), true, false);
 }
 
 TEST_F(FlatImageOpeningTest, theCallbackRefusesABufferTooSmallForItsSize)

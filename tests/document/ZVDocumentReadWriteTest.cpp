@@ -168,8 +168,7 @@ TEST_F(ZVDocumentReadWriteTest, EveryFailureToReadReachesTheCallerAsAnOpenErrorN
          ZVOpenSaveErrorDomain, ZVOSDamagedImageError, true},
         {"a callback the model does not take yet",
          [](ZVOS_OpenSaveDelegate& delegate, const QUrl&) {
-             ZVOS_ZVMLayerInfo layer;
-             return delegate.ZVOS_ZVM_AddImageLayer_Name(layer);
+             return delegate.ZVOS_OldZVM_addMaskWithInfo_size(ZVOS_OldZVMLayerMaskInfo());
          },
          ZVOpenSaveErrorDomain, ZVOSUnknownFormatError, true},
         {"a flat callback without pixels",

@@ -1,0 +1,144 @@
+// The document's side of the layered format's custom metadata: the
+// dictionary a layered save stores, and the guides, slices and print
+// settings that a layered open restores from it.
+
+#include "document/ZVDocument.h"
+
+#include "model/IMMagickWand.h"
+#include "platform/LocalizedString.h"
+#include "platform/UndoManager.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString guidesArrayKey = QStringLiteral("ZVGuidesArrayKey");
+const QString guidePositionKey = QStringLiteral("ZVGuidePositionKey");
+const QString guideOrientationKey = QStringLiteral("ZVGuideOrientationKey");
+
+QVariantList indexList(const QList<qint64>& indexes)
+{
+    QVariantList list;
+    for (qint64 index : indexes)
+        list.append(index);
+    return list;
+}
+
+} // namespace
+
+QVariantMap ZVDocument::ZVOSF_CustomClearedMetadata() const
+{
+    QVariantMap metadata;
+    const QString version = QCoreApplication::applicationVersion();
+    metadata.insert(QStringLiteral("_ZV_VERSION_"), version);
+    // Index sets are stored as arrays of indexes.
+    metadata.insert(QStringLiteral("_LAYERS_SELECTION_"), indexList(m_layeredState.layersPalette.selectionIndexes));
+    metadata.insert(QStringLiteral("_MASKS_SELECTION_"), indexList(m_layeredState.masksPalette.selectionIndexes));
+    const ZVDocumentWindowController* controller = mainWindowController();
+    const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
+    metadata.insert(QStringLiteral("_IMAGE_ZOOM_"), double(view ? view->zoom() : 1.0f));
+    metadata.insert(QStringLiteral("_IMAGE_VISIBLE_RECT_"),
+                    stringFromRect(view ? view->clipViewVisibleRect() : platform::zeroRect));
+    metadata.insert(QStringLiteral("_LAYERS_VISIBLE_RECT_"), stringFromRect(m_layeredState.layersPalette.tableVisibleRect));
+    metadata.insert(QStringLiteral("_MASKS_VISIBLE_RECT_"), stringFromRect(m_layeredState.masksPalette.tableVisibleRect));
+    metadata.insert(QStringLiteral("_DOCUMENT_WINDOW_RECT_"),
+                    stringFromRect(controller ? controller->windowFrame() : platform::zeroRect));
+    metadata.insert(QStringLiteral("_DOCUMENT_SLICES_"), cleanSlicesArrayRepresentation());
+    if (m_layeredState.documentLastSliceInfo)
+        metadata.insert(QStringLiteral("_DOCUMENT_LAST_SLICE_INFO_"), *m_layeredState.documentLastSliceInfo);
+    QVariantMap slicesInfo;
+    for (const char* key : {"ZVSlicesVisibleKey", "ZVSlicesPreviewEnabledKey"}) {
+        const QString name = QString::fromLatin1(key);
+        if (m_rulersDictionary.contains(name))
+            slicesInfo.insert(name, m_rulersDictionary.value(name));
+    }
+    metadata.insert(QStringLiteral("_DOCUMENT_SLICES_INFO_"), slicesInfo);
+    if (m_printInfo)
+        metadata.insert(QStringLiteral("_PRINT_INFO_"), *m_printInfo);
+
+    const IMMagickWand& model = *m_magickWand;
+    QVariantMap summary;
+    summary.insert(QStringLiteral("canvasSize"), stringFromSize(model.imageSize()));
+    if (const ZVDocumentInfoPanelController* info = documentInfoPanelController())
+        summary.insert(QStringLiteral("keywords"), info->getDocumentKeywordList());
+    const bool hasUnit = model.imageUnits() != 0;
+    summary.insert(QStringLiteral("resolution"), hasUnit ? model.imageResolution().width : 72.0);
+    summary.insert(QStringLiteral("resolutionType"), qint64(hasUnit ? model.imageUnits() : 1));
+    QStringList names;
+    for (const IMBaseLayer::Pointer& layer : model.orderedLayersList()) {
+        if (!layer->name().isEmpty())
+            names.append(layer->name());
+    }
+    summary.insert(QStringLiteral("layersNames"), names);
+    metadata.insert(QStringLiteral("__OLD_METADATA_FOR_SPOTLIGHT__"), summary);
+
+    addGuidesToMetadataDictionaryIfNeeded(metadata);
+    metadata.insert(QStringLiteral("_ORIGINAL_EXIF_"), documentIPT_EXIFproperties());
+    return metadata;
+}
+
+void ZVDocument::setRulersValue(const QVariant& value, const QString& key)
+{
+    if (value.isValid())
+        m_rulersDictionary.insert(key, value);
+    else
+        m_rulersDictionary.remove(key);
+}
+
+bool ZVDocument::hasGuides() const { return !m_rulersDictionary.value(guidesArrayKey).toList().isEmpty(); }
+
+void ZVDocument::addGuidesToMetadataDictionaryIfNeeded(QVariantMap& metadata) const
+{
+    if (hasGuides())
+        metadata.insert(QStringLiteral("ZVRulersMetadataKey"), m_rulersDictionary);
+}
+
+void ZVDocument::readGuidesFromMetadataIfNeeded(const std::optional<QVariantMap>& metadata, bool performMerge)
+{
+    if (!metadata)
+        return;
+    const QVariantList stored
+        = metadata->value(QStringLiteral("ZVRulersMetadataKey")).toMap().value(guidesArrayKey).toList();
+    QVariantList guides;
+    for (const QVariant& entry : stored) {
+        const QVariantMap guide = entry.toMap();
+        QVariantMap kept;
+        for (const QString& key : {guidePositionKey, guideOrientationKey}) {
+            if (guide.contains(key))
+                kept.insert(key, guide.value(key));
+        }
+        guides.append(kept);
+    }
+    setRulersValue(guides, guidesArrayKey);
+}
+
+void ZVDocument::loadSlicesFromFileInfo(const QVariantList& slices)
+{
+    for (const QVariant& slice : slices) {
+        const QVariantMap info = slice.toMap();
+        m_layeredState.addSliceWithRect(rectFromString(info.value(QStringLiteral("ZVSliceRectKey")).toString()), info);
+    }
+}
+
+QVariantList ZVDocument::cleanSlicesArrayRepresentation() const
+{
+    QVariantList slices;
+    for (const QVariant& slice : m_layeredState.slices)
+        slices.append(ZVLayeredDocumentState::sliceWithoutCacheInfo(slice.toMap()));
+    return slices;
+}
+
+void ZVDocument::setPrintInfo(const QVariantMap& printInfo)
+{
+    platform::UndoManager* manager = undoManager();
+    if (manager && manager->isUndoRegistrationEnabled()) {
+        const std::optional<QVariantMap> previous = m_printInfo;
+        std::weak_ptr<ZVDocument*> lifetime = m_lifetime;
+        manager->registerUndoWithTarget(this, [lifetime, previous] {
+            if (const auto document = lifetime.lock())
+                (*document)->setPrintInfo(previous.value_or(QVariantMap()));
+        });
+        manager->setActionName(ZVLocalizedString("Change Print Settings"));
+    }
+    m_printInfo = printInfo;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the layers and masks palettes, the slices controller and the print
+// settings keep of one document, held here as plain values until those parts
+// exist: a layered save reads them and a layered open sets them, so a file
+// carries them through unchanged.
+
+#include "model/IMBaseLayer.h"
+#include "platform/Geometry.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Points and sizes in the platform's string form, "{x, y}" and "{w, h}", as the
+// rulers dictionary, text layers and the metadata keep them; a text that is
+// not one reads as the zero point.
+inline QString stringFromPair(double first, double second)
+{
+    return QStringLiteral("{%1, %2}").arg(first, 0, 'g', 17).arg(second, 0, 'g', 17);
+}
+inline QString stringFromPoint(platform::Point point) { return stringFromPair(point.x, point.y); }
+inline QString stringFromSize(platform::Size size) { return stringFromPair(size.width, size.height); }
+inline platform::Point pointFromString(const QString& text)
+{
+    return rectFromString(QStringLiteral("{%1, {0, 0}}").arg(text)).origin;
+}
+
+// A palette's table: its selected rows and the part of it scrolled into view.
+struct ZVPaletteTableState {
+    QList<qint64> selectionIndexes;
+    platform::Rect tableVisibleRect;
+
+    void setOpenSelectionIndexes(const QList<qint64>& indexes) { selectionIndexes = indexes; }
+    void setVisibleTableRect(const platform::Rect& rect) { tableVisibleRect = rect; }
+};
+
+class ZVLayeredDocumentState {
+public:
+    using ExpansionStates = std::vector<std::pair<std::shared_ptr<IMBaseLayer>, bool>>;
+
+    ZVPaletteTableState layersPalette;
+    ZVPaletteTableState masksPalette;
+
+    // The layers outline: whether it shows a layer expanded (by unique ID).
+    bool isItemExpanded(const IMBaseLayer& layer) const
+    {
+        const auto found = m_expanded.find(layer.uniqueID());
+        return found != m_expanded.end() && found->second;
+    }
+    void setItemExpanded(const IMBaseLayer& layer, bool expanded) { m_expanded[layer.uniqueID()] = expanded; }
+    void setOpenExpansionStates(const ExpansionStates& states)
+    {
+        for (const auto& [layer, expanded] : states)
+            setItemExpanded(*layer, expanded);
+    }
+
+    // The slices, each as its information dictionary ("ZVSliceRectKey" a
+    // rectangle string), in order.
+    QVariantList slices;
+    std::optional<QVariantMap> documentLastSliceInfo;
+    // The slices controller's addSliceWithRect:infoDict:registerUndo:.
+    void addSliceWithRect(const platform::Rect& rect, const QVariantMap& infoDict)
+    {
+        QVariantMap slice = infoDict;
+        slice.insert(QStringLiteral("ZVSliceRectKey"), stringFromRect(rect));
+        slices.append(slice);
+    }
+    // What a saved slice keeps: its name, rectangle, ID and optimisation settings.
+    static QVariantMap sliceWithoutCacheInfo(const QVariantMap& slice)
+    {
+        QVariantMap kept;
+        for (const char* key : {"ZVSliceNameKey", "ZVSliceRectKey", "ZVSliceUniqueIDKey", "ZVSliceOptimizationInfoKey"}) {
+            const QString name = QString::fromLatin1(key);
+            if (slice.contains(name))
+                kept.insert(name, slice.value(name));
+        }
+        return kept;
+    }
+
+private:
+    std::map<QString, bool> m_expanded;
+};

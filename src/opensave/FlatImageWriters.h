@@ -1,0 +1,73 @@
+#pragma once
+
+// The writers of flat image files. The file manager gathers what a save asks
+// of the delegate into a FlatImageToSave and hands it to the writer of the
+// format, which encodes into an AtomicFile; the file manager commits it only
+// when the writer answers no error, so a failed save leaves the previous file
+// as it was.
+
+#include "opensave/ZVOS_OpenSaveDelegate.h"
+#include "platform/AtomicFile.h"
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace opensave {
+
+// The key of the save properties that holds the lossy quality, 0 to 1.
+inline const QString kLossyCompressionQualityKey = QStringLiteral("kCGImageDestinationLossyCompressionQuality");
+// The WebP quality, 0 to 100, that the Export sheet puts in the properties.
+inline const QString kWebPQualityKey = QStringLiteral("ZVOS_Key_WebPQuality");
+
+struct FlatImageToSave {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    // Whether any pixel has alpha below 255; without, alpha is not written.
+    bool hasTransparency = true;
+    // Copies rows [firstRow, firstRow + rowCount) as packed premultiplied red,
+    // green, blue, alpha (width × 4 bytes a row); false when the image cannot
+    // give them.
+    std::function<bool(std::size_t firstRow, std::size_t rowCount, std::uint8_t* rgba)> readRows;
+    // The whole image as packed premultiplied red, green, blue (width × 3
+    // bytes a row); empty when the image cannot give it.
+    std::function<ZVOS_PixelsBuffer()> readRGB;
+    QByteArray iccProfile;  // empty: no profile is embedded
+    QVariantMap properties; // the save properties, groups as ZVOS_ImageProperty names them
+    QByteArray iptcBlock;   // the IPTC keywords as a Photoshop image resource; empty for none
+    int webPQuality = 80;   // 0 to 100
+};
+
+using FlatImageWriter = std::optional<platform::Error> (*)(const FlatImageToSave& image, platform::AtomicFile& file);
+
+// By the framework's format name ("JPG", "PNG", "TIFF", "WEBP"...); none for
+// a format without a flat writer.
+FlatImageWriter flatImageWriterForFormat(const QByteArray& magickType);
+
+std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform::AtomicFile& file);
+std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::AtomicFile& file);
+std::optional<platform::Error> writeTIFF(const FlatImageToSave& image, platform::AtomicFile& file);
+std::optional<platform::Error> writeWebP(const FlatImageToSave& image, platform::AtomicFile& file);
+
+// ---- Shared by the writers ----
+
+// A save error of "ZVSaveErrorDomain" 10402 naming the file, with the reason.
+platform::Error encodingError(const platform::AtomicFile& file, const QString& reason);
+// The datasets of the IPTC resource in the block (after its 12-byte header,
+// as long as its size field says); empty when the block holds none.
+QByteArray iptcDatasetsOfBlock(const QByteArray& block);
+// A group dictionary's number, or the fallback when it has none.
+double groupNumber(const QVariantMap& properties, const QString& group, const QString& key, double fallback);
+
+// Reads the image in bands of rows, packed premultiplied red, green, blue,
+// alpha, and hands each band to the sink; false as soon as either fails.
+bool forEachBandOfRows(const FlatImageToSave& image, std::size_t rowsPerBand,
+                       const std::function<bool(std::size_t firstRow, std::size_t rowCount, std::uint8_t* rgba)>& sink);
+
+} // namespace opensave

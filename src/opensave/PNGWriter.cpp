@@ -1,0 +1,121 @@
+#include "opensave/FlatImageWriters.h"
+
+#include "imagelib/Premultiply.h"
+#include "opensave/ImageMetadata.h"
+#include "opensave/ZVOS_ImageProperties.h"
+#include "platform/LocalizedString.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace opensave {
+
+namespace {
+
+namespace property = ZVOS_ImageProperty;
+
+// Fixed so that the files, and the time they take, do not depend on libpng's
+// defaults: zlib level 6 and the adaptive choice among all five filters.
+constexpr int kCompressionLevel = 6;
+
+struct WriteErrors {
+    char message[200] = {};
+};
+
+[[noreturn]] void exitWithError(png_structp png, png_const_charp message)
+{
+    auto* errors = static_cast<WriteErrors*>(png_get_error_ptr(png));
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Writer() { png_destroy_write_struct(&png, &info); }
+};
+
+png_uint_32 pixelsPerMetre(double value)
+{
+    return png_uint_32(std::clamp(std::llround(value), 0LL, 2147483647LL));
+}
+
+} // namespace
+
+// Without transparency the alpha byte of each pixel is dropped on the way
+// (libpng's filler); with it, colours are unpremultiplied first, as PNG holds
+// straight alpha.
+std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::AtomicFile& file)
+{
+    FILE* stream = file.stdioFile();
+    if (stream == nullptr || !image.readRows)
+        return encodingError(file, ZVLocalizedString("The file could not be written."));
+    const QByteArray exif = exifBlockFromProperties(image.properties);
+    const double xPerMetre = groupNumber(image.properties, property::PNGDictionary, property::PNGXPixelsPerMeter, 0);
+    const double yPerMetre = groupNumber(image.properties, property::PNGDictionary, property::PNGYPixelsPerMeter, 0);
+    constexpr std::size_t rowsPerBand = 32;
+    const std::size_t rowLength = image.width * 4;
+    std::vector<std::uint8_t> band(rowLength * std::min(rowsPerBand, image.height));
+    std::vector<png_bytep> rows(std::min(rowsPerBand, image.height));
+
+    WriteErrors errors;
+    Writer writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, exitWithError, ignoreWarning);
+    if (writer.png != nullptr)
+        writer.info = png_create_info_struct(writer.png);
+    if (writer.png == nullptr || writer.info == nullptr)
+        return encodingError(file, ZVLocalizedString("There is not enough memory."));
+    if (setjmp(png_jmpbuf(writer.png)) != 0)
+        return encodingError(file, QString::fromLocal8Bit(errors.message));
+
+    png_init_io(writer.png, stream);
+    png_set_compression_level(writer.png, kCompressionLevel);
+    png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_IHDR(writer.png, writer.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 image.hasTransparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (xPerMetre >= 1 && yPerMetre >= 1)
+        png_set_pHYs(writer.png, writer.info, pixelsPerMetre(xPerMetre), pixelsPerMetre(yPerMetre),
+                     PNG_RESOLUTION_METER);
+    if (!image.iccProfile.isEmpty()) {
+        // A profile libpng finds fault with is left out rather than failing the save.
+        png_set_benign_errors(writer.png, 1);
+        png_set_option(writer.png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+        png_set_iCCP(writer.png, writer.info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(image.iccProfile.constData()),
+                     png_uint_32(image.iccProfile.size()));
+    }
+    if (!exif.isEmpty())
+        png_set_eXIf_1(writer.png, writer.info, png_uint_32(exif.size()),
+                       reinterpret_cast<png_bytep>(const_cast<char*>(exif.constData())));
+    png_write_info(writer.png, writer.info);
+    if (!image.hasTransparency)
+        png_set_filler(writer.png, 0, PNG_FILLER_AFTER);
+
+    for (std::size_t first = 0; first < image.height; first += rowsPerBand) {
+        const std::size_t count = std::min(rowsPerBand, image.height - first);
+        if (!image.readRows(first, count, band.data()))
+            return encodingError(file, ZVLocalizedString("The image could not be read."));
+        if (image.hasTransparency) {
+            const imagelib::BufferDescription pixels{band.data(), count, image.width, rowLength};
+            imagelib::unpremultiply(pixels, pixels);
+        }
+        for (std::size_t row = 0; row < count; ++row)
+            rows[row] = band.data() + row * rowLength;
+        png_write_rows(writer.png, rows.data(), png_uint_32(count));
+    }
+    // Every chunk went before the pixels; handing the info again would
+    // repeat the eXIf chunk.
+    png_write_end(writer.png, nullptr);
+    if (std::fflush(stream) != 0 || std::ferror(stream))
+        return encodingError(file, ZVLocalizedString("The file could not be written."));
+    return std::nullopt;
+}
+
+} // namespace opensave

@@ -1,0 +1,222 @@
+#pragma once
+
+// A small layered document that uses everything the layered format carries,
+// written and reopened through the image model's open/save side, and the
+// pixels its renderer draws of it.
+
+#include "ci/Context.h"
+#include "document/IMMagickWandOpenSave.h"
+#include "document/ZVDocument.h"
+#include "document/ZVTextLayerStandIn.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/IMMask.h"
+#include "model/IMRootLayer.h"
+#include "model/ZVLinkedLayersGroup.h"
+#include "render/ZVRenderer.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace layeredtest {
+
+// A model that gets a renderer, for the time of one test.
+class RendererInstalled {
+public:
+    RendererInstalled()
+    {
+        m_previous = IMMagickWand::setCollaborators(
+            {[](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); }, nullptr});
+    }
+    ~RendererInstalled() { IMMagickWand::setCollaborators(std::move(m_previous)); }
+
+private:
+    IMMagickWand::Collaborators m_previous;
+};
+
+// Premultiplied blue, green, red, alpha: a gradient with a seed, alpha varying.
+inline ZVLayerPixelsHolder::Pointer patternHolder(int width, int height, int seed)
+{
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(width), double(height)});
+    auto* bytes = static_cast<std::uint8_t*>(buffer->bytes());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bytes + std::size_t(y) * buffer->rowBytes() + std::size_t(x) * 4;
+            const int alpha = 55 + (x * 37 + y * 11 + seed * 29) % 201;
+            p[3] = std::uint8_t(alpha);
+            p[0] = std::uint8_t(alpha * ((x * 13 + seed) % 256) / 255);
+            p[1] = std::uint8_t(alpha * ((y * 17 + seed * 3) % 256) / 255);
+            p[2] = std::uint8_t(alpha * ((x * y + seed * 7) % 256) / 255);
+        }
+    }
+    return ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer);
+}
+
+inline IMBitmapLayer::Pointer bitmapLayer(const QString& name, int width, int height, platform::Point origin, int seed)
+{
+    IMBitmapLayer::Pointer layer = IMBitmapLayer::initWithWandContainer(patternHolder(width, height, seed), name);
+    layer->setLayerOrigin(origin);
+    return layer;
+}
+
+inline IMBitmapLayerMask::Pointer layerMask(int width, int height, platform::Point origin, int edgeType, int seed)
+{
+    IMBitmapLayerMask::Pointer mask = IMBitmapLayerMask::initWithWandContainer(patternHolder(width, height, seed), "");
+    mask->setLayerOrigin(origin);
+    mask->setEdgeType(edgeType);
+    return mask;
+}
+
+// The tree, top first:
+//   top           bitmap, Multiply, clipping, linked with background
+//   Group         pass-through group with a mask (edge type 1), expanded
+//     inner       bitmap, 60 %, mask (edge type 0) hidden from view
+//     Nested      group, Screen, hidden
+//       deep      bitmap, preserve transparency
+//     Caption     text layer (paragraph text)
+//   background    bitmap, linked with top
+// and one saved mask, guides, rulers values, slices, print settings,
+// palette state, keywords and file properties.
+inline void buildRichDocument(ZVDocument& document)
+{
+    IMMagickWand& model = document.magickWand();
+    model.newImageWithSize({24, 20}, 144, 2, nullptr, true);
+    const std::shared_ptr<IMRootLayer> root = model.rootLayer();
+    root->removeAllSublayers();
+
+    const IMBitmapLayer::Pointer top = bitmapLayer("top", 10, 8, {3, 2}, 1);
+    top->setCompositeOperator(37);
+    top->setIsClippingMaskLayer(true);
+    const IMGroupLayer::Pointer group = IMGroupLayer::create();
+    group->setName("Group");
+    group->setCompositeOperator(63);
+    group->setLayerMask(layerMask(12, 12, {2, 3}, 1, 9));
+    const IMBitmapLayer::Pointer inner = bitmapLayer("inner", 14, 9, {5, 6}, 2);
+    inner->setOpacity(60);
+    inner->setLayerMask(layerMask(6, 5, {6, 7}, 0, 3));
+    inner->layerMask()->setVisible(false);
+    inner->setIsLinkedWithMask(false);
+    const IMGroupLayer::Pointer nested = IMGroupLayer::create();
+    nested->setName("Nested");
+    nested->setCompositeOperator(44);
+    nested->setVisible(false);
+    const IMBitmapLayer::Pointer deep = bitmapLayer("deep", 4, 4, {0, 0}, 4);
+    deep->setPreserveTransparency(true);
+    const ZVTextLayerStandIn::Pointer caption = ZVTextLayerStandIn::initWithSize({30, 12}, "Caption");
+    caption->setLayerOrigin({1, 1});
+    caption->text = std::make_shared<QTextDocument>();
+    caption->text->setHtml(QStringLiteral("<p align=\"center\">Hello <b>layers</b></p>"));
+    caption->hasBox = false;
+    caption->acceptsDynamicName = false;
+    caption->originalMouseDownPoint = {7, 9};
+    caption->drawOffset = {50, 50};
+    caption->containerCenter = 123.456f;
+    caption->textViewFrame = {1, 1, 30, 12};
+    const IMBitmapLayer::Pointer background = bitmapLayer("background", 24, 20, {0, 0}, 5);
+
+    root->addSublayer(top);
+    root->addSublayer(group);
+    group->addSublayer(inner);
+    group->addSublayer(nested);
+    nested->addSublayer(deep);
+    group->addSublayer(caption);
+    root->addSublayer(background);
+    const ZVLinkedLayersGroup::Pointer link = ZVLinkedLayersGroup::newGroup();
+    link->addLayers({top, background});
+
+    const IMMask::Pointer saved = IMMask::initWithWandContainer(patternHolder(5, 3, 8), "Saved selection");
+    saved->setLayerOrigin({4, 4});
+    model.masks().push_back(saved);
+
+    document.setRulersValue(QVariantList{QVariantMap{{"ZVGuidePositionKey", 12.5}, {"ZVGuideOrientationKey", 0}},
+                                         QVariantMap{{"ZVGuidePositionKey", 3.0}, {"ZVGuideOrientationKey", 1}}},
+                            "ZVGuidesArrayKey");
+    document.setRulersValue(true, "ZVRulersVisibleKey");
+    document.setRulersValue(qint64(2), "ZVRulersMeasurementUnitKey");
+    document.setRulersValue(QStringLiteral("{4, -2.5}"), "ZVRulersOffsetKey");
+    document.setRulersValue(true, "ZVGridVisibleKey");
+    document.setRulersValue(true, "ZVSnapToGuides");
+    document.setRulersValue(false, "ZVSnapToGrid");
+    document.setRulersValue(true, "ZVSnapToLayers");
+    document.setRulersValue(true, "ZVSnapToDocumentBounds");
+    document.setRulersValue(true, "ZVGuidesHiddenKey");
+    document.setRulersValue(true, "ZVGuidesLockedKey");
+    document.setRulersValue(false, "ZVSlicesVisibleKey");
+
+    ZVLayeredDocumentState& state = document.layeredState();
+    state.addSliceWithRect({0, 0, 12, 10}, {{"ZVSliceNameKey", "header"}, {"ZVSliceUniqueIDKey", "S1"},
+                                            {"ZVSliceOptimizationInfoKey", QVariantMap{{"quality", 80}}},
+                                            {"cachedPreview", QByteArray("x")}});
+    state.addSliceWithRect({12, 0, 12, 10}, {{"ZVSliceNameKey", "side"}, {"ZVSliceUniqueIDKey", "S2"}});
+    state.documentLastSliceInfo = QVariantMap{{"format", "PNG"}};
+    state.layersPalette = {{1, 3}, {0, 10, 200, 300}};
+    state.masksPalette = {{0}, {0, 0, 200, 40}};
+    state.setItemExpanded(*group, true);
+    if (ZVDocumentInfoPanelController* info = document.documentInfoPanelController())
+        info->setDocumentKeywordList({"sky", "sea"});
+    document.setPrintInfo({{"orientation", 1}, {"scale", 0.5}});
+}
+
+// What the renderer draws of the whole canvas, as premultiplied bytes.
+inline std::vector<std::uint8_t> renderedCanvas(IMMagickWand& model)
+{
+    auto* renderer = dynamic_cast<ZVRenderer*>(model.renderer());
+    const platform::Size size = model.imageSize();
+    std::vector<std::uint8_t> bytes(std::size_t(size.width * size.height * 4));
+    if (!renderer)
+        return bytes;
+    model.setDirty(true);
+    static const ci::Context context;
+    context.render(renderer->imageForRenderingRect({0, 0, size.width, size.height}), bytes.data(),
+                   std::ptrdiff_t(size.width * 4), ci::Rect(0, 0, size.width, size.height), ci::PixelFormat::BGRA8);
+    return bytes;
+}
+
+inline QString layeredFilePath(const QString& name) { return QDir(zvtest::isolatedRoot()).filePath(name); }
+
+inline bool saveLayered(ZVDocument& document, const QString& path, platform::Error* error)
+{
+    document.magickWandOpenSave().setZVDocumentToUse(&document);
+    const bool saved = document.magickWandOpenSave().ZVOSF_SaveFileAtURL(QUrl::fromLocalFile(path),
+                                                                         ZVDocument::layeredFormatUTI, "ZVM", error);
+    document.magickWandOpenSave().setZVDocumentToUse(nullptr);
+    return saved;
+}
+
+inline bool openLayered(ZVDocument& document, const QString& path, platform::Error* error)
+{
+    return document.readFromURL(QUrl::fromLocalFile(path), QStringLiteral("ZVM"), error);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A layer's pixels as tightly packed bytes.
+inline QByteArray packedPixels(const IMBitmapLayer& layer)
+{
+    const ZVImageBuffer::Pointer buffer = layer.layerPixelsHolder()->_imageBuffer();
+    QByteArray packed;
+    for (std::size_t y = 0; y < buffer->bufferHeight(); ++y)
+        packed.append(static_cast<const char*>(buffer->bytes()) + y * buffer->rowBytes(),
+                      qsizetype(buffer->bufferWidth() * 4));
+    return packed;
+}
+
+} // namespace layeredtest

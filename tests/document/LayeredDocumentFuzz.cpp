@@ -1,0 +1,149 @@
+// Damaged layered files: every single-byte change of a small saved file, a
+// cut at every offset and a few hundred random mutations each open either as
+// the saved document or fail with the open alert's error, never crash.
+
+#include "LayeredDocumentFixture.h"
+
+#include "opensave/ZVOS_Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include <random>
+
+using namespace layeredtest;
+
+namespace {
+
+// A document small enough to damage at every byte: a group with a masked
+// layer, a text layer, a plain layer and a saved mask.
+void buildSmallDocument(ZVDocument& document)
+{
+    IMMagickWand& model = document.magickWand();
+    model.newImageWithSize({6, 5}, 72, 1, nullptr, true);
+    const std::shared_ptr<IMRootLayer> root = model.rootLayer();
+    root->removeAllSublayers();
+    const IMGroupLayer::Pointer group = IMGroupLayer::create();
+    group->setName("G");
+    const IMBitmapLayer::Pointer inner = bitmapLayer("a", 3, 2, {1, 1}, 1);
+    inner->setLayerMask(layerMask(2, 2, {1, 1}, 1, 2));
+    const ZVTextLayerStandIn::Pointer text = ZVTextLayerStandIn::initWithSize({4, 3}, "T");
+    text->text = std::make_shared<QTextDocument>("Hi");
+    text->drawOffset = {1, 1};
+    root->addSublayer(group);
+    group->addSublayer(inner);
+    group->addSublayer(text);
+    root->addSublayer(bitmapLayer("b", 6, 5, {0, 0}, 3));
+    const IMMask::Pointer saved = IMMask::initWithWandContainer(patternHolder(2, 1, 4), "m");
+    model.masks().push_back(saved);
+}
+
+// What identifies the document as saved: the tree, every value the layers
+// hold and their pixels.
+QByteArray signature(const ZVDocument& document)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const IMBaseLayer::Pointer& layer : document.magickWand().orderedLayersList()) {
+        hash.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                         .arg(layer->uniqueID(), layer->name())
+                         .arg(layer->opacity())
+                         .arg(layer->compositeOperator())
+                         .arg(layer->isVisible())
+                         .arg(layer->childLevel())
+                         .arg(stringFromRect(layer->layerRect()))
+                         .toUtf8());
+        if (layer->isBitmapLayer() && !layer->isTextLayer())
+            hash.addData(packedPixels(static_cast<IMBitmapLayer&>(*layer)));
+        if (const auto* maskable = dynamic_cast<IMMaskableLayerProtocol*>(layer.get()); maskable && maskable->layerMask())
+            hash.addData(packedPixels(*maskable->layerMask()));
+    }
+    for (const auto& mask : document.magickWand().masks())
+        hash.addData(packedPixels(*mask) + mask->uniqueID().toUtf8());
+    return hash.result();
+}
+
+class LayeredDocumentFuzz : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZVDocument document;
+        buildSmallDocument(document);
+        platform::Error error;
+        ASSERT_TRUE(saveLayered(document, m_path, &error)) << error.localizedDescription().toStdString();
+        m_original = fileBytes(m_path);
+        m_signature = signature(document);
+        ASSERT_GT(m_original.size(), 100);
+    }
+
+    // The damaged bytes open as the saved document or give the alert's error.
+    void expectSafe(const QByteArray& bytes, const std::string& what)
+    {
+        ASSERT_TRUE(writeBytes(m_path, bytes));
+        ZVDocument document;
+        platform::Error error;
+        if (openLayered(document, m_path, &error)) {
+            EXPECT_EQ(signature(document), m_signature) << what << ": opened as another document";
+            return;
+        }
+        EXPECT_EQ(error.domain(), ZVOpenSaveErrorDomain) << what;
+        EXPECT_TRUE(error.code() == ZVOSFileUnreadableError || error.code() == ZVOSUnknownFormatError
+                    || error.code() == ZVOSDamagedImageError)
+            << what << ": code " << error.code();
+        EXPECT_EQ(error.userInfo().value(ZVOSFilePathKey).toString(), m_path) << what;
+    }
+
+    QString m_path = layeredFilePath("fuzzed.zvm");
+    QByteArray m_original;
+    QByteArray m_signature;
+};
+
+TEST_F(LayeredDocumentFuzz, everySingleByteChange)
+{
+    for (qsizetype offset = 0; offset < m_original.size(); ++offset) {
+        QByteArray damaged = m_original;
+        damaged[offset] = char(damaged[offset] ^ 0xFF);
+        expectSafe(damaged, "byte " + std::to_string(offset));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(LayeredDocumentFuzz, aCutAtEveryOffset)
+{
+    for (qsizetype length = 0; length < m_original.size(); ++length) {
+        expectSafe(m_original.left(length), "cut at " + std::to_string(length));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(LayeredDocumentFuzz, randomMutations)
+{
+    std::mt19937 random(24);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray damaged = m_original;
+        const int changes = 1 + int(random() % 8);
+        for (int change = 0; change < changes; ++change) {
+            const auto offset = qsizetype(random() % std::uint32_t(damaged.size()));
+            switch (random() % 3) {
+            case 0:
+                damaged[offset] = char(random());
+                break;
+            case 1:
+                damaged.insert(offset, char(random()));
+                break;
+            default:
+                damaged.remove(offset, 1 + qsizetype(random() % 16));
+                break;
+            }
+            if (damaged.isEmpty())
+                break;
+        }
+        expectSafe(damaged, "round " + std::to_string(round));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
