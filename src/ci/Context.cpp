@@ -140,7 +140,8 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
 
     auto* destination = static_cast<std::byte*>(bitmap);
     RenderState state;
-    renderTiled(state, *image.node(), area, [&](const PixelBuffer& tile) {
+    const NodePointer root = planRender(image.node());
+    renderTiled(state, *root, area, [&](const PixelBuffer& tile) {
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {
             float* row = tile.row(y);
             if (transform)

@@ -16,6 +16,12 @@
 // transparent. Fractional bounds: the pixels whose centres lie inside.
 // A null image leaves the bitmap untouched.
 //
+// A render first moves transforms that reduce below the per-pixel kernels
+// and the crops of clamped images under them, merged with the transforms
+// they meet: a composite of layers scaled up from reduced copies, seen
+// zoomed out, is computed once at the output's resolution (kernels that
+// read their pixels' position keep theirs, see ci/Kernel.h).
+//
 // A context is immutable after construction and may render from several threads.
 
 #include "ci/ColorSpace.h"

@@ -6,6 +6,7 @@
 #include "ci/Kernel.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
+#include "ci/TransformNode.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -30,8 +31,6 @@ int bytesPerPixel(PixelFormat format)
 }
 
 namespace {
-
-using NodePointer = std::shared_ptr<const ImageNode>;
 
 // Pixels in memory, first row at the top.
 class BitmapNode final : public ImageNode {
@@ -89,6 +88,10 @@ public:
         }
     }
     bool rendersRowsCheaply() const override { return true; }
+    NodePointer transformedBelow(const AffineTransform&, Sampling, const TransformInput&) const override
+    {
+        return shared_from_this();
+    }
 
 private:
     std::array<float, 4> pixel_;
@@ -99,16 +102,56 @@ public:
     EmptyNode() : ImageNode(nullRect()) {}
     void render(RenderState&, const PixelBuffer& out) const override { clearBuffer(out); }
     bool rendersRowsCheaply() const override { return true; }
+    NodePointer transformedBelow(const AffineTransform&, Sampling, const TransformInput&) const override
+    {
+        return shared_from_this();
+    }
+};
+
+Image emptyImageShared()
+{
+    static const Image empty(std::make_shared<EmptyNode>());
+    return empty;
+}
+
+// The rows of `inside` from another reader, transparent around them.
+class CroppedRows final : public RowReader {
+public:
+    CroppedRows(std::unique_ptr<RowReader> rows, const PixelRect& region, const PixelRect& inside)
+        : rows_(std::move(rows)), region_(region), inside_(inside)
+    {
+    }
+
+    void readRow(int y, float* out) override
+    {
+        const PixelBuffer row{{region_.x, y, region_.width, 1}, out, std::ptrdiff_t(region_.width) * 4};
+        clearOutside(row, inside_);
+        if (y >= inside_.y && y < inside_.maxY())
+            rows_->readRow(y, row.pixel(inside_.x, y));
+    }
+
+private:
+    std::unique_ptr<RowReader> rows_;
+    PixelRect region_;
+    PixelRect inside_;
 };
 
 // Keeps the pixels whose centres lie inside the rectangle.
 class CropNode final : public ImageNode {
 public:
     CropNode(NodePointer input, const Rect& rect)
-        : ImageNode(intersectRects(input->extent(), rect), {input}),
+        : ImageNode(intersectRects(input->extent(), rect), {input}), rect_(rect),
           keep_(intersectPixelRects(pixelsCentredIn(intersectRects(rect, infiniteRect())), input->pixelExtent()))
     {
     }
+
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<CropNode>(std::move(inputs.front()), rect_);
+    }
+
+    NodePointer transformedBelow(const AffineTransform& transform, Sampling sampling,
+                                 const TransformInput& transformInput) const override;
 
     Rect regionOfInterest(int, const Rect& rect) const override
     {
@@ -125,6 +168,17 @@ public:
 
     bool rendersRowsCheaply() const override { return inputs().front()->rendersRowsCheaply(); }
 
+    std::unique_ptr<RowReader> rowReader(RenderState& state, const PixelRect& region) const override
+    {
+        const PixelRect inside = intersectPixelRects(region, keep_);
+        if (inside.isEmpty())
+            return nullptr;
+        std::unique_ptr<RowReader> rows = inputs().front()->rowReader(state, inside);
+        if (!rows)
+            return nullptr;
+        return std::make_unique<CroppedRows>(std::move(rows), region, inside);
+    }
+
     bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
                     std::ptrdiff_t* stride) const override
     {
@@ -133,75 +187,8 @@ public:
     }
 
 private:
+    Rect rect_;
     PixelRect keep_;
-};
-
-bool isWholePixelTranslation(const AffineTransform& t)
-{
-    return t.isTranslationOnly() && t.tx == std::floor(t.tx) && t.ty == std::floor(t.ty)
-        && std::abs(t.tx) < double(1 << 28) && std::abs(t.ty) < double(1 << 28);
-}
-
-class TransformNode final : public ImageNode {
-public:
-    TransformNode(NodePointer input, const AffineTransform& transform, Sampling sampling)
-        : ImageNode(transform.apply(input->extent()), {input}), inverse_(transform.inverted()), sampling_(sampling), wholePixels_(isWholePixelTranslation(transform)),
-          dx_(wholePixels_ ? int(transform.tx) : 0), dy_(wholePixels_ ? int(transform.ty) : 0)
-    {
-    }
-
-    Rect regionOfInterest(int, const Rect& rect) const override
-    {
-        if (wholePixels_)
-            return offsetRect(rect, -dx_, -dy_);
-        // One pixel more on each side for the filter's footprint.
-        return outsetRect(inverse_.apply(rect), 1, 1);
-    }
-
-    void render(RenderState& state, const PixelBuffer& out) const override
-    {
-        const ImageNode& input = *inputs().front();
-        if (wholePixels_) {
-            // The same memory, seen from the input's coordinates.
-            const PixelRect moved{out.region.x - dx_, out.region.y - dy_, out.region.width, out.region.height};
-            input.render(state, {moved, out.pixels, out.stride});
-            return;
-        }
-        const PixelRect inside = intersectPixelRects(out.region, pixelExtent());
-        clearOutside(out, inside);
-        if (inside.isEmpty())
-            return;
-        const PixelRect source =
-            intersectPixelRects(pixelsTouchedBy(regionOfInterest(0, inside.toRect())), input.pixelExtent());
-        RenderedRegion pixels = renderRegion(state, input, source);
-        Sampler sampler(Image(), sampling_, Wrap::Transparent);
-        sampler.bind(pixels.pixels, pixels.stride, pixels.region);
-        for (int y = inside.y; y < inside.maxY(); ++y) {
-            float* row = out.pixel(inside.x, y);
-            const Point start = inverse_.apply(Point{inside.x + 0.5, y + 0.5});
-            for (int i = 0; i < inside.width; ++i) {
-                sampler.sample(start.x + inverse_.a * i, start.y + inverse_.b * i, row + 4 * i);
-            }
-        }
-    }
-
-    bool rendersRowsCheaply() const override { return wholePixels_ && inputs().front()->rendersRowsCheaply(); }
-
-    bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
-                    std::ptrdiff_t* stride) const override
-    {
-        if (!wholePixels_)
-            return false;
-        const PixelRect moved{region.x - dx_, region.y - dy_, region.width, region.height};
-        return inputs().front()->viewPixels(state, moved, pixels, stride);
-    }
-
-private:
-    AffineTransform inverse_;
-    Sampling sampling_;
-    bool wholePixels_;
-    int dx_;
-    int dy_;
 };
 
 // The edge pixels repeated outward.
@@ -216,6 +203,10 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override
     {
+        if (inputs().front()->rendersRowsCheaply()) {
+            renderRowByRow(state, out);
+            return;
+        }
         const PixelRect source = clampedPixels(out.region);
         RenderedRegion pixels = renderRegion(state, *inputs().front(), source);
         const PixelRect& r = out.region;
@@ -239,7 +230,42 @@ public:
 
     bool rendersRowsCheaply() const override { return inputs().front()->rendersRowsCheaply(); }
 
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<ClampNode>(std::move(inputs.front()));
+    }
+
 private:
+    // Each row's part over the input straight into the output, then its edge
+    // pixels repeated: no copy of the input first.
+    void renderRowByRow(RenderState& state, const PixelBuffer& out) const
+    {
+        const ImageNode& input = *inputs().front();
+        const PixelRect& r = out.region;
+        const int middle0 = std::clamp(edge_.x, r.x, r.maxX());
+        const int middle1 = std::clamp(edge_.maxX(), r.x, r.maxX());
+        for (int y = r.y; y < r.maxY(); ++y) {
+            const int sourceY = std::clamp(y, edge_.y, edge_.maxY() - 1);
+            float* row = out.row(y);
+            float edgePixel[4];
+            const float* first = edgePixel;
+            const float* last = edgePixel;
+            if (middle1 > middle0) {
+                float* middle = row + std::ptrdiff_t(middle0 - r.x) * 4;
+                input.render(state, {{middle0, sourceY, middle1 - middle0, 1}, middle, out.stride});
+                first = middle;
+                last = row + std::ptrdiff_t(middle1 - 1 - r.x) * 4;
+            } else {
+                const int sourceX = std::clamp(r.x, edge_.x, edge_.maxX() - 1);
+                input.render(state, {{sourceX, sourceY, 1, 1}, edgePixel, 4});
+            }
+            for (int x = r.x; x < middle0; ++x)
+                std::memcpy(row + std::ptrdiff_t(x - r.x) * 4, first, 16);
+            for (int x = std::max(middle1, r.x); x < r.maxX(); ++x)
+                std::memcpy(row + std::ptrdiff_t(x - r.x) * 4, last, 16);
+        }
+    }
+
     PixelRect clampedPixels(const PixelRect& r) const
     {
         const int x0 = std::clamp(r.x, edge_.x, edge_.maxX() - 1);
@@ -252,10 +278,39 @@ private:
     PixelRect edge_;
 };
 
+// Only where the image under the cut goes on as the kept pixels end, as
+// a clamped image does (moved or not): the weighing at the edges then
+// gives what sampling across the cut did, where elsewhere the pixels cut
+// away would show in the edge pixels. Crops of crops become one first:
+// each would weigh the same edge again.
+NodePointer CropNode::transformedBelow(const AffineTransform& transform, Sampling sampling,
+                                      const TransformInput& transformInput) const
+{
+    PixelRect keep = keep_;
+    NodePointer below = inputs().front();
+    while (const auto* inner = dynamic_cast<const CropNode*>(below.get())) {
+        keep = intersectPixelRects(keep, inner->keep_);
+        below = inner->inputs().front();
+    }
+    const ImageNode* clamped = below.get();
+    if (const auto* moved = dynamic_cast<const TransformNode*>(clamped))
+        clamped = moved->inputs().front().get();
+    if (!dynamic_cast<const ClampNode*>(clamped))
+        return nullptr;
+    if (keep.isEmpty())
+        return emptyImageShared().node();
+    return makeResampledCrop(transformInput(below), keep, transform.inverted(), sampling);
+}
+
 // Evaluated once per render for what the graph needs of it (see prepareIntermediates).
 class IntermediateNode final : public ImageNode {
 public:
     explicit IntermediateNode(NodePointer input) : ImageNode(input->extent(), {input}) { markIntermediate(); }
+
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<IntermediateNode>(std::move(inputs.front()));
+    }
 
     void render(RenderState& state, const PixelBuffer& out) const override
     {
@@ -285,12 +340,6 @@ public:
         return true;
     }
 };
-
-Image emptyImageShared()
-{
-    static const Image empty(std::make_shared<EmptyNode>());
-    return empty;
-}
 
 } // namespace
 

@@ -33,11 +33,33 @@ struct PixelBuffer {
 };
 
 PixelRect intersectPixelRects(const PixelRect& a, const PixelRect& b);
+// Floats between rows of scratch storage `width` pixels wide: rows a cache
+// line more than a multiple of 4 KiB apart, so that loads from one row never
+// wait on stores to another that the processor takes for the same address.
+inline std::ptrdiff_t paddedRowFloats(int width)
+{
+    return std::ptrdiff_t(width) * 4 + (width % 256 == 0 ? 16 : 0);
+}
 void clearBuffer(const PixelBuffer& buffer);
 // Clears every pixel of `buffer` outside `keep`.
 void clearOutside(const PixelBuffer& buffer, const PixelRect& keep);
 
-class ImageNode {
+using NodePointer = std::shared_ptr<const ImageNode>;
+
+// Successive rows of a region of a node, bottom to top, each computed when
+// asked for from what the rows before it read.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    // Row y of the region (region.width pixels) into `out`; rows are asked
+    // for in increasing order.
+    virtual void readRow(int y, float* out) = 0;
+};
+// What a node that lets a transform pass hands each of its inputs to: the
+// input seen through the same transform.
+using TransformInput = std::function<NodePointer(const NodePointer& input)>;
+
+class ImageNode : public std::enable_shared_from_this<ImageNode> {
 public:
     explicit ImageNode(const Rect& extent, std::vector<std::shared_ptr<const ImageNode>> inputs = {});
     virtual ~ImageNode() = default;
@@ -56,12 +78,26 @@ public:
     // (bitmaps, crops, whole-pixel moves): fused colour kernels then fetch it
     // row by row instead of rendering a tile first.
     virtual bool rendersRowsCheaply() const { return false; }
+    // For a node that does not render rows cheaply one at a time but does in
+    // sequence (a scale reads each input row once): its rows of `region`;
+    // null when it has no such reader.
+    virtual std::unique_ptr<RowReader> rowReader(RenderState& state, const PixelRect& region) const;
     // Read-only pixels the node already holds for `region` (inside the
     // extent), without copying; false when it has none.
     virtual bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
                             std::ptrdiff_t* stride) const;
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
     bool isIntermediate() const { return isIntermediate_; }
+
+    // Planning a render (planRender). The same node over other inputs, one
+    // for each of its own; null for a node without inputs.
+    virtual NodePointer withInputs(std::vector<NodePointer> inputs) const;
+    // This node seen through `transform` (no rotation or shear), rebuilt
+    // with the transform applied to its inputs instead (`transformInput`
+    // makes each), when that gives the same pixels or as good as (per-pixel
+    // kernels, crops); null when the transform must stay above the node.
+    virtual NodePointer transformedBelow(const AffineTransform& transform, Sampling sampling,
+                                 const TransformInput& transformInput) const;
 
 protected:
     void markIntermediate() { isIntermediate_ = containsIntermediate_ = true; }
@@ -119,6 +155,13 @@ public:
 private:
     std::unordered_map<const ImageNode*, std::unique_ptr<Intermediate>> intermediates_;
 };
+
+// The graph a render evaluates for `root`: transforms that reduce are moved
+// down through per-pixel kernels and crops of clamped images and merged with
+// the transforms they meet, so layers scaled up to the model's size and the
+// composite scaled down for a view are evaluated once, at the view's
+// resolution.
+NodePointer planRender(const NodePointer& root);
 
 // Renders `region` of `root` over all cores, tile by tile, handing each
 // finished tile to `consume` (called from many threads at once).

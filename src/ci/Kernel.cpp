@@ -8,7 +8,9 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ci {
 
@@ -16,6 +18,7 @@ struct ColorKernel::Data {
     QString name;
     int inputCount;
     ColorKernelRoutine routine;
+    ColorKernelReads reads;
 };
 
 struct WarpKernel::Data {
@@ -27,8 +30,6 @@ struct GeneralKernel::Data {
     QString name;
     GeneralKernelRoutine routine;
 };
-
-using NodePointer = std::shared_ptr<const ImageNode>;
 
 class ColorKernelNode final : public ImageNode {
 public:
@@ -42,6 +43,26 @@ public:
     const ColorKernel::Data& kernel() const { return *kernel_; }
 
     void render(RenderState& state, const PixelBuffer& out) const override;
+
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<ColorKernelNode>(kernel_, extent(), std::move(inputs));
+    }
+
+    // Each pixel from the same pixel of the inputs: the kernel may as well
+    // run after the transform, on its pixels. The same pixels for nearest
+    // sampling; for linear, the kernel of interpolated inputs instead of the
+    // interpolation of the kernel's output.
+    NodePointer transformedBelow(const AffineTransform& transform, Sampling,
+                                 const TransformInput& transformInput) const override
+    {
+        if (kernel_->reads != ColorKernelReads::ColorsOnly)
+            return nullptr;
+        std::vector<NodePointer> moved;
+        for (const NodePointer& input : inputs())
+            moved.push_back(transformInput(input));
+        return std::make_shared<ColorKernelNode>(kernel_, transform.apply(extent()), std::move(moved));
+    }
 
 private:
     std::shared_ptr<const ColorKernel::Data> kernel_;
@@ -58,6 +79,7 @@ struct FusedPlan {
         const ImageNode* node;
         int slot;
         bool perRow;
+        std::unique_ptr<RowReader> reader;
         RenderedRegion tile;
     };
     struct Step {
@@ -85,10 +107,55 @@ struct FusedPlan {
             return step.slot;
         }
         const int slot = slotCount++;
-        sources.push_back({node, slot, node->rendersRowsCheaply(), {}});
+        sources.push_back({node, slot, node->rendersRowsCheaply(), nullptr, {}});
         return slot;
     }
 };
+
+// The rows rendered at a time of the inputs that are not cheap per row: all
+// of them, unless they would not stay in the processor's cache, and as long
+// as smaller bands do not make those inputs read much more of theirs.
+int bandHeight(const FusedPlan& plan, const PixelRect& inside)
+{
+    constexpr std::size_t cachedBytes = 512 * 1024;
+    constexpr int smallestBand = 4;
+    constexpr double allowedGrowth = 1.25;
+    std::size_t tiles = 0;
+    for (const FusedPlan::Source& source : plan.sources)
+        tiles += source.perRow || source.reader ? 0 : 1;
+    const std::size_t rowBytes = tiles * std::size_t(inside.width) * 16;
+    // Pixels the inputs' own inputs are asked for over the area in bands of `height`.
+    auto pixelsRead = [&](int height) {
+        const PixelRect first{inside.x, inside.y, inside.width, height};
+        const double bands = std::ceil(double(inside.height) / height);
+        double total = 0;
+        for (const FusedPlan::Source& source : plan.sources) {
+            if (source.perRow || source.reader)
+                continue;
+            const ImageNode& node = *source.node;
+            for (int i = 0; i < int(node.inputs().size()); ++i) {
+                const Rect roi = intersectRects(node.regionOfInterest(i, first.toRect()),
+                                                node.inputs()[std::size_t(i)]->extent());
+                if (isInfiniteRect(roi))
+                    return std::numeric_limits<double>::infinity();
+                if (!isNullRect(roi))
+                    total += roi.size.width * roi.size.height * bands;
+            }
+        }
+        return total;
+    };
+    int band = inside.height;
+    if (rowBytes == 0 || rowBytes * std::size_t(band) <= cachedBytes)
+        return band;
+    const double whole = pixelsRead(band);
+    while (band > smallestBand && rowBytes * std::size_t(band) > cachedBytes) {
+        const int next = std::max((band + 1) / 2, smallestBand);
+        if (pixelsRead(next) > whole * allowedGrowth)
+            break;
+        band = next;
+    }
+    return band;
+}
 
 } // namespace
 
@@ -102,14 +169,9 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
     FusedPlan plan;
     plan.add(this, true);
     const int width = inside.width;
-    ScratchBuffer rows(std::size_t(std::max(plan.slotCount, 1)) * std::size_t(width) * 4);
-    auto slotRow = [&](int slot) { return rows.data() + std::ptrdiff_t(slot) * width * 4; };
-
-    // Inputs that are not cheap per row are rendered as tiles first.
-    for (FusedPlan::Source& source : plan.sources) {
-        if (!source.perRow)
-            source.tile = renderRegion(state, *source.node, inside);
-    }
+    const std::ptrdiff_t slotFloats = paddedRowFloats(width);
+    ScratchBuffer rows(std::size_t(std::max(plan.slotCount, 1)) * std::size_t(slotFloats));
+    auto slotRow = [&](int slot) { return rows.data() + std::ptrdiff_t(slot) * slotFloats; };
 
     const float* rowPointers[64];
     std::vector<const float*> manyRows;
@@ -119,11 +181,28 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
         slotPointer = manyRows.data();
     }
 
+    // Inputs that are cheap neither per row nor in sequence are rendered
+    // first, a band of rows at a time.
+    for (FusedPlan::Source& source : plan.sources) {
+        if (!source.perRow)
+            source.reader = source.node->rowReader(state, inside);
+    }
+    const int band = bandHeight(plan, inside);
     for (int y = inside.y; y < inside.maxY(); ++y) {
+        if ((y - inside.y) % band == 0) {
+            const PixelRect bandRows{inside.x, y, width, std::min(band, inside.maxY() - y)};
+            for (FusedPlan::Source& source : plan.sources) {
+                if (!source.perRow && !source.reader)
+                    source.tile = renderRegion(state, *source.node, bandRows);
+            }
+        }
         for (FusedPlan::Source& source : plan.sources) {
-            if (source.perRow) {
+            if (source.perRow || source.reader) {
                 float* row = slotRow(source.slot);
-                source.node->render(state, {{inside.x, y, width, 1}, row, std::ptrdiff_t(width) * 4});
+                if (source.reader)
+                    source.reader->readRow(y, row);
+                else
+                    source.node->render(state, {{inside.x, y, width, 1}, row, std::ptrdiff_t(width) * 4});
                 slotPointer[source.slot] = row;
             } else {
                 slotPointer[source.slot] = source.tile.row(y);
@@ -163,9 +242,15 @@ namespace {
 class WarpKernelNode final : public ImageNode {
 public:
     WarpKernelNode(std::shared_ptr<const WarpKernel::Data> kernel, const Rect& extent, const Sampler& input,
-                   RegionOfInterest roi)
-        : ImageNode(extent, {input.image().node()}), kernel_(std::move(kernel)), sampler_(input), roi_(std::move(roi))
+                   RegionOfInterest roi, NodePointer inputNode = {})
+        : ImageNode(extent, {inputNode ? inputNode : input.image().node()}), kernel_(std::move(kernel)),
+          sampler_(input), roi_(std::move(roi))
     {
+    }
+
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<WarpKernelNode>(kernel_, extent(), sampler_, roi_, std::move(inputs.front()));
     }
 
     Rect regionOfInterest(int index, const Rect& rect) const override
@@ -183,11 +268,18 @@ private:
 
 class GeneralKernelNode final : public ImageNode {
 public:
+    // `inputNodes`, when given, replace the samplers' images as the inputs
+    // rendered; the samplers keep their modes.
     GeneralKernelNode(std::shared_ptr<const GeneralKernel::Data> kernel, const Rect& domain,
-                      std::vector<Sampler> samplers, RegionOfInterest roi)
-        : ImageNode(domain, nodesOf(samplers)), kernel_(std::move(kernel)), samplers_(std::move(samplers)),
-          roi_(std::move(roi))
+                      std::vector<Sampler> samplers, RegionOfInterest roi, std::vector<NodePointer> inputNodes = {})
+        : ImageNode(domain, inputNodes.empty() ? nodesOf(samplers) : std::move(inputNodes)), kernel_(std::move(kernel)),
+          samplers_(std::move(samplers)), roi_(std::move(roi))
     {
+    }
+
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<GeneralKernelNode>(kernel_, extent(), samplers_, roi_, std::move(inputs));
     }
 
     Rect regionOfInterest(int index, const Rect& rect) const override
@@ -268,11 +360,11 @@ void GeneralKernelNode::render(RenderState& state, const PixelBuffer& out) const
 
 } // namespace
 
-ColorKernel::ColorKernel(QString name, int inputCount, ColorKernelRoutine routine)
+ColorKernel::ColorKernel(QString name, int inputCount, ColorKernelRoutine routine, ColorKernelReads reads)
 {
     ZV_ASSERT(inputCount >= 1 && inputCount <= maximumColorKernelInputs, "A colour kernel takes 1 to 3 inputs");
     data_ = std::make_shared<const Data>(
-        Data{std::move(name), std::clamp(inputCount, 1, maximumColorKernelInputs), std::move(routine)});
+        Data{std::move(name), std::clamp(inputCount, 1, maximumColorKernelInputs), std::move(routine), reads});
 }
 
 const QString& ColorKernel::name() const
@@ -284,6 +376,11 @@ const QString& ColorKernel::name() const
 int ColorKernel::inputCount() const
 {
     return data_ ? data_->inputCount : 0;
+}
+
+ColorKernelReads ColorKernel::reads() const
+{
+    return data_ ? data_->reads : ColorKernelReads::ColorsOnly;
 }
 
 Image ColorKernel::apply(const Rect& extent, const std::vector<Image>& inputs) const

@@ -20,6 +20,13 @@
 // Parameters: capture them in a lambda and build the kernel where the filter
 // makes its output (building a kernel is cheap; nothing is compiled).
 //
+// A render may move a transform that reduces from above a colour kernel to
+// its inputs, so the kernel runs on the output's pixels: a routine that reads
+// the span's position (x, y) says so when it is built, and keeps its own
+// pixel grid:
+//
+//   ci::ColorKernel dots("Dots", 1, routine, ci::ColorKernelReads::ColorsAndPosition);
+//
 // Warp kernel: destination point -> source point, for a span at a time; the
 // engine samples the input there.
 //
@@ -65,16 +72,24 @@ struct ColorKernelSpan {
 
 using ColorKernelRoutine = std::function<void(const ColorKernelSpan& span)>;
 
+// What a colour kernel's routine reads besides its inputs' colours.
+enum class ColorKernelReads {
+    ColorsOnly,
+    ColorsAndPosition, // the span's x and y
+};
+
 // The input rectangle a kernel needs for an output rectangle.
 using RegionOfInterest = std::function<Rect(int inputIndex, const Rect& destRect)>;
 
 class ColorKernel {
 public:
     ColorKernel() = default;
-    ColorKernel(QString name, int inputCount, ColorKernelRoutine routine);
+    ColorKernel(QString name, int inputCount, ColorKernelRoutine routine,
+                ColorKernelReads reads = ColorKernelReads::ColorsOnly);
 
     const QString& name() const;
     int inputCount() const;
+    ColorKernelReads reads() const;
     bool isNull() const { return !data_; }
 
     // The output over `extent` (transparent outside it). Inputs read outside

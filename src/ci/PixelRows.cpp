@@ -155,6 +155,26 @@ void SourceOver(const float* top, const float* bottom, float* out, int count)
     }
 }
 
+void MixRows(const float* bottom, const float* top, float weight, float* out, int count)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    const auto w = hn::Set(df, weight);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto b = hn::LoadU(df, bottom + i);
+        hn::StoreU(hn::MulAdd(hn::Sub(hn::LoadU(df, top + i), b), w, b), df, out + i);
+    }
+    i /= 4;
+#endif
+    for (; i < count; ++i) {
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = bottom[4 * i + c] + (top[4 * i + c] - bottom[4 * i + c]) * weight;
+    }
+}
+
 void Invert(const float* in, float* out, int count)
 {
     int i = 0;
@@ -247,6 +267,7 @@ namespace ci {
 HWY_EXPORT(ToFloat8);
 HWY_EXPORT(FromFloat8);
 HWY_EXPORT(SourceOver);
+HWY_EXPORT(MixRows);
 HWY_EXPORT(Invert);
 HWY_EXPORT(ColorMatrix);
 
@@ -294,6 +315,11 @@ void convertRowFromFloat(const float* source, PixelFormat format, std::byte* des
 void sourceOverRow(const float* top, const float* bottom, float* out, int count)
 {
     HWY_DYNAMIC_DISPATCH(SourceOver)(top, bottom, out, count);
+}
+
+void mixRows(const float* bottom, const float* top, float weight, float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(MixRows)(bottom, top, weight, out, count);
 }
 
 void invertRow(const float* in, float* out, int count)
@@ -372,6 +398,12 @@ void sourceOverRow(const float* top, const float* bottom, float* out, int count)
         for (int c = 0; c < 4; ++c)
             out[4 * i + c] = top[4 * i + c] + bottom[4 * i + c] * k;
     }
+}
+
+void mixRows(const float* bottom, const float* top, float weight, float* out, int count)
+{
+    for (int i = 0; i < count * 4; ++i)
+        out[i] = bottom[i] + (top[i] - bottom[i]) * weight;
 }
 
 void invertRow(const float* in, float* out, int count)

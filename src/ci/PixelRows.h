@@ -15,6 +15,9 @@ void convertRowToFloat(const std::byte* source, PixelFormat format, float* desti
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 // out = top + bottom × (1 − top.alpha), premultiplied; out may be top or bottom.
 void sourceOverRow(const float* top, const float* bottom, float* out, int count);
+// Two rows mixed pixel by pixel: out = bottom + (top − bottom) × weight;
+// out may be bottom or top.
+void mixRows(const float* bottom, const float* top, float weight, float* out, int count);
 // Unpremultiplied colour is inverted, alpha kept: out = (a − r, a − g, a − b, a).
 void invertRow(const float* in, float* out, int count);
 
@@ -32,6 +35,7 @@ namespace reference {
 void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 void sourceOverRow(const float* top, const float* bottom, float* out, int count);
+void mixRows(const float* bottom, const float* top, float weight, float* out, int count);
 void invertRow(const float* in, float* out, int count);
 void colorMatrixRow(const ColorMatrixRows& matrix, const float* in, float* out, int count);
 } // namespace reference

@@ -70,6 +70,21 @@ bool ImageNode::viewPixels(RenderState&, const PixelRect&, const float**, std::p
     return false;
 }
 
+std::unique_ptr<RowReader> ImageNode::rowReader(RenderState&, const PixelRect&) const
+{
+    return nullptr;
+}
+
+NodePointer ImageNode::withInputs(std::vector<NodePointer>) const
+{
+    return nullptr;
+}
+
+NodePointer ImageNode::transformedBelow(const AffineTransform&, Sampling, const TransformInput&) const
+{
+    return nullptr;
+}
+
 // Scratch storage: each thread keeps a few blocks and hands them out again,
 // so tiles do not go through the allocator.
 namespace {

@@ -67,7 +67,7 @@ public:
                         out[c] = b[c];
                 }
             }
-        });
+        }, ci::ColorKernelReads::ColorsAndPosition);
         const ci::Image top = imageValue("inputImage");
         const ci::Image background = imageValue("inputBackgroundImage");
         return kernel.apply(ci::uniteRects(top.extent(), background.extent()), {top, background});

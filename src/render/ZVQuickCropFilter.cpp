@@ -44,7 +44,7 @@ public:
                 for (int c = 0; c < 4; ++c)
                     span.output[4 * i + c] = span.inputs[0][4 * i + c] * weight;
             }
-        });
+        }, ci::ColorKernelReads::ColorsAndPosition);
         return kernel.apply(ci::intersectRects(input.extent(), rect), {input});
     }
 };

@@ -162,7 +162,7 @@ TEST(CIColorKernels, SpansCarryTheCentresOfTheirPixels)
             span.output[4 * i + 2] = 0;
             span.output[4 * i + 3] = 1;
         }
-    });
+    }, ColorKernelReads::ColorsAndPosition);
     const Image image = where.apply({-2, 3, 300, 70}, {Image::imageWithColor(Color::white())});
     const citest::FloatBitmap out = citest::renderFloats(image, {-2, 3, 300, 70});
     for (int y = 0; y < 70; y += 13) {

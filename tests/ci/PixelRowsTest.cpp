@@ -77,6 +77,10 @@ TEST(CIPixelRows, KernelsMatchTheReference)
     reference::sourceOverRow(top.data(), bottom.data(), plain.data(), pixels);
     expectRowsNear(fast, plain, 1e-6f, "source over");
 
+    mixRows(bottom.data(), top.data(), 0.3f, fast.data(), pixels);
+    reference::mixRows(bottom.data(), top.data(), 0.3f, plain.data(), pixels);
+    expectRowsNear(fast, plain, 1e-6f, "mix");
+
     invertRow(top.data(), fast.data(), pixels);
     reference::invertRow(top.data(), plain.data(), pixels);
     expectRowsNear(fast, plain, 1e-6f, "invert");
