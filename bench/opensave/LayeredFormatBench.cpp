@@ -279,15 +279,9 @@ void reportSavePeakMemory(int argc, char** argv)
 
 void printRatios(const zvbench::MedianTimesReporter& reporter)
 {
-    const auto ratio = [&](const char* label, const char* ours, const char* limit) {
-        const double a = reporter.medianOf(ours);
-        const double b = reporter.medianOf(limit);
-        if (a > 0 && b > 0)
-            std::printf("  %s: %.3f\n", label, a / b);
-    };
     std::printf("\nRatios of median times (ours / zstd alone on 8 threads; target 1.3 or less for the layer chunks)\n");
-    ratio("save, layer chunks / compression ", "SaveLayeredLayerChunks", "ZstdCompressLimit");
-    ratio("open, whole file / decompression ", "OpenLayered", "ZstdDecompressLimit");
+    reporter.printRatio("save, layer chunks / compression ", "SaveLayeredLayerChunks", "ZstdCompressLimit");
+    reporter.printRatio("open, whole file / decompression ", "OpenLayered", "ZstdDecompressLimit");
 }
 
 } // namespace

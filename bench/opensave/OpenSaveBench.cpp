@@ -11,6 +11,7 @@
 #include "model/IMRootLayer.h"
 #include "opensave/ZVOS_FileManager.h"
 
+#include "opensave/GeneratedPhoto.h"
 #include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -35,27 +36,12 @@
 
 namespace {
 
-constexpr std::size_t kWidth = 6000;
-constexpr std::size_t kHeight = 4000;
+using generatedphoto::kHeight;
+using generatedphoto::kWidth;
 
-// Smooth gradients and soft blobs with sensor-like noise, opaque RGB.
 std::vector<std::uint8_t> photo()
 {
-    std::vector<std::uint8_t> rgb(kWidth * kHeight * 3);
-    std::mt19937 noise(5);
-    for (std::size_t y = 0; y < kHeight; ++y) {
-        const double v = double(y) / kHeight;
-        for (std::size_t x = 0; x < kWidth; ++x) {
-            const double u = double(x) / kWidth;
-            const double blob = std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.6) * (v - 0.6)) * 18);
-            const double base[3] = {90 + 80 * u + 60 * blob, 60 + 120 * v * u + 40 * blob,
-                                    140 - 90 * v + 50 * std::sin(6 * u)};
-            for (int c = 0; c < 3; ++c)
-                rgb[(y * kWidth + x) * 3 + c]
-                    = std::uint8_t(std::clamp(base[c] + double(int(noise() % 9) - 4), 0.0, 255.0));
-        }
-    }
-    return rgb;
+    return generatedphoto::photo(3);
 }
 
 struct Files {
@@ -245,21 +231,13 @@ BENCHMARK(OpenPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRea
 BENCHMARK(OpenPNGIntoDocument)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(DecodePNGWithLibPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 
-void printRatios(const std::map<std::string, double>& times)
+void printRatios(const zvbench::MedianTimesReporter& reporter)
 {
-    const auto time = [&](const char* name) {
-        const auto found = times.find(std::string(name) + "/repeats:" + std::to_string(kRepeats) + "/real_time");
-        return found == times.end() ? 0.0 : found->second;
-    };
-    const auto ratio = [&](const char* label, const char* ours, const char* bare) {
-        if (time(ours) > 0 && time(bare) > 0)
-            std::printf("  %s: %.3f\n", label, time(ours) / time(bare));
-    };
     std::printf("\nRatios of median times (ours / bare decoder; target 1.15 or less)\n");
-    ratio("JPEG 6000 x 4000, file manager       ", "OpenJPEG", "DecodeJPEGWithLibJPEG");
-    ratio("JPEG 6000 x 4000, pixels in document ", "OpenJPEGIntoDocument", "DecodeJPEGWithLibJPEG");
-    ratio("PNG 6000 x 4000, file manager        ", "OpenPNG", "DecodePNGWithLibPNG");
-    ratio("PNG 6000 x 4000, pixels in document  ", "OpenPNGIntoDocument", "DecodePNGWithLibPNG");
+    reporter.printRatio("JPEG 6000 x 4000, file manager       ", "OpenJPEG/", "DecodeJPEGWithLibJPEG");
+    reporter.printRatio("JPEG 6000 x 4000, pixels in document ", "OpenJPEGIntoDocument", "DecodeJPEGWithLibJPEG");
+    reporter.printRatio("PNG 6000 x 4000, file manager        ", "OpenPNG/", "DecodePNGWithLibPNG");
+    reporter.printRatio("PNG 6000 x 4000, pixels in document  ", "OpenPNGIntoDocument", "DecodePNGWithLibPNG");
 }
 
 } // namespace
@@ -274,6 +252,6 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printRatios(reporter.times);
+    printRatios(reporter);
     return 0;
 }

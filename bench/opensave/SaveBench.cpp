@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
 
+#include "opensave/GeneratedPhoto.h"
 #include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -41,29 +42,12 @@
 
 namespace {
 
-constexpr std::size_t kWidth = 6000;
-constexpr std::size_t kHeight = 4000;
+using generatedphoto::kHeight;
+using generatedphoto::kWidth;
 
-// Smooth gradients and soft blobs with sensor-like noise, opaque, as
-// premultiplied red, green, blue, alpha (the order the writers receive).
 std::vector<std::uint8_t> photoRGBA()
 {
-    std::vector<std::uint8_t> rgba(kWidth * kHeight * 4);
-    std::mt19937 noise(5);
-    for (std::size_t y = 0; y < kHeight; ++y) {
-        const double v = double(y) / kHeight;
-        for (std::size_t x = 0; x < kWidth; ++x) {
-            const double u = double(x) / kWidth;
-            const double blob = std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.6) * (v - 0.6)) * 18);
-            const double base[3] = {90 + 80 * u + 60 * blob, 60 + 120 * v * u + 40 * blob,
-                                    140 - 90 * v + 50 * std::sin(6 * u)};
-            std::uint8_t* pixel = &rgba[(y * kWidth + x) * 4];
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = std::uint8_t(std::clamp(base[c] + double(int(noise() % 9) - 4), 0.0, 255.0));
-            pixel[3] = 255;
-        }
-    }
-    return rgba;
+    return generatedphoto::photo(4);
 }
 
 struct Fixture {
@@ -181,15 +165,9 @@ void writeWithLibJPEG(benchmark::State& state)
 
 void printRatios(const zvbench::MedianTimesReporter& reporter)
 {
-    const auto ratio = [&](const char* label, const char* ours, const char* bare) {
-        const double oursTime = reporter.medianOf(ours);
-        const double bareTime = reporter.medianOf(bare);
-        if (oursTime > 0 && bareTime > 0)
-            std::printf("  %s: %.3f\n", label, oursTime / bareTime);
-    };
     std::printf("\nRatios of median times (our save entry / bare encoder; target 1.15 or less)\n");
-    ratio("PNG 6000 x 4000 ", "SavePNGThroughSaveEntry", "WritePNGWithLibPNG");
-    ratio("JPEG 6000 x 4000", "SaveJPEGThroughSaveEntry", "WriteJPEGWithLibJPEG");
+    reporter.printRatio("PNG 6000 x 4000 ", "SavePNGThroughSaveEntry", "WritePNGWithLibPNG");
+    reporter.printRatio("JPEG 6000 x 4000", "SaveJPEGThroughSaveEntry", "WriteJPEGWithLibJPEG");
 }
 
 } // namespace

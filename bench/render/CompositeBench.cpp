@@ -15,7 +15,7 @@
 #include "model/IMMagickWand.h"
 #include "model/IMRootLayer.h"
 #include "render/ZVRenderer.h"
-#include "LayerStack.h"
+#include "LayerStackDocument.h"
 
 #include <QCoreApplication>
 
@@ -43,80 +43,10 @@ constexpr int kVisibleY = 900;
 constexpr int kVisibleWidth = 1920;
 constexpr int kVisibleHeight = 1080;
 
-// An opaque grey mask: a diagonal ramp with a dark band.
-void fillMask(const ZVImageBuffer& buffer, std::uint32_t seed)
-{
-    tbb::parallel_for(0, kHeight, [&](int y) {
-        auto* row = static_cast<std::uint8_t*>(buffer.bytes()) + std::size_t(y) * buffer.rowBytes();
-        for (int x = 0; x < kWidth; ++x) {
-            const float t = std::fmod(float(x + y + int(seed) * 311) / float(kWidth + kHeight) * 2.0f, 1.0f);
-            const std::uint8_t grey = std::uint8_t(std::lround(255 * (t < 0.1f ? 0.2f : t)));
-            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = grey;
-            row[4 * x + 3] = 255;
-        }
-    });
-}
-
-// The document, made once.
-struct Document {
-    std::unique_ptr<IMMagickWand> model;
-    ZVRenderer* renderer = nullptr;
-    std::vector<IMBitmapLayer::Pointer> layers; // bottom first
-    std::vector<IMBitmapLayerMask::Pointer> masks;
-
-    void setMasksVisible(bool visible)
-    {
-        for (int i = 0; i < kLayerCount; ++i)
-            layers[std::size_t(i)]->setLayerMask(visible ? masks[std::size_t(i)] : nullptr);
-    }
-};
-
+// The document, made once, with a mask for every layer.
 Document& document()
 {
-    static Document* made = [] {
-        auto* doc = new Document;
-        IMMagickWand::Collaborators collaborators;
-        collaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };
-        IMMagickWand::setCollaborators(std::move(collaborators));
-        doc->model = std::make_unique<IMMagickWand>();
-        doc->model->newImageWithSize({1, 1}, 72, 1, nullptr, true);
-        doc->model->setImageSize({kWidth, kHeight});
-        doc->renderer = static_cast<ZVRenderer*>(doc->model->renderer());
-        const IMRootLayer::Pointer root = doc->model->rootLayer();
-        root->removeAllSublayers();
-
-        IMGroupLayer::Pointer groups[2] = {IMGroupLayer::create(), IMGroupLayer::create()};
-        for (int g = 0; g < 2; ++g) {
-            groups[g]->setCompositeOperator(39); // flattened, blended Normal
-            groups[g]->setOpacity(kGroupOpacities[g]);
-        }
-        for (int i = 0; i < kLayerCount; ++i) {
-            const ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
-            fillLayer(*buffer, std::uint32_t(i + 1), i % 2 == 1);
-            auto layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
-                                                              QStringLiteral("Layer %1").arg(i));
-            layer->setCompositeOperator(kLayers[i].code);
-            layer->setOpacity(kLayers[i].opacity);
-            doc->layers.push_back(layer);
-
-            const ZVImageBuffer::Pointer maskBuffer = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
-            fillMask(*maskBuffer, std::uint32_t(i));
-            auto mask = IMBitmapLayerMask::initWithWandContainer(
-                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(maskBuffer), QString());
-            doc->masks.push_back(mask);
-
-            // Children are held top first: each new one goes on top.
-            int group = 0;
-            if (isInGroup(i, &group)) {
-                groups[group]->insertSublayer(layer, 0);
-                if (i == kGroupStarts[group])
-                    root->insertSublayer(groups[group], 0);
-            } else {
-                root->insertSublayer(layer, 0);
-            }
-        }
-        return doc;
-    }();
+    static Document* made = makeDocument(true).release();
     return *made;
 }
 

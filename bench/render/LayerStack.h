@@ -79,6 +79,20 @@ inline void fillLayer(const ZVImageBuffer& buffer, std::uint32_t seed, bool vari
     });
 }
 
+// An opaque grey mask: a diagonal ramp with a dark band.
+inline void fillMask(const ZVImageBuffer& buffer, std::uint32_t seed)
+{
+    tbb::parallel_for(0, kHeight, [&](int y) {
+        auto* row = static_cast<std::uint8_t*>(buffer.bytes()) + std::size_t(y) * buffer.rowBytes();
+        for (int x = 0; x < kWidth; ++x) {
+            const float t = std::fmod(float(x + y + int(seed) * 311) / float(kWidth + kHeight) * 2.0f, 1.0f);
+            const std::uint8_t grey = std::uint8_t(std::lround(255 * (t < 0.1f ? 0.2f : t)));
+            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = grey;
+            row[4 * x + 3] = 255;
+        }
+    });
+}
+
 struct VipsChain {
     std::vector<VipsImage*> images;
     ~VipsChain()

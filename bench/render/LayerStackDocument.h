@@ -4,6 +4,7 @@
 // ZVRenderer: the 20 layers, bottom first, the two groups in place.
 
 #include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/IMRootLayer.h"
@@ -19,9 +20,16 @@ struct Document {
     std::unique_ptr<IMMagickWand> model;
     ZVRenderer* renderer = nullptr;
     std::vector<IMBitmapLayer::Pointer> layers; // bottom first
+    std::vector<IMBitmapLayerMask::Pointer> masks; // made on request, one a layer, detached until shown
+
+    void setMasksVisible(bool visible)
+    {
+        for (std::size_t i = 0; i < masks.size(); ++i)
+            layers[i]->setLayerMask(visible ? masks[i] : nullptr);
+    }
 };
 
-inline std::unique_ptr<Document> makeDocument()
+inline std::unique_ptr<Document> makeDocument(bool withMasks = false)
 {
     auto doc = std::make_unique<Document>();
     IMMagickWand::Collaborators collaborators;
@@ -47,6 +55,12 @@ inline std::unique_ptr<Document> makeDocument()
         layer->setCompositeOperator(kLayers[i].code);
         layer->setOpacity(kLayers[i].opacity);
         doc->layers.push_back(layer);
+        if (withMasks) {
+            const ZVImageBuffer::Pointer maskBuffer = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
+            fillMask(*maskBuffer, std::uint32_t(i));
+            doc->masks.push_back(IMBitmapLayerMask::initWithWandContainer(
+                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(maskBuffer), QString()));
+        }
 
         // Children are held top first: each new one goes on top.
         int group = 0;

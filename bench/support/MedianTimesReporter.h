@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ public:
                 return time;
         }
         return 0;
+    }
+
+    // Prints "  label: ours/peer" when both ran.
+    void printRatio(const char* label, const std::string& ours, const std::string& peer) const
+    {
+        const double oursTime = medianOf(ours);
+        const double peerTime = medianOf(peer);
+        if (oursTime > 0 && peerTime > 0)
+            std::printf("  %s: %.3f\n", label, oursTime / peerTime);
     }
 
     std::map<std::string, double> times;
