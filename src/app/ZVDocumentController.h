@@ -84,7 +84,7 @@ public:
     static const ZVDocumentControllerTypesTable& globalTypesInfo();
     static bool isStringUsableUTI(const QString& string);
     QString documentUTIforType(const QString& type) const override;
-    QStringList allowedExtensionsForDocumentType(const QString& type) const;
+    QStringList allowedExtensionsForDocumentType(const QString& type) const override;
     QByteArray magickTypeFromType(const QString& type, const ZVDocument* document) const override;
     bool hasMagickTypeForType(const QString& type) const override;
     // The base class's name, with the framework's format names spelled out.
@@ -93,9 +93,9 @@ public:
 
     // The formats table.
 
-    QVariantList _fFormats_allFormatsInfo() const { return m_formats.allFormatsInfo(); }
-    QVariantList _fFormats_mainFormatsInfo() const { return m_formats.mainFormatsInfo(); }
-    std::optional<QVariantMap> _fFormats_infoForFull(const QString& fullFormat) const
+    QVariantList _fFormats_allFormatsInfo() const override { return m_formats.allFormatsInfo(); }
+    QVariantList _fFormats_mainFormatsInfo() const override { return m_formats.mainFormatsInfo(); }
+    std::optional<QVariantMap> _fFormats_infoForFull(const QString& fullFormat) const override
     {
         return m_formats.infoForFull(fullFormat);
     }

@@ -136,19 +136,14 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
                 }
             });
     addItem(file, ZVDocument::SaveMenuTag, ZVLocalizedString("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-            Target::Document, [app](QAction*) {
-                ZVDocument* document = currentDocument();
-                if (!document)
-                    return;
-                // An untitled document needs the Save As panel of the document window.
-                if (!document->fileURL().isLocalFile()) {
-                    app()->beep();
-                    return;
-                }
-                platform::Error error;
-                if (!document->saveToURL(document->fileURL(), document->fileType(), platform::SaveOperation::Save,
-                                         &error))
-                    document->presentError(error);
+            Target::Document, [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->saveDocument();
+            });
+    addItem(file, 2006, ZVLocalizedString("Save As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+            Target::Document, [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->saveDocumentAs();
             });
     addItem(file, ZVDocument::RevertMenuTag, ZVLocalizedString("Revert to Saved"), {}, Target::Document,
             [](QAction*) {

@@ -1,14 +1,20 @@
 #include "app/ZVApplication.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"
+#include "app/ZVDocumentSavingSheets.h"
 #include "app/ZVLaunch.h"
 #include "app/ZVMainMenu.h"
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVSingleInstance.h"
+#include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
+#include "document/ZVSavePanelController.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
+#include "render/ZVView.h"
+#include "window/ZVDocumentWindows.h"
+#include "window/ZVDrawWindowController.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -40,11 +46,23 @@ int main(int argc, char** argv)
     };
     documentSheets.endSheet = [&application](QWidget* sheet) { application.endSheet(sheet); };
     documentSheets.setShouldUseSmartHideForSheet = [&application] { application.setShouldUseSmartHideForSheet(); };
+    addDocumentSavingSheets(documentSheets, application);
     ZVDocumentSheets::setShared(documentSheets);
     // Each image model composites through its own renderer.
     IMMagickWand::Collaborators modelCollaborators = IMMagickWand::setCollaborators({});
     modelCollaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };
     IMMagickWand::setCollaborators(std::move(modelCollaborators));
+    // Each document in its own dark window with the canvas.
+    ZVViewCollaborators viewCollaborators;
+    addDocumentWindowCollaborators(viewCollaborators);
+    ZVView::setCollaborators(std::move(viewCollaborators));
+    installDocumentWindowFactory();
+    // Each document's Save As options, made on first use.
+    ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
+    documentCollaborators.makeSavePanelController = [](ZVDocument&) {
+        return std::make_shared<ZVSavePanelController>();
+    };
+    ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);
 

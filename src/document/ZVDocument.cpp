@@ -1,5 +1,8 @@
 #include "document/ZVDocument.h"
 
+#include "document/ZVSavePanelController.h"
+#include "document/ZVSaveProgressController.h"
+
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVLayerEditor.h"
@@ -443,9 +446,7 @@ void ZVDocument::extractTiffCompressionFromPropDict(const QVariantMap& propertie
 
 int ZVDocument::TIFFCompressionIndexFromConst(qint64 compression)
 {
-    constexpr qint64 lzw = 5;
-    constexpr qint64 packBits = 32773;
-    return compression == lzw || compression == packBits ? 1 : 0;
+    return ZVSavePanelController::TIFFCompressionIndexFromConst(compression);
 }
 
 QStringList ZVDocument::getNotOwnedFileTypesArray()
@@ -558,6 +559,12 @@ ZVDocumentSavePanelController* ZVDocument::savepanelController()
     if (!m_documentSavePanelController && collaborators().makeSavePanelController)
         m_documentSavePanelController = collaborators().makeSavePanelController(*this);
     return m_documentSavePanelController.get();
+}
+
+void ZVDocument::commitTextEditing()
+{
+    if (collaborators().commitTextEditing)
+        collaborators().commitTextEditing();
 }
 
 // The undo side's questions.

@@ -28,10 +28,13 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class IMMagickWand;
+class ZVSavePanel;
+class ZVSaveProgressController;
 
 class ZVDocument : public platform::Document, public ZVDocumentUndo {
 public:
@@ -119,9 +122,52 @@ public:
     // PackBits, else 0.
     static int TIFFCompressionIndexFromConst(qint64 compression);
     static QStringList getNotOwnedFileTypesArray();
-    // What a save reports of its progress, in percent (nothing shows it yet).
-    void currentSaveOperationDidReportProgress(float percent) { m_lastReportedSaveProgress = percent; }
+    // What a save reports of its progress, in percent; the progress sheet
+    // shows it while it is up.
+    void currentSaveOperationDidReportProgress(float percent);
     float lastReportedSaveProgress() const { return m_lastReportedSaveProgress; }
+
+    // Saving: File > Save, Save As and Save To, the checks before a write
+    // and the sheets on the way (the save-merged alert and the JPEG quality
+    // sheet of the window, the save panel, the progress sheet).
+
+    // A caller's did-save: the document, whether it saved, the caller's context.
+    using DidSaveHandler = std::function<void(ZVDocument* document, bool didSave, void* contextInfo)>;
+    void saveDocument();
+    void saveDocumentAs();
+    void saveDocumentTo();
+    void saveDocumentWithDelegate(DidSaveHandler didSave, void* contextInfo);
+    // The save panel as a sheet on the window, then the save to the chosen file.
+    void runModalSavePanelForSaveOperation(platform::SaveOperation saveOperation, DidSaveHandler didSave,
+                                           void* contextInfo);
+    // Whether Save may write over the current file.
+    bool _saveAs_canPerformSaveOperation() const;
+    // Whether the save-merged alert may be offered.
+    bool _saveMerged_canSaveOverCurrentLocation() const;
+    void saveMerged_setSaveMergedValue(bool saveMerged);
+    void _saveMerged_resetValues();
+    void setSaveJpegQualityIsSavedWithValue(float quality);
+    void performDirectSave();
+    // The platform's save with a completion of the document's own; the
+    // layered format shows the progress sheet meanwhile. With the copy box
+    // of the options on, a Save As runs as Save To.
+    void saveToURL(const QUrl& url, const QString& type, platform::SaveOperation saveOperation,
+                   DidSaveHandler didSave, void* contextInfo);
+    // A failure hides the progress sheet.
+    bool saveToURL(const QUrl& url, const QString& type, platform::SaveOperation saveOperation,
+                   platform::Error* error) override;
+    bool prepareSavePanel(ZVSavePanel* savePanel);
+    // The save panel's sheet ended: 0 is Cancel.
+    void savePanelWasClosed(QWidget* savePanel, int closeResult);
+    bool shouldRunSavePanelWithAccessoryView() const { return true; }
+    QString fileTypeFromLastRunSavePanel();
+    void showSaveProgressPanel();
+    void hideSaveProgressPanel();
+    // None before the first layered save.
+    ZVSaveProgressController* saveProgressController() const { return m_saveProgressController.get(); }
+    bool saveProgressSheetWasShowed() const { return m_saveProgressSheetWasShowed; }
+    // The document types the editor writes (role "Editor"), by name and identifier.
+    static QStringList writableTypes();
 
     // File metadata of flat files.
 
@@ -253,6 +299,21 @@ protected:
     void showActionTip(const QString& message) override;
 
 private:
+    // What the completion of a save needs of its caller.
+    struct SaveCompletionContext {
+        DidSaveHandler didSave;
+        void* contextInfo = nullptr;
+    };
+    void zanvoraDocument_didSave(bool didSave, const SaveCompletionContext& context);
+    // The platform's own Save and save panel, without the document's checks.
+    void saveDocumentInBase(DidSaveHandler didSave, void* contextInfo);
+    void saveToURLInBase(const QUrl& url, const QString& type, platform::SaveOperation saveOperation,
+                         const DidSaveHandler& didSave, void* contextInfo);
+    void commitTextEditing();
+    // The type as a type identifier, when the document tables know it.
+    static QString typeIdentifierOf(const QString& type);
+    bool hasTypeIdentifier(const QString& uti) const;
+
     void fitWindowToImage(ZVDocumentWindowController& windowController, ZVDocumentCanvasView& view);
     void restoreLoadedView(ZVDocumentWindowController& windowController, ZVDocumentCanvasView& view);
 
@@ -285,6 +346,8 @@ private:
     bool m_saveMerged_global_alertSheetWasPresented = false;
     bool m_pdfEndedOK = false;
     float m_lastReportedSaveProgress = 0;
+    bool m_saveProgressSheetWasShowed = false;
+    std::unique_ptr<ZVSaveProgressController> m_saveProgressController;
     ZVLayeredDocumentState m_layeredState;
     std::optional<QVariantMap> m_printInfo;
     // Deferred calls hold it weakly and do nothing once the document is gone.

@@ -7,6 +7,7 @@
 #include "document/ZVColorProfile.h"
 #include "document/ZVColorSyncPanelsController.h"
 #include "document/ZVDocumentInfoPanelController.h"
+#include "document/ZVSavePanelController.h"
 #include "model/IMMagickWand.h"
 #include "opensave/FlatImageWriters.h"
 #include "opensave/ZVOS_ImageProperties.h"
@@ -34,9 +35,6 @@ QString programVersion()
         version = QStringLiteral("1.0");
     return QStringLiteral("Zanvora %1").arg(version);
 }
-
-// The options' constant for a compression index: LZW for 1 and 2, else none.
-int TIFFCompressionConstFromIndex(int index) { return index == 1 || index == 2 ? 5 : 1; }
 
 // The TIFF code of the model's unit: 2 per inch, 3 per centimetre, 1 none.
 int tiffResolutionUnit(std::int32_t modelUnit)
@@ -153,7 +151,7 @@ ZVDocument::PropertiesForType ZVDocument::propertiesForUTI(QVariantMap documentP
             after.needTIFFFromPanel = false;
         }
         QVariantMap tiff = answer.properties.value(property::TIFFDictionary).toMap();
-        tiff.insert(property::TIFFCompression, TIFFCompressionConstFromIndex(after.tiffCompressionIndex));
+        tiff.insert(property::TIFFCompression, ZVSavePanelController::TIFFCompressionConstFromIndex(after.tiffCompressionIndex));
         answer.properties.insert(property::TIFFDictionary, tiff);
     }
     return answer;
@@ -181,7 +179,7 @@ ZVDocument::SaveOptionsChoices choicesOf(const ZVDocumentSavePanelController* op
         choices.jpeg2000Quality = int(defaults.floatForKey(kLastJpeg2000QualityKey));
     if (defaults.hasValueForKey(kLastTiffCompressionIndexKey))
         choices.tiffCompressionTag
-            = TIFFCompressionConstFromIndex(int(defaults.integerForKey(kLastTiffCompressionIndexKey)));
+            = ZVSavePanelController::TIFFCompressionConstFromIndex(int(defaults.integerForKey(kLastTiffCompressionIndexKey)));
     return choices;
 }
 

@@ -12,6 +12,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -21,6 +24,7 @@
 class QWidget;
 class ZVDocument;
 class ZVDocumentViewInterfaceController;
+class ZVSavePanel;
 namespace platform {
 class UndoManager;
 }
@@ -115,6 +119,13 @@ public:
     virtual platform::Rect mainScreenVisibleFrame() const = 0;
     virtual bool isInFullScreen() const = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
+
+    // The two sheets of a Save: the alert that offers to merge the layers
+    // into the flat file, and the JPEG quality sheet (quality in percent).
+    // Windows without them show nothing.
+    virtual void showSaveMergedImageAlertSheet() {}
+    virtual void jpegSave_showSheetWithQuaityValue(float quality) {}
+    virtual void synchronizeWindowTitleWithDocumentName() {}
 };
 
 // The application's document controller, as documents use it.
@@ -140,6 +151,13 @@ public:
     virtual void export_setGlobalLastUsedPath(const QString& path) = 0;
     virtual QString saveAs_getGlobalLastUsedPath() const = 0;
     virtual QString export_getGlobalLastUsedPath() const = 0;
+
+    // The formats table's rows ("displayName", "fullFormat", "magickFormat")
+    // and the extensions of a type, for the save panels; none here.
+    virtual QVariantList _fFormats_allFormatsInfo() const { return {}; }
+    virtual QVariantList _fFormats_mainFormatsInfo() const { return {}; }
+    virtual std::optional<QVariantMap> _fFormats_infoForFull(const QString& fullFormat) const { return {}; }
+    virtual QStringList allowedExtensionsForDocumentType(const QString& type) const { return {}; }
 };
 
 // The layers palette, installed by the palette once it exists.
@@ -170,7 +188,8 @@ public:
     virtual void selectionChanged() = 0;
 };
 
-// The Save As options and the Export sheet, as a write asks them.
+// The Save As options and the Export sheet, as the document's save flow and
+// its writes ask them (ZVSavePanelController).
 class ZVDocumentSavePanelController {
 public:
     virtual ~ZVDocumentSavePanelController() = default;
@@ -180,13 +199,24 @@ public:
     // An Export is running through the document's save machinery.
     virtual bool export_inProgress() const = 0;
 
-    // The choices of the options; these answers stand in until the options
-    // sheet gives its own. Qualities in percent, fraction cut off.
-    virtual int getJPEGquality() const { return 85; }
-    virtual int getJPEG2000quality() const { return 100; }
+    // The choices of the options. Qualities in percent, fraction cut off.
+    virtual int getJPEGquality() const = 0;
+    virtual int getJPEG2000quality() const = 0;
     // 1 none, 5 LZW.
-    virtual int getTiffCompressionTag() const { return 1; }
+    virtual int getTiffCompressionTag() const = 0;
     virtual int getTIFFCompression() const { return getTiffCompressionTag(); }
+
+    // A Save As, in the order the document calls them before the panel
+    // shows; the type and format name are read back when the file is written.
+    virtual void setLastDocument(ZVDocument* document) {}
+    virtual void setJPEGQuality(float jpegQuality, float jpeg2000Quality, int tiffCompressionIndex) {}
+    virtual void _saveAs_setCurrentFileType(const QString& type, int layersCount) {}
+    virtual void prepareSavePanel(ZVSavePanel* panel, ZVDocument* document) {}
+    virtual void setCurrentDocumentURL(const QUrl& url) {}
+    virtual QString fileTypeFromLastRunSavePanel() { return {}; }
+    virtual QString magickFileTypeFromLastRunSavePanel() const { return {}; }
+    // The end of a save or a cancelled panel, for the Export sheet.
+    virtual void export_DidFinishProcessAndSaved(bool saved) {}
     // The Export sheet's last word on the properties of a type.
     virtual void export_EXIF_IPTC_modifyInfoIfNeededInDictionary(QVariantMap& info, const QString& uti) const {}
     // An Export that encodes its file itself hands it over at this path.
@@ -204,6 +234,8 @@ struct ZVDocumentCollaborators {
     std::function<void(ZVDocumentCanvasView&)> cancelCropForView;
     // Text is being edited in place on a canvas.
     std::function<bool()> isTextEditing;
+    // Ends and commits the text being edited, as Escape does.
+    std::function<void()> commitTextEditing;
     // The application shows a document in its own full-screen mode.
     std::function<bool()> isFullScreen;
     std::function<void(ZVDocument&, const QString& message)> showActionTip;

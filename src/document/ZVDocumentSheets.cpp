@@ -1,5 +1,6 @@
 #include "document/ZVDocumentSheets.h"
 
+#include "platform/Document.h"
 #include "platform/Log.h"
 
 #include <QWidget>
@@ -14,6 +15,33 @@ std::map<QWidget*, std::function<void(QWidget*)>>& openSheets()
 {
     static std::map<QWidget*, std::function<void(QWidget*)>> sheets;
     return sheets;
+}
+
+// The save panels registered by the default calls, with what runs when they end.
+std::map<QWidget*, std::function<void(QWidget*, int)>>& savePanelCallbacks()
+{
+    static std::map<QWidget*, std::function<void(QWidget*, int)>> callbacks;
+    return callbacks;
+}
+
+void runSavePanelCallback(QWidget* panel, int returnCode)
+{
+    const auto found = savePanelCallbacks().find(panel);
+    if (found == savePanelCallbacks().end())
+        return;
+    std::function<void(QWidget*, int)> closed = std::move(found->second);
+    savePanelCallbacks().erase(found);
+    if (closed)
+        closed(panel, returnCode);
+}
+
+// Ends the sheet with the given call, then tells a registered save panel's caller.
+std::function<void(QWidget*, int)> endingWith(std::function<void(QWidget*)> endSheet)
+{
+    return [endSheet = std::move(endSheet)](QWidget* sheet, int returnCode) {
+        endSheet(sheet);
+        runSavePanelCallback(sheet, returnCode);
+    };
 }
 
 ZVDocumentSheets defaultSheets()
@@ -41,6 +69,16 @@ ZVDocumentSheets defaultSheets()
     sheets.setShouldUseSmartHideForSheet = [] {};
     sheets.showContextSpecificMenuForTag = [](int) {};
     sheets.showAlert = [](QWidget*, const QString& message) { ZV_LOG(message); };
+    sheets.endSheetWithReturnCode = endingWith(sheets.endSheet);
+    sheets.addCloseCallbackForSavePanelSheet = [](QWidget* panel, std::function<void(QWidget*, int)> closed) {
+        if (!panel)
+            return;
+        savePanelCallbacks()[panel] = std::move(closed);
+        QObject::connect(panel, &QObject::destroyed, [panel] { savePanelCallbacks().erase(panel); });
+    };
+    sheets.runAlertModalWithMessage = [](const QString& message, const QString& title) {
+        platform::runDocumentAlert({title, message, {}, nullptr});
+    };
     return sheets;
 }
 
@@ -70,5 +108,12 @@ ZVDocumentSheets ZVDocumentSheets::setShared(ZVDocumentSheets sheets)
         sheets.showContextSpecificMenuForTag = defaults.showContextSpecificMenuForTag;
     if (!sheets.showAlert)
         sheets.showAlert = defaults.showAlert;
+    // The panel registry goes with the calls that end the sheets.
+    if (!sheets.endSheetWithReturnCode || !sheets.addCloseCallbackForSavePanelSheet) {
+        sheets.endSheetWithReturnCode = endingWith(sheets.endSheet);
+        sheets.addCloseCallbackForSavePanelSheet = defaults.addCloseCallbackForSavePanelSheet;
+    }
+    if (!sheets.runAlertModalWithMessage)
+        sheets.runAlertModalWithMessage = defaults.runAlertModalWithMessage;
     return std::exchange(installedSheets(), std::move(sheets));
 }

@@ -21,6 +21,13 @@ struct ZVDocumentSheets {
     std::function<void(int tag)> showContextSpecificMenuForTag;
     // Tells the person something went wrong, on the window.
     std::function<void(QWidget* window, const QString& message)> showAlert;
+    // Ends a sheet with a return code (the save panel's: 1 saved, 0 cancelled).
+    std::function<void(QWidget* sheet, int returnCode)> endSheetWithReturnCode;
+    // `closed` runs once when the save panel's sheet ends, with its code.
+    std::function<void(QWidget* savePanel, std::function<void(QWidget* savePanel, int closeResult)> closed)>
+        addCloseCallbackForSavePanelSheet;
+    // The application-modal alert with a message and a title.
+    std::function<void(const QString& message, const QString& title)> runAlertModalWithMessage;
 
     // The installed calls, the defaults filling any left empty.
     static const ZVDocumentSheets& shared();

@@ -10,6 +10,7 @@
 #include "document/ZVDocumentServices.h"
 #include "platform/DocumentController.h"
 
+#include <QEvent>
 #include <QStringList>
 #include <QWidget>
 
@@ -180,6 +181,9 @@ class StandInSavePanelController : public ZVDocumentSavePanelController {
 public:
     bool _saveAs_savingAsCopy() const override { return savingAsCopy; }
     bool export_inProgress() const override { return exportInProgress; }
+    int getJPEGquality() const override { return 85; }
+    int getJPEG2000quality() const override { return 100; }
+    int getTiffCompressionTag() const override { return 1; }
 
     bool savingAsCopy = false;
     bool exportInProgress = false;
@@ -241,6 +245,22 @@ inline std::optional<platform::Error> deliverPicture(ZVOS_OpenSaveDelegate& dele
     return delegate.ZVOS_LoadImageWith_width(width, height, width * 4, makePixels(width, height), {}, properties,
                                              false, false);
 }
+
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* widget, QEvent::Type type) : m_type(type) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type m_type;
+};
 
 // Installs the collaborators for the life of the object.
 class InstalledCollaborators {

@@ -1,0 +1,168 @@
+#include "window/ZVDocumentScrollView.h"
+
+#include "render/ZVView.h"
+#include "window/ZVCenteringClipView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+ZVDocumentScrollView::ZVDocumentScrollView(QWidget* parent) : UmbraScrollView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+ZVDocumentScrollView::~ZVDocumentScrollView()
+{
+    removeListeners();
+}
+
+void ZVDocumentScrollView::setContentView(ZVCenteringClipView* clipView)
+{
+    m_clipView = clipView;
+    clipView->setScrollView(this);
+    setViewport(clipView);
+    reflectScrolledClipView(*clipView);
+}
+
+// The scrollers: the range is the canvas's excess over the visible area;
+// the vertical one counts from the top.
+void ZVDocumentScrollView::reflectScrolledClipView(ZVCenteringClipView& clipView)
+{
+    // Showing or hiding a scroller resizes the clip view, which asks again:
+    // the scrollers are set once more from the new bounds.
+    if (m_reflecting) {
+        m_reflectAgain = true;
+        return;
+    }
+    m_reflecting = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        m_reflectAgain = false;
+        setScrollersFrom(clipView);
+        if (!m_reflectAgain)
+            break;
+    }
+    m_horizontalRuler.setNeedsDisplay();
+    m_verticalRuler.setNeedsDisplay();
+    m_reflecting = false;
+}
+
+void ZVDocumentScrollView::setScrollersFrom(const ZVCenteringClipView& clipView)
+{
+    const ZVView* view = clipView.documentView();
+    const platform::Size canvas = view ? view->frame().size : platform::Size{};
+    const platform::Rect bounds = clipView.bounds();
+    const int horizontalExcess = std::max(0, int(std::lround(canvas.width - bounds.size.width)));
+    const int verticalExcess = std::max(0, int(std::lround(canvas.height - bounds.size.height)));
+    QScrollBar* horizontal = horizontalScrollBar();
+    QScrollBar* vertical = verticalScrollBar();
+    horizontal->setRange(0, horizontalExcess);
+    horizontal->setPageStep(std::max(1, int(bounds.size.width)));
+    horizontal->setValue(int(std::lround(bounds.origin.x)));
+    vertical->setRange(0, verticalExcess);
+    vertical->setPageStep(std::max(1, int(bounds.size.height)));
+    vertical->setValue(int(std::lround(canvas.height - bounds.size.height - bounds.origin.y)));
+}
+
+void ZVDocumentScrollView::scrollContentsBy(int, int)
+{
+    if (m_clipView && !m_reflecting)
+        m_clipView->scrollersDidMove(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+// The clip view handles its own pointer, wheel and paint events.
+bool ZVDocumentScrollView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Resize:
+        return false;
+    default:
+        return UmbraScrollView::viewportEvent(event);
+    }
+}
+
+// Keys go on to the window's content view, which hands them to the canvas.
+void ZVDocumentScrollView::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void ZVDocumentScrollView::keyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void ZVDocumentScrollView::paintEvent(QPaintEvent* event)
+{
+    const ZVApplication* application = ZVApplication::sharedApplication();
+    if (application && application->isFullScreen())
+        return; // transparent
+    UmbraScrollView::paintEvent(event);
+}
+
+void ZVDocumentScrollView::setHasScrollers(bool has)
+{
+    const Qt::ScrollBarPolicy policy = has ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+}
+
+// Rulers.
+
+void ZVDocumentScrollView::setRulersVisible(bool visible)
+{
+    m_rulersVisible = visible;
+    ZVApplication* application = ZVApplication::sharedApplication();
+    if (!application)
+        return;
+    if (visible) {
+        application->addMouseMovedListener(this);
+        application->addMouseDragListener(this);
+        application->addMouseUpListener(this);
+    } else {
+        removeListeners();
+    }
+}
+
+void ZVDocumentScrollView::removeListeners()
+{
+    if (ZVApplication* application = ZVApplication::sharedApplication()) {
+        application->removeMouseMovedListener(this);
+        application->removeMouseDragListener(this);
+        application->removeMouseUpListener(this);
+    }
+}
+
+void ZVDocumentScrollView::passToRulers()
+{
+    const ZVViewEvent event;
+    m_horizontalRuler.handleMouseEvent(event);
+    m_verticalRuler.handleMouseEvent(event);
+}
+
+void ZVDocumentScrollView::zvMouseMoved(QMouseEvent*)
+{
+    passToRulers();
+}
+
+void ZVDocumentScrollView::zvMouseDragged(QMouseEvent*)
+{
+    passToRulers();
+}
+
+void ZVDocumentScrollView::zvMouseUp(QMouseEvent*)
+{
+    passToRulers();
+}

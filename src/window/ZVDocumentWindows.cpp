@@ -1,0 +1,66 @@
+#include "window/ZVDocumentWindows.h"
+
+#include "app/ZVApplication.h"
+#include "document/ZVDocument.h"
+#include "render/ZVView.h"
+#include "window/ZVDrawWindowController.h"
+#include "window/ZVRulersViewTracker.h"
+#include "window/ZVViewInterfaceController.h"
+
+#include <QApplication>
+
+namespace {
+
+// The application object's answers to the canvas.
+class CanvasApplication : public ZVViewApplication {
+public:
+    bool isFullScreen() const override
+    {
+        const ZVApplication* application = ZVApplication::sharedApplication();
+        return application && application->isFullScreen();
+    }
+    bool TT_isEditing() const override
+    {
+        const ZVApplication* application = ZVApplication::sharedApplication();
+        return application && application->TT_isEditing();
+    }
+    QWidget* lastDocumentKeyWindow() const override
+    {
+        const ZVApplication* application = ZVApplication::sharedApplication();
+        return application ? application->lastDocumentKeyWindow() : nullptr;
+    }
+    void setLastDocumentKeyWindow(QWidget* window) override
+    {
+        if (ZVApplication* application = ZVApplication::sharedApplication())
+            application->setLastDocumentKeyWindow(window);
+    }
+    QString keyWindowClassName() const override
+    {
+        const QWidget* key = QApplication::activeWindow();
+        return key ? QString::fromLatin1(key->metaObject()->className()) : QString();
+    }
+};
+
+} // namespace
+
+void addDocumentWindowCollaborators(ZVViewCollaborators& collaborators)
+{
+    collaborators.makeViewInterfaceController = [](ZVView& view) -> std::unique_ptr<ZVViewInterfaceChain> {
+        return std::make_unique<ZVViewInterfaceController>(view);
+    };
+    collaborators.makeRulersViewTracker = [] { return std::make_shared<ZVRulersViewTracker>(); };
+    collaborators.application = std::make_shared<CanvasApplication>();
+}
+
+void installDocumentWindowFactory()
+{
+    ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
+    collaborators.makeWindowController = [](ZVDocument& document) -> std::shared_ptr<ZVDocumentWindowController> {
+        return std::make_shared<ZVDrawWindowController>(document);
+    };
+    collaborators.isFullScreen = [] {
+        const ZVApplication* application = ZVApplication::sharedApplication();
+        return application && application->isFullScreen();
+    };
+    ZVDocument::setCollaborators(std::move(collaborators));
+}

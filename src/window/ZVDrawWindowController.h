@@ -1,0 +1,193 @@
+#pragma once
+
+// ZVDrawWindowController: the window controller of one document window. It
+// builds the window (a ZVDocumentWindow holding the canvas in a document
+// scroll view with a centring clip view) the first time the window is asked
+// for, sizes it to the image, forwards the window's events to the canvas,
+// places sheets, shows the progress sheet, switches the rulers and their
+// origin (with undo), prints at print size and switches quick-mask mode.
+// Every redraw request of the editor ends here: imageChanged and
+// imageChangedInRect check the model's dirty layers and mark the area for
+// the canvas's next display pass, synchronously.
+//
+//   auto controller = std::make_shared<ZVDrawWindowController>(document);
+//   document.addWindowController(controller);
+//   controller->showWindow();
+//
+// Main thread only, except setProgressBarValue.
+
+#include "document/ZVDocumentServices.h"
+#include "platform/Geometry.h"
+#include "render/ZVViewCollaborators.h"
+#include "window/ZVCustomWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class QWidget;
+class ZVCenteringClipView;
+class ZVDocument;
+class ZVDocumentScrollView;
+class ZVDocumentWindow;
+class ZVView;
+class ZVViewInterfaceController;
+class UmbraSlider;
+
+class ZVDrawWindowController : public QObject,
+                               public ZVDocumentWindowController,
+                               public ZVViewWindowController,
+                               public ZVCustomWindowDelegate {
+    Q_OBJECT
+
+public:
+    static inline const QString RulersVisibleKey = QStringLiteral("ZVRulersVisibleKey");
+    static inline const QString RulersOffsetKey = QStringLiteral("ZVRulersOffsetKey");
+    static inline const QString GuidesHiddenKey = QStringLiteral("ZVGuidesHiddenKey");
+
+    // Not owned: the document owns its window controllers.
+    explicit ZVDrawWindowController(ZVDocument& document);
+    ~ZVDrawWindowController() override;
+
+    ZVDocument* zvDocument() const { return m_document; }
+    ZVDocumentUndo* document() const override;
+
+    // The window, loaded on first use.
+    QWidget* window() const override;
+    ZVDocumentWindow* documentWindow() const;
+    bool isWindowLoaded() const { return m_windowDidLoaded; }
+    // The canvas; asking for it loads the window.
+    ZVView* view() const;
+    ZVDocumentCanvasView* mainView() const override;
+    ZVDocumentScrollView* scrollView() const;
+    ZVCenteringClipView* clipView() const;
+    ZVViewInterfaceController* viewInterfaceController() const;
+    platform::UndoManager* undoManager() const;
+
+    void showWindow() override;
+    void setDocumentEdited(bool edited) override;
+    void resizeWindowToFitImage() override;
+    // The window's size for the image at 100 %, within its limits and the
+    // main screen's width.
+    platform::Size windowContentSizeForImage() const;
+    // The frame that fits the canvas, keeping the window's top-left corner.
+    platform::Rect calculateFittingRectForWindow() const;
+
+    // Redraws. The flag and the limit change nothing.
+    void imageChanged(const void* sender) override;
+    void imageChangedInRect(const platform::Rect& rect);
+    void redrawWithThreads(bool threads);
+    void redrawWithThreads(bool threads, const platform::Rect& rect);
+    void redrawWithThreads(bool threads, const platform::Rect& rect, int threadsLimit);
+
+    // Progress: the sheet is indeterminate; any thread may report a value,
+    // which is handed to the main thread without waiting and never shown.
+    void showProgressIndicator();
+    void hideProgressIndicator();
+    void setProgressBarValue(int value);
+    QWidget* progressSheet() const { return m_dropSheet; }
+    int progressValuesReceived() const { return m_progressValuesReceived; }
+
+    // The two sheets of a Save: the alert that offers to merge the layers
+    // into the flat file, and the JPEG quality (percent, 0 to 100).
+    void showSaveMergedImageAlertSheet() override;
+    void saveMerged_action_cancel();
+    void saveMerged_action_saveAnyway();
+    void saveMerged_action_saveAs();
+    void jpegSave_showSheetWithQuaityValue(float quality) override;
+    void jpegSave_resetAction();
+    void jpegSave_cancelAction();
+    void jpegSave_okAction();
+    // Nothing sets these two.
+    bool isJpegQualitySaved() const { return m_jpegQualitySaved; }
+    int getSavedJpegQuality() const { return m_savedJpegQuality; }
+    QWidget* saveMergedSheetWindow() const;
+    QWidget* jpegSaveWindow() const;
+    UmbraSlider* jpegSaveSlider() const;
+    void synchronizeWindowTitleWithDocumentName() override;
+
+    // The zoom at which the image shows at its printed size.
+    static float printSizeZoomForResolution(float dotsPerInch);
+    void printSize();
+
+    // Rulers.
+    void setRulersVisible(bool visible) override;
+    void setRulerOffset(platform::Point offset);
+    platform::Point getRulerOffset() const;
+    void _undoRulersOffset(const QVariantMap& record);
+
+    // Quick mask.
+    void toggleQuickMask();
+    void switchMaskOrSimpleMode(int selectedTag);
+
+    // Sheets sit 2 points lower, 3 in full screen.
+    platform::Rect windowWillPositionSheet(const platform::Rect& proposed) const;
+
+    static platform::Point matrixCellIconAdjustmentForTag(int tag);
+    static platform::Point matrixCellTextAdjustmentForTag(int tag);
+
+    void setFirstZoom(bool firstZoom);
+    bool firstZoom() const { return m_firstZoom; }
+
+    // The document window controller, as the document asks it.
+    platform::Rect windowFrame() const override;
+    void setWindowFrame(const platform::Rect& frame) override;
+    platform::Size windowMinSize() const override;
+    platform::Size windowMaxSize() const override;
+    platform::Rect constrainFrameRectToScreen(const platform::Rect& frame) const override;
+    platform::Rect mainScreenVisibleFrame() const override;
+    bool isInFullScreen() const override;
+    void setFullScreen(bool fullScreen) override;
+
+    // The window controller, as the canvas asks it.
+    ZVViewDocument* viewDocument() override;
+    IMMagickWand* magickWand() override;
+    const void* windowContentView() const override;
+
+    // The window's delegate.
+    void windowDidBecomeKey() override;
+    void windowDidResignKey() override;
+    void windowDidBecomeMain() override;
+    void windowDidResignMain() override;
+    void windowWillClose() override;
+    void windowDidResize() override;
+    void windowDidMove() override;
+    void windowWillMove() override;
+    platform::Size windowWillResizeToSize(platform::Size proposed) override;
+    std::optional<platform::Rect> windowWillUseStandardFrame(const platform::Rect& defaultFrame) override;
+    bool windowShouldZoom(const platform::Rect& frame) override;
+    bool askDocumentShouldClose(std::function<void(bool shouldClose)> close) override;
+    bool documentHasFile() const override;
+
+private:
+    class CanvasView;
+    class ViewDocument;
+
+    void loadWindow() const;
+    void windowDidLoad();
+    void applyWindowSizeForImage();
+    void setRulersOffsetAndRegisterUndo(const QString& oldOffsetText, const QString& newOffsetText);
+    struct SaveSheets;
+    SaveSheets& saveSheets() const;
+
+    ZVDocument* m_document;
+    std::weak_ptr<platform::Document> m_documentLifetime;
+    mutable QPointer<ZVDocumentWindow> m_window;
+    ZVDocumentScrollView* m_scrollView = nullptr;
+    ZVCenteringClipView* m_clipView = nullptr;
+    QPointer<ZVView> m_view;
+    std::unique_ptr<CanvasView> m_canvasView;
+    std::unique_ptr<ViewDocument> m_viewDocument;
+    QPointer<QWidget> m_dropSheet;
+    bool m_firstZoom = true;
+    bool m_windowDidLoaded = false;
+    bool m_closing = false;
+    bool m_jpegQualitySaved = false;
+    int m_savedJpegQuality = 100;
+    int m_progressValuesReceived = 0;
+    // Shared: its type is known only where the sheets are made.
+    mutable std::shared_ptr<SaveSheets> m_saveSheets;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the window tests share: the editor's application object (so the
+// main-window, full-screen and listener services are the real ones), the
+// document windows installed as the executable installs them, and a
+// document over a small image whose window the test opens.
+
+#include "app/ZVApplication.h"
+#include "document/ZVDocument.h"
+#include "model/IMMagickWand.h"
+#include "platform/UserDefaults.h"
+#include "render/ZVRenderer.h"
+#include "render/ZVView.h"
+#include "window/ZVDocumentWindows.h"
+#include "window/ZVDrawWindowController.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace windowtest {
+
+class TestApplication : public ZVApplication {
+public:
+    using ZVApplication::ZVApplication;
+    static inline int beeps = 0;
+    void beep() override { ++beeps; }
+};
+
+// Installs the windows' collaborators and the renderer for one test.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every document window holds an OpenGL canvas.
+        if (!canShowOpenGL())
+            GTEST_SKIP() << "needs a display with OpenGL";
+        previousModel = IMMagickWand::setCollaborators(
+            {.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
+        ZVViewCollaborators view;
+        addDocumentWindowCollaborators(view);
+        ZVView::setCollaborators(std::move(view));
+        previousDocument = ZVDocument::setCollaborators({});
+        installDocumentWindowFactory();
+        platform::UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("defaultFullscreenBackgroundColor"));
+    }
+    void TearDown() override
+    {
+        if (!canShowOpenGL())
+            return;
+        documents.clear();
+        ZVView::setCollaborators({});
+        ZVDocument::setCollaborators(previousDocument);
+        IMMagickWand::setCollaborators(previousModel);
+    }
+
+    static bool canShowOpenGL() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+    // A document of the size, one opaque layer of the colour, with its window made.
+    ZVDrawWindowController& makeDocument(platform::Size size, const ZVColor* color = nullptr)
+    {
+        auto document = std::make_shared<ZVDocument>();
+        document->magickWand().newImageWithSize(size, 72, 1, color, color == nullptr);
+        document->makeWindowControllers();
+        documents.push_back(document);
+        return *static_cast<ZVDrawWindowController*>(document->mainWindowController());
+    }
+
+    std::vector<std::shared_ptr<ZVDocument>> documents;
+    IMMagickWand::Collaborators previousModel;
+    ZVDocumentCollaborators previousDocument;
+};
+
+} // namespace windowtest
