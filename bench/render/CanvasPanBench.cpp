@@ -1,11 +1,13 @@
 // Frames per second of the canvas while it pans a 1920 × 1080 view over the
 // 20-layer 4000 × 3000 document of the render benchmarks, at zoom 1 and 0.5.
 // Each frame moves the view by (16, 9) pixels, bouncing at the canvas's
-// edges, and is drawn at once (the whole visible rectangle changes, so the
-// whole of it is rendered). Beside it, the same frames' composite rendered
-// into memory alone (renderer plus ci::Context, no OpenGL), so the share of
-// the render in a frame shows. Run under Xvfb with Mesa: swap interval 0,
-// our threads and Mesa's (LP_NUM_THREADS) 8.
+// edges, as a drag does, and is drawn and presented at once: the canvas
+// renders the strips the move uncovers and draws the rest from the composite
+// it kept ("rendered" counts the view pixels rendered a frame). Beside it,
+// the composite of the whole visible rectangle rendered into memory alone
+// (renderer plus ci::Context, no OpenGL), what a frame cost before the
+// canvas kept its composite. Run under Xvfb with Mesa: swap interval 0, our
+// threads and Mesa's (LP_NUM_THREADS) 8.
 
 #include "ci/Context.h"
 #include "render/ZVView.h"
@@ -13,6 +15,7 @@
 #include "LayerStackDocument.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
@@ -75,6 +78,12 @@ ZVView& canvas()
         v->show();
         while (!v->windowHandle() || !v->windowHandle()->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Until the first frame is drawn: an exposed window may still refuse a
+        // repaint while the display settles.
+        for (int i = 0; i < 100 && !platform::isEmptyRect(v->dirtyRect()); ++i) {
+            v->repaint();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         return v;
     }();
     return *view;
@@ -94,22 +103,38 @@ void drawnFrames(benchmark::State& state, float zoom)
     ZVView& view = canvas();
     Pan pan;
     setZoom(view, zoom, pan);
+    double rendered = 0;
+    // Presented: the window composed and swapped after the widget painted.
+    int presented = 0;
+    const QMetaObject::Connection counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++presented; });
     auto frame = [&] {
         pan.step(view.frame().size);
         // Without a clip view the frame's origin scrolls the widget over the canvas.
         view.setFrameOrigin({-pan.x, -pan.y});
+        const int before = presented;
         view.repaint();
-        if (!platform::isEmptyRect(view.dirtyRect()))
-            state.SkipWithError("the frame was not drawn");
+        // Qt turns a repaint that comes sooner than a display refresh after
+        // the last one into a later update: wait for it.
+        QElapsedTimer waited;
+        waited.start();
+        while (presented == before && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (presented == before || !platform::isEmptyRect(view.dirtyRect()))
+            state.SkipWithError("the frame was not presented");
+        for (const platform::Rect& r : view.renderedRects())
+            rendered += r.size.width * r.size.height;
         view.makeCurrent();
         view.context()->functions()->glFinish();
         view.doneCurrent();
     };
     for (int i = 0; i < 3; ++i)
         frame();
+    rendered = 0;
     for (auto _ : state)
         frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+    QObject::disconnect(counting);
 }
 
 void compositeOnly(benchmark::State& state, float zoom)
@@ -152,7 +177,12 @@ int main(int argc, char** argv)
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
 
     auto add = [](const std::string& name, auto function) {
-        benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMillisecond)->UseRealTime();
+        // The summary below reads the medians of the repetitions.
+        benchmark::RegisterBenchmark(name.c_str(), function)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
     };
     for (const float zoom : {1.0f, 0.5f}) {
         const std::string z = zoom == 1.0f ? "zoom1" : "zoom0.5";
@@ -171,8 +201,8 @@ int main(int argc, char** argv)
         const double frame = reporter.medianOf(std::string("CanvasPan/") + z + "/frame");
         const double composite = reporter.medianOf(std::string("CanvasPan/") + z + "/compositeOnly");
         if (frame > 0)
-            std::printf("  %-8s %6.1f frames/s (%.1f ms a frame, of which the composite %.1f ms: %.0f %%)\n", z,
-                        1000.0 / frame, frame, composite, 100.0 * composite / frame);
+            std::printf("  %-8s %6.1f frames/s (%.1f ms a frame; the whole view's composite alone %.1f ms)\n", z,
+                        1000.0 / frame, frame, composite);
     }
     return 0;
 }

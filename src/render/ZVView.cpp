@@ -16,7 +16,9 @@
 #include <QOpenGLTexture>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,7 +39,8 @@ const QStringList& guidesAndGridKeys()
 
 constexpr int kCheckerSide = 32;
 
-// One textured quad in drawable pixels (y up), drawn through one small program.
+// Quads in drawable pixels (y up): a colour or the checkerboard through one
+// small program, the kept composite through a plain copy.
 const char* const kVertexShader = R"(
 attribute vec2 position;
 attribute vec2 texCoord;
@@ -57,14 +60,67 @@ void main() {
     gl_FragColor = useTexture > 0.5 ? texture2D(texture0, uv) : color;
 }
 )";
+const char* const kCopyFragmentShader = R"(
+uniform sampler2D texture0;
+varying vec2 uv;
+void main() {
+    gl_FragColor = texture2D(texture0, uv);
+}
+)";
+
+// x modulo m, in 0 ... m.
+double wrapped(double x, double m)
+{
+    const double r = std::fmod(x, m);
+    return r < 0 ? r + m : r;
+}
+
+// The parts of a that k does not cover: below, above, left and right of it.
+std::vector<platform::Rect> rectsOutside(const platform::Rect& a, const platform::Rect& k)
+{
+    if (platform::isEmptyRect(a))
+        return {};
+    const platform::Rect i = platform::intersectionRect(a, k);
+    if (platform::isEmptyRect(i))
+        return {a};
+    const platform::Rect parts[] = {
+        {a.origin.x, a.origin.y, a.size.width, i.origin.y - a.origin.y},
+        {a.origin.x, platform::maxY(i), a.size.width, platform::maxY(a) - platform::maxY(i)},
+        {a.origin.x, i.origin.y, i.origin.x - a.origin.x, i.size.height},
+        {platform::maxX(i), i.origin.y, platform::maxX(a) - platform::maxX(i), i.size.height},
+    };
+    std::vector<platform::Rect> outside;
+    for (const platform::Rect& part : parts)
+        if (!platform::isEmptyRect(part))
+            outside.push_back(part);
+    return outside;
+}
+
+// Cut where a span [from, to) crosses a multiple of m (at most once when the
+// span is no longer than m): the pieces as [from, to) pairs.
+std::vector<std::pair<double, double>> wrappedSpans(double from, double to, double m)
+{
+    const double cut = from - wrapped(from, m) + m;
+    if (to <= cut)
+        return {{from, to}};
+    return {{from, cut}, {cut, to}};
+}
 
 } // namespace
 
 struct ZVView::GL {
     QOpenGLShaderProgram program;
+    QOpenGLShaderProgram copyProgram;
     GLuint checkerName = 0;
     GLuint compositeName = 0;
+    // The kept composite's texture: the canvas as shown, composite over the
+    // checkerboard, texel (x mod width, y mod height) for view pixel x and
+    // canvas row y (down from the top). A little larger than the drawable,
+    // so that a visible rectangle rounded out to whole pixels fits.
     QSize compositeSize;
+    // What the drawable showed after the last frame.
+    platform::Rect drawnVisible;
+    platform::Rect drawnDrawable;
 };
 
 void ZVView::setCollaborators(ZVViewCollaborators collaborators)
@@ -219,6 +275,7 @@ void ZVView::rebuildCIContextIfNeeded()
     m_ciContext = std::make_unique<ci::Context>(
         ci::Context::Options{.workingColorSpace = working, .outputColorSpace = ci::ColorSpace::deviceRGB()});
     m_cachedWorkingSpace = working;
+    m_keptRect = platform::zeroRect;
 }
 
 const ci::Context& ZVView::ciContext()
@@ -318,6 +375,7 @@ void ZVView::setRenderImage(const ci::Image& image)
     if (image == m_renderImage)
         return;
     m_renderImage = image;
+    m_keptRect = platform::zeroRect;
     // A preview's intermediate images should not pile up: a fresh context
     // holds no caches.
     m_ciContext.reset();
@@ -346,12 +404,15 @@ void ZVView::initializeGL()
 {
     initializeOpenGLFunctions();
     m_gl = std::make_unique<GL>();
-    m_gl->program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
-    m_gl->program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
-    m_gl->program.bindAttributeLocation("position", 0);
-    m_gl->program.bindAttributeLocation("texCoord", 1);
-    if (!m_gl->program.link())
-        ZV_LOG(QStringLiteral("The canvas program did not link: %1").arg(m_gl->program.log()));
+    for (const auto& [program, fragment] : {std::pair{&m_gl->program, kFragmentShader},
+                                            std::pair{&m_gl->copyProgram, kCopyFragmentShader}}) {
+        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
+        program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
+        program->bindAttributeLocation("position", 0);
+        program->bindAttributeLocation("texCoord", 1);
+        if (!program->link())
+            ZV_LOG(QStringLiteral("The canvas program did not link: %1").arg(program->log()));
+    }
     glGenTextures(1, &m_gl->checkerName);
     glGenTextures(1, &m_gl->compositeName);
     m_checkerboardDirty = true;
@@ -390,9 +451,24 @@ void ZVView::drawFrame(const platform::Rect& dirtyRect)
     if (chain && (!unchanged || overlayWantsRedisplay))
         chain->displayInterfaceOverlay();
 
-    const platform::Rect clip = clipRectForDirtyRect(visible, dirtyRect);
+    // A pan or a moved drawable shifts every pixel the drawable shows: all of
+    // it is drawn again, from the kept composite where it holds the pixels.
+    const platform::Rect drawable = drawableRect();
+    const bool moved = !m_gl || visible != m_gl->drawnVisible || drawable != m_gl->drawnDrawable;
+    const platform::Rect clip = clipRectForDirtyRect(visible, moved ? visible : dirtyRect);
+    m_renderedRects.clear();
+    if (moved && m_gl && !platform::containsRect(visible, drawable)) {
+        // Beside the canvas nothing is drawn; what was there moved away.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (!platform::isEmptyRect(clip))
         drawFrameContent(clip, dirtyRect);
+    if (m_gl) {
+        m_gl->drawnVisible = visible;
+        m_gl->drawnDrawable = drawable;
+    }
     if (chain)
         drawOverlays(clip);
 }
@@ -409,121 +485,210 @@ void ZVView::drawFrameContent(const platform::Rect& clipRect, const platform::Re
     const int drawableHeight = int(d.size.height);
     if (drawableWidth < 1 || drawableHeight < 1)
         return;
+    glActiveTexture(GL_TEXTURE0);
+    if (m_checkerboardDirty)
+        uploadCheckerboard();
+    const bool hasImage = updateKeptComposite(dirtyRect);
+
     // The clip rectangle in view coordinates and in the drawable's.
     const platform::Rect clipInView = platform::offsetRect(clipRect, v.origin.x, v.origin.y);
     const platform::Rect clipInDrawable = platform::offsetRect(clipInView, -d.origin.x, -d.origin.y);
 
-    // The standing state: premultiplied blending, scissor to the clip rectangle.
+    // The standing state: scissor to the clip rectangle; the canvas is opaque.
     glViewport(0, 0, drawableWidth, drawableHeight);
     glEnable(GL_SCISSOR_TEST);
     glScissor(int(clipInDrawable.origin.x), int(clipInDrawable.origin.y), int(clipInDrawable.size.width),
               int(clipInDrawable.size.height));
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    m_gl->program.bind();
-    m_gl->program.setUniformValue("drawableSize", QVector2D(float(drawableWidth), float(drawableHeight)));
-    m_gl->program.setUniformValue("texture0", 0);
-    glActiveTexture(GL_TEXTURE0);
+    const QVector2D drawableSize{float(drawableWidth), float(drawableHeight)};
 
-    // Quads in drawable pixels; the texture coordinates of each corner given.
-    auto drawQuad = [this](const platform::Rect& r, auto texCoordAt) {
+    // A quad in drawable pixels, the texture coordinates (s0, t0) at its
+    // top-left corner and (s1, t1) at its bottom-right one.
+    auto drawQuad = [this](QOpenGLShaderProgram& program, const platform::Rect& r, double s0, double t0, double s1,
+                       double t1) {
         const GLfloat x0 = GLfloat(r.origin.x), y0 = GLfloat(r.origin.y);
         const GLfloat x1 = GLfloat(platform::maxX(r)), y1 = GLfloat(platform::maxY(r));
-        const QPointF t00 = texCoordAt(x0, y0), t10 = texCoordAt(x1, y0), t01 = texCoordAt(x0, y1),
-                      t11 = texCoordAt(x1, y1);
         const GLfloat positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const GLfloat texCoords[] = {GLfloat(t00.x()), GLfloat(t00.y()), GLfloat(t10.x()), GLfloat(t10.y()),
-                                     GLfloat(t01.x()), GLfloat(t01.y()), GLfloat(t11.x()), GLfloat(t11.y())};
-        m_gl->program.enableAttributeArray(0);
-        m_gl->program.enableAttributeArray(1);
-        m_gl->program.setAttributeArray(0, GL_FLOAT, positions, 2);
-        m_gl->program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
+        const GLfloat texCoords[] = {GLfloat(s0), GLfloat(t1), GLfloat(s1), GLfloat(t1),
+                                     GLfloat(s0), GLfloat(t0), GLfloat(s1), GLfloat(t0)};
+        program.enableAttributeArray(0);
+        program.enableAttributeArray(1);
+        program.setAttributeArray(0, GL_FLOAT, positions, 2);
+        program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        program.disableAttributeArray(0);
+        program.disableAttributeArray(1);
     };
+    // Canvas rows of the clip rectangle, down from the canvas's top.
+    const double left = clipInView.origin.x, right = platform::maxX(clipInView);
+    const double top = b.size.height - platform::maxY(clipInView), bottom = b.size.height - clipInView.origin.y;
 
-    // The checkerboard, one texel a view pixel, anchored at the view's top-left corner.
-    if (m_checkerboardDirty)
-        uploadCheckerboard();
-    m_gl->program.setUniformValue("useTexture", 1.0f);
-    glBindTexture(GL_TEXTURE_2D, m_gl->checkerName);
-    drawQuad(clipInDrawable, [&](GLfloat x, GLfloat y) {
-        return QPointF((d.origin.x + x) / kCheckerSide, (b.size.height - (d.origin.y + y)) / kCheckerSide);
-    });
-
-    // The image of the dirty part.
-    const platform::Rect imageRect = baseVisibleRectFromVisibleRect(platform::intersectionRect(dirtyRect, v));
-    ci::Image image = m_renderImage;
-    if (!image) {
-        if (ZVRenderer* r = renderer())
-            image = r->viewImageForVisibleRect(imageRect, z);
+    QOpenGLShaderProgram& program = m_gl->program;
+    if (hasImage) {
+        // The kept pixels, in up to four plain copies: one each side of the
+        // texture's edges.
+        QOpenGLShaderProgram& copy = m_gl->copyProgram;
+        copy.bind();
+        copy.setUniformValue("drawableSize", drawableSize);
+        copy.setUniformValue("texture0", 0);
+        glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
+        const double texWidth = m_gl->compositeSize.width(), texHeight = m_gl->compositeSize.height();
+        for (const auto& [x0, x1] : wrappedSpans(left, right, texWidth)) {
+            for (const auto& [t0, t1] : wrappedSpans(top, bottom, texHeight)) {
+                const platform::Rect part{x0 - d.origin.x, b.size.height - t1 - d.origin.y, x1 - x0, t1 - t0};
+                const double s = wrapped(x0, texWidth), t = wrapped(t0, texHeight);
+                drawQuad(copy, part, s / texWidth, t / texHeight, (s + x1 - x0) / texWidth,
+                         (t + t1 - t0) / texHeight);
+            }
+        }
+        copy.release();
+    } else {
+        // The checkerboard alone, one texel a view pixel, anchored at the canvas's top-left corner.
+        program.bind();
+        program.setUniformValue("drawableSize", drawableSize);
+        program.setUniformValue("texture0", 0);
+        program.setUniformValue("useTexture", 1.0f);
+        glBindTexture(GL_TEXTURE_2D, m_gl->checkerName);
+        drawQuad(program, clipInDrawable, left / kCheckerSide, top / kCheckerSide, right / kCheckerSide,
+                 bottom / kCheckerSide);
+        program.release();
     }
-    const platform::Rect source = sourceRectForClipRect(v, clipRect, z);
-    if (image && source != platform::zeroRect) {
-        const bool magnified = z > 1.5f;
-        if (magnified) {
-            if (const ci::Image zoomed = outputOfFilter(QStringLiteral("ZVViewZoomFilter"), {{"inputImage", image}}))
-                image = zoomed;
-        }
-        rebuildCIContextIfNeeded();
-        const ci::Rect extent = image.extent();
-        const platform::Rect drawn = platform::intersectionRect(
-            source, {extent.origin.x, extent.origin.y, extent.size.width, extent.size.height});
-        const platform::Rect drawnInView{drawn.origin.x * z, drawn.origin.y * z, drawn.size.width * z,
-                                         drawn.size.height * z};
-        const platform::Rect target = platform::integralRect(platform::intersectionRect(drawnInView, clipInView));
-        if (!platform::isEmptyRect(target)) {
-            const ci::Image inView =
-                z == 1.0f ? image
-                          : image.imageByApplyingTransform(ci::AffineTransform::scale(z, z),
-                                                           magnified ? ci::Sampling::Nearest : ci::Sampling::Linear);
-            const int w = int(target.size.width);
-            const int h = int(target.size.height);
-            // The render writes every pixel of its bounds.
-            m_frameBuffer.resize(std::size_t(w) * std::size_t(h) * 4);
-            m_ciContext->render(inView, m_frameBuffer.data(), std::ptrdiff_t(w) * 4,
-                                ci::Rect(target.origin.x, target.origin.y, target.size.width, target.size.height),
-                                ci::PixelFormat::RGBA8);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
-            // The composite texture covers the drawable, rows from its top.
-            glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
-            if (m_gl->compositeSize != QSize(drawableWidth, drawableHeight)) {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, drawableWidth, drawableHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             nullptr);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                m_gl->compositeSize = QSize(drawableWidth, drawableHeight);
-            }
-            const platform::Rect inDrawable = platform::offsetRect(target, -d.origin.x, -d.origin.y);
-            const int top = drawableHeight - int(platform::maxY(inDrawable));
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, int(inDrawable.origin.x), top, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
-                            m_frameBuffer.data());
-            drawQuad(inDrawable, [&](GLfloat x, GLfloat y) {
-                return QPointF(x / drawableWidth, (drawableHeight - y) / drawableHeight);
-            });
+    // Text selected in place shows inverted.
+    if (hasImage && !m_textSelectionRects.empty()) {
+        program.bind();
+        program.setUniformValue("drawableSize", drawableSize);
+        program.setUniformValue("useTexture", 0.0f);
+        program.setUniformValue("color", QVector4D(1, 1, 1, 1));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
+        for (const platform::Rect& r : m_textSelectionRects) {
+            const platform::Rect inDrawable{r.origin.x * z - d.origin.x, r.origin.y * z - d.origin.y,
+                                            r.size.width * z, r.size.height * z};
+            drawQuad(program, inDrawable, 0, 0, 0, 0);
         }
+        glDisable(GL_BLEND);
+        program.release();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
 
-        // Text selected in place shows inverted.
-        if (!m_textSelectionRects.empty()) {
-            m_gl->program.setUniformValue("useTexture", 0.0f);
-            m_gl->program.setUniformValue("color", QVector4D(1, 1, 1, 1));
-            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
-            for (const platform::Rect& r : m_textSelectionRects) {
-                const platform::Rect inDrawable{r.origin.x * z - d.origin.x, r.origin.y * z - d.origin.y,
-                                                r.size.width * z, r.size.height * z};
-                drawQuad(inDrawable, [](GLfloat, GLfloat) { return QPointF(); });
+namespace {
+
+// The pixels of a view rectangle as the canvas shows them: the image's
+// premultiplied composite over the checkerboard, rows from the top.
+void renderCanvasPixels(const ci::Context& context, const ci::Image& image, const platform::Rect& rect,
+                        const QImage& checker, double canvasHeight, std::vector<std::uint8_t>& pixels)
+{
+    const int w = int(rect.size.width), h = int(rect.size.height);
+    pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+    // Writes every pixel of its bounds: transparent where the image has none.
+    if (image)
+        context.render(image, pixels.data(), std::ptrdiff_t(w) * 4, ci::Rect(rect.origin.x, rect.origin.y, w, h),
+                       ci::PixelFormat::RGBA8);
+    const int left = int(rect.origin.x);
+    const int top = int(canvasHeight - platform::maxY(rect));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
+        std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(w) * 4;
+        for (int x = 0; x < w; ++x, p += 4) {
+            const int under = greys[4 * ((left + x) % checker.width())] * (255 - p[3]);
+            for (int c = 0; c < 3; ++c)
+                p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
+            p[3] = 255;
+        }
+    }
+}
+
+} // namespace
+
+bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
+{
+    ZVRenderer* r = m_renderImage ? nullptr : renderer();
+    if (!m_renderImage && !r) {
+        m_keptRect = platform::zeroRect;
+        return false;
+    }
+    // A new context (new working space, new render image) forgets what is kept.
+    rebuildCIContextIfNeeded();
+    const platform::Rect v = platform::integralRect(visibleRect());
+    const platform::Rect d = drawableRect();
+    const double canvasHeight = bounds().size.height;
+    const QSize size(int(std::ceil(d.size.width)) + 2, int(std::ceil(d.size.height)) + 2);
+    glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
+    if (m_gl->compositeSize != size) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_gl->compositeSize = size;
+        m_keptRect = platform::zeroRect;
+    }
+    if (m_keptZoom != m_zoom || m_keptBoundsSize != bounds().size)
+        m_keptRect = platform::zeroRect;
+
+    // What the kept pixels lack, and what the redraw requests made stale.
+    std::vector<platform::Rect> stale = rectsOutside(v, m_keptRect);
+    const platform::Rect requested =
+        platform::integralRect(platform::intersectionRect(platform::intersectionRect(dirtyRect, v), m_keptRect));
+    if (!platform::isEmptyRect(requested))
+        stale.push_back(requested);
+
+    // Each part rendered, then put in the texture; one that crosses the
+    // texture's edges goes in as the pieces either side of them.
+    const double texWidth = size.width(), texHeight = size.height();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::vector<std::uint8_t> pixels, piece;
+    for (const platform::Rect& rect : stale) {
+        m_renderedRects.push_back(rect);
+        renderCanvasPixels(*m_ciContext, viewImageForViewRect(rect, r), rect, m_checkImage, canvasHeight, pixels);
+        const double left = rect.origin.x, top = canvasHeight - platform::maxY(rect);
+        const int w = int(rect.size.width);
+        for (const auto& [x0, x1] : wrappedSpans(left, left + w, texWidth)) {
+            for (const auto& [t0, t1] : wrappedSpans(top, top + rect.size.height, texHeight)) {
+                const int pw = int(x1 - x0), ph = int(t1 - t0);
+                const std::uint8_t* first =
+                    pixels.data() + (std::size_t(t0 - top) * std::size_t(w) + std::size_t(x0 - left)) * 4;
+                if (pw != w) {
+                    // The piece's rows alone: an upload takes whole rows.
+                    piece.resize(std::size_t(pw) * std::size_t(ph) * 4);
+                    for (int y = 0; y < ph; ++y)
+                        std::memcpy(piece.data() + std::size_t(y) * std::size_t(pw) * 4,
+                                    first + std::size_t(y) * std::size_t(w) * 4, std::size_t(pw) * 4);
+                    first = piece.data();
+                }
+                glTexSubImage2D(GL_TEXTURE_2D, 0, int(wrapped(x0, texWidth)), int(wrapped(t0, texHeight)), pw, ph,
+                                GL_RGBA, GL_UNSIGNED_BYTE, first);
             }
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    m_gl->program.disableAttributeArray(0);
-    m_gl->program.disableAttributeArray(1);
-    m_gl->program.release();
-    glDisable(GL_SCISSOR_TEST);
+    m_keptRect = v;
+    m_keptZoom = m_zoom;
+    m_keptBoundsSize = bounds().size;
+    return true;
+}
+
+ci::Image ZVView::viewImageForViewRect(const platform::Rect& viewRect, ZVRenderer* r)
+{
+    const float z = m_zoom;
+    ci::Image image = m_renderImage;
+    if (!image)
+        image = r->viewImageForVisibleRect(baseVisibleRectFromVisibleRect(viewRect), z);
+    if (!image)
+        return image;
+    const bool magnified = z > 1.5f;
+    if (magnified) {
+        if (const ci::Image zoomed = outputOfFilter(QStringLiteral("ZVViewZoomFilter"), {{"inputImage", image}}))
+            image = zoomed;
+    }
+    if (z != 1.0f)
+        image = image.imageByApplyingTransform(ci::AffineTransform::scale(z, z),
+                                               magnified ? ci::Sampling::Nearest : ci::Sampling::Linear);
+    return image;
 }
 
 void ZVView::drawOverlays(const platform::Rect& clipRect)

@@ -22,9 +22,13 @@
 //
 // Drawing: each frame renders only the dirty part R = D ∩ V of the visible
 // rectangle, through the renderer at the zoom, at view resolution, with a
-// ci::Context into a buffer uploaded as a texture over the checkerboard
-// (partial updates keep the rest of the drawable). Above zoom 1.5 the
-// magnified image is sampled nearest-neighbour.
+// ci::Context into a buffer that is laid over the checkerboard and uploaded
+// as a texture sub-image (partial updates keep the rest of the drawable).
+// Above zoom 1.5 the magnified image is sampled nearest-neighbour. The
+// texture keeps the canvas pixels of the last visible rectangle, addressed
+// by view pixel modulo its size, so that a pan renders only the strips it
+// uncovers and draws the rest from what is kept; a redraw request, a new
+// zoom, canvas size, render image or colour context makes them stale.
 //
 //   ZVView::setCollaborators({...});       // once, at start-up
 //   auto* view = new ZVView(parent);
@@ -136,6 +140,8 @@ public:
     void setNeedsDisplay();
     // What the next frame redraws, in view coordinates.
     platform::Rect dirtyRect() const { return m_dirtyRect; }
+    // The view rectangles the last frame rendered through the renderer.
+    const std::vector<platform::Rect>& renderedRects() const { return m_renderedRects; }
     void resetQuartzEraseCache() { m_lastFrame = platform::zeroRect; }
     void didRedrawImage() override;
     // Drawn instead of the composite while set; the caller asks for the redraw.
@@ -301,6 +307,11 @@ private:
     // One frame, for the dirty rectangle D (view coordinates).
     void drawFrame(const platform::Rect& dirtyRect);
     void drawFrameContent(const platform::Rect& clipRect, const platform::Rect& dirtyRect);
+    // Brings the kept composite up to the visible rectangle: renders what it
+    // lacks and what the dirty rectangle made stale. False without an image.
+    bool updateKeptComposite(const platform::Rect& dirtyRect);
+    // The image a view rectangle shows, in view pixels.
+    ci::Image viewImageForViewRect(const platform::Rect& viewRect, ZVRenderer* renderer);
     void drawOverlays(const platform::Rect& clipRect);
     void uploadCheckerboard();
     void showActionTip(const QString& message);
@@ -329,7 +340,12 @@ private:
     std::unique_ptr<ci::Context> m_ciContext;
     std::optional<ci::ColorSpace> m_cachedWorkingSpace;
     ci::Image m_renderImage;
-    std::vector<std::uint8_t> m_frameBuffer;
+    // The view rectangle whose composite the canvas texture holds, and the
+    // zoom and canvas size it was rendered at.
+    platform::Rect m_keptRect;
+    float m_keptZoom = 0;
+    platform::Size m_keptBoundsSize;
+    std::vector<platform::Rect> m_renderedRects;
     std::vector<platform::Rect> m_textSelectionRects;
 
     platform::Rect m_dirtyRect;

@@ -119,9 +119,10 @@ platform::Rect ZVView::visibleRect() const
 
 void ZVView::placeDrawable()
 {
+    // A moved visible rectangle redraws the drawable from the kept composite;
+    // only what the move uncovers is rendered (ZVView.cpp).
+    update();
     const platform::Rect visible = visibleRect();
-    if (visible != m_lastVisibleRect)
-        setNeedsDisplay();
     if (!m_clipView || !m_clipView->widget())
         return;
     // Clip-view coordinates are y up over the clip widget's height.

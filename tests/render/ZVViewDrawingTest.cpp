@@ -150,6 +150,51 @@ TEST_F(ZVViewDrawing, OnlyTheDirtyPartIsRedrawn)
     EXPECT_NE(shown.pixel(5, 96 - 5), qRgb(255, 255, 0));
 }
 
+TEST_F(ZVViewDrawing, APanRendersOnlyWhatItUncoversAndShowsWhatAFullRedrawShows)
+{
+    makeDocument();
+    for (const float zoom : {1.0f, 0.5f, 2.0f}) {
+        view->setZoom(zoom);
+        view->updateFrameWithNewZoomValue();
+        view->resize(40, 30);
+        view->setFrameOrigin({-10, -8});
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->grabFramebuffer();
+        const QImage expected = expectedCanvas(zoom);
+        const double frameHeight = view->frame().size.height;
+        // Moves of a few pixels either way, and one farther than the view is
+        // wide, so that the kept pixels are reused across the texture's edges.
+        const struct {
+            platform::Point origin;
+            std::vector<platform::Rect> rendered;
+        } pans[] = {
+            {{-13, -10}, {{13, 38, 40, 2}, {50, 10, 3, 28}}},
+            {{-11, -11}, {{11, 40, 40, 1}, {11, 11, 2, 29}}},
+            {{-22, -17}, {{22, 41, 40, 6}, {51, 17, 11, 24}}},
+            {{-6, -2}, {{6, 2, 40, 15}, {6, 17, 16, 15}}},
+        };
+        for (const auto& pan : pans) {
+            view->setFrameOrigin(pan.origin);
+            const QImage panned = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(view->renderedRects(), pan.rendered) << zoom << " " << pan.origin.x;
+            const platform::Rect v = view->visibleRect();
+            const QImage part = expected.copy(int(v.origin.x), int(frameHeight - platform::maxY(v)), 40, 30);
+            EXPECT_LE(largestDifference(panned, part), 2) << zoom << " " << pan.origin.x;
+            view->setNeedsDisplay();
+            const QImage redrawn = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+            const std::vector<platform::Rect> whole{v};
+            EXPECT_EQ(view->renderedRects(), whole);
+            EXPECT_EQ(largestDifference(panned, redrawn), 0) << zoom << " " << pan.origin.x;
+        }
+        // A redraw request without a move renders only what it names.
+        view->markAsNeedsDisplayInImageRect({16, 8, 4, 4});
+        view->grabFramebuffer();
+        const std::vector<platform::Rect> marked{{16.0 * zoom, 8.0 * zoom, 4.0 * zoom, 4.0 * zoom}};
+        EXPECT_EQ(view->renderedRects(), marked) << zoom;
+    }
+}
+
 TEST_F(ZVViewDrawing, CheckerboardFollowsThePreferences)
 {
     auto& defaults = platform::UserDefaults::standardUserDefaults();
