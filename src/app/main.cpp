@@ -5,6 +5,7 @@
 #include "app/ZVLaunch.h"
 #include "app/ZVMainMenu.h"
 #include "app/ZVReadBackBenchmark.h"
+#include "app/ZVShellServices.h"
 #include "app/ZVSingleInstance.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
@@ -13,6 +14,7 @@
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "tools/ZVToolsController.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
@@ -21,6 +23,16 @@
 #include <QTimer>
 
 #include <cstdlib>
+
+namespace {
+// What the shell asks of the tools controller so far.
+class ShellTools : public ZVShellTools {
+public:
+    void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
+    void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
+    bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,7 +67,22 @@ int main(int argc, char** argv)
     // Each document in its own dark window with the canvas.
     ZVViewCollaborators viewCollaborators;
     addDocumentWindowCollaborators(viewCollaborators);
+    addToolsCollaborators(viewCollaborators);
     ZVView::setCollaborators(std::move(viewCollaborators));
+    // The tools reach the document window controllers and the application.
+    ZVToolsController::Services& toolServices = ZVToolsController::services();
+    toolServices.toggleQuickMask = [](ZVViewWindowController& controller) {
+        if (auto* window = dynamic_cast<ZVDrawWindowController*>(&controller))
+            window->toggleQuickMask();
+    };
+    toolServices.imageChangedInRect = [](ZVViewWindowController& controller, const platform::Rect& rect) {
+        if (auto* window = dynamic_cast<ZVDrawWindowController*>(&controller))
+            window->imageChangedInRect(rect);
+    };
+    toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
+    static ShellTools shellTools;
+    ZVShellService<ZVShellTools>::install(&shellTools);
+    ZVToolsController::sharedInstance();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});

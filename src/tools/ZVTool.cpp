@@ -1,0 +1,90 @@
+#include "tools/ZVTool.h"
+
+#include "platform/UserDefaults.h"
+#include "render/ZVView.h"
+#include "tools/ZVToolsController.h"
+
+#include <QMenu>
+
+#include <memory>
+
+void ZVTool::scrolledWithPoint(platform::Point, quint32 modifiers, const ZVViewEvent& event, ZVView& view)
+{
+    if (ZVModifiers::isOptionAlone(modifiers) && !view.mouseDownSentToTool())
+        view.performAutoscrollZoomWithEvent(event);
+}
+
+bool ZVTool::wantsToOverrideScrollEvent(const ZVViewEvent& event, ZVView& view)
+{
+    return ZVModifiers::isOptionAlone(event.modifierFlags) && !view.mouseDownSentToTool();
+}
+
+bool ZVTool::isToolBusy()
+{
+    const ZVView* view = currentMainView();
+    return view && view->mouseDownSentToTool();
+}
+
+bool ZVTool::hasContextualMenuForView(ZVView& view)
+{
+    std::unique_ptr<QMenu> menu(contextualMenuForView(view));
+    return menu != nullptr;
+}
+
+QString ZVTool::optionKey(const QString& name)
+{
+    return optionsKeyPrefix + preferencesIdentifier() + QLatin1Char('_') + name;
+}
+
+QVariant ZVTool::optionValue(const QString& name)
+{
+    return platform::UserDefaults::standardUserDefaults().objectForKey(optionKey(name));
+}
+
+void ZVTool::setOptionValue(const QVariant& value, const QString& name)
+{
+    platform::UserDefaults::standardUserDefaults().setObject(value, optionKey(name));
+}
+
+IMMagickWand* ZVTool::magickWand() const
+{
+    ZVViewWindowController* controller = m_toolsController ? m_toolsController->currentWindowController() : nullptr;
+    return controller ? controller->magickWand() : nullptr;
+}
+
+ZVViewDocument* ZVTool::currentDocument() const
+{
+    return m_toolsController ? m_toolsController->currentDocument() : nullptr;
+}
+
+ZVView* ZVTool::currentMainView() const
+{
+    return m_toolsController ? m_toolsController->currentMainView() : nullptr;
+}
+
+void ZVTool::redrawViewInBaseRect(const platform::Rect& baseRect) const
+{
+    ZVView* view = currentMainView();
+    ZVViewWindowController* controller = view ? view->windowController() : nullptr;
+    if (!controller)
+        return;
+    const double height = view->baseSize().height;
+    const platform::Rect flipped{{baseRect.origin.x, height - (baseRect.origin.y + baseRect.size.height)},
+                                 baseRect.size};
+    if (const auto& imageChangedInRect = ZVToolsController::services().imageChangedInRect)
+        imageChangedInRect(*controller, flipped);
+    else
+        view->markAsNeedsDisplayInImageRect(baseRect);
+}
+
+QPointF ZVTool::pointInScreen(const ZVView& view)
+{
+    // The view's origin is its bottom-left corner.
+    return view.mapToGlobal(view.widgetPointFromViewPoint({0, 0}));
+}
+
+QPointF ZVTool::centerInScreen(const ZVView& view)
+{
+    const platform::Size size = view.frame().size;
+    return pointInScreen(view) + QPointF(size.width / 2, -size.height / 2);
+}

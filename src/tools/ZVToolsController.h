@@ -1,0 +1,200 @@
+#pragma once
+
+// ZVToolsController: the process-wide registry and switchboard of the palette
+// tools. It keeps the nineteen tools in their fixed order, the selected tool
+// and the palette's selected cell (by tag), switches tools on palette clicks
+// and single-letter keys, performs the temporary switches (space for the
+// hand, command for the move tool, option for the eyedropper), tells every
+// tool when the main document window changes and saves the selected tool and
+// the shown tool's options in the user defaults.
+//
+//   ZVToolsController& tools = ZVToolsController::sharedInstance();
+//   tools.changeToolTo(ZVHandTool::staticClassName);
+//   tools.wantsToHandleKeyEvent(event);        // "h" selects the hand
+//
+// The main document window is the window of the last canvas whose window
+// became active (setMainView); palettes becoming active leave it as it is.
+// What other subsystems do for the controller (the colour well, the
+// eyedropper loupe, the move tool's flags, the quick mask and full screen)
+// goes through `Services`, which the executable fills as those land.
+//
+// Main thread only.
+
+#include "platform/NotificationCenter.h"
+#include "render/ZVView.h"
+#include "render/ZVViewCollaborators.h"
+#include "tools/ZVTool.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QStackedWidget;
+class QWidget;
+
+class ZVToolsController : public QObject, public ZVViewToolsController {
+    Q_OBJECT
+
+public:
+    static inline const QString toolChangedNotificationName = QStringLiteral("ZVToolChanged");
+    static inline const QString restoredOldToolNotificationName =
+        QStringLiteral("ZVToolsControllerRestoredOldToolNotificationName");
+    static inline const QString selectedToolClassKey = QStringLiteral("selectedToolClass");
+    static inline const QString keyCodeMarker = QStringLiteral("KEY_CODE_MARKER");
+    static inline const QString emptyTabIdentifier = QStringLiteral("empty");
+    // The classes the controller itself names.
+    static inline const QString moveToolClass = QStringLiteral("ZVMoveTool");
+    static inline const QString eyeDropperToolClass = QStringLiteral("ZVEyeDropperTool");
+    static inline const QString lassoToolClass = QStringLiteral("ZVLassoTool");
+    static inline const QString rectangularSelectionToolClass = QStringLiteral("ZVRectangularSelectionTool");
+    static inline const QString eraserToolClass = QStringLiteral("ZVEraserTool");
+    static inline const QString cropToolClass = QStringLiteral("ZVCropTool");
+    static inline const QString gradientToolClass = QStringLiteral("ZVGradientTool");
+
+    // What other subsystems do for the controller; each may be left empty.
+    struct Services {
+        std::function<void()> switchColors;
+        std::function<void()> defaultColors;
+        // The main window controller's quick-mask switch.
+        std::function<void(ZVViewWindowController&)> toggleQuickMask;
+        // The application's full-screen switch.
+        std::function<void()> switchFullScreenMode;
+        // The window controller's Delete command.
+        std::function<void(ZVViewWindowController&)> deleteCommand;
+        // The move tool.
+        std::function<void()> fixAutoselectLayer;
+        std::function<void(bool)> setMoveToolIgnoresCommandKey;
+        std::function<bool()> moveToolIsMovingGuide;
+        // The eyedropper's loupe, made on first need.
+        std::function<void()> addEyeDropperLoupeIfNeeded;
+        // The palette's enlarged icon of a tool.
+        std::function<void(ZVTool&)> animateToTool;
+        // An image rectangle (flipped, y down) of the window controller redrawn.
+        std::function<void(ZVViewWindowController&, const platform::Rect&)> imageChangedInRect;
+    };
+
+    static bool exists();
+    static ZVToolsController& sharedInstance();
+    // Tests: a fresh controller in place of the shared one.
+    static void resetSharedInstance();
+    static Services& services();
+
+    ~ZVToolsController() override;
+
+    // The palette tools: tag 1 to 18 and the key that selects each.
+    struct PaletteTool {
+        int tag;
+        QString className;
+        QString key;
+        quint16 keyCode;
+        QString settingsIdentifier;
+    };
+    static const std::vector<PaletteTool>& paletteTools();
+    static QString toolClassFromTag(int tag);
+    static int tagFromToolClass(const QString& className);
+
+    // The nineteen tools in the list's order.
+    const std::vector<ZVTool*>& tools() const { return m_toolList; }
+    ZVTool* selectedTool() override;
+    ZVViewTool* gradientTool() override;
+    ZVViewTool* cropTool() override;
+    // The first tool in list order of the class or a subclass.
+    ZVTool* toolOfClass(const QString& className) const;
+    ZVTool* toolFromClass(const QString& className) const { return toolOfClass(className); }
+    template <class Tool>
+    Tool* tool() const
+    {
+        return static_cast<Tool*>(toolOfClass(Tool::staticClassName));
+    }
+
+    // The palette's selected cell, by tag (0 none).
+    int selectedCellTag() const { return m_selectedCellTag; }
+    void selectCellWithTag(int tag);
+
+    void setSelectedTool(ZVTool* tool, bool sendDeactivate = true);
+    void changeToolTo(const QString& className, bool updateToolOptions = true, bool animate = false,
+                      bool sendDeactivate = true);
+    // The palette's action: the tool of the cell's tag.
+    void changeTool(int cellTag);
+    void switchToToolAndUpdateInterface(const QString& className);
+    void toolChanged();
+    void animateToTool(ZVTool& tool);
+
+    // Keys.
+    bool wantsToHandleKeyEvent(const ZVViewEvent& event);
+    void _toolKeyboard_addToolClass(const QString& className, const QString& key, int keyCode);
+    QString _toolKeyboard_toolClassStringForEvent(const ZVViewEvent& event) const;
+    static bool _toolKeyboard_isEvent(const ZVViewEvent& event, const QString& plainKey, quint16 keyCode);
+
+    // Temporary tools; each answers whether it acted.
+    bool saveCurrentToolAndSwitchToHand();
+    bool saveCurrentToolAndSwitchToMove();
+    bool saveCurrentToolAndSwitchToEyeDropper();
+    bool restoreOldToolFromHand();
+    bool restoreOldToolFromMove();
+    bool restoreOldToolFromEyeDropper();
+    bool isSwitchedToOtherToolTemporary() const { return m_oldTool != nullptr; }
+    bool isHandToolActivatedWithShortcut() const;
+    bool isMoveToolActivatedWithShortcut() const;
+    bool isEyedropperActivatedWithShortcut() const;
+    ZVTool* _selectedToolInToolsPalette() const;
+
+    // Tool options: one page a settings identifier, plus "empty".
+    QStackedWidget* toolOptionsTabView();
+    QString selectedToolOptionsTabIdentifier() const { return m_shownTabIdentifier; }
+    void switchToolOptionsToTool(ZVTool& tool);
+    void saveCurrentTabSettings(const QString& identifier);
+    // At quit.
+    void saveCurrentSelectedTabSettings();
+    bool gradientOptionsSelected() const;
+
+    // The main document window.
+    void setMainView(ZVView* view);
+    ZVView* currentMainView() const { return m_mainView; }
+    ZVViewWindowController* currentWindowController() const;
+    ZVViewDocument* currentDocument() const;
+
+    // The zoom tool's options follow the canvas.
+    void updateZoomSliderWithView(ZVView& view) override;
+
+private:
+    ZVToolsController();
+    void buildTools();
+    void registerKeys();
+    void awakeFromNib();
+    bool saveCurrentToolAndSwitchTo(const QString& className);
+    bool restoreOldTool(const QString& ownerClassName);
+    void forgetOldTool();
+    void _notifyToolsAboutDocumentWillChange();
+    void _notifyToolsAboutDocumentChanged();
+    void activeWindowChanged();
+    bool tryOtherKeys(const ZVViewEvent& event);
+    bool isAnyGuideMoving() const;
+
+    std::vector<std::unique_ptr<ZVTool>> m_ownedTools;
+    std::vector<ZVTool*> m_toolList;
+    ZVTool* m_selectedTool = nullptr;
+    // The tool to return to, not owned, and the class of the temporary tool.
+    ZVTool* m_oldTool = nullptr;
+    QString m_oldToolOwnerClass;
+    std::map<QString, QString> m_keyboardMap;
+    int m_selectedCellTag = 0;
+
+    QPointer<QStackedWidget> m_tabView;
+    std::map<QString, QWidget*> m_tabPages;
+    QString m_shownTabIdentifier;
+
+    QPointer<ZVView> m_mainView;
+    // Compared only, never called: the controller of the main canvas's window.
+    ZVViewWindowController* m_mainWindowController = nullptr;
+    QMetaObject::Connection m_mainViewDestroyed;
+};
+
+// Fills the canvas's collaborators that the tools provide: the shared tools
+// controller and the two trackers of every canvas.
+void addToolsCollaborators(ZVViewCollaborators& collaborators);
