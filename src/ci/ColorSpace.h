@@ -4,7 +4,7 @@
 // profile's bytes), so two spaces made from the same profile compare equal
 // and a context converts between them only when they differ.
 //
-//   ci::ColorSpace working = ci::ColorSpace::sRGB();
+//   ci::ColorSpace working = ci::ColorSpace::genericRGB(); // a new document's space
 //   ci::ColorSpace custom = ci::ColorSpace::fromICCProfile(bytes); // null when not a usable RGB profile
 
 #include <QByteArray>
@@ -19,8 +19,13 @@ public:
     ColorSpace() = default; // null
 
     static ColorSpace sRGB();
-    // The generic and the device RGB spaces are sRGB here.
+    // "Generic RGB Profile": the linear RGB profile's primaries and white
+    // point with gamma 1.8. The space of a document without a profile of its
+    // own, and the one grey, CMYK and palette files are converted into.
     static ColorSpace genericRGB();
+    // "Linear RGB Profile": 544 bytes, the same primaries with gamma 1.0.
+    static ColorSpace linearRGB();
+    // The display's space is sRGB here.
     static ColorSpace deviceRGB();
     // Null (and logged) when the bytes are not an RGB ICC profile.
     static ColorSpace fromICCProfile(const QByteArray& iccProfile, const QString& name = {});
@@ -35,6 +40,8 @@ public:
 
 private:
     struct Data;
+    static ColorSpace withProfile(QByteArray iccProfile, QString name);
+
     std::shared_ptr<const Data> data_;
 };
 

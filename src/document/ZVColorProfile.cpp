@@ -16,7 +16,6 @@
 #include <xcb/xcb.h>
 #endif
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -28,46 +27,6 @@ std::optional<QStringList>& profileFoldersOverride()
     static std::optional<QStringList> folders;
     return folders;
 }
-
-// Big-endian ICC fields, written in order.
-class ICCWriter {
-public:
-    void u8(std::uint8_t value) { bytes.append(char(value)); }
-    void u16(std::uint16_t value)
-    {
-        u8(std::uint8_t(value >> 8));
-        u8(std::uint8_t(value));
-    }
-    void u32(std::uint32_t value)
-    {
-        u16(std::uint16_t(value >> 16));
-        u16(std::uint16_t(value));
-    }
-    void signature(const char* four) { bytes.append(four, 4); }
-    void s15Fixed16(double value) { u32(std::uint32_t(std::int32_t(std::lround(value * 65536.0)))); }
-    void zeros(int count) { bytes.append(QByteArray(count, '\0')); }
-    void xyz(double x, double y, double z)
-    {
-        signature("XYZ ");
-        zeros(4);
-        s15Fixed16(x);
-        s15Fixed16(y);
-        s15Fixed16(z);
-    }
-    void padTo4()
-    {
-        while (bytes.size() % 4 != 0)
-            u8(0);
-    }
-
-    QByteArray bytes;
-};
-
-struct TagEntry {
-    const char* signature;
-    std::uint32_t offset;
-    std::uint32_t size;
-};
 
 QString wideString(const std::vector<wchar_t>& buffer)
 {
@@ -240,32 +199,36 @@ ZVColorProfile::Pointer ZVColorProfile::initWithUse(std::uint32_t use)
     return nullptr;
 }
 
-ZVColorProfile::Pointer ZVColorProfile::makeStandard(const QByteArray& data, const QString& name)
+// The standard profiles are the image engine's own spaces, bytes and name
+// (the name the assign modes are recognised by), so a document in one of
+// them renders, converts and saves with exactly that profile.
+ZVColorProfile::Pointer ZVColorProfile::makeStandard(const ci::ColorSpace& space)
 {
-    auto profile = std::make_shared<ZVColorProfile>(ConstructionKey(), data, QString());
-    if (data.isEmpty() || !profile->pReference())
+    auto profile = std::make_shared<ZVColorProfile>(ConstructionKey(), space.iccProfile(), QString());
+    if (space.iccProfile().isEmpty() || !profile->pReference())
         return nullptr;
     profile->m_class = displayClass;
     profile->m_space = rgbSpace;
     profile->m_header = profileHeader(profile->m_reference);
-    profile->m_name = name;
+    profile->m_name = space.name();
+    profile->m_colorSpace = space;
+    profile->m_colorSpaceMade = true;
     return profile;
 }
 
 ZVColorProfile::Pointer ZVColorProfile::initWithSRGB()
 {
-    // The name the assign modes are recognised by.
-    return makeStandard(ci::ColorSpace::sRGB().iccProfile(), QStringLiteral("sRGB IEC61966-2.1"));
+    return makeStandard(ci::ColorSpace::sRGB());
 }
 
 ZVColorProfile::Pointer ZVColorProfile::initWithGenericRGB()
 {
-    return makeStandard(genericRGBProfileData(), QStringLiteral("Generic RGB Profile"));
+    return makeStandard(ci::ColorSpace::genericRGB());
 }
 
 ZVColorProfile::Pointer ZVColorProfile::initWithLinearRGB()
 {
-    return makeStandard(linearRGBProfileData(), QStringLiteral("Linear RGB Profile"));
+    return makeStandard(ci::ColorSpace::linearRGB());
 }
 
 bool ZVColorProfile::initializeWithRef()
@@ -284,112 +247,12 @@ bool ZVColorProfile::initializeWithRef()
 
 QByteArray ZVColorProfile::linearRGBProfileData()
 {
-    static const QByteArray data = [] {
-        constexpr std::uint32_t kSize = 544;
-        const TagEntry tags[] = {
-            {"rXYZ", 252, 20}, {"gXYZ", 272, 20}, {"bXYZ", 292, 20}, {"wtpt", 312, 20}, {"chad", 332, 44},
-            {"rTRC", 376, 14}, {"gTRC", 376, 14}, {"bTRC", 376, 14}, {"desc", 392, 109}, {"cprt", 504, 40},
-        };
-        ICCWriter icc;
-        // Header: version 2.2, display class, RGB data, XYZ connection space.
-        icc.u32(kSize);
-        icc.signature("appl");
-        icc.u32(0x02200000);
-        icc.signature("mntr");
-        icc.signature("RGB ");
-        icc.signature("XYZ ");
-        for (std::uint16_t field : {2002, 5, 13, 12, 0, 0})
-            icc.u16(field);
-        icc.signature("acsp");
-        icc.signature("APPL");
-        icc.u32(0);              // flags
-        icc.signature("appl");   // device manufacturer
-        icc.u32(0);              // device model
-        icc.zeros(8);            // device attributes
-        icc.u32(0);              // perceptual
-        icc.s15Fixed16(0.9642);  // D50
-        icc.s15Fixed16(1.0);
-        icc.s15Fixed16(0.8249);
-        icc.signature("appl");   // creator
-        icc.zeros(16 + 28);      // profile ID, reserved
-        icc.u32(std::uint32_t(std::size(tags)));
-        for (const TagEntry& tag : tags) {
-            icc.signature(tag.signature);
-            icc.u32(tag.offset);
-            icc.u32(tag.size);
-        }
-        icc.xyz(0.45427, 0.24263, 0.01482);
-        icc.xyz(0.35332, 0.67441, 0.09042);
-        icc.xyz(0.15662, 0.08336, 0.71953);
-        icc.xyz(0.95047, 1.0, 1.0891);
-        icc.signature("sf32");
-        icc.zeros(4);
-        for (double value : {1.04788, 0.02292, -0.0502, 0.02957, 0.99049, -0.01706, -0.00923, 0.01508, 0.75165})
-            icc.s15Fixed16(value);
-        // One curve for the three channels: a single entry of gamma 1.0.
-        icc.signature("curv");
-        icc.zeros(4);
-        icc.u32(1);
-        icc.u16(0x0100);
-        icc.padTo4();
-        const QByteArray description = QByteArrayLiteral("Linear RGB Profile");
-        icc.signature("desc");
-        icc.zeros(4);
-        icc.u32(std::uint32_t(description.size() + 1));
-        icc.bytes.append(description);
-        icc.u8(0);
-        icc.zeros(4 + 4);  // no Unicode description
-        icc.zeros(2 + 1 + 67); // no script description
-        icc.padTo4();
-        QByteArray copyright = QByteArrayLiteral("No copyright, use freely.");
-        copyright.resize(32, '\0');
-        icc.signature("text");
-        icc.zeros(4);
-        icc.bytes.append(copyright);
-        Q_ASSERT(icc.bytes.size() == qsizetype(kSize));
-        return icc.bytes;
-    }();
-    return data;
+    return ci::ColorSpace::linearRGB().iccProfile();
 }
 
 QByteArray ZVColorProfile::genericRGBProfileData()
 {
-    // Made once: the header carries the time of creation.
-    static const QByteArray data = [] {
-        opensave::LittleCMSProfile linear = opensave::openLittleCMSProfile(linearRGBProfileData());
-        opensave::LittleCMSProfile generic(cmsCreateProfilePlaceholder(nullptr));
-        if (!linear || !generic)
-            return QByteArray();
-        cmsSetProfileVersion(generic.get(), 2.2);
-        cmsSetDeviceClass(generic.get(), cmsSigDisplayClass);
-        cmsSetColorSpace(generic.get(), cmsSigRgbData);
-        cmsSetPCS(generic.get(), cmsSigXYZData);
-        for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag,
-                                    cmsSigMediaWhitePointTag, cmsSigChromaticAdaptationTag}) {
-            if (void* value = cmsReadTag(linear.get(), tag))
-                cmsWriteTag(generic.get(), tag, value);
-        }
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-        cmsWriteTag(generic.get(), cmsSigRedTRCTag, gamma);
-        cmsLinkTag(generic.get(), cmsSigGreenTRCTag, cmsSigRedTRCTag);
-        cmsLinkTag(generic.get(), cmsSigBlueTRCTag, cmsSigRedTRCTag);
-        cmsFreeToneCurve(gamma);
-        for (auto [tag, text] : {std::pair{cmsSigProfileDescriptionTag, "Generic RGB Profile"},
-                                 std::pair{cmsSigCopyrightTag, "No copyright, use freely."}}) {
-            cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-            cmsMLUsetASCII(mlu, "en", "US", text);
-            cmsWriteTag(generic.get(), tag, mlu);
-            cmsMLUfree(mlu);
-        }
-        cmsUInt32Number size = 0;
-        if (!cmsSaveProfileToMem(generic.get(), nullptr, &size) || size == 0)
-            return QByteArray();
-        QByteArray bytes(qsizetype(size), '\0');
-        if (!cmsSaveProfileToMem(generic.get(), bytes.data(), &size))
-            return QByteArray();
-        return bytes;
-    }();
-    return data;
+    return ci::ColorSpace::genericRGB().iccProfile();
 }
 
 QByteArray ZVColorProfile::displayProfileData()

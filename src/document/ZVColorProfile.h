@@ -73,8 +73,9 @@ public:
     static Pointer initWithGenericRGB();
     static Pointer initWithLinearRGB();
 
-    // The built-in profiles' bytes: the 544-byte linear RGB profile, and
-    // Generic RGB (its primaries and white point with gamma 1.8).
+    // The built-in profiles' bytes (the image engine's linear and Generic
+    // RGB spaces): the 544-byte linear RGB profile, and Generic RGB (its
+    // primaries and white point with gamma 1.8).
     static QByteArray linearRGBProfileData();
     static QByteArray genericRGBProfileData();
     // The display profile the X server publishes on its root window; empty
@@ -113,7 +114,7 @@ public:
     const QByteArray& header() const { return m_header; }
 
 private:
-    static Pointer makeStandard(const QByteArray& data, const QString& name);
+    static Pointer makeStandard(const ci::ColorSpace& space);
     static Pointer listedProfileAtPath(const QString& path);
     // The initialisation from an open profile: header and name.
     bool initializeWithRef();

@@ -7,12 +7,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
-const ci::Context& IMCIRenderingContext()
+const ci::Context& IMCIRenderingContext(const ci::ColorSpace& workingSpace)
 {
-    static const ci::Context context;
-    return context;
+    const ci::ColorSpace space = workingSpace.isNull() ? ci::ColorSpace::sRGB() : workingSpace;
+    // Kept for the run: a document has one space at a time, a run few of them.
+    static std::mutex lock;
+    static std::map<QByteArray, std::unique_ptr<const ci::Context>> contexts;
+    std::lock_guard guard(lock);
+    std::unique_ptr<const ci::Context>& context = contexts[space.identity()];
+    if (!context)
+        context = std::make_unique<const ci::Context>(
+            ci::Context::Options{.workingColorSpace = space, .outputColorSpace = space});
+    return *context;
 }
 
 platform::Rect selectionMaskRectForCanvasRect(const IMSelectionServices& selection, const platform::Rect& rect,

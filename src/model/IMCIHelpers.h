@@ -6,8 +6,8 @@
 // renders use, and the flip between canvas rectangles (y down) and Core
 // Image rectangles (y up).
 //
-//   safeRender(IMCIRenderingContext(), image, bytes, rowBytes,
-//              canvasRectToCoreImage(rect, canvasHeight), ci::PixelFormat::ARGB8, colorSpace);
+//   safeRender(IMCIRenderingContext(workingSpace), image, bytes, rowBytes,
+//              canvasRectToCoreImage(rect, canvasHeight), ci::PixelFormat::ARGB8, {});
 
 #include "ci/ColorSpace.h"
 #include "ci/Context.h"
@@ -18,8 +18,12 @@
 
 class IMSelectionServices;
 
-// The one context through which the model renders into memory.
-const ci::Context& IMCIRenderingContext();
+// The context through which the model renders into memory, one for each
+// working space (sRGB for a null one), which is its output space too: a
+// render of a document's layers into pixels (merging, flattening, saving,
+// printing, thumbnails, commits) stays in the document's space, so pixels
+// that nothing changes come out exactly as they went in.
+const ci::Context& IMCIRenderingContext(const ci::ColorSpace& workingSpace = {});
 
 // Canvas (x, y, w, h) ↔ Core Image (x, H − y − h, w, h); the same formula both ways.
 inline platform::Rect canvasRectToCoreImage(const platform::Rect& rect, double canvasHeight)

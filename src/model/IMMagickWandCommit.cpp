@@ -74,9 +74,9 @@ ZVImageBuffer::Pointer IMMagickWand::bufferForCopyingLayer(const IMBaseLayer::Po
     if (image)
         buffer = ZVImageBuffer::initWithSize(contentRect.size);
     if (buffer) {
-        IMCIRenderingContext().render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
-                                      canvasRectToCoreImage(contentRect, imageSize().height), ci::PixelFormat::ARGB8,
-                                      workingColorSpace());
+        IMCIRenderingContext(workingColorSpace())
+            .render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
+                    canvasRectToCoreImage(contentRect, imageSize().height), ci::PixelFormat::ARGB8);
         ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(buffer->bufferDescription());
     }
     m_renderer->doneRenderingToPixels();
@@ -297,8 +297,8 @@ platform::Rect IMMagickWand::renderLayer(const IMBaseLayer::Pointer& layer, cons
         const std::size_t rowBytes = buffer->rowBytes();
         auto* destination = static_cast<std::uint8_t*>(buffer->bytes())
             + std::size_t(rect.origin.y - present.origin.y) * rowBytes + std::size_t(rect.origin.x - present.origin.x) * 4;
-        safeRender(IMCIRenderingContext(), image, destination, rowBytes, canvasRectToCoreImage(rect, canvas.size.height),
-                   ci::PixelFormat::ARGB8, workingColorSpace());
+        safeRender(IMCIRenderingContext(workingColorSpace()), image, destination, rowBytes,
+                   canvasRectToCoreImage(rect, canvas.size.height), ci::PixelFormat::ARGB8, {});
         m_renderer->doneRenderingToPixels();
         ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(
             {destination, std::size_t(rect.size.height), std::size_t(rect.size.width), rowBytes});

@@ -87,9 +87,9 @@ std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderOfMergedLayers(con
             }
         }
         if (const ci::Image image = m_renderer->imageForRenderingRect(merged)) {
-            IMCIRenderingContext().render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
-                                          canvasRectToCoreImage(merged, imageSize().height), ci::PixelFormat::ARGB8,
-                                          workingColorSpace());
+            IMCIRenderingContext(workingColorSpace())
+                .render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
+                        canvasRectToCoreImage(merged, imageSize().height), ci::PixelFormat::ARGB8);
             ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(buffer->bufferDescription());
         }
         for (const IMBaseLayer::Pointer& layer : hidden)
@@ -175,7 +175,7 @@ QVariantMap IMMagickWand::ARGBThumbnailAndInfo()
     const int width = int(std::lround(extent.size.width));
     const int height = int(std::lround(extent.size.height));
     QByteArray data(qsizetype(width) * height * 4, '\0');
-    safeRender(IMCIRenderingContext(), image, data.data(), std::size_t(width) * 4,
+    safeRender(IMCIRenderingContext(workingColorSpace()), image, data.data(), std::size_t(width) * 4,
                {extent.origin.x, extent.origin.y, double(width), double(height)}, ci::PixelFormat::ARGB8, {});
     return {{QStringLiteral("size"), QStringLiteral("{%1, %2}").arg(width).arg(height)},
             {QStringLiteral("data"), data}};

@@ -15,16 +15,17 @@ namespace {
 
 const QString kColorKey = QStringLiteral("color");
 
-// The sRGB components converted into the space; empty when lcms2 cannot
-// convert into it.
+// The Generic RGB components converted into the space; empty when lcms2
+// cannot convert into it.
 std::optional<QColor> convertedColor(const QColor& color, const ci::ColorSpace& colorSpace)
 {
-    const ci::ColorSpace target = colorSpace.isNull() ? ci::ColorSpace::genericRGB() : colorSpace;
+    const ci::ColorSpace generic = ci::ColorSpace::genericRGB();
+    const ci::ColorSpace target = colorSpace.isNull() ? generic : colorSpace;
     const QColor rgb = color.toRgb();
-    if (target == ci::ColorSpace::sRGB())
+    if (target == generic)
         return rgb;
 
-    const QByteArray sourceProfile = ci::ColorSpace::sRGB().iccProfile();
+    const QByteArray sourceProfile = generic.iccProfile();
     const QByteArray targetProfile = target.iccProfile();
     cmsHPROFILE source = cmsOpenProfileFromMem(sourceProfile.constData(), cmsUInt32Number(sourceProfile.size()));
     cmsHPROFILE destination = cmsOpenProfileFromMem(targetProfile.constData(), cmsUInt32Number(targetProfile.size()));

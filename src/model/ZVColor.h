@@ -5,8 +5,9 @@
 // colours as ZVColor. It wraps one platform colour (QColor, whatever its
 // model) and answers red, green, blue and alpha in the RGB sense, converts
 // to engine colours and into other colour spaces, compares with a
-// tolerance, and is archived as plain values. Its RGB is sRGB, the generic
-// and device RGB spaces of this system.
+// tolerance, and is archived as plain values. Its RGB is Generic RGB
+// (ci::ColorSpace::genericRGB()), the space of a new document, so a colour
+// lands in such a document with the components it shows.
 //
 //   auto colour = ZVColor::colorWithRed(1, 0.5f, 0, 1);
 //   colour->isEqualToColor(other.get(), 2);           // within 2 of 255 per channel

@@ -3,6 +3,8 @@
 
 #include "opensave/ColorConversion.h"
 
+#include "ci/ColorSpace.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -43,17 +45,17 @@ cmsColorSpaceSignature spaceOfModel(ColorModel model)
     return cmsSigRgbData;
 }
 
-Transform transformToSRGB(const QByteArray& sourceProfile, cmsColorSpaceSignature space, cmsUInt32Number inputFormat,
-                          cmsUInt32Number outputFormat, cmsUInt32Number flags)
+Transform transformToGenericRGB(const QByteArray& sourceProfile, cmsColorSpaceSignature space,
+                                cmsUInt32Number inputFormat, cmsUInt32Number outputFormat, cmsUInt32Number flags)
 {
     Profile source = openProfile(sourceProfile);
     if (!source || cmsGetColorSpace(source.get()) != space)
         return nullptr;
-    Profile sRGB(cmsCreate_sRGBProfile());
-    if (!sRGB)
+    Profile generic = openProfile(ci::ColorSpace::genericRGB().iccProfile());
+    if (!generic)
         return nullptr;
     // Rows run on several threads at once: the one-pixel cache would be shared.
-    return Transform(cmsCreateTransform(source.get(), inputFormat, sRGB.get(), outputFormat, INTENT_PERCEPTUAL,
+    return Transform(cmsCreateTransform(source.get(), inputFormat, generic.get(), outputFormat, INTENT_PERCEPTUAL,
                                         flags | cmsFLAGS_NOCACHE));
 }
 
@@ -104,7 +106,7 @@ GreyTable greyToRGBTable(const QByteArray& greyProfile)
     GreyTable table;
     for (int level = 0; level < 256; ++level)
         table[level] = {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level)};
-    Transform transform = transformToSRGB(greyProfile, cmsSigGrayData, TYPE_GRAY_8, TYPE_RGB_8, 0);
+    Transform transform = transformToGenericRGB(greyProfile, cmsSigGrayData, TYPE_GRAY_8, TYPE_RGB_8, 0);
     if (transform) {
         std::uint8_t levels[256];
         for (int level = 0; level < 256; ++level)
@@ -137,8 +139,8 @@ void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, c
 
 bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted)
 {
-    Transform transform = transformToSRGB(cmykProfile, cmsSigCmykData, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8,
-                                          TYPE_RGBA_8, 0);
+    Transform transform = transformToGenericRGB(cmykProfile, cmsSigCmykData, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8,
+                                                TYPE_RGBA_8, 0);
     if (transform) {
         transformRows(transform.get(), buffer);
         imagelib::forEachRowBand(buffer.height, buffer.width * 4, [&](std::size_t first, std::size_t end) {
@@ -166,9 +168,10 @@ bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray
     return false;
 }
 
-bool convertRGBAToSRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile)
+bool convertRGBAToGenericRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile)
 {
-    Transform transform = transformToSRGB(rgbProfile, cmsSigRgbData, TYPE_RGBA_8, TYPE_RGBA_8, cmsFLAGS_COPY_ALPHA);
+    Transform transform =
+        transformToGenericRGB(rgbProfile, cmsSigRgbData, TYPE_RGBA_8, TYPE_RGBA_8, cmsFLAGS_COPY_ALPHA);
     if (!transform)
         return false;
     transformRows(transform.get(), buffer);

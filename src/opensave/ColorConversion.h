@@ -2,7 +2,9 @@
 
 // Turning grey, CMYK and palette pixels into RGB with lcms2, and checking the
 // embedded profiles the readers pass on. The RGB that images are converted to
-// is sRGB: the generic RGB the conversion flags speak of.
+// is the image engine's Generic RGB (ci::ColorSpace::genericRGB()): the
+// generic RGB the conversion flags speak of, and the profile such a document
+// then has.
 
 #include "imagelib/BufferDescription.h"
 #include "opensave/DecodedPage.h"
@@ -35,8 +37,8 @@ LittleCMSProfile openLittleCMSProfile(const QByteArray& data);
 // description goes to *name when asked.
 QByteArray profileForModel(const QByteArray& iccProfile, ColorModel model, QString* name = nullptr);
 
-// For each grey level, its red, green and blue in sRGB: through lcms2 from
-// the grey profile, or the level itself in all three (the grey axis of sRGB)
+// For each grey level, its red, green and blue in Generic RGB: through lcms2
+// from the grey profile, or the level itself in all three (the grey axis)
 // without one.
 using GreyTable = std::array<std::array<std::uint8_t, 3>, 256>;
 GreyTable greyToRGBTable(const QByteArray& greyProfile);
@@ -47,13 +49,13 @@ GreyTable greyToRGBTable(const QByteArray& greyProfile);
 void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, const GreyTable& table);
 
 // In place: cyan, magenta, yellow, black bytes (255 full ink; 0 full ink when
-// inverted, as Adobe writes JPEG) become red, green, blue, 255. Through lcms2
-// with the profile; without one, or when lcms2 cannot use it, each channel is
-// (1 − ink)(1 − black). Answers whether the profile was used.
+// inverted, as Adobe writes JPEG) become red, green, blue, 255: Generic RGB
+// through lcms2 with the profile; without one, or when lcms2 cannot use it,
+// each channel is (1 − ink)(1 − black). Answers whether the profile was used.
 bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted);
 
-// In place: straight red, green, blue, alpha from the RGB profile into sRGB,
-// alpha untouched. False when the profile cannot be used.
-bool convertRGBAToSRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile);
+// In place: straight red, green, blue, alpha from the RGB profile into
+// Generic RGB, alpha untouched. False when the profile cannot be used.
+bool convertRGBAToGenericRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile);
 
 } // namespace opensave

@@ -191,7 +191,7 @@ std::optional<DecodedPages> readPNG(FileBytes file)
     if (grey)
         expandGreyRows(page.description(), alpha, greyToRGBTable(page.iccProfile));
     else if (model == ColorModel::palette && !page.iccProfile.isEmpty())
-        convertRGBAToSRGB(page.description(), page.iccProfile);
+        convertRGBAToGenericRGB(page.description(), page.iccProfile);
     if (alpha)
         imagelib::premultiply(page.description(), page.description());
     page.setColorModel(model);

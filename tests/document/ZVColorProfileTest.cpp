@@ -83,6 +83,11 @@ TEST(ZVColorProfile, genericRGBHasTheLinearPrimariesWithGamma18)
     EXPECT_EQ(profile->colorspace().identity(), profile->colorspace().identity());
     EXPECT_EQ(profile->colorspace(), ZVColorProfile::initWithGenericRGB()->colorspace());
     EXPECT_EQ(ZVColorProfile::initWithSRGB()->colorspace(), ci::ColorSpace::sRGB());
+    // One Generic RGB for the program: the engine's, whose bytes the
+    // converted files are made for.
+    EXPECT_EQ(profile->colorspace(), ci::ColorSpace::genericRGB());
+    EXPECT_EQ(profile->iccProfileData(), ci::ColorSpace::genericRGB().iccProfile());
+    EXPECT_EQ(ZVColorProfile::initWithLinearRGB()->colorspace(), ci::ColorSpace::linearRGB());
 }
 
 TEST(ZVColorProfile, profilesFromDataNeedADescriptionAndNamesAreCompletedOnlyWhenEmpty)

@@ -3,31 +3,7 @@
 #include "model/ZVColor.h"
 #include "platform/ColorArchive.h"
 
-#include <lcms2.h>
-
 #include <gtest/gtest.h>
-
-namespace {
-
-// sRGB primaries with linear curves: mid grey in sRGB is about 0.214 there.
-ci::ColorSpace linearRGBSpace()
-{
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    QByteArray bytes(int(length), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    return ci::ColorSpace::fromICCProfile(bytes, "Linear RGB");
-}
-
-} // namespace
 
 TEST(ZVColor, EqualityWithinATolerance)
 {
@@ -131,11 +107,11 @@ TEST(ZVColor, EightBitCacheTruncatesOrRoundsAndIsNotRefreshedBySetting)
     EXPECT_EQ(colour->red8Bit(), 128);
     EXPECT_EQ(colour->blue8Bit(), 0);
 
-    const ci::ColorSpace linear = linearRGBSpace();
-    ASSERT_FALSE(linear.isNull());
-    colour->cache8BitValuesUsingCGColorSpace(linear);
-    EXPECT_EQ(colour->red8Bit(), 55);
+    // Generic RGB's primaries with linear curves: 0.5 becomes 0.5^1.8 = 0.287.
+    colour->cache8BitValuesUsingCGColorSpace(ci::ColorSpace::linearRGB());
+    EXPECT_EQ(colour->red8Bit(), 73);
     EXPECT_EQ(colour->green8Bit(), 255);
+    EXPECT_EQ(colour->blue8Bit(), 0);
 }
 
 TEST(ZVColor, ConversionIntoAColourSpace)
@@ -145,11 +121,18 @@ TEST(ZVColor, ConversionIntoAColourSpace)
     EXPECT_NEAR(generic.redF(), 0.5f, 1e-4);
     EXPECT_NEAR(generic.greenF(), 0.25f, 1e-4);
     EXPECT_NEAR(generic.alphaF(), 0.75f, 1e-4);
-    EXPECT_EQ(colour->nsColorWithColorSpace(ci::ColorSpace::sRGB()), generic);
+    EXPECT_EQ(colour->nsColorWithColorSpace(ci::ColorSpace::genericRGB()), generic);
 
-    const ci::Color linear = colour->ciColorWithColorSpace(linearRGBSpace());
-    EXPECT_NEAR(linear.red(), 0.214, 0.003);
-    EXPECT_NEAR(linear.green(), 0.051, 0.003);
+    // The same primaries with linear curves: each component to the power 1.8.
+    const ci::Color linear = colour->ciColorWithColorSpace(ci::ColorSpace::linearRGB());
+    EXPECT_NEAR(linear.red(), 0.287, 0.003);
+    EXPECT_NEAR(linear.green(), 0.082, 0.003);
     EXPECT_NEAR(linear.blue(), 1.0, 0.003);
     EXPECT_NEAR(linear.alpha(), 0.75, 1e-4);
+
+    // A grey stays grey in sRGB, lighter: 0.5^1.8 = 0.287 in linear light is 0.572 in sRGB.
+    const QColor grey = ZVColor::colorWithRed(0.5f, 0.5f, 0.5f, 1)->nsColorWithColorSpace(ci::ColorSpace::sRGB());
+    EXPECT_NEAR(grey.redF(), 0.572, 0.003);
+    EXPECT_NEAR(grey.greenF(), 0.572, 0.003);
+    EXPECT_NEAR(grey.blueF(), 0.572, 0.003);
 }

@@ -116,7 +116,7 @@ TEST(JPEGReader, CMYKFilesAreReadAsAdobeWritesThemAndBecomeRGB)
 
 TEST(JPEGReader, EmbeddedProfilesConvertGreyAndCMYKAndArePassedOn)
 {
-    // A grey level of half the light is 188 in sRGB.
+    // A grey level of half the light is 174 in Generic RGB: 255 × (128 / 255)^(1 / 1.8).
     Image mid = patternImage(8, 8, false);
     for (std::size_t index = 0; index < mid.rgba.size(); ++index)
         mid.rgba[index] = index % 4 == 3 ? 255 : 128;
@@ -125,7 +125,7 @@ TEST(JPEGReader, EmbeddedProfilesConvertGreyAndCMYKAndArePassedOn)
                                   encodeJPEG(mid, JPEGOptions{.quality = 100, .grey = true, .profile = greyProfile}));
     EXPECT_EQ(grey.profile, greyProfile);
     const std::uint8_t* pixel = grey.pixels.get();
-    EXPECT_NEAR(pixel[0], 188, 1);
+    EXPECT_NEAR(pixel[0], 174, 1);
     EXPECT_EQ(pixel[0], pixel[1]);
     EXPECT_EQ(pixel[1], pixel[2]);
 

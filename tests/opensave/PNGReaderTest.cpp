@@ -2,9 +2,12 @@
 
 #include "OpenSaveTestSupport.h"
 
+#include "ci/ColorSpace.h"
 #include "opensave/ZVOS_ImageProperties.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
@@ -99,10 +102,16 @@ TEST(PNGReader, ThePaletteOfAFileWithAnRGBProfileIsConvertedFromIt)
 {
     PNGOptions options;
     options.type = PNGOptions::Type::palette;
-    options.profile = sRGBProfile();
-    const Callback callback = openOne(QStringLiteral("palette-srgb.png"), encodePNG(fewColours(), options));
-    // From sRGB to sRGB: the colours stay, within lcms2's rounding.
-    EXPECT_EQ(differenceBetween(callback.image(), premultiplied(fewColours()), 1), "");
+    // Generic RGB has the linear profile's primaries with gamma 1.8: each
+    // channel c becomes 255 × (c / 255)^(1 / 1.8).
+    options.profile = ci::ColorSpace::linearRGB().iccProfile();
+    const Callback callback = openOne(QStringLiteral("palette-linear.png"), encodePNG(fewColours(), options));
+    Image expected = fewColours();
+    for (std::size_t index = 0; index < expected.rgba.size(); ++index) {
+        if (index % 4 != 3)
+            expected.rgba[index] = std::uint8_t(std::lround(255 * std::pow(expected.rgba[index] / 255.0, 1 / 1.8)));
+    }
+    EXPECT_EQ(differenceBetween(callback.image(), premultiplied(expected), 1), "");
     EXPECT_EQ(callback.profile, options.profile);
     EXPECT_TRUE(callback.convertedToGenericRGB);
 }
