@@ -16,6 +16,7 @@
 #include "model/IMRootLayer.h"
 #include "render/ZVRenderer.h"
 #include "LayerStackDocument.h"
+#include "support/MedianTimesReporter.h"
 
 #include <QCoreApplication>
 
@@ -175,27 +176,6 @@ void compositeTheirs(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> milliseconds;
-};
-
-double find(const std::map<std::string, double>& runs, const std::string& prefix)
-{
-    for (const auto& [name, value] : runs)
-        if (name.rfind(prefix, 0) == 0)
-            return value;
-    return 0;
-}
-
 void printDifference(const char* what, const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& theirs)
 {
     if (ours.size() != theirs.size()) {
@@ -251,12 +231,12 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     document();
-    SummaryReporter reporter;
+    zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double ours = find(reporter.milliseconds, "Composite20Layers/ours");
-    const double theirs = find(reporter.milliseconds, "Composite20Layers/libvips");
-    const double masked = find(reporter.milliseconds, "Composite20LayersWithMasks/ours");
+    const double ours = reporter.iterationTimeOf("Composite20Layers/ours");
+    const double theirs = reporter.iterationTimeOf("Composite20Layers/libvips");
+    const double masked = reporter.iterationTimeOf("Composite20LayersWithMasks/ours");
     std::printf("\n20 layers, 1920 x 1080 at zoom 1, 8 threads\n");
     if (ours > 0 && theirs > 0)
         std::printf("ours %.2f ms, libvips %.2f ms, ratio ours/libvips %.2f%s\n", ours, theirs, ours / theirs,

@@ -14,6 +14,7 @@
 #include "model/IMRootLayer.h"
 #include "render/ZVRenderer.h"
 #include "LayerStackDocument.h"
+#include "support/MedianTimesReporter.h"
 
 #include <QCoreApplication>
 
@@ -200,27 +201,6 @@ void theirsWarm(benchmark::State& state, double zoom)
     }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> milliseconds;
-};
-
-double find(const std::map<std::string, double>& runs, const std::string& prefix)
-{
-    for (const auto& [name, value] : runs)
-        if (name.rfind(prefix, 0) == 0)
-            return value;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,16 +225,17 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     document();
-    SummaryReporter reporter;
+    zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const auto& ms = reporter.milliseconds;
-    const double zoom1 = find(ms, "ZoomedView/zoom1/warm/ours");
+    const double zoom1 = reporter.iterationTimeOf("ZoomedView/zoom1/warm/ours");
     std::printf("\n20 layers 4000 x 3000, whole image in a 1920 x 1080 view, 8 threads\n");
     for (const char* z : {"zoom0.25", "zoom0.1"}) {
         const std::string p = std::string("ZoomedView/") + z;
-        const double firstOurs = find(ms, p + "/first/ours"), firstTheirs = find(ms, p + "/first/libvips");
-        const double warmOurs = find(ms, p + "/warm/ours"), warmTheirs = find(ms, p + "/warm/libvips");
+        const double firstOurs = reporter.iterationTimeOf(p + "/first/ours");
+        const double firstTheirs = reporter.iterationTimeOf(p + "/first/libvips");
+        const double warmOurs = reporter.iterationTimeOf(p + "/warm/ours");
+        const double warmTheirs = reporter.iterationTimeOf(p + "/warm/libvips");
         if (warmOurs > 0 && zoom1 > 0)
             std::printf("%s warm %.2f ms, zoom-1 pass %.2f ms: %.2fx faster\n", z, warmOurs, zoom1, zoom1 / warmOurs);
         if (firstOurs > 0 && firstTheirs > 0)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A console reporter that also keeps each benchmark's median real time per
-// iteration by name, so a program can print ratios after the runs.
+// iteration by name (and the time of each single run), so a program can print
+// ratios after the runs.
 
 #include <benchmark/benchmark.h>
 
@@ -17,21 +18,20 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                iterationTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The first kept time whose name starts with `prefix`, or 0.
-    double medianOf(const std::string& prefix) const
-    {
-        for (const auto& [name, time] : times) {
-            if (name.rfind(prefix, 0) == 0)
-                return time;
-        }
-        return 0;
-    }
+    // The first kept median whose name starts with `prefix`, or 0.
+    double medianOf(const std::string& prefix) const { return firstWithPrefix(times, prefix); }
+    // The same for single runs (benchmarks without repetitions).
+    double iterationTimeOf(const std::string& prefix) const { return firstWithPrefix(iterationTimes, prefix); }
 
     // Prints "  label: ours/peer" when both ran.
     void printRatio(const char* label, const std::string& ours, const std::string& peer) const
@@ -43,6 +43,17 @@ public:
     }
 
     std::map<std::string, double> times;
+    std::map<std::string, double> iterationTimes;
+
+private:
+    static double firstWithPrefix(const std::map<std::string, double>& kept, const std::string& prefix)
+    {
+        for (const auto& [name, time] : kept) {
+            if (name.rfind(prefix, 0) == 0)
+                return time;
+        }
+        return 0;
+    }
 };
 
 } // namespace zvbench
