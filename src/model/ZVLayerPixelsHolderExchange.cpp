@@ -74,9 +74,12 @@ std::uint8_t truncatedByte(double value)
 }
 
 // Grey of the premultiplied colour bytes of a blue, green, red, alpha pixel.
-float greyOf(const std::uint8_t* pixel)
+// The weights sum to 1 only up to rounding, and the result is truncated: the
+// small bias keeps a grey pixel its own level (128 would otherwise read 127,
+// losing a level each time a mask becomes a selection).
+double greyOf(const std::uint8_t* pixel)
 {
-    return 0.2125f * float(pixel[2]) + 0.7154f * float(pixel[1]) + 0.0721f * float(pixel[0]);
+    return 0.2125 * double(pixel[2]) + 0.7154 * double(pixel[1]) + 0.0721 * double(pixel[0]) + 1e-6;
 }
 
 void getCMYK(const std::uint8_t* pixel, std::uint8_t* out)

@@ -74,6 +74,17 @@ TEST(PixelsHolderExchange, GetMapsOfTheFixture)
     }
 }
 
+TEST(PixelsHolderExchange, GreyPixelsKeepTheirLevelInTheGreyMap)
+{
+    for (int level = 0; level < 256; ++level) {
+        const auto v = std::uint8_t(level);
+        auto holder = holderOf(1, 1, {v, v, v, 255});
+        std::uint8_t grey = 0xEE;
+        ASSERT_TRUE(holder->getImagePixelsAtX(0, 0, 1, 1, "MATCH_I", &grey));
+        EXPECT_EQ(int(grey), level);
+    }
+}
+
 TEST(PixelsHolderExchange, GetOfARectangleAndOutsideThePixels)
 {
     auto holder = holderOf(2, 2, kFixture);
