@@ -86,7 +86,7 @@ std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderOfMergedLayers(con
                 hidden.push_back(layer);
             }
         }
-        if (const ci::Image image = m_renderer->imageForRenderingRect(merged)) {
+        if (const ci::Image image = m_renderer->documentImageForRenderingRect(merged)) {
             IMCIRenderingContext(workingColorSpace())
                 .render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
                         canvasRectToCoreImage(merged, imageSize().height), ci::PixelFormat::ARGB8);
@@ -275,7 +275,7 @@ void IMMagickWand::saveMergedImage()
     const platform::Rect canvas{{0, 0}, imageSize()};
     if (m_renderer && !platform::isEmptyRect(canvas)) {
         m_renderer->prepareForRenderingToPixels();
-        composite = m_renderer->imageForRenderingRect(canvas);
+        composite = m_renderer->documentImageForRenderingRect(canvas);
         m_renderer->doneRenderingToPixels();
     }
     composite = composite ? composite.imageByCroppingToRect(canvas) : transparentBackgroundImage();

@@ -49,6 +49,9 @@ public:
     }
     // The composite of every visible layer for a canvas rectangle at zoom 1.
     virtual ci::Image imageForRenderingRect(const platform::Rect& rect) { return {}; }
+    // The same without what only the view shows (the quick-mask tint, the
+    // overlay layer): what merges, saves and prints are made of.
+    virtual ci::Image documentImageForRenderingRect(const platform::Rect& rect) { return imageForRenderingRect(rect); }
     virtual ci::Image imageOfLayer(const IMBaseLayer::Pointer& layer) { return {}; }
     virtual void clearCache() {}
     virtual void removeCacheForUUID(const QString& uuid) {}

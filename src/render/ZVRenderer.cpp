@@ -58,7 +58,7 @@ ZVRenderer::~ZVRenderer()
 
 // The view composite.
 
-ci::Image ZVRenderer::viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom)
+ci::Image ZVRenderer::compositeForVisibleRect(const platform::Rect& visibleRect, float zoom, bool withViewLayers)
 {
     const platform::Rect rect = flippedRect(visibleRect);
     _autoFaultWillBeginRenderingOperation();
@@ -70,7 +70,7 @@ ci::Image ZVRenderer::viewImageForVisibleRect(const platform::Rect& visibleRect,
     if (!m_layerRenderingDisabled && m_magickWand && m_magickWand->rootLayer())
         _imageOfLayer(m_magickWand->rootLayer(), rect, zoom, &composite);
 
-    if (const IMBaseLayer::Pointer mask = _quickMaskLayer()) {
+    if (const IMBaseLayer::Pointer mask = withViewLayers ? _quickMaskLayer() : nullptr) {
         const ci::Image maskImage = imageForLayerVisibleRect(mask, rect, zoom, kFinishedImagePlacement);
         const platform::Rect canvas = canvasRect();
         const ci::Image tint = outputOfFilter("ZVQuickMaskFilter",
@@ -82,7 +82,7 @@ ci::Image ZVRenderer::viewImageForVisibleRect(const platform::Rect& visibleRect,
             composite = composite ? blendImage(tint, composite, mask->compositeOperator(), zoom) : tint;
     }
 
-    if (const IMBaseLayer::Pointer overlay = m_overlayLayer) {
+    if (const IMBaseLayer::Pointer overlay = withViewLayers ? m_overlayLayer : nullptr) {
         const ci::Image overlayImage = _imageOfLayer(overlay, rect, zoom, &composite);
         if (overlayImage && composite)
             composite = blendImage(overlayImage, composite, overlay->compositeOperator(), zoom);
@@ -107,7 +107,12 @@ IMBaseLayer::Pointer ZVRenderer::_quickMaskLayer() const
 
 ci::Image ZVRenderer::imageForRenderingRect(const platform::Rect& rect)
 {
-    return viewImageForVisibleRect(flippedRect(rect), 1.0f);
+    return compositeForVisibleRect(flippedRect(rect), 1.0f, true);
+}
+
+ci::Image ZVRenderer::documentImageForRenderingRect(const platform::Rect& rect)
+{
+    return compositeForVisibleRect(flippedRect(rect), 1.0f, false);
 }
 
 ci::Image ZVRenderer::imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect,

@@ -87,7 +87,10 @@ public:
 
     // The document for a rectangle in Core Image space at a zoom (1 = 100 %),
     // quick-mask tint and overlay layer included; nil when nothing shows.
-    ci::Image viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom);
+    ci::Image viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom)
+    {
+        return compositeForVisibleRect(visibleRect, zoom, true);
+    }
     // Composited above everything; retained.
     IMBaseLayer::Pointer overlayLayer() const override { return m_overlayLayer; }
     void setOverlayLayer(IMBaseLayer::Pointer layer) override { m_overlayLayer = std::move(layer); }
@@ -100,6 +103,7 @@ public:
 
     // The view composite of a canvas rectangle (model space) at zoom 1.
     ci::Image imageForRenderingRect(const platform::Rect& rect) override;
+    ci::Image documentImageForRenderingRect(const platform::Rect& rect) override;
     // One layer for a canvas rectangle at a zoom, up to a placement (10: the
     // finished image), drawn alone.
     ci::Image imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect, float zoom,
@@ -219,6 +223,9 @@ protected:
     virtual IMBaseLayer::Pointer _quickMaskLayer() const;
 
 private:
+    // The composite of the tree; with the view's layers, the quick-mask tint
+    // and the overlay go on top.
+    ci::Image compositeForVisibleRect(const platform::Rect& visibleRect, float zoom, bool withViewLayers);
     double imageHeight() const;
     platform::Rect canvasRect() const;
     // Model space ↔ Core Image space.

@@ -2,11 +2,14 @@
 
 #include "../model/LayerTestSupport.h"
 
+#include "model/IMQuickMaskLayer.h"
 #include "model/IMRootLayer.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerPixelsHolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -88,6 +91,24 @@ TEST_F(MergeTest, FlattenForPrintingIsRGBAAndForSavingBGRA)
     EXPECT_EQ(holderPixel(print, 1, 1), (Bytes{255, 0, 0, 255}));  // red, green, blue, alpha
     EXPECT_EQ(holderPixel(save, 5, 1), (Bytes{255, 0, 0, 255}));
     EXPECT_EQ(holderPixel(print, 6, 5), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(MergeTest, TheQuickMaskTintStaysOutOfSavesAndMerges)
+{
+    model->setQuickMaskMode(true, false);
+    // A mid-grey quick mask over the whole canvas: the view tints it all.
+    const ZVImageBuffer::Pointer grey = ZVImageBuffer::initWithSize({8, 6}, false);
+    for (std::size_t y = 0; y < 6; ++y)
+        std::memset(static_cast<std::uint8_t*>(grey->bytes()) + y * grey->rowBytes(), 128, 8 * 4);
+    model->setCurrentMask(
+        IMQuickMaskLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(grey), QString()));
+    ASSERT_TRUE(model->currentMask());
+    const auto save = model->pixelHolderForSaveOperation();
+    EXPECT_EQ(holderPixel(save, 1, 1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(holderPixel(save, 6, 5), (Bytes{0, 0, 0, 0}));
+    const auto merged = model->pixelHolderOfMergedLayers({red}, false);
+    EXPECT_EQ(holderPixel(merged, 1, 1), bgra(255, 0, 0, 255));
+    model->setQuickMaskMode(false, false);
 }
 
 TEST_F(MergeTest, TheMergedImageForFiltersIsTheRealComposite)
