@@ -39,11 +39,6 @@ namespace {
 using generatedphoto::kHeight;
 using generatedphoto::kWidth;
 
-std::vector<std::uint8_t> photo()
-{
-    return generatedphoto::photo(3);
-}
-
 struct Files {
     QTemporaryDir folder;
     QString jpeg;
@@ -94,7 +89,7 @@ Files& files()
 {
     static Files* made = [] {
         auto* result = new Files;
-        const std::vector<std::uint8_t> rgb = photo();
+        const std::vector<std::uint8_t> rgb = generatedphoto::photo(3);
         result->jpeg = result->folder.filePath(QStringLiteral("photo.jpg"));
         result->png = result->folder.filePath(QStringLiteral("photo.png"));
         writeJPEG(rgb, result->jpeg);

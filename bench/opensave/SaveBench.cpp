@@ -45,11 +45,6 @@ namespace {
 using generatedphoto::kHeight;
 using generatedphoto::kWidth;
 
-std::vector<std::uint8_t> photoRGBA()
-{
-    return generatedphoto::photo(4);
-}
-
 struct Fixture {
     QTemporaryDir folder;
     std::vector<std::uint8_t> rgba;
@@ -62,7 +57,7 @@ Fixture& fixture()
 {
     static Fixture* made = [] {
         auto* fixture = new Fixture;
-        fixture->rgba = photoRGBA();
+        fixture->rgba = generatedphoto::photo(4);
         IMMagickWand::setCollaborators(
             {[](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); }, {}});
         fixture->document = std::make_shared<ZVDocument>();
