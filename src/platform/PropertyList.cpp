@@ -12,6 +12,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -125,6 +126,7 @@ public:
         bool isContainer = false;
         std::uint64_t firstReference = 0; // byte offset of the reference list
         std::uint64_t referenceCount = 0; // keys and values both, for a dictionary
+        std::uint64_t decodedBytes = 0;   // what the text or data takes once decoded
     };
 
     // Where the object starts; empty when outside the object area.
@@ -151,12 +153,15 @@ public:
         const unsigned marker = m_data[offset];
         const unsigned kind = marker >> 4;
         Object result;
-        if (kind != 0xA && kind != 0xC && kind != 0xD)
-            return result; // scalars have no references
-        result.isContainer = true;
+        // Data, ASCII, UTF-16, UTF-8 text and UIDs carry a count; containers their references.
+        const bool isCounted = (kind >= 0x4 && kind <= 0x8) || kind == 0xA || kind == 0xC || kind == 0xD;
+        if (!isCounted)
+            return result;
         std::uint64_t count = marker & 0xF;
         std::uint64_t position = offset + 1;
-        if (count == 0xF) {
+        if (kind == 0x8) {
+            count += 1; // a UID holds one byte more than its nibble says
+        } else if (count == 0xF) {
             if (position >= m_offsetTable || (m_data[position] >> 4) != 0x1) {
                 *failure = *corrupt();
                 return std::nullopt;
@@ -169,9 +174,21 @@ public:
             count = readBigEndian(m_data + position + 1, countBytes);
             position += 1 + countBytes;
         }
-        const std::uint64_t available = (m_offsetTable - position) / m_referenceSize;
+        const std::uint64_t available = m_offsetTable - position;
+        if (kind < 0xA) {
+            // Stored bytes a unit, and the most a unit takes once decoded to UTF-8.
+            const std::uint64_t storedPerUnit = kind == 0x6 ? 2 : 1;
+            const std::uint64_t decodedPerUnit = kind == 0x6 ? 3 : 1;
+            if (count > available / storedPerUnit) {
+                *failure = *corrupt();
+                return std::nullopt;
+            }
+            result.decodedBytes = count * decodedPerUnit + 1;
+            return result;
+        }
+        result.isContainer = true;
         const std::uint64_t perEntry = kind == 0xD ? 2 : 1;
-        if (count > available / perEntry) {
+        if (count > available / m_referenceSize / perEntry) {
             *failure = *corrupt();
             return std::nullopt;
         }
@@ -210,6 +227,29 @@ std::optional<Failure> tooDeep()
                        .arg(PropertyList::MaximumNestingDepth)};
 }
 
+// libplist copies the text or data of a shared object for every reference,
+// and the reading copies it again: the bytes are counted per reference, before
+// either copy, against a share of the input that leaves room for sharing
+// within reason and for UTF-16 text growing as UTF-8, and against a cap.
+constexpr std::uint64_t DecodedBytesBase = std::uint64_t(64) << 20;
+constexpr std::uint64_t DecodedBytesPerInputByte = 4;
+constexpr std::uint64_t MaximumDecodedBytes = std::uint64_t(1) << 30;
+
+std::uint64_t decodedBytesBudget(std::uint64_t inputSize)
+{
+    return std::min(MaximumDecodedBytes, DecodedBytesBase + DecodedBytesPerInputByte * inputSize);
+}
+
+std::optional<Failure> tooManyBytes(std::uint64_t budget)
+{
+    if (budget == MaximumDecodedBytes)
+        return Failure{PropertyListReadUnsupportedError,
+                       ZVLocalizedString("The binary property list holds more than %1 MB of text and data.")
+                           .arg(MaximumDecodedBytes >> 20)};
+    return Failure{PropertyListReadUnsupportedError,
+                   ZVLocalizedString("The binary property list refers to the same text or data too many times.")};
+}
+
 // Walks the object graph from the root without recursion: refuses cycles,
 // nesting past the maximum and a tree that would expand far beyond the size
 // of the file (objects shared by many references).
@@ -223,7 +263,9 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
     std::vector<unsigned char> state(table.objectCount(), Unvisited);
     std::vector<std::uint32_t> depthOf(table.objectCount(), 0); // containers on the deepest path below
     std::vector<std::uint64_t> nodesOf(table.objectCount(), 0); // nodes once expanded
+    std::vector<std::uint64_t> bytesOf(table.objectCount(), 0); // text and data once expanded
     const std::uint64_t maximumNodes = 65536 + 2 * size;
+    const std::uint64_t maximumBytes = decodedBytesBudget(size);
 
     struct Frame {
         std::uint64_t index;
@@ -231,6 +273,7 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
         std::uint64_t next = 0;
         std::uint32_t depth = 1;
         std::uint64_t nodes = 1;
+        std::uint64_t bytes = 0;
     };
     std::vector<Frame> path;
     Failure failure;
@@ -245,6 +288,9 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
         if (parent.nodes > maximumNodes)
             return Failure{PropertyListReadUnsupportedError,
                            ZVLocalizedString("The binary property list refers to the same objects too many times.")};
+        parent.bytes += bytesOf[child];
+        if (parent.bytes > maximumBytes)
+            return tooManyBytes(maximumBytes);
         return std::nullopt;
     };
 
@@ -252,7 +298,7 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
     if (!root)
         return failure;
     if (!root->isContainer)
-        return std::nullopt;
+        return root->decodedBytes > maximumBytes ? tooManyBytes(maximumBytes) : std::nullopt;
     state[table.rootObject()] = InProgress;
     path.push_back({table.rootObject(), *root});
 
@@ -263,6 +309,7 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
             state[finished.index] = Done;
             depthOf[finished.index] = finished.depth;
             nodesOf[finished.index] = finished.nodes;
+            bytesOf[finished.index] = finished.bytes;
             path.pop_back();
             if (!path.empty()) {
                 if (auto problem = fold(finished.index))
@@ -289,6 +336,7 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
             }
             state[*child] = Done;
             nodesOf[*child] = 1;
+            bytesOf[*child] = object->decodedBytes;
         }
         if (auto problem = fold(*child))
             return problem;

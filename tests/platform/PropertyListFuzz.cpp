@@ -3,6 +3,8 @@
 // Built and run under AddressSanitizer and UndefinedBehaviorSanitizer only.
 #include "platform/PropertyList.h"
 
+#include "BinaryPropertyLists.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -44,6 +46,17 @@ std::vector<QByteArray> seeds()
     result.push_back(PropertyList::toData(deep, PropertyListFormat::Binary));
     result.push_back("<plist>" + QByteArray("<array>").repeated(nearLimit) + QByteArray("</array>").repeated(nearLimit)
                      + "</plist>");
+    // Shared references, which libplist copies for each: within the budget,
+    // and two levels of sharing far past it, small enough for every
+    // truncation and byte change.
+    using namespace propertylisttest;
+    std::vector<std::uint64_t> alternating;
+    for (int i = 0; i < 64; ++i)
+        alternating.push_back(1 + std::uint64_t(i % 2));
+    result.push_back(binaryList({arrayObject(alternating, 1), filledObject(0x5, 4096), filledObject(0x4, 4096)}, 1));
+    result.push_back(binaryList({arrayObject(std::vector<std::uint64_t>(256, 1), 1),
+                                 arrayObject(std::vector<std::uint64_t>(256, 2), 1), filledObject(0x6, 512)},
+                                1));
     result.push_back(R"(<?xml version="1.0"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><!-- note --><dict><key>k</key><string><![CDATA[<raw>]]> &#x263A; &lt;</string>

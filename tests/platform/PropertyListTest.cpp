@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "BinaryPropertyLists.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,18 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 using namespace platform;
+using namespace propertylisttest;
 
 namespace {
 
@@ -63,50 +69,6 @@ std::string describe(PropertyListFormat format)
 }
 
 const PropertyListFormat bothFormats[] = {PropertyListFormat::XML, PropertyListFormat::Binary};
-
-// A hand-made binary property list: each object is given encoded, references
-// `referenceSize` bytes wide; offsets are eight bytes wide.
-QByteArray binaryList(const std::vector<QByteArray>& objects, unsigned referenceSize, std::uint64_t root = 0)
-{
-    QByteArray bytes("bplist00");
-    std::vector<std::uint64_t> offsets;
-    for (const QByteArray& object : objects) {
-        offsets.push_back(std::uint64_t(bytes.size()));
-        bytes.append(object);
-    }
-    auto appendBigEndian = [&](std::uint64_t value, unsigned width) {
-        for (int shift = int(width - 1) * 8; shift >= 0; shift -= 8)
-            bytes.append(char((value >> shift) & 0xFF));
-    };
-    const std::uint64_t tableOffset = std::uint64_t(bytes.size());
-    for (std::uint64_t offset : offsets)
-        appendBigEndian(offset, 8);
-    bytes.append(QByteArray(6, '\0'));
-    bytes.append(char(8));
-    bytes.append(char(referenceSize));
-    appendBigEndian(objects.size(), 8);
-    appendBigEndian(root, 8);
-    appendBigEndian(tableOffset, 8);
-    return bytes;
-}
-
-QByteArray arrayObject(const std::vector<std::uint64_t>& references, unsigned referenceSize)
-{
-    QByteArray object;
-    if (references.size() < 15) {
-        object.append(char(0xA0 | references.size()));
-    } else {
-        object.append(char(0xAF));
-        object.append(char(0x13)); // an eight-byte count follows
-        for (int shift = 56; shift >= 0; shift -= 8)
-            object.append(char((std::uint64_t(references.size()) >> shift) & 0xFF));
-    }
-    for (std::uint64_t reference : references) {
-        for (int shift = int(referenceSize - 1) * 8; shift >= 0; shift -= 8)
-            object.append(char((reference >> shift) & 0xFF));
-    }
-    return object;
-}
 
 // Arrays nested `depth` deep as a chain of objects; the innermost is empty.
 QByteArray binaryChain(std::size_t depth)
@@ -434,6 +396,86 @@ TEST(PropertyList, HostileStructuresAreRefusedQuickly)
     ASSERT_TRUE(shared.has_value());
     EXPECT_EQ(shared->toList().size(), 1000);
     EXPECT_EQ(shared->toList().last(), QStringLiteral("x"));
+}
+
+// Text and data count once per reference: libplist copies a shared object for
+// each of them.
+TEST(PropertyList, SharedTextAndDataAreCountedForEveryReference)
+{
+    constexpr std::uint64_t megabyte = 1 << 20;
+    const struct {
+        const char* what;
+        unsigned kind;
+        std::uint64_t units;
+        std::size_t references;
+        bool read;
+    } cases[] = {
+        {"data a megabyte, 48 times", 0x4, megabyte, 48, true},
+        {"data a megabyte, 100 times", 0x4, megabyte, 100, false},
+        {"ASCII text a megabyte, 100 times", 0x5, megabyte, 100, false},
+        // Half a million UTF-16 units may take 1.5 MB as UTF-8.
+        {"UTF-16 text half a million units, 48 times", 0x6, megabyte / 2, 48, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        const QByteArray list = binaryList(
+            {arrayObject(std::vector<std::uint64_t>(testCase.references, 1), 1),
+             filledObject(testCase.kind, testCase.units)},
+            1);
+        if (!testCase.read) {
+            expectReadError(list, PropertyListReadUnsupportedError, testCase.what);
+            continue;
+        }
+        const auto value = PropertyList::fromData(list);
+        ASSERT_TRUE(value.has_value());
+        ASSERT_EQ(value->toList().size(), qsizetype(testCase.references));
+        EXPECT_EQ(value->toList().last().toByteArray().size(), qsizetype(testCase.units));
+    }
+
+    // Through shared containers: a hundred arrays of a hundred references to 10 kB.
+    const QByteArray twoLevels = binaryList({arrayObject(std::vector<std::uint64_t>(100, 1), 1),
+                                             arrayObject(std::vector<std::uint64_t>(100, 2), 1),
+                                             filledObject(0x5, 10'000)},
+                                            1);
+    expectReadError(twoLevels, PropertyListReadUnsupportedError, "shared arrays of shared text");
+    // A count past the data is damage, whatever it would have taken.
+    expectReadError(binaryList({filledObject(0x4, 10).left(4)}, 1), PropertyListReadCorruptError, "data cut short");
+}
+
+namespace {
+
+// Reads the list with the address space limited to what the process has now
+// plus `headroom`, and exits 0 when the list was refused as unsupported.
+[[noreturn]] void refuseWithinAddressSpace(const QByteArray& list, std::uint64_t headroom)
+{
+    unsigned long pages = 0;
+    if (FILE* status = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(status, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(status);
+    }
+    rlimit limit{};
+    if (pages == 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(2);
+    limit.rlim_cur = rlim_t(pages * std::uint64_t(::sysconf(_SC_PAGESIZE)) + headroom);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(3);
+    Error error;
+    const auto value = PropertyList::fromData(list, &error);
+    ::_exit(!value && error.code() == PropertyListReadUnsupportedError ? 0 : 1);
+}
+
+} // namespace
+
+// About 1 MB that refers 10,000 times to one megabyte of text: 10 GB as
+// libplist would build it.
+TEST(PropertyListDeathTest, ASmallListOfSharedTextIsRefusedWithinBoundedMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray list
+        = binaryList({arrayObject(std::vector<std::uint64_t>(10'000, 1), 2), filledObject(0x5, 1 << 20)}, 2);
+    ASSERT_LT(list.size(), 1'100'000);
+    EXPECT_EXIT(refuseWithinAddressSpace(list, std::uint64_t(256) << 20), testing::ExitedWithCode(0), "");
 }
 
 TEST(PropertyList, FilesRoundTripAndReplaceAtomically)
