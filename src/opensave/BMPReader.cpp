@@ -22,8 +22,33 @@ std::uint32_t littleEndian(FileBytes file, std::size_t offset, int count)
     return value;
 }
 
-// Qt's reader draws the rows a short file lacks as black: an uncompressed
-// file must hold every row its header announces.
+// Whether the run-length records from `offset` reach the end-of-bitmap
+// marker before the data ends.
+bool reachesEndOfBitmap(FileBytes file, std::size_t offset, bool fourBit)
+{
+    std::size_t at = offset;
+    while (at + 2 <= file.size()) {
+        const unsigned count = file[at];
+        const unsigned code = file[at + 1];
+        at += 2;
+        if (count != 0 || code == 0)
+            continue; // a run, or the end of a line
+        if (code == 1)
+            return true;
+        if (code == 2) {
+            at += 2; // a move right and up
+            continue;
+        }
+        // `code` pixels written out, padded to a 16-bit boundary.
+        const std::size_t bytes = fourBit ? (code + 1) / 2 : code;
+        at += (bytes + 1) & ~std::size_t(1);
+    }
+    return false;
+}
+
+// Qt's reader leaves the rows a short file lacks black or unset: an
+// uncompressed file must hold every row its header announces, a run-length
+// one must reach its end-of-bitmap marker.
 bool holdsItsRows(FileBytes file)
 {
     if (file.size() < 26)
@@ -46,9 +71,13 @@ bool holdsItsRows(FileBytes file)
         bitsPerPixel = littleEndian(file, 28, 2);
         compression = littleEndian(file, 30, 4);
     }
+    constexpr std::uint32_t runLength8 = 1;
+    constexpr std::uint32_t runLength4 = 2;
+    if (compression == runLength8 || compression == runLength4)
+        return reachesEndOfBitmap(file, pixelsOffset, compression == runLength4);
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (!uncompressed)
-        return true; // run lengths: Qt's reader checks them
+        return true; // the other kinds are left to Qt's reader
     if (!isAcceptableSize(width, height) || bitsPerPixel == 0 || bitsPerPixel > 32)
         return false;
     const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;

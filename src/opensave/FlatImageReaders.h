@@ -25,9 +25,11 @@ std::optional<DecodedPages> readWebP(FileBytes file);
 std::optional<DecodedPages> readBMP(FileBytes file);
 
 // PDF pages are drawn at this resolution, on white, and handed to the sink
-// one at a time, each with a budget of its own: every page becomes a document
-// of its own. False when the file is damaged, a page cannot be drawn or the
-// sink answers false; the pages before stay delivered.
+// one at a time: every page becomes a document of its own. The pages share
+// one pixel budget and number at most kMaximumPages; a file past either is
+// refused before any page is drawn. False when the file is damaged or too
+// large, a page cannot be drawn at its size or the sink answers false; the
+// pages before stay delivered.
 inline constexpr double kPDFResolution = 150.0;
 bool readPDF(FileBytes file, const std::function<bool(DecodedPage& page, int pageCount)>& sink);
 

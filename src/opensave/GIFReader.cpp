@@ -72,6 +72,13 @@ struct Canvas {
     ZVOS_PixelsBuffer pixels;
 
     std::size_t byteCount() const { return width * height * 4; }
+    bool hasTransparentPixel() const
+    {
+        for (std::size_t index = 3; index < byteCount(); index += 4)
+            if (pixels.get()[index] == 0)
+                return true;
+        return false;
+    }
     std::uint8_t* at(std::size_t x, std::size_t y) { return pixels.get() + (y * width + x) * 4; }
     void clear(std::size_t left, std::size_t top, std::size_t columns, std::size_t rows)
     {
@@ -99,7 +106,7 @@ std::vector<std::size_t> rowOrder(std::size_t height, bool interlaced)
     return order;
 }
 
-bool drawFrame(GifFileType* gif, const FrameControl& control, Canvas& canvas, bool* usedTransparency)
+bool drawFrame(GifFileType* gif, const FrameControl& control, Canvas& canvas)
 {
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colors = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -118,10 +125,8 @@ bool drawFrame(GifFileType* gif, const FrameControl& control, Canvas& canvas, bo
             if (x >= canvas.width)
                 break;
             const int index = line[column];
-            if (index == control.transparentIndex) {
-                *usedTransparency = true;
+            if (index == control.transparentIndex)
                 continue;
-            }
             std::uint8_t* pixel = canvas.at(x, y);
             // An index past the colour table draws black.
             const GifColorType colour = index < colors->ColorCount ? colors->Colors[index] : GifColorType{0, 0, 0};
@@ -147,6 +152,13 @@ bool addPage(const Canvas& canvas, PixelBudget& budget, DecodedPages& pages)
     return true;
 }
 
+// True when all the data has been read.
+bool isAtEnd(GifFileType* gif)
+{
+    const auto& stream = *static_cast<const MemoryStream*>(gif->UserData);
+    return stream.position == stream.bytes.size();
+}
+
 std::optional<DecodedPages> readFrames(GifFileType* gif)
 {
     Canvas canvas;
@@ -155,16 +167,26 @@ std::optional<DecodedPages> readFrames(GifFileType* gif)
     DecodedPages pages;
     PixelBudget budget;
     FrameControl control;
-    bool usedTransparency = false;
+    // The screen starts transparent, and frames that leave it uncovered or
+    // clear it show that: the composed frames tell.
+    bool hasTransparency = false;
     for (;;) {
+        // Data that ends after a complete frame, without the trailer or within
+        // an extension, ends the file: only a frame cut short is damage.
+        const bool framesComplete = !pages.empty();
+        if (framesComplete && isAtEnd(gif))
+            break;
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
             return std::nullopt;
         if (type == TERMINATE_RECORD_TYPE)
             break;
         if (type == EXTENSION_RECORD_TYPE) {
-            if (!readExtension(gif, &control))
+            if (!readExtension(gif, &control)) {
+                if (framesComplete && isAtEnd(gif))
+                    break;
                 return std::nullopt;
+            }
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR)
@@ -184,8 +206,9 @@ std::optional<DecodedPages> readFrames(GifFileType* gif)
         std::vector<std::uint8_t> previous;
         if (control.disposal == DISPOSE_PREVIOUS)
             previous.assign(canvas.pixels.get(), canvas.pixels.get() + canvas.byteCount());
-        if (!drawFrame(gif, control, canvas, &usedTransparency) || !addPage(canvas, budget, pages))
+        if (!drawFrame(gif, control, canvas) || !addPage(canvas, budget, pages))
             return std::nullopt;
+        hasTransparency = hasTransparency || canvas.hasTransparentPixel();
         if (control.disposal == DISPOSE_BACKGROUND)
             canvas.clear(std::size_t(gif->Image.Left), std::size_t(gif->Image.Top), std::size_t(gif->Image.Width),
                          std::size_t(gif->Image.Height));
@@ -197,7 +220,7 @@ std::optional<DecodedPages> readFrames(GifFileType* gif)
         return std::nullopt;
     for (DecodedPage& page : pages)
         finishProperties(page.properties,
-                         ImageDescription{page.width, page.height, 8, ColorModel::palette, usedTransparency, {}});
+                         ImageDescription{page.width, page.height, 8, ColorModel::palette, hasTransparency, {}});
     return pages;
 }
 

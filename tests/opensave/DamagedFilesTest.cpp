@@ -227,6 +227,28 @@ TEST(DamagedFiles, EveryFormatRefusesTruncatedEmptyGarbageAndAbsurdFiles)
     }
 }
 
+// Qt's reader fills what a short run-length file lacks with black and unset
+// rows; giflib stops at a frame cut short.
+TEST(DamagedFiles, RunLengthBMPsAndGIFFramesCutShortAreRefused)
+{
+    const std::vector<std::vector<std::uint8_t>> rows(16, {0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1});
+    for (const int bits : {8, 4}) {
+        SCOPED_TRACE(bits);
+        const QByteArray file = encodeRunLengthBMP(bits, 12, rows, {0, 0, 0, 255, 255, 255});
+        for (const double kept : {0.3, 0.6, 0.9}) {
+            SCOPED_TRACE(kept);
+            expectRefused(QStringLiteral("runs.bmp"), file.left(qsizetype(file.size() * kept)));
+        }
+        // Every row is there, but not the end-of-bitmap marker.
+        expectRefused(QStringLiteral("runs.bmp"), file.chopped(2));
+    }
+
+    const GIFFrame frame{0, 0, 32, 32, std::vector<std::uint8_t>(32 * 32, 1)};
+    const QByteArray gif = encodeGIF(32, 32, {0, 0, 0, 255, 255, 255}, {frame, frame});
+    // The trailer, the data's last block end and a byte of the second frame's data.
+    expectRefused(QStringLiteral("cut frame.gif"), gif.chopped(3));
+}
+
 TEST(DamagedFiles, AnEmptyFileIsAnUnknownFormat)
 {
     const QString path = testFilePath(QStringLiteral("empty.tif"));

@@ -89,6 +89,61 @@ TEST(GIFReader, AnimationFramesArriveComposedAfterEachDisposal)
         EXPECT_EQ(callback.properties.value(property::MultiPageCount).toLongLong(), 4);
 }
 
+// Many files end after their last frame without the trailer byte.
+TEST(GIFReader, DataEndingAfterCompleteFramesOpensTheFramesRead)
+{
+    const GIFFrame first{0, 0, 3, 2, {0, 1, 2, 3, 2, 1}};
+    const GIFFrame second{0, 0, 3, 2, {1, 1, 1, 2, 2, 2}};
+    const QByteArray one = encodeGIF(3, 2, kPalette, {first});
+    const QByteArray two = encodeGIF(3, 2, kPalette, {first, second});
+    ASSERT_TRUE(two.startsWith(one.chopped(1)));
+    const struct {
+        const char* what;
+        QByteArray file;
+        std::size_t frames;
+    } cases[] = {
+        {"one frame, no trailer", one.chopped(1), 1},
+        {"two frames, no trailer", two.chopped(1), 2},
+        {"cut in the second frame's control extension", two.left(one.size() - 1 + 4), 1},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        const std::vector<Callback> callbacks = openAll(QStringLiteral("no trailer.gif"), testCase.file);
+        ASSERT_EQ(callbacks.size(), testCase.frames);
+        EXPECT_EQ(differenceBetween(callbacks[0].image(), picture(3, "kwrgrw")), "");
+        if (testCase.frames == 2)
+            EXPECT_EQ(differenceBetween(callbacks[1].image(), picture(3, "wwwrrr")), "");
+    }
+}
+
+// The screen starts transparent: a frame that leaves part of it uncovered, or
+// is cleared to the background, shows transparency with no transparent index.
+TEST(GIFReader, TheAlphaPropertyComesFromTheComposedFrames)
+{
+    const struct {
+        const char* what;
+        std::vector<GIFFrame> frames;
+        const char* lastFrame;
+        bool hasAlpha;
+    } cases[] = {
+        {"covering the screen", {{0, 0, 2, 2, {2, 2, 2, 2}}}, "rrrr", false},
+        {"a frame smaller than the screen", {{1, 0, 1, 2, {2, 2}}}, ".r.r", true},
+        {"cleared to the background",
+         {{0, 0, 2, 2, {2, 2, 2, 2}, -1, DISPOSE_BACKGROUND}, {0, 0, 1, 1, {3}}},
+         "g...",
+         true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        const std::vector<Callback> callbacks
+            = openAll(QStringLiteral("alpha.gif"), encodeGIF(2, 2, kPalette, testCase.frames));
+        ASSERT_EQ(callbacks.size(), testCase.frames.size());
+        EXPECT_EQ(differenceBetween(callbacks.back().image(), picture(2, testCase.lastFrame)), "");
+        for (const Callback& callback : callbacks)
+            EXPECT_EQ(callback.properties.value(property::HasAlpha).toBool(), testCase.hasAlpha);
+    }
+}
+
 TEST(WebPReader, LosslessAndLossyFilesOpenAsLibWebPDecodesThem)
 {
     const Image withAlpha = patternImage(27, 13, true);

@@ -733,6 +733,67 @@ QByteArray addWebPChunks(const QByteArray& webp, const QByteArray& profile, cons
     return bytes;
 }
 
+// ---- BMP ----
+
+QByteArray encodeRunLengthBMP(int bitsPerPixel, std::size_t width, const std::vector<std::vector<std::uint8_t>>& rows,
+                              const std::vector<std::uint8_t>& palette)
+{
+    const bool fourBit = bitsPerPixel == 4;
+    auto packed = [&](std::uint8_t first, std::uint8_t second) {
+        return char(fourBit ? (first << 4) | second : first);
+    };
+    QByteArray data;
+    // Rows are stored bottom first.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const std::size_t written = std::min<std::size_t>(3, width);
+        data.append('\0');
+        data.append(char(written));
+        for (std::size_t x = 0; x < written; x += fourBit ? 2 : 1)
+            data.append(packed((*row)[x], x + 1 < written ? (*row)[x + 1] : 0));
+        if (data.size() % 2 != 0)
+            data.append('\0');
+        for (std::size_t x = written; x < width;) {
+            std::size_t run = 1;
+            while (x + run < width && (*row)[x + run] == (*row)[x] && run < 255)
+                ++run;
+            data.append(char(run));
+            data.append(packed((*row)[x], (*row)[x]));
+            x += run;
+        }
+        data.append(QByteArray("\0\0", 2));
+    }
+    data.append(QByteArray("\0\1", 2));
+
+    auto little = [](QByteArray& bytes, std::uint32_t value, int count) {
+        for (int index = 0; index < count; ++index)
+            bytes.append(char(value >> (8 * index)));
+    };
+    const std::uint32_t colours = std::uint32_t(palette.size() / 3);
+    const std::uint32_t pixelsOffset = 14 + 40 + colours * 4;
+    QByteArray file("BM");
+    little(file, pixelsOffset + std::uint32_t(data.size()), 4);
+    little(file, 0, 4);
+    little(file, pixelsOffset, 4);
+    little(file, 40, 4);
+    little(file, std::uint32_t(width), 4);
+    little(file, std::uint32_t(rows.size()), 4);
+    little(file, 1, 2);
+    little(file, std::uint32_t(bitsPerPixel), 2);
+    little(file, fourBit ? 2 : 1, 4);
+    little(file, std::uint32_t(data.size()), 4);
+    little(file, 2835, 4);
+    little(file, 2835, 4);
+    little(file, colours, 4);
+    little(file, 0, 4);
+    for (std::uint32_t entry = 0; entry < colours; ++entry) {
+        file.append(char(palette[entry * 3 + 2]));
+        file.append(char(palette[entry * 3 + 1]));
+        file.append(char(palette[entry * 3]));
+        file.append('\0');
+    }
+    return file + data;
+}
+
 // ---- PDF ----
 
 QByteArray encodePDF(const std::vector<QColor>& pageColours, double widthPoints, double heightPoints)

@@ -188,6 +188,13 @@ QByteArray encodeAnimatedWebP(const std::vector<Image>& frames);
 // Adds ICC and EXIF chunks.
 QByteArray addWebPChunks(const QByteArray& webp, const QByteArray& profile, const QByteArray& exif);
 
+// Run-length BMP (8 or 4 bits a pixel) of rows of palette indices given top
+// first: each row starts with three pixels written out, the rest in runs, then
+// the end-of-line marker; the end-of-bitmap marker closes the data. A palette
+// of red, green, blue triples.
+QByteArray encodeRunLengthBMP(int bitsPerPixel, std::size_t width, const std::vector<std::vector<std::uint8_t>>& rows,
+                              const std::vector<std::uint8_t>& palette);
+
 // Each page filled with its colour, with a black square in the top-left
 // corner; pages of width × height points.
 QByteArray encodePDF(const std::vector<QColor>& pageColours, double widthPoints, double heightPoints);
