@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
