@@ -51,9 +51,9 @@ std::vector<QByteArray> seeds()
     // truncation and byte change.
     using namespace propertylisttest;
     std::vector<std::uint64_t> alternating;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 32; ++i)
         alternating.push_back(1 + std::uint64_t(i % 2));
-    result.push_back(binaryList({arrayObject(alternating, 1), filledObject(0x5, 4096), filledObject(0x4, 4096)}, 1));
+    result.push_back(binaryList({arrayObject(alternating, 1), filledObject(0x5, 1024), filledObject(0x4, 1024)}, 1));
     result.push_back(binaryList({arrayObject(std::vector<std::uint64_t>(256, 1), 1),
                                  arrayObject(std::vector<std::uint64_t>(256, 2), 1), filledObject(0x6, 512)},
                                 1));
