@@ -4,9 +4,9 @@
 #include "opensave/ColorConversion.h"
 #include "opensave/FlatImageReaders.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/MappedFile.h"
 #include "opensave/ZVOS_ImageProperties.h"
 
-#include "imagelib/Copy.h"
 #include "imagelib/Premultiply.h"
 
 #include <tiffio.h>
@@ -30,6 +30,7 @@ namespace {
 struct MemoryStream {
     FileBytes bytes;
     std::size_t position = 0;
+    FilePagesReleaser readPages{bytes};
 };
 
 MemoryStream& streamOf(thandle_t handle) { return *static_cast<MemoryStream*>(handle); }
@@ -41,6 +42,7 @@ tmsize_t readBytes(thandle_t handle, void* buffer, tmsize_t size)
         return 0;
     const std::size_t count = std::min(std::size_t(size), stream.bytes.size() - stream.position);
     std::memcpy(buffer, stream.bytes.data() + stream.position, count);
+    stream.readPages.release(stream.position, stream.position + count);
     stream.position += count;
     return tmsize_t(count);
 }
@@ -416,36 +418,35 @@ bool readWithLibTIFF(TIFF* tiff, const DecodedPage& page, bool straightAlpha)
         return false;
     // The rows stay in stored order: the orientation goes with the properties.
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    // libtiff fills packed rows; the page's are packed when width × 4 is a
-    // multiple of 64, otherwise the rows pass through a packed copy.
-    const bool packed = page.rowBytes == page.width * 4;
-    ZVOS_PixelsBuffer copy;
-    if (!packed) {
-        copy.reset(static_cast<std::uint8_t*>(std::malloc(page.width * page.height * 4)));
-        if (!copy)
-            return false;
-    }
-    auto* raster = reinterpret_cast<std::uint32_t*>(packed ? page.pixels.get() : copy.get());
+    // libtiff fills packed rows, from the start of the page's buffer (which
+    // holds at least as many bytes); then each row moves out to its place,
+    // the last first, so that no row lands on one still to move.
+    auto* raster = reinterpret_cast<std::uint32_t*>(page.pixels.get());
     if (TIFFReadRGBAImageOriented(tiff, std::uint32_t(page.width), std::uint32_t(page.height), raster,
                                   ORIENTATION_TOPLEFT, 1)
         != 1)
         return false;
     // On a little-endian processor each word's bytes are red, green, blue, alpha.
-    if (!packed)
-        imagelib::copyPixels({copy.get(), page.height, page.width, page.width * 4}, page.description(),
-                             imagelib::PixelSize::fourChannel8);
+    const std::size_t packedRowBytes = page.width * 4;
+    if (page.rowBytes != packedRowBytes)
+        for (std::size_t y = page.height; y-- > 1;)
+            std::memmove(page.pixels.get() + y * page.rowBytes, page.pixels.get() + y * packedRowBytes,
+                         packedRowBytes);
     // libtiff premultiplies colour but not grey; associated alpha comes as the
     // file holds it, and colour above alpha is cut.
     if (straightAlpha) {
         imagelib::premultiply(page.description(), page.description());
         return true;
     }
-    for (std::size_t y = 0; y < page.height; ++y) {
-        std::uint8_t* pixel = page.description().row(y);
-        for (std::size_t x = 0; x < page.width; ++x, pixel += 4)
-            for (int channel = 0; channel < 3; ++channel)
-                pixel[channel] = std::min(pixel[channel], pixel[3]);
-    }
+    const imagelib::BufferDescription pixels = page.description();
+    imagelib::forEachRowBand(pixels.height, pixels.width * 4, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* pixel = pixels.row(y);
+            for (std::size_t x = 0; x < pixels.width; ++x, pixel += 4)
+                for (int channel = 0; channel < 3; ++channel)
+                    pixel[channel] = std::min(pixel[channel], pixel[3]);
+        }
+    });
     return true;
 }
 
