@@ -12,6 +12,7 @@
 #include "opensave/ZVOS_FileManager.h"
 
 #include "opensave/GeneratedPhoto.h"
+#include "opensave/GeneratedPhotoFiles.h"
 #include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -45,46 +46,6 @@ struct Files {
     QString png;
 };
 
-void writeJPEG(const std::vector<std::uint8_t>& rgb, const QString& path)
-{
-    FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[info.next_scanline * kWidth * 3]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
-
-void writePNG(const std::vector<std::uint8_t>& rgb, const QString& path)
-{
-    FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::size_t y = 0; y < kHeight; ++y)
-        png_write_row(png, &rgb[y * kWidth * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 Files& files()
 {
     static Files* made = [] {
@@ -92,8 +53,8 @@ Files& files()
         const std::vector<std::uint8_t> rgb = generatedphoto::photo(3);
         result->jpeg = result->folder.filePath(QStringLiteral("photo.jpg"));
         result->png = result->folder.filePath(QStringLiteral("photo.png"));
-        writeJPEG(rgb, result->jpeg);
-        writePNG(rgb, result->png);
+        generatedphoto::writeJPEG(rgb, kWidth, kHeight, result->jpeg);
+        generatedphoto::writePNG(rgb, kWidth, kHeight, result->png);
         return result;
     }();
     return *made;

@@ -1,6 +1,7 @@
 #include "opensave/ColorConversion.h"
 #include "opensave/FlatImageReaders.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/MappedFile.h"
 #include "opensave/ZVOS_ImageProperties.h"
 
 #include <cstdio>
@@ -111,9 +112,20 @@ MetadataBlocks metadataOf(const jpeg_decompress_struct& info)
     return blocks;
 }
 
+// How far into the file libjpeg has read; past the end, its source reads a
+// marker of its own.
+std::size_t bytesTakenIn(const jpeg_decompress_struct& info, FileBytes file)
+{
+    const JOCTET* next = info.src->next_input_byte;
+    if (next < file.data() || next > file.data() + file.size())
+        return file.size();
+    return std::size_t(next - file.data());
+}
+
 // Decodes every row into the page: red, green, blue, alpha pixels for colour
 // files, the raw grey or CMYK bytes at the start of each row otherwise.
-bool decompressRows(Decompressor& decompressor, const DecodedPage& page, int components)
+bool decompressRows(Decompressor& decompressor, FileBytes file, FilePagesReleaser& readPages,
+                    const DecodedPage& page, int components)
 {
     jpeg_decompress_struct& info = decompressor.info;
     if (setjmp(decompressor.errors.jump))
@@ -122,6 +134,7 @@ bool decompressRows(Decompressor& decompressor, const DecodedPage& page, int com
     if (info.output_width != page.width || info.output_height != page.height
         || info.output_components != components)
         return false;
+    std::size_t taken = 0;
     JSAMPROW rows[16];
     while (info.output_scanline < info.output_height && !decompressor.errors.truncated) {
         const JDIMENSION first = info.output_scanline;
@@ -130,6 +143,9 @@ bool decompressRows(Decompressor& decompressor, const DecodedPage& page, int com
             rows[row] = page.pixels.get() + (first + row) * page.rowBytes;
         if (jpeg_read_scanlines(&info, rows, count) == 0)
             return false;
+        const std::size_t takenNow = bytesTakenIn(info, file);
+        readPages.release(taken, takenNow);
+        taken = takenNow;
     }
     if (decompressor.errors.truncated)
         return false;
@@ -174,7 +190,8 @@ std::optional<DecodedPages> readJPEG(FileBytes file)
     PixelBudget budget;
     if (!allocatePixels(page, info.image_width, info.image_height, budget))
         return std::nullopt;
-    if (!decompressRows(decompressor, page, components))
+    FilePagesReleaser readPages(file);
+    if (!decompressRows(decompressor, file, readPages, page, components))
         return std::nullopt;
 
     ImageDescription description{page.width, page.height, 8, model, false, {}};

@@ -1,6 +1,7 @@
 #include "opensave/ColorConversion.h"
 #include "opensave/FlatImageReaders.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/MappedFile.h"
 #include "opensave/ZVOS_ImageProperties.h"
 
 #include "imagelib/Premultiply.h"
@@ -21,7 +22,9 @@ struct Reader {
     png_infop info = nullptr;
     FileBytes file;
     std::size_t position = 0;
+    FilePagesReleaser readPages;
 
+    explicit Reader(FileBytes bytes) : file(bytes), readPages(bytes) {}
     ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
@@ -31,6 +34,7 @@ void readBytes(png_structp png, png_bytep destination, png_size_t length)
     if (length > reader.file.size() - reader.position)
         png_error(png, "truncated");
     std::memcpy(destination, reader.file.data() + reader.position, length);
+    reader.readPages.release(reader.position, reader.position + length);
     reader.position += length;
 }
 
@@ -154,8 +158,7 @@ void addResolution(const Reader& reader, QVariantMap& properties)
 std::optional<DecodedPages> readPNG(FileBytes file)
 {
     namespace property = ZVOS_ImageProperty;
-    Reader reader;
-    reader.file = file;
+    Reader reader(file);
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
     if (reader.png == nullptr)
         return std::nullopt;

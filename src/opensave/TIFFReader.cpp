@@ -1,16 +1,21 @@
+// Before any Qt header: Qt's emit macro breaks oneTBB's headers.
+#include "imagelib/RowBands.h"
+
 #include "opensave/ColorConversion.h"
 #include "opensave/FlatImageReaders.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/MappedFile.h"
 #include "opensave/ZVOS_ImageProperties.h"
 
-#include "imagelib/Copy.h"
 #include "imagelib/Premultiply.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -25,6 +30,7 @@ namespace {
 struct MemoryStream {
     FileBytes bytes;
     std::size_t position = 0;
+    FilePagesReleaser readPages{bytes};
 };
 
 MemoryStream& streamOf(thandle_t handle) { return *static_cast<MemoryStream*>(handle); }
@@ -36,6 +42,7 @@ tmsize_t readBytes(thandle_t handle, void* buffer, tmsize_t size)
         return 0;
     const std::size_t count = std::min(std::size_t(size), stream.bytes.size() - stream.position);
     std::memcpy(buffer, stream.bytes.data() + stream.position, count);
+    stream.readPages.release(stream.position, stream.position + count);
     stream.position += count;
     return tmsize_t(count);
 }
@@ -151,28 +158,44 @@ ColorModel modelOf(const Directory& directory)
 
 // ---- Reading the samples ourselves ----
 // Unsigned 8- or 16-bit samples stored pixel after pixel, for RGB, grey and
-// CMYK without alpha: every compression libtiff decodes, strips or tiles.
+// CMYK without alpha, and floating-point samples of 16 or 32 bits stored
+// either way: every compression libtiff decodes, strips or tiles. Each sample
+// becomes a byte of the page first (colours in the first bytes, alpha in the
+// fourth); the pixels are then finished in place.
 
 struct SampleLayout {
     ColorModel model = ColorModel::rgb;
     std::size_t samplesPerPixel = 0;
+    std::size_t colourSamples = 0;
     std::size_t bytesPerSample = 1;
+    bool floatingPoint = false;
+    bool planar = false; // one plane a sample
     int alphaSample = -1; // index of the alpha sample, or -1
     bool minIsWhite = false;
     bool associatedAlpha = false;
     const GreyTable* greyTable = nullptr;
 };
 
+bool isFloatingPoint(const Directory& directory)
+{
+    return directory.sampleFormat == SAMPLEFORMAT_IEEEFP
+        && (directory.bitsPerSample == 16 || directory.bitsPerSample == 32);
+}
+
 std::optional<SampleLayout> sampleLayoutOf(const Directory& directory)
 {
-    if (directory.planarConfig != PLANARCONFIG_CONTIG || directory.sampleFormat != SAMPLEFORMAT_UINT
-        || (directory.bitsPerSample != 8 && directory.bitsPerSample != 16))
-        return std::nullopt;
     SampleLayout layout;
+    layout.floatingPoint = isFloatingPoint(directory);
+    // Separate planes of integers go to libtiff's reader; it has none for floating point.
+    layout.planar = directory.planarConfig == PLANARCONFIG_SEPARATE && layout.floatingPoint;
+    const bool integers = directory.sampleFormat == SAMPLEFORMAT_UINT
+        && (directory.bitsPerSample == 8 || directory.bitsPerSample == 16);
+    if ((directory.planarConfig != PLANARCONFIG_CONTIG && !layout.planar) || !(integers || layout.floatingPoint))
+        return std::nullopt;
     layout.model = modelOf(directory);
     layout.samplesPerPixel = directory.samplesPerPixel;
     layout.bytesPerSample = directory.bitsPerSample / 8;
-    const std::size_t colourSamples = layout.model == ColorModel::grey ? 1 : layout.model == ColorModel::cmyk ? 4 : 3;
+    layout.colourSamples = layout.model == ColorModel::grey ? 1 : layout.model == ColorModel::cmyk ? 4 : 3;
     switch (directory.photometric) {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE:
@@ -186,10 +209,11 @@ std::optional<SampleLayout> sampleLayoutOf(const Directory& directory)
     default:
         return std::nullopt;
     }
-    if (layout.samplesPerPixel < colourSamples || layout.samplesPerPixel - colourSamples != directory.extraSamples)
+    if (layout.samplesPerPixel < layout.colourSamples
+        || layout.samplesPerPixel - layout.colourSamples != directory.extraSamples)
         return std::nullopt;
     if (directory.extraSamples > 0 && directory.alphaKind != EXTRASAMPLE_UNSPECIFIED) {
-        layout.alphaSample = int(colourSamples);
+        layout.alphaSample = int(layout.colourSamples);
         layout.associatedAlpha = directory.alphaKind == EXTRASAMPLE_ASSOCALPHA;
     } else if (directory.extraSamples > 0 && layout.model == ColorModel::rgb) {
         // An unspecified fourth sample of RGB is taken as associated alpha, as libtiff does.
@@ -200,104 +224,187 @@ std::optional<SampleLayout> sampleLayoutOf(const Directory& directory)
     return layout;
 }
 
-inline std::uint8_t sampleAt(const std::uint8_t* pixel, std::size_t index, std::size_t bytesPerSample)
+// Where a sample goes in the page's pixel: colours first, alpha fourth; -1
+// for the other extra samples.
+int byteOfSample(std::size_t sample, const SampleLayout& layout)
 {
-    if (bytesPerSample == 1)
-        return pixel[index];
-    std::uint16_t value;
-    std::memcpy(&value, pixel + index * 2, 2); // libtiff hands samples in the processor's byte order
-    return std::uint8_t((unsigned(value) * 255 + 32767) / 65535);
+    if (sample < layout.colourSamples)
+        return int(sample);
+    return int(sample) == layout.alphaSample ? 3 : -1;
 }
 
-// Puts columns × rows pixels of samples into the page at (x, y): red, green,
-// blue, alpha for RGB (premultiplied or straight as stored), straight for
-// grey, the four inks for CMYK.
-void placeSamples(const std::uint8_t* source, std::size_t sourceRowBytes, std::size_t x, std::size_t y,
-                  std::size_t columns, std::size_t rows, const SampleLayout& layout, const DecodedPage& page)
+float floatFromHalf(std::uint16_t half)
 {
-    const std::size_t pixelBytes = layout.samplesPerPixel * layout.bytesPerSample;
+    const int exponent = (half >> 10) & 0x1F;
+    const int fraction = half & 0x3FF;
+    float magnitude;
+    if (exponent == 0x1F)
+        magnitude = fraction != 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    else if (exponent == 0)
+        magnitude = std::ldexp(float(fraction), -24);
+    else
+        magnitude = std::ldexp(float(fraction | 0x400), exponent - 25);
+    return (half & 0x8000) != 0 ? -magnitude : magnitude;
+}
+
+// 0 to 1 becomes 0 to 255, rounded; what lies outside is cut, NaN is 0.
+std::uint8_t byteFromFloat(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (!(value < 1.0f))
+        return 255;
+    return std::uint8_t(value * 255.0f + 0.5f);
+}
+
+// libtiff hands samples in the processor's byte order.
+inline std::uint8_t sampleAt(const std::uint8_t* pixel, std::size_t index, const SampleLayout& layout)
+{
+    switch (layout.bytesPerSample) {
+    case 1:
+        return pixel[index];
+    case 2: {
+        std::uint16_t value;
+        std::memcpy(&value, pixel + index * 2, 2);
+        if (layout.floatingPoint)
+            return byteFromFloat(floatFromHalf(value));
+        return std::uint8_t((unsigned(value) * 255 + 32767) / 65535);
+    }
+    default: {
+        float value;
+        std::memcpy(&value, pixel + index * 4, 4);
+        return byteFromFloat(value);
+    }
+    }
+}
+
+// Puts the bytes of samples [firstSample, firstSample + sampleCount) of
+// columns × rows pixels into the page at (x, y).
+void placeSamples(const std::uint8_t* source, std::size_t sourceRowBytes, std::size_t x, std::size_t y,
+                  std::size_t columns, std::size_t rows, std::size_t firstSample, std::size_t sampleCount,
+                  const SampleLayout& layout, const DecodedPage& page)
+{
+    int bytes[4] = {-1, -1, -1, -1};
+    for (std::size_t sample = 0; sample < std::min<std::size_t>(sampleCount, 4); ++sample)
+        bytes[sample] = byteOfSample(firstSample + sample, layout);
+    const std::size_t pixelBytes = sampleCount * layout.bytesPerSample;
     for (std::size_t row = 0; row < rows; ++row) {
         const std::uint8_t* in = source + row * sourceRowBytes;
         std::uint8_t* out = page.pixels.get() + (y + row) * page.rowBytes + x * 4;
-        for (std::size_t column = 0; column < columns; ++column, in += pixelBytes, out += 4) {
-            const std::uint8_t alpha
-                = layout.alphaSample >= 0 ? sampleAt(in, std::size_t(layout.alphaSample), layout.bytesPerSample) : 255;
-            switch (layout.model) {
-            case ColorModel::grey: {
-                unsigned grey = sampleAt(in, 0, layout.bytesPerSample);
-                if (layout.minIsWhite)
-                    grey = layout.associatedAlpha ? alpha - std::min<unsigned>(grey, alpha) : 255u - grey;
-                // The grey table works on straight values.
-                if (layout.associatedAlpha)
-                    grey = alpha == 0 ? 0 : std::min(255u, (grey * 255 + alpha / 2) / alpha);
-                const auto& rgb = (*layout.greyTable)[grey];
-                out[0] = rgb[0];
-                out[1] = rgb[1];
-                out[2] = rgb[2];
-                out[3] = alpha;
-                break;
+        for (std::size_t column = 0; column < columns; ++column, in += pixelBytes, out += 4)
+            for (std::size_t sample = 0; sample < std::min<std::size_t>(sampleCount, 4); ++sample)
+                if (bytes[sample] >= 0)
+                    out[bytes[sample]] = sampleAt(in, sample, layout);
+    }
+}
+
+// In place, from the sample bytes: red, green, blue, alpha for RGB
+// (premultiplied or straight as stored), straight for grey, the four inks
+// for CMYK.
+void finishPixels(const SampleLayout& layout, const DecodedPage& page)
+{
+    const imagelib::BufferDescription pixels = page.description();
+    imagelib::forEachRowBand(pixels.height, pixels.width * 4, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* out = pixels.row(y);
+            for (std::size_t x = 0; x < pixels.width; ++x, out += 4) {
+                const std::uint8_t alpha = layout.alphaSample >= 0 ? out[3] : 255;
+                switch (layout.model) {
+                case ColorModel::grey: {
+                    unsigned grey = out[0];
+                    if (layout.minIsWhite)
+                        grey = layout.associatedAlpha ? alpha - std::min<unsigned>(grey, alpha) : 255u - grey;
+                    // The grey table works on straight values.
+                    if (layout.associatedAlpha)
+                        grey = alpha == 0 ? 0 : std::min(255u, (grey * 255 + alpha / 2) / alpha);
+                    const auto& rgb = (*layout.greyTable)[grey];
+                    out[0] = rgb[0];
+                    out[1] = rgb[1];
+                    out[2] = rgb[2];
+                    out[3] = alpha;
+                    break;
+                }
+                case ColorModel::cmyk:
+                    break;
+                case ColorModel::rgb:
+                case ColorModel::palette:
+                    out[3] = alpha;
+                    // Premultiplied colour never exceeds its alpha, whatever the file holds.
+                    if (layout.associatedAlpha)
+                        for (int channel = 0; channel < 3; ++channel)
+                            out[channel] = std::min(out[channel], alpha);
+                    break;
+                }
             }
-            case ColorModel::cmyk:
-                for (std::size_t channel = 0; channel < 4; ++channel)
-                    out[channel] = sampleAt(in, channel, layout.bytesPerSample);
-                break;
-            case ColorModel::rgb:
-            case ColorModel::palette:
-                out[0] = sampleAt(in, 0, layout.bytesPerSample);
-                out[1] = sampleAt(in, 1, layout.bytesPerSample);
-                out[2] = sampleAt(in, 2, layout.bytesPerSample);
-                out[3] = alpha;
-                // Premultiplied colour never exceeds its alpha, whatever the file holds.
-                if (layout.associatedAlpha)
-                    for (int channel = 0; channel < 3; ++channel)
-                        out[channel] = std::min(out[channel], alpha);
-                break;
+        }
+    });
+}
+
+bool readTiles(TIFF* tiff, const SampleLayout& layout, const DecodedPage& page)
+{
+    const std::size_t planes = layout.planar ? layout.samplesPerPixel : 1;
+    const std::size_t samplesPerPlane = layout.planar ? 1 : layout.samplesPerPixel;
+    const std::size_t pixelBytes = samplesPerPlane * layout.bytesPerSample;
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileHeight = 0;
+    if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) != 1
+        || TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) != 1 || tileWidth == 0 || tileHeight == 0
+        || std::uint64_t(TIFFTileRowSize64(tiff)) != std::uint64_t(tileWidth) * pixelBytes)
+        return false;
+    const std::uint64_t tileBytes = std::uint64_t(tileWidth) * tileHeight * pixelBytes;
+    if (std::uint64_t(TIFFTileSize64(tiff)) != tileBytes || tileBytes > (std::uint64_t(1) << 31))
+        return false;
+    std::vector<std::uint8_t> tile(tileBytes);
+    for (std::size_t y = 0; y < page.height; y += tileHeight) {
+        for (std::size_t x = 0; x < page.width; x += tileWidth) {
+            for (std::size_t plane = 0; plane < planes; ++plane) {
+                if (layout.planar && byteOfSample(plane, layout) < 0)
+                    continue;
+                const ttile_t index = TIFFComputeTile(tiff, std::uint32_t(x), std::uint32_t(y), 0, tsample_t(plane));
+                if (TIFFReadEncodedTile(tiff, index, tile.data(), tmsize_t(tileBytes)) < 0)
+                    return false;
+                placeSamples(tile.data(), std::size_t(tileWidth) * pixelBytes, x, y,
+                             std::min<std::size_t>(tileWidth, page.width - x),
+                             std::min<std::size_t>(tileHeight, page.height - y), plane, samplesPerPlane, layout,
+                             page);
             }
         }
     }
+    return true;
+}
+
+// Row by row, each plane from its top: a file stored as one strip needs no
+// second copy of itself.
+bool readStrips(TIFF* tiff, const SampleLayout& layout, const DecodedPage& page)
+{
+    const std::size_t planes = layout.planar ? layout.samplesPerPixel : 1;
+    const std::size_t samplesPerPlane = layout.planar ? 1 : layout.samplesPerPixel;
+    const std::size_t rowBytes = page.width * samplesPerPlane * layout.bytesPerSample;
+    if (std::uint64_t(TIFFScanlineSize64(tiff)) != rowBytes)
+        return false;
+    std::vector<std::uint8_t> row(rowBytes);
+    for (std::size_t plane = 0; plane < planes; ++plane) {
+        if (layout.planar && byteOfSample(plane, layout) < 0)
+            continue;
+        for (std::size_t y = 0; y < page.height; ++y) {
+            if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), tsample_t(plane)) != 1)
+                return false;
+            placeSamples(row.data(), rowBytes, 0, y, page.width, 1, plane, samplesPerPlane, layout, page);
+        }
+    }
+    return true;
 }
 
 bool readSamples(TIFF* tiff, const SampleLayout& layout, const DecodedPage& page)
 {
-    const std::size_t pixelBytes = layout.samplesPerPixel * layout.bytesPerSample;
     try {
-        if (TIFFIsTiled(tiff)) {
-            std::uint32_t tileWidth = 0;
-            std::uint32_t tileHeight = 0;
-            if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) != 1
-                || TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) != 1 || tileWidth == 0 || tileHeight == 0
-                || std::uint64_t(TIFFTileRowSize64(tiff)) != std::uint64_t(tileWidth) * pixelBytes)
-                return false;
-            const std::uint64_t tileBytes = std::uint64_t(tileWidth) * tileHeight * pixelBytes;
-            if (std::uint64_t(TIFFTileSize64(tiff)) != tileBytes || tileBytes > (std::uint64_t(1) << 31))
-                return false;
-            std::vector<std::uint8_t> tile(tileBytes);
-            for (std::size_t y = 0; y < page.height; y += tileHeight) {
-                for (std::size_t x = 0; x < page.width; x += tileWidth) {
-                    const ttile_t index = TIFFComputeTile(tiff, std::uint32_t(x), std::uint32_t(y), 0, 0);
-                    if (TIFFReadEncodedTile(tiff, index, tile.data(), tmsize_t(tileBytes)) < 0)
-                        return false;
-                    placeSamples(tile.data(), std::size_t(tileWidth) * pixelBytes, x, y,
-                                 std::min<std::size_t>(tileWidth, page.width - x),
-                                 std::min<std::size_t>(tileHeight, page.height - y), layout, page);
-                }
-            }
-            return true;
-        }
-        // Strips row by row: a file stored as one strip needs no second copy of itself.
-        const std::size_t rowBytes = page.width * pixelBytes;
-        if (std::uint64_t(TIFFScanlineSize64(tiff)) != rowBytes)
+        if (!(TIFFIsTiled(tiff) ? readTiles(tiff, layout, page) : readStrips(tiff, layout, page)))
             return false;
-        std::vector<std::uint8_t> row(rowBytes);
-        for (std::size_t y = 0; y < page.height; ++y) {
-            if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) != 1)
-                return false;
-            placeSamples(row.data(), rowBytes, 0, y, page.width, 1, layout, page);
-        }
-        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+    finishPixels(layout, page);
+    return true;
 }
 
 // ---- Everything else through libtiff's RGBA reader ----
@@ -311,36 +418,35 @@ bool readWithLibTIFF(TIFF* tiff, const DecodedPage& page, bool straightAlpha)
         return false;
     // The rows stay in stored order: the orientation goes with the properties.
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    // libtiff fills packed rows; the page's are packed when width × 4 is a
-    // multiple of 64, otherwise the rows pass through a packed copy.
-    const bool packed = page.rowBytes == page.width * 4;
-    ZVOS_PixelsBuffer copy;
-    if (!packed) {
-        copy.reset(static_cast<std::uint8_t*>(std::malloc(page.width * page.height * 4)));
-        if (!copy)
-            return false;
-    }
-    auto* raster = reinterpret_cast<std::uint32_t*>(packed ? page.pixels.get() : copy.get());
+    // libtiff fills packed rows, from the start of the page's buffer (which
+    // holds at least as many bytes); then each row moves out to its place,
+    // the last first, so that no row lands on one still to move.
+    auto* raster = reinterpret_cast<std::uint32_t*>(page.pixels.get());
     if (TIFFReadRGBAImageOriented(tiff, std::uint32_t(page.width), std::uint32_t(page.height), raster,
                                   ORIENTATION_TOPLEFT, 1)
         != 1)
         return false;
     // On a little-endian processor each word's bytes are red, green, blue, alpha.
-    if (!packed)
-        imagelib::copyPixels({copy.get(), page.height, page.width, page.width * 4}, page.description(),
-                             imagelib::PixelSize::fourChannel8);
+    const std::size_t packedRowBytes = page.width * 4;
+    if (page.rowBytes != packedRowBytes)
+        for (std::size_t y = page.height; y-- > 1;)
+            std::memmove(page.pixels.get() + y * page.rowBytes, page.pixels.get() + y * packedRowBytes,
+                         packedRowBytes);
     // libtiff premultiplies colour but not grey; associated alpha comes as the
     // file holds it, and colour above alpha is cut.
     if (straightAlpha) {
         imagelib::premultiply(page.description(), page.description());
         return true;
     }
-    for (std::size_t y = 0; y < page.height; ++y) {
-        std::uint8_t* pixel = page.description().row(y);
-        for (std::size_t x = 0; x < page.width; ++x, pixel += 4)
-            for (int channel = 0; channel < 3; ++channel)
-                pixel[channel] = std::min(pixel[channel], pixel[3]);
-    }
+    const imagelib::BufferDescription pixels = page.description();
+    imagelib::forEachRowBand(pixels.height, pixels.width * 4, [&](std::size_t first, std::size_t end) {
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* pixel = pixels.row(y);
+            for (std::size_t x = 0; x < pixels.width; ++x, pixel += 4)
+                for (int channel = 0; channel < 3; ++channel)
+                    pixel[channel] = std::min(pixel[channel], pixel[3]);
+        }
+    });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "opensave/FlatImageReaders.h"
 #include "opensave/FlatImageWriters.h"
+#include "opensave/MappedFile.h"
 #include "opensave/ZVMFormat.h"
 #include "opensave/ZVOS_ImageProperties.h"
 #include "platform/AtomicFile.h"
@@ -18,38 +19,6 @@ namespace {
 using opensave::DecodedPage;
 using opensave::DecodedPages;
 using opensave::FileFormat;
-
-// The file's bytes, mapped when the system allows it, else read.
-class FileContents {
-public:
-    bool open(const QString& path)
-    {
-        m_file.setFileName(path);
-        if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly))
-            return false;
-        const qint64 size = m_file.size();
-        if (size == 0)
-            return true;
-        m_mapped = m_file.map(0, size);
-        if (m_mapped != nullptr) {
-            m_bytes = {m_mapped, std::size_t(size)};
-            return true;
-        }
-        m_read = m_file.readAll();
-        if (m_read.size() != size)
-            return false;
-        m_bytes = {reinterpret_cast<const std::uint8_t*>(m_read.constData()), std::size_t(m_read.size())};
-        return true;
-    }
-
-    opensave::FileBytes bytes() const { return m_bytes; }
-
-private:
-    QFile m_file;
-    uchar* m_mapped = nullptr;
-    QByteArray m_read;
-    opensave::FileBytes m_bytes;
-};
 
 std::optional<DecodedPages> readFlatImage(FileFormat format, opensave::FileBytes bytes)
 {
@@ -175,7 +144,7 @@ std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (m_delegate == nullptr)
         return ZVOS_openError(ZVOSFileUnreadableError, path);
-    FileContents contents;
+    opensave::MappedFile contents;
     if (path.isEmpty() || !contents.open(path))
         return ZVOS_openError(ZVOSFileUnreadableError, path.isEmpty() ? url.toString() : path);
 

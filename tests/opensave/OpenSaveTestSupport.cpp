@@ -616,6 +616,98 @@ QByteArray encodeTIFF(const std::vector<TIFFPage>& pages)
     return readFile(path);
 }
 
+std::uint16_t halfFromFloat(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const std::uint16_t sign = std::uint16_t((bits >> 16) & 0x8000);
+    const int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    if (((bits >> 23) & 0xFF) == 0xFF)
+        return std::uint16_t(sign | 0x7C00 | (fraction != 0 ? 0x200 : 0));
+    if (exponent >= 31)
+        return std::uint16_t(sign | 0x7C00);
+    if (exponent <= 0) {
+        if (exponent < -10)
+            return sign;
+        return std::uint16_t(sign | ((fraction | 0x800000) >> (14 - exponent)));
+    }
+    return std::uint16_t(sign | (exponent << 10) | (fraction >> 13));
+}
+
+QByteArray encodeFloatTIFF(const FloatTIFFPage& page)
+{
+    const QString path = testFilePath(QStringLiteral("encoding-float.tif"));
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (tiff == nullptr)
+        throw std::runtime_error("TIFF encoding failed");
+    const int samples = page.samplesPerPixel;
+    const bool grey = samples <= 2;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(page.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(page.height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, page.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, page.compression);
+    if (page.compression == COMPRESSION_ADOBE_DEFLATE)
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
+    if (samples == 2 || samples == 4) {
+        const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    if (!page.profile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, std::uint32_t(page.profile.size()), page.profile.constData());
+
+    // Each plane's rows, or the rows of pixels, as the file stores them.
+    const std::size_t bytesPerSample = std::size_t(page.bitsPerSample / 8);
+    const std::size_t planes = page.planar ? std::size_t(samples) : 1;
+    const std::size_t samplesPerPlane = page.planar ? 1 : std::size_t(samples);
+    const std::size_t rowBytes = page.width * samplesPerPlane * bytesPerSample;
+    std::vector<std::vector<std::uint8_t>> rows(planes * page.height, std::vector<std::uint8_t>(rowBytes));
+    for (std::size_t y = 0; y < page.height; ++y)
+        for (std::size_t x = 0; x < page.width; ++x)
+            for (std::size_t sample = 0; sample < std::size_t(samples); ++sample) {
+                const float value = page.samples[(y * page.width + x) * std::size_t(samples) + sample];
+                const std::size_t plane = page.planar ? sample : 0;
+                std::uint8_t* at = rows[plane * page.height + y].data()
+                    + (x * samplesPerPlane + (page.planar ? 0 : sample)) * bytesPerSample;
+                if (bytesPerSample == 2) {
+                    const std::uint16_t half = halfFromFloat(value);
+                    std::memcpy(at, &half, 2);
+                } else {
+                    std::memcpy(at, &value, 4);
+                }
+            }
+    if (page.tiled) {
+        const std::uint32_t tile = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+        const std::size_t pixelBytes = samplesPerPlane * bytesPerSample;
+        std::vector<std::uint8_t> buffer(tile * tile * pixelBytes);
+        for (std::size_t plane = 0; plane < planes; ++plane)
+            for (std::uint32_t ty = 0; ty < page.height; ty += tile)
+                for (std::uint32_t tx = 0; tx < page.width; tx += tile) {
+                    std::fill(buffer.begin(), buffer.end(), 0);
+                    for (std::uint32_t y = 0; y < tile && ty + y < page.height; ++y)
+                        for (std::uint32_t x = 0; x < tile && tx + x < page.width; ++x)
+                            std::memcpy(&buffer[(y * tile + x) * pixelBytes],
+                                        &rows[plane * page.height + ty + y][(tx + x) * pixelBytes], pixelBytes);
+                    TIFFWriteTile(tiff, buffer.data(), tx, ty, 0, tsample_t(plane));
+                }
+    } else {
+        // One strip, as converters write small files.
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(page.height));
+        for (std::size_t plane = 0; plane < planes; ++plane)
+            for (std::size_t y = 0; y < page.height; ++y)
+                TIFFWriteScanline(tiff, rows[plane * page.height + y].data(), std::uint32_t(y), tsample_t(plane));
+    }
+    TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    return readFile(path);
+}
+
 // ---- GIF ----
 
 namespace {

@@ -168,6 +168,24 @@ struct TIFFPage {
 };
 QByteArray encodeTIFF(const std::vector<TIFFPage>& pages);
 
+// One page of floating-point samples, pixel after pixel, written as they are
+// (16 bits through halfFromFloat): RGB with 3 or 4 samples, grey with 1 or 2,
+// the last of 4 or 2 straight alpha.
+struct FloatTIFFPage {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    int samplesPerPixel = 3;
+    std::vector<float> samples;
+    int bitsPerSample = 32; // 16 or 32
+    bool planar = false;
+    bool tiled = false;
+    int compression = 1; // deflate goes with the floating-point predictor
+    QByteArray profile;
+};
+QByteArray encodeFloatTIFF(const FloatTIFFPage& page);
+// Rounded towards zero; infinities and NaN kept.
+std::uint16_t halfFromFloat(float value);
+
 struct GIFFrame {
     int left = 0;
     int top = 0;

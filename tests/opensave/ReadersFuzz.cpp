@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <limits>
 #include <random>
 
 using namespace opensavetest;
@@ -136,6 +137,17 @@ std::vector<Seed> seeds()
     TIFFPage tiled{patternImage(20, 20, true), TIFFPage::Type::rgba, 16, COMPRESSION_ADOBE_DEFLATE, true, false};
     TIFFPage cmyk{patternImage(9, 9, false), TIFFPage::Type::cmyk, 8, COMPRESSION_LZW};
     TIFFPage bilevel{patternImage(17, 5, false), TIFFPage::Type::bilevel, 1, COMPRESSION_CCITTFAX4};
+    // Floating point, with the values that need care among the samples.
+    FloatTIFFPage floatPage{.width = 9, .height = 7, .samplesPerPixel = 4, .bitsPerSample = 16, .planar = true,
+                            .tiled = true, .compression = COMPRESSION_ADOBE_DEFLATE};
+    for (std::size_t index = 0; index < 9 * 7 * 4; ++index)
+        floatPage.samples.push_back(index % 11 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                        : index % 13 == 0 ? -std::numeric_limits<float>::infinity()
+                                                          : float(index % 5) / 3.0f);
+    FloatTIFFPage floatStrip = floatPage;
+    floatStrip.bitsPerSample = 32;
+    floatStrip.planar = false;
+    floatStrip.tiled = false;
     const GIFFrame frame{1, 1, 6, 6, std::vector<std::uint8_t>(36, 2), 1, 2, true};
     return {
         {"JPEG", QStringLiteral("jpg"), encodeJPEG(patternImage(24, 16, false), withMetadata)},
@@ -145,6 +157,8 @@ std::vector<Seed> seeds()
         {"PNG", QStringLiteral("png"), encodePNG(patternImage(16, 12, true), PNGOptions{.interlaced = true})},
         {"palette PNG", QStringLiteral("png"), encodePNG(fewColours, palette)},
         {"TIFF", QStringLiteral("tif"), encodeTIFF({tiled, cmyk, bilevel})},
+        {"floating-point TIFF, planar tiles", QStringLiteral("tif"), encodeFloatTIFF(floatPage)},
+        {"floating-point TIFF, one strip", QStringLiteral("tif"), encodeFloatTIFF(floatStrip)},
         {"GIF", QStringLiteral("gif"), encodeGIF(8, 8, {0, 0, 0, 255, 255, 255, 255, 0, 0}, {frame, frame})},
         {"WebP", QStringLiteral("webp"),
          addWebPChunks(encodeWebP(patternImage(16, 12, true), false), sRGBProfile(), exifBlock({.orientation = 5}))},

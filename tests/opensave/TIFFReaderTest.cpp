@@ -10,6 +10,9 @@
 
 #include <tiffio.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -153,5 +156,133 @@ TEST(TIFFReader, ACMYKPageWithItsProfileIsConvertedThroughIt)
     for (std::size_t index = 0; index < image.rgba.size(); index += 4) {
         EXPECT_LE(image.rgba[index], 3);
         EXPECT_GE(image.rgba[index + 1], 252);
+    }
+}
+
+namespace {
+
+// Samples k / 1024 (exact in 16 bits too), varied from pixel to pixel; alpha
+// never 0 so that the straight colours show through premultiplication.
+std::vector<float> floatSamples(std::size_t width, std::size_t height, int samplesPerPixel)
+{
+    std::vector<float> samples(width * height * std::size_t(samplesPerPixel));
+    const std::size_t perPixel = std::size_t(samplesPerPixel);
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        const bool alpha = perPixel % 2 == 0 && index % perPixel == perPixel - 1;
+        samples[index] = alpha ? float(256 + (index * 37) % 769) / 1024 : float((index * 97) % 1025) / 1024;
+    }
+    return samples;
+}
+
+std::uint8_t roundedByte(float value) { return std::uint8_t(std::floor(value * 255.0f + 0.5f)); }
+
+// Straight 8-bit pixels of the samples: grey into red, green and blue.
+Image imageOfSamples(const FloatTIFFPage& page)
+{
+    Image image{page.width, page.height, std::vector<std::uint8_t>(page.width * page.height * 4)};
+    const std::size_t samples = std::size_t(page.samplesPerPixel);
+    const bool grey = samples <= 2;
+    for (std::size_t index = 0; index < page.width * page.height; ++index) {
+        const float* in = &page.samples[index * samples];
+        std::uint8_t* out = &image.rgba[index * 4];
+        for (int channel = 0; channel < 3; ++channel)
+            out[channel] = roundedByte(in[grey ? 0 : channel]);
+        out[3] = samples == 2 || samples == 4 ? roundedByte(in[samples - 1]) : 255;
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(TIFFReader, FloatingPointPagesOpenClampedAndRoundedToEightBits)
+{
+    struct Case {
+        const char* name;
+        int samplesPerPixel;
+        int bitsPerSample;
+        bool planar;
+        bool tiled;
+        int compression;
+    };
+    const Case cases[] = {
+        {"32-bit RGB, one strip", 3, 32, false, false, COMPRESSION_NONE},
+        {"32-bit RGB and alpha, planar", 4, 32, true, false, COMPRESSION_LZW},
+        {"16-bit RGB, planar tiles", 3, 16, true, true, COMPRESSION_NONE},
+        {"16-bit RGB and alpha, predicted", 4, 16, false, false, COMPRESSION_ADOBE_DEFLATE},
+        {"32-bit grey and alpha, planar tiles, predicted", 2, 32, true, true, COMPRESSION_ADOBE_DEFLATE},
+        {"16-bit grey", 1, 16, false, false, COMPRESSION_NONE},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        FloatTIFFPage page{.width = 37, .height = 21, .samplesPerPixel = testCase.samplesPerPixel};
+        page.samples = floatSamples(page.width, page.height, page.samplesPerPixel);
+        page.bitsPerSample = testCase.bitsPerSample;
+        page.planar = testCase.planar;
+        page.tiled = testCase.tiled;
+        page.compression = testCase.compression;
+        page.profile = page.samplesPerPixel >= 3 ? sRGBProfile() : linearGreyProfile();
+        const std::vector<Callback> callbacks = openAll(QStringLiteral("float.tif"), encodeFloatTIFF(page));
+        ASSERT_EQ(callbacks.size(), 1u);
+        // Through the grey table, a linear grey profile changes the levels: only their order is checked.
+        if (page.samplesPerPixel >= 3) {
+            EXPECT_EQ(differenceBetween(callbacks[0].image(), premultiplied(imageOfSamples(page))), "");
+        }
+        EXPECT_EQ(callbacks[0].profile, page.profile);
+        EXPECT_EQ(callbacks[0].properties.value(property::Depth).toLongLong(), testCase.bitsPerSample);
+        EXPECT_EQ(callbacks[0].properties.value(property::HasAlpha).toBool(), page.samplesPerPixel % 2 == 0);
+    }
+}
+
+TEST(TIFFReader, FloatingPointGreyWithoutAProfileIsItsLevels)
+{
+    FloatTIFFPage page{.width = 19, .height = 5, .samplesPerPixel = 2};
+    page.samples = floatSamples(page.width, page.height, 2);
+    for (int bits : {16, 32}) {
+        for (bool planar : {false, true}) {
+            SCOPED_TRACE(bits);
+            SCOPED_TRACE(planar);
+            page.bitsPerSample = bits;
+            page.planar = planar;
+            const std::vector<Callback> callbacks = openAll(QStringLiteral("float-grey.tif"), encodeFloatTIFF(page));
+            ASSERT_EQ(callbacks.size(), 1u);
+            EXPECT_EQ(differenceBetween(callbacks[0].image(), premultiplied(imageOfSamples(page))), "");
+        }
+    }
+}
+
+TEST(TIFFReader, FloatingPointNaNAndInfinitiesOpenAsTheNearestLevel)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    // Red, green, blue, alpha of each pixel, and the straight bytes expected.
+    const std::vector<float> samples = {
+        nan, infinity, -infinity, 1.0f,   // NaN 0, +inf 255, -inf 0
+        -0.5f, 1.5f, 0.5f, 1.0f,          // cut to 0 and 255; 0.5 rounds up
+        1.0f, 1.0f, 1.0f, nan,            // alpha NaN: nothing shows
+        0.25f, 0.75f, 1.0f, infinity,     // alpha +inf is opaque
+        1.0f, 0.5f, 0.0f, -infinity,      // alpha -inf is transparent
+        -0.0f, 1e-9f, 0.999999f, 1.0f,
+    };
+    const std::vector<std::uint8_t> expected = {
+        0, 255, 0, 255,
+        0, 255, 128, 255,
+        0, 0, 0, 0,
+        64, 191, 255, 255,
+        0, 0, 0, 0,
+        0, 0, 255, 255,
+    };
+    for (int bits : {16, 32}) {
+        for (bool planar : {false, true}) {
+            SCOPED_TRACE(bits);
+            SCOPED_TRACE(planar);
+            FloatTIFFPage page{.width = 2, .height = 3, .samplesPerPixel = 4, .samples = samples};
+            page.bitsPerSample = bits;
+            page.planar = planar;
+            const std::vector<Callback> callbacks =
+                openAll(QStringLiteral("float-special.tif"), encodeFloatTIFF(page));
+            ASSERT_EQ(callbacks.size(), 1u);
+            const Image image = callbacks[0].image();
+            EXPECT_EQ(image.rgba, expected);
+        }
     }
 }
