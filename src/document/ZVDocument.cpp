@@ -362,6 +362,11 @@ bool ZVDocument::readFromURL(const QUrl& url, const QString& type, platform::Err
     m_magickWandOpenSave->setZVDocumentToUse(nullptr);
     if (!opened && error)
         *error = platform::Error(reported.domain(), reported.code(), reported.userInfo());
+    m_fileBitsPerChannel = 8;
+    if (opened) {
+        const QVariant depth = m_documentInfoController->getOriginalFileProperties().value(ZVOS_ImageProperty::Depth);
+        m_fileBitsPerChannel = std::max(8, depth.toInt());
+    }
 
     // The document's own folders only: opening moves no application-wide one.
     const QString folder = folderOf(url);
@@ -408,6 +413,9 @@ bool ZVDocument::writeToURL(const QUrl& url, const QString& type, platform::Save
     const bool isCopy = copyBoxIsOn && saveOperation == platform::SaveOperation::SaveTo;
     if (!isCopy)
         m_saveOKCounter = 1;
+    // The document's file is now the one just written, in 8 bits.
+    if (saveOperation == platform::SaveOperation::Save || saveOperation == platform::SaveOperation::SaveAs)
+        m_fileBitsPerChannel = 8;
     if (!(options && options->export_inProgress())) {
         const bool isLayeredFormat = type == layeredFormatUTI || controller->documentUTIforType(type) == layeredFormatUTI;
         if (!isCopy)

@@ -144,6 +144,12 @@ public:
     bool _saveAs_canPerformSaveOperation() const;
     // Whether the save-merged alert may be offered.
     bool _saveMerged_canSaveOverCurrentLocation() const;
+    // The bits per channel of the file the document was read from, 8 once a
+    // save has written it (saves write 8).
+    int fileBitsPerChannel() const { return m_fileBitsPerChannel; }
+    // Whether Save over the current file would keep fewer bits per channel
+    // than the file has; the save-merged alert asks first.
+    bool _save_keepsFewerBitsPerChannel() const;
     void saveMerged_setSaveMergedValue(bool saveMerged);
     void _saveMerged_resetValues();
     void setSaveJpegQualityIsSavedWithValue(float quality);
@@ -307,8 +313,12 @@ private:
     void zanvoraDocument_didSave(bool didSave, const SaveCompletionContext& context);
     // The platform's own Save and save panel, without the document's checks.
     void saveDocumentInBase(DidSaveHandler didSave, void* contextInfo);
+    // A Save refused for want of permission offers Save As instead of the
+    // plain error.
     void saveToURLInBase(const QUrl& url, const QString& type, platform::SaveOperation saveOperation,
                          const DidSaveHandler& didSave, void* contextInfo);
+    static bool isPermissionError(const platform::Error& error);
+    bool askToSaveElsewhere(const platform::Error& error) const;
     void commitTextEditing();
     // The type as a type identifier, when the document tables know it.
     static QString typeIdentifierOf(const QString& type);
@@ -344,6 +354,7 @@ private:
     bool m_export_needChangeExportPath = false;
     bool m_saveMerged_global_allowedToOverwrite = false;
     bool m_saveMerged_global_alertSheetWasPresented = false;
+    int m_fileBitsPerChannel = 8;
     bool m_pdfEndedOK = false;
     float m_lastReportedSaveProgress = 0;
     bool m_saveProgressSheetWasShowed = false;

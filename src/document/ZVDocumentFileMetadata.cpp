@@ -57,6 +57,21 @@ char asciiOf(QChar character)
     return '?';
 }
 
+// EXIF's colour space: 1 for sRGB, 65535 (uncalibrated) for any other
+// profile. Untagged pixels are taken as sRGB, as viewers do.
+int exifColorSpaceOf(const ZVColorProfile::Pointer& profile)
+{
+    constexpr int sRGB = 1;
+    constexpr int uncalibrated = 65535;
+    if (!profile)
+        return sRGB;
+    const QString name = profile->profileName();
+    if (name.startsWith(QLatin1String("sRGB")))
+        return sRGB;
+    const ZVColorProfile::Pointer standard = ZVColorProfile::initWithSRGB();
+    return standard && standard->profileName() == name ? sRGB : uncalibrated;
+}
+
 } // namespace
 
 QVariantMap ZVDocument::documentIPT_EXIFproperties() const
@@ -104,7 +119,7 @@ QVariantMap ZVDocument::documentIPT_EXIFproperties() const
     jfif.insert(property::JFIFDensityUnit, model.imageUnits());
     jfif.insert(property::JFIFIsProgressive, false);
 
-    exif.insert(QStringLiteral("ColorSpace"), 1);
+    exif.insert(QStringLiteral("ColorSpace"), exifColorSpaceOf(profile));
     exif.insert(QStringLiteral("PixelXDimension"), qint64(size.width));
     exif.insert(QStringLiteral("PixelYDimension"), qint64(size.height));
 
@@ -261,5 +276,5 @@ QByteArray ZVDocument::getIPTCprofileDataForKeywords(const QStringList& keywords
         datasets.append(QByteArray((4 - datasets.size() % 4) % 4, '\0'));
         return datasets;
     }
-    return QByteArray("8BIM") + dataForShort(0x0404) + dataForShort(0) + dataForLong(datasets.size()) + datasets;
+    return opensave::photoshopIPTCResource(datasets);
 }

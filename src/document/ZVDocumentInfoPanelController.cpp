@@ -220,6 +220,9 @@ QVariantList ZVDocumentInfoPanelController::propTree(const QVariantMap& dictiona
     // QVariantMap keeps its keys in plain string order already.
     QVariantList nodes;
     for (auto entry = dictionary.begin(); entry != dictionary.end(); ++entry) {
+        // Raw blocks kept for saving (the XMP packet) are not for reading.
+        if (entry.value().typeId() == QMetaType::QByteArray)
+            continue;
         QVariantMap node;
         node.insert(QStringLiteral("key"), platform::localizedString(entry.key().toUtf8().constData()));
         if (entry.value().typeId() == QMetaType::QVariantMap) {

@@ -10,13 +10,17 @@
 #include "document/ZVSavePanel.h"
 #include "document/ZVSaveProgressController.h"
 #include "model/IMMagickWand.h"
+#include "platform/AtomicFile.h"
 #include "platform/DocumentController.h"
+#include "platform/LocalizedString.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
@@ -98,6 +102,12 @@ bool ZVDocument::_saveMerged_canSaveOverCurrentLocation() const
     return hasTypeIdentifier(kJPEGType) || hasTypeIdentifier(kPNGType) || hasTypeIdentifier(kTIFFType);
 }
 
+bool ZVDocument::_save_keepsFewerBitsPerChannel() const
+{
+    return m_fileBitsPerChannel > 8 && !fileURL().isEmpty() && !wasCreatedNewDocumentOnOpen()
+        && !hasTypeIdentifier(layeredFormatUTI);
+}
+
 void ZVDocument::saveMerged_setSaveMergedValue(bool saveMerged)
 {
     m_saveMerged_global_allowedToOverwrite = saveMerged;
@@ -123,7 +133,9 @@ void ZVDocument::saveDocument()
     commitTextEditing();
     ZVDocumentWindowController* windowController = mainWindowController();
 
-    if (!_saveAs_canPerformSaveOperation() && !m_saveMerged_global_allowedToOverwrite) {
+    // A flat file that would lose its layers or its deeper channels asks first.
+    const bool losesSomething = !_saveAs_canPerformSaveOperation() || _save_keepsFewerBitsPerChannel();
+    if (losesSomething && !m_saveMerged_global_allowedToOverwrite) {
         if (!m_saveMerged_global_alertSheetWasPresented && _saveMerged_canSaveOverCurrentLocation()) {
             if (windowController)
                 windowController->showSaveMergedImageAlertSheet();
@@ -329,16 +341,42 @@ void ZVDocument::saveToURLInBase(const QUrl& url, const QString& type, platform:
 {
     platform::Error error;
     const bool saved = saveToURL(url, type, saveOperation, &error);
-    if (!saved)
+    const bool mayChooseAnotherFile
+        = !saved && saveOperation == platform::SaveOperation::Save && isPermissionError(error);
+    if (!saved && !mayChooseAnotherFile)
         presentError(error);
+    const bool choseAnotherFile = mayChooseAnotherFile && askToSaveElsewhere(error);
     if (didSave)
         didSave(this, saved, contextInfo);
+    if (choseAnotherFile)
+        runModalSavePanelForSaveOperation(platform::SaveOperation::SaveAs, {}, nullptr);
+}
+
+bool ZVDocument::isPermissionError(const platform::Error& error)
+{
+    return error.domain() == platform::AtomicFile::ErrorDomain && (error.code() == EACCES || error.code() == EPERM);
+}
+
+// The file stays as it was; the person may save the document elsewhere.
+bool ZVDocument::askToSaveElsewhere(const platform::Error& error) const
+{
+    platform::DocumentAlert alert;
+    alert.messageText = error.localizedDescription();
+    alert.informativeText = error.localizedFailureReason();
+    alert.buttons = {ZVLocalizedString("Save As..."), ZVLocalizedString("Cancel")};
+    const ZVDocumentWindowController* windowController = mainWindowController();
+    alert.parent = windowController ? windowController->window() : nullptr;
+    return platform::runDocumentAlert(alert) == 0;
 }
 
 void ZVDocument::zanvoraDocument_didSave(bool didSave, const SaveCompletionContext& context)
 {
-    if (didSave && m_saveOKCounter == 1)
+    if (didSave && m_saveOKCounter == 1) {
         zanvoraUpdateChangeCount(kChangeCleared);
+        // A Save As names the window after the new file; a copy leaves it.
+        if (ZVDocumentWindowController* windowController = mainWindowController())
+            windowController->synchronizeWindowTitleWithDocumentName();
+    }
     if (context.didSave)
         context.didSave(this, didSave, context.contextInfo);
     if (ZVDocumentSavePanelController* options = savepanelController())

@@ -1,9 +1,14 @@
 #include "document/ZVSavePanel.h"
 
+#include "platform/Document.h"
+#include "platform/LocalizedString.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
+
+#include <unistd.h>
 
 ZVSavePanel::ZVSavePanel(QWidget* parent) : QFileDialog(parent)
 {
@@ -41,12 +46,17 @@ void ZVSavePanel::setAccessoryView(QWidget* view)
     ++m_accessoryAttachCount;
 }
 
+bool ZVSavePanel::isTypeIdentifier(const QString& entry) { return entry.contains(QLatin1Char('.')); }
+
 void ZVSavePanel::setAllowedFileTypes(const QStringList& extensions)
 {
     m_allowedFileTypes = extensions;
+    // The list may end with the type identifier, which names no file.
     QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns.append(QStringLiteral("*.") + extension);
+    for (const QString& extension : extensions) {
+        if (!isTypeIdentifier(extension))
+            patterns.append(QStringLiteral("*.") + extension);
+    }
     setNameFilter(patterns.join(QLatin1Char(' ')));
     // The name typed so far follows the type.
     const QString name = nameFieldStringValue();
@@ -85,29 +95,69 @@ QString ZVSavePanel::fileNameWithAllowedExtension(const QString& name) const
         if (suffix.compare(extension, Qt::CaseInsensitive) == 0)
             return name;
     }
-    // Another type's extension is replaced, unless other types are allowed.
-    const QString base = suffix.isEmpty() || m_allowsOtherFileTypes ? name : file.completeBaseName();
+    // Another type's extension is replaced, unless other types are allowed;
+    // a folder typed before the name stays.
+    QString base = name;
+    if (!suffix.isEmpty() && !m_allowsOtherFileTypes)
+        base.chop(suffix.size() + 1);
     return base + QLatin1Char('.') + m_allowedFileTypes.first();
+}
+
+QString ZVSavePanel::absolutePathOf(const QString& typed) const
+{
+    return QDir::cleanPath(QDir(directory()).absoluteFilePath(typed));
+}
+
+std::optional<QString> ZVSavePanel::folderProblem(const QString& path) const
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return ZVLocalizedString("The folder \u201c%1\u201d doesn\u2019t exist.").arg(folder.filePath());
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+        return ZVLocalizedString("You don\u2019t have permission to save in the folder \u201c%1\u201d.")
+            .arg(folder.fileName());
+    return std::nullopt;
 }
 
 QUrl ZVSavePanel::URL() const
 {
+    if (!m_acceptedURL.isEmpty())
+        return m_acceptedURL;
     const QString name = fileNameWithAllowedExtension(nameFieldStringValue());
     if (name.isEmpty())
         return {};
-    if (QFileInfo(name).isAbsolute())
-        return QUrl::fromLocalFile(name);
-    return QUrl::fromLocalFile(QDir(directory()).absoluteFilePath(name));
+    // A typed path keeps its folder, absolute or from the folder shown.
+    return QUrl::fromLocalFile(absolutePathOf(name));
 }
 
 void ZVSavePanel::accept()
 {
+    const QString typed = nameFieldStringValue();
+    // A folder's name opens it, as the dialog does.
+    if (!typed.isEmpty() && QFileInfo(absolutePathOf(typed)).isDir()) {
+        QFileDialog::accept();
+        return;
+    }
     const QUrl url = URL();
     if (url.isEmpty())
         return;
-    const QString name = QFileInfo(url.toLocalFile()).fileName();
+    const QString path = url.toLocalFile();
+    if (const std::optional<QString> problem = folderProblem(path)) {
+        platform::DocumentAlert alert;
+        alert.messageText = ZVLocalizedString("The file \u201c%1\u201d couldn\u2019t be saved.")
+                                .arg(QFileInfo(path).fileName());
+        alert.informativeText = *problem;
+        alert.parent = this;
+        platform::runDocumentAlert(alert);
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
     if (m_delegate && !m_delegate->panel_userEnteredFilename(*this, name, true))
         return;
-    selectFile(url.toLocalFile());
+    selectFile(path);
+    m_acceptedURL = url;
     QFileDialog::accept();
+    // The dialog may still ask before replacing a file; a No leaves it open.
+    if (result() != QDialog::Accepted)
+        m_acceptedURL.clear();
 }

@@ -4,7 +4,8 @@
 // the options view can sit inside it) with an accessory view below the file
 // list, the file types it may save, and a delegate that checks the name the
 // person confirms and may refuse it, leaving the panel open. The panel is
-// always expanded: Qt's dialog has no collapsed form.
+// always expanded: Qt's dialog has no collapsed form. A folder that is missing
+// or cannot be written is refused with an alert, leaving the panel open.
 //
 //   ZVSavePanel panel(window);
 //   panel.setAllowedFileTypes({"zvm"});
@@ -49,8 +50,9 @@ public:
     // How many times a view was attached, for the layout's sake.
     int accessoryAttachCount() const { return m_accessoryAttachCount; }
 
-    // Extensions without the dot; a chosen name gets the first one unless
-    // it ends in one of them.
+    // Extensions without the dot, possibly followed by the type's identifier
+    // (any entry with a dot), which the file-type filter leaves out; a chosen
+    // name gets the first extension unless it ends in one of them.
     void setAllowedFileTypes(const QStringList& extensions);
     QStringList allowedFileTypes() const { return m_allowedFileTypes; }
     void setAllowsOtherFileTypes(bool allows) { m_allowsOtherFileTypes = allows; }
@@ -61,14 +63,20 @@ public:
     QString nameFieldStringValue() const;
     void setPrompt(const QString& title);
 
-    // The file the panel would save to now.
+    // The file the panel would save to now: the typed name with its folder
+    // (absolute, or from the folder shown) and the extension rule; once
+    // accepted, the file chosen.
     QUrl URL() const;
 
 public slots:
     void accept() override;
 
 private:
+    static bool isTypeIdentifier(const QString& entry);
     QString fileNameWithAllowedExtension(const QString& name) const;
+    QString absolutePathOf(const QString& typed) const;
+    // Why nothing can be saved in the file's folder, or none.
+    std::optional<QString> folderProblem(const QString& path) const;
 
     ZVSavePanelDelegate* m_delegate = nullptr;
     QPointer<QWidget> m_accessoryView;
@@ -76,4 +84,5 @@ private:
     bool m_allowsOtherFileTypes = false;
     int m_accessoryAttachCount = 0;
     int m_accessoryRow = -1;
+    QUrl m_acceptedURL;
 };

@@ -40,8 +40,10 @@ struct FlatImageToSave {
     std::function<ZVOS_PixelsBuffer()> readRGB;
     QByteArray iccProfile;  // empty: no profile is embedded
     QVariantMap properties; // the save properties, groups as ZVOS_ImageProperty names them
-    QByteArray iptcBlock;   // the IPTC keywords as a Photoshop image resource; empty for none
+    QByteArray iptcBlock;   // the IPTC datasets as a Photoshop image resource; empty for none
+    QByteArray xmpPacket;   // empty: no XMP is written
     int webPQuality = 80;   // 0 to 100
+    bool webPLossless = false;
 };
 
 using FlatImageWriter = std::optional<platform::Error> (*)(const FlatImageToSave& image, platform::AtomicFile& file);
@@ -62,6 +64,9 @@ platform::Error encodingError(const platform::AtomicFile& file, const QString& r
 // The datasets of the IPTC resource in the block (after its 12-byte header,
 // as long as its size field says); empty when the block holds none.
 QByteArray iptcDatasetsOfBlock(const QByteArray& block);
+// The other way: the datasets in a Photoshop image resource (ID 0x0404, no
+// name, the size in all 32 bits), as JPEG's APP13 carries them.
+QByteArray photoshopIPTCResource(const QByteArray& datasets);
 // A group dictionary's number, or the fallback when it has none.
 double groupNumber(const QVariantMap& properties, const QString& group, const QString& key, double fallback);
 

@@ -47,6 +47,14 @@ QByteArray iptcDatasetsOfBlock(const QByteArray& block)
     return block.mid(headerSize, std::min<qsizetype>(available, qsizetype(size)));
 }
 
+QByteArray photoshopIPTCResource(const QByteArray& datasets)
+{
+    const auto size = std::uint32_t(datasets.size());
+    QByteArray resource("8BIM\x04\x04\0\0", 8);
+    resource.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    return resource + datasets;
+}
+
 double groupNumber(const QVariantMap& properties, const QString& group, const QString& key, double fallback)
 {
     bool ok = false;

@@ -162,21 +162,31 @@ void addExif(QVariantMap& properties, const QByteArray& exif, MetadataBlocks* em
     }
 }
 
+// exiv2's names of the IPTC datasets the rest of the program names otherwise.
+const std::pair<const char*, const char*> kRenamedIPTCDatasets[] = {
+    {"Caption", "Caption/Abstract"},
+    {"Copyright", "CopyrightNotice"},
+    {"CountryName", "Country/PrimaryLocationName"},
+    {"ProvinceState", "Province/State"},
+    {"Byline", "By-line"},
+    {"BylineTitle", "By-lineTitle"},
+};
+
 // The IPTC datasets by the names the rest of the program reads.
 QString iptcKeyOf(const std::string& name)
 {
-    static const std::pair<const char*, const char*> renamed[] = {
-        {"Caption", "Caption/Abstract"},
-        {"Copyright", "CopyrightNotice"},
-        {"CountryName", "Country/PrimaryLocationName"},
-        {"ProvinceState", "Province/State"},
-        {"Byline", "By-line"},
-        {"BylineTitle", "By-lineTitle"},
-    };
-    for (const auto& [exiv2Name, key] : renamed)
+    for (const auto& [exiv2Name, key] : kRenamedIPTCDatasets)
         if (name == exiv2Name)
             return QString::fromLatin1(key);
     return QString::fromStdString(name);
+}
+
+std::string exiv2IPTCNameOf(const QString& key)
+{
+    for (const auto& [exiv2Name, renamed] : kRenamedIPTCDatasets)
+        if (key == QLatin1String(renamed))
+            return exiv2Name;
+    return key.toStdString();
 }
 
 void addIPTC(QVariantMap& properties, const QByteArray& iptc)
@@ -305,10 +315,13 @@ QVariantMap propertiesFromMetadata(const MetadataBlocks& blocks)
             addIPTCFromPhotoshopResources(properties, blocks.photoshopResources);
     } catch (const std::exception&) {
     }
+    const QByteArray& xmp = blocks.xmp.isEmpty() ? embedded.xmp : blocks.xmp;
     try {
-        addXMP(properties, blocks.xmp.isEmpty() ? embedded.xmp : blocks.xmp);
+        addXMP(properties, xmp);
     } catch (const std::exception&) {
     }
+    if (!xmp.isEmpty())
+        properties.insert(property::XMPPacket, xmp);
     return properties;
 }
 
@@ -491,6 +504,97 @@ QByteArray exifBlockFromProperties(const QVariantMap& properties)
         if (blob.empty())
             return {};
         return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::optional<std::uint16_t> exifTagNumber(const QString& group, const QString& key)
+{
+    const QString exiv2Group = exiv2GroupOf(group);
+    if (exiv2Group.isEmpty())
+        return std::nullopt;
+    const QString name = group == property::GPSDictionary ? QStringLiteral("GPS") + key : key;
+    std::lock_guard<std::mutex> guard(exiv2Lock());
+    try {
+        const Exiv2::ExifKey exifKey(QStringLiteral("Exif.%1.%2").arg(exiv2Group, name).toStdString());
+        return exifKey.tag();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QByteArray iptcDatasetsFromProperties(const QVariantMap& properties)
+{
+    const QVariantMap group = properties.value(property::IPTCDictionary).toMap();
+    std::lock_guard<std::mutex> guard(exiv2Lock());
+    try {
+        Exiv2::IptcData data;
+        for (auto entry = group.cbegin(); entry != group.cend(); ++entry) {
+            if (entry.key() == property::IPTCKeywords)
+                continue;
+            std::unique_ptr<Exiv2::IptcKey> key;
+            try {
+                key = std::make_unique<Exiv2::IptcKey>("Iptc.Application2." + exiv2IPTCNameOf(entry.key()));
+            } catch (const std::exception&) {
+                continue; // a name exiv2 does not know
+            }
+            // Texts only: numbers here are the program's own notes.
+            if (Exiv2::IptcDataSets::dataSetType(key->tag(), key->record()) != Exiv2::string)
+                continue;
+            const QVariantList values = entry.value().typeId() == QMetaType::QVariantList ? entry.value().toList()
+                                                                                          : QVariantList{entry.value()};
+            for (const QVariant& value : values) {
+                if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+                    continue;
+                Exiv2::Iptcdatum datum(*key);
+                if (datum.setValue(value.toString().toStdString()) == 0)
+                    data.add(datum);
+            }
+        }
+        if (data.empty())
+            return {};
+        Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(data);
+        return QByteArray(reinterpret_cast<const char*>(encoded.pData_), qsizetype(encoded.size_));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QByteArray xmpPacketFromProperties(const QVariantMap& properties)
+{
+    const QByteArray packet = properties.value(property::XMPPacket).toByteArray();
+    if (packet.isEmpty())
+        return {};
+    std::lock_guard<std::mutex> guard(exiv2Lock());
+    try {
+        Exiv2::XmpData data;
+        if (Exiv2::XmpParser::decode(data, std::string(packet.constData(), std::size_t(packet.size()))) != 0)
+            return {};
+        // The values the save changes, where the packet has them.
+        const auto update = [&data](const char* name, const QVariant& value) {
+            const auto found = data.findKey(Exiv2::XmpKey(name));
+            if (found == data.end())
+                return;
+            bool ok = false;
+            const qint64 number = value.toLongLong(&ok);
+            if (ok)
+                found->setValue(std::to_string(number));
+            else
+                data.erase(found);
+        };
+        const QVariantMap tiff = properties.value(property::TIFFDictionary).toMap();
+        const QVariantMap exif = properties.value(property::ExifDictionary).toMap();
+        update("Xmp.tiff.Orientation", tiff.value(property::TIFFOrientation));
+        update("Xmp.tiff.ImageWidth", properties.value(property::PixelWidth));
+        update("Xmp.tiff.ImageLength", properties.value(property::PixelHeight));
+        update("Xmp.exif.PixelXDimension", exif.value(QStringLiteral("PixelXDimension")));
+        update("Xmp.exif.PixelYDimension", exif.value(QStringLiteral("PixelYDimension")));
+        update("Xmp.exif.ColorSpace", exif.value(QStringLiteral("ColorSpace")));
+        std::string encoded;
+        if (Exiv2::XmpParser::encode(encoded, data, Exiv2::XmpParser::useCompactFormat) != 0 || encoded.empty())
+            return {};
+        return QByteArray(encoded.data(), qsizetype(encoded.size()));
     } catch (const std::exception&) {
         return {};
     }

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
+#include <optional>
+
 namespace opensave {
 
 struct MetadataBlocks {
@@ -22,7 +25,8 @@ struct MetadataBlocks {
 
 // The groups of the blocks. EXIF's first directory goes to the TIFF group, its
 // EXIF and GPS directories to theirs; XMP's tiff, exif and dc:subject values
-// fill in what EXIF and IPTC lack. Damaged blocks give what could be read.
+// fill in what EXIF and IPTC lack, and the packet itself is kept for saving.
+// Damaged blocks give what could be read.
 QVariantMap propertiesFromMetadata(const MetadataBlocks& blocks);
 
 struct ImageDescription {
@@ -51,5 +55,19 @@ void setGroupValue(QVariantMap& properties, const QString& group, const QString&
 // a file's layout rather than its image (sizes of strips, sample formats,
 // compression, offsets) are left out: the writer sets its own.
 QByteArray exifBlockFromProperties(const QVariantMap& properties);
+
+// The EXIF tag number of an entry of the EXIF or GPS group (GPS keys without
+// their "GPS" prefix), or none for a name exiv2 does not know.
+std::optional<std::uint16_t> exifTagNumber(const QString& group, const QString& key);
+
+// The IPTC datasets of the IPTC group's texts other than the keywords (which
+// the keyword block carries), under the names the reader gives them; empty
+// when there are none.
+QByteArray iptcDatasetsFromProperties(const QVariantMap& properties);
+
+// The XMP packet the file was read with, its orientation and pixel sizes
+// brought in line with the TIFF and EXIF groups; empty when there is none or
+// it cannot be read.
+QByteArray xmpPacketFromProperties(const QVariantMap& properties);
 
 } // namespace opensave

@@ -157,6 +157,8 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
     if (!image.iccProfile.isEmpty())
         jpeg_write_icc_profile(&compressor.info, reinterpret_cast<const JOCTET*>(image.iccProfile.constData()),
                                unsigned(image.iccProfile.size()));
+    writeMarkerIfItFits(&compressor.info, JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29),
+                        image.xmpPacket);
     writeMarkerIfItFits(&compressor.info, JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14), iptc);
 
     for (std::size_t first = 0; first < image.height; first += rowsPerBand) {

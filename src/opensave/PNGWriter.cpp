@@ -94,6 +94,16 @@ std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::
     if (!exif.isEmpty())
         png_set_eXIf_1(writer.png, writer.info, png_uint_32(exif.size()),
                        reinterpret_cast<png_bytep>(const_cast<char*>(exif.constData())));
+    png_text xmp{};
+    if (!image.xmpPacket.isEmpty()) {
+        xmp.compression = PNG_ITXT_COMPRESSION_NONE;
+        xmp.key = const_cast<char*>("XML:com.adobe.xmp");
+        xmp.text = const_cast<char*>(image.xmpPacket.constData());
+        xmp.itxt_length = std::size_t(image.xmpPacket.size());
+        xmp.lang = const_cast<char*>("");
+        xmp.lang_key = const_cast<char*>("");
+        png_set_text(writer.png, writer.info, &xmp, 1);
+    }
     png_write_info(writer.png, writer.info);
     if (!image.hasTransparency)
         png_set_filler(writer.png, 0, PNG_FILLER_AFTER);

@@ -1,5 +1,6 @@
 #include "opensave/FlatImageWriters.h"
 
+#include "opensave/ImageMetadata.h"
 #include "opensave/ZVOS_ImageProperties.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +114,8 @@ void setImageTags(TIFF* tiff, const FlatImageToSave& image, std::uint16_t sample
         iptc.append(QByteArray((4 - iptc.size() % 4) % 4, '\0'));
         TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, std::uint32_t(iptc.size()), iptc.constData());
     }
+    if (!image.xmpPacket.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_XMLPACKET, std::uint32_t(image.xmpPacket.size()), image.xmpPacket.constData());
 }
 
 bool writeRows(TIFF* tiff, const FlatImageToSave& image, bool withAlpha)
@@ -132,27 +136,114 @@ bool writeRows(TIFF* tiff, const FlatImageToSave& image, bool withAlpha)
     return true;
 }
 
-// The EXIF group's colour space and pixel dimensions, in a directory of their
-// own that the first one points at.
-bool writeExifDirectory(TIFF* tiff, const QVariantMap& properties)
+// One value of a group as the tag's field takes it; false when the value
+// does not fit the field (it is left out).
+bool setExifField(TIFF* tiff, const TIFFField* field, const QVariant& value)
 {
-    const double colorSpace = groupNumber(properties, property::ExifDictionary, QStringLiteral("ColorSpace"), -1);
-    const double width = groupNumber(properties, property::ExifDictionary, QStringLiteral("PixelXDimension"), -1);
-    const double height = groupNumber(properties, property::ExifDictionary, QStringLiteral("PixelYDimension"), -1);
-    if (colorSpace < 0 && width < 0 && height < 0)
+    const ttag_t tag = TIFFFieldTag(field);
+    if (TIFFFieldDataType(field) == TIFF_ASCII) {
+        if (value.typeId() != QMetaType::QString)
+            return false;
+        const QByteArray text = value.toString().toUtf8();
+        return TIFFSetField(tiff, tag, text.constData()) == 1;
+    }
+    const QVariantList values = value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{value};
+    std::vector<double> numbers;
+    for (const QVariant& element : values) {
+        bool ok = false;
+        numbers.push_back(element.toDouble(&ok));
+        if (!ok || !std::isfinite(numbers.back()))
+            return false;
+    }
+    const int readCount = TIFFFieldReadCount(field);
+    const bool passesCount = TIFFFieldPassCount(field) != 0;
+    if (numbers.empty() || (!passesCount && readCount > 0 && int(numbers.size()) != readCount))
+        return false;
+    const int size = TIFFFieldSetGetSize(field);
+    const bool isReal = TIFFFieldDataType(field) == TIFF_RATIONAL || TIFFFieldDataType(field) == TIFF_SRATIONAL
+        || TIFFFieldDataType(field) == TIFF_FLOAT || TIFFFieldDataType(field) == TIFF_DOUBLE;
+    if (!passesCount && readCount == 1) {
+        if (isReal)
+            return TIFFSetField(tiff, tag, numbers.front()) == 1;
+        if (size == 8)
+            return TIFFSetField(tiff, tag, std::uint64_t(std::llround(numbers.front()))) == 1;
+        return TIFFSetField(tiff, tag, int(std::lround(numbers.front()))) == 1;
+    }
+    // Arrays are handed over in the field's own storage.
+    std::vector<std::uint8_t> storage(numbers.size() * std::size_t(std::max(size, 1)));
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        std::uint8_t* slot = storage.data() + index * std::size_t(size);
+        const double number = numbers[index];
+        if (isReal && size == 4) {
+            const float real = float(number);
+            std::memcpy(slot, &real, 4);
+        } else if (isReal && size == 8) {
+            std::memcpy(slot, &number, 8);
+        } else if (size == 1) {
+            slot[0] = std::uint8_t(std::lround(number));
+        } else if (size == 2) {
+            const auto integer = std::uint16_t(std::lround(number));
+            std::memcpy(slot, &integer, 2);
+        } else if (size == 4) {
+            const auto integer = std::uint32_t(std::lround(number));
+            std::memcpy(slot, &integer, 4);
+        } else {
+            return false;
+        }
+    }
+    if (passesCount) {
+        if (TIFFFieldSetGetCountSize(field) == 4)
+            return TIFFSetField(tiff, tag, std::uint32_t(numbers.size()), storage.data()) == 1;
+        return TIFFSetField(tiff, tag, int(numbers.size()), storage.data()) == 1;
+    }
+    return TIFFSetField(tiff, tag, storage.data()) == 1;
+}
+
+// A group's entries in the current custom directory, by their tag numbers.
+// False when none was set.
+bool setGroupFields(TIFF* tiff, const QVariantMap& group, const QString& groupName)
+{
+    bool any = false;
+    for (auto entry = group.cbegin(); entry != group.cend(); ++entry) {
+        const std::optional<std::uint16_t> tag = exifTagNumber(groupName, entry.key());
+        const TIFFField* field = tag ? TIFFFindField(tiff, *tag, TIFF_ANY) : nullptr;
+        if (field == nullptr || TIFFFieldIsAnonymous(field))
+            continue;
+        any = setExifField(tiff, field, entry.value()) || any;
+    }
+    return any;
+}
+
+// The EXIF and GPS groups in directories of their own that the first one
+// points at.
+bool writeExifDirectories(TIFF* tiff, const QVariantMap& properties)
+{
+    const QVariantMap exif = properties.value(property::ExifDictionary).toMap();
+    const QVariantMap gps = properties.value(property::GPSDictionary).toMap();
+    if (exif.isEmpty() && gps.isEmpty())
         return true;
-    if (!TIFFWriteDirectory(tiff) || TIFFCreateEXIFDirectory(tiff) != 0)
+    if (!TIFFWriteDirectory(tiff))
         return false;
-    if (colorSpace >= 0)
-        TIFFSetField(tiff, EXIFTAG_COLORSPACE, std::uint16_t(colorSpace));
-    if (width >= 0)
-        TIFFSetField(tiff, EXIFTAG_PIXELXDIMENSION, std::uint32_t(width));
-    if (height >= 0)
-        TIFFSetField(tiff, EXIFTAG_PIXELYDIMENSION, std::uint32_t(height));
-    std::uint64_t offset = 0;
-    if (!TIFFWriteCustomDirectory(tiff, &offset) || !TIFFSetDirectory(tiff, 0))
+    std::uint64_t exifOffset = 0;
+    std::uint64_t gpsOffset = 0;
+    if (!exif.isEmpty()) {
+        if (TIFFCreateEXIFDirectory(tiff) != 0)
+            return false;
+        if (setGroupFields(tiff, exif, property::ExifDictionary) && !TIFFWriteCustomDirectory(tiff, &exifOffset))
+            return false;
+    }
+    if (!gps.isEmpty()) {
+        if (TIFFCreateGPSDirectory(tiff) != 0)
+            return false;
+        if (setGroupFields(tiff, gps, property::GPSDictionary) && !TIFFWriteCustomDirectory(tiff, &gpsOffset))
+            return false;
+    }
+    if (!TIFFSetDirectory(tiff, 0))
         return false;
-    TIFFSetField(tiff, TIFFTAG_EXIFIFD, offset);
+    if (exifOffset != 0)
+        TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+    if (gpsOffset != 0)
+        TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
     return TIFFRewriteDirectory(tiff) == 1;
 }
 
@@ -183,7 +274,7 @@ std::optional<platform::Error> writeTIFF(const FlatImageToSave& image, platform:
     setImageTags(handle.tiff, image, withAlpha ? 4 : 3);
     if (!writeRows(handle.tiff, image, withAlpha))
         return failure(ZVLocalizedString("The image could not be read."));
-    if (!writeExifDirectory(handle.tiff, image.properties) || !TIFFFlush(handle.tiff))
+    if (!writeExifDirectories(handle.tiff, image.properties) || !TIFFFlush(handle.tiff))
         return failure(ZVLocalizedString("The file could not be written."));
     TIFFClose(handle.tiff);
     handle.tiff = nullptr;

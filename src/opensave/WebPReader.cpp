@@ -1,6 +1,7 @@
 #include "opensave/ColorConversion.h"
 #include "opensave/FlatImageReaders.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/ZVOS_ImageProperties.h"
 
 #include "imagelib/Premultiply.h"
 
@@ -135,7 +136,12 @@ std::optional<DecodedPages> readWebP(FileBytes file)
     Demuxer demuxer(WebPDemux(&data));
     if (!demuxer)
         return std::nullopt;
-    const FileDescription description = describe(demuxer.get());
+    FileDescription description = describe(demuxer.get());
+    // A lossless still is saved lossless again (the file manager reads it).
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(file.data(), file.size(), &features) == VP8_STATUS_OK && features.format == 2)
+        setGroupValue(description.properties, ZVOS_ImageProperty::WebPDictionary, ZVOS_ImageProperty::WebPIsLossless,
+                      true);
     const std::uint32_t flags = WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS);
     if ((flags & ANIMATION_FLAG) != 0)
         return readAnimation(file, description, (flags & ALPHA_FLAG) != 0);

@@ -37,7 +37,7 @@ struct Mux {
 };
 
 QByteArray withChunks(const std::uint8_t* bitstream, std::size_t size, const QByteArray& profile,
-                      const QByteArray& exif)
+                      const QByteArray& exif, const QByteArray& xmp)
 {
     Mux mux;
     const WebPData image{bitstream, size};
@@ -45,8 +45,10 @@ QByteArray withChunks(const std::uint8_t* bitstream, std::size_t size, const QBy
         return {};
     const WebPData iccData{reinterpret_cast<const std::uint8_t*>(profile.constData()), std::size_t(profile.size())};
     const WebPData exifData{reinterpret_cast<const std::uint8_t*>(exif.constData()), std::size_t(exif.size())};
+    const WebPData xmpData{reinterpret_cast<const std::uint8_t*>(xmp.constData()), std::size_t(xmp.size())};
     if ((!profile.isEmpty() && WebPMuxSetChunk(mux.mux, "ICCP", &iccData, 1) != WEBP_MUX_OK)
-        || (!exif.isEmpty() && WebPMuxSetChunk(mux.mux, "EXIF", &exifData, 1) != WEBP_MUX_OK))
+        || (!exif.isEmpty() && WebPMuxSetChunk(mux.mux, "EXIF", &exifData, 1) != WEBP_MUX_OK)
+        || (!xmp.isEmpty() && WebPMuxSetChunk(mux.mux, "XMP ", &xmpData, 1) != WEBP_MUX_OK))
         return {};
     WebPData assembled;
     WebPDataInit(&assembled);
@@ -59,7 +61,7 @@ QByteArray withChunks(const std::uint8_t* bitstream, std::size_t size, const QBy
 
 } // namespace
 
-// Lossy at the image's WebP quality; WebP holds straight alpha, so colours are
+// Lossy at the image's WebP quality, or lossless when asked; WebP holds straight alpha, so colours are
 // unpremultiplied first when there is transparency.
 std::optional<platform::Error> writeWebP(const FlatImageToSave& image, platform::AtomicFile& file)
 {
@@ -83,9 +85,13 @@ std::optional<platform::Error> writeWebP(const FlatImageToSave& image, platform:
     if (!WebPConfigInit(&config) || !WebPPictureInit(&picture.picture))
         return encodingError(file, ZVLocalizedString("The WebP encoder could not be started."));
     config.quality = float(std::clamp(image.webPQuality, 0, 100));
-    config.lossless = 0;
+    if (image.webPLossless) {
+        config.lossless = 1;
+        config.exact = 1;
+    }
     picture.initialised = true;
-    picture.picture.use_argb = 0;
+    // Lossless keeps the imported pixels as they are, not as YUV.
+    picture.picture.use_argb = image.webPLossless ? 1 : 0;
     picture.picture.width = int(image.width);
     picture.picture.height = int(image.height);
     const int imported = image.hasTransparency
@@ -101,13 +107,13 @@ std::optional<platform::Error> writeWebP(const FlatImageToSave& image, platform:
         return encodingError(file, ZVLocalizedString("The WebP encoder failed."));
 
     const QByteArray exif = exifBlockFromProperties(image.properties);
-    if (image.iccProfile.isEmpty() && exif.isEmpty()) {
+    if (image.iccProfile.isEmpty() && exif.isEmpty() && image.xmpPacket.isEmpty()) {
         platform::Error error;
         if (!file.write(reinterpret_cast<const char*>(output.writer.mem), qint64(output.writer.size), &error))
             return error;
         return std::nullopt;
     }
-    const QByteArray bytes = withChunks(output.writer.mem, output.writer.size, image.iccProfile, exif);
+    const QByteArray bytes = withChunks(output.writer.mem, output.writer.size, image.iccProfile, exif, image.xmpPacket);
     if (bytes.isEmpty())
         return encodingError(file, ZVLocalizedString("The WebP metadata could not be added."));
     platform::Error error;

@@ -4,6 +4,7 @@
 #include "opensave/FlatImageWriters.h"
 #include "opensave/MappedFile.h"
 #include "opensave/ZVMFormat.h"
+#include "opensave/ImageMetadata.h"
 #include "opensave/ZVOS_ImageProperties.h"
 #include "platform/AtomicFile.h"
 #include "platform/LocalizedString.h"
@@ -103,11 +104,20 @@ bool flatImageFromDelegate(ZVOS_OpenSaveDelegate& delegate, const QString& uti, 
     if (!delegate.ZVOSF_Should_Strip_ColorSpace().value_or(false))
         image.iccProfile = delegate.ZVOSF_Save_GetDocumentColorSyncICCData().value_or(QByteArray());
     image.properties = delegate.ZVOSF_Save_GetExifIptcDictionaryIncludingOriginalForUTI(uti).value_or(QVariantMap());
-    image.iptcBlock = delegate.ZVOSF_Save_GetIPTCKeywordsData().value_or(QByteArray());
-    // The quality chosen in the Export sheet, else the delegate's.
+    // The keywords' block, with the other IPTC texts the document holds.
+    const QByteArray keywords = delegate.ZVOSF_Save_GetIPTCKeywordsData().value_or(QByteArray());
+    const QByteArray datasets
+        = opensave::iptcDatasetsOfBlock(keywords) + opensave::iptcDatasetsFromProperties(image.properties);
+    if (!datasets.isEmpty())
+        image.iptcBlock = opensave::photoshopIPTCResource(datasets);
+    image.xmpPacket = opensave::xmpPacketFromProperties(image.properties);
+    // The quality chosen in the Export sheet, else the delegate's; without a
+    // choice, a file read from a lossless WebP stays lossless.
     bool hasQuality = false;
     const int chosen = image.properties.value(opensave::kWebPQualityKey).toInt(&hasQuality);
     image.webPQuality = hasQuality ? chosen : delegate.ZVOSF_Save_WebPQuality().value_or(80);
+    image.webPLossless = !hasQuality
+        && image.properties.value(ZVOS_ImageProperty::WebPDictionary).toMap().value(ZVOS_ImageProperty::WebPIsLossless).toBool();
 
     const std::uint64_t rowLength = std::uint64_t(image.width) * 4;
     image.readRows = [&delegate, rowLength](std::size_t firstRow, std::size_t rowCount, std::uint8_t* rgba) {

@@ -2,7 +2,7 @@
 
 // Keys of the file-properties dictionary that the framework hands over with a
 // flat image: top-level entries, and group dictionaries (TIFF, EXIF, GPS,
-// IPTC, JFIF, PNG) holding the file's own tags by name. Numbers are qint64 or
+// IPTC, JFIF, PNG, WebP) holding the file's own tags by name. Numbers are qint64 or
 // double, texts QString, repeated values QVariantList.
 
 #include <QString>
@@ -25,6 +25,8 @@ inline const QString ProfileName = QStringLiteral("ProfileName");
 inline const QString Orientation = QStringLiteral("Orientation"); // 1 to 8, as the TIFF tag
 inline const QString DPIWidth = QStringLiteral("DPIWidth");       // pixels per inch
 inline const QString DPIHeight = QStringLiteral("DPIHeight");
+// The file's XMP packet as it was read (bytes), for saves to write back.
+inline const QString XMPPacket = QStringLiteral("ZVOS_XMPPacket");
 
 inline const QString ColorModelRGB = QStringLiteral("RGB");
 inline const QString ColorModelGray = QStringLiteral("Gray");
@@ -37,6 +39,7 @@ inline const QString GPSDictionary = QStringLiteral("{GPS}");
 inline const QString IPTCDictionary = QStringLiteral("{IPTC}");
 inline const QString JFIFDictionary = QStringLiteral("{JFIF}");
 inline const QString PNGDictionary = QStringLiteral("{PNG}");
+inline const QString WebPDictionary = QStringLiteral("{WebP}");
 
 // In the TIFF group (the tags' own names).
 inline const QString TIFFOrientation = QStringLiteral("Orientation");
@@ -55,6 +58,9 @@ inline const QString JFIFIsProgressive = QStringLiteral("IsProgressive");
 inline const QString PNGXPixelsPerMeter = QStringLiteral("XPixelsPerMeter");
 inline const QString PNGYPixelsPerMeter = QStringLiteral("YPixelsPerMeter");
 inline const QString PNGInterlaceType = QStringLiteral("InterlaceType"); // 0 none, 1 Adam7
+
+// In the WebP group: true when the file's still image is lossless.
+inline const QString WebPIsLossless = QStringLiteral("IsLossless");
 
 // In the IPTC group.
 inline const QString IPTCKeywords = QStringLiteral("Keywords"); // always a list of texts

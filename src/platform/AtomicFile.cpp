@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -34,28 +35,68 @@ bool proceeds(AtomicFile::Step step)
     return !injection() || injection()(step);
 }
 
+// The folder as the kernel sees it: a relative link inside a linked folder
+// is relative to where the folder really is, so the path is split as text
+// (no ".." dropped) and its folder resolved by the system.
+QString physicalPath(const QString& path)
+{
+    QString absolute = path;
+    if (!absolute.startsWith(QLatin1Char('/')))
+        absolute = QDir::currentPath() + QLatin1Char('/') + absolute;
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash == 0 ? QStringLiteral("/") : absolute.left(slash);
+    const QString name = absolute.mid(slash + 1);
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(folder).constData(), resolved) == nullptr)
+        return QDir::cleanPath(absolute);
+    return QDir(QFile::decodeName(resolved)).filePath(name);
+}
+
 // Follows symbolic links one at a time so a link to a file that does not
 // exist yet is still written through.
 QString resolveLinks(const QString& path)
 {
-    QString current = QFileInfo(path).absoluteFilePath();
+    QString current = physicalPath(path);
     for (int depth = 0; depth < 40; ++depth) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(QFile::encodeName(current).constData(), target, sizeof target - 1);
+        if (length <= 0)
             return current;
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            return current;
-        current = QFileInfo(target).absoluteFilePath();
+        const QString linked = QFile::decodeName(QByteArray(target, length));
+        current = physicalPath(linked.startsWith(QLatin1Char('/'))
+                                   ? linked
+                                   : current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + linked);
     }
     return current;
 }
 
+// Setting the mask to read it would leave it open to other threads' files
+// meanwhile, so it is read from the process's status.
 mode_t currentUmask()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    QFile status(QStringLiteral("/proc/self/status"));
+    // The file reports no size, so it is read to its end at once.
+    const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("Umask:"))
+            continue;
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok)
+            return mode_t(mask & 0777);
+    }
+    return 022;
+}
+
+// The owner of a file without any write bit (root included) cannot write it
+// either, as a locked file would refuse.
+bool isWritableOrMissing(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing {};
+    if (::stat(name.constData(), &existing) != 0)
+        return true;
+    return (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(name.constData(), W_OK) == 0;
 }
 
 void syncFolder(const QString& folder)
@@ -105,8 +146,12 @@ bool AtomicFile::open(Error* error)
     const QString folder = QFileInfo(m_resolvedTarget).absolutePath();
     if (!proceeds(Step::Create))
         return fail(error, ENOSPC, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    QByteArray pattern = QFile::encodeName(
-        QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(m_resolvedTarget).fileName())));
+    // A file the person may not write stays as it is, even where the folder
+    // would let the rename replace it.
+    if (!isWritableOrMissing(m_resolvedTarget))
+        return fail(error, EACCES, QString::fromLocal8Bit(std::strerror(EACCES)));
+    // A short name: the target's own may already be as long as a name can be.
+    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".zvsave-XXXXXX")));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const int saved = errno;

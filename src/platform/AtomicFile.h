@@ -35,7 +35,8 @@ public:
 
     // Creates the temporary file (mode 0600 until commit gives it the final
     // bits). False with an error naming the reason when the folder is not
-    // writable or missing.
+    // writable or missing, or when the target exists and may not be written
+    // (EACCES: a file without write permission is never replaced).
     bool open(Error* error = nullptr);
 
     bool write(const char* data, qint64 size, Error* error = nullptr);
@@ -53,7 +54,8 @@ public:
     // it is flushed and closed by commit() or discard().
     FILE* stdioFile();
     QString temporaryPath() const { return m_temporaryPath; }
-    // The file that is replaced: the target with symbolic links resolved.
+    // The file that is replaced: the target with its folder resolved as the
+    // system does and symbolic links followed.
     QString resolvedTargetPath() const { return m_resolvedTarget; }
 
     // Writes the whole of data to path through a temporary file.

@@ -18,6 +18,7 @@
 
 struct ZVDrawWindowController::SaveSheets {
     QPointer<UmbraSheet> saveMerged_outlet_sheetWindow;
+    QLabel* saveMerged_caption = nullptr;
     QPointer<UmbraSheet> jpegSave_window;
     UmbraSlider* jpegSave_slider = nullptr;
     float tempJpegQValue = 0;
@@ -31,12 +32,19 @@ struct ZVDrawWindowController::SaveSheets {
 
 namespace {
 
-void makeWrappedCaption(const QString& text, QWidget* parent, const QRect& frame)
+QLabel* makeWrappedCaption(const QString& text, QWidget* parent, const QRect& frame)
 {
     auto* caption = new QLabel(text, parent);
     caption->setWordWrap(true);
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
     caption->setGeometry(frame);
+    return caption;
+}
+
+QString mergedLayersMessage()
+{
+    return ZVLocalizedString("This document has more than one layer. Saving it in its current format merges the "
+                             "layers into one. Save it merged anyway, or save it as a layered document?");
 }
 
 void beginOnWindow(QWidget* sheet, QWidget* window)
@@ -64,10 +72,7 @@ ZVDrawWindowController::SaveSheets& ZVDrawWindowController::saveSheets() const
     merged->setObjectName(QStringLiteral("SaveMergedAlert"));
     merged->awakeFromNib();
     QWidget* view = merged->contentView();
-    makeWrappedCaption(ZVLocalizedString("This document has more than one layer. Saving it in its current format "
-                                         "merges the layers into one. Save it merged anyway, or save it as a "
-                                         "layered document?"),
-                       view, QRect(20, 14, 400, 64));
+    m_saveSheets->saveMerged_caption = makeWrappedCaption(mergedLayersMessage(), view, QRect(20, 14, 400, 76));
     UmbraButton* cancel = makeSheetButton("Cancel", view, 20, 96, 84);
     cancel->setKeyEquivalent(QStringLiteral("\x1b"));
     cancel->setAction([self](QWidget*) { self->saveMerged_action_cancel(); });
@@ -109,9 +114,21 @@ UmbraSlider* ZVDrawWindowController::jpegSaveSlider() const { return saveSheets(
 
 // The save-merged alert.
 
+// Says what Save in the current format would lose: the layers, the deeper
+// channels, or both.
 void ZVDrawWindowController::showSaveMergedImageAlertSheet()
 {
-    beginOnWindow(saveSheets().saveMerged_outlet_sheetWindow, window());
+    SaveSheets& sheets = saveSheets();
+    QStringList losses;
+    if (!m_document->_saveAs_canPerformSaveOperation())
+        losses.append(mergedLayersMessage());
+    if (m_document->_save_keepsFewerBitsPerChannel())
+        losses.append(ZVLocalizedString("\u201c%1\u201d has %2 bits per channel; saving it here keeps 8.")
+                          .arg(m_document->displayName())
+                          .arg(m_document->fileBitsPerChannel()));
+    if (!losses.isEmpty())
+        sheets.saveMerged_caption->setText(losses.join(QLatin1Char(' ')));
+    beginOnWindow(sheets.saveMerged_outlet_sheetWindow, window());
 }
 
 void ZVDrawWindowController::saveMerged_action_cancel() { endSheet(saveSheets().saveMerged_outlet_sheetWindow); }

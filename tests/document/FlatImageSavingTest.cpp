@@ -2,6 +2,7 @@
 // properties of each type and what a real write changes, and the image
 // model's save entry with its flattened image.
 #include "../opensave/OpenSaveTestSupport.h"
+#include "ColorProfileTestSupport.h"
 
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVColorProfile.h"
@@ -21,9 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <exiv2/exiv2.hpp>
+#include <webp/decode.h>
+
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
@@ -295,4 +303,190 @@ TEST_F(FlatImageSavingTest, ADocumentWithoutAProfileIsNamedWithADashAndSavedWith
     platform::Error error;
     ASSERT_TRUE(save(path, QStringLiteral("public.png"), "PNG", &error));
     EXPECT_FALSE(QImage(path).colorSpace().isValid());
+}
+
+// ---- Saving over the file the document was read from ----
+
+namespace {
+
+// A JPEG carrying what a camera and a caption tool write: EXIF with GPS,
+// IPTC By-line and Caption beside a keyword, an XMP packet and a wide-gamut
+// profile.
+QByteArray annotatedJPEG()
+{
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Camera";
+    exif["Exif.Photo.DateTimeOriginal"] = "2021:06:01 10:20:30";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = Exiv2::URationalValue();
+    exif["Exif.GPSInfo.GPSLatitude"].setValue("48/1 51/1 30/1");
+    Exiv2::Blob exifBytes;
+    Exiv2::ExifParser::encode(exifBytes, Exiv2::littleEndian, exif);
+
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Byline"] = "Ann Author";
+    iptc["Iptc.Application2.Caption"] = "A bridge at dusk";
+    iptc["Iptc.Application2.Keywords"] = "bridge";
+    Exiv2::DataBuf iptcBytes = Exiv2::IptcParser::encode(iptc);
+    const QByteArray datasets(reinterpret_cast<const char*>(iptcBytes.pData_), qsizetype(iptcBytes.size_));
+
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.title"] = "lang=\"x-default\" Dusk";
+    xmp["Xmp.tiff.Orientation"] = "1";
+    std::string packet;
+    Exiv2::XmpParser::encode(packet, xmp);
+
+    JPEGOptions options;
+    options.exif = QByteArray(reinterpret_cast<const char*>(exifBytes.data()), qsizetype(exifBytes.size()));
+    options.photoshopResources = opensave::photoshopIPTCResource(datasets);
+    options.xmp = QByteArray::fromStdString(packet);
+    options.profile = colortest::wideGamutProfile("Wide Gamut Test");
+    return encodeJPEG(patternImage(8, 6, false), options);
+}
+
+struct ReadBack {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
+
+ReadBack metadataOf(const QString& path)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    return {image->exifData(), image->iptcData(), image->xmpData()};
+}
+
+template <typename Data, typename Key>
+std::string valueOf(const Data& data, const char* name)
+{
+    const auto found = data.findKey(Key(name));
+    return found == data.end() ? std::string("(none)") : found->toString();
+}
+
+std::string exifValue(const ReadBack& back, const char* name)
+{
+    return valueOf<Exiv2::ExifData, Exiv2::ExifKey>(back.exif, name);
+}
+
+} // namespace
+
+TEST_F(FlatImageSavingTest, FlatSavesWriteBackTheIPTCTheEXIFAndGPSTagsAndTheXMPPacket)
+{
+    const QString source = testFilePath(QStringLiteral("annotated.jpg"));
+    ASSERT_TRUE(writeFile(source, annotatedJPEG()));
+    platform::Error error;
+    ASSERT_TRUE(m_document->readFromURL(QUrl::fromLocalFile(source), QStringLiteral("JPEG"), &error))
+        << error.localizedDescription().toStdString();
+    // As the document's own write does.
+    m_document->magickWandOpenSave().setZVDocumentToUse(m_document.get());
+
+    const struct {
+        const char* name;
+        const char* uti;
+        const char* format;
+        bool holdsIPTC;
+    } formats[] = {
+        {"saved.jpg", "public.jpeg", "JPG", true},
+        {"saved.tif", "public.tiff", "TIFF", true},
+        {"saved.png", "public.png", "PNG", false},
+        {"saved.webp", "com.zanvora-team.image.webp", "WEBP", false},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        const QString path = testFilePath(QString::fromLatin1(format.name));
+        ASSERT_TRUE(save(path, QString::fromLatin1(format.uti), format.format, &error))
+            << error.localizedFailureReason().toStdString();
+        const ReadBack back = metadataOf(path);
+        EXPECT_EQ(exifValue(back, "Exif.Photo.DateTimeOriginal"), "2021:06:01 10:20:30");
+        EXPECT_EQ(exifValue(back, "Exif.GPSInfo.GPSLatitudeRef"), "N");
+        EXPECT_EQ(exifValue(back, "Exif.GPSInfo.GPSLatitude"), "48/1 51/1 30/1");
+        EXPECT_EQ(exifValue(back, "Exif.Image.Make"), "Camera");
+        // Not sRGB: uncalibrated.
+        EXPECT_EQ(exifValue(back, "Exif.Photo.ColorSpace"), "65535");
+        EXPECT_EQ((valueOf<Exiv2::XmpData, Exiv2::XmpKey>(back.xmp, "Xmp.dc.title")), "lang=\"x-default\" Dusk");
+        if (format.holdsIPTC) {
+            EXPECT_EQ((valueOf<Exiv2::IptcData, Exiv2::IptcKey>(back.iptc, "Iptc.Application2.Byline")), "Ann Author");
+            EXPECT_EQ((valueOf<Exiv2::IptcData, Exiv2::IptcKey>(back.iptc, "Iptc.Application2.Caption")),
+                      "A bridge at dusk");
+            EXPECT_EQ((valueOf<Exiv2::IptcData, Exiv2::IptcKey>(back.iptc, "Iptc.Application2.Keywords")), "bridge");
+        }
+    }
+}
+
+TEST_F(FlatImageSavingTest, EXIFColorSpaceIsSRGBOnlyForAnSRGBProfile)
+{
+    ZVColorSyncPanelsController* colour = m_document->magickWandOpenSave().getColorSyncPanelsController();
+    const auto colorSpace = [&] {
+        return group(m_document->documentIPT_EXIFproperties(), property::ExifDictionary, QStringLiteral("ColorSpace"))
+            .toInt();
+    };
+    colour->setProfileData(sRGBProfile());
+    EXPECT_EQ(colorSpace(), 1);
+    colour->setProfileData(colortest::wideGamutProfile("Adobe-like"));
+    EXPECT_EQ(colorSpace(), 65535);
+}
+
+TEST_F(FlatImageSavingTest, ALosslessWebPIsSavedLosslessAgain)
+{
+    const Image picture = patternImage(24, 16, false, 7);
+    const QString path = testFilePath(QStringLiteral("lossless.webp"));
+    ASSERT_TRUE(writeFile(path, encodeWebP(picture, true)));
+    platform::Error error;
+    ASSERT_TRUE(m_document->readFromURL(QUrl::fromLocalFile(path), QStringLiteral("WEBP"), &error))
+        << error.localizedDescription().toStdString();
+    m_document->magickWandOpenSave().setZVDocumentToUse(m_document.get());
+    ASSERT_TRUE(save(path, QStringLiteral("com.zanvora-team.image.webp"), "WEBP", &error))
+        << error.localizedDescription().toStdString();
+
+    const QByteArray saved = readFile(path);
+    WebPBitstreamFeatures features;
+    ASSERT_EQ(WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(saved.constData()), std::size_t(saved.size()),
+                              &features),
+              VP8_STATUS_OK);
+    EXPECT_EQ(features.format, 2); // lossless
+    int width = 0;
+    int height = 0;
+    std::uint8_t* decoded = WebPDecodeRGBA(reinterpret_cast<const std::uint8_t*>(saved.constData()),
+                                           std::size_t(saved.size()), &width, &height);
+    ASSERT_NE(decoded, nullptr);
+    const std::vector<std::uint8_t> pixels(decoded, decoded + std::size_t(width) * std::size_t(height) * 4);
+    WebPFree(decoded);
+    EXPECT_EQ(width, 24);
+    EXPECT_EQ(height, 16);
+    // Exactly the pixels a PNG save of the document holds.
+    const QString reference = testFilePath(QStringLiteral("reference.png"));
+    ASSERT_TRUE(save(reference, QStringLiteral("public.png"), "PNG", &error));
+    const QImage png = QImage(reference).convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(png.size(), QSize(24, 16));
+    std::size_t differing = 0;
+    for (int y = 0; y < 16; ++y)
+        differing += std::memcmp(png.constScanLine(y), pixels.data() + std::size_t(y) * 24 * 4, 24 * 4) != 0;
+    EXPECT_EQ(differing, 0u);
+
+    // A lossy file stays lossy.
+    ASSERT_TRUE(writeFile(path, encodeWebP(picture, false)));
+    auto lossyDocument = std::make_shared<ZVDocument>();
+    ASSERT_TRUE(lossyDocument->readFromURL(QUrl::fromLocalFile(path), QStringLiteral("WEBP"), &error));
+    lossyDocument->magickWandOpenSave().setZVDocumentToUse(lossyDocument.get());
+    ASSERT_TRUE(lossyDocument->magickWandOpenSave().ZVOSF_SaveFileAtURL(
+        QUrl::fromLocalFile(path), QStringLiteral("com.zanvora-team.image.webp"), "WEBP", &error));
+    const QByteArray lossy = readFile(path);
+    ASSERT_EQ(WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(lossy.constData()), std::size_t(lossy.size()),
+                              &features),
+              VP8_STATUS_OK);
+    EXPECT_EQ(features.format, 1);
+}
+
+TEST_F(FlatImageSavingTest, AFileThatCannotBeWrittenAnswersThePermissionErrorAndStaysAsItWas)
+{
+    const QString path = testFilePath(QStringLiteral("read-only.png"));
+    ASSERT_TRUE(writeFile(path, QByteArray("kept")));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    platform::Error error;
+    EXPECT_FALSE(save(path, QStringLiteral("public.png"), "PNG", &error));
+    EXPECT_EQ(error.domain(), QStringLiteral("ZVSaveErrorDomain"));
+    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_EQ(readFile(path), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 }

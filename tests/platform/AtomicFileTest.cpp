@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using platform::AtomicFile;
 
@@ -116,4 +119,79 @@ TEST_F(AtomicFileTest, AMissingFolderIsAnErrorAndAnUncommittedFileLeavesNothing)
         ASSERT_TRUE(file.write("partial"));
     }
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(AtomicFileTest, ARelativeLinkInsideALinkedFolderWritesTheFileItNames)
+{
+    // alias -> real/sub, real/sub/img.png -> ../shared/img.png: the kernel
+    // follows the link from real/sub, so the file is real/shared/img.png.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("real/sub"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("real/shared"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("shared"));
+    put(path("real/shared/img.png"), "opened");
+    ASSERT_EQ(::symlink("real/sub", QFile::encodeName(path("alias")).constData()), 0);
+    ASSERT_EQ(::symlink("../shared/img.png", QFile::encodeName(path("real/sub/img.png")).constData()), 0);
+    ASSERT_EQ(contents(path("alias/img.png")), "opened");
+
+    platform::Error error;
+    ASSERT_TRUE(AtomicFile::writeData("saved", path("alias/img.png"), &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(contents(path("real/shared/img.png")), "saved");
+    EXPECT_EQ(contents(path("alias/img.png")), "saved");
+    EXPECT_FALSE(QFileInfo::exists(path("shared/img.png")));
+    EXPECT_TRUE(QFileInfo(path("real/sub/img.png")).isSymLink());
+}
+
+TEST_F(AtomicFileTest, ANameAsLongAsTheSystemAllowsCanBeSaved)
+{
+    // 83 three-byte characters and ".png": 253 bytes of the 255 a name may have.
+    const QString name = QString(83, QChar(0x6F22)) + QStringLiteral(".png");
+    ASSERT_EQ(QFile::encodeName(name).size(), 253);
+    const QString target = path(name);
+    put(target, "old");
+    platform::Error error;
+    ASSERT_TRUE(AtomicFile::writeData("new", target, &error)) << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(leftovers(), QStringList{name});
+}
+
+TEST_F(AtomicFileTest, AFileWithoutWritePermissionIsNotReplaced)
+{
+    const QString target = path("locked.png");
+    put(target, "kept");
+    ::chmod(QFile::encodeName(target).constData(), 0444);
+    struct stat before {};
+    ::stat(QFile::encodeName(target).constData(), &before);
+
+    platform::Error error;
+    EXPECT_FALSE(AtomicFile::writeData("replacement", target, &error));
+    EXPECT_EQ(error.domain(), AtomicFile::ErrorDomain);
+    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_TRUE(error.localizedDescription().contains("locked.png"));
+    EXPECT_EQ(contents(target), "kept");
+    struct stat after {};
+    ::stat(QFile::encodeName(target).constData(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(modeOf(target), mode_t(0444));
+    EXPECT_EQ(leftovers(), QStringList{"locked.png"});
+}
+
+TEST_F(AtomicFileTest, ConcurrentFirstSavesLeaveTheUmaskAndGiveEveryFileItsMode)
+{
+    const mode_t previous = ::umask(027);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 8; ++thread) {
+        threads.emplace_back([this, thread] {
+            for (int file = 0; file < 50; ++file)
+                AtomicFile::writeData("x", path(QStringLiteral("new-%1-%2.png").arg(thread).arg(file)));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const mode_t after = ::umask(previous);
+    EXPECT_EQ(after, mode_t(027));
+    const QStringList files = leftovers();
+    EXPECT_EQ(files.size(), 400);
+    for (const QString& name : files)
+        EXPECT_EQ(modeOf(path(name)), mode_t(0640)) << name.toStdString();
 }

@@ -20,12 +20,17 @@
 #include "model/IMRootLayer.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -422,6 +427,223 @@ TEST_F(ZVDocumentSaveFlowTest, AFailedSaveLeavesTheDocumentEditedAndShowsWhy)
     ASSERT_FALSE(alerts.alerts.empty());
     EXPECT_TRUE(alerts.alerts.back().messageText.contains(QStringLiteral("The disk is full."))
                 || alerts.alerts.back().informativeText.contains(QStringLiteral("The disk is full.")));
+}
+
+} // namespace
+
+namespace {
+
+QString titleOf(ZVDocument& document)
+{
+    QString title = document.mainWindowController()->window()->windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    return title;
+}
+
+class ZVDocumentSaveAsTest : public ZVDocumentSaveFlowTest {
+protected:
+    bool isRecent(const QString& path) const
+    {
+        return documentController.recentDocumentURLs().contains(QUrl::fromLocalFile(path));
+    }
+};
+
+TEST_F(ZVDocumentSaveAsTest, ATypedFolderIsKeptWithTheChosenFormatsExtension)
+{
+    ZVDocument& document = openedDocument(QStringLiteral("two.png"), QStringLiteral("public.png"), 1);
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    const struct {
+        QString typed;
+        QString written;
+    } cases[] = {
+        // Relative to the folder shown, the document's own first.
+        {QStringLiteral("sub/name.png"), folder.filePath(QStringLiteral("sub/name.zvm"))},
+        {other.filePath(QStringLiteral("outcopy.png")), other.filePath(QStringLiteral("outcopy.zvm"))},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.typed.toStdString());
+        document.saveDocumentAs();
+        ZVSavePanel* panel = savePanelOf(document);
+        ASSERT_NE(panel, nullptr);
+        saveFromPanel(*panel, item.typed);
+        EXPECT_EQ(savePanelOf(document), nullptr);
+        EXPECT_TRUE(QFileInfo::exists(item.written));
+        EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(item.written));
+        EXPECT_EQ(document.fileType(), ZVDocument::layeredFormatUTI);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("outcopy.zvm"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("name.zvm"))));
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+TEST_F(ZVDocumentSaveAsTest, AFolderThatDoesNotExistIsRefusedInThePanelAndNothingIsWritten)
+{
+    ZVDocument& document = openedDocument(QStringLiteral("two.png"), QStringLiteral("public.png"), 1);
+    const QUrl before = document.fileURL();
+    document.saveDocumentAs();
+    ZVSavePanel* panel = savePanelOf(document);
+    ASSERT_NE(panel, nullptr);
+    saveFromPanel(*panel, folder.filePath(QStringLiteral("missing/picture.png")));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("The file \u201cpicture.zvm\u201d couldn\u2019t be saved."));
+    EXPECT_TRUE(alerts.alerts[0].informativeText.contains(QStringLiteral("doesn\u2019t exist")));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    cancelPanel(*panel);
+    EXPECT_EQ(document.fileURL(), before);
+    EXPECT_TRUE(document.isDocumentEdited());
+}
+
+TEST_F(ZVDocumentSaveAsTest, SaveAsMovesTheTitleTheFileAndTheRecentListButACopyDoesNot)
+{
+    ZVDocument& document = openedDocument(QStringLiteral("two.png"), QStringLiteral("public.png"), 1);
+    windowControllerOf(document).synchronizeWindowTitleWithDocumentName();
+    ASSERT_EQ(titleOf(document), QStringLiteral("two.png"));
+    auto* options = static_cast<ZVSavePanelController*>(document.savepanelController());
+
+    document.saveDocumentAs();
+    QTest::mouseClick(options->saveAsCopyCheckbox(), Qt::LeftButton, {},
+                      options->saveAsCopyCheckbox()->rect().center());
+    options->saveAsCopyPopup()->selectItemAtIndex(2); // PNG
+    options->saveAsCopyPopup()->sendAction();
+    saveFromPanel(*savePanelOf(document), QStringLiteral("copy.png"));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("copy.png"))));
+    EXPECT_EQ(titleOf(document), QStringLiteral("two.png"));
+    EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("two.png"))));
+    EXPECT_EQ(document.fileType(), QStringLiteral("public.png"));
+    EXPECT_FALSE(isRecent(folder.filePath(QStringLiteral("copy.png"))));
+
+    document.saveDocumentAs();
+    saveFromPanel(*savePanelOf(document), QStringLiteral("second"));
+    const QString second = folder.filePath(QStringLiteral("second.zvm"));
+    EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(second));
+    EXPECT_EQ(document.fileType(), ZVDocument::layeredFormatUTI);
+    EXPECT_EQ(document.displayName(), QStringLiteral("second.zvm"));
+    EXPECT_EQ(titleOf(document), QStringLiteral("second.zvm"));
+    EXPECT_TRUE(isRecent(second));
+    EXPECT_FALSE(document.isDocumentEdited());
+}
+
+TEST_F(ZVDocumentSaveAsTest, TheTypeFilterListsExtensionsAloneForEveryFormat)
+{
+    ZVDocument& document = openedDocument(QStringLiteral("one.png"), QStringLiteral("public.png"), 1);
+    auto* options = static_cast<ZVSavePanelController*>(document.savepanelController());
+    document.saveDocumentAs();
+    ZVSavePanel* panel = savePanelOf(document);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->nameFilters(), QStringList({"*.zvm"}));
+    // The type identifier stays with the allowed types for the name rule.
+    EXPECT_EQ(panel->allowedFileTypes(), QStringList({"zvm", "com.zanvora.zvm"}));
+
+    QTest::mouseClick(options->saveAsCopyCheckbox(), Qt::LeftButton, {},
+                      options->saveAsCopyCheckbox()->rect().center());
+    UmbraPopUpButton* formats = options->saveAsCopyPopup();
+    ASSERT_GT(formats->numberOfItems(), 2);
+    for (int index = 0; index < formats->numberOfItems(); ++index) {
+        formats->selectItemAtIndex(index);
+        formats->sendAction();
+        SCOPED_TRACE(panel->nameFilters().join(QLatin1Char('|')).toStdString());
+        ASSERT_EQ(panel->nameFilters().size(), 1);
+        const QStringList patterns = panel->nameFilters().first().split(QLatin1Char(' '));
+        QStringList expected;
+        for (const QString& entry : panel->allowedFileTypes())
+            if (!entry.contains(QLatin1Char('.')))
+                expected.append(QStringLiteral("*.") + entry);
+        EXPECT_EQ(patterns, expected);
+        EXPECT_FALSE(expected.isEmpty());
+    }
+    formats->selectItemAtIndex(2);
+    formats->sendAction();
+    EXPECT_EQ(panel->nameFilters(), QStringList({"*.png"}));
+    cancelPanel(*panel);
+}
+
+TEST_F(ZVDocumentSaveAsTest, SavingOverASixteenBitFileAsksFirstWithSaveAsOffered)
+{
+    ZVDocument& document = openedDocument(QStringLiteral("deep.png"), QStringLiteral("public.png"), 1);
+    QImage deep(4, 3, QImage::Format_RGBA64);
+    deep.fill(QColor::fromRgba64(40000, 1000, 20000, 65535));
+    ASSERT_TRUE(deep.save(document.fileURL().toLocalFile(), "PNG"));
+    const QByteArray original = [&] {
+        QFile file(document.fileURL().toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(original.at(24), 16); // the header's bit depth
+    platform::Error error;
+    ASSERT_TRUE(document.readFromURL(document.fileURL(), QStringLiteral("public.png"), &error));
+    EXPECT_EQ(document.fileBitsPerChannel(), 16);
+    document.zanvoraUpdateChangeCount(ZVDocumentUndo::kChangeDone);
+    QWidget* alert = windowControllerOf(document).saveMergedSheetWindow();
+    const auto fileBytes = [&] {
+        QFile file(document.fileURL().toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    document.saveDocument();
+    ASSERT_TRUE(alert->isVisible());
+    QStringList texts;
+    for (QLabel* label : alert->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("\u201cdeep.png\u201d has 16 bits per channel; saving it here keeps 8.")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    clickButton(alert, "Cancel");
+    EXPECT_EQ(fileBytes(), original);
+
+    document.saveDocument();
+    clickButton(alert, "Save As...");
+    ZVSavePanel* panel = savePanelOf(document);
+    ASSERT_NE(panel, nullptr);
+    cancelPanel(*panel);
+    EXPECT_EQ(fileBytes(), original);
+
+    document.saveDocument();
+    ASSERT_TRUE(alert->isVisible());
+    clickButton(alert, "Save Anyway");
+    EXPECT_FALSE(document.isDocumentEdited());
+    EXPECT_EQ(fileBytes().at(24), 8);
+    EXPECT_EQ(document.fileBitsPerChannel(), 8);
+
+    // The file is 8 bits now: the next Save writes at once.
+    document.zanvoraUpdateChangeCount(ZVDocumentUndo::kChangeDone);
+    document.saveDocument();
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_FALSE(document.isDocumentEdited());
+}
+
+TEST_F(ZVDocumentSaveAsTest, SavingOverAFileThatCannotBeWrittenOffersSaveAsAndReplacesNothing)
+{
+    ZVDocument& document = openedDocument(QStringLiteral("locked.png"), QStringLiteral("public.png"), 1);
+    const QString path = document.fileURL().toLocalFile();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    alerts.answer = 1; // Cancel
+    document.saveDocument();
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].buttons, QStringList({"Save As...", "Cancel"}));
+    EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("The file \u201clocked.png\u201d couldn\u2019t be saved."));
+    EXPECT_EQ(alerts.alerts[0].informativeText, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(savePanelOf(document), nullptr);
+    EXPECT_TRUE(document.isDocumentEdited());
+
+    alerts.answer = 0; // Save As...
+    document.saveDocument();
+    ASSERT_EQ(alerts.alerts.size(), 2u);
+    ZVSavePanel* panel = savePanelOf(document);
+    ASSERT_NE(panel, nullptr);
+    cancelPanel(*panel);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"locked.png"}));
 }
 
 } // namespace
