@@ -3,6 +3,7 @@
 // to a URL, revert and the close check.
 #include "platform/Document.h"
 #include "platform/DocumentController.h"
+#include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 
@@ -15,7 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 using namespace platform;
 
@@ -381,6 +387,30 @@ TEST_F(DocumentTest, TheCloseCheckAsksOnlyAboutUnsavedChanges)
         EXPECT_EQ(receivedContext, &context) << item.what;
         EXPECT_EQ(document.writes.size(), item.writes) << item.what;
     }
+}
+
+TEST_F(DocumentTest, WorkDeferredBeforeTheSaveAlertRunsAfterItNotInside)
+{
+    TestDocument document;
+    document.setFileURL(file("unsaved.png"));
+    document.setFileType("PNG");
+    document.updateChangeCount(ChangeDone);
+    bool ran = false;
+    RunLoop::performAtEndOfTurn(0, [&ran] { ran = true; });
+    // The timer fires inside the alert's own loop, after it has waited once.
+    std::optional<bool> ranWhileTheAlertRan;
+    QTimer::singleShot(30, [&] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(alert);
+        ranWhileTheAlertRan = ran;
+        alert->reject();
+    });
+    bool closes = true;
+    document.canCloseDocumentWithDelegate([&closes](Document*, bool shouldClose, void*) { closes = shouldClose; },
+                                          nullptr);
+    EXPECT_EQ(ranWhileTheAlertRan, std::optional<bool>(false));
+    EXPECT_FALSE(closes) << "Escape is Cancel";
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
 }
 
 TEST_F(DocumentTest, ClosingADocumentClosesItsWindowsAndLeavesTheController)
