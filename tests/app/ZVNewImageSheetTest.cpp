@@ -279,9 +279,7 @@ protected:
 TEST_F(GermanNewImageSheet, FieldsShowTheLocalesDecimalComma)
 {
     runSheet([&] {
-        choose(w().widthPopUp, "pixels");
-        choose(w().resolutionPopUp, "pixels/inch");
-        type(w().resolutionField, "72");
+        choose(w().presetsPopUp, "VGA"); // 72 pixels per inch
         choose(w().resolutionPopUp, "pixels/cm");
         EXPECT_EQ(shown(w().resolutionField), QStringLiteral("28,346"));
         choose(w().widthPopUp, "inches");
