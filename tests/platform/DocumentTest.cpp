@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QEventLoop>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -389,6 +389,9 @@ TEST_F(DocumentTest, TheCloseCheckAsksOnlyAboutUnsavedChanges)
     }
 }
 
+// The alert is played by a nested event loop that waits before it answers
+// (a real message box leaks inside the system's libraries under the
+// sanitizers).
 TEST_F(DocumentTest, WorkDeferredBeforeTheSaveAlertRunsAfterItNotInside)
 {
     TestDocument document;
@@ -397,19 +400,20 @@ TEST_F(DocumentTest, WorkDeferredBeforeTheSaveAlertRunsAfterItNotInside)
     document.updateChangeCount(ChangeDone);
     bool ran = false;
     RunLoop::performAtEndOfTurn(0, [&ran] { ran = true; });
-    // The timer fires inside the alert's own loop, after it has waited once.
     std::optional<bool> ranWhileTheAlertRan;
-    QTimer::singleShot(30, [&] {
-        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(alert);
+    const DocumentAlertRunner previous = setDocumentAlertRunner([&](const DocumentAlert&) {
+        QEventLoop alertLoop;
+        QTimer::singleShot(30, &alertLoop, &QEventLoop::quit);
+        alertLoop.exec();
         ranWhileTheAlertRan = ran;
-        alert->reject();
+        return 2; // Cancel
     });
     bool closes = true;
     document.canCloseDocumentWithDelegate([&closes](Document*, bool shouldClose, void*) { closes = shouldClose; },
                                           nullptr);
+    setDocumentAlertRunner(previous);
     EXPECT_EQ(ranWhileTheAlertRan, std::optional<bool>(false));
-    EXPECT_FALSE(closes) << "Escape is Cancel";
+    EXPECT_FALSE(closes);
     QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
 }
 
