@@ -11,6 +11,7 @@
 #include "model/IMLayerProtocols.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>
@@ -195,6 +196,7 @@ void ZVApplicationDelegate::ZVSU_checkForUpdatesNow()
 void ZVApplicationDelegate::showAboutPanel()
 {
     const QString version = QStringLiteral("%1 %2").arg(ZVLocalizedString("Version"), QCoreApplication::applicationVersion());
+    platform::RunLoop::ModalScope modalScope;
     QMessageBox::about(nullptr, ZVLocalizedString("About Zanvora"),
                        QStringLiteral("Zanvora\n%1").arg(version.trimmed()));
 }

@@ -3,6 +3,7 @@
 #include "app/ZVApplication.h"
 
 #include "app/ZVPalettesController.h"
+#include "app/ZVSheetPositionDelegate.h"
 #include "controls/RopeWindow.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSheet.h"
@@ -20,6 +21,7 @@
 #include <QTabletEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -188,7 +190,10 @@ void ZVApplication::placeSheet(const SheetRecord& record) const
         return;
     const QRect area = window->geometry();
     const QSize size = sheet->frameGeometry().size();
-    sheet->move(area.x() + (area.width() - size.width()) / 2, area.y());
+    platform::Rect placed(area.x() + (area.width() - size.width()) / 2, area.y(), size.width(), size.height());
+    if (const auto* rule = dynamic_cast<const ZVSheetPositionDelegate*>(delegateForWindow(window)))
+        placed = rule->windowWillPositionSheet(const_cast<QWidget*>(window), sheet, placed);
+    sheet->move(int(std::lround(placed.origin.x)), int(std::lround(placed.origin.y)));
 }
 
 void ZVApplication::endSheet(QWidget* sheet)

@@ -428,6 +428,12 @@ void ZVNewImageSheet::controlTextDidEndEditing(QWidget* field)
     double number = 0;
     if (match.hasMatch())
         number = match.captured(1).replace(m_formatter.decimalSeparator(), QStringLiteral(".")).toDouble();
+    // Too many digits for any number: refused, the field shows what it had.
+    if (!std::isfinite(number)) {
+        beep();
+        setFieldValue(field, m_shownValues.value(field).value);
+        return;
+    }
 
     const ZVNewImageWindowOutlets& w = *m_window;
     if (field == w.resolutionField && !(number >= 1))
@@ -591,15 +597,9 @@ void ZVNewImageSheet::presets_actionMenuAction(int tag)
     s.nameField->setStringValue(proposal);
     s.groupPopUp->selectItemWithTag(P::OtherGroup);
 
-    if (ZVApplication* application = ZVApplication::sharedApplication()) {
+    // The window's sheets sit below its title strip (windowWillPositionSheet).
+    if (ZVApplication* application = ZVApplication::sharedApplication())
         application->beginSheet(s.window, w.window.get());
-        // The application attaches sheets at the top of the window; this
-        // window's sheets sit below its title strip.
-        const QRect attached = s.window->geometry();
-        const platform::Rect placed = windowWillPositionSheet(
-            w.window.get(), s.window, platform::Rect(attached.x(), attached.y(), attached.width(), attached.height()));
-        s.window->move(int(placed.origin.x), int(placed.origin.y));
-    }
     // Typing replaces the name part only.
     const int nameStart = int(printedWidth.length() + printedHeight.length() + 5);
     s.nameField->setFocus(Qt::OtherFocusReason);

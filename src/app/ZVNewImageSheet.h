@@ -22,6 +22,7 @@
 // and the window stays open.
 
 #include "app/ZVNewImageSheetLayout.h"
+#include "app/ZVSheetPositionDelegate.h"
 #include "app/ZVSizeFormatter.h"
 #include "model/ZVColor.h"
 #include "platform/Geometry.h"
@@ -55,7 +56,7 @@ struct ZVNewImageFromClipboardRequest {
     std::int32_t resolutionType = 1;
 };
 
-class ZVNewImageSheet : public QObject {
+class ZVNewImageSheet : public QObject, public ZVSheetPositionDelegate {
     Q_OBJECT
 
 public:
@@ -114,7 +115,8 @@ public:
     // Whether an item of one of the window's pop-ups is enabled.
     bool validateMenuItem(const ZVPlatformPopUpButton* owner, const ZVMenuItem& item) const;
     // Where the two sheets attach: 23 points below what the window proposes.
-    platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet, const platform::Rect& proposed) const;
+    platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
+                                           const platform::Rect& proposed) const override;
 
     // The size of an image that can be read from the clipboard.
     static std::optional<QSize> clipboardImageSize();

@@ -14,6 +14,16 @@ namespace {
 constexpr char kOpened = '1';
 constexpr char kNotOpened = '0';
 const char* const kRequestBufferProperty = "zvRequest";
+const QByteArray kStartupIdPrefix = QByteArrayLiteral("startup-id:");
+
+// The request without its startup-id line.
+QByteArray pathLines(const QByteArray& request)
+{
+    if (!request.startsWith(kStartupIdPrefix))
+        return request;
+    const qsizetype end = request.indexOf('\n');
+    return end < 0 ? QByteArray() : request.mid(end + 1);
+}
 
 } // namespace
 
@@ -29,9 +39,11 @@ QString ZVSingleInstance::defaultSocketName()
     return QStringLiteral("zanvora-%1").arg(::getuid());
 }
 
-QByteArray ZVSingleInstance::requestForPaths(const QStringList& paths)
+QByteArray ZVSingleInstance::requestForPaths(const QStringList& paths, const QByteArray& startupId)
 {
     QByteArray request;
+    if (!startupId.isEmpty() && !startupId.contains('\n'))
+        request += kStartupIdPrefix + startupId + '\n';
     for (const QString& path : paths) {
         // A line feed inside a name cannot be carried; such a file is not sent.
         if (path.isEmpty() || path.contains(QLatin1Char('\n')))
@@ -41,8 +53,20 @@ QByteArray ZVSingleInstance::requestForPaths(const QStringList& paths)
     return request + '\n';
 }
 
-std::optional<QStringList> ZVSingleInstance::pathsFromRequest(const QByteArray& request)
+QByteArray ZVSingleInstance::startupIdFromRequest(const QByteArray& request)
 {
+    if (!request.startsWith(kStartupIdPrefix))
+        return {};
+    const qsizetype end = request.indexOf('\n');
+    return end < 0 ? QByteArray() : request.mid(kStartupIdPrefix.size(), end - kStartupIdPrefix.size());
+}
+
+std::optional<QStringList> ZVSingleInstance::pathsFromRequest(const QByteArray& whole)
+{
+    // A startup-id line not ended yet is an incomplete request too.
+    if (whole.startsWith(kStartupIdPrefix) && !whole.contains('\n'))
+        return std::nullopt;
+    const QByteArray request = pathLines(whole);
     const qsizetype end = request.startsWith('\n') ? 0 : request.indexOf("\n\n");
     if (end < 0)
         return std::nullopt;
@@ -64,7 +88,7 @@ std::optional<bool> ZVSingleInstance::handOver(const QStringList& paths, int tim
     QStringList absolute;
     for (const QString& path : paths)
         absolute.append(QFileInfo(path).absoluteFilePath());
-    socket.write(requestForPaths(absolute));
+    socket.write(requestForPaths(absolute, m_startupId));
     if (!socket.waitForBytesWritten(5000))
         return false;
     // The editor may show an alert for a file before it answers.
@@ -121,6 +145,9 @@ void ZVSingleInstance::readRequest(QLocalSocket* socket)
     QPointer<QLocalSocket> answerTo(socket);
     // Opening may run an alert; the socket may be gone when it returns.
     const std::optional<bool> opened = m_handler ? m_handler(*paths) : std::nullopt;
+    // The person asked for the editor: it comes forward, whatever opened.
+    if (m_activateHandler)
+        m_activateHandler(startupIdFromRequest(request));
     if (!answerTo)
         return;
     answerTo->write(QByteArray(1, opened.value_or(false) ? kOpened : kNotOpened));

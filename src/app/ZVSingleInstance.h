@@ -6,7 +6,10 @@
 // environment variable ZANVORA_INSTANCE_SOCKET names another (tests do).
 //
 // The request is the UTF-8 absolute paths, one a line, ended by an empty
-// line; the answer is one byte: '1' when every file opened, '0' otherwise.
+// line, after a first line "startup-id:<id>" when the second editor was
+// launched with a startup-notification id (DESKTOP_STARTUP_ID); the answer
+// is one byte: '1' when every file opened, '0' otherwise. The running
+// editor opens the files, then brings its window forward with the id.
 //
 //   ZVSingleInstance instance;
 //   if (const std::optional<bool> opened = instance.handOver(files))
@@ -37,6 +40,10 @@ public:
     static QString defaultSocketName();
     const QString& socketName() const { return m_socketName; }
 
+    // The startup-notification id handOver sends along; read it before the
+    // application object exists, which takes it out of the environment.
+    void setStartupId(const QByteArray& startupId) { m_startupId = startupId; }
+
     // When an editor answers on the socket: sends it the files and returns
     // its answer (false when it closed without one). None when no editor
     // runs, so this process is the editor.
@@ -48,11 +55,16 @@ public:
     // Takes the socket over (a stale one of an editor that is gone is
     // removed first); false when it cannot.
     bool listen(OpenFilesHandler handler);
+    // Called after every request's files were opened, with the request's
+    // startup-notification id (empty when none came).
+    using ActivateHandler = std::function<void(const QByteArray& startupId)>;
+    void setActivateHandler(ActivateHandler handler) { m_activateHandler = std::move(handler); }
 
     // Request parsing, for the server and for tests: the paths of a
     // complete request, none while it is incomplete.
     static std::optional<QStringList> pathsFromRequest(const QByteArray& request);
-    static QByteArray requestForPaths(const QStringList& paths);
+    static QByteArray startupIdFromRequest(const QByteArray& request);
+    static QByteArray requestForPaths(const QStringList& paths, const QByteArray& startupId = {});
 
 private:
     void readRequest(QLocalSocket* socket);
@@ -60,4 +72,6 @@ private:
     QString m_socketName;
     QLocalServer* m_server = nullptr;
     OpenFilesHandler m_handler;
+    ActivateHandler m_activateHandler;
+    QByteArray m_startupId;
 };

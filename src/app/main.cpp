@@ -7,9 +7,11 @@
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVShellServices.h"
 #include "app/ZVSingleInstance.h"
+#include "app/ZVWindowActivation.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
+#include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
     }
 
     prepareLaunchEnvironment();
+    // Read before the application object, which takes it for its own first window.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     ZVApplication application(argc, argv);
     // The document's own sheets run through the application object.
     ZVDocumentSheets documentSheets;
@@ -95,6 +99,7 @@ int main(int argc, char** argv)
 
     const QStringList files = fileArgumentsFromCommandLine(application.arguments());
     ZVSingleInstance instance;
+    instance.setStartupId(startupId);
     if (const std::optional<bool> opened = instance.handOver(files))
         return *opened ? 0 : 1;
 
@@ -114,6 +119,11 @@ int main(int argc, char** argv)
         if (paths.isEmpty())
             return true;
         return delegate.applicationOpenFiles(paths);
+    });
+    // The files the person handed over show in front, or else the editor does.
+    instance.setActivateHandler([&mainWindow](const QByteArray& handedOverStartupId) {
+        QWidget* front = platform::WindowController::windowLastOrderedFront();
+        activateWindowForLaunch(front && front->isVisible() ? front : &mainWindow, handedOverStartupId);
     });
 
     // Launch runs inside the event loop, as the files the desktop sends do.

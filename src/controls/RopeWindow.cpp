@@ -4,7 +4,8 @@
 #include <QScreen>
 
 #if __has_include(<xcb/shape.h>)
-#include <QtGui/qguiapplication_platform.h>
+#include "controls/X11Connection.h"
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #define ZV_HAVE_XCB_SHAPE 1
@@ -15,16 +16,6 @@
 namespace {
 
 std::optional<bool> g_compositingForTesting;
-
-#ifdef ZV_HAVE_XCB_SHAPE
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-#endif
 
 } // namespace
 

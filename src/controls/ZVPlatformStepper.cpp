@@ -1,8 +1,11 @@
 #include "controls/ZVPlatformStepper.h"
 
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -27,10 +30,24 @@ ZVPlatformStepper::ZVPlatformStepper(std::unique_ptr<ZVPlatformStepperCell> cell
 {
     setFocusPolicy(Qt::NoFocus);
     connect(&m_repeatTimer, &QTimer::timeout, this, [this] {
+        if (hasLostPointer()) {
+            cancelTracking();
+            return;
+        }
         m_repeatTimer.setInterval(g_interval);
         if (m_inside)
             stepOnce();
     });
+    m_modalRunObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::RunLoop::ModalRunWillBeginNotification, nullptr, [this](const platform::Notification&) {
+            if (m_tracking)
+                cancelTracking();
+        });
+}
+
+ZVPlatformStepper::~ZVPlatformStepper()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_modalRunObserver);
 }
 
 ZVPlatformStepperCell* ZVPlatformStepper::stepperCell() const
@@ -102,4 +119,56 @@ void ZVPlatformStepper::mouseReleaseEvent(QMouseEvent* event)
     stepperCell()->setHighlighted(false);
     update();
     stepperCell()->stopTracking(m_lastPoint, event->position(), this, true);
+}
+
+bool ZVPlatformStepper::hasLostPointer() const
+{
+    const QWidget* grabber = QWidget::mouseGrabber();
+    const QWidget* popup = QApplication::activePopupWidget();
+    return (grabber && grabber != this) || (popup && popup != window());
+}
+
+void ZVPlatformStepper::cancelTracking()
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    m_inside = false;
+    m_repeatTimer.stop();
+    stepperCell()->setHighlighted(false);
+    update();
+    // The cell's end of tracking may send the action, which must not run
+    // inside the modal run (or the hide) that ended the press.
+    const QPointF lastPoint = m_lastPoint;
+    platform::RunLoop::performAtEndOfTurn(0, [self = QPointer<ZVPlatformStepper>(this), lastPoint] {
+        if (self && !self->m_tracking)
+            self->stepperCell()->stopTracking(lastPoint, lastPoint, self, true);
+    });
+}
+
+void ZVPlatformStepper::hideEvent(QHideEvent* event)
+{
+    cancelTracking();
+    ZVPlatformControl::hideEvent(event);
+}
+
+void ZVPlatformStepper::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        cancelTracking();
+    ZVPlatformControl::changeEvent(event);
+}
+
+void ZVPlatformStepper::focusOutEvent(QFocusEvent* event)
+{
+    cancelTracking();
+    ZVPlatformControl::focusOutEvent(event);
+}
+
+bool ZVPlatformStepper::event(QEvent* event)
+{
+    // The stepper never has the focus itself: its window losing it counts.
+    if (event->type() == QEvent::WindowDeactivate)
+        cancelTracking();
+    return ZVPlatformControl::event(event);
 }

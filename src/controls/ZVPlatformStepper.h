@@ -2,10 +2,15 @@
 
 // The stepper control: a press in the upper half steps up, in the lower
 // half down, at once and then repeatedly while held (auto-repeat), sending
-// the action on every change.
+// the action on every change. A press whose release can no longer arrive
+// (the stepper hidden or disabled, its window losing the focus, another
+// widget or popup taking the pointer, a modal run beginning) ends there:
+// the repeat stops at once, and the cell hears the end of tracking once
+// the event loop is back at its default level.
 
 #include "controls/ZVPlatformControl.h"
 #include "controls/ZVPlatformStepperCell.h"
+#include "platform/NotificationCenter.h"
 
 #include <QTimer>
 
@@ -14,6 +19,7 @@ class ZVPlatformStepper : public ZVPlatformControl {
 
 public:
     explicit ZVPlatformStepper(QWidget* parent = nullptr);
+    ~ZVPlatformStepper() override;
 
     ZVPlatformStepperCell* stepperCell() const;
     void setCell(std::unique_ptr<ZVPlatformCell> cell) override;
@@ -41,9 +47,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void stepOnce();
+    // The press ends without its release.
+    void cancelTracking();
+    // Another widget or a popup has the pointer now.
+    bool hasLostPointer() const;
+
+    platform::NotificationCenter::Token m_modalRunObserver = 0;
 
     QTimer m_repeatTimer;
     bool m_tracking = false;

@@ -157,7 +157,7 @@ void ZVDocument::showWindows()
     else
         restoreLoadedView(*controller, *view);
 
-    controller->showWindow();
+    controller->makeWindowKeyAndOrderFront();
     view->setNeedsDisplay();
     if (applicationIsFullScreen && !controller->isInFullScreen())
         controller->setFullScreen(true);

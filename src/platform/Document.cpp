@@ -2,11 +2,13 @@
 
 #include "platform/DocumentController.h"
 #include "platform/LocalizedString.h"
+#include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -42,6 +44,12 @@ int runMessageBox(const DocumentAlert& alert)
     return chosen == buttons.end() ? int(buttons.size()) - 1 : int(chosen - buttons.begin());
 }
 
+QPointer<QWidget>& lastOrderedFront()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
 } // namespace
 
 DocumentAlertRunner setDocumentAlertRunner(DocumentAlertRunner runner)
@@ -51,6 +59,8 @@ DocumentAlertRunner setDocumentAlertRunner(DocumentAlertRunner runner)
 
 int runDocumentAlert(const DocumentAlert& alert)
 {
+    // Work deferred to the default loop waits until the alert is answered.
+    RunLoop::ModalScope modalScope;
     if (const DocumentAlertRunner& runner = alertRunner())
         return runner(alert);
     return runMessageBox(alert);
@@ -60,11 +70,22 @@ int runDocumentAlert(const DocumentAlert& alert)
 
 void WindowController::showWindow()
 {
+    makeWindowKeyAndOrderFront();
+}
+
+void WindowController::makeWindowKeyAndOrderFront()
+{
     if (QWidget* shown = window()) {
         shown->show();
         shown->raise();
         shown->activateWindow();
+        lastOrderedFront() = shown;
     }
+}
+
+QWidget* WindowController::windowLastOrderedFront()
+{
+    return lastOrderedFront();
 }
 
 void WindowController::setDocumentEdited(bool edited)

@@ -74,6 +74,12 @@ public:
     Document* document() const { return m_document; }
     // Orders the window front as the key window.
     virtual void showWindow();
+    // Brings the window in front of the others and asks for the keyboard.
+    virtual void makeWindowKeyAndOrderFront();
+    // The window the last call brought forward, while it exists: activation
+    // arrives later from the window system, so the active window may not be
+    // it yet.
+    static QWidget* windowLastOrderedFront();
     // The window's mark of unsaved changes.
     virtual void setDocumentEdited(bool edited);
     virtual void close();

@@ -4,6 +4,7 @@
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>
@@ -410,7 +411,13 @@ QList<QUrl> DocumentController::URLsFromRunningOpenPanel()
             patterns.append(QStringLiteral("*.") + extension);
         openPanel.setNameFilter(ZVLocalizedString("Documents (%1)").arg(patterns.join(QLatin1Char(' '))));
     }
-    if (runModalOpenPanel(openPanel, extensions) != QDialog::Accepted)
+    int answer = QDialog::Rejected;
+    {
+        // Work deferred to the default loop waits until the panel is closed.
+        RunLoop::ModalScope modalScope;
+        answer = runModalOpenPanel(openPanel, extensions);
+    }
+    if (answer != QDialog::Accepted)
         return {};
     return openPanel.selectedUrls();
 }

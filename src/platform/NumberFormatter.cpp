@@ -16,9 +16,16 @@ NumberFormatter::~NumberFormatter() = default;
 void NumberFormatter::setLocale(const QLocale& locale)
 {
     m_locale = locale;
-    // The pattern's symbols may have changed meaning.
-    if (m_localizesFormat && !m_format.isEmpty())
-        setFormat(m_format);
+}
+
+QString NumberFormatter::decimalSeparator() const
+{
+    return m_localizesFormat ? m_locale.decimalPoint() : QStringLiteral(".");
+}
+
+QString NumberFormatter::thousandSeparator() const
+{
+    return m_localizesFormat ? m_locale.groupSeparator() : QStringLiteral(",");
 }
 
 void NumberFormatter::setFormat(const QString& format)
@@ -34,12 +41,12 @@ void NumberFormatter::setFormat(const QString& format)
 
 NumberFormatter::Pattern NumberFormatter::parsePattern(const QString& text) const
 {
-    const QString decimalSymbol = m_localizesFormat ? decimalSeparator() : QStringLiteral(".");
-    const QString groupingSymbol = m_localizesFormat ? thousandSeparator() : QStringLiteral(",");
+    // The pattern language's own symbols; only the texts are localised.
+    const QChar decimalSymbol = QLatin1Char('.');
+    const QChar groupingSymbol = QLatin1Char(',');
     const auto isBodyAt = [&](qsizetype i) {
         const QChar c = text[i];
-        return c == QLatin1Char('#') || c == QLatin1Char('0') || text.mid(i).startsWith(decimalSymbol)
-            || (!groupingSymbol.isEmpty() && text.mid(i).startsWith(groupingSymbol));
+        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == decimalSymbol || c == groupingSymbol;
     };
 
     Pattern pattern;
@@ -53,14 +60,14 @@ NumberFormatter::Pattern NumberFormatter::parsePattern(const QString& text) cons
     bool inFraction = false;
     int digitsSinceGrouping = -1;
     while (i < text.size() && isBodyAt(i)) {
-        if (text.mid(i).startsWith(decimalSymbol) && !inFraction) {
+        if (text[i] == decimalSymbol && !inFraction) {
             inFraction = true;
-            i += decimalSymbol.size();
+            ++i;
             continue;
         }
-        if (!inFraction && !groupingSymbol.isEmpty() && text.mid(i).startsWith(groupingSymbol)) {
+        if (text[i] == groupingSymbol && !inFraction) {
             digitsSinceGrouping = 0;
-            i += groupingSymbol.size();
+            ++i;
             continue;
         }
         const bool required = text[i] == QLatin1Char('0');
@@ -154,7 +161,11 @@ std::optional<double> NumberFormatter::parseWithPattern(const QString& text, con
     static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
     if (!number.match(body).hasMatch())
         return std::nullopt;
-    return body.toDouble();
+    // Digits past the largest double read as infinity, which no field can take.
+    const double value = body.toDouble();
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<double> NumberFormatter::numberFromString(const QString& text) const

@@ -3,9 +3,10 @@
 // The number formatter of text fields, in the old pattern style: a format of
 // up to three patterns "positive;zero;negative" (the zero and negative ones
 // optional), each made of literal text around a number written with '#' and
-// '0' digits, ',' for grouping and '.' for the decimal separator. With
-// localizesFormat() the pattern is written in the locale's separators
-// instead. Setting a format that groups turns thousand separators on.
+// '0' digits, ',' for grouping and '.' for the decimal separator, whatever
+// the locale. With localizesFormat() the texts shown and read use the
+// locale's separators instead of '.' and ','. Setting a format that groups
+// turns thousand separators on.
 //
 //   platform::NumberFormatter formatter;
 //   formatter.setFormat(QStringLiteral("#,##0.000;0.000;-#,##0.000"));
@@ -40,16 +41,17 @@ public:
     void setHasThousandSeparators(bool has) { m_hasThousandSeparators = has; }
     virtual bool usesGroupingSeparator() const { return m_hasThousandSeparators; }
 
-    // The locale's separators.
-    QString decimalSeparator() const { return m_locale.decimalPoint(); }
-    QString thousandSeparator() const { return m_locale.groupSeparator(); }
+    // The separators of the texts: the locale's when the format is localised.
+    QString decimalSeparator() const;
+    QString thousandSeparator() const;
 
     int maximumFractionDigits() const { return m_positive.maximumFractionDigits; }
 
     // Numbers (and booleans) only; nothing for any other value.
     virtual std::optional<QString> stringForObjectValue(const QVariant& value) const;
     // The whole text as a number of this format (grouping separators
-    // accepted), rounded to its fraction digits; nothing when it is not one.
+    // accepted), rounded to its fraction digits; nothing when it is not one,
+    // nor when it is too large to be a finite number.
     std::optional<double> numberFromString(const QString& text) const;
 
 private:

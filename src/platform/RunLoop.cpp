@@ -1,6 +1,7 @@
 #include "platform/RunLoop.h"
 
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -134,6 +135,7 @@ RunLoop::ModalScope::ModalScope()
     ZV_ASSERT(isMainThread(), "Modal runs happen on the main thread only.");
     hookEventDispatcher();
     ++state().modalDepth;
+    NotificationCenter::defaultCenter().postNotification(ModalRunWillBeginNotification);
 }
 
 RunLoop::ModalScope::~ModalScope()

@@ -4,6 +4,7 @@
 // run, lowest order first, when the main thread's event loop is next about to
 // wait. Main thread only.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -25,6 +26,11 @@ public:
                                     RunLoopModes modes = RunLoopModes::DefaultOnly);
     // Before the action ran; harmless after, and for unknown tokens.
     static void cancel(Token token);
+
+    // Posted to the default notification centre as each modal scope begins,
+    // before its run takes any event: whatever tracks the pointer lets go,
+    // since the run may take the release.
+    static inline const QString ModalRunWillBeginNotification = QStringLiteral("ZVModalRunWillBegin");
 
     // Marks a nested modal run for as long as it lives; nests.
     class ModalScope {

@@ -30,8 +30,6 @@ constexpr double kWheelStep = 30;
 // The depth of the full-screen edge zones, and what one point of depth scrolls.
 constexpr double kEdgeZone = 15;
 constexpr double kEdgeSpeed = 1.5;
-// The full-screen window reaches this far above the screen.
-constexpr double kFullScreenTitleOverhang = 25;
 
 double roundHalfAway(double value) { return std::round(value); }
 
@@ -291,8 +289,8 @@ bool ZVCenteringClipView::autoscroll(const ZVViewEvent& event)
             dx = (x - (w - kEdgeZone)) * kEdgeSpeed;
         if (y < kEdgeZone)
             dy = (kEdgeZone - y) * -kEdgeSpeed;
-        else if (y > h - (kEdgeZone + kFullScreenTitleOverhang))
-            dy = (y - (h - (kEdgeZone + kFullScreenTitleOverhang))) * kEdgeSpeed;
+        else if (y > h - kEdgeZone)
+            dy = (y - (h - kEdgeZone)) * kEdgeSpeed;
         scrollToPoint(fsAutoScrollConstrainedPoint({m_boundsOrigin.x + dx, m_boundsOrigin.y + dy}));
         if (dx != 0 || dy != 0)
             platform::NotificationCenter::defaultCenter().postNotification(FullScreenScrolledNotification, &event);

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QSizeGrip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kDidResignMainNotification = QStringLiteral("NSWindowDidResignMainNotification");
@@ -36,6 +39,22 @@ platform::Rect mainScreenAvailableFrame()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect g = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+}
+
+int widgetExtent(double points)
+{
+    return int(std::clamp(std::lround(points), 0L, long(QWIDGETSIZE_MAX)));
+}
+
+// No larger than the area, and moved inside it.
+platform::Rect withinArea(const platform::Rect& frame, const platform::Rect& area)
+{
+    platform::Rect r = frame;
+    r.size.width = std::min(r.size.width, area.size.width);
+    r.size.height = std::min(r.size.height, area.size.height);
+    r.origin.x = std::clamp(r.origin.x, platform::minX(area), platform::maxX(area) - r.size.width);
+    r.origin.y = std::clamp(r.origin.y, platform::minY(area), platform::maxY(area) - r.size.height);
+    return r;
 }
 
 } // namespace
@@ -114,6 +133,8 @@ ZVCustomWindow::ZVCustomWindow(const platform::Rect& contentRect, QWidget* paren
             if (n.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString() == kColorVariantKey)
                 redisplayCloseButtons();
         });
+    setMinSize(m_minSize);
+    setMaxSize(m_maxSize);
     setFrame(frameRectForContentRect(contentRect), false);
     layoutChrome();
 }
@@ -216,6 +237,19 @@ void ZVCustomWindow::setFrame(const platform::Rect& frame, bool display)
         update();
 }
 
+void ZVCustomWindow::setMinSize(platform::Size size)
+{
+    m_minSize = size;
+    // Qt's limits hold for the grip, the window manager and every resize.
+    setMinimumSize(widgetExtent(size.width), widgetExtent(size.height));
+}
+
+void ZVCustomWindow::setMaxSize(platform::Size size)
+{
+    m_maxSize = size;
+    setMaximumSize(widgetExtent(size.width), widgetExtent(size.height));
+}
+
 platform::Rect ZVCustomWindow::constrainFrameRectToScreen(const platform::Rect& frame) const
 {
     if (m_fullScreen)
@@ -282,7 +316,8 @@ void ZVCustomWindow::zoom()
     m_isZooming = true;
     const platform::Rect screen = mainScreenAvailableFrame();
     std::optional<platform::Rect> standard = m_delegate ? m_delegate->windowWillUseStandardFrame(screen) : std::nullopt;
-    const platform::Rect target = standard.value_or(screen);
+    // The standard frame fits the canvas, which may be larger than the screen.
+    const platform::Rect target = withinArea(standard.value_or(screen), screen);
     // The zoom button toggles between the standard frame and the person's.
     const bool atStandard = frame() == target;
     const platform::Rect next = atStandard && m_userFrame != platform::zeroRect ? m_userFrame : target;

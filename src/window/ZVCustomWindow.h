@@ -100,8 +100,9 @@ public:
     void setFrame(const platform::Rect& frame, bool display);
     platform::Size minSize() const { return m_minSize; }
     platform::Size maxSize() const { return m_maxSize; }
-    void setMinSize(platform::Size size) { m_minSize = size; }
-    void setMaxSize(platform::Size size) { m_maxSize = size; }
+    // The limits of the frame's size, applied to every resize.
+    void setMinSize(platform::Size size);
+    void setMaxSize(platform::Size size);
     platform::Rect constrainFrameRectToScreen(const platform::Rect& frame) const;
     // Centres the window a little above the middle of the main screen.
     void center();

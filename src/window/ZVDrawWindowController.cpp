@@ -201,6 +201,8 @@ void ZVDrawWindowController::loadWindow() const
     self->m_window = window;
     window->setWindowController(self);
     window->setWindowDelegate(self);
+    // The application asks it where sheets attach.
+    ZVApplication::setDelegateForWindow(window, self);
     window->setWindowTitle(m_document->displayName());
     auto* content = new ZVCustomWindowContentView;
     auto* layout = new QVBoxLayout(content);
@@ -332,16 +334,32 @@ void ZVDrawWindowController::redrawWithThreads(bool, const platform::Rect& rect,
 
 // Showing: the window is shown off screen first, so it never appears at
 // its place before it is ready, then it goes back there, behind the others.
+// The document brings it to the front once it is ready.
 void ZVDrawWindowController::showWindow()
 {
     ZVDocumentWindow* window = documentWindow();
     if (!window)
         return;
+    // A window on screen already would only lose its pixels on the way.
+    if (window->isVisible()) {
+        window->lower();
+        return;
+    }
     const QPoint origin = window->pos();
     window->move(kOffscreenOrigin, kOffscreenOrigin);
     platform::WindowController::showWindow();
     window->move(origin);
     window->lower();
+}
+
+void ZVDrawWindowController::makeWindowKeyAndOrderFront()
+{
+    ZVDocumentWindow* window = documentWindow();
+    if (!window)
+        return;
+    platform::WindowController::makeWindowKeyAndOrderFront();
+    if (m_view)
+        m_view->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ZVDrawWindowController::setDocumentEdited(bool edited)
@@ -522,6 +540,11 @@ platform::Rect ZVDrawWindowController::windowWillPositionSheet(const platform::R
     const double down = isInFullScreen() ? 3 : 2;
     // Screen rectangles are y down.
     return {proposed.origin.x, proposed.origin.y + down, proposed.size.width, proposed.size.height};
+}
+
+platform::Rect ZVDrawWindowController::windowWillPositionSheet(QWidget*, QWidget*, const platform::Rect& proposed) const
+{
+    return windowWillPositionSheet(proposed);
 }
 
 platform::Point ZVDrawWindowController::matrixCellIconAdjustmentForTag(int tag)

@@ -16,6 +16,7 @@
 //
 // Main thread only, except setProgressBarValue.
 
+#include "app/ZVSheetPositionDelegate.h"
 #include "document/ZVDocumentServices.h"
 #include "platform/Geometry.h"
 #include "render/ZVViewCollaborators.h"
@@ -40,7 +41,8 @@ class UmbraSlider;
 class ZVDrawWindowController : public QObject,
                                public ZVDocumentWindowController,
                                public ZVViewWindowController,
-                               public ZVCustomWindowDelegate {
+                               public ZVCustomWindowDelegate,
+                               public ZVSheetPositionDelegate {
     Q_OBJECT
 
 public:
@@ -68,6 +70,8 @@ public:
     platform::UndoManager* undoManager() const;
 
     void showWindow() override;
+    // In front and key, the canvas taking the keyboard.
+    void makeWindowKeyAndOrderFront() override;
     void setDocumentEdited(bool edited) override;
     void resizeWindowToFitImage() override;
     // The window's size for the image at 100 %, within its limits and the
@@ -125,6 +129,8 @@ public:
 
     // Sheets sit 2 points lower, 3 in full screen.
     platform::Rect windowWillPositionSheet(const platform::Rect& proposed) const;
+    platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
+                                           const platform::Rect& proposed) const override;
 
     static platform::Point matrixCellIconAdjustmentForTag(int tag);
     static platform::Point matrixCellTextAdjustmentForTag(int tag);

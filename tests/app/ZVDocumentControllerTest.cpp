@@ -12,6 +12,7 @@
 #include "opensave/ZVOS_Errors.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -24,9 +25,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -415,6 +418,24 @@ TEST_F(ZVDocumentControllerOpenTest, TheOpenPanelAndTheRecentListLeadToADocument
     EXPECT_EQ(document->fileURL(), url);
     EXPECT_EQ(m_reads, 2);
     EXPECT_TRUE(m_controller.alerts.empty());
+}
+
+TEST_F(ZVDocumentControllerOpenTest, WorkDeferredBeforeTheOpenPanelRunsAfterItNotInside)
+{
+    bool ran = false;
+    platform::RunLoop::performAtEndOfTurn(0, [&ran] { ran = true; });
+    // The timer fires inside the panel's own loop, after it has waited once.
+    std::optional<bool> ranWhileThePanelRan;
+    QTimer::singleShot(30, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        ranWhileThePanelRan = ran;
+        panel->reject();
+    });
+    m_controller.openDocument();
+    EXPECT_EQ(ranWhileThePanelRan, std::optional<bool>(false));
+    EXPECT_TRUE(m_controller.documents().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
 }
 
 TEST_F(ZVDocumentControllerOpenTest, AFileThatCannotBeReadShowsTheOpenAlertNamedAfterIt)

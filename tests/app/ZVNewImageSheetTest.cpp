@@ -242,6 +242,55 @@ TEST_F(NewImageSheet, TypedValuesAreCorrectedWhenEditingEnds)
     });
 }
 
+TEST_F(NewImageSheet, NumbersTooLargeForAnyValueAreRefusedAndTheFieldKeepsItsValue)
+{
+    runSheet([&] {
+        choose(w().widthPopUp, "pixels");
+        type(w().widthField, "640");
+        int beeps = zvtest::TestApplication::beeps;
+        for (const QString& typed : {QString(400, QLatin1Char('9')), QStringLiteral("1") + QString(320, QLatin1Char('0'))}) {
+            type(w().widthField, typed);
+            EXPECT_EQ(shown(w().widthField), QStringLiteral("640"));
+            EXPECT_EQ(zvtest::TestApplication::beeps, ++beeps);
+        }
+        EXPECT_EQ(m_sheet->cachedValues().value(Sheet::WidthKey).toDouble(), 640);
+        click(w().cancelButton);
+    });
+}
+
+// A comma-decimal locale: the fields' pattern keeps its own terms, the
+// numbers show with the locale's comma.
+class GermanNewImageSheet : public NewImageSheet {
+protected:
+    void SetUp() override
+    {
+        m_savedLocale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        NewImageSheet::SetUp();
+    }
+    void TearDown() override
+    {
+        NewImageSheet::TearDown();
+        QLocale::setDefault(m_savedLocale);
+    }
+    QLocale m_savedLocale;
+};
+
+TEST_F(GermanNewImageSheet, FieldsShowTheLocalesDecimalComma)
+{
+    runSheet([&] {
+        choose(w().presetsPopUp, "VGA"); // 72 pixels per inch
+        choose(w().resolutionPopUp, "pixels/cm");
+        EXPECT_EQ(shown(w().resolutionField), QStringLiteral("28,346"));
+        choose(w().widthPopUp, "inches");
+        type(w().widthField, "0,0004");
+        EXPECT_EQ(shown(w().widthField), QStringLiteral("0"));
+        type(w().heightField, "2,5");
+        EXPECT_EQ(shown(w().heightField), QStringLiteral("2,5"));
+        click(w().cancelButton);
+    });
+}
+
 TEST_F(NewImageSheet, PresetsFillTheFieldsAndAreRemembered)
 {
     runSheet([&] {
@@ -451,6 +500,22 @@ TEST_F(NewImageSheet, SavesTheCurrentSizeAsANewPreset)
     nextRun.loadSavedPresetsIfNeeded();
     ASSERT_TRUE(nextRun.presetWithName(QStringLiteral("Small Banner")));
     EXPECT_EQ(nextRun.presetWithName(QStringLiteral("Small Banner"))->getID(), added->getID());
+}
+
+TEST_F(NewImageSheet, TheNewPresetSheetKeepsItsPlaceBelowTheTitleStripWhenTheWindowMoves)
+{
+    runSheet([&] {
+        m_sheet->presets_actionMenuAction(0);
+        const ZVNewPresetSheetOutlets& s = m_sheet->newPresetSheet();
+        ASSERT_TRUE(s.window->isVisible());
+        const auto offset = [&] { return s.window->pos().y() - w().window->geometry().y(); };
+        EXPECT_EQ(offset(), int(Sheet::SheetOffset));
+        w().window->move(w().window->pos() + QPoint(30, 40));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(offset(), int(Sheet::SheetOffset)) << "after the window moved";
+        click(s.cancelButton);
+        click(w().cancelButton);
+    });
 }
 
 TEST_F(NewImageSheet, Screenshot)

@@ -35,12 +35,14 @@ TEST(ZVSizeFormatter, TrimsTheFractionOnly)
 
 TEST(ZVSizeFormatter, FollowsTheLocalesDecimalSeparator)
 {
-    // The format as the German string table gives it.
-    const auto sizes = formatter(QStringLiteral("#.##0,000;0,000;-#.##0,000"), QLocale(QLocale::German, QLocale::Germany));
+    // The pattern keeps its own terms; only the texts are German.
+    const auto sizes = formatter(kSizeFormat, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(sizes->stringFor(8.5), QStringLiteral("8,5"));
     EXPECT_EQ(sizes->stringFor(8), QStringLiteral("8"));
     EXPECT_EQ(sizes->stringFor(12345.25), QStringLiteral("12345,25"));
     EXPECT_EQ(sizes->numberFromString(QStringLiteral("2,54")), 2.54);
+    EXPECT_EQ(sizes->stringFor(28.3464567), QStringLiteral("28,346"));
+    EXPECT_EQ(sizes->stringFor(0), QStringLiteral("0"));
 }
 
 TEST(ZVSizeFormatter, WholeNumberFormatsKeepTheirZeros)

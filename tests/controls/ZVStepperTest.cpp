@@ -6,10 +6,16 @@
 #include "controls/UmbraImages.h"
 #include "controls/ZVStepper.h"
 #include "controls/ZVStepperCell.h"
+#include "platform/RunLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -131,6 +137,94 @@ TEST_F(Stepper, AwakeFromNibCopiesOnlyTheAction)
     EXPECT_EQ(fresh.stepperCell()->maxValue(), 59);
     fresh.sendAction();
     EXPECT_EQ(actions, 1);
+}
+
+// A press whose release never comes: the stepper ends it where it lost the
+// pointer and sends no further step; the owner's bracket still closes once,
+// with an undo registration for what the press changed.
+class HeldStepper : public Stepper {
+protected:
+    void SetUp() override
+    {
+        Stepper::SetUp();
+        ZVPlatformStepper::setAutorepeatIntervals(5, 5);
+        stepper.show();
+        hudtest::press(&stepper, {6, 4});
+        QTRY_VERIFY_WITH_TIMEOUT(owner.actions >= 3, 5000);
+    }
+    void TearDown() override { ZVPlatformStepper::setAutorepeatIntervals(500, 100); }
+
+    // After the press lost its release: no more steps while the repeat would
+    // have run many, then the one closing action.
+    void expectEndedWithoutRelease()
+    {
+        EXPECT_FALSE(stepper.isTracking());
+        const int actions = owner.actions;
+        const double value = stepper.doubleValue();
+        QTest::qWait(60);
+        platform::RunLoop::runPendingActionsForTesting();
+        EXPECT_EQ(stepper.doubleValue(), value);
+        EXPECT_EQ(owner.actions, actions + 1) << "only the closing action";
+        EXPECT_EQ(owner.registrations, 1);
+        // The release that arrives late changes nothing.
+        hudtest::release(&stepper, {6, 4});
+        EXPECT_EQ(owner.actions, actions + 1);
+    }
+};
+
+TEST_F(HeldStepper, HidingEndsThePress)
+{
+    stepper.hide();
+    expectEndedWithoutRelease();
+}
+
+TEST_F(HeldStepper, DisablingEndsThePress)
+{
+    stepper.setEnabled(false);
+    expectEndedWithoutRelease();
+}
+
+TEST_F(HeldStepper, APopupTakingThePointerEndsThePress)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(300, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isTracking(), 5000);
+    menu.close();
+    expectEndedWithoutRelease();
+}
+
+// The action opens an alert, as a refused value does: the alert's run takes
+// the release, and the stepper stops before the alert's loop turns once.
+TEST_F(Stepper, AModalRunBegunByTheActionEndsThePress)
+{
+    ZVPlatformStepper::setAutorepeatIntervals(5, 5);
+    int stepsInsideTheRun = 0;
+    bool inRun = false;
+    stepper.setAction([&](QWidget*) {
+        ++owner.actions;
+        if (inRun) {
+            ++stepsInsideTheRun;
+            return;
+        }
+        if (owner.actions != 2)
+            return;
+        inRun = true;
+        platform::RunLoop::ModalScope alert;
+        QEventLoop loop;
+        QTimer::singleShot(60, &loop, &QEventLoop::quit);
+        loop.exec();
+        inRun = false;
+    });
+    hudtest::press(&stepper, {6, 4});
+    QTRY_VERIFY_WITH_TIMEOUT(owner.actions >= 2 && !inRun, 5000);
+    EXPECT_FALSE(stepper.isTracking());
+    EXPECT_EQ(stepsInsideTheRun, 0);
+    const double value = stepper.doubleValue();
+    QTest::qWait(40);
+    EXPECT_EQ(stepper.doubleValue(), value);
+    hudtest::release(&stepper, {6, 4});
+    ZVPlatformStepper::setAutorepeatIntervals(500, 100);
 }
 
 } // namespace

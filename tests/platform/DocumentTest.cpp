@@ -3,6 +3,7 @@
 // to a URL, revert and the close check.
 #include "platform/Document.h"
 #include "platform/DocumentController.h"
+#include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 
@@ -14,8 +15,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 using namespace platform;
 
@@ -381,6 +387,34 @@ TEST_F(DocumentTest, TheCloseCheckAsksOnlyAboutUnsavedChanges)
         EXPECT_EQ(receivedContext, &context) << item.what;
         EXPECT_EQ(document.writes.size(), item.writes) << item.what;
     }
+}
+
+// The alert is played by a nested event loop that waits before it answers
+// (a real message box leaks inside the system's libraries under the
+// sanitizers).
+TEST_F(DocumentTest, WorkDeferredBeforeTheSaveAlertRunsAfterItNotInside)
+{
+    TestDocument document;
+    document.setFileURL(file("unsaved.png"));
+    document.setFileType("PNG");
+    document.updateChangeCount(ChangeDone);
+    bool ran = false;
+    RunLoop::performAtEndOfTurn(0, [&ran] { ran = true; });
+    std::optional<bool> ranWhileTheAlertRan;
+    const DocumentAlertRunner previous = setDocumentAlertRunner([&](const DocumentAlert&) {
+        QEventLoop alertLoop;
+        QTimer::singleShot(30, &alertLoop, &QEventLoop::quit);
+        alertLoop.exec();
+        ranWhileTheAlertRan = ran;
+        return 2; // Cancel
+    });
+    bool closes = true;
+    document.canCloseDocumentWithDelegate([&closes](Document*, bool shouldClose, void*) { closes = shouldClose; },
+                                          nullptr);
+    setDocumentAlertRunner(previous);
+    EXPECT_EQ(ranWhileTheAlertRan, std::optional<bool>(false));
+    EXPECT_FALSE(closes);
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
 }
 
 TEST_F(DocumentTest, ClosingADocumentClosesItsWindowsAndLeavesTheController)

@@ -46,20 +46,35 @@ TEST(NumberFormatter, ParsesInTheFormatsTerms)
     const std::pair<QString, std::optional<double>> cases[] = {
         {"1,234.567", 1234.57}, {"-12", -12.0}, {".5", 0.5}, {"7.", 7.0},
         {"", std::nullopt}, {"12a", std::nullopt}, {"1.2.3", std::nullopt}, {"--1", std::nullopt},
+        // Too large for a finite number.
+        {"1e999", std::nullopt}, {QString(400, QLatin1Char('9')), std::nullopt},
+        {"-" + QString(400, QLatin1Char('9')), std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(formatter.numberFromString(text), expected) << text.toStdString();
 }
 
-TEST(NumberFormatter, ALocalisedFormatUsesTheLocalesSymbols)
+// The pattern is read in its own terms in every locale; the texts shown and
+// read use the locale's symbols only when the format is localised.
+TEST(NumberFormatter, ALocalisedFormatShowsAndReadsTheLocalesSymbols)
 {
     NumberFormatter formatter;
     formatter.setLocale(QLocale(QLocale::German, QLocale::Germany));
     formatter.setLocalizesFormat(true);
-    formatter.setFormat(QStringLiteral("#.##0,00"));
-    EXPECT_EQ(formatter.stringForObjectValue(1234.5), QStringLiteral("1.234,50"));
+    formatter.setFormat(QStringLiteral("#,##0.000;0.000;-#,##0.000"));
+    EXPECT_EQ(formatter.maximumFractionDigits(), 3);
+    const std::pair<double, QString> cases[] = {
+        {1234.5, "1.234,500"}, {28.3464567, "28,346"}, {0, "0,000"}, {-0.5, "-0,500"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(formatter.stringForObjectValue(value), expected) << value;
     EXPECT_EQ(formatter.numberFromString(QStringLiteral("1.234,5")), 1234.5);
+    EXPECT_EQ(formatter.numberFromString(QStringLiteral("2,54")), 2.54);
     EXPECT_EQ(formatter.decimalSeparator(), QStringLiteral(","));
+
+    formatter.setLocalizesFormat(false);
+    EXPECT_EQ(formatter.stringForObjectValue(1234.5), QStringLiteral("1,234.500"));
+    EXPECT_EQ(formatter.numberFromString(QStringLiteral("2.54")), 2.54);
 }
 
 } // namespace
