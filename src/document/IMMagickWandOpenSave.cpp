@@ -143,8 +143,9 @@ bool IMMagickWandOpenSave::ZVOSF_SaveFileAtURL(const QUrl& url, const QString& u
                                                platform::Error* error)
 {
     std::unique_ptr<ZVOS_FileManager> manager = ZVOS_FileManager::initWithDelegate(this);
-    beginSave();
-    const std::optional<platform::Error> reported = saveWithFileManager(*manager, *this, url, uti, magickType);
+    std::optional<platform::Error> reported = beginSave(url);
+    if (!reported)
+        reported = saveWithFileManager(*manager, *this, url, uti, magickType);
     manager->cleanupOpenSaveManagers();
     manager.reset();
     endSave();

@@ -87,6 +87,8 @@ public:
     // The type is not used: the framework knows files by their bytes. True
     // when the framework reported no error; the error otherwise.
     bool openFileAtURL(const QUrl& url, const QString& type, platform::Error* error);
+    // Without the memory for the flattened image nothing is written and the
+    // error says so.
     bool ZVOSF_SaveFileAtURL(const QUrl& url, const QString& uti, const char* magickType, platform::Error* error);
 
     // The side the flat-image callback builds in: the temporary document's
@@ -272,8 +274,8 @@ public:
 
 private:
     // The flattened image made at the start of a save, and all it leaves
-    // behind dropped at the end.
-    void beginSave();
+    // behind dropped at the end. The error when it cannot be made.
+    std::optional<platform::Error> beginSave(const QUrl& url);
     void endSave();
     // The info controller's answers, or the properties' own without one.
     int fileOrientation(const QVariantMap& properties) const;

@@ -10,10 +10,14 @@
 #include "model/IMRootLayer.h"
 #include "model/ZVImageBuffer.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "opensave/ZVOS_Errors.h"
+#include "platform/LocalizedString.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -55,16 +59,28 @@ std::shared_ptr<ZVLayerPixelsHolder> holderOfSinglePlainLayer(const IMMagickWand
 
 } // namespace
 
-void IMMagickWandOpenSave::beginSave()
+std::optional<platform::Error> IMMagickWandOpenSave::beginSave(const QUrl& url)
 {
     m_saveProperties.reset();
     m_saveImagePixelsHolder = holderOfSinglePlainLayer(m_magickWand);
-    if (!m_saveImagePixelsHolder) {
-        m_saveImagePixelsHolder = m_magickWand.pixelHolderForSaveOperation();
-        return;
+    if (m_saveImagePixelsHolder) {
+        m_saveImagePixelsHolder->setResolution(m_magickWand.imageResolution());
+        m_saveImagePixelsHolder->setResolutionUnits(m_magickWand.imageUnits());
+        return std::nullopt;
     }
-    m_saveImagePixelsHolder->setResolution(m_magickWand.imageResolution());
-    m_saveImagePixelsHolder->setResolutionUnits(m_magickWand.imageUnits());
+    m_saveImagePixelsHolder = m_magickWand.pixelHolderForSaveOperation();
+    if (m_saveImagePixelsHolder)
+        return std::nullopt;
+    // Nothing is written: the file stays as it was. The errno code, as the
+    // atomic file's own failures have, shows the reason to the person.
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return platform::Error(ZVSaveErrorDomain, ENOMEM,
+                           {{platform::Error::LocalizedDescriptionKey,
+                             ZVLocalizedString("The file \u201c%1\u201d couldn\u2019t be saved.")
+                                 .arg(QFileInfo(path).fileName())},
+                            {platform::Error::LocalizedFailureReasonKey,
+                             ZVLocalizedString("There is not enough memory.")},
+                            {platform::Error::FilePathKey, path}});
 }
 
 void IMMagickWandOpenSave::endSave()

@@ -245,11 +245,15 @@ bool IMBitmapLayer::trimLayerCreateNewPixelsHolderIfNeeded(bool createNewPixelsH
         bottom = j;
     }
 
+    // Without the memory for the cut pixels the layer stays as it is, origin
+    // and pixels both: a trim only saves space.
     if (left == width) {
         if (width == 1 && height == 1)
             return false;
-        setLayerOrigin({0, 0});
         auto empty = ZVImageBuffer::initWithSize({1, 1});
+        if (!empty)
+            return false;
+        setLayerOrigin({0, 0});
         if (createNewPixelsHolder)
             setMagickWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(empty)));
         else
@@ -259,17 +263,15 @@ bool IMBitmapLayer::trimLayerCreateNewPixelsHolderIfNeeded(bool createNewPixelsH
     if (left == 0 && top == 0 && right == width - 1 && bottom == height - 1)
         return false;
 
-    const platform::Point origin = layerOrigin();
-    setLayerOrigin({origin.x + double(left), origin.y + double(top)});
     const std::uint64_t newWidth = std::max<std::uint64_t>(1, right - left + 1);
     const std::uint64_t newHeight = std::max<std::uint64_t>(1, bottom - top + 1);
-    if (createNewPixelsHolder) {
-        auto holder = m_layerPixelsHolder->copy();
-        holder->extentImageToWidth(newWidth, newHeight, std::int64_t(left), std::int64_t(top));
+    ZVLayerPixelsHolder::Pointer holder = createNewPixelsHolder ? m_layerPixelsHolder->copy() : m_layerPixelsHolder;
+    if (!holder->extentImageToWidth(newWidth, newHeight, std::int64_t(left), std::int64_t(top)))
+        return false;
+    const platform::Point origin = layerOrigin();
+    setLayerOrigin({origin.x + double(left), origin.y + double(top)});
+    if (createNewPixelsHolder)
         setMagickWandContainer(std::move(holder));
-    } else {
-        m_layerPixelsHolder->extentImageToWidth(newWidth, newHeight, std::int64_t(left), std::int64_t(top));
-    }
     return true;
 }
 
@@ -366,9 +368,11 @@ bool IMBitmapLayer::trimLayerByMode(std::int32_t mode, bool trimTop, bool trimRi
     if (result == rect)
         return answer(rect, false);
     if (!calculateOnly) {
+        // Without the memory for the cut pixels, origin and pixels both stay.
+        if (!m_layerPixelsHolder->extentImageToWidth(std::uint64_t(right - left + 1), std::uint64_t(bottom - top + 1),
+                                                     left, top))
+            return answer(rect, false);
         setLayerOrigin(result.origin);
-        m_layerPixelsHolder->extentImageToWidth(std::uint64_t(right - left + 1), std::uint64_t(bottom - top + 1), left,
-                                                top);
     }
     return answer(result, true);
 }

@@ -1,12 +1,13 @@
 #include "model/IMCIHelpers.h"
 
+#include "ci/Geometry.h"
 #include "model/IMSelectionServices.h"
 #include "model/ZVImageBuffer.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,32 +37,38 @@ platform::Rect selectionMaskRectForCanvasRect(const IMSelectionServices& selecti
 void safeRender(const ci::Context& context, const ci::Image& image, void* toBitmap, std::size_t rowBytes,
                 const platform::Rect& bounds, ci::PixelFormat format, const ci::ColorSpace& colorSpace)
 {
-    if (!image || !toBitmap)
+    // The engine refuses infinite bounds and writes nothing then: the
+    // caller's pixels must stay as they were.
+    if (!image || !toBitmap || ci::isInfiniteRect(bounds))
         return;
-    const auto width = std::size_t(std::max(0.0, bounds.size.width));
-    const auto height = std::size_t(std::max(0.0, bounds.size.height));
-    if (width == 0 || height == 0)
+    // What the engine writes for fractional bounds: the pixels whose centres
+    // lie inside. The scratch is sized from those, never from the bounds.
+    const ci::PixelRect area = ci::pixelsCentredIn(bounds);
+    if (area.isEmpty())
         return;
+    const auto width = std::size_t(area.width);
+    const auto height = std::size_t(area.height);
 
     // An odd height gets one more row below (Core Image's y runs up), which
     // lands last in the scratch buffer and is not copied out.
-    const float halfHeight = std::floor(float(bounds.size.height) / 2.0f);
-    const double evenHeight = 2.0 * double(halfHeight);
-    platform::Rect rendered = bounds;
-    if (bounds.size.height != evenHeight) {
-        rendered.origin.y -= 1;
-        rendered.size.height += 1;
+    ci::PixelRect rendered = area;
+    if (height % 2 != 0) {
+        rendered.y -= 1;
+        rendered.height += 1;
     }
-    const auto renderedHeight = std::size_t(rendered.size.height);
+    const auto renderedHeight = std::size_t(rendered.height);
 
     const std::size_t rowLength = width * std::size_t(ci::bytesPerPixel(format));
     const std::size_t scratchRowBytes = ZVImageBuffer::allignedBytesOf(rowLength);
+    if (renderedHeight > std::numeric_limits<std::size_t>::max() / scratchRowBytes)
+        return;
     const std::unique_ptr<std::uint8_t, decltype(&std::free)> scratch(
         static_cast<std::uint8_t*>(std::aligned_alloc(64, scratchRowBytes * renderedHeight)), &std::free);
     if (!scratch)
         return;
     std::memset(scratch.get(), 0, scratchRowBytes * renderedHeight);
-    context.render(image, scratch.get(), std::ptrdiff_t(scratchRowBytes), rendered, format, colorSpace);
+    // Whole-pixel bounds select exactly the pixels of the area.
+    context.render(image, scratch.get(), std::ptrdiff_t(scratchRowBytes), rendered.toRect(), format, colorSpace);
 
     auto* destination = static_cast<std::uint8_t*>(toBitmap);
     for (std::size_t row = 0; row < height; ++row)

@@ -42,12 +42,14 @@ inline double IMMaskLuminance(double red, double green, double blue)
 platform::Rect selectionMaskRectForCanvasRect(const IMSelectionServices& selection, const platform::Rect& rect,
                                               double canvasHeight);
 
-// Renders the bounds of the image into `toBitmap`: as many rows as the
-// bounds are high, each `rowBytes` apart, and only width × pixel-size bytes
-// of each row. The render goes through a scratch buffer of an even number of
-// rows (one extra row below the bounds when their height is odd) with
+// Renders the bounds of the image into `toBitmap`: the pixels the engine
+// writes for them (those whose centres lie inside, so whole-pixel bounds give
+// as many rows as they are high), each row `rowBytes` apart, and only width ×
+// pixel-size bytes of each row. The render goes through a scratch buffer of
+// an even number of rows (one extra row below when the height is odd) with
 // 64-byte-aligned rows, so the caller's memory never sees the scratch
-// layout. A null image writes nothing. A null colour space renders into the
-// context's output space.
+// layout. A null image, infinite bounds or a scratch that cannot be had
+// write nothing. A null colour space renders into the context's output
+// space.
 void safeRender(const ci::Context& context, const ci::Image& image, void* toBitmap, std::size_t rowBytes,
                 const platform::Rect& bounds, ci::PixelFormat format, const ci::ColorSpace& colorSpace);

@@ -53,6 +53,10 @@ namespace platform {
 class UndoManager;
 }
 
+// The image model's errors: code ENOMEM when an edit could not have the
+// memory it needs.
+inline const QString IMMagickWandErrorDomain = QStringLiteral("IMMagickWandErrorDomain");
+
 // What the default layer-change undo handler gets and registers again.
 struct IMLayerChangeUndoInfo {
     // "actionName"
@@ -287,7 +291,9 @@ public:
     // the editors at placement 0) into its pixels over the rectangle, cut by
     // the editor's clipping mode, growing the layer as needed, then trims
     // it. With an undo name the old pixels of the rectangle are saved first.
-    // Answers the canvas rectangle written, or the zero rectangle.
+    // Answers the canvas rectangle written, or the zero rectangle. A layer
+    // that cannot grow (not enough memory) keeps its origin and pixels, no
+    // undo step is registered and the person is told.
     platform::Rect renderLayer(const IMBaseLayer::Pointer& layer, const platform::Rect& renderRectInCanvas,
                                const QString& registerUndoWithName, std::int32_t finalImageReturnForPlacement = 0);
     ci::Image imageOfLayer(const IMBaseLayer::Pointer& layer);
@@ -299,14 +305,18 @@ public:
 
     // The composite of the layers (and their descendants; none: all
     // layers) over the canvas, or over the union of their rectangles, in a
-    // new holder; the rectangle it covers goes to resultRect.
+    // new holder; the rectangle it covers goes to resultRect. Null, with
+    // the layers untouched, when there is not enough memory for its pixels:
+    // callers give up and tell the person.
     std::shared_ptr<ZVLayerPixelsHolder> pixelHolderOfMergedLayers(const LayerList& layers, bool cropToImage,
                                                                    platform::Rect* resultRect = nullptr);
     // A new trimmed layer of the merged pixels named after the first layer;
-    // null for no layers. Not inserted anywhere.
+    // null for no layers or without the memory for them. Not inserted
+    // anywhere.
     std::shared_ptr<IMBitmapLayer> mergeLayers(const LayerList& layers, bool cropToImage = false);
     // Every layer over the canvas with the resolution: red, green, blue,
-    // alpha for printing; blue, green, red, alpha for saving.
+    // alpha for printing; blue, green, red, alpha for saving. Null without
+    // the memory for them.
     std::shared_ptr<ZVLayerPixelsHolder> flatHolderForPrintOperation();
     std::shared_ptr<ZVLayerPixelsHolder> pixelHolderForSaveOperation();
     // A transparent image of the canvas size, kept until the size changes.

@@ -15,9 +15,13 @@
 #include "model/ZVLayerEditor.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "model/ZVLayerUndoHolder.h"
+#include "model/ZVUndoStoreManager.h"
+#include "platform/Error.h"
+#include "platform/LocalizedString.h"
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -41,6 +45,26 @@ struct PixelArea {
     {
     }
 };
+
+// Grows the holder as the commit asks; false, with the pixels as they were,
+// when it cannot. Asking for the size it already has is no failure.
+bool growPixels(ZVLayerPixelsHolder& holder, std::uint64_t width, std::uint64_t height, std::int64_t x, std::int64_t y)
+{
+    if (holder.extentImageToWidth(width, height, x, y))
+        return true;
+    return x == 0 && y == 0 && holder.getImageWidth() == width && holder.getImageHeight() == height;
+}
+
+void presentNotEnoughMemoryToCommit(const IMBaseLayer& layer)
+{
+    const QString name = layer.name();
+    ZVUndoStoreManager::sharedUndoStoreManager()->presentErrorAtEndOfTurn(platform::Error(
+        IMMagickWandErrorDomain, ENOMEM,
+        {{platform::Error::LocalizedDescriptionKey,
+          name.isEmpty() ? ZVLocalizedString("The change could not be made to the layer.")
+                         : ZVLocalizedString("The change could not be made to the layer \u201c%1\u201d.").arg(name)},
+         {platform::Error::LocalizedFailureReasonKey, ZVLocalizedString("There is not enough memory.")}}));
+}
 
 } // namespace
 
@@ -275,36 +299,46 @@ platform::Rect IMMagickWand::renderLayer(const IMBaseLayer::Pointer& layer, cons
         return platform::zeroRect;
     }
 
+    // The old pixels of R are saved before the layer grows; the step is
+    // registered only once the commit is sure to run to its end.
+    ZVLayerUndoHolder::Pointer undoHolder;
     if (!registerUndoWithName.isNull()) {
         const platform::Rect region{rect.origin.x - layerRect.origin.x, rect.origin.y - layerRect.origin.y,
                                     rect.size.width, rect.size.height};
-        registerDefaultUndoWithActionNameUndoHolder(
-            registerUndoWithName, ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(layer, region), false);
+        undoHolder = ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(layer, region);
     }
 
     const ZVLayerPixelsHolder::Pointer& holder = bitmap->layerPixelsHolder();
     const platform::Rect grown = platform::unionRect(rect, layerRect);
-    if (grown != layerRect) {
-        holder->extentImageToWidth(std::uint64_t(grown.size.width), std::uint64_t(grown.size.height),
-                                   std::int64_t(grown.origin.x - layerRect.origin.x),
-                                   std::int64_t(grown.origin.y - layerRect.origin.y));
+    if (grown != layerRect
+        && growPixels(*holder, std::uint64_t(grown.size.width), std::uint64_t(grown.size.height),
+                      std::int64_t(grown.origin.x - layerRect.origin.x),
+                      std::int64_t(grown.origin.y - layerRect.origin.y)))
         bitmap->setLayerOrigin(grown.origin);
-    }
 
     const ZVImageBuffer::Pointer buffer = holder->_imageBuffer();
-    if (buffer) {
-        const platform::Rect present = bitmap->layerRect();
-        const std::size_t rowBytes = buffer->rowBytes();
-        auto* destination = static_cast<std::uint8_t*>(buffer->bytes())
-            + std::size_t(rect.origin.y - present.origin.y) * rowBytes + std::size_t(rect.origin.x - present.origin.x) * 4;
-        safeRender(IMCIRenderingContext(workingColorSpace()), image, destination, rowBytes,
-                   canvasRectToCoreImage(rect, canvas.size.height), ci::PixelFormat::ARGB8, {});
+    const platform::Rect present = bitmap->layerRect();
+    const platform::Rect pixels{0, 0, double(buffer ? buffer->bufferWidth() : 0),
+                                double(buffer ? buffer->bufferHeight() : 0)};
+    if (!buffer || !platform::containsRect(pixels, platform::offsetRect(rect, -present.origin.x, -present.origin.y))) {
+        // The layer could not grow (or page in): origin and pixels stay,
+        // and the commit is given up before anything is written.
         m_renderer->doneRenderingToPixels();
-        ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(
-            {destination, std::size_t(rect.size.height), std::size_t(rect.size.width), rowBytes});
-    } else {
-        m_renderer->doneRenderingToPixels();
+        bitmap->setVisible(wasVisible);
+        presentNotEnoughMemoryToCommit(*bitmap);
+        return platform::zeroRect;
     }
+    if (undoHolder)
+        registerDefaultUndoWithActionNameUndoHolder(registerUndoWithName, std::move(undoHolder), false);
+
+    const std::size_t rowBytes = buffer->rowBytes();
+    auto* destination = static_cast<std::uint8_t*>(buffer->bytes())
+        + std::size_t(rect.origin.y - present.origin.y) * rowBytes + std::size_t(rect.origin.x - present.origin.x) * 4;
+    safeRender(IMCIRenderingContext(workingColorSpace()), image, destination, rowBytes,
+               canvasRectToCoreImage(rect, canvas.size.height), ci::PixelFormat::ARGB8, {});
+    m_renderer->doneRenderingToPixels();
+    ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(
+        {destination, std::size_t(rect.size.height), std::size_t(rect.size.width), rowBytes});
 
     holder->setImageBufferDirty(true);
     bitmap->trimLayer();

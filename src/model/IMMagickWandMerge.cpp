@@ -65,9 +65,13 @@ std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderOfMergedLayers(con
     merged = platform::integralRect(merged);
     if (resultRect)
         *resultRect = merged;
-    ZVImageBuffer::Pointer buffer = merged == platform::zeroRect ? nullptr : ZVImageBuffer::initWithSize(merged.size);
-    if (!buffer)
+    if (merged == platform::zeroRect)
         return ZVLayerPixelsHolder::smallHolder();
+    // No stand-in when the memory cannot be had: a save would write it over
+    // the person's file, a merge would replace the layers by it.
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(merged.size);
+    if (!buffer)
+        return nullptr;
 
     if (m_renderer) {
         m_renderer->prepareForRenderingToPixels();
@@ -105,6 +109,8 @@ std::shared_ptr<IMBitmapLayer> IMMagickWand::mergeLayers(const LayerList& layers
         return nullptr;
     platform::Rect merged;
     ZVLayerPixelsHolder::Pointer holder = pixelHolderOfMergedLayers(layers, cropToImage, &merged);
+    if (!holder)
+        return nullptr;
     const QString name = layers.front()->name().isEmpty() ? uniqueLayerName() : layers.front()->name();
     const IMBitmapLayer::Pointer layer = IMBitmapLayer::initWithWandContainer(std::move(holder), name);
     layer->setLayerOrigin(merged.origin);
@@ -118,6 +124,8 @@ std::shared_ptr<IMBitmapLayer> IMMagickWand::mergeLayers(const LayerList& layers
 std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::flatHolderForPrintOperation()
 {
     ZVLayerPixelsHolder::Pointer holder = pixelHolderForSaveOperation();
+    if (!holder)
+        return nullptr;
     if (const ZVImageBuffer::Pointer buffer = holder->_imageBuffer()) {
         imagelib::permuteChannels(buffer->bufferDescription(), buffer->bufferDescription(),
                                   imagelib::kSwapFirstAndThirdChannel);
@@ -128,6 +136,8 @@ std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::flatHolderForPrintOperation()
 std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderForSaveOperation()
 {
     ZVLayerPixelsHolder::Pointer holder = pixelHolderOfMergedLayers(layersList(), true);
+    if (!holder)
+        return nullptr;
     holder->setResolution(imageResolution());
     holder->setResolutionUnits(imageUnits());
     return holder;

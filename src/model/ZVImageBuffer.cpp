@@ -36,9 +36,18 @@ std::optional<std::size_t> side(double value)
     return std::size_t(value);
 }
 
+// Rounded up in integer steps. Below 2^24, where a float holds every whole
+// side, a fraction too small to show in a float (10.0000001) adds no pixel,
+// as the single-precision rule has it; above, whole sides stay exact and any
+// fraction adds one.
 std::optional<std::size_t> roundedUpSide(double value)
 {
-    return side(std::ceil(float(value)));
+    if (!(value > 0) || value > kLargestSide)
+        return side(value);
+    constexpr double kLargestExactFloatSide = 16777216; // 2^24
+    const double whole = std::floor(value);
+    const bool addsPixel = whole < kLargestExactFloatSide ? float(value) > float(whole) : value > whole;
+    return side(addsPixel ? whole + 1 : whole);
 }
 
 std::optional<std::size_t> truncatedSide(double value)
@@ -139,9 +148,14 @@ ZVImageBuffer::Pointer ZVImageBuffer::allocate(std::size_t width, std::size_t he
     const auto rowLength = product(width, 4);
     if (!rowLength || *rowLength > std::numeric_limits<std::size_t>::max() - 63)
         return nullptr;
-    const std::size_t rowBytes = allignedBytesOf(*rowLength);
+    return initWithWidth(width, height, allignedBytesOf(*rowLength), mustBeEmpty);
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithWidth(std::size_t width, std::size_t height, std::size_t rowBytes,
+                                                    bool mustBeEmpty)
+{
     const auto length = product(rowBytes, height);
-    if (!length)
+    if (!length || !rowsHoldWidth(width, rowBytes))
         return nullptr;
     auto data = _ZVSharedImageBufferCache::sharedInstance()->dataHolderWithLength(*length, mustBeEmpty);
     if (!data)

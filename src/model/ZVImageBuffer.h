@@ -76,9 +76,16 @@ public:
     // flag set, or null where stated; those that allocate answer null when
     // the memory cannot be had.
 
-    // Each side rounded up (ceil, in single precision); zeroed when
-    // mustBeEmpty, otherwise left as the allocator gives it.
+    // Each side rounded up (a fraction below single precision adds no
+    // pixel; whole sides stay exact at any size); zeroed when mustBeEmpty,
+    // otherwise left as the allocator gives it.
     static Pointer initWithSize(platform::Size size, bool mustBeEmpty = true);
+    // Of exactly that many pixels and that row length (at least width × 4),
+    // 64-byte aligned; for pixels coming back with the row length they were
+    // stored with. Null when the memory cannot be had or a row cannot hold
+    // the width.
+    static Pointer initWithWidth(std::size_t width, std::size_t height, std::size_t rowBytes,
+                                 bool mustBeEmpty = true);
     // The first image of TIFF data, drawn in its own colours; null when the
     // data is not a readable image.
     static Pointer initWithTIFFData(const QByteArray& data);

@@ -6,7 +6,6 @@
 #include "model/ZVUndoStoreManager.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
-#include "platform/RunLoop.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,10 +33,6 @@ struct _ZVPixelsHolderFaultInfo {
 
 namespace {
 
-// After the undo group of the turn has closed, so the alert's own event loop
-// never runs inside an edit.
-constexpr int kPresentErrorOrder = 400000;
-
 bool isMainThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
@@ -54,21 +49,6 @@ ZVUndoStoreManager& undoStore()
     return *ZVUndoStoreManager::sharedUndoStoreManager();
 }
 
-// A buffer of the size and row length that was paged out, not cleared: the
-// stored bytes fill all of it.
-ZVImageBuffer::Pointer bufferForRestoring(std::size_t width, std::size_t height, std::size_t rowBytes)
-{
-    if (rowBytes == ZVImageBuffer::allignedBytesOf(width * 4))
-        return ZVImageBuffer::initWithSize({double(width), double(height)}, false);
-    if (height != 0 && rowBytes > (std::numeric_limits<std::size_t>::max() - 63) / height)
-        return nullptr;
-    const std::size_t length = rowBytes * height;
-    void* bytes = std::aligned_alloc(64, ZVImageBuffer::allignedBytesOf(length));
-    if (!bytes)
-        return nullptr;
-    return ZVImageBuffer::initWithPixelsData(bytes, width, height, rowBytes);
-}
-
 // The bytes a buffer's rows span, when its memory is known to hold all of
 // them; 0 otherwise (memory from elsewhere that ends after the last pixel).
 std::uint64_t pageableLength(const ZVImageBuffer& buffer)
@@ -79,11 +59,6 @@ std::uint64_t pageableLength(const ZVImageBuffer& buffer)
     return buffer.dataHolder()->length() >= length ? length : 0;
 }
 
-void presentErrorLater(const platform::Error& error)
-{
-    ZV_LOG(QStringLiteral("%1 %2").arg(error.localizedDescription(), error.localizedFailureReason()));
-    platform::RunLoop::performAtEndOfTurn(kPresentErrorOrder, [error] { undoStore().alertPresenter()->presentError(error); });
-}
 
 } // namespace
 
@@ -413,13 +388,15 @@ void ZVLayerPixelsHolder::_restoreFromFault()
     }
     // The write failed: the pixels never left.
     if (!restored) {
-        restored = bufferForRestoring(info->width, info->height, info->rowBytes);
-        if (!restored) {
+        // The size and row length that were paged out, not cleared: the
+        // stored bytes fill all of it.
+        restored = ZVImageBuffer::initWithWidth(info->width, info->height, info->rowBytes, false);
+        const std::uint64_t length = info->rowBytes * info->height;
+        if (!restored || pageableLength(*restored) != length) {
             // Not enough memory: the pixels stay on disk for a later try.
             ZV_LOG(QStringLiteral("Not enough memory to page in %1 × %2 pixels").arg(info->width).arg(info->height));
             return;
         }
-        const std::uint64_t length = info->rowBytes * info->height;
         platform::Error error;
         if (!undoStore().restoreAndReleaseDataForStoreID(info->storeID, restored->bytes(), length, &error)) {
             std::memset(restored->bytes(), 0, std::size_t(length));
@@ -427,7 +404,7 @@ void ZVLayerPixelsHolder::_restoreFromFault()
             userInfo.insert(platform::Error::LocalizedDescriptionKey,
                             ZVLocalizedString("The pixels of a layer could not be read back from the temporary "
                                               "folder. The layer is empty now."));
-            presentErrorLater(platform::Error(error.domain(), error.code(), userInfo));
+            undoStore().presentErrorAtEndOfTurn(platform::Error(error.domain(), error.code(), userInfo));
         }
     }
     m_isFault = false;

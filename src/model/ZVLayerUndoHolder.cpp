@@ -241,7 +241,7 @@ bool ZVLayerUndoHolder::restoreWholeLayer(ZVLayerPixelsHolder& pixelsHolder)
         return false;
     }
     ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(m_layerRect.size, false);
-    if (!buffer) {
+    if (!buffer || buffer->bufferWidth() < width || buffer->bufferHeight() < height) {
         reportRestoreFailure(ZVUndoStoreReadFailedError, ZVLocalizedString("There is not enough memory."));
         return false;
     }

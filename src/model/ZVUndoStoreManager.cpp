@@ -3,6 +3,7 @@
 #include "imagelib/ZVILHash.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -302,6 +303,16 @@ std::shared_ptr<ZVUndoStoreAlertPresenter> ZVUndoStoreManager::alertPresenter() 
 {
     std::lock_guard lock(m_settingsLock);
     return m_alertPresenter;
+}
+
+void ZVUndoStoreManager::presentErrorAtEndOfTurn(const platform::Error& error)
+{
+    // After the undo group's own end-of-turn action.
+    constexpr int presentErrorOrder = 400000;
+    ZV_LOG(QStringLiteral("%1 %2").arg(error.localizedDescription(), error.localizedFailureReason()));
+    platform::RunLoop::performAtEndOfTurn(presentErrorOrder, [error] {
+        sharedUndoStoreManager()->alertPresenter()->presentError(error);
+    });
 }
 
 void ZVUndoStoreManager::setWriteFaultInjectorForTesting(WriteFaultInjector injector)

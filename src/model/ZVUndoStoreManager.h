@@ -105,6 +105,10 @@ public:
     // Answers the presenter it replaces; null restores the logging one.
     std::shared_ptr<ZVUndoStoreAlertPresenter> setAlertPresenter(std::shared_ptr<ZVUndoStoreAlertPresenter> presenter);
     std::shared_ptr<ZVUndoStoreAlertPresenter> alertPresenter() const;
+    // Logs the error now and has the presenter show it once the undo group
+    // of the turn has closed, so the alert's own event loop never runs
+    // inside an edit. Main thread.
+    void presentErrorAtEndOfTurn(const platform::Error& error);
 
     // Tests: every write asks the injector first (see _ZVUndoStore).
     void setWriteFaultInjectorForTesting(WriteFaultInjector injector);

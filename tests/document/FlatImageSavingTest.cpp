@@ -19,6 +19,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
+#include "support/AddressSpaceLimit.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +28,13 @@
 #include <webp/decode.h>
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <cerrno>
 #include <cstring>
@@ -237,6 +243,35 @@ TEST_F(FlatImageSavingTest, AFailedSaveAnswersNoKeepsThePreviousFileAndLeavesNot
     EXPECT_FALSE(error.localizedFailureReason().isEmpty());
     EXPECT_EQ(readFile(path), QByteArray("previous"));
     EXPECT_EQ(m_document->magickWandOpenSave().saveImagePixelsHolder(), nullptr);
+}
+
+// The canvas's flattened image (20000 × 20000, 1.6 GB) cannot be had: no
+// one-pixel stand-in reaches the file, the save fails and says why.
+TEST_F(FlatImageSavingTest, WithoutMemoryForTheFlattenedImageTheSaveFailsAndTheFileStaysByteForByte)
+{
+    if (!zvtest::canLimitAddressSpace())
+        GTEST_SKIP() << "The sanitizer's allocator ends the process instead of failing";
+    QTemporaryDir folder(zvtest::isolatedRoot() + QStringLiteral("/memory-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("kept.png"));
+    const QByteArray previous = QByteArray("the previous file").repeated(10);
+    ASSERT_TRUE(writeFile(path, previous));
+    // The one small layer no longer covers the canvas, so the save merges.
+    m_document->magickWand().setImageSize({20000, 20000});
+
+    const int answer = zvtest::exitCodeOfChildWithAddressSpaceLimit(256 << 20, [&] {
+        platform::Error error;
+        if (save(path, QStringLiteral("public.png"), "PNG", &error))
+            return 1;
+        if (error.domain() != QStringLiteral("ZVSaveErrorDomain") || error.code() != ENOMEM
+            || error.localizedFailureReason() != QStringLiteral("There is not enough memory.")
+            || !error.localizedDescription().contains(QStringLiteral("kept.png")))
+            return 2;
+        return m_document->magickWandOpenSave().saveImagePixelsHolder() ? 3 : 0;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
 }
 
 TEST_F(FlatImageSavingTest, ARealJPEGWriteConsumesTheDirectSaveAndRemembersTheQuality)

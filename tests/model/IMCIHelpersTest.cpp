@@ -61,10 +61,64 @@ TEST_P(SafeRenderTest, WritesExactlyTheAskedRowsAtTheCallersRowBytes)
 INSTANTIATE_TEST_SUITE_P(Heights, SafeRenderTest,
                          testing::Values(Case{3, 40}, Case{3, 100}, Case{4, 40}, Case{1, 48}, Case{6, 64}));
 
-TEST(SafeRenderTest, NullImageWritesNothing)
+// Bounds with a fractional side get the pixels whose centres lie inside, as
+// the engine writes them: one row or column more than the truncated side.
+TEST(SafeRenderTest, FractionalBoundsWriteThePixelsCentredInsideAndNothingElse)
+{
+    struct Fractional {
+        platform::Rect bounds;  // Core Image space
+        int columns;
+        int rows;
+        int firstImageRow;      // from the top of the image
+    };
+    const Fractional cases[] = {
+        {{0, 0, 10, 5.6}, 10, 6, 2},
+        {{0, 0, 16.6, 4}, 17, 4, 4},
+        {{0.4, 1.5, 3.2, 2}, 4, 2, 5},
+    };
+    constexpr int imageWidth = 20;
+    constexpr int imageHeight = 8;
+    // Red tells the row from the top, green the column.
+    std::vector<std::uint8_t> bytes(imageWidth * imageHeight * 4);
+    for (int r = 0; r < imageHeight; ++r)
+        for (int x = 0; x < imageWidth; ++x) {
+            std::uint8_t* p = bytes.data() + (r * imageWidth + x) * 4;
+            p[0] = 255;
+            p[1] = std::uint8_t(10 * (r + 1));
+            p[2] = std::uint8_t(x + 1);
+            p[3] = 0;
+        }
+    const ci::Image image =
+        ci::Image::imageWithBitmapCopy(bytes.data(), imageWidth * 4, imageWidth, imageHeight, ci::PixelFormat::ARGB8);
+
+    for (const Fractional& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bounds.size.width << " × " << c.bounds.size.height);
+        constexpr int rowBytes = 100;
+        std::vector<std::uint8_t> destination(std::size_t(rowBytes) * std::size_t(c.rows + 1), 0xAB);
+        safeRender(IMCIRenderingContext(), image, destination.data(), rowBytes, c.bounds, ci::PixelFormat::ARGB8, {});
+        for (int row = 0; row <= c.rows; ++row) {
+            for (int byte = 0; byte < rowBytes; ++byte) {
+                const std::uint8_t got = destination[std::size_t(row * rowBytes + byte)];
+                if (row == c.rows || byte >= c.columns * 4) {
+                    ASSERT_EQ(got, 0xAB) << "row " << row << " byte " << byte;
+                    continue;
+                }
+                const int column = int(c.bounds.origin.x + 0.5) + byte / 4;
+                const int expected[4] = {255, 10 * (c.firstImageRow + row + 1), column + 1, 0};
+                ASSERT_EQ(got, expected[byte % 4]) << "row " << row << " byte " << byte;
+            }
+        }
+    }
+}
+
+TEST(SafeRenderTest, NothingRenderedWritesNothing)
 {
     std::vector<std::uint8_t> destination(40 * 3, 7);
     safeRender(IMCIRenderingContext(), ci::Image(), destination.data(), 40, {0, 0, 10, 3}, ci::PixelFormat::ARGB8, {});
+    EXPECT_EQ(destination, std::vector<std::uint8_t>(40 * 3, 7));
+    // The engine renders no infinite bounds: the zeroed scratch must not land here.
+    const ci::Image image = rowsImage(10, 3);
+    safeRender(IMCIRenderingContext(), image, destination.data(), 40, ci::infiniteRect(), ci::PixelFormat::ARGB8, {});
     EXPECT_EQ(destination, std::vector<std::uint8_t>(40 * 3, 7));
 }
 

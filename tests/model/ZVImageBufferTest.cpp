@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <vector>
 
 namespace {
@@ -100,6 +101,41 @@ TEST(ZVImageBuffer, FractionalSizesRoundUpOrTruncateByInitialiser)
     EXPECT_NE(rounded->_uuid(), truncated->_uuid());
     EXPECT_TRUE(rounded->_imageBufferHasData());
     EXPECT_FALSE(ZVImageBuffer::initWithSize({1e12, 1}));
+}
+
+TEST(ZVImageBuffer, SidesRoundUpInWholePixelsAtAnySize)
+{
+    const std::pair<double, std::size_t> cases[] = {
+        {10.2, 11},
+        {10.0000001, 10},       // below what a float can tell from 10
+        {16777215.5, 16777216},
+        {16777217, 16777217},   // a float would make it 16777216
+        {16777217.5, 16777218},
+    };
+    for (auto [side, pixels] : cases) {
+        const auto buffer = ZVImageBuffer::initWithSize({side, 1}, false);
+        ASSERT_TRUE(buffer) << side;
+        EXPECT_EQ(buffer->bufferWidth(), pixels) << std::setprecision(12) << side;
+        EXPECT_EQ(buffer->rowBytes(), ZVImageBuffer::allignedBytesOf(pixels * 4)) << side;
+    }
+    // Heights follow the same rule.
+    const auto tall = ZVImageBuffer::initWithSize({1, 10.0000001}, false);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->bufferHeight(), 10u);
+}
+
+TEST(ZVImageBuffer, ABufferOfAGivenRowLengthKeepsItAndRefusesRowsTooShort)
+{
+    const auto buffer = ZVImageBuffer::initWithWidth(10, 3, 44);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->bufferWidth(), 10u);
+    EXPECT_EQ(buffer->bufferHeight(), 3u);
+    EXPECT_EQ(buffer->rowBytes(), 44u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer->bytes()) % 64, 0u);
+    EXPECT_EQ(buffer->dataHolder()->length(), 44u * 3);
+    EXPECT_TRUE(allZero(buffer->bytes(), 44 * 3));
+    EXPECT_FALSE(ZVImageBuffer::initWithWidth(11, 3, 40));
+    EXPECT_FALSE(ZVImageBuffer::initWithWidth(1, std::size_t(1) << 62, 64));
 }
 
 TEST(ZVImageBuffer, CopyOfAdoptedMemoryGetsA64ByteRowLength)

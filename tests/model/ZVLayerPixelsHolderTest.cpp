@@ -344,6 +344,27 @@ TEST_F(PixelsHolderTest, PagingOutAndInGivesBackTheSameBytes)
     EXPECT_TRUE(m_presenter->errors().empty());
 }
 
+// One pixel past what a float holds exactly: the restored buffer must be as
+// wide as the stored one, not a pixel narrower.
+TEST_F(PixelsHolderTest, ALayerWiderThanTwoToTheTwentyFourPagesOutAndInWithTheSameBytes)
+{
+    constexpr std::size_t width = 16777217;
+    auto holder = ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(numbered(width, 1));
+    ASSERT_EQ(holder->getImageWidth(), width);
+    const std::vector<std::uint8_t> before = pixelRows(*holder->_imageBuffer());
+    const std::size_t rowBytes = holder->rowBytes();
+
+    holder->turnIntoFaultIfNeeded();
+    ASSERT_TRUE(holder->_isFault());
+    holder->restoreFromFaultIfNeeded();
+    ASSERT_FALSE(holder->_isFault());
+    const ZVImageBuffer::Pointer back = holder->_imageBuffer();
+    EXPECT_EQ(back->bufferWidth(), width);
+    EXPECT_EQ(back->rowBytes(), rowBytes);
+    EXPECT_TRUE(pixelRows(*back) == before);
+    EXPECT_TRUE(m_presenter->errors().empty());
+}
+
 TEST_F(PixelsHolderTest, EveryPixelAccessPagesIn)
 {
     const std::function<void(ZVLayerPixelsHolder&)> accesses[] = {

@@ -73,6 +73,20 @@ TEST_F(ZVLayerUndoHolderTest, WholeLayerComesBackWithItsPlaceAndSize)
     EXPECT_EQ(store().blockCount(), blocksBefore) << "the block was released";
 }
 
+TEST_F(ZVLayerUndoHolderTest, AWholeLayerWiderThanTwoToTheTwentyFourComesBackToItsLastPixel)
+{
+    constexpr int width = 16777217;
+    auto layer = bitmapLayer(width, 1, red);
+    fillCanvasRect(*layer, width - 1, 0, 1, 1, green);
+    auto holder = ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(layer);
+    layertest::fillRect(layer->layerPixelsHolder(), width - 2, 0, 2, 1, blue);
+
+    ASSERT_TRUE(holder->restoreState());
+    EXPECT_EQ(layer->layerRect(), (Rect{0, 0, double(width), 1}));
+    EXPECT_EQ(pixelAtCanvas(*layer, width - 2, 0), red);
+    EXPECT_EQ(pixelAtCanvas(*layer, width - 1, 0), green);
+}
+
 TEST_F(ZVLayerUndoHolderTest, RegionKeepsOnlyItsRows)
 {
     auto layer = bitmapLayer(8, 8, red, {10, 20});

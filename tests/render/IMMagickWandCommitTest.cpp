@@ -1,9 +1,12 @@
 #include "RenderTestSupport.h"
 
 #include "../model/ImageModelTestSupport.h"
+#include "../model/UndoStoreTestSupport.h"
 
 #include "model/ZVLayerEditor.h"
+#include "model/ZVUndoStoreManager.h"
 #include "platform/RunLoop.h"
+#include "support/AddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,34 @@ protected:
         layer->setLayerEditor(editor);
     }
     ZVUndoManager& manager() { return *document._realUndoManager(); }
+
+    // A commit of content at the rectangle that needs the layer to grow past
+    // what can be had: 0 when it is given up with nothing changed and the
+    // person told, else the first thing that went wrong. Plain answers, so it
+    // can run in a child process too.
+    int commitThatCannotGrow(platform::Rect contentRect)
+    {
+        const auto presenter = std::make_shared<undostoretest::RecordingPresenter>();
+        const auto previous = ZVUndoStoreManager::sharedUndoStoreManager()->setAlertPresenter(presenter);
+        attachEditor(contentRect, ZVLayerEditor::kNoClipping);
+        const platform::Rect written = model->renderLayer(layer, contentRect, QStringLiteral("Brush"));
+        platform::RunLoop::runPendingActionsForTesting();
+        ZVUndoStoreManager::sharedUndoStoreManager()->setAlertPresenter(previous);
+        if (written != platform::zeroRect)
+            return 1;
+        if (layer->layerRect() != platform::Rect(2, 2, 4, 4))
+            return 2;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                if (pixelOf(*layer, x, y) != bgra(10 * x, 20 * y, 200, 255))
+                    return 3;
+        if (manager().canUndo())
+            return 4;
+        const std::vector<platform::Error> told = presenter->errors();
+        if (told.size() != 1 || told.front().localizedFailureReason() != QStringLiteral("There is not enough memory."))
+            return 5;
+        return layer->isVisible() ? 0 : 6;
+    }
 
     imagemodeltest::TestDocument document;
     imagemodeltest::StandInWindowController windowController;
@@ -130,6 +161,24 @@ TEST_F(RenderCommitTest, UndoGivesBackTheExactBytesAlsoAfterGrowing)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             ASSERT_EQ(pixelOf(*layer, x, y), bgra(10 * x, 20 * y, 200, 255)) << x << ", " << y;
+}
+
+// Sides past what a buffer can have: the old code moved the origin anyway
+// and wrote the content into the old, smaller pixels.
+TEST_F(RenderCommitTest, ACommitWhoseLayerCannotGrowIsGivenUpWithOriginPixelsAndUndoAsTheyWere)
+{
+    EXPECT_EQ(commitThatCannotGrow({-5e9, 3, 1, 1}), 0);
+    EXPECT_EQ(commitThatCannotGrow({3, 5e9, 1, 1}), 0);
+}
+
+TEST_F(RenderCommitTest, ACommitThatRunsOutOfMemoryGrowingTheLayerIsGivenUp)
+{
+    if (!zvtest::canLimitAddressSpace())
+        GTEST_SKIP() << "The sanitizer's allocator ends the process instead of failing";
+    // Growing to 15000 × 15000 needs 900 MB.
+    EXPECT_EQ(zvtest::exitCodeOfChildWithAddressSpaceLimit(256 << 20,
+                                                           [&] { return commitThatCannotGrow({15000, 15000, 1, 1}); }),
+              0);
 }
 
 TEST_F(RenderCommitTest, AHiddenLayerStaysHidden)

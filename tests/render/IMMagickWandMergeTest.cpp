@@ -6,6 +6,7 @@
 #include "model/IMRootLayer.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "support/AddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,25 @@ protected:
     }
 
     IMBitmapLayer::Pointer red, green, blue;
+
+    // 0 when every flat image of the layers answers none and the layers
+    // are as they were, else the first that did not. Plain answers, so it
+    // can run in a child process too.
+    int flatImagesWithoutTheirMemory(const IMLayerList& layers)
+    {
+        const IMLayerList before = model->layersList();
+        if (model->pixelHolderOfMergedLayers(layers, false))
+            return 1;
+        if (model->mergeLayers(layers))
+            return 2;
+        if (model->pixelHolderForSaveOperation())
+            return 3;
+        if (model->flatHolderForPrintOperation())
+            return 4;
+        if (!red->isVisible() || green->isVisible() || !blue->isVisible() || model->layersList() != before)
+            return 5;
+        return 0;
+    }
 };
 
 TEST_F(MergeTest, AHiddenLayerStaysOutButWidensTheRectangle)
@@ -64,6 +84,28 @@ TEST_F(MergeTest, AHiddenLayerStaysOutButWidensTheRectangle)
     EXPECT_EQ(layer->compositeOperator(), 39);
     EXPECT_FALSE(layer->parentLayer());
     EXPECT_FALSE(model->mergeLayers({}));
+}
+
+// No transparent one-pixel stand-in: a save, print, merge or flatten of it
+// would replace the person's file or layers with it.
+TEST_F(MergeTest, WithoutBuffersThatBigEveryFlatImageAnswersNone)
+{
+    const auto far = solidLayer({5e9, 0, 1, 1}, bgra(0, 0, 255, 255));
+    addOnTop(far);
+    model->setImageSize({5e9, 6});
+    EXPECT_EQ(flatImagesWithoutTheirMemory({red, far}), 0);
+}
+
+TEST_F(MergeTest, WithoutTheMemoryForTheCanvasEveryFlatImageAnswersNone)
+{
+    if (!zvtest::canLimitAddressSpace())
+        GTEST_SKIP() << "The sanitizer's allocator ends the process instead of failing";
+    // 20000 × 20000 pixels need 1.6 GB.
+    model->setImageSize({20000, 20000});
+    const auto far = solidLayer({19999, 19999, 1, 1}, bgra(0, 0, 255, 255));
+    EXPECT_EQ(zvtest::exitCodeOfChildWithAddressSpaceLimit(256 << 20,
+                                                           [&] { return flatImagesWithoutTheirMemory({red, far}); }),
+              0);
 }
 
 TEST_F(MergeTest, GroupsBringTheirChildren)
