@@ -2,6 +2,7 @@
 // the remembered choice, the fill preference, refused sizes and the
 // new-preset sheet; and a screenshot of the window with its sheet.
 #include "AppTestApplication.h"
+#include "AppTestSupport.h"
 #include "app/ZVApplication.h"
 #include "app/ZVImagePresetsManager.h"
 #include "app/ZVNewImageSheet.h"
@@ -15,6 +16,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,30 @@ TEST_F(NewImageSheet, TheClipboardsImageSizeComesFirstAndIsNotRemembered)
     QGuiApplication::clipboard()->clear();
     m_sheet->newImageFromClipboard();
     EXPECT_EQ(fromClipboard.size(), 1u);
+}
+
+TEST_F(NewImageSheet, TheWindowManagersCloseCancelsIt)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the run went on after its window closed";
+        m_sheet->newImageCancel();
+    });
+    watchdog.start(5000);
+    bool closeWasOffered = false;
+    QTimer::singleShot(0, &watchdog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w().window.get()));
+        closeWasOffered = zvtest::sendWindowManagerClose(w().window.get());
+    });
+    // Returns when the run ends.
+    m_sheet->newDocument();
+    EXPECT_TRUE(closeWasOffered);
+    EXPECT_FALSE(m_sheet->isOpen());
+    EXPECT_FALSE(w().window->isVisible());
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_EQ(zvtest::app().modalSessionCount(), 0);
+    EXPECT_EQ(zvtest::app().modalWindow(), nullptr);
 }
 
 TEST_F(NewImageSheet, FillsWhiteBlackOrTransparentAsThePreferenceSays)
