@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 
 namespace {
 
@@ -418,6 +419,13 @@ void ZVCustomWindow::changeEvent(QEvent* event)
 
 void ZVCustomWindow::closeEvent(QCloseEvent* event)
 {
+    // A close request from outside (the window manager's close, Alt+F4) asks
+    // as the close button does; the window closes once the answer comes.
+    if (event->spontaneous()) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] { _performClose(); });
+        return;
+    }
     if (m_delegate)
         m_delegate->windowWillClose();
     QWidget::closeEvent(event);
