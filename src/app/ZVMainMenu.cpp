@@ -347,7 +347,8 @@ bool ZVMainMenu::validateItem(QAction* item)
     if (found == m_items.end())
         return !modalDialogIsUp;
     const Item& record = found->second;
-    const bool enabled = !modalDialogIsUp && (!record.available || record.available()) && validateByTarget(item, record.target);
+    const bool enabled = !modalDialogIsUp && (!record.available || record.available())
+                         && validateByTarget(item, record.target);
     showKeyEquivalentInTitle(item);
     return enabled;
 }

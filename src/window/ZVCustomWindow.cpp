@@ -423,7 +423,13 @@ void ZVCustomWindow::closeEvent(QCloseEvent* event)
     // as the close button does; the window closes once the answer comes.
     if (event->spontaneous()) {
         event->ignore();
-        QTimer::singleShot(0, this, [this] { _performClose(); });
+        if (!m_outsideCloseRequested) {
+            m_outsideCloseRequested = true;
+            QTimer::singleShot(0, this, [this] {
+                m_outsideCloseRequested = false;
+                _performClose();
+            });
+        }
         return;
     }
     if (m_delegate)
