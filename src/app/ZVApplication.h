@@ -197,6 +197,8 @@ public:
     // dropped, except windows that work while modal, the menus, and a
     // mouse-down that the colour pickers take. The palettes hide for the run
     // when the settings say so. Runs nest; each end ends the innermost one.
+    // A run whose window is closed (from outside too) or hidden without an
+    // end answers Cancel; one whose window is deleted, Abort.
     int runModalForWindow(QWidget* window);
     void abortModal();
     void stopModal();

@@ -5,6 +5,7 @@
 #include "app/ZVShellServices.h"
 #include "document/ZVDocument.h"
 #include "model/ZVUndoStoreManager.h"
+#include "opensave/ZVOS_Errors.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -131,7 +132,10 @@ std::optional<bool> ZVApplicationDelegate::applicationOpenFiles(const QStringLis
         } else if (documents) {
             platform::Error error;
             opened = documents->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, &error) != nullptr;
-            if (!opened && !error.domain().isEmpty())
+            // A file whose pages each opened as a document of their own did open.
+            if (!opened && error.domain() == ZVOpenSaveErrorDomain && error.code() == ZVOSOpenedInNewDocumentsError)
+                opened = true;
+            else if (!opened && !error.domain().isEmpty())
                 documents->presentError(error);
         }
         allOpened = allOpened && opened;

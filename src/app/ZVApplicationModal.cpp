@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTabletEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -28,21 +29,39 @@ namespace {
 const char* const kWorksWhenModalProperty = "worksWhenModal";
 const char* const kWindowDelegateProperty = "zvWindowDelegate";
 
-// Keeps a sheet at the top of its window while the window moves.
-class SheetFollower : public QObject {
+// Acts on the events of the window it filters that match, and lets them go
+// on: it keeps a sheet at the top of its window while the window moves, and
+// ends a run whose window went away.
+class WindowEventWatcher : public QObject {
 public:
-    explicit SheetFollower(std::function<void()> place) : m_place(std::move(place)) {}
+    WindowEventWatcher(std::function<bool(const QEvent*)> matches, std::function<void()> act)
+        : m_matches(std::move(matches)), m_act(std::move(act))
+    {
+    }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            m_place();
+        if (m_matches(event))
+            m_act();
         return false;
     }
 
 private:
-    std::function<void()> m_place;
+    std::function<bool(const QEvent*)> m_matches;
+    std::function<void()> m_act;
 };
+
+bool isMoveOrResize(const QEvent* event)
+{
+    return event->type() == QEvent::Move || event->type() == QEvent::Resize;
+}
+
+// Hidden by a close (the window manager's too) or by code; a window the
+// person minimised is hidden spontaneously and still runs.
+bool isHiddenForGood(const QEvent* event)
+{
+    return event->type() == QEvent::Hide && !event->spontaneous();
+}
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -114,7 +133,7 @@ struct ZVApplication::SheetRecord {
     QPointer<QWidget> formerParent;
     Qt::WindowFlags formerFlags;
     Qt::WindowModality formerModality = Qt::NonModal;
-    std::unique_ptr<SheetFollower> follower;
+    std::unique_ptr<WindowEventWatcher> follower;
     QMetaObject::Connection sheetDestroyed;
 };
 
@@ -157,7 +176,7 @@ void ZVApplication::beginSheet(QWidget* sheet, QWidget* window, SheetDidEnd didE
     sheet->setWindowModality(Qt::WindowModal);
 
     SheetRecord* placed = record.get();
-    record->follower = std::make_unique<SheetFollower>([this, placed] { placeSheet(*placed); });
+    record->follower = std::make_unique<WindowEventWatcher>(isMoveOrResize, [this, placed] { placeSheet(*placed); });
     window->installEventFilter(record->follower.get());
     record->sheetDestroyed = connect(sheet, &QObject::destroyed, this, [this, placed] {
         // A sheet deleted while attached ends without a callback.
@@ -333,16 +352,34 @@ int ZVApplication::runModalSessionInBase(QWidget* window)
 
     platform::RunLoop::ModalScope modalScope;
     m_modalSessions.push_back(&session);
-    const QMetaObject::Connection windowDestroyed = connect(window, &QObject::destroyed, this, [this, &session] {
-        // Nothing could end a run whose window is gone.
+    // Nothing could end a run whose window is gone: deleted, it aborts; closed
+    // from outside (the window manager's close) or hidden, it is cancelled.
+    const auto endIfRunning = [this, &session](int returnCode) {
         if (std::find(m_modalSessions.begin(), m_modalSessions.end(), &session) == m_modalSessions.end())
-            return;
-        ZV_LOG(QStringLiteral("A window was deleted while it ran modally; its run is aborted."));
-        endModalSession(&session, ModalResponseAbort);
+            return false;
+        endModalSession(&session, returnCode);
         givePalettesBack();
+        return true;
+    };
+    const QMetaObject::Connection windowDestroyed = connect(window, &QObject::destroyed, this, [endIfRunning] {
+        if (endIfRunning(ModalResponseAbort))
+            ZV_LOG(QStringLiteral("A window was deleted while it ran modally; its run is aborted."));
     });
+    // Checked at the next turn: a window being deleted is hidden first, and
+    // one hidden on its way to another place is shown again meanwhile.
+    // A check still pending when the run ends goes with this object.
+    QObject pendingChecks;
+    WindowEventWatcher hidden(isHiddenForGood, [&pendingChecks, &session, endIfRunning] {
+        QTimer::singleShot(0, &pendingChecks, [&session, endIfRunning] {
+            if (session.window && !session.window->isVisible())
+                endIfRunning(ModalResponseCancel);
+        });
+    });
+    window->installEventFilter(&hidden);
     session.loop.exec();
     disconnect(windowDestroyed);
+    if (session.window)
+        session.window->removeEventFilter(&hidden);
 
     // Left by quitting rather than by an end of the run.
     const auto stillRunning = std::find(m_modalSessions.begin(), m_modalSessions.end(), &session);

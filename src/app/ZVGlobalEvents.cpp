@@ -283,8 +283,9 @@ bool ZVApplication::dispatchByKind(QWidget* receiver, QEvent* event)
             break;
         }
     }
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const auto callEach = [mouse](const std::set<MouseListener*>& listeners, void (MouseListener::*callback)(QMouseEvent*)) {
+    // Called for the mouse kinds only: the event is a mouse event then.
+    const auto callEach = [event](const std::set<MouseListener*>& listeners, void (MouseListener::*callback)(QMouseEvent*)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         // A listener may remove itself while it is called.
         const std::vector<MouseListener*> snapshot(listeners.begin(), listeners.end());
         for (MouseListener* listener : snapshot) {

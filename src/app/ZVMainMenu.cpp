@@ -10,6 +10,7 @@
 #include "platform/UndoManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -338,11 +339,16 @@ void ZVMainMenu::validateMenu(QMenu* menu)
 
 bool ZVMainMenu::validateItem(QAction* item)
 {
+    // No command runs under a dialog or sheet the window system keeps modal
+    // (an alert's own run, a save panel): it could close the window the
+    // dialog belongs to while the dialog still runs.
+    const bool modalDialogIsUp = QApplication::activeModalWidget() != nullptr;
     const auto found = m_items.find(item);
     if (found == m_items.end())
-        return true;
+        return !modalDialogIsUp;
     const Item& record = found->second;
-    const bool enabled = (!record.available || record.available()) && validateByTarget(item, record.target);
+    const bool enabled = !modalDialogIsUp && (!record.available || record.available())
+                         && validateByTarget(item, record.target);
     showKeyEquivalentInTitle(item);
     return enabled;
 }

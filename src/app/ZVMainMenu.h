@@ -6,7 +6,8 @@
 // its key equivalent is pressed, whether it is enabled (and may change its
 // title, tag or check mark): the application object, the application
 // delegate, the current document, or the document window. Items whose
-// subsystem is not installed stay disabled.
+// subsystem is not installed stay disabled. Every item is disabled while a
+// dialog or sheet of the window system's modality is up.
 //
 // Key equivalents are matched here, before the key reaches any window, so
 // each one is validated first; Command-= (with or without Shift or Option)

@@ -41,6 +41,14 @@ bool isUsable(float value)
     return std::isfinite(value) && value > 0;
 }
 
+// A size in pixels from a converted one: sides converted in single precision
+// land a hair below or above their pixels (1920 px at 72 ppi comes back as
+// 1919.99997), so they round rather than truncate.
+double wholePixels(double side)
+{
+    return std::round(side);
+}
+
 const ZVMenuItem* selectedItem(const ZVPlatformPopUpButton* popUp)
 {
     return popUp->popUpCell()->selectedItem();
@@ -260,9 +268,9 @@ void ZVNewImageSheet::newImageOK()
         width *= perInch;
         height *= perInch;
     }
-    // A side that truncates to nothing, or one no image could have, is refused.
+    // A side that rounds to nothing, or one no image could have, is refused.
     const auto usableSide = [](double side) {
-        return std::isfinite(side) && std::trunc(side) >= MinimumSide && std::trunc(side) <= MaximumSide;
+        return std::isfinite(side) && wholePixels(side) >= MinimumSide && wholePixels(side) <= MaximumSide;
     };
     if (!usableSide(width) || !usableSide(height)) {
         beep();
@@ -272,7 +280,7 @@ void ZVNewImageSheet::newImageOK()
     endModalRun();
 
     ZVNewImageRequest request;
-    request.size = {std::trunc(width), std::trunc(height)};
+    request.size = {wholePixels(width), wholePixels(height)};
     const float shownResolution = fieldValue(w.resolutionField);
     request.resolution = isUsable(shownResolution) ? shownResolution : kDefaultResolution;
     request.resolutionType = w.resolutionPopUp->indexOfSelectedItem() == P::PixelsPerCentimeter ? 2 : 1;
@@ -361,9 +369,9 @@ void ZVNewImageSheet::switchWHModeTo(std::int32_t unit, int senderTag)
     const auto convert = [&](float value) -> float {
         switch (m_whMode * 3 + unit) {
         case P::Inches * 3 + P::Centimeters: return single(value * kCentimetersPerInch);
-        case P::Pixels * 3 + P::Centimeters: return single((std::trunc(value) / r) * kCentimetersPerInch);
+        case P::Pixels * 3 + P::Centimeters: return single((wholePixels(value) / r) * kCentimetersPerInch);
         case P::Centimeters * 3 + P::Inches: return single(value / kCentimetersPerInch);
-        case P::Pixels * 3 + P::Inches: return std::trunc(value) / r;
+        case P::Pixels * 3 + P::Inches: return single(wholePixels(value) / r);
         case P::Centimeters * 3 + P::Pixels: return single((value * r) / kCentimetersPerInch);
         case P::Inches * 3 + P::Pixels: return value * r;
         default: return value;
@@ -483,7 +491,7 @@ void ZVNewImageSheet::setFieldValue(QWidget* field, double value)
 
 void ZVNewImageSheet::setSizeFieldValue(QWidget* field, float value, std::int32_t unit)
 {
-    setFieldValue(field, unit == P::Pixels ? std::trunc(value) : value);
+    setFieldValue(field, unit == P::Pixels ? float(wholePixels(value)) : value);
 }
 
 float ZVNewImageSheet::fieldValue(QWidget* field) const

@@ -2,11 +2,20 @@
 
 #include "platform/Log.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -16,20 +25,29 @@ constexpr char kNotOpened = '0';
 const char* const kRequestBufferProperty = "zvRequest";
 const QByteArray kStartupIdPrefix = QByteArrayLiteral("startup-id:");
 
-// The request without its startup-id line.
-QByteArray pathLines(const QByteArray& request)
+// Where the local socket of the name lives, as the socket classes place it.
+QString socketPath(const QString& socketName)
 {
-    if (!request.startsWith(kStartupIdPrefix))
-        return request;
-    const qsizetype end = request.indexOf('\n');
-    return end < 0 ? QByteArray() : request.mid(end + 1);
+    if (QDir::isAbsolutePath(socketName))
+        return socketName;
+    return QDir::cleanPath(QDir::tempPath() + QLatin1Char('/') + socketName);
+}
+
+// An editor answers on the socket now.
+bool connectToEditor(QLocalSocket& socket, const QString& socketName)
+{
+    socket.connectToServer(socketName);
+    return socket.waitForConnected(2000);
 }
 
 } // namespace
 
 ZVSingleInstance::ZVSingleInstance(QString socketName) : m_socketName(std::move(socketName)) {}
 
-ZVSingleInstance::~ZVSingleInstance() = default;
+ZVSingleInstance::~ZVSingleInstance()
+{
+    releaseLaunchLock();
+}
 
 QString ZVSingleInstance::defaultSocketName()
 {
@@ -39,52 +57,85 @@ QString ZVSingleInstance::defaultSocketName()
     return QStringLiteral("zanvora-%1").arg(::getuid());
 }
 
+// Requests.
+
 QByteArray ZVSingleInstance::requestForPaths(const QStringList& paths, const QByteArray& startupId)
 {
     QByteArray request;
     if (!startupId.isEmpty() && !startupId.contains('\n'))
         request += kStartupIdPrefix + startupId + '\n';
     for (const QString& path : paths) {
-        // A line feed inside a name cannot be carried; such a file is not sent.
-        if (path.isEmpty() || path.contains(QLatin1Char('\n')))
+        if (path.isEmpty())
             continue;
-        request += path.toUtf8() + '\n';
+        const QByteArray bytes = path.toUtf8();
+        request += QByteArray::number(bytes.size()) + '\n' + bytes;
     }
     return request + '\n';
 }
 
-QByteArray ZVSingleInstance::startupIdFromRequest(const QByteArray& request)
+ZVSingleInstance::Request ZVSingleInstance::parseRequest(const QByteArray& request)
 {
-    if (!request.startsWith(kStartupIdPrefix))
-        return {};
-    const qsizetype end = request.indexOf('\n');
-    return end < 0 ? QByteArray() : request.mid(kStartupIdPrefix.size(), end - kStartupIdPrefix.size());
+    Request parsed;
+    qsizetype at = 0;
+    if (request.startsWith(kStartupIdPrefix)) {
+        const qsizetype idEnd = request.indexOf('\n');
+        if (idEnd < 0)
+            return parsed;
+        parsed.startupId = request.mid(kStartupIdPrefix.size(), idEnd - kStartupIdPrefix.size());
+        at = idEnd + 1;
+    }
+    while (true) {
+        const qsizetype lineEnd = request.indexOf('\n', at);
+        if (lineEnd < 0) {
+            // A length is a few digits; anything longer is no request of ours.
+            const bool plausible = request.size() - at <= 20;
+            parsed.state = plausible ? Request::State::Incomplete : Request::State::Malformed;
+            return parsed;
+        }
+        if (lineEnd == at) {
+            parsed.state = lineEnd + 1 == request.size() ? Request::State::Complete : Request::State::Malformed;
+            return parsed;
+        }
+        bool isNumber = false;
+        const qlonglong length = request.mid(at, lineEnd - at).toLongLong(&isNumber);
+        const bool digitsOnly = std::all_of(request.begin() + at, request.begin() + lineEnd,
+                                            [](char c) { return c >= '0' && c <= '9'; });
+        if (!isNumber || !digitsOnly || length <= 0 || length > MaximumRequestSize) {
+            parsed.state = Request::State::Malformed;
+            return parsed;
+        }
+        const qsizetype nameStart = lineEnd + 1;
+        if (request.size() - nameStart < length) {
+            parsed.state = Request::State::Incomplete;
+            return parsed;
+        }
+        parsed.paths.append(QString::fromUtf8(request.mid(nameStart, length)));
+        at = nameStart + length;
+    }
 }
 
-std::optional<QStringList> ZVSingleInstance::pathsFromRequest(const QByteArray& whole)
-{
-    // A startup-id line not ended yet is an incomplete request too.
-    if (whole.startsWith(kStartupIdPrefix) && !whole.contains('\n'))
-        return std::nullopt;
-    const QByteArray request = pathLines(whole);
-    const qsizetype end = request.startsWith('\n') ? 0 : request.indexOf("\n\n");
-    if (end < 0)
-        return std::nullopt;
-    QStringList paths;
-    if (end == 0)
-        return paths;
-    for (const QByteArray& line : request.left(end).split('\n'))
-        paths.append(QString::fromUtf8(line));
-    return paths;
-}
+// The launching side.
 
 std::optional<bool> ZVSingleInstance::handOver(const QStringList& paths, int timeoutMilliseconds)
 {
+    {
+        QLocalSocket socket;
+        if (connectToEditor(socket, m_socketName))
+            return sendRequest(socket, paths, timeoutMilliseconds);
+    }
+    // Another launch may be becoming the editor: once it serves the socket,
+    // or is gone, the lock is free.
+    takeLaunchLock();
     QLocalSocket socket;
-    socket.connectToServer(m_socketName);
-    if (!socket.waitForConnected(2000))
+    if (!connectToEditor(socket, m_socketName))
         return std::nullopt;
+    releaseLaunchLock();
+    return sendRequest(socket, paths, timeoutMilliseconds);
+}
 
+std::optional<bool> ZVSingleInstance::sendRequest(QLocalSocket& socket, const QStringList& paths,
+                                                  int timeoutMilliseconds)
+{
     QStringList absolute;
     for (const QString& path : paths)
         absolute.append(QFileInfo(path).absoluteFilePath());
@@ -101,24 +152,65 @@ std::optional<bool> ZVSingleInstance::handOver(const QStringList& paths, int tim
     return answer == kOpened;
 }
 
+void ZVSingleInstance::takeLaunchLock()
+{
+    if (m_launchLock >= 0)
+        return;
+    const QByteArray path = QFile::encodeName(socketPath(m_socketName) + QStringLiteral(".lock"));
+    const int lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        ZV_LOG(QStringLiteral("Launches cannot take turns: no lock file at ") + QFile::decodeName(path));
+        return;
+    }
+    // The kernel frees the lock of a launch that ends, whatever way it ends.
+    const QDeadlineTimer deadline(LaunchLockTimeoutMilliseconds);
+    while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(lock);
+            return;
+        }
+        if (deadline.hasExpired()) {
+            ZV_LOG(QStringLiteral("Another launch held the lock too long; this one goes on alone."));
+            ::close(lock);
+            return;
+        }
+        QThread::msleep(10);
+    }
+    m_launchLock = lock;
+}
+
+void ZVSingleInstance::releaseLaunchLock()
+{
+    if (m_launchLock < 0)
+        return;
+    ::flock(m_launchLock, LOCK_UN);
+    ::close(m_launchLock);
+    m_launchLock = -1;
+}
+
+// The editor's side.
+
 bool ZVSingleInstance::listen(OpenFilesHandler handler)
 {
     m_handler = std::move(handler);
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketName)) {
+    bool listening = m_server->listen(m_socketName);
+    if (!listening) {
         // A socket file of an editor that is gone: nobody answers on it.
         QLocalSocket probe;
         probe.connectToServer(m_socketName);
-        if (probe.waitForConnected(500))
-            return false;
-        QLocalServer::removeServer(m_socketName);
-        if (!m_server->listen(m_socketName)) {
-            ZV_LOG(QStringLiteral("No other editor can hand files over: ") + m_server->errorString());
-            return false;
+        if (!probe.waitForConnected(500)) {
+            QLocalServer::removeServer(m_socketName);
+            listening = m_server->listen(m_socketName);
+            if (!listening)
+                ZV_LOG(QStringLiteral("No other editor can hand files over: ") + m_server->errorString());
         }
     }
+    releaseLaunchLock();
+    if (!listening)
+        return false;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -130,24 +222,24 @@ bool ZVSingleInstance::listen(OpenFilesHandler handler)
 
 void ZVSingleInstance::readRequest(QLocalSocket* socket)
 {
-    QByteArray request = socket->property(kRequestBufferProperty).toByteArray() + socket->readAll();
-    if (request.size() > MaximumRequestSize) {
+    const QByteArray request = socket->property(kRequestBufferProperty).toByteArray() + socket->readAll();
+    const Request parsed = parseRequest(request);
+    if (parsed.state == Request::State::Malformed || request.size() > MaximumRequestSize) {
         socket->write(QByteArray(1, kNotOpened));
         socket->disconnectFromServer();
         return;
     }
-    const std::optional<QStringList> paths = pathsFromRequest(request);
-    if (!paths) {
+    if (parsed.state == Request::State::Incomplete) {
         socket->setProperty(kRequestBufferProperty, request);
         return;
     }
     socket->setProperty(kRequestBufferProperty, QByteArray());
     QPointer<QLocalSocket> answerTo(socket);
     // Opening may run an alert; the socket may be gone when it returns.
-    const std::optional<bool> opened = m_handler ? m_handler(*paths) : std::nullopt;
+    const std::optional<bool> opened = m_handler ? m_handler(parsed.paths) : std::nullopt;
     // The person asked for the editor: it comes forward, whatever opened.
     if (m_activateHandler)
-        m_activateHandler(startupIdFromRequest(request));
+        m_activateHandler(parsed.startupId);
     if (!answerTo)
         return;
     answerTo->write(QByteArray(1, opened.value_or(false) ? kOpened : kNotOpened));

@@ -5,17 +5,24 @@
 // is private to the user; its name is "zanvora-<uid>" unless the
 // environment variable ZANVORA_INSTANCE_SOCKET names another (tests do).
 //
-// The request is the UTF-8 absolute paths, one a line, ended by an empty
-// line, after a first line "startup-id:<id>" when the second editor was
-// launched with a startup-notification id (DESKTOP_STARTUP_ID); the answer
-// is one byte: '1' when every file opened, '0' otherwise. The running
-// editor opens the files, then brings its window forward with the id.
+// Launches at the same moment take turns through a lock file beside the
+// socket: the first becomes the editor and holds the lock until it serves
+// the socket, the others then hand their files to it.
+//
+// The request is each absolute path as its length in UTF-8 bytes (decimal)
+// and a line feed, then its UTF-8 bytes, so any name the file system allows
+// is carried; an empty line ends it. The answer is one byte: '1' when every
+// file opened, '0' otherwise. A first line "startup-id:<id>" comes before
+// the names when the second editor was launched with a startup-notification
+// id (DESKTOP_STARTUP_ID): the running editor opens the files, then brings
+// its window forward with the id.
 //
 //   ZVSingleInstance instance;
 //   if (const std::optional<bool> opened = instance.handOver(files))
 //       return *opened ? 0 : 1;               // another editor took them
 //   instance.listen([&](const QStringList& paths) { return delegate.applicationOpenFiles(paths); });
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -33,6 +40,8 @@ public:
     static inline const char* const SocketNameVariable = "ZANVORA_INSTANCE_SOCKET";
     // A request longer than this is refused.
     static constexpr qint64 MaximumRequestSize = 1 << 20;
+    // How long a launch waits for another one that is becoming the editor.
+    static constexpr int LaunchLockTimeoutMilliseconds = 30000;
 
     explicit ZVSingleInstance(QString socketName = defaultSocketName());
     ~ZVSingleInstance() override;
@@ -46,27 +55,36 @@ public:
 
     // When an editor answers on the socket: sends it the files and returns
     // its answer (false when it closed without one). None when no editor
-    // runs, so this process is the editor.
+    // runs, so this process is the editor: it then holds the launch lock
+    // until listen.
     std::optional<bool> handOver(const QStringList& paths, int timeoutMilliseconds = 120000);
 
     // The answer to a request: whether every file opened; none when the
     // request could not be taken (answered as not opened).
     using OpenFilesHandler = std::function<std::optional<bool>(const QStringList& paths)>;
     // Takes the socket over (a stale one of an editor that is gone is
-    // removed first); false when it cannot.
+    // removed first) and gives the launch lock back; false when it cannot,
+    // another editor answering there included.
     bool listen(OpenFilesHandler handler);
     // Called after every request's files were opened, with the request's
     // startup-notification id (empty when none came).
     using ActivateHandler = std::function<void(const QByteArray& startupId)>;
     void setActivateHandler(ActivateHandler handler) { m_activateHandler = std::move(handler); }
 
-    // Request parsing, for the server and for tests: the paths of a
-    // complete request, none while it is incomplete.
-    static std::optional<QStringList> pathsFromRequest(const QByteArray& request);
-    static QByteArray startupIdFromRequest(const QByteArray& request);
+    // Requests, for the server and for tests.
+    struct Request {
+        enum class State { Incomplete, Complete, Malformed };
+        State state = State::Incomplete;
+        QStringList paths;
+        QByteArray startupId;
+    };
+    static Request parseRequest(const QByteArray& request);
     static QByteArray requestForPaths(const QStringList& paths, const QByteArray& startupId = {});
 
 private:
+    std::optional<bool> sendRequest(QLocalSocket& socket, const QStringList& paths, int timeoutMilliseconds);
+    void takeLaunchLock();
+    void releaseLaunchLock();
     void readRequest(QLocalSocket* socket);
 
     QString m_socketName;
@@ -74,4 +92,5 @@ private:
     OpenFilesHandler m_handler;
     ActivateHandler m_activateHandler;
     QByteArray m_startupId;
+    int m_launchLock = -1;
 };

@@ -115,16 +115,22 @@ int main(int argc, char** argv)
     mainWindow.show();
 
     // A second plain launch brings nothing to open.
-    instance.listen([&delegate](const QStringList& paths) -> std::optional<bool> {
+    const auto openHandedOverFiles = [&delegate](const QStringList& paths) -> std::optional<bool> {
         if (paths.isEmpty())
             return true;
         return delegate.applicationOpenFiles(paths);
-    });
+    };
     // The files the person handed over show in front, or else the editor does.
     instance.setActivateHandler([&mainWindow](const QByteArray& handedOverStartupId) {
         QWidget* front = platform::WindowController::windowLastOrderedFront();
         activateWindowForLaunch(front && front->isVisible() ? front : &mainWindow, handedOverStartupId);
     });
+    // An editor that took the socket without waiting its turn gets the files instead.
+    if (!instance.listen(openHandedOverFiles)) {
+        if (const std::optional<bool> opened = instance.handOver(files))
+            return *opened ? 0 : 1;
+        instance.listen(openHandedOverFiles);
+    }
 
     // Launch runs inside the event loop, as the files the desktop sends do.
     QTimer::singleShot(0, &application, [&] {

@@ -131,10 +131,19 @@ ZVDocumentWindowController* ZVDocument::mainWindowController() const
 
 void ZVDocument::setTitleTo(const QString& title)
 {
+    m_title = title;
     if (ZVDocumentWindowController* controller = mainWindowController()) {
         if (QWidget* window = controller->window())
             window->setWindowTitle(title);
     }
+}
+
+QString ZVDocument::displayName() const
+{
+    // Pages of a file open untitled under names of their own.
+    if (fileURL().isEmpty() && !m_title.isEmpty())
+        return m_title;
+    return platform::Document::displayName();
 }
 
 void ZVDocument::showWindows()

@@ -80,7 +80,9 @@ public:
     void makeWindowControllers() override;
     // The first window controller, or none.
     ZVDocumentWindowController* mainWindowController() const;
+    // The window's title; an untitled document is named by it from then on.
     void setTitleTo(const QString& title);
+    QString displayName() const override;
     void showWindows() override;
     bool fitOnStartup() const { return m_shouldFitImageOnStartup; }
     void _startupFitImage() { m_shouldFitImageOnStartup = true; }
@@ -303,6 +305,8 @@ protected:
     void setWindowControllersDocumentEdited(bool edited) override;
     void mainWindowControllerImageChanged() override;
     void showActionTip(const QString& message) override;
+    // Without a file, Save in the close question is Save As.
+    void saveDocumentForClosing(DidSaveForClosing didSave) override;
 
 private:
     // What the completion of a save needs of its caller.
@@ -320,6 +324,8 @@ private:
     static bool isPermissionError(const platform::Error& error);
     bool askToSaveElsewhere(const platform::Error& error) const;
     void commitTextEditing();
+    // Save As with its choices asked afresh in the panel.
+    void beginSaveAs(DidSaveHandler didSave);
     // The type as a type identifier, when the document tables know it.
     static QString typeIdentifierOf(const QString& type);
     bool hasTypeIdentifier(const QString& uti) const;
@@ -332,6 +338,7 @@ private:
     std::shared_ptr<ZVColorSyncPanelsController> m_colorSyncPanelsController;
     std::shared_ptr<ZVDocumentInfoPanelController> m_documentInfoController;
     QString m_uniqueID;
+    QString m_title;
     bool m_shouldFitImageOnStartup = false;
     bool m_directSave = false;
     float m_loaded_zvm_zoom = 0;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -163,11 +164,34 @@ void ZVDocument::saveDocument()
 
 void ZVDocument::saveDocumentAs()
 {
+    beginSaveAs({});
+}
+
+void ZVDocument::beginSaveAs(DidSaveHandler didSave)
+{
     commitTextEditing();
     m_saveAs_JPEGqualitySaved = false;
     m_save_needToTakeJPEG2000QualityFromPanel = true;
     m_save_needToTakeTIFFCompressionFromPanel = true;
-    runModalSavePanelForSaveOperation(platform::SaveOperation::SaveAs, {}, nullptr);
+    runModalSavePanelForSaveOperation(platform::SaveOperation::SaveAs, std::move(didSave), nullptr);
+}
+
+void ZVDocument::saveDocumentForClosing(DidSaveForClosing didSave)
+{
+    if (!fileURL().isEmpty()) {
+        platform::Document::saveDocumentForClosing(std::move(didSave));
+        return;
+    }
+    // Cancelling the panel cancels the close or the quit. The close goes on
+    // once the panel's own end has returned: the panel belongs to the window
+    // that closes.
+    std::weak_ptr<ZVDocument*> lifetime = m_lifetime;
+    beginSaveAs([lifetime, didSave = std::move(didSave)](ZVDocument*, bool saved, void*) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [lifetime, didSave, saved] {
+            if (lifetime.lock() && didSave)
+                didSave(saved);
+        });
+    });
 }
 
 void ZVDocument::saveDocumentTo()

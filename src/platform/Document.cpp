@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -26,7 +27,14 @@ DocumentAlertRunner& alertRunner()
 
 int runMessageBox(const DocumentAlert& alert)
 {
-    QMessageBox box(alert.parent);
+    // Not the window's child: the window may close while the alert runs (a
+    // document closed meanwhile), and a child would go with it. The window
+    // system still keeps it above the window.
+    QMessageBox box;
+    if (alert.parent && alert.parent->window()->windowHandle()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(alert.parent->window()->windowHandle());
+    }
     box.setIcon(QMessageBox::Warning);
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
@@ -276,8 +284,12 @@ void Document::canCloseDocumentWithDelegate(ShouldCloseHandler handler, void* co
             question.parent = m_windowControllers.front()->window();
         switch (runDocumentAlert(question)) {
         case 0:
-            shouldClose = saveDocumentForClosing();
-            break;
+            // The document answers once it saved, or did not.
+            saveDocumentForClosing([this, handler, contextInfo](bool saved) {
+                if (handler)
+                    handler(this, saved, contextInfo);
+            });
+            return;
         case 1:
             shouldClose = true;
             break;
@@ -290,15 +302,17 @@ void Document::canCloseDocumentWithDelegate(ShouldCloseHandler handler, void* co
         handler(this, shouldClose, contextInfo);
 }
 
-bool Document::saveDocumentForClosing()
+void Document::saveDocumentForClosing(DidSaveForClosing didSave)
 {
-    if (m_fileURL.isEmpty())
-        return false;
-    Error error;
-    if (saveToURL(m_fileURL, m_fileType, SaveOperation::Save, &error))
-        return true;
-    presentError(error);
-    return false;
+    bool saved = false;
+    if (!m_fileURL.isEmpty()) {
+        Error error;
+        saved = saveToURL(m_fileURL, m_fileType, SaveOperation::Save, &error);
+        if (!saved)
+            presentError(error);
+    }
+    if (didSave)
+        didSave(saved);
 }
 
 bool Document::presentError(const Error& error)

@@ -56,6 +56,7 @@ struct DocumentAlert {
     QString messageText;
     QString informativeText;
     QStringList buttons;
+    // The window the alert belongs to; it never owns the alert.
     QWidget* parent = nullptr;
 };
 using DocumentAlertRunner = std::function<int(const DocumentAlert&)>;
@@ -109,7 +110,7 @@ public:
     QDateTime fileModificationDate() const { return m_fileModificationDate; }
     void setFileModificationDate(const QDateTime& date) { m_fileModificationDate = date; }
     // The file's name, or the localised "Untitled".
-    QString displayName() const;
+    virtual QString displayName() const;
 
     // Windows.
 
@@ -152,16 +153,19 @@ public:
 
     // Closing.
 
-    // Not edited: closes at once. Edited: asks to save, not save or cancel.
+    // Not edited: closes at once. Edited: asks to save, not save or cancel;
+    // after Save the answer may come once the call has returned.
     virtual void canCloseDocumentWithDelegate(ShouldCloseHandler handler, void* contextInfo);
 
     // The document controller's presentation (an alert when there is none).
     virtual bool presentError(const Error& error);
 
 protected:
-    // Save in the close question: a plain save to the document's file; false
-    // (the document stays) when it has none or the save failed.
-    virtual bool saveDocumentForClosing();
+    // Save in the close question: a plain save to the document's file. The
+    // answer may come later (a save panel); false, the document stays, when
+    // it has no file or the save failed or was cancelled.
+    using DidSaveForClosing = std::function<void(bool saved)>;
+    virtual void saveDocumentForClosing(DidSaveForClosing didSave);
 
 private:
     QUrl m_fileURL;

@@ -14,6 +14,7 @@ namespace {
 float roundAwayFromZero(float value) { return std::round(value); }
 
 float hundredths(float value) { return roundAwayFromZero(value * 100.0f) / 100.0f; }
+float thousandths(float value) { return roundAwayFromZero(value * 1000.0f) / 1000.0f; }
 
 } // namespace
 
@@ -67,7 +68,8 @@ const std::array<float, ZVZoomLevels::kSliderPositionCount>& ZVZoomLevels::prede
 
 float ZVZoomLevels::_normalizedValue(float value)
 {
-    float normalized = hundredths(value);
+    // Below 1 % hundredths would fold the smallest levels into 1 %.
+    float normalized = value < 0.01f ? thousandths(value) : hundredths(value);
     if (minimumZoom() > normalized)
         normalized = minimumZoom();
     if (normalized > maximumZoom())

@@ -46,7 +46,8 @@ public:
     // The slider's zoom for each of its 122 positions.
     static const std::array<float, kSliderPositionCount>& predefinedZoom();
 
-    // Rounded to hundredths, then held within the minimum and the maximum.
+    // Rounded to hundredths (thousandths below 1 %), then held within the
+    // minimum and the maximum.
     static float _normalizedValue(float value);
     // The smallest normalised level above the zoom, or the maximum.
     static float closestZoomInValue(float zoom);

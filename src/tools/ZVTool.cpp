@@ -68,11 +68,9 @@ void ZVTool::redrawViewInBaseRect(const platform::Rect& baseRect) const
     ZVViewWindowController* controller = view ? view->windowController() : nullptr;
     if (!controller)
         return;
-    const double height = view->baseSize().height;
-    const platform::Rect flipped{{baseRect.origin.x, height - (baseRect.origin.y + baseRect.size.height)},
-                                 baseRect.size};
+    // The window controller takes image rectangles y up, as the view does.
     if (const auto& imageChangedInRect = ZVToolsController::services().imageChangedInRect)
-        imageChangedInRect(*controller, flipped);
+        imageChangedInRect(*controller, baseRect);
     else
         view->markAsNeedsDisplayInImageRect(baseRect);
 }

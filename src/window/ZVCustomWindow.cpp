@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -453,6 +454,19 @@ void ZVCustomWindow::changeEvent(QEvent* event)
 
 void ZVCustomWindow::closeEvent(QCloseEvent* event)
 {
+    // A close request from outside (the window manager's close, Alt+F4) asks
+    // as the close button does; the window closes once the answer comes.
+    if (event->spontaneous()) {
+        event->ignore();
+        if (!m_outsideCloseRequested) {
+            m_outsideCloseRequested = true;
+            QTimer::singleShot(0, this, [this] {
+                m_outsideCloseRequested = false;
+                _performClose();
+            });
+        }
+        return;
+    }
     if (m_delegate)
         m_delegate->windowWillClose();
     QWidget::closeEvent(event);

@@ -183,6 +183,8 @@ private:
     bool m_movableByBackground = true;
     bool m_settingFrame = false;
     bool m_moving = false;
+    // A close request from outside waits for its turn; repeats join it.
+    bool m_outsideCloseRequested = false;
     QPointF m_moveStart;
     QPoint m_moveStartOrigin;
     platform::NotificationCenter::Token m_resignMainObserver = 0;

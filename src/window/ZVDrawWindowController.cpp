@@ -255,9 +255,14 @@ platform::Size ZVDrawWindowController::windowContentSizeForImage() const
     const platform::Size maximum = windowMaxSize();
     width = std::min(std::max(width, minimum.width), maximum.width);
     height = std::min(std::max(height, minimum.height), maximum.height);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen)
-        width = std::min(width, double(screen->geometry().width()));
+    // Both sides: a window taller than the screen would show a tall image at
+    // 100 % from its bottom rows instead of fitting it.
+    const platform::Rect visible = mainScreenVisibleFrame();
+    if (!platform::isEmptyRect(visible)) {
+        const platform::Size room = ZVCustomWindow::contentRectForFrameRect(visible).size;
+        width = std::min(width, room.width);
+        height = std::min(height, room.height);
+    }
     return {width, height};
 }
 

@@ -74,8 +74,8 @@ public:
     void makeWindowKeyAndOrderFront() override;
     void setDocumentEdited(bool edited) override;
     void resizeWindowToFitImage() override;
-    // The window's size for the image at 100 %, within its limits and the
-    // main screen's width.
+    // The window's size for the image at 100 %, within its limits, its frame
+    // within the main screen's visible area.
     platform::Size windowContentSizeForImage() const;
     // The frame that fits the canvas, keeping the window's top-left corner.
     platform::Rect calculateFittingRectForWindow() const;

@@ -14,14 +14,19 @@
 #include <QFile>
 #include <QImage>
 #include <QLocalSocket>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 #include <unistd.h>
 
@@ -46,15 +51,27 @@ TEST(CommandLine, FilesAreTheArgumentsThatAreNotSwitches)
         EXPECT_EQ(fileArgumentsFromCommandLine(c.arguments), c.files) << c.arguments.join(' ').toStdString();
 }
 
-TEST(SingleInstance, RequestsCarryPathsOneALine)
+TEST(SingleInstance, RequestsCarryAnyNameByItsLength)
 {
-    const QStringList paths = {QStringLiteral("/tmp/ä b.png"), QStringLiteral("/x/y.zvb")};
-    EXPECT_EQ(ZVSingleInstance::pathsFromRequest(ZVSingleInstance::requestForPaths(paths)), paths);
-    EXPECT_EQ(ZVSingleInstance::pathsFromRequest(ZVSingleInstance::requestForPaths({})), QStringList());
-    EXPECT_FALSE(ZVSingleInstance::pathsFromRequest("/tmp/a.png\n").has_value()) << "not ended yet";
-    EXPECT_EQ(ZVSingleInstance::pathsFromRequest(ZVSingleInstance::requestForPaths({"/a\nb", "/c"})),
-              QStringList{"/c"})
-        << "a name with a line feed cannot be carried";
+    using State = ZVSingleInstance::Request::State;
+    const QStringList paths = {QStringLiteral("/tmp/ä b.png"), QStringLiteral("/a\nb.png"),
+                               QStringLiteral("/x/\n\n"), QStringLiteral("/12\n3")};
+    const QByteArray request = ZVSingleInstance::requestForPaths(paths);
+    const ZVSingleInstance::Request parsed = ZVSingleInstance::parseRequest(request);
+    EXPECT_EQ(parsed.state, State::Complete);
+    EXPECT_EQ(parsed.paths, paths);
+    // Every shorter piece is still to come.
+    for (qsizetype length = 0; length < request.size(); ++length)
+        EXPECT_EQ(ZVSingleInstance::parseRequest(request.left(length)).state, State::Incomplete) << length;
+
+    const ZVSingleInstance::Request plain = ZVSingleInstance::parseRequest(ZVSingleInstance::requestForPaths({}));
+    EXPECT_EQ(plain.state, State::Complete);
+    EXPECT_TRUE(plain.paths.isEmpty());
+
+    for (const QByteArray& malformed : {QByteArray("/tmp/a.png\n\n"), QByteArray("0\n\n"), QByteArray("-3\n/ab\n"),
+                                        QByteArray("3\n/ab\nmore"), QByteArray(64, '7')})
+        EXPECT_EQ(ZVSingleInstance::parseRequest(malformed).state, State::Malformed) << malformed.constData();
+
     EXPECT_EQ(ZVSingleInstance::defaultSocketName(), qEnvironmentVariable(ZVSingleInstance::SocketNameVariable).isEmpty()
                                                          ? QStringLiteral("zanvora-%1").arg(::getuid())
                                                          : qEnvironmentVariable(ZVSingleInstance::SocketNameVariable));
@@ -62,14 +79,19 @@ TEST(SingleInstance, RequestsCarryPathsOneALine)
 
 TEST(SingleInstance, ARequestMayCarryTheLaunchsStartupId)
 {
+    using State = ZVSingleInstance::Request::State;
     const QStringList paths = {QStringLiteral("/tmp/a.png")};
     const QByteArray request = ZVSingleInstance::requestForPaths(paths, "launcher-42_TIME1234");
-    EXPECT_EQ(ZVSingleInstance::pathsFromRequest(request), paths);
-    EXPECT_EQ(ZVSingleInstance::startupIdFromRequest(request), QByteArray("launcher-42_TIME1234"));
-    EXPECT_EQ(ZVSingleInstance::pathsFromRequest(ZVSingleInstance::requestForPaths({}, "id")), QStringList());
-    EXPECT_FALSE(ZVSingleInstance::pathsFromRequest("startup-id:id").has_value()) << "not ended yet";
-    EXPECT_TRUE(ZVSingleInstance::startupIdFromRequest(ZVSingleInstance::requestForPaths(paths)).isEmpty());
-    EXPECT_TRUE(ZVSingleInstance::startupIdFromRequest(ZVSingleInstance::requestForPaths(paths, "a\nb")).isEmpty())
+    const ZVSingleInstance::Request parsed = ZVSingleInstance::parseRequest(request);
+    EXPECT_EQ(parsed.state, State::Complete);
+    EXPECT_EQ(parsed.paths, paths);
+    EXPECT_EQ(parsed.startupId, QByteArray("launcher-42_TIME1234"));
+    const ZVSingleInstance::Request noFiles = ZVSingleInstance::parseRequest(ZVSingleInstance::requestForPaths({}, "id"));
+    EXPECT_EQ(noFiles.state, State::Complete);
+    EXPECT_TRUE(noFiles.paths.isEmpty());
+    EXPECT_EQ(ZVSingleInstance::parseRequest("startup-id:id").state, State::Incomplete) << "not ended yet";
+    EXPECT_TRUE(ZVSingleInstance::parseRequest(ZVSingleInstance::requestForPaths(paths)).startupId.isEmpty());
+    EXPECT_TRUE(ZVSingleInstance::parseRequest(ZVSingleInstance::requestForPaths(paths, "a\nb")).startupId.isEmpty())
         << "an id with a line feed cannot be carried";
 
     const std::pair<QByteArray, quint32> times[] = {
@@ -113,9 +135,7 @@ protected:
 
     void startFirst(const QStringList& files)
     {
-        m_first.setProcessEnvironment(m_environment);
-        m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_first.start(QStringLiteral(ZANVORA_BINARY), QStringList{"-dontShowWelcomeScreen", "YES"} + files);
+        startEditor(m_first, files);
         ASSERT_TRUE(m_first.waitForStarted());
         QElapsedTimer waited;
         waited.start();
@@ -131,22 +151,44 @@ protected:
         FAIL() << "the first editor never listened";
     }
 
+    void startEditor(QProcess& process, const QStringList& files) const
+    {
+        process.setProcessEnvironment(m_environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setWorkingDirectory(m_folder.path());
+        process.start(QStringLiteral(ZANVORA_BINARY), QStringList{"-dontShowWelcomeScreen", "YES"} + files);
+    }
+
+    // The exit code of a launch that ended, -1 when it did not end in time.
+    static int exitCodeOf(QProcess& process, int milliseconds = 30000)
+    {
+        if (!process.waitForFinished(milliseconds)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the launch did not end";
+            return -1;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+
     // The exit code of a second editor run with the files.
     int runSecond(const QStringList& files)
     {
         QProcess second;
-        second.setProcessEnvironment(m_environment);
-        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        second.setWorkingDirectory(m_folder.path());
-        second.start(QStringLiteral(ZANVORA_BINARY), files);
-        if (!second.waitForFinished(30000)) {
-            second.kill();
-            second.waitForFinished();
-            ADD_FAILURE() << "the second editor did not end";
-            return -1;
+        startEditor(second, files);
+        return exitCodeOf(second);
+    }
+
+    // The titles of the shown windows of the process.
+    static QStringList windowTitlesOf(const QProcess& process)
+    {
+        QStringList titles;
+        for (const zvtest::X11Window& window : zvtest::topLevelWindows()) {
+            if (window.viewable && window.pid == process.processId())
+                titles.append(window.name);
         }
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        return second.exitCode();
+        return titles;
     }
 
     QTemporaryDir m_folder;
@@ -172,6 +214,101 @@ TEST_F(SecondInstanceTest, ARequestWhileAnAlertRunsIsRefused)
     broken.close();
     startFirst({broken.fileName()});
     EXPECT_EQ(runSecond({image("c.png")}), 1);
+}
+
+TEST_F(SecondInstanceTest, LaunchesAtTheSameMomentMakeOneEditorWithEveryFile)
+{
+    const QStringList files = {image("one.png"), image("two.png"), image("three.png")};
+    std::array<QProcess, 3> launches;
+    for (std::size_t index = 0; index < launches.size(); ++index)
+        startEditor(launches[index], {files[qsizetype(index)]});
+
+    // Two hand their file over and end; the third is the editor.
+    const auto ended = [&launches] {
+        return std::count_if(launches.begin(), launches.end(),
+                             [](const QProcess& launch) { return launch.state() == QProcess::NotRunning; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended() >= 2; }, 30000));
+    QProcess* editor = nullptr;
+    for (QProcess& launch : launches) {
+        if (launch.state() == QProcess::NotRunning) {
+            EXPECT_EQ(launch.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(launch.exitCode(), 0);
+        } else {
+            editor = &launch;
+        }
+    }
+    EXPECT_EQ(ended(), 2);
+    ASSERT_NE(editor, nullptr);
+    const QStringList expected = {QStringLiteral("one.png"), QStringLiteral("two.png"), QStringLiteral("three.png")};
+    const auto showsEveryFile = [&] {
+        const QStringList titles = windowTitlesOf(*editor);
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& title) { return titles.contains(title); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(showsEveryFile, 30000)) << windowTitlesOf(*editor).join(", ").toStdString();
+    editor->kill();
+    editor->waitForFinished();
+}
+
+TEST_F(SecondInstanceTest, TheAnswerSaysWhatOpenedForPagesAndForAnyName)
+{
+    startFirst({});
+    // A PDF's pages open as documents of their own.
+    const QString pdf = m_folder.filePath(QStringLiteral("pages.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(40, 30), QPageSize::Point));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 40, 30), Qt::red);
+        writer.newPage();
+        painter.fillRect(QRectF(0, 0, 40, 30), Qt::green);
+    }
+    EXPECT_EQ(runSecond({pdf}), 0);
+    // A line feed is a character a file name may hold.
+    EXPECT_EQ(runSecond({image(QStringLiteral("line\nfeed.png"))}), 0);
+    const auto titles = [this] { return windowTitlesOf(m_first); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList shown = titles();
+            return shown.filter(QStringLiteral("pages")).size() == 2 && shown.filter(QStringLiteral("feed.png")).size() == 1;
+        },
+        20000))
+        << titles().join(", ").toStdString();
+}
+
+TEST_F(SecondInstanceTest, TheWindowManagersCloseOnTheOpenAlertEndsItsRunAndTheWaitingLaunch)
+{
+    startFirst({});
+    EXPECT_EQ(runSecond({image("ready.png")}), 0);
+    std::set<quint32> before;
+    for (const zvtest::X11Window& window : zvtest::topLevelWindows())
+        before.insert(window.id);
+
+    // The unreadable file's alert runs modally in the editor while this launch waits.
+    QFile broken(m_folder.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
+    QProcess waiting;
+    startEditor(waiting, {broken.fileName()});
+    ASSERT_TRUE(waiting.waitForStarted());
+    // Every window the editor shows from now on is closed as a window manager closes it.
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            for (const zvtest::X11Window& window : zvtest::topLevelWindows()) {
+                if (window.viewable && window.pid == m_first.processId() && !before.count(window.id))
+                    zvtest::sendWindowManagerClose(window.id);
+            }
+            return waiting.state() == QProcess::NotRunning;
+        },
+        20000);
+    ASSERT_TRUE(ended) << "the launch still waits for the alert";
+    EXPECT_EQ(waiting.exitCode(), 1);
+
+    // No modal run is left: the next files open.
+    EXPECT_EQ(runSecond({image("after.png")}), 0);
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
 // The real editor on an X server of its own (no window manager, no other

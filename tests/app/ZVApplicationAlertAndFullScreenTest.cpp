@@ -2,11 +2,19 @@
 #include "AppTestSupport.h"
 #include "AppTestWindows.h"
 #include "app/ZVApplicationAlertWindow.h"
+#include "app/ZVMainMenu.h"
 #include "controls/UmbraButton.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 using zvtest::app;
 
@@ -56,6 +64,35 @@ TEST_F(AlertTest, ShowingItWhileItIsUpReplacesTheTextsWithoutASecondRun)
     EXPECT_EQ(secondCode, ZVApplication::ModalResponseAbort);
     EXPECT_EQ(app().modalSessionCount(), 0);
     EXPECT_FALSE(alert().isVisible());
+}
+
+TEST_F(AlertTest, TheWindowManagersCloseEndsTheRunAsCancelAndTheEditorTakesInputAgain)
+{
+    QWidget document;
+    document.setGeometry(600, 500, 200, 100);
+    auto* button = new QPushButton(QStringLiteral("In a document"), &document);
+    button->setGeometry(10, 10, 120, 30);
+    document.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    QAction quit;
+    ZVMainMenu::setTagOfItem(&quit, 1009);
+
+    bool closeWasOffered = false;
+    bool quitDuringTheRun = true;
+    QTimer::singleShot(0, [&] {
+        quitDuringTheRun = app().validateMenuItem(&quit);
+        closeWasOffered = zvtest::sendWindowManagerClose(&alert());
+    });
+    EXPECT_EQ(alert().showAlertModalWithMessage(QStringLiteral("Couldn't open the file."), QStringLiteral("broken.png")),
+              ZVApplication::ModalResponseCancel);
+    EXPECT_TRUE(closeWasOffered);
+    EXPECT_FALSE(quitDuringTheRun);
+    EXPECT_FALSE(alert().isVisible());
+    EXPECT_EQ(app().modalSessionCount(), 0);
+    EXPECT_TRUE(app().validateMenuItem(&quit));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
 }
 
 // Full screen.

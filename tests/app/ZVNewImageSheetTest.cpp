@@ -2,6 +2,7 @@
 // the remembered choice, the fill preference, refused sizes and the
 // new-preset sheet; and a screenshot of the window with its sheet.
 #include "AppTestApplication.h"
+#include "AppTestSupport.h"
 #include "app/ZVApplication.h"
 #include "app/ZVImagePresetsManager.h"
 #include "app/ZVNewImageSheet.h"
@@ -15,6 +16,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,38 @@ TEST_F(NewImageSheet, UnitSwitchesConvertAndKeepTheFieldTypedLast)
     EXPECT_TRUE(m_requests.empty());
 }
 
+TEST_F(NewImageSheet, PixelSizesSurviveAUnitSwitch)
+{
+    // Shown in another unit and confirmed, or switched back, a size typed in
+    // pixels stays those pixels.
+    const struct {
+        const char* pixels;
+        const char* resolution;
+        const char* unit;
+        double expected;
+    } cases[] = {
+        {"1920", "72", "inches", 1920}, {"640", "96", "inches", 640}, {"4000", "300", "inches", 4000},
+        {"1920", "72", "cm", 1920},     {"4000", "300", "cm", 4000},  {"333", "7", "inches", 333},
+    };
+    for (const auto& c : cases) {
+        m_requests.clear();
+        runSheet([&] {
+            choose(w().widthPopUp, "pixels");
+            choose(w().resolutionPopUp, "pixels/inch");
+            type(w().widthField, c.pixels);
+            type(w().heightField, c.pixels);
+            type(w().resolutionField, c.resolution);
+            choose(w().widthPopUp, c.unit);
+            choose(w().widthPopUp, "pixels");
+            EXPECT_EQ(shown(w().widthField), QString::fromLatin1(c.pixels)) << c.unit;
+            choose(w().widthPopUp, c.unit);
+            click(w().okButton);
+        });
+        ASSERT_EQ(m_requests.size(), 1u) << c.pixels << " at " << c.resolution;
+        EXPECT_EQ(m_requests[0].size, (platform::Size{c.expected, c.expected})) << c.pixels << " in " << c.unit;
+    }
+}
+
 TEST_F(NewImageSheet, TypedValuesAreCorrectedWhenEditingEnds)
 {
     runSheet([&] {
@@ -310,7 +344,7 @@ TEST_F(NewImageSheet, PresetsFillTheFieldsAndAreRemembered)
         click(w().okButton);
     });
     ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_EQ(m_requests[0].size, (platform::Size{1181, 1771})); // 10 and 15 cm at 118.11 px/cm
+    EXPECT_EQ(m_requests[0].size, (platform::Size{1181, 1772})); // 10 and 15 cm at 118.11 px/cm, to the nearest pixel
     EXPECT_EQ(m_requests[0].resolution, 118.11f);
     EXPECT_EQ(m_requests[0].resolutionType, 2);
     const auto postcard = m_presets.presetWithName(QStringLiteral("Postcard"));
@@ -360,7 +394,7 @@ TEST_F(NewImageSheet, CustomValuesAreStoredAndShownAgain)
     });
     EXPECT_FALSE(defaults().hasValueForKey(Sheet::CustomValuesKey)); // a preset removes them
     ASSERT_EQ(m_requests.size(), 2u);
-    EXPECT_EQ(m_requests[0].size, (platform::Size{1295, 1828})); // 4.25 and 6 inches at 304.8 px/inch
+    EXPECT_EQ(m_requests[0].size, (platform::Size{1295, 1829})); // 4.25 and 6 inches at 304.8 px/inch, to the nearest pixel
     EXPECT_EQ(m_requests[1].size, (platform::Size{1920, 1080}));
 }
 
@@ -407,6 +441,30 @@ TEST_F(NewImageSheet, TheClipboardsImageSizeComesFirstAndIsNotRemembered)
     EXPECT_EQ(fromClipboard.size(), 1u);
 }
 
+TEST_F(NewImageSheet, TheWindowManagersCloseCancelsIt)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the run went on after its window closed";
+        m_sheet->newImageCancel();
+    });
+    watchdog.start(5000);
+    bool closeWasOffered = false;
+    QTimer::singleShot(0, &watchdog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w().window.get()));
+        closeWasOffered = zvtest::sendWindowManagerClose(w().window.get());
+    });
+    // Returns when the run ends.
+    m_sheet->newDocument();
+    EXPECT_TRUE(closeWasOffered);
+    EXPECT_FALSE(m_sheet->isOpen());
+    EXPECT_FALSE(w().window->isVisible());
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_EQ(zvtest::app().modalSessionCount(), 0);
+    EXPECT_EQ(zvtest::app().modalWindow(), nullptr);
+}
+
 TEST_F(NewImageSheet, FillsWhiteBlackOrTransparentAsThePreferenceSays)
 {
     const std::tuple<int, QColor, bool> cases[] = {
@@ -429,7 +487,7 @@ TEST_F(NewImageSheet, RefusesSizesNoImageCanHave)
     const int beepsBefore = zvtest::TestApplication::beeps;
     runSheet([&] {
         const std::tuple<const char*, const char*, const char*> refused[] = {
-            {"pixels", "0.5", "100"}, {"pixels", "30001", "100"}, {"inches", "0.001", "1"}, {"cm", "1000", "1"},
+            {"pixels", "0.4", "100"}, {"pixels", "30001", "100"}, {"inches", "0.001", "1"}, {"cm", "1000", "1"},
         };
         int beeps = zvtest::TestApplication::beeps;
         for (const auto& [unit, width, height] : refused) {

@@ -150,6 +150,21 @@ TEST_F(ZVViewGeometry, ZoomCommandsStepTheLevelsAndScheduleOneRedraw)
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+TEST_F(ZVViewGeometry, ZoomOutReachesTheSmallestLevelThenStops)
+{
+    makeView({400, 300}, {2000, 2000});
+    view->setZoom(0.02f);
+    std::vector<float> reached;
+    while (ZVZoomLevels::canZoomOutView(*view) && reached.size() < 10) {
+        view->zoomOut();
+        reached.push_back(view->zoom());
+    }
+    EXPECT_EQ(reached, (std::vector<float>{0.01f, 0.007f, 0.005f, 0.004f, 0.003f}));
+    EXPECT_FLOAT_EQ(view->zoom(), ZVZoomLevels::minimumZoom());
+    view->zoomIn();
+    EXPECT_FLOAT_EQ(view->zoom(), 0.004f);
+}
+
 TEST_F(ZVViewGeometry, ActualSizeCentresAndShowsItsTip)
 {
     makeView({400, 300}, {200, 100});

@@ -6,10 +6,12 @@ namespace {
 
 TEST(ZVZoomLevels, NormalisationRoundsToHundredthsWithinTheLevels)
 {
+    // Below 1 % to thousandths, so the sub-percent levels stay themselves.
     const struct {
         float value, expected;
-    } cases[] = {{0.663f, 0.66f}, {0.007f, 0.01f}, {0.0049f, 0.003f}, {0.005f, 0.01f},
-                 {33.0f, 32.0f},  {1.234f, 1.23f}, {0.125f, 0.13f},   {100.0f, 32.0f}};
+    } cases[] = {{0.663f, 0.66f},  {0.007f, 0.007f}, {0.0049f, 0.005f}, {0.005f, 0.005f}, {0.004f, 0.004f},
+                 {0.0031f, 0.003f}, {0.001f, 0.003f}, {0.0099f, 0.01f},  {0.012f, 0.01f},  {33.0f, 32.0f},
+                 {1.234f, 1.23f},  {0.125f, 0.13f},  {100.0f, 32.0f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(ZVZoomLevels::_normalizedValue(c.value), c.expected) << c.value;
 }
@@ -21,7 +23,7 @@ TEST(ZVZoomLevels, StepsGoToTheNeighbouringLevels)
     } cases[] = {
         {0.16f, 0.25f, 0.12f}, {0.12f, 0.16f, 0.08f}, {0.29f, 0.33f, 0.25f}, {0.5f, 0.66f, 0.33f},
         {0.66f, 1.0f, 0.5f},   {1.0f, 2.0f, 0.66f},   {16.0f, 32.0f, 12.0f}, {20.0f, 32.0f, 16.0f},
-        {32.0f, 32.0f, 16.0f}, {0.003f, 0.01f, 0.003f},
+        {32.0f, 32.0f, 16.0f}, {0.003f, 0.004f, 0.003f},
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(ZVZoomLevels::closestZoomInValue(c.zoom), c.in) << c.zoom;
@@ -31,8 +33,14 @@ TEST(ZVZoomLevels, StepsGoToTheNeighbouringLevels)
     EXPECT_TRUE(ZVZoomLevels::canZoomOut(32.0f));
     EXPECT_FALSE(ZVZoomLevels::canZoomOut(0.003f));
     EXPECT_TRUE(ZVZoomLevels::canZoomIn(0.003f));
-    // Stepping out from 1 % asks for 0.007, which normalises back to 1 %.
-    EXPECT_FLOAT_EQ(ZVZoomLevels::_normalizedValue(ZVZoomLevels::closestZoomOutValue(0.01f)), 0.01f);
+    // Every level below 1 % is reached in both directions.
+    const float subPercent[] = {0.01f, 0.007f, 0.005f, 0.004f, 0.003f};
+    for (std::size_t i = 0; i + 1 < std::size(subPercent); ++i) {
+        EXPECT_FLOAT_EQ(ZVZoomLevels::_normalizedValue(ZVZoomLevels::closestZoomOutValue(subPercent[i])),
+                        subPercent[i + 1]);
+        EXPECT_FLOAT_EQ(ZVZoomLevels::_normalizedValue(ZVZoomLevels::closestZoomInValue(subPercent[i + 1])),
+                        subPercent[i]);
+    }
 }
 
 TEST(ZVZoomLevels, SliderTableHoldsTheListedValues)

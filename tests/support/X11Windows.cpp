@@ -2,6 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -42,6 +46,29 @@ QString windowName(xcb_connection_t* connection, xcb_window_t window)
     return {};
 }
 
+QByteArray propertyOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
+    QByteArray value;
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+class CloseSeen : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+};
+
 } // namespace
 
 std::vector<X11Window> x11StackingOrder(xcb_connection_t* connection)
@@ -53,6 +80,7 @@ std::vector<X11Window> x11StackingOrder(xcb_connection_t* connection)
         xcb_query_tree_reply(connection, xcb_query_tree(connection, rootOf(connection)), nullptr);
     if (!tree)
         return windows;
+    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
         X11Window window;
@@ -62,10 +90,18 @@ std::vector<X11Window> x11StackingOrder(xcb_connection_t* connection)
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
         window.name = windowName(connection, children[i]);
+        const QByteArray pid = propertyOf(connection, children[i], pidAtom, XCB_ATOM_CARDINAL);
+        if (pid.size() >= 4)
+            window.pid = *reinterpret_cast<const quint32*>(pid.constData());
         windows.push_back(window);
     }
     std::free(tree);
     return windows;
+}
+
+std::vector<X11Window> topLevelWindows()
+{
+    return x11StackingOrder(qtX11Connection());
 }
 
 QStringList x11ViewableStacking(xcb_connection_t* connection, const QStringList& names)
@@ -125,6 +161,41 @@ xcb_connection_t* qtX11Connection()
         return nullptr;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+bool sendWindowManagerClose(quint32 windowId)
+{
+    xcb_connection_t* x = qtX11Connection();
+    if (!x)
+        return false;
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = windowId;
+    message.type = atom(x, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(x, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x, 0, windowId, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    return true;
+}
+
+bool sendWindowManagerClose(QWidget* window)
+{
+    if (!window || !qtX11Connection())
+        return false;
+    // Returns once the window has been offered the close.
+    CloseSeen seen;
+    const QPointer<QWindow> native = window->window()->windowHandle();
+    if (!native)
+        return false;
+    native->installEventFilter(&seen);
+    sendWindowManagerClose(quint32(window->window()->winId()));
+    const bool delivered = QTest::qWaitFor([&seen] { return seen.seen; }, 5000);
+    if (native)
+        native->removeEventFilter(&seen);
+    return delivered;
 }
 
 PrivateXServer::~PrivateXServer()

@@ -1,29 +1,35 @@
 #pragma once
 
 // What the X server itself says about the windows, for tests that must not
-// trust Qt's own flags: the stacking order of the top-level windows, the
-// window with the input focus, a screenshot of the root. And a private
-// X server for tests that need the stacking and the focus to themselves
-// while other tests run against the shared display.
+// trust Qt's own flags: the stacking order of the top-level windows of every
+// client (the editor processes a test starts included), the window with the
+// input focus, a screenshot of the root; the window manager's close request;
+// and a private X server for tests that need the stacking and the focus to
+// themselves while other tests run against the shared display.
 
 #include <QImage>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 struct xcb_connection_t;
+class QWidget;
 
 namespace zvtest {
 
 struct X11Window {
     quint32 id = 0;
+    qint64 pid = 0; // _NET_WM_PID, 0 when the client sets none
     QString name;
     bool viewable = false;
 };
 
 // The root's children, bottom to top.
 std::vector<X11Window> x11StackingOrder(xcb_connection_t* connection);
+// The same on this process's own display.
+std::vector<X11Window> topLevelWindows();
 // The names of the viewable ones among `names`, bottom to top.
 QStringList x11ViewableStacking(xcb_connection_t* connection, const QStringList& names);
 // The viewable top-level window named so (the first from the top), or 0.
@@ -33,6 +39,15 @@ QImage x11Screenshot(xcb_connection_t* connection);
 
 // The connection of this process's Qt, when it runs on X11.
 xcb_connection_t* qtX11Connection();
+
+// Sends the window's top-level X window the window manager's close request
+// (WM_PROTOCOLS with WM_DELETE_WINDOW), as Alt+F4 or a taskbar's Close do,
+// and runs the event loop until the window is offered the close. False when
+// the display is not X11 or the close never came (a window blocked by a modal
+// dialog is not offered it).
+bool sendWindowManagerClose(QWidget* window);
+// The same request to a window of any client; nothing is waited for.
+bool sendWindowManagerClose(quint32 windowId);
 
 class PrivateXServer {
 public:

@@ -281,16 +281,27 @@ TEST_F(ZVToolsControllerTest, MainWindowChangesReachTheToolsAndACropInProgress)
     EXPECT_EQ(toolsController().currentDocument(), nullptr);
 }
 
-TEST_F(ZVToolsControllerTest, RedrawInBaseRectFlipsToTheWindowController)
+TEST_F(ZVToolsControllerTest, RedrawInBaseRectKeepsTheImageRectangleYUp)
 {
-    makeToolsView({100, 100}, {100, 100});
+    // Off centre, so a flip of either axis would show.
+    makeToolsView({100, 80}, {100, 100});
+    const platform::Rect changed{10, 20, 30, 5};
     std::vector<platform::Rect> redrawn;
     ZVToolsController::services().imageChangedInRect = [&](ZVViewWindowController& c, const platform::Rect& r) {
         EXPECT_EQ(&c, &controller);
         redrawn.push_back(r);
     };
-    toolsController().selectedTool()->redrawViewInBaseRect({0, 0, 10, 10});
-    EXPECT_EQ(redrawn, (std::vector<platform::Rect>{{0, 90, 10, 10}}));
+    toolsController().selectedTool()->redrawViewInBaseRect(changed);
+    EXPECT_EQ(redrawn, (std::vector<platform::Rect>{changed}));
+
+    // Without a window controller's redraw the view marks the same rectangle.
+    ZVToolsController::services().imageChangedInRect = nullptr;
+    view->setZoom(2.0f);
+    view->updateFrameWithNewZoomValue();
+    view->setNeedsDisplayInRect(platform::zeroRect);
+    const platform::Rect before = view->dirtyRect();
+    toolsController().selectedTool()->redrawViewInBaseRect(changed);
+    EXPECT_EQ(view->dirtyRect(), platform::unionRect(before, {20, 40, 60, 10}));
 }
 
 } // namespace

@@ -176,4 +176,35 @@ TEST_F(DocumentWindowEndToEndTest, APhotoLargerThanTheScreenShowsReducedOrWithSc
     saveScreenshot(QStringLiteral("e2e-wide-photo-actual-size-scrolled"));
 }
 
+TEST_F(DocumentWindowEndToEndTest, ATallPhotoOpensFittedInAWindowWithinTheScreenLikeAWideOne)
+{
+    if (!canShowOpenGL())
+        GTEST_SKIP() << "needs a display with OpenGL";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int width, height;
+    } photos[] = {{400, screen.height() * 3}, {screen.width() * 3, 400}};
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(testing::Message() << photo.width << " x " << photo.height);
+        const auto document = open(writePhoto(photo.width, photo.height));
+        ASSERT_TRUE(document);
+        auto* windowController = static_cast<ZVDrawWindowController*>(document->mainWindowController());
+        ZVDocumentWindow* window = windowController->documentWindow();
+        window->raise();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(100);
+        EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().height();
+        // Reduced until the whole image shows, top rows included.
+        ZVView* view = windowController->view();
+        EXPECT_LT(view->zoom(), 1.0f);
+        const QRect clip = windowController->clipView()->rect();
+        EXPECT_LE(view->frame().size.width, clip.width());
+        EXPECT_LE(view->frame().size.height, clip.height());
+        EXPECT_FALSE(windowController->scrollView()->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(windowController->scrollView()->horizontalScrollBar()->isVisible());
+        saveScreenshot(QStringLiteral("e2e-fitted-%1x%2").arg(photo.width).arg(photo.height));
+        document->close();
+    }
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "app/ZVApplication.h"
 #include "document/ZVDocument.h"
+#include "document/ZVSavePanel.h"
+#include "document/ZVSavePanelController.h"
 #include "model/IMMagickWand.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
@@ -14,7 +16,10 @@
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,9 +74,44 @@ protected:
         return *static_cast<ZVDrawWindowController*>(document->mainWindowController());
     }
 
+    // The Save As options, as the editor makes them; TearDown takes them away.
+    static void installSavePanelOptions()
+    {
+        ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
+        collaborators.makeSavePanelController = [](ZVDocument&) { return std::make_shared<ZVSavePanelController>(); };
+        ZVDocument::setCollaborators(std::move(collaborators));
+    }
+
     std::vector<std::shared_ptr<ZVDocument>> documents;
     IMMagickWand::Collaborators previousModel;
     ZVDocumentCollaborators previousDocument;
 };
+
+// The save panel shown as a sheet on the document's window, or none.
+inline ZVSavePanel* savePanelOf(ZVDocument& document)
+{
+    for (ZVSavePanel* panel : document.mainWindowController()->window()->findChildren<ZVSavePanel*>()) {
+        if (panel->isVisible())
+            return panel;
+    }
+    return nullptr;
+}
+
+// Types the name and presses the panel's Save button.
+inline void saveFromPanel(ZVSavePanel& panel, const QString& name)
+{
+    auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+    auto* buttons = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* save = nullptr;
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            save = qobject_cast<QPushButton*>(button);
+    }
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+}
 
 } // namespace windowtest

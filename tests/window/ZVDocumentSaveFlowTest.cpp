@@ -41,9 +41,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
-        collaborators.makeSavePanelController = [](ZVDocument&) { return std::make_shared<ZVSavePanelController>(); };
-        ZVDocument::setCollaborators(std::move(collaborators));
+        installSavePanelOptions();
         ASSERT_TRUE(folder.isValid());
     }
 
@@ -78,33 +76,6 @@ protected:
             }
         }
         ADD_FAILURE() << "no button " << title;
-    }
-
-    static ZVSavePanel* savePanelOf(ZVDocument& document)
-    {
-        for (ZVSavePanel* panel : document.mainWindowController()->window()->findChildren<ZVSavePanel*>()) {
-            if (panel->isVisible())
-                return panel;
-        }
-        return nullptr;
-    }
-
-    // Types the name and presses the panel's Save button.
-    static void saveFromPanel(ZVSavePanel& panel, const QString& name)
-    {
-        auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(field, nullptr);
-        field->setText(name);
-        auto* buttons = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_NE(buttons, nullptr);
-        QPushButton* save = nullptr;
-        for (QAbstractButton* button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                save = qobject_cast<QPushButton*>(button);
-        }
-        ASSERT_NE(save, nullptr);
-        QTest::mouseClick(save, Qt::LeftButton);
-
     }
 
     static void cancelPanel(ZVSavePanel& panel) { panel.reject(); }

@@ -57,7 +57,7 @@ TEST_F(ZVDrawWindowControllerTest, EveryRedrawRequestChecksTheModelAndMarksTheWh
     controller.documentWindow()->hide();
 }
 
-TEST_F(ZVDrawWindowControllerTest, TheWindowIsSizedForTheImageWithinItsLimitsAndTheScreensWidth)
+TEST_F(ZVDrawWindowControllerTest, TheWindowIsSizedForTheImageWithinItsLimitsAndTheScreensVisibleArea)
 {
     ZVDrawWindowController& small = makeDocument({300, 200});
     const platform::Size content = small.windowContentSizeForImage();
@@ -69,9 +69,13 @@ TEST_F(ZVDrawWindowControllerTest, TheWindowIsSizedForTheImageWithinItsLimitsAnd
     ZVDrawWindowController& tiny = makeDocument({10, 10});
     EXPECT_EQ(tiny.windowContentSizeForImage(), tiny.documentWindow()->minSize());
 
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    ZVDrawWindowController& wide = makeDocument({double(screenWidth + 500), 100});
-    EXPECT_EQ(wide.windowContentSizeForImage().width, screenWidth);
+    // Both sides: the frame, title bar included, within the visible area.
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    ZVDrawWindowController& wide = makeDocument({double(visible.width() + 500), 100});
+    EXPECT_EQ(wide.windowContentSizeForImage().width, visible.width());
+    ZVDrawWindowController& tall = makeDocument({100, double(visible.height() + 500)});
+    EXPECT_EQ(tall.windowContentSizeForImage().height, visible.height() - ZVCustomWindow::titleBarHeight);
+    EXPECT_EQ(tall.windowFrame().size.height, visible.height());
 }
 
 TEST_F(ZVDrawWindowControllerTest, TheFittingFrameKeepsTheTopLeftCornerWithinTheLimits)
