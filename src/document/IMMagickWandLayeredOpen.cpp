@@ -216,17 +216,13 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddTextLayer_Name(ZVOS_ZVMLayerInfo& i
                                                             const ZVOS_ZVMTextLayerInfo& text)
 {
     beginLayeredOpenIfNeeded();
-    platform::Size size = info.layerSize;
-    if (!(size.width > 0) && !(size.height > 0))
-        return badLayerData(QStringLiteral("the text layer has no size"));
-    if (size.width == 0)
-        size.width = 5;
-    if (size.height == 0)
-        size.height = 12;
-    if (!(size.width > 0 && size.height > 0 && size.width <= 1e6 && size.height <= 1e6))
+    const std::optional<ZVOS_ZVMTextLayerFrame> frame = ZVOS_ZVMTextLayerFrameOf(info.layerSize, text.layerDrawOffsetPoint);
+    if (!frame)
         return badLayerData(QStringLiteral("the text layer's size is out of range"));
     if (std::optional<platform::Error> bad = checkLayerValues(info, false))
         return bad;
+    // Made once, at its size with the margins: the only pixels the layer takes.
+    const platform::Size size = frame->size;
     const ZVTextLayerStandIn::Pointer layer = ZVTextLayerStandIn::initWithSize(size, info.name);
     if (!layer->layerPixelsHolder()->_imageBuffer())
         return badLayerData(QStringLiteral("no memory for the text layer"));
@@ -244,15 +240,8 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddTextLayer_Name(ZVOS_ZVMLayerInfo& i
         firstClick = pointFromString(clicked);
     layer->TT_setIsRasterized(false);
 
-    platform::Point origin = info.layerOrigin;
-    platform::Point offset = text.layerDrawOffsetPoint;
-    if (offset.x == 0 && offset.y == 0) {
-        const double dx = std::max(50.0, double(std::round(float(size.width * 0.1))));
-        const double dy = std::max(50.0, double(std::round(float(size.height * 0.1))));
-        origin = {origin.x - dx, origin.y - dy};
-        size = {size.width + 2 * dx, size.height + 2 * dy};
-        offset = {dx, dy};
-    }
+    const platform::Point origin{info.layerOrigin.x + frame->originShift.x, info.layerOrigin.y + frame->originShift.y};
+    const platform::Point offset = frame->drawOffset;
     if (!firstClick) {
         switch (firstAlignment(text.layerAttributedString.get())) {
         case 0:
@@ -270,8 +259,6 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddTextLayer_Name(ZVOS_ZVMLayerInfo& i
     }
     layer->drawOffset = offset;
     layer->setLayerOrigin(origin);
-    layer->setMagickWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(ZVImageBuffer::initWithSize(size)));
-    layer->setPreserveTransparency(info.preserveTransparency);
     layer->originalMouseDownPoint = *firstClick;
     layer->textViewFrame = {origin, size};
     if (!layer->hasBox)

@@ -180,8 +180,10 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
     const qint64 pageCount = integerProperty(filePropertiesDictionary, ZVOS_ImageProperty::MultiPageCount, 1);
     // Only the last page redraws, so a multi-page file is drawn once, whole.
     const bool isLastPage = page + 1 >= pageCount;
+    const bool isFurtherPage = page != 0 && m_magickWand.rootLayer();
 
-    if (m_colorSyncController) {
+    // The first page's profile is the document's; further pages are converted into it.
+    if (m_colorSyncController && !isFurtherPage) {
         m_colorSyncController->setProfileData(colorSyncProfileData);
         m_colorSyncController->colorSpaceWasChangedToGenericRGB(colorSpaceChngedToGenericRGB, fileIsNotRGB);
     }
@@ -198,7 +200,7 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
         return ZVOS_openError(ZVOSDamagedImageError, pathOf(m_openURL));
     const int orientation = fileOrientation(filePropertiesDictionary);
 
-    if (page == 0 || !m_magickWand.rootLayer()) {
+    if (!isFurtherPage) {
         const auto [resolution, unit] = fileResolution(filePropertiesDictionary);
         m_magickWand.setImageResolution({resolution, resolution});
         m_magickWand.setImageUnits(unit);
@@ -214,6 +216,9 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
     layer->setOpacity(100);
     layer->setCompositeOperator(39);
     layer->setVisible(true);
+    if (m_colorSyncController)
+        m_colorSyncController->matchFurtherPage(*layer, colorSyncProfileData, colorSpaceChngedToGenericRGB,
+                                                fileIsNotRGB);
     m_magickWand.setImageSize({double(buffer->bufferWidth()), double(buffer->bufferHeight())});
     m_magickWand.rootLayer()->insertSublayer(layer, 0);
     if (isLastPage)

@@ -162,10 +162,11 @@ ZVColorProfile::~ZVColorProfile()
         cmsCloseProfile(m_reference);
 }
 
-ZVColorProfile::Pointer ZVColorProfile::initWithData(const QByteArray& iccData)
+ZVColorProfile::Pointer ZVColorProfile::initWithData(const QByteArray& iccData,
+                                                     const std::optional<QString>& undescribedName)
 {
     auto profile = std::make_shared<ZVColorProfile>(ConstructionKey(), iccData, QString());
-    if (iccData.isEmpty() || !profile->initializeWithRef()) {
+    if (iccData.isEmpty() || !profile->initializeWithRef(undescribedName)) {
         QApplication::beep();
         return nullptr;
     }
@@ -231,12 +232,14 @@ ZVColorProfile::Pointer ZVColorProfile::initWithLinearRGB()
     return makeStandard(ci::ColorSpace::linearRGB());
 }
 
-bool ZVColorProfile::initializeWithRef()
+bool ZVColorProfile::initializeWithRef(const std::optional<QString>& undescribedName)
 {
     if (!pReference())
         return false;
     m_header = profileHeader(m_reference);
-    const std::optional<QString> name = profileDescription(m_reference);
+    std::optional<QString> name = profileDescription(m_reference);
+    if (!name)
+        name = undescribedName;
     if (!name)
         return false;
     m_name = *name;

@@ -63,7 +63,9 @@ public:
     // Initialisers: null when lcms2 refuses the profile (after a beep), or,
     // for the standard and built-in ones, silently.
 
-    static Pointer initWithData(const QByteArray& iccData);
+    // A profile without a description is refused, unless a name is given
+    // for it.
+    static Pointer initWithData(const QByteArray& iccData, const std::optional<QString>& undescribedName = {});
     static Pointer initWithLoc(const QString& path);
     // The default profile of a use; the display's is the X root window's
     // _ICC_PROFILE when set, else sRGB.
@@ -117,7 +119,7 @@ private:
     static Pointer makeStandard(const ci::ColorSpace& space);
     static Pointer listedProfileAtPath(const QString& path);
     // The initialisation from an open profile: header and name.
-    bool initializeWithRef();
+    bool initializeWithRef(const std::optional<QString>& undescribedName = {});
 
     QByteArray m_data;
     QString m_path;

@@ -14,6 +14,7 @@
 #include "model/ZVLayerUndoHolderGroup.h"
 #include "opensave/ColorConversion.h"
 #include "platform/LocalizedString.h"
+#include "platform/Log.h"
 #include "platform/UndoManager.h"
 
 #include <lcms2.h>
@@ -127,7 +128,9 @@ void ZVColorSyncPanelsController::setProfileData(const QByteArray& profileData)
     // Data that is no profile at all changes nothing.
     if (!opensave::openLittleCMSProfile(profileData))
         return;
-    ZVColorProfile::Pointer profile = ZVColorProfile::initWithData(profileData);
+    // A valid profile without a description is still the file's profile.
+    ZVColorProfile::Pointer profile =
+        ZVColorProfile::initWithData(profileData, ZVLocalizedString("Embedded profile"));
     if (!profile) {
         m_embededProfile.reset();
         setAssignMatrixSelection(3);
@@ -166,6 +169,11 @@ ci::ColorSpace ZVColorSyncPanelsController::embeddedProfileColorSpace() const
 {
     const ZVColorProfile::Pointer profile = getEmbededProfile();
     return profile ? profile->colorspace() : ci::ColorSpace();
+}
+
+ci::ColorSpace ZVColorSyncPanelsController::displayProfileColorSpace() const
+{
+    return m_defaultProfile ? m_defaultProfile->colorspace() : ci::ColorSpace();
 }
 
 void ZVColorSyncPanelsController::checkMatrixSettingsWithCurrentEmbeddedProfile()
@@ -261,8 +269,6 @@ std::shared_ptr<ZVLayerUndoHolderGroup> ZVColorSyncPanelsController::matchFromOr
     ZVColorProfile& source, ZVColorProfile& destination, bool* converted)
 {
     const IMLayerList layers = m_document ? m_document->magickWand().layers() : IMLayerList();
-    const std::uint32_t sourceLayout = bitmapColorSpaceFromColorSpace(&source);
-    const std::uint32_t destinationLayout = bitmapColorSpaceFromColorSpace(&destination);
     auto group = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(layers);
     group->setActionName(ZVLocalizedString("Match to Profile"));
     bool allConverted = true;
@@ -270,14 +276,10 @@ std::shared_ptr<ZVLayerUndoHolderGroup> ZVColorSyncPanelsController::matchFromOr
         auto* layer = dynamic_cast<IMBitmapLayer*>(base.get());
         if (!layer || base->isGroupLayer())
             continue;
-        IMBitmapLayer::CMBitmap from = layer->getCMBitmapForSpace(sourceLayout, false);
-        IMBitmapLayer::CMBitmap to = layer->getCMBitmapForSpace(destinationLayout, true);
-        if (matchFromBitmap(from, &to, source, destination) != 0) {
+        if (!matchLayer(*layer, source, destination)) {
             allConverted = false;
             break;
         }
-        layer->setCMBitmapPixels(to);
-        layer->setDirty(true);
     }
     // Half a conversion would leave layers in two profiles.
     if (!allConverted)
@@ -285,6 +287,33 @@ std::shared_ptr<ZVLayerUndoHolderGroup> ZVColorSyncPanelsController::matchFromOr
     if (converted)
         *converted = allConverted;
     return group;
+}
+
+bool ZVColorSyncPanelsController::matchLayer(IMBitmapLayer& layer, ZVColorProfile& source, ZVColorProfile& destination)
+{
+    IMBitmapLayer::CMBitmap from = layer.getCMBitmapForSpace(bitmapColorSpaceFromColorSpace(&source), false);
+    IMBitmapLayer::CMBitmap to = layer.getCMBitmapForSpace(bitmapColorSpaceFromColorSpace(&destination), true);
+    if (matchFromBitmap(from, &to, source, destination) != 0)
+        return false;
+    layer.setCMBitmapPixels(to);
+    layer.setDirty(true);
+    return true;
+}
+
+void ZVColorSyncPanelsController::matchFurtherPage(IMBitmapLayer& layer, const QByteArray& profileData,
+                                                   bool colorSpaceWasChanged, bool fileWasNotRGB)
+{
+    // The profile the page would have given a document of its own.
+    ZVColorSyncPanelsController page;
+    page.setProfileData(profileData);
+    page.colorSpaceWasChangedToGenericRGB(colorSpaceWasChanged, fileWasNotRGB);
+    const ZVColorProfile::Pointer from = page.getEmbededProfile();
+    const ZVColorProfile::Pointer to = getEmbededProfile();
+    if (!from || !to || from->iccProfileData() == to->iccProfileData())
+        return;
+    if (!matchLayer(layer, *from, *to))
+        ZV_LOG(QStringLiteral("A page could not be converted from \"%1\" to \"%2\"; its pixels are kept")
+                   .arg(from->profileName(), to->profileName()));
 }
 
 // Assign Profile.
@@ -530,22 +559,21 @@ void ZVColorSyncPanelsController::matchto_okAction()
 
     const ZVColorProfile::Pointer before = m_embededProfile;
     const int oldMode = assignMatrixSelection();
-    if (!m_embededProfile)
-        m_embededProfile = ZVColorProfile::initWithGenericRGB();
+    // The pixels are in the profile in force, whatever is stored (Assign
+    // Profile to sRGB or Generic RGB stores none).
+    const ZVColorProfile::Pointer source = getEmbededProfile();
     m_workingProfile = m_matchToProfiles[std::size_t(position)];
-    if (!m_embededProfile || !m_workingProfile) {
-        m_embededProfile = before;
+    if (!source || !m_workingProfile) {
         m_workingProfile.reset();
         return;
     }
 
     bool converted = false;
     MatchToUndoRecord record;
-    record.groupHolder = matchFromOriginalProfile(*m_embededProfile, *m_workingProfile, &converted);
+    record.groupHolder = matchFromOriginalProfile(*source, *m_workingProfile, &converted);
     record.profile = before;
     record.oldMatrixSelection = oldMode;
     if (!converted) {
-        m_embededProfile = before;
         m_workingProfile.reset();
         tellConversionFailed();
         return;

@@ -70,6 +70,8 @@ public:
     // While set, it is the profile in force.
     void setTemporaryProfile(ZVColorProfile::Pointer profile) { m_tempProfile = std::move(profile); }
     ci::ColorSpace embeddedProfileColorSpace() const override;
+    // The display's default profile's: the one a document without a profile is in.
+    ci::ColorSpace displayProfileColorSpace() const override;
 
     int assignMatrixSelection() const { return m_assignMatrixSelection.load(); }
     const ZVColorProfile::Pointer& embededProfile() const { return m_embededProfile; }
@@ -97,6 +99,14 @@ public:
     // cores; the two may be one bitmap. False when the bitmaps are too short.
     static bool transformBitmapRows(void* transform, const IMBitmapLayer::CMBitmap& source,
                                     IMBitmapLayer::CMBitmap& target);
+    // One layer's pixels from one profile to the other; false (the layer
+    // unchanged) when they cannot be converted.
+    static bool matchLayer(IMBitmapLayer& layer, ZVColorProfile& source, ZVColorProfile& destination);
+    // A further page of a multi-page file, reported as an open reports the
+    // first: the document keeps the first page's profile and the page's
+    // pixels are converted into it from the profile the page brought.
+    void matchFurtherPage(IMBitmapLayer& layer, const QByteArray& profileData, bool colorSpaceWasChanged,
+                          bool fileWasNotRGB);
     // Every pixel layer of the document from S to D, after saving them all
     // in a "Match to Profile" group. When a layer cannot be converted, every
     // layer is restored and *converted is false.

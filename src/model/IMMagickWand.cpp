@@ -175,6 +175,11 @@ ci::ColorSpace IMMagickWand::workingColorSpace() const
     return m_colorSyncController ? m_colorSyncController->embeddedProfileColorSpace() : ci::ColorSpace();
 }
 
+ci::ColorSpace IMMagickWand::displayColorSpace() const
+{
+    return m_colorSyncController ? m_colorSyncController->displayProfileColorSpace() : ci::ColorSpace();
+}
+
 // Layers.
 
 IMMagickWand::LayerList IMMagickWand::layersList() const

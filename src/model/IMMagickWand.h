@@ -131,6 +131,9 @@ public:
     platform::Size thumbnailSize() const;
     // Null without a colour profile in force.
     ci::ColorSpace workingColorSpace() const;
+    // The display's colour space, which the canvas shows the working space
+    // in; null when unknown.
+    ci::ColorSpace displayColorSpace() const;
 
     // Layers.
 

@@ -85,6 +85,9 @@ public:
 
     // The colour space of the profile in force; null without one.
     virtual ci::ColorSpace embeddedProfileColorSpace() const = 0;
+    // The colour space of the display the document is shown on; null when
+    // unknown (the display is then taken as sRGB).
+    virtual ci::ColorSpace displayProfileColorSpace() const { return {}; }
 };
 
 // Which rows of the layers palette were expanded; restores once.

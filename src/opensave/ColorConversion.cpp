@@ -168,14 +168,4 @@ bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray
     return false;
 }
 
-bool convertRGBAToGenericRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile)
-{
-    Transform transform =
-        transformToGenericRGB(rgbProfile, cmsSigRgbData, TYPE_RGBA_8, TYPE_RGBA_8, cmsFLAGS_COPY_ALPHA);
-    if (!transform)
-        return false;
-    transformRows(transform.get(), buffer);
-    return true;
-}
-
 } // namespace opensave

@@ -1,6 +1,6 @@
 #pragma once
 
-// Turning grey, CMYK and palette pixels into RGB with lcms2, and checking the
+// Turning grey and CMYK pixels into RGB with lcms2, and checking the
 // embedded profiles the readers pass on. The RGB that images are converted to
 // is the image engine's Generic RGB (ci::ColorSpace::genericRGB()): the
 // generic RGB the conversion flags speak of, and the profile such a document
@@ -53,9 +53,5 @@ void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, c
 // through lcms2 with the profile; without one, or when lcms2 cannot use it,
 // each channel is (1 − ink)(1 − black). Answers whether the profile was used.
 bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted);
-
-// In place: straight red, green, blue, alpha from the RGB profile into
-// Generic RGB, alpha untouched. False when the profile cannot be used.
-bool convertRGBAToGenericRGB(const imagelib::BufferDescription& buffer, const QByteArray& rgbProfile);
 
 } // namespace opensave

@@ -6,8 +6,13 @@ namespace opensave {
 
 void DecodedPage::setColorModel(ColorModel model)
 {
-    convertedToGenericRGB = model != ColorModel::rgb;
-    fileIsNotRGB = model != ColorModel::rgb;
+    // A palette's entries are RGB values and keep the file's profile. Grey
+    // and CMYK are in Generic RGB only when they went through their profile:
+    // without one the values are the file's own device values, and the page
+    // has no profile.
+    const bool notRGB = model == ColorModel::grey || model == ColorModel::cmyk;
+    convertedToGenericRGB = notRGB && !iccProfile.isEmpty();
+    fileIsNotRGB = notRGB;
 }
 
 bool isAcceptableSize(std::uint64_t width, std::uint64_t height)

@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaximumPixels = imagelib::kMaximumDecodedPixels;
 inline constexpr std::size_t kMaximumSide = std::size_t(1) << 20;
 inline constexpr std::size_t kMaximumPages = 10000;
 
-// Colour models of the files; every one but RGB is converted to RGB.
+// Colour models of the files; grey and CMYK are converted to RGB, a
+// palette's entries are RGB already.
 enum class ColorModel { rgb, grey, cmyk, palette };
 
 struct DecodedPage {
@@ -45,7 +46,8 @@ struct DecodedPage {
     bool fileIsNotRGB = false;
 
     imagelib::BufferDescription description() const { return {pixels.get(), height, width, rowBytes}; }
-    // Sets both conversion flags for a file of the model.
+    // Sets both conversion flags for a file of the model, once the profile
+    // is known: only a page converted through its profile is in Generic RGB.
     void setColorModel(ColorModel model);
 };
 

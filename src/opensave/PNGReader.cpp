@@ -193,8 +193,6 @@ std::optional<DecodedPages> readPNG(FileBytes file)
     page.iccProfile = profileForModel(profileOf(reader), model, &description.profileName);
     if (grey)
         expandGreyRows(page.description(), alpha, greyToRGBTable(page.iccProfile));
-    else if (model == ColorModel::palette && !page.iccProfile.isEmpty())
-        convertRGBAToGenericRGB(page.description(), page.iccProfile);
     if (alpha)
         imagelib::premultiply(page.description(), page.description());
     page.setColorModel(model);

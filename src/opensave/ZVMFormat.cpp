@@ -6,8 +6,6 @@
 
 #include "opensave/ZVMFormat.h"
 
-#include <QTextDocument>
-
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 #include <zstd.h>
@@ -351,15 +349,6 @@ bool decompressBands(const std::vector<BandJob>& jobs, QString* failure)
     if (!good && failure)
         *failure = QStringLiteral("a band does not hold its rows");
     return good;
-}
-
-QString richTextToString(const QTextDocument& text) { return text.toHtml(); }
-
-std::shared_ptr<QTextDocument> richTextFromString(const QString& html)
-{
-    auto text = std::make_shared<QTextDocument>();
-    text->setHtml(html);
-    return text;
 }
 
 } // namespace opensave::zvm

@@ -125,7 +125,13 @@ struct BandJob {
 // exactly its rows.
 bool decompressBands(const std::vector<BandJob>& jobs, QString* failure);
 
-// Rich text is stored as HTML.
+// Rich text is stored as HTML. Text read from a file loads nothing: the
+// document answers every resource it names with nothing, and the images and
+// background images it names are dropped, so its next save names none
+// either. Null for HTML longer than kMaximumRichTextLength characters or
+// nested deeper than kMaximumRichTextNesting frames and tables.
+inline constexpr qsizetype kMaximumRichTextLength = qsizetype(1) << 22;
+inline constexpr int kMaximumRichTextNesting = 64;
 QString richTextToString(const QTextDocument& text);
 std::shared_ptr<QTextDocument> richTextFromString(const QString& html);
 

@@ -137,6 +137,9 @@ struct LayerPlan {
     Values values;
     std::optional<ImagePlan> pixels;
     std::optional<ImagePlan> maskPixels;
+    std::shared_ptr<QTextDocument> text;
+    // A text layer's blank pixels, with their margins.
+    std::optional<ImagePlan> textPixels;
 };
 
 struct MaskPlan {
@@ -241,7 +244,8 @@ private:
             const Chunk& chunk = chunks[next++];
             if (chunk.type == kLayerChunk && m_masks.empty()) {
                 const QString where = QStringLiteral("layer %1").arg(m_layers.size());
-                LayerPlan layer{QString(), Values(propertyList(chunk, where), where), std::nullopt, std::nullopt};
+                LayerPlan layer{QString(), Values(propertyList(chunk, where), where), std::nullopt, std::nullopt,
+                                nullptr, std::nullopt};
                 readLayer(layer, where);
                 if (layer.pixels)
                     takeBands(*layer.pixels);
@@ -319,10 +323,16 @@ private:
         }
         if (layer.kind == key::textKind) {
             const Values text(values.map().value(key::text), where + QStringLiteral("'s text"));
-            text.string(key::richText);
             text.rect(key::textViewFrame);
-            text.point(key::drawOffset);
             text.integer(key::drawCenter100);
+            const std::optional<ZVOS_ZVMTextLayerFrame> frame =
+                ZVOS_ZVMTextLayerFrameOf(size, text.point(key::drawOffset));
+            if (!frame)
+                throw Damage(QStringLiteral("%1 has a text layer of %2 × %3").arg(where).arg(size.width).arg(size.height));
+            layer.textPixels = imagePlan({std::ceil(frame->size.width), std::ceil(frame->size.height)}, where);
+            layer.text = richTextFromString(text.string(key::richText));
+            if (!layer.text)
+                throw Damage(QStringLiteral("%1's text is too long or nested too deeply").arg(where));
         }
     }
 
@@ -338,6 +348,8 @@ private:
                 take(*layer.pixels);
             if (layer.maskPixels)
                 take(*layer.maskPixels);
+            if (layer.textPixels)
+                take(*layer.textPixels);
         }
         for (const MaskPlan& mask : m_masks)
             take(mask.pixels);
@@ -488,7 +500,7 @@ private:
         ZVOS_ZVMTextLayerInfo textInfo;
         textInfo.textViewFrame = text.rect(key::textViewFrame);
         textInfo.docZoomValue = float(m_zoom);
-        textInfo.layerAttributedString = richTextFromString(text.string(key::richText));
+        textInfo.layerAttributedString = std::move(layer.text);
         textInfo.layerDrawOffsetPoint = text.point(key::drawOffset);
         textInfo.layerDrawCenter100 = text.integer(key::drawCenter100);
         return m_delegate.ZVOS_ZVM_AddTextLayer_Name(info, textInfo);

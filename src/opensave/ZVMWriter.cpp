@@ -417,7 +417,7 @@ public:
             return failed;
         timings().layerChunks = secondsSince(started);
 
-        const QByteArray profile = m_source.ZVOSF_Save_GetDocumentColorSyncICCData().value_or(QByteArray());
+        const QByteArray profile = m_source.profileToSave();
         if (!profile.isEmpty() && !m_chunks.write(kProfileChunk, profile, &error))
             return error;
         const auto previewStarted = std::chrono::steady_clock::now();

@@ -101,8 +101,7 @@ bool flatImageFromDelegate(ZVOS_OpenSaveDelegate& delegate, const QString& uti, 
     image.height = std::size_t(size->height);
     // JPEG holds no alpha: the look through every pixel is spared.
     image.hasTransparency = needsAlpha && delegate.ZVOSF_Save_hasTransparency().value_or(true);
-    if (!delegate.ZVOSF_Should_Strip_ColorSpace().value_or(false))
-        image.iccProfile = delegate.ZVOSF_Save_GetDocumentColorSyncICCData().value_or(QByteArray());
+    image.iccProfile = delegate.profileToSave();
     image.properties = delegate.ZVOSF_Save_GetExifIptcDictionaryIncludingOriginalForUTI(uti).value_or(QVariantMap());
     // The keywords' block, with the other IPTC texts the document holds.
     const QByteArray keywords = delegate.ZVOSF_Save_GetIPTCKeywordsData().value_or(QByteArray());

@@ -31,6 +31,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -85,6 +87,38 @@ struct ZVOS_ZVMTextLayerInfo {
     platform::Point layerDrawOffsetPoint;
     std::int64_t layerDrawCenter100 = 0;
 };
+
+// The pixels a text layer of the stored size and draw offset opens with. A
+// stored side of 0 becomes 5 (width) or 12 (height); a layer stored without a
+// draw offset gains a margin all round of a tenth of each side (at least 50),
+// which becomes its draw offset, and its origin moves out by as much. None
+// when the size is not a text layer's (both sides unset, or one negative or
+// beyond 1e6). The reader budgets these pixels before the callback makes them.
+struct ZVOS_ZVMTextLayerFrame {
+    platform::Size size;
+    platform::Point drawOffset;
+    platform::Point originShift;
+};
+inline std::optional<ZVOS_ZVMTextLayerFrame> ZVOS_ZVMTextLayerFrameOf(platform::Size size, platform::Point drawOffset)
+{
+    if (!(size.width > 0) && !(size.height > 0))
+        return std::nullopt;
+    if (size.width == 0)
+        size.width = 5;
+    if (size.height == 0)
+        size.height = 12;
+    if (!(size.width > 0 && size.height > 0 && size.width <= 1e6 && size.height <= 1e6))
+        return std::nullopt;
+    ZVOS_ZVMTextLayerFrame frame{size, drawOffset, {0, 0}};
+    if (drawOffset.x == 0 && drawOffset.y == 0) {
+        const double dx = std::max(50.0, double(std::round(float(size.width * 0.1))));
+        const double dy = std::max(50.0, double(std::round(float(size.height * 0.1))));
+        frame.size = {size.width + 2 * dx, size.height + 2 * dy};
+        frame.drawOffset = {dx, dy};
+        frame.originShift = {-dx, -dy};
+    }
+    return frame;
+}
 
 // The rulers, grid, snapping and guide flags a layered file keeps besides its
 // guides; they arrive just before the document callback.
@@ -355,6 +389,14 @@ public:
     }
     virtual std::optional<QStringList> ZVOSF_Save_GetDocumentKeywordsList() { return std::nullopt; }
     virtual std::optional<QByteArray> ZVOSF_Save_GetDocumentColorSyncICCData() { return std::nullopt; }
+    // The profile every format writes: none for a document that carries none
+    // (whose profile data is only the display's stand-in).
+    QByteArray profileToSave()
+    {
+        if (ZVOSF_Should_Strip_ColorSpace().value_or(false))
+            return {};
+        return ZVOSF_Save_GetDocumentColorSyncICCData().value_or(QByteArray());
+    }
     virtual std::optional<double> ZVOSF_Save_GetImageResolutionValue() { return std::nullopt; }
     virtual std::optional<int> ZVOSF_Save_GetImageResolutionType() { return std::nullopt; }
     // Width × height packed pixels of blue, green, red and 255 − alpha.

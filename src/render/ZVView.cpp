@@ -262,19 +262,23 @@ void ZVView::removeObservers()
     m_defaultsObservers.clear();
 }
 
-// The image context follows the document's working colour space.
+// The image context follows the document's working colour space and the display's.
 
 void ZVView::rebuildCIContextIfNeeded()
 {
     IMMagickWand* model = magickWand();
+    ci::ColorSpace display = model ? model->displayColorSpace() : ci::ColorSpace();
+    if (display.isNull())
+        display = ci::ColorSpace::deviceRGB();
     ci::ColorSpace working = model ? model->workingColorSpace() : ci::ColorSpace();
     if (working.isNull())
-        working = ci::ColorSpace::deviceRGB();
-    if (m_cachedWorkingSpace && *m_cachedWorkingSpace == working && m_ciContext)
+        working = display;
+    if (m_cachedWorkingSpace && *m_cachedWorkingSpace == working && m_cachedDisplaySpace == display && m_ciContext)
         return;
     m_ciContext = std::make_unique<ci::Context>(
-        ci::Context::Options{.workingColorSpace = working, .outputColorSpace = ci::ColorSpace::deviceRGB()});
+        ci::Context::Options{.workingColorSpace = working, .outputColorSpace = display});
     m_cachedWorkingSpace = working;
+    m_cachedDisplaySpace = display;
     m_keptRect = platform::zeroRect;
 }
 

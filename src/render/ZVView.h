@@ -125,7 +125,10 @@ public:
 
     // Drawing (ZVView.cpp).
 
-    // Rebuilds the image context when the document's working space changed.
+    // Rebuilds the image context when the document's working space or the
+    // display's space changed. The context converts the document's pixels
+    // once, from the working space to the display's, and not at all when the
+    // two are the same.
     void rebuildCIContextIfNeeded();
     const ci::Context& ciContext();
     // From the transparency preferences; marks the whole view.
@@ -339,6 +342,7 @@ private:
     std::unique_ptr<GL> m_gl;
     std::unique_ptr<ci::Context> m_ciContext;
     std::optional<ci::ColorSpace> m_cachedWorkingSpace;
+    ci::ColorSpace m_cachedDisplaySpace;
     ci::Image m_renderImage;
     // The view rectangle whose composite the canvas texture holds, and the
     // zoom and canvas size it was rendered at.

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -15,7 +16,12 @@
 
 #include <lcms2.h>
 
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#endif
+
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace colortest {
@@ -111,5 +117,59 @@ inline std::vector<std::uint8_t> convertedRGB(const std::vector<std::uint8_t>& r
     cmsCloseProfile(destination);
     return out;
 }
+
+// The display's profile published on the X root window for the object's
+// lifetime (or an empty one: the property removed). The X server is shared by
+// the tests running at once, so keep the object alive for as short a time as
+// the test allows: documents take the display's profile when they are made.
+class PublishedDisplayProfile {
+public:
+    explicit PublishedDisplayProfile(const QByteArray& profile)
+    {
+#if __has_include(<xcb/xcb.h>)
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        m_connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        static const char name[] = "_ICC_PROFILE";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return;
+        m_atom = atom->atom;
+        std::free(atom);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        if (profile.isEmpty())
+            xcb_delete_property(m_connection, m_root, m_atom);
+        else
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_CARDINAL, 8,
+                                std::uint32_t(profile.size()), profile.constData());
+        sync();
+#endif
+    }
+    ~PublishedDisplayProfile()
+    {
+#if __has_include(<xcb/xcb.h>)
+        if (!isPublished())
+            return;
+        xcb_delete_property(m_connection, m_root, m_atom);
+        sync();
+#endif
+    }
+    PublishedDisplayProfile(const PublishedDisplayProfile&) = delete;
+    PublishedDisplayProfile& operator=(const PublishedDisplayProfile&) = delete;
+
+    bool isPublished() const { return m_atom != 0; }
+
+private:
+#if __has_include(<xcb/xcb.h>)
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+#endif
+    std::uint32_t m_atom = 0;
+};
 
 } // namespace colortest

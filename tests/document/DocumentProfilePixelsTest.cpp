@@ -14,12 +14,15 @@
 #include "model/IMMagickWand.h"
 #include "model/IMRootLayer.h"
 #include "model/ZVColor.h"
+#include "opensave/FlatImageReaders.h"
+#include "opensave/ZVMFormat.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "render/ZVRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <QColorSpace>
+#include <QFile>
 #include <QImage>
 
 #include <functional>
@@ -159,4 +162,146 @@ TEST_F(DocumentProfilePixelsTest, AConvertedGreyFileIsInTheGenericRGBTheDocument
     const QImage file(copy);
     EXPECT_EQ(filePixel(file, 2, 1), opened);
     EXPECT_EQ(file.colorSpace().iccProfile(), ci::ColorSpace::genericRGB().iccProfile());
+}
+
+namespace {
+
+// Straight red, green, blue of a layer's opaque pixels, rows packed.
+std::vector<std::uint8_t> layerRGB(const IMBaseLayer::Pointer& base)
+{
+    const imagelib::BufferDescription pixels = bitmapLayer(base)->layerPixelsHolder()->_imageBuffer()->bufferDescription();
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t y = 0; y < pixels.height; ++y)
+        for (std::size_t x = 0; x < pixels.width; ++x) {
+            const std::uint8_t* bgra = pixels.row(y) + x * 4;
+            rgb.insert(rgb.end(), {bgra[2], bgra[1], bgra[0]});
+        }
+    return rgb;
+}
+
+std::vector<std::uint8_t> imageRGB(const opensavetest::Image& image)
+{
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+        rgb.insert(rgb.end(), {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]});
+    return rgb;
+}
+
+void expectWithinOne(const std::vector<std::uint8_t>& actual, const std::vector<std::uint8_t>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(int(actual[i]), int(expected[i]), 1) << "byte " << i;
+}
+
+} // namespace
+
+TEST_F(DocumentProfilePixelsTest, AnUntaggedDocumentSavedLayeredReopensUntaggedOnADisplayWithAProfile)
+{
+    const QByteArray display = colortest::wideGamutProfile("Monitor");
+    std::shared_ptr<ZVDocument> document;
+    {
+        const colortest::PublishedDisplayProfile published(display);
+        if (!published.isPublished())
+            GTEST_SKIP() << "the display's profile needs an X server";
+        document = newDocument();
+    }
+    document->magickWand().newImageWithSize({3, 2}, 72, 1, ZVColor::colorWithRed(0.2f, 0.4f, 0.8f, 1).get(), false);
+    colour(*document).setProfileData({});
+    ASSERT_FALSE(colour(*document)._reallyHasProfile());
+    ASSERT_EQ(colour(*document).getEmbededProfile()->iccProfileData(), display);
+
+    const QString layered = opensavetest::testFilePath(QStringLiteral("untagged.zvm"));
+    platform::Error error;
+    ASSERT_TRUE(document->magickWandOpenSave().ZVOSF_SaveFileAtURL(QUrl::fromLocalFile(layered),
+                                                                   ZVDocument::layeredFormatUTI, "ZVM", &error))
+        << error.localizedDescription().toStdString();
+    QFile file(layered);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const opensave::zvm::ChunkList chunks = opensave::zvm::readChunks(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    ASSERT_TRUE(chunks.failure.isEmpty());
+    for (const opensave::zvm::Chunk& chunk : chunks.chunks)
+        EXPECT_NE(chunk.type, opensave::zvm::kProfileChunk);
+
+    std::shared_ptr<ZVDocument> reopened;
+    {
+        const colortest::PublishedDisplayProfile published(display);
+        reopened = newDocument();
+    }
+    ASSERT_TRUE(reopened->readFromURL(QUrl::fromLocalFile(layered), QStringLiteral("ZVM"), &error));
+    EXPECT_FALSE(colour(*reopened)._reallyHasProfile());
+    const QString flat = opensavetest::testFilePath(QStringLiteral("untagged again.png"));
+    ASSERT_TRUE(save(*reopened, flat, &error)) << error.localizedDescription().toStdString();
+    EXPECT_FALSE(QImage(flat).colorSpace().isValid());
+}
+
+TEST_F(DocumentProfilePixelsTest, AValidProfileWithoutADescriptionIsKeptUnderAName)
+{
+    const QByteArray profile = colortest::wideGamutProfile(nullptr);
+    const opensavetest::Image image = opensavetest::patternImage(3, 2, false);
+    const QString path = opensavetest::testFilePath(QStringLiteral("undescribed.png"));
+    ASSERT_TRUE(opensavetest::writeFile(
+        path, opensavetest::encodePNG(image, {.type = opensavetest::PNGOptions::Type::rgb, .profile = profile})));
+    const std::shared_ptr<ZVDocument> document = newDocument();
+    platform::Error error;
+    ASSERT_TRUE(document->magickWandOpenSave().openFileAtURL(QUrl::fromLocalFile(path), QString(), &error));
+
+    EXPECT_EQ(colour(*document).assignMatrixSelection(), 2);
+    ASSERT_TRUE(colour(*document).embededProfile());
+    EXPECT_EQ(colour(*document).embededProfile()->profileName(), QStringLiteral("Embedded profile"));
+    EXPECT_EQ(colour(*document).getEmbededProfile()->iccProfileData(), profile);
+
+    const QString copy = opensavetest::testFilePath(QStringLiteral("undescribed again.png"));
+    ASSERT_TRUE(save(*document, copy, &error)) << error.localizedDescription().toStdString();
+    const QByteArray bytes = opensavetest::readFile(copy);
+    const std::optional<opensave::DecodedPages> pages = opensave::readPNG(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    ASSERT_TRUE(pages && pages->size() == 1);
+    EXPECT_EQ(pages->front().iccProfile, profile);
+}
+
+TEST_F(DocumentProfilePixelsTest, AMultiPageFileTakesTheFirstPagesProfileAndConvertsTheOtherPagesIntoIt)
+{
+    using opensavetest::TIFFPage;
+    const QByteArray wide = colortest::wideGamutProfile("Wide Gamut Test");
+    const opensavetest::Image first = opensavetest::patternImage(4, 3, false, 1);
+    const opensavetest::Image second = opensavetest::patternImage(4, 3, false, 2);
+    std::vector<std::uint8_t> levels;
+    for (std::size_t i = 0; i < 12; ++i)
+        levels.push_back(std::uint8_t(i * 21));
+    const opensavetest::Image grey = opensavetest::greyImage(levels, 4, 3);
+    const std::shared_ptr<ZVDocument> probe = newDocument();
+    const QByteArray display = colour(*probe).defaultProfile()->iccProfileData();
+    struct Case {
+        const char* name;
+        TIFFPage secondPage;
+        // The profile the second page's pixels were in once read.
+        QByteArray secondProfile;
+        std::vector<std::uint8_t> secondPixels;
+    };
+    const Case cases[] = {
+        {"an untagged second page", {.image = second, .type = TIFFPage::Type::rgb}, display, imageRGB(second)},
+        {"an untagged grey second page", {.image = grey, .type = TIFFPage::Type::grey}, display, imageRGB(grey)},
+        {"a second page of another profile",
+         {.image = second, .type = TIFFPage::Type::rgb, .profile = ZVColorProfile::initWithSRGB()->iccProfileData()},
+         ZVColorProfile::initWithSRGB()->iccProfileData(), imageRGB(second)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = opensavetest::testFilePath(QStringLiteral("%1.tif").arg(c.name));
+        ASSERT_TRUE(opensavetest::writeFile(
+            path, opensavetest::encodeTIFF({{.image = first, .type = TIFFPage::Type::rgb, .profile = wide}, c.secondPage})));
+        const std::shared_ptr<ZVDocument> document = newDocument();
+        platform::Error error;
+        ASSERT_TRUE(document->magickWandOpenSave().openFileAtURL(QUrl::fromLocalFile(path), QString(), &error));
+
+        EXPECT_EQ(colour(*document).assignMatrixSelection(), 2);
+        EXPECT_EQ(colour(*document).getEmbededProfile()->iccProfileData(), wide);
+        const auto& layers = document->magickWand().rootLayer()->sublayers();
+        ASSERT_EQ(layers.size(), 2u);
+        EXPECT_EQ(layerRGB(layers[1]), imageRGB(first));
+        expectWithinOne(layerRGB(layers[0]), colortest::convertedRGB(c.secondPixels, c.secondProfile, wide));
+    }
 }

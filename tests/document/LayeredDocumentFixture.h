@@ -14,8 +14,13 @@
 #include "model/IMMask.h"
 #include "model/IMRootLayer.h"
 #include "model/ZVLinkedLayersGroup.h"
+#include "opensave/ZVMFormat.h"
+#include "opensave/ZVMValues.h"
+#include "platform/PropertyList.h"
 #include "render/ZVRenderer.h"
 #include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +28,7 @@
 #include <QTextDocument>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -217,6 +223,83 @@ inline QByteArray packedPixels(const IMBitmapLayer& layer)
         packed.append(static_cast<const char*>(buffer->bytes()) + y * buffer->rowBytes(),
                       qsizetype(buffer->bufferWidth() * 4));
     return packed;
+}
+
+// Chunks of a saved file, to write again changed: the end chunk is made anew.
+namespace zvm = opensave::zvm;
+struct RewrittenChunk {
+    zvm::ChunkType type;
+    QByteArray payload;
+};
+
+inline std::vector<RewrittenChunk> chunksOf(const QByteArray& file)
+{
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()));
+    const zvm::ChunkList list = zvm::readChunks(bytes);
+    EXPECT_TRUE(list.failure.isEmpty()) << list.failure.toStdString();
+    std::vector<RewrittenChunk> chunks;
+    for (const zvm::Chunk& chunk : list.chunks)
+        chunks.push_back({chunk.type, QByteArray(reinterpret_cast<const char*>(chunk.payload.data()),
+                                                 qsizetype(chunk.payload.size()))});
+    return chunks;
+}
+
+inline void appendLittleEndian(QByteArray& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i)));
+}
+
+inline void appendChunk(QByteArray& out, const zvm::ChunkType& type, const QByteArray& payload)
+{
+    out.append(type.data(), 4);
+    appendLittleEndian(out, std::uint64_t(payload.size()), 8);
+    out.append(payload);
+    appendLittleEndian(out,
+                       zvm::chunkChecksum(type, std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()),
+                                                          std::size_t(payload.size()))),
+                       8);
+}
+
+// The chunks as a file, the last one (the old end chunk) replaced by one that
+// counts them and the file's length.
+inline QByteArray fileOfChunks(const std::vector<RewrittenChunk>& chunks, std::uint32_t version = zvm::kFormatVersion)
+{
+    QByteArray out(reinterpret_cast<const char*>(zvm::kSignature.data()), 8);
+    appendLittleEndian(out, version, 4);
+    for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
+        appendChunk(out, chunks[i].type, chunks[i].payload);
+    QByteArray end;
+    appendLittleEndian(end, chunks.size(), 8);
+    appendLittleEndian(end, std::uint64_t(out.size()) + 20 + 16, 8);
+    appendChunk(out, zvm::kEndChunk, end);
+    return out;
+}
+
+// The file with every layer's values passed through `edit`.
+inline QByteArray withLayerValues(const QByteArray& file, const std::function<void(QVariantMap&)>& edit)
+{
+    std::vector<RewrittenChunk> chunks = chunksOf(file);
+    for (RewrittenChunk& chunk : chunks) {
+        if (chunk.type != zvm::kLayerChunk)
+            continue;
+        QVariantMap values = platform::PropertyList::fromData(chunk.payload).value_or(QVariant()).toMap();
+        edit(values);
+        chunk.payload = platform::PropertyList::toData(values, platform::PropertyListFormat::Binary);
+    }
+    return fileOfChunks(chunks);
+}
+
+// Every text layer's stored HTML replaced.
+inline QByteArray withLayerText(const QByteArray& file, const QString& html)
+{
+    return withLayerValues(file, [&html](QVariantMap& values) {
+        if (values.value(zvm::key::kind).toString() != zvm::key::textKind)
+            return;
+        QVariantMap text = values.value(zvm::key::text).toMap();
+        text.insert(zvm::key::richText, html);
+        values.insert(zvm::key::text, text);
+    });
 }
 
 } // namespace layeredtest

@@ -1,6 +1,8 @@
 // Damaged layered files: every single-byte change of a small saved file, a
 // cut at every offset and a few hundred random mutations each open either as
-// the saved document or fail with the open alert's error, never crash.
+// the saved document or fail with the open alert's error, never crash. So
+// does text written by someone else: HTML that names files, devices and
+// remote resources, and random mixtures of tags, attributes and styles.
 
 #include "LayeredDocumentFixture.h"
 
@@ -141,6 +143,33 @@ TEST_F(LayeredDocumentFuzz, randomMutations)
                 break;
         }
         expectSafe(damaged, "round " + std::to_string(round));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(LayeredDocumentFuzz, hostileAndMixedUpText)
+{
+    const QStringList pieces = {
+        "<img src=\"/dev/zero\">", "<img src=\"/etc/passwd\" width=\"99999999\" height=\"99999999\">",
+        "<img src=\"http://127.0.0.1:1/x.png\">", "<img src=\"data:image/png;base64,iVBORw0KGgo=\">",
+        "<link rel=\"stylesheet\" href=\"/dev/zero\">", "<link rel=stylesheet href=/etc/hostname>",
+        "<style>@import url(/dev/zero); p { background-image: url(/etc/passwd) }</style>",
+        "<body background=\"/dev/zero\">", "<p style=\"background-image:url(/dev/zero); margin:-1e308px\">",
+        "<table border=99999 cellpadding=99999>", "<tr>", "<td colspan=\"1000\" rowspan=\"1000\">",
+        "<td background=\"/dev/zero\">", "</td>", "</tr>", "</table>", "<ol start=-2147483648><li>", "<ul><li>",
+        "<span style=\"font-size:100000pt; font-family:'\\0'\">", "<a href=\"file:///dev/zero\">", "</a>",
+        "<pre>", "<hr width=-5>", "<br>", "<div style=\"width:1e9px; line-height:-3\">", "</div>", "&#0;",
+        "&#x10FFFF;", "&amp", "<!--", "-->", "<![CDATA[", "<", ">", "\"", "=", "words ", "\u00e9\u4e2d",
+        "<h1 align=justify>", "<sub><sup>", "<font size=+100 color=#zzzzzz>", "<qt type=detail>",
+    };
+    std::mt19937 random(30);
+    for (int round = 0; round < 300; ++round) {
+        QString html;
+        const int count = 1 + int(random() % 60);
+        for (int piece = 0; piece < count; ++piece)
+            html += pieces[qsizetype(random() % std::uint32_t(pieces.size()))];
+        expectSafe(withLayerText(m_original, html), "text round " + std::to_string(round));
         if (HasFatalFailure())
             return;
     }

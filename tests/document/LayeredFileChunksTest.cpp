@@ -10,42 +10,16 @@
 #include <gtest/gtest.h>
 
 using namespace layeredtest;
-namespace zvm = opensave::zvm;
 
 namespace {
 
-void appendLittleEndian(QByteArray& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char(value >> (8 * i)));
-}
-
-void appendChunk(QByteArray& out, const zvm::ChunkType& type, std::span<const std::uint8_t> payload)
-{
-    out.append(type.data(), 4);
-    appendLittleEndian(out, payload.size(), 8);
-    out.append(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size()));
-    appendLittleEndian(out, zvm::chunkChecksum(type, payload), 8);
-}
-
-// The file's chunks written again with `extra` before the end chunk, and a
-// new end chunk that counts it.
+// The file's chunks written again with `extra` before the end chunk.
 QByteArray withChunkBeforeEnd(const QByteArray& file, const zvm::ChunkType& type, const QByteArray& payload,
                               std::uint32_t version = zvm::kFormatVersion)
 {
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()));
-    const zvm::ChunkList list = zvm::readChunks(bytes);
-    EXPECT_TRUE(list.failure.isEmpty());
-    QByteArray out = file.left(8);
-    appendLittleEndian(out, version, 4);
-    for (std::size_t i = 0; i + 1 < list.chunks.size(); ++i)
-        appendChunk(out, list.chunks[i].type, list.chunks[i].payload);
-    appendChunk(out, type, std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()), std::size_t(payload.size())));
-    QByteArray end;
-    appendLittleEndian(end, list.chunks.size() + 1, 8);
-    appendLittleEndian(end, std::uint64_t(out.size()) + 20 + 16, 8);
-    appendChunk(out, zvm::kEndChunk, std::span(reinterpret_cast<const std::uint8_t*>(end.constData()), 16));
-    return out;
+    std::vector<RewrittenChunk> chunks = chunksOf(file);
+    chunks.insert(chunks.end() - 1, RewrittenChunk{type, payload});
+    return fileOfChunks(chunks, version);
 }
 
 class LayeredFileChunksTest : public ::testing::Test {

@@ -11,11 +11,6 @@
 
 #include <lcms2.h>
 
-#if __has_include(<xcb/xcb.h>)
-#include <xcb/xcb.h>
-#define ZV_TEST_HAS_XCB 1
-#endif
-
 using namespace colortest;
 
 namespace {
@@ -156,28 +151,13 @@ TEST(ZVColorProfile, theDisplayProfileIsTheRootWindowsAtomElseSRGB)
         EXPECT_EQ(ZVColorProfile::profileWithDeviceProfile()->profileName(), QStringLiteral("sRGB IEC61966-2.1"));
         GTEST_SKIP() << "the root window's profile needs an X server";
     }
-#ifdef ZV_TEST_HAS_XCB
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    const char name[] = "_ICC_PROFILE";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    ASSERT_NE(atom, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_delete_property(connection, root, atom->atom);
-    xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    std::free(sync);
-    EXPECT_EQ(ZVColorProfile::profileWithDeviceProfile()->profileName(), QStringLiteral("sRGB IEC61966-2.1"));
-
+    {
+        const PublishedDisplayProfile none{QByteArray()};
+        ASSERT_TRUE(none.isPublished());
+        EXPECT_EQ(ZVColorProfile::profileWithDeviceProfile()->profileName(), QStringLiteral("sRGB IEC61966-2.1"));
+    }
     const QByteArray linear = ZVColorProfile::linearRGBProfileData();
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
-                        std::uint32_t(linear.size()), linear.constData());
-    sync = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    std::free(sync);
+    const PublishedDisplayProfile published(linear);
     EXPECT_EQ(ZVColorProfile::displayProfileData(), linear);
     EXPECT_EQ(ZVColorProfile::profileWithDeviceProfile()->profileName(), QStringLiteral("Linear RGB Profile"));
-    xcb_delete_property(connection, root, atom->atom);
-    xcb_flush(connection);
-    std::free(atom);
-#endif
 }

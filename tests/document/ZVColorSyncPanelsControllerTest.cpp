@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace colortest;
 
@@ -180,7 +181,8 @@ TEST_F(ColourManagementTest, anOpenRecordsTheFilesProfileAndTheConversionFlags)
         {"Generic RGB by name", ZVColorProfile::genericRGBProfileData(), false, false, 0,
          QStringLiteral("Generic RGB Profile")},
         {"unreadable data changes nothing", QByteArrayLiteral("icc"), false, false, 0, QString()},
-        {"a profile without a name", wideGamutProfile(nullptr), false, false, 3, QString()},
+        {"a profile without a name keeps a name of its own", wideGamutProfile(nullptr), false, false, 2,
+         QStringLiteral("Embedded profile")},
         {"no profile", QByteArray(), false, false, 3, QString()},
         {"grey or CMYK file converted", QByteArray(), true, true, 0, QStringLiteral("Generic RGB Profile")},
         {"RGB file converted", m_wide, true, false, 3, QString()},
@@ -409,15 +411,46 @@ TEST_F(ColourManagementTest, matchToProfileConvertsEveryPixelLayerRecordsTheNewM
     EXPECT_EQ(colour().assignMatrixSelection(), 1);
 }
 
-TEST_F(ColourManagementTest, matchingWithoutAStoredProfileStartsFromGenericRGB)
+TEST_F(ColourManagementTest, matchingConvertsFromTheProfileInForceWhateverIsStored)
 {
+    // (90, 30, 200) among the test pixels: the values the fault was seen with.
+    Pixels pixels = premultipliedBGRA({90, 30, 200, 255, 10, 250, 128, 255, 180, 60, 20, 128, 250, 250, 250, 3});
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QByteArray source;
+    };
+    const Case cases[] = {
+        {"Assign Profile to sRGB stores none", [this] { assign(1); }, ci::ColorSpace::sRGB().iccProfile()},
+        {"Assign Profile to Generic RGB", [this] { assign(0); }, ZVColorProfile::genericRGBProfileData()},
+        {"no profile: the display's", [this] { colour().setProfileData(QByteArray()); },
+         colour().defaultProfile()->iccProfileData()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        colour().setProfileData(wideGamutProfile("Not Installed"));
+        setLayerPixels(layer(), pixels);
+        c.setUp();
+        const int mode = colour().assignMatrixSelection();
+        matchTo(QStringLiteral("Wide Gamut Test"));
+        EXPECT_EQ(layerPixels(layer()), expectedConversion(pixels, c.source, m_wide));
+        EXPECT_EQ(colour().embededProfile()->iccProfileData(), m_wide);
+        EXPECT_EQ(colour().assignMatrixSelection(), 2);
+        undoManager().undo();
+        EXPECT_EQ(layerPixels(layer()), pixels);
+        EXPECT_EQ(colour().assignMatrixSelection(), mode);
+        EXPECT_FALSE(colour().embededProfile());
+    }
+    // The first pixel as lcms2 converts it from sRGB, not from Generic RGB.
     colour().setProfileData(QByteArray());
+    setLayerPixels(layer(), pixels);
+    assign(1);
     matchTo(QStringLiteral("Wide Gamut Test"));
-    EXPECT_EQ(layerPixels(layer()), expectedConversion(m_original, ZVColorProfile::genericRGBProfileData(), m_wide));
-    EXPECT_EQ(colour().assignMatrixSelection(), 2);
-    undoManager().undo();
-    EXPECT_FALSE(colour().embededProfile());
-    EXPECT_EQ(colour().assignMatrixSelection(), 3);
+    const std::vector<std::uint8_t> expected =
+        convertedRGB({90, 30, 200}, ci::ColorSpace::sRGB().iccProfile(), m_wide);
+    const Pixels converted = layerPixels(layer());
+    EXPECT_EQ((std::vector<std::uint8_t>{converted[2], converted[1], converted[0]}), expected);
+    EXPECT_NE(expected, convertedRGB({90, 30, 200}, ZVColorProfile::genericRGBProfileData(), m_wide));
 }
 
 TEST_F(ColourManagementTest, aLayerThatCannotBeConvertedLeavesTheWholeDocumentAsItWasAndTellsThePerson)

@@ -106,8 +106,8 @@ TEST(BMPReader, TrueColourAndPaletteFilesOpenWithTheirPixels)
     callbacks = openAll(QStringLiteral("palette.bmp"), bmpOf(palette));
     ASSERT_EQ(callbacks.size(), 1u);
     EXPECT_EQ(differenceBetween(callbacks[0].image(), imageOf(palette)), "");
-    EXPECT_TRUE(callbacks[0].convertedToGenericRGB);
-    EXPECT_TRUE(callbacks[0].fileIsNotRGB);
+    EXPECT_FALSE(callbacks[0].convertedToGenericRGB);
+    EXPECT_FALSE(callbacks[0].fileIsNotRGB);
 }
 
 TEST(BMPReader, RunLengthFilesOpenWithTheirPixels)

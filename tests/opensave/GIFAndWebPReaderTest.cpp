@@ -53,8 +53,9 @@ TEST(GIFReader, AnImageOpensWithItsColoursAndItsTransparency)
     const std::vector<Callback> callbacks = openAll(QStringLiteral("small.gif"), encodeGIF(3, 2, kPalette, {frame}));
     ASSERT_EQ(callbacks.size(), 1u);
     EXPECT_EQ(differenceBetween(callbacks[0].image(), picture(3, "k.rgr.")), "");
-    EXPECT_TRUE(callbacks[0].convertedToGenericRGB);
-    EXPECT_TRUE(callbacks[0].fileIsNotRGB);
+    // A palette's entries are RGB: nothing is converted.
+    EXPECT_FALSE(callbacks[0].convertedToGenericRGB);
+    EXPECT_FALSE(callbacks[0].fileIsNotRGB);
     EXPECT_TRUE(callbacks[0].properties.value(property::HasAlpha).toBool());
     EXPECT_TRUE(callbacks[0].properties.value(property::IsIndexed).toBool());
 }

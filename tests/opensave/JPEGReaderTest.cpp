@@ -88,7 +88,8 @@ TEST(JPEGReader, GreyFilesBecomeRGBWithTheConversionFlags)
     const std::vector<std::uint8_t> grey = decodeWithLibJPEG(file, JCS_GRAYSCALE, &width, &height);
     const Callback callback = openOne(QStringLiteral("grey.jpg"), file);
     EXPECT_EQ(differenceBetween(callback.image(), greyImage(grey, width, height)), "");
-    EXPECT_TRUE(callback.convertedToGenericRGB);
+    // Without a profile the levels are the file's own: not Generic RGB ones.
+    EXPECT_FALSE(callback.convertedToGenericRGB);
     EXPECT_TRUE(callback.fileIsNotRGB);
     EXPECT_EQ(callback.properties.value(property::ColorModel).toString(), QStringLiteral("Gray"));
 }
@@ -109,7 +110,7 @@ TEST(JPEGReader, CMYKFilesAreReadAsAdobeWritesThemAndBecomeRGB)
     }
     const Callback callback = openOne(QStringLiteral("cmyk.jpg"), file);
     EXPECT_EQ(differenceBetween(callback.image(), expected), "");
-    EXPECT_TRUE(callback.convertedToGenericRGB);
+    EXPECT_FALSE(callback.convertedToGenericRGB);
     EXPECT_TRUE(callback.fileIsNotRGB);
     EXPECT_EQ(callback.properties.value(property::ColorModel).toString(), QStringLiteral("CMYK"));
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
@@ -58,7 +57,7 @@ TEST(PNGReader, EveryColourTypeOpensWithItsPixels)
         bool interlaced;
         Image written;
         Image expected;
-        bool converted;
+        bool notRGB; // grey: expanded without a profile, so not converted
     } cases[] = {
         {"rgb", Type::rgb, false, colour, opaque, false},
         {"rgba", Type::rgba, false, colour, premultiplied(colour), false},
@@ -66,7 +65,7 @@ TEST(PNGReader, EveryColourTypeOpensWithItsPixels)
         {"grey", Type::grey, false, colour, asGrey(opaque), true},
         {"grey and alpha", Type::greyAlpha, false, colour, premultiplied(asGrey(colour)), true},
         {"grey interlaced", Type::grey, true, colour, asGrey(opaque), true},
-        {"palette with transparency", Type::palette, false, fewColours(), premultiplied(fewColours()), true},
+        {"palette with transparency", Type::palette, false, fewColours(), premultiplied(fewColours()), false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -75,8 +74,8 @@ TEST(PNGReader, EveryColourTypeOpensWithItsPixels)
         options.interlaced = testCase.interlaced;
         const Callback callback = openOne(QStringLiteral("colour-type.png"), encodePNG(testCase.written, options));
         EXPECT_EQ(differenceBetween(callback.image(), testCase.expected), "");
-        EXPECT_EQ(callback.convertedToGenericRGB, testCase.converted);
-        EXPECT_EQ(callback.fileIsNotRGB, testCase.converted);
+        EXPECT_FALSE(callback.convertedToGenericRGB);
+        EXPECT_EQ(callback.fileIsNotRGB, testCase.notRGB);
         EXPECT_EQ(callback.properties.value(property::PNGDictionary).toMap().value(property::PNGInterlaceType),
                   QVariant(qint64(testCase.interlaced ? 1 : 0)));
     }
@@ -98,20 +97,13 @@ TEST(PNGReader, SixteenBitSamplesRoundToEightBits)
     }
 }
 
-TEST(PNGReader, ThePaletteOfAFileWithAnRGBProfileIsConvertedFromIt)
+TEST(PNGReader, ThePaletteOfAFileWithAnRGBProfileKeepsItsValuesAndTheProfile)
 {
     PNGOptions options;
     options.type = PNGOptions::Type::palette;
-    // Generic RGB has the linear profile's primaries with gamma 1.8: each
-    // channel c becomes 255 × (c / 255)^(1 / 1.8).
     options.profile = ci::ColorSpace::linearRGB().iccProfile();
     const Callback callback = openOne(QStringLiteral("palette-linear.png"), encodePNG(fewColours(), options));
-    Image expected = fewColours();
-    for (std::size_t index = 0; index < expected.rgba.size(); ++index) {
-        if (index % 4 != 3)
-            expected.rgba[index] = std::uint8_t(std::lround(255 * std::pow(expected.rgba[index] / 255.0, 1 / 1.8)));
-    }
-    EXPECT_EQ(differenceBetween(callback.image(), premultiplied(expected), 1), "");
+    EXPECT_EQ(differenceBetween(callback.image(), premultiplied(fewColours())), "");
     EXPECT_EQ(callback.profile, options.profile);
-    EXPECT_TRUE(callback.convertedToGenericRGB);
+    EXPECT_FALSE(callback.convertedToGenericRGB);
 }

@@ -86,7 +86,7 @@ TEST(TIFFReader, EveryLayoutOpensWithItsPixels)
         TIFFPage page;
         Image expected;
         int tolerance;
-        bool converted;
+        bool notRGB; // grey and CMYK without a profile: expanded, not converted
     } cases[] = {
         {"rgb none", {opaque(colour), Type::rgb, 8, COMPRESSION_NONE}, opaque(colour), 0, false},
         {"rgb lzw", {opaque(colour), Type::rgb, 8, COMPRESSION_LZW}, opaque(colour), 0, false},
@@ -107,7 +107,7 @@ TEST(TIFFReader, EveryLayoutOpensWithItsPixels)
         {"grey and associated alpha", {colour, Type::greyAlpha, 8, COMPRESSION_NONE, true, true},
          premultiplied(asGrey(colour)), 1, true},
         {"cmyk", {cmykImage, Type::cmyk, 8, COMPRESSION_LZW}, cmykExpected, 0, true},
-        {"palette", {fewColours, Type::palette, 8, COMPRESSION_PACKBITS}, fewColours, 0, true},
+        {"palette", {fewColours, Type::palette, 8, COMPRESSION_PACKBITS}, fewColours, 0, false},
         {"bilevel", {blackAndWhite, Type::bilevel, 1, COMPRESSION_CCITTFAX4}, blackAndWhite, 0, true},
     };
     for (const auto& testCase : cases) {
@@ -115,8 +115,8 @@ TEST(TIFFReader, EveryLayoutOpensWithItsPixels)
         const std::vector<Callback> callbacks = openAll(QStringLiteral("layout.tif"), encodeTIFF({testCase.page}));
         ASSERT_EQ(callbacks.size(), 1u);
         EXPECT_EQ(differenceBetween(callbacks[0].image(), testCase.expected, testCase.tolerance), "");
-        EXPECT_EQ(callbacks[0].convertedToGenericRGB, testCase.converted);
-        EXPECT_EQ(callbacks[0].fileIsNotRGB, testCase.converted);
+        EXPECT_FALSE(callbacks[0].convertedToGenericRGB);
+        EXPECT_EQ(callbacks[0].fileIsNotRGB, testCase.notRGB);
         EXPECT_EQ(callbacks[0].properties.value(property::TIFFDictionary).toMap().value(property::TIFFCompression),
                   QVariant(qint64(testCase.page.compression)));
     }

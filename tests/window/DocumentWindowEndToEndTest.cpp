@@ -22,8 +22,6 @@
 
 namespace {
 
-using windowtest::WindowFixture;
-
 // Saves the screen under Xvfb for a person to look at.
 void saveScreenshot(const QString& name)
 {
@@ -59,30 +57,14 @@ public:
     std::vector<platform::Point> points;
 };
 
-class DocumentWindowEndToEndTest : public WindowFixture {
+class DocumentWindowEndToEndTest : public windowtest::OpenedDocumentsFixture {
 protected:
     void TearDown() override
     {
-        if (!canShowOpenGL())
-            return;
-        if (ZVApplication::sharedApplication()->isFullScreen())
+        if (canShowOpenGL() && ZVApplication::sharedApplication()->isFullScreen())
             ZVApplication::sharedApplication()->switchFullScreenMode();
-        for (const auto& document : controller.documents())
-            document->close();
-        QTest::qWait(50);
-        WindowFixture::TearDown();
+        OpenedDocumentsFixture::TearDown();
     }
-
-    std::shared_ptr<ZVDocument> open(const QString& path)
-    {
-        platform::Error error;
-        auto document = std::dynamic_pointer_cast<ZVDocument>(
-            controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, &error));
-        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
-        return document;
-    }
-
-    ZVDocumentController controller;
 };
 
 TEST_F(DocumentWindowEndToEndTest, AnOpenedPhotoShowsCentredInItsDarkWindowAndFollowsFullScreen)

@@ -6,6 +6,7 @@
 // document over a small image whose window the test opens.
 
 #include "app/ZVApplication.h"
+#include "app/ZVDocumentController.h"
 #include "document/ZVDocument.h"
 #include "document/ZVSavePanel.h"
 #include "document/ZVSavePanelController.h"
@@ -113,5 +114,33 @@ inline void saveFromPanel(ZVSavePanel& panel, const QString& name)
     ASSERT_NE(save, nullptr);
     QTest::mouseClick(save, Qt::LeftButton);
 }
+
+// Documents opened from files through the editor's document controller, as
+// the person opens them; closed at the end of the test.
+class OpenedDocumentsFixture : public WindowFixture {
+protected:
+    void TearDown() override
+    {
+        if (!canShowOpenGL())
+            return;
+        // A closed document leaves the controller's list.
+        const auto opened = controller.documents();
+        for (const auto& document : opened)
+            document->close();
+        QTest::qWait(50);
+        WindowFixture::TearDown();
+    }
+
+    std::shared_ptr<ZVDocument> open(const QString& path)
+    {
+        platform::Error error;
+        auto document = std::dynamic_pointer_cast<ZVDocument>(
+            controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, &error));
+        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+        return document;
+    }
+
+    ZVDocumentController controller;
+};
 
 } // namespace windowtest
