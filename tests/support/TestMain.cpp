@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,20 +57,26 @@ void pointEnvironmentAt(const QString& root)
     ::setenv("HOME", make("home").constData(), 1);
 }
 
-// Many test processes start at once against one X server; a connection
-// refused for a moment should not abort a test, so wait for the server.
-void waitForTheDisplay()
+// Many test processes start at once against one X server, which may refuse a
+// connection for a moment: wait for it, a bounded time, before Qt connects
+// (Qt aborts on a refused connection). False when it never answered.
+bool waitForTheDisplay()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    for (int attempt = 0; attempt < 300; ++attempt) {
+        return true;
+    constexpr auto interval = std::chrono::milliseconds(100);
+    constexpr int attempts = 300;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         const bool connected = !xcb_connection_has_error(connection);
         xcb_disconnect(connection);
         if (connected)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return true;
+        std::this_thread::sleep_for(interval);
     }
+    std::fprintf(stderr, "The X display %s refused every connection for %d seconds; no test was run.\n",
+                 qgetenv("DISPLAY").constData(), int(attempts * interval / std::chrono::seconds(1)));
+    return false;
 }
 
 } // namespace
@@ -92,7 +99,8 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    waitForTheDisplay();
+    if (!waitForTheDisplay())
+        return 2;
     auto app = zvtest::createTestApplication(argc, argv);
     const int result = RUN_ALL_TESTS();
     app.reset();
