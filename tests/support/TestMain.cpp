@@ -57,27 +57,41 @@ void pointEnvironmentAt(const QString& root)
     ::setenv("HOME", make("home").constData(), 1);
 }
 
-// Many test processes start at once against one X server, which may refuse a
-// connection for a moment: wait for it, a bounded time, before Qt connects
-// (Qt aborts on a refused connection). False when it never answered.
-bool waitForTheDisplay()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    constexpr auto interval = std::chrono::milliseconds(100);
-    constexpr int attempts = 300;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        const bool connected = !xcb_connection_has_error(connection);
-        xcb_disconnect(connection);
-        if (connected)
+// Many test processes start and end at once against one X server. When its
+// last client leaves, the server resets and refuses connections for a moment,
+// which makes Qt abort. So wait, a bounded time, until a connection holds, and
+// keep it open while Qt makes its own: the server cannot reset meanwhile.
+class DisplayHold {
+public:
+    // False when the display refused every connection.
+    bool acquire()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             return true;
-        std::this_thread::sleep_for(interval);
+        constexpr auto interval = std::chrono::milliseconds(100);
+        constexpr int attempts = 300;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            m_connection = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(m_connection))
+                return true;
+            release();
+            std::this_thread::sleep_for(interval);
+        }
+        std::fprintf(stderr, "The X display %s refused every connection for %d seconds; no test was run.\n",
+                     qgetenv("DISPLAY").constData(), int(attempts * interval / std::chrono::seconds(1)));
+        return false;
     }
-    std::fprintf(stderr, "The X display %s refused every connection for %d seconds; no test was run.\n",
-                 qgetenv("DISPLAY").constData(), int(attempts * interval / std::chrono::seconds(1)));
-    return false;
-}
+    void release()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+    ~DisplayHold() { release(); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
 
 } // namespace
 
@@ -99,9 +113,11 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    if (!waitForTheDisplay())
+    DisplayHold display;
+    if (!display.acquire())
         return 2;
     auto app = zvtest::createTestApplication(argc, argv);
+    display.release();
     const int result = RUN_ALL_TESTS();
     app.reset();
     return result;

@@ -4,11 +4,10 @@
 
 #include "ToolsTestSupport.h"
 
+#include "platform/Log.h"
 #include "tools/ZVHandTool.h"
 #include "tools/ZVPlaceholderTool.h"
 #include "tools/ZVZoomTool.h"
-
-#include "platform/Log.h"
 
 #include <QStackedWidget>
 
