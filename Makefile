@@ -35,14 +35,14 @@ run: deps $(RELEASE)/build.ninja
 	fi
 	$(RELEASE)/src/zanvora
 
-# Many GUI test processes share one X server; a test whose connection is
-# refused for a moment is run again rather than failing the suite.
+# Many GUI test processes share one X server; each test program waits for
+# the display itself, so a test that fails once is a failure.
 test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(ASAN) -j $(JOBS)
-	$(XVFB) sh -c 'ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error --repeat until-pass:3 && \
+	$(XVFB) sh -c 'ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error && \
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --repeat until-pass:3 -L "fuzz|asan"'
+	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure -L "fuzz|asan"'
 
 bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS) --target run_benchmarks

@@ -86,6 +86,8 @@ int main(int argc, char** argv)
     toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
+    // The palette tools of later folders take their placeholders' places here,
+    // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::sharedInstance();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.

@@ -1,11 +1,14 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaultsFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -18,10 +21,9 @@
 namespace platform {
 namespace {
 
-// INI keeps only strings and a few Qt types as themselves; a number or a list
-// would come back as text. Every non-string value is therefore stored inside
-// a one-entry map, which QSettings writes as a typed @Variant(...).
-const QString TypedValueKey = QStringLiteral("ZVTypedValue");
+// The earlier form of the file: QSettings INI, with every non-string value
+// inside a one-entry map written as a typed @Variant(...).
+const QString EarlierTypedValueKey = QStringLiteral("ZVTypedValue");
 
 std::mutex& instanceMutex()
 {
@@ -30,7 +32,7 @@ std::mutex& instanceMutex()
 }
 
 // Never destroyed at process exit: by then Qt's own globals are gone and
-// QSettings cannot run. Pending changes are written before that instead, when
+// the file cannot be written. Pending changes are written before that instead, when
 // the application object goes away.
 std::unique_ptr<UserDefaults>& instance()
 {
@@ -55,24 +57,7 @@ QString settingsFilePath()
     return QDir(configHome).filePath(QStringLiteral("Zanvora/Zanvora.conf"));
 }
 
-// QSettings reads '/' and '\' in a key as group separators.
-QString escapedKey(const QString& key)
-{
-    QString escaped;
-    escaped.reserve(key.size());
-    for (const QChar c : key) {
-        if (c == QLatin1Char('%'))
-            escaped += QLatin1String("%25");
-        else if (c == QLatin1Char('/'))
-            escaped += QLatin1String("%2F");
-        else if (c == QLatin1Char('\\'))
-            escaped += QLatin1String("%5C");
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
+// The earlier form wrote '%', '/' and '\\' in keys as %XX, so they made no groups.
 QString unescapedKey(const QString& escaped)
 {
     QString key;
@@ -98,19 +83,12 @@ QString unescapedKey(const QString& escaped)
     return key;
 }
 
-QVariant encodedValue(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value;
-    return QVariantMap{{TypedValueKey, value}};
-}
-
 QVariant decodedValue(const QVariant& stored)
 {
     if (stored.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = stored.toMap();
-        if (map.size() == 1 && map.contains(TypedValueKey))
-            return map.value(TypedValueKey);
+        if (map.size() == 1 && map.contains(EarlierTypedValueKey))
+            return map.value(EarlierTypedValueKey);
     }
     return stored;
 }
@@ -268,14 +246,34 @@ UserDefaults::~UserDefaults()
 
 void UserDefaults::load()
 {
+    const std::optional<UserDefaultsFile> file = UserDefaultsFile::read(m_filePath);
+    if (!file) {
+        ZV_LOG(QStringLiteral("The settings file %1 could not be read.").arg(m_filePath));
+        return;
+    }
+    if (!file->isEarlierForm()) {
+        m_stored = file->values(m_filePath);
+        return;
+    }
+    loadEarlierForm();
+    // Rewritten at once in the plain form, so the earlier one is read only this time.
+    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it)
+        m_changedKeys.insert(it.key());
+    writePendingChanges();
+}
+
+void UserDefaults::loadEarlierForm()
+{
     QSettings settings(m_filePath, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         ZV_LOG(QStringLiteral("The settings file %1 could not be read in full.").arg(m_filePath));
     const QStringList keys = settings.allKeys();
     for (const QString& escaped : keys) {
         const QVariant value = decodedValue(settings.value(escaped));
-        if (value.isValid())
+        if (value.isValid() && isStorable(value))
             m_stored.insert(unescapedKey(escaped), value);
+        else
+            ZV_LOG(QStringLiteral("The setting %1 in %2 cannot be read; it is left out.").arg(escaped, m_filePath));
     }
 }
 
@@ -443,18 +441,25 @@ void UserDefaults::writePendingChanges()
     m_synchronizeScheduled = false;
     if (m_changedKeys.isEmpty())
         return;
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    for (const QString& key : std::as_const(m_changedKeys)) {
-        const auto stored = m_stored.constFind(key);
-        if (stored == m_stored.cend())
-            settings.remove(escapedKey(key));
-        else
-            settings.setValue(escapedKey(key), encodedValue(*stored));
+    std::optional<UserDefaultsFile> file = UserDefaultsFile::read(m_filePath);
+    if (!file) {
+        // Kept pending, so the next synchronize tries again; the file stays as it is.
+        ZV_LOG(QStringLiteral("The settings file %1 could not be read before writing.").arg(m_filePath));
+        return;
     }
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        // Kept pending, so the next synchronize tries again.
-        ZV_LOG(QStringLiteral("The settings could not be written to %1.").arg(m_filePath));
+    QStringList keys(m_changedKeys.cbegin(), m_changedKeys.cend());
+    if (file->isEarlierForm()) {
+        // Every value was read from it at start-up; the whole file is rewritten.
+        file = UserDefaultsFile();
+        keys = m_stored.keys();
+    }
+    keys.sort();
+    for (const QString& key : std::as_const(keys))
+        file->setValue(key, m_stored.value(key));
+    Error error;
+    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())
+        || !AtomicFile::writeData(file->contents(), m_filePath, &error)) {
+        ZV_LOG(QStringLiteral("The settings could not be written to %1. %2").arg(m_filePath, error.localizedDescription()));
         return;
     }
     m_changedKeys.clear();

@@ -1,9 +1,11 @@
 #pragma once
 
 // The standard user defaults: the argument domain ("-Key value" pairs from the
-// command line) over the persistent domain, an INI file kept with QSettings at
-// $ZANVORA_CONFIG_DIR/Zanvora.conf, or else $XDG_CONFIG_HOME/Zanvora/Zanvora.conf
-// (~/.config when unset). Usable before any QCoreApplication exists.
+// command line) over the persistent domain, a plain text file of key=value
+// lines (UserDefaultsFile.h) at $ZANVORA_CONFIG_DIR/Zanvora.conf, or else
+// $XDG_CONFIG_HOME/Zanvora/Zanvora.conf (~/.config when unset). A file in the
+// earlier QSettings form is read once and rewritten in the plain one. Usable
+// before any QCoreApplication exists.
 //
 // The persistent domain lives in memory. Changes reach the file on
 // synchronize(), at the next turn of the event loop, when the application
@@ -75,6 +77,7 @@ private:
     UserDefaults();
 
     void load();
+    void loadEarlierForm();
     void store(const QString& key, const QVariant& value);
     void scheduleSynchronize();
     void writePendingChanges();

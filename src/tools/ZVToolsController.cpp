@@ -1,6 +1,7 @@
 #include "tools/ZVToolsController.h"
 
 #include "platform/LocalizedString.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 #include "tools/ZVHandTool.h"
@@ -22,45 +23,86 @@ std::unique_ptr<ZVToolsController>& sharedSlot()
     return instance;
 }
 
-// The tools whose subsystems have not landed: class, options tab, title and base.
-struct PlaceholderEntry {
-    const char* className;
-    const char* settingsIdentifier;
-    const char* title;
-    const char* baseClassName;
-    bool wantsAutoEyeDropperSwitch;
+// The makers the executable installed, by class name.
+std::map<QString, ZVToolsController::ToolMaker>& installedToolMakers()
+{
+    static std::map<QString, ZVToolsController::ToolMaker> makers;
+    return makers;
+}
+
+// The tools of this folder, used when no maker of the class is installed.
+ZVToolsController::ToolMaker ownToolMaker(const QString& className)
+{
+    if (className == ZVZoomTool::staticClassName)
+        return [](ZVToolsController&) { return std::make_unique<ZVZoomTool>(); };
+    if (className == ZVHandTool::staticClassName) {
+        return [](ZVToolsController& controller) -> std::unique_ptr<ZVTool> {
+            auto* zoom = dynamic_cast<ZVZoomTool*>(controller.toolOfClass(ZVZoomTool::staticClassName));
+            if (!zoom)
+                return nullptr;
+            return std::make_unique<ZVHandTool>(*zoom);
+        };
+    }
+    return {};
+}
+
+// The tools list's fixed order, which the palette's order is not.
+const char* const toolListOrder[] = {
+    "ZVZoomTool",     "ZVHandTool",        "ZVMoveTool",        "ZVLassoTool",
+    "ZVBrushTool",    "ZVRectangularSelectionTool", "ZVEyeDropperTool", "ZVEllipticalSelectionTool",
+    "ZVMagickWand",   "ZVCropTool",        "ZVEraserTool",      "ZVTextTool",
+    "ZVPencilTool",   "ZVPaintBucketTool", "ZVGradientTool",    "ZVCloneStampTool",
+    "ZVBlurTool",     "ZVSharpenTool",     "ZVSliceTool",
 };
 
 } // namespace
 
-// The palette's cells: tag, class, key, US key code and options tab.
+// The palette's cells: tag, class, key, US key code, options tab, and what a
+// placeholder of the class answers.
 const std::vector<ZVToolsController::PaletteTool>& ZVToolsController::paletteTools()
 {
     static const std::vector<PaletteTool> table = {
-        {1, rectangularSelectionToolClass, QStringLiteral("m"), 46, QStringLiteral("rectangularselection")},
-        {2, moveToolClass, QStringLiteral("v"), 9, QStringLiteral("move")},
-        {3, lassoToolClass, QStringLiteral("l"), 37, QStringLiteral("lasso")},
-        {4, QStringLiteral("ZVMagickWand"), QStringLiteral("w"), 13, QStringLiteral("wand")},
-        {5, cropToolClass, QStringLiteral("c"), 8, QStringLiteral("crop")},
-        {6, QStringLiteral("ZVSliceTool"), QStringLiteral("k"), 40, QStringLiteral("slice")},
-        {7, QStringLiteral("ZVCloneStampTool"), QStringLiteral("s"), 1, QStringLiteral("clonestamp")},
-        {8, QStringLiteral("ZVPencilTool"), QStringLiteral("p"), 35, QStringLiteral("pencil")},
-        {9, eraserToolClass, QStringLiteral("e"), 14, QStringLiteral("eraser")},
-        {10, QStringLiteral("ZVBrushTool"), QStringLiteral("b"), 11, QStringLiteral("brush")},
-        {11, gradientToolClass, QStringLiteral("g"), 5, QStringLiteral("gradient")},
-        {12, QStringLiteral("ZVPaintBucketTool"), QStringLiteral("n"), 45, QStringLiteral("bucket")},
-        {13, QStringLiteral("ZVBlurTool"), QStringLiteral("r"), 15, QStringLiteral("blur")},
-        {14, QStringLiteral("ZVSharpenTool"), QStringLiteral("o"), 31, QStringLiteral("sharpen")},
-        {15, eyeDropperToolClass, QStringLiteral("i"), 34, QStringLiteral("eyedropper")},
-        {16, QStringLiteral("ZVTextTool"), QStringLiteral("t"), 17, QStringLiteral("texttool")},
-        {17, ZVHandTool::staticClassName, QStringLiteral("h"), 4, QStringLiteral("hand")},
-        {18, ZVZoomTool::staticClassName, QStringLiteral("z"), 6, QStringLiteral("zoom")},
+        {1, rectangularSelectionToolClass, QStringLiteral("m"), 46, QStringLiteral("rectangularselection"), "The rectangular selection", {},
+         false},
+        {0, QStringLiteral("ZVEllipticalSelectionTool"), {}, 0, QStringLiteral("ellipticaltool"),
+         "The elliptical selection", rectangularSelectionToolClass, false},
+        {2, moveToolClass, QStringLiteral("v"), 9, QStringLiteral("move"), "The move tool", {}, false},
+        {3, lassoToolClass, QStringLiteral("l"), 37, QStringLiteral("lasso"), "The lasso", {}, false},
+        {4, QStringLiteral("ZVMagickWand"), QStringLiteral("w"), 13, QStringLiteral("wand"), "The magic wand", {}, false},
+        {5, cropToolClass, QStringLiteral("c"), 8, QStringLiteral("crop"), "The crop tool", {}, false},
+        {6, QStringLiteral("ZVSliceTool"), QStringLiteral("k"), 40, QStringLiteral("slice"), "The slice tool", {}, false},
+        {7, QStringLiteral("ZVCloneStampTool"), QStringLiteral("s"), 1, QStringLiteral("clonestamp"), "The clone stamp",
+         {}, false},
+        {8, QStringLiteral("ZVPencilTool"), QStringLiteral("p"), 35, QStringLiteral("pencil"), "The pencil", {}, true},
+        {9, eraserToolClass, QStringLiteral("e"), 14, QStringLiteral("eraser"), "The eraser", {}, false},
+        {10, QStringLiteral("ZVBrushTool"), QStringLiteral("b"), 11, QStringLiteral("brush"), "The brush", {}, true},
+        {11, gradientToolClass, QStringLiteral("g"), 5, QStringLiteral("gradient"), "The gradient tool", {}, true},
+        {12, QStringLiteral("ZVPaintBucketTool"), QStringLiteral("n"), 45, QStringLiteral("bucket"), "The paint bucket",
+         {}, true},
+        {13, QStringLiteral("ZVBlurTool"), QStringLiteral("r"), 15, QStringLiteral("blur"), "The blur tool", {}, false},
+        {14, QStringLiteral("ZVSharpenTool"), QStringLiteral("o"), 31, QStringLiteral("sharpen"), "The sharpen tool", {},
+         false},
+        {15, eyeDropperToolClass, QStringLiteral("i"), 34, QStringLiteral("eyedropper"), "The eyedropper", {}, false},
+        {16, QStringLiteral("ZVTextTool"), QStringLiteral("t"), 17, QStringLiteral("texttool"), "The text tool", {},
+         false},
+        {17, ZVHandTool::staticClassName, QStringLiteral("h"), 4, QStringLiteral("hand"), "The hand tool", {}, false},
+        {18, ZVZoomTool::staticClassName, QStringLiteral("z"), 6, QStringLiteral("zoom"), "The zoom tool", {}, false},
     };
     return table;
 }
 
+const ZVToolsController::PaletteTool* ZVToolsController::paletteToolOfClass(const QString& className)
+{
+    for (const PaletteTool& entry : paletteTools())
+        if (entry.className == className)
+            return &entry;
+    return nullptr;
+}
+
 QString ZVToolsController::toolClassFromTag(int tag)
 {
+    if (tag <= 0)
+        return {};
     for (const PaletteTool& entry : paletteTools())
         if (entry.tag == tag)
             return entry.className;
@@ -117,43 +159,49 @@ ZVToolsController::~ZVToolsController()
         delete m_tabView.data();
 }
 
+void ZVToolsController::setToolMaker(const QString& className, ToolMaker maker)
+{
+    ZV_ASSERT(paletteToolOfClass(className), "A tool maker must be for a class of the tools table.");
+    ZV_ASSERT(!exists(), "Tool makers are installed before the tools controller is made.");
+    if (!paletteToolOfClass(className))
+        return;
+    if (maker)
+        installedToolMakers()[className] = std::move(maker);
+    else
+        installedToolMakers().erase(className);
+}
+
+void ZVToolsController::removeAllToolMakers() { installedToolMakers().clear(); }
+
 void ZVToolsController::buildTools()
 {
-    static const PlaceholderEntry placeholders[] = {
-        {"ZVMoveTool", "move", "The move tool", nullptr, false},
-        {"ZVLassoTool", "lasso", "The lasso", nullptr, false},
-        {"ZVBrushTool", "brush", "The brush", nullptr, true},
-        {"ZVRectangularSelectionTool", "rectangularselection", "The rectangular selection", nullptr, false},
-        {"ZVEyeDropperTool", "eyedropper", "The eyedropper", nullptr, false},
-        {"ZVEllipticalSelectionTool", "ellipticaltool", "The elliptical selection", "ZVRectangularSelectionTool",
-         false},
-        {"ZVMagickWand", "wand", "The magic wand", nullptr, false},
-        {"ZVCropTool", "crop", "The crop tool", nullptr, false},
-        {"ZVEraserTool", "eraser", "The eraser", nullptr, false},
-        {"ZVTextTool", "texttool", "The text tool", nullptr, false},
-        {"ZVPencilTool", "pencil", "The pencil", nullptr, true},
-        {"ZVPaintBucketTool", "bucket", "The paint bucket", nullptr, true},
-        {"ZVGradientTool", "gradient", "The gradient tool", nullptr, true},
-        {"ZVCloneStampTool", "clonestamp", "The clone stamp", nullptr, false},
-        {"ZVBlurTool", "blur", "The blur tool", nullptr, false},
-        {"ZVSharpenTool", "sharpen", "The sharpen tool", nullptr, false},
-        {"ZVSliceTool", "slice", "The slice tool", nullptr, false},
-    };
-    auto zoom = std::make_unique<ZVZoomTool>();
-    auto hand = std::make_unique<ZVHandTool>(*zoom);
-    m_ownedTools.push_back(std::move(zoom));
-    m_ownedTools.push_back(std::move(hand));
-    for (const PlaceholderEntry& entry : placeholders) {
-        auto tool = std::make_unique<ZVPlaceholderTool>(
-            QString::fromLatin1(entry.className), QString::fromLatin1(entry.settingsIdentifier),
-            ZVLocalizedString(entry.title), entry.baseClassName ? QString::fromLatin1(entry.baseClassName) : QString());
-        tool->setWantsAutoEyeDropperSwitch(entry.wantsAutoEyeDropperSwitch);
-        m_ownedTools.push_back(std::move(tool));
-    }
-    for (const auto& tool : m_ownedTools) {
+    for (const char* className : toolListOrder) {
+        const PaletteTool* entry = paletteToolOfClass(QString::fromLatin1(className));
+        ZV_ASSERT(entry, "Every tool of the list is in the tools table.");
+        std::unique_ptr<ZVTool> tool = makeTool(*entry);
         tool->setToolsController(this);
         m_toolList.push_back(tool.get());
+        m_ownedTools.push_back(std::move(tool));
     }
+}
+
+std::unique_ptr<ZVTool> ZVToolsController::makeTool(const PaletteTool& entry)
+{
+    const auto installed = installedToolMakers().find(entry.className);
+    const ToolMaker maker = installed != installedToolMakers().end() ? installed->second : ownToolMaker(entry.className);
+    std::unique_ptr<ZVTool> tool = maker ? maker(*this) : nullptr;
+    // Looked up by class, a tool of another class would never be found.
+    if (tool && !tool->isKindOfClass(entry.className)) {
+        ZV_LOG(QStringLiteral("The maker of %1 made a %2; the placeholder stays.")
+                   .arg(entry.className, tool->className()));
+        tool.reset();
+    }
+    if (tool)
+        return tool;
+    auto placeholder = std::make_unique<ZVPlaceholderTool>(entry.className, entry.settingsIdentifier,
+                                                           ZVLocalizedString(entry.title), entry.baseClassName);
+    placeholder->setWantsAutoEyeDropperSwitch(entry.wantsAutoEyeDropperSwitch);
+    return placeholder;
 }
 
 void ZVToolsController::registerKeys()

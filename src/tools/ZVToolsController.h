@@ -16,7 +16,9 @@
 // became active (setMainView); palettes becoming active leave it as it is.
 // What other subsystems do for the controller (the colour well, the
 // eyedropper loupe, the move tool's flags, the quick mask and full screen)
-// goes through `Services`, which the executable fills as those land.
+// goes through `Services`, which the executable fills as those land. The
+// tools themselves come from the makers the executable installs by class
+// name (setToolMaker); a class whose tool has not landed is a placeholder.
 //
 // Main thread only.
 
@@ -86,17 +88,36 @@ public:
 
     ~ZVToolsController() override;
 
-    // The palette tools: tag 1 to 18 and the key that selects each.
+    // The tools in palette order: tag 1 to 18 and the key that selects each,
+    // and the elliptical selection (tag 0, no key) after the rectangle whose
+    // options it holds. A class without a maker is a placeholder with the
+    // entry's title and base class.
     struct PaletteTool {
         int tag;
         QString className;
         QString key;
         quint16 keyCode;
         QString settingsIdentifier;
+        const char* title;
+        QString baseClassName;
+        // The painting tools lend themselves to the eyedropper while option is held.
+        bool wantsAutoEyeDropperSwitch;
     };
     static const std::vector<PaletteTool>& paletteTools();
+    static const PaletteTool* paletteToolOfClass(const QString& className);
     static QString toolClassFromTag(int tag);
     static int tagFromToolClass(const QString& className);
+
+    // Makes the real tool of a class in the table in place of its placeholder;
+    // the tools before it in list order are already there to look up (the
+    // hand finds the zoom). Answering null keeps the placeholder.
+    using ToolMaker = std::function<std::unique_ptr<ZVTool>(ZVToolsController&)>;
+    // Installed by the executable before the shared controller is made, so
+    // that tools of later folders take their placeholders' places; an empty
+    // maker removes the installed one.
+    static void setToolMaker(const QString& className, ToolMaker maker);
+    // Tests: every class back to its own tool or placeholder.
+    static void removeAllToolMakers();
 
     // The nineteen tools in the list's order.
     const std::vector<ZVTool*>& tools() const { return m_toolList; }
@@ -165,6 +186,7 @@ public:
 private:
     ZVToolsController();
     void buildTools();
+    std::unique_ptr<ZVTool> makeTool(const PaletteTool& entry);
     void registerKeys();
     void awakeFromNib();
     bool saveCurrentToolAndSwitchTo(const QString& className);

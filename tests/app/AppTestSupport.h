@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace zvtest {
@@ -38,10 +41,23 @@ inline bool waitFor(const std::function<bool()>& condition, int timeout = 3000)
     return QTest::qWaitFor(condition, timeout);
 }
 
-// Long enough for any fade or move of the palettes to end.
+// Until every fade or move of the palettes has ended (bounded), once the
+// events already queued have started theirs. A fixed wait is not enough on a
+// loaded machine, where the animation's timer may not have run by then.
 inline void waitForAnimations()
 {
-    QTest::qWait(ZVPalettesController::ResetDuration + 150);
+    QCoreApplication::processEvents();
+    const auto noneRunning = [] {
+        QList<QAbstractAnimation*> animations;
+        if (ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController())
+            animations = palettes->findChildren<QAbstractAnimation*>();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            animations += window->findChildren<QAbstractAnimation*>();
+        return std::none_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation* animation) {
+            return animation->state() == QAbstractAnimation::Running;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(noneRunning, 5000)) << "a palette animation was still running after five seconds";
 }
 
 // Runs `window` modally with `during` called inside the run; a run still

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using platform::UserDefaults;
 
 namespace {
@@ -79,6 +81,17 @@ TEST_F(DefaultSettingsTest, FirstLaunchWritesEveryKeyWithItsValue)
     }
 
     EXPECT_EQ(defaults().storedKeys().size(), qsizetype(std::size(numbers) + std::size(colours)));
+
+    // The file is plain text: a number as a number, a colour as a map of its components.
+    QFile file(defaults().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("ZVGridSpaceKey=50")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ZVSnapToLayers=false")));
+    const auto gridColour = std::find_if(lines.cbegin(), lines.cend(),
+                                         [](const QString& line) { return line.startsWith(QLatin1String("ZVGridColorKey={")); });
+    ASSERT_NE(gridColour, lines.cend());
+    EXPECT_TRUE(gridColour->contains(QLatin1String("0.2"))) << gridColour->toStdString();
 }
 
 TEST_F(DefaultSettingsTest, SecondLaunchWritesNothingAndKeepsStoredFalseValues)

@@ -75,8 +75,8 @@ TEST(ZVAnimatedPopTest, SwellsAndFadesOverFiveTimesTheFrameAndRestartsOnASecondP
     EXPECT_EQ(pop->window()->geometry(), QRect(220, 160, 200, 100));
     EXPECT_EQ(pop->contentLayerFrame(), QRectF(80, 40, 40, 20));
     EXPECT_TRUE(pop->isAnimating());
-    QTest::qWait(100);
-    EXPECT_GT(pop->currentScale(), 1.0);
+    // Under way once its timer has ticked, which a loaded machine may delay.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pop->currentScale() > 1.0; }, 2000));
     EXPECT_LT(pop->currentOpacity(), 1.0);
 
     QImage second(10, 10, QImage::Format_ARGB32_Premultiplied);

@@ -109,7 +109,9 @@ TEST(ZVColorProfile, profilesFromDataNeedADescriptionAndNamesAreCompletedOnlyWhe
 TEST(ZVColorProfile, theListingReadsTheFoldersInSortedOrderAfterTheStandardSpaces)
 {
     InstalledProfiles installed;
-    installed.install(QStringLiteral("b.icc"), wideGamutProfile("Bravo"));
+    // Kept: a profile made again a second later has another creation date.
+    const QByteArray bravo = wideGamutProfile("Bravo");
+    installed.install(QStringLiteral("b.icc"), bravo);
     installed.install(QStringLiteral("a.icc"), wideGamutProfile("Alpha"));
     installed.install(QStringLiteral("sub/c.icm"), wideGamutProfile("Alpha"));
     installed.install(QStringLiteral("d.icc"), wideGamutProfile("1234567890123456789012345678901234567890"));
@@ -140,7 +142,7 @@ TEST(ZVColorProfile, theListingReadsTheFoldersInSortedOrderAfterTheStandardSpace
     EXPECT_EQ(namesOf(ZVColorProfile::profilesWithSpace(ZVColorProfile::graySpace)),
               QStringList({QStringLiteral("Grey Test")}));
     // A listed profile opens from its file when it is used.
-    EXPECT_EQ(all[3]->iccProfileData(), wideGamutProfile("Bravo"));
+    EXPECT_EQ(all[3]->iccProfileData(), bravo);
     EXPECT_FALSE(all[3]->colorspace().isNull());
 }
 

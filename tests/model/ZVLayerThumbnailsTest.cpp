@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -97,7 +98,13 @@ TEST(LayerThumbnailTest, FirstInlineLaterOnABackgroundThreadHandedBackOnTheMainT
     EXPECT_TRUE(delegate.onMainThread);
     EXPECT_EQ(layer->thumbnail()->image().constBits()[1], 255);
 
-    // Another canvas size redraws though nothing is dirty.
+    // Another canvas size redraws though nothing is dirty. The redraw above
+    // hands its picture over before it gives the lock back, and one asked for
+    // while the lock is still taken is dropped: wait until it is free.
+    ASSERT_TRUE(waitFor([&] {
+        std::unique_lock lock(layer->_thumbnailUpdateLock(), std::try_to_lock);
+        return lock.owns_lock();
+    }));
     const auto before = layer->thumbnail();
     layer->thumbnailWithImageSize({80, 80}, &delegate);
     EXPECT_TRUE(waitFor([&] { return layer->thumbnail() != before; }));

@@ -313,6 +313,7 @@ TEST(OperationQueue, DestructionWaitsForRunningAndCancelsPending)
     std::atomic<bool> runningFinished = false;
     std::atomic<bool> pendingRan = false;
     std::shared_ptr<Operation> pending;
+    std::atomic<Operation*> pendingBehind = nullptr;
     std::shared_ptr<Operation> dependentElsewhere;
     OperationQueue other(QStringLiteral("other"), 1);
     {
@@ -320,11 +321,18 @@ TEST(OperationQueue, DestructionWaitsForRunningAndCancelsPending)
         auto started = std::make_shared<std::latch>(1);
         queue.addOperation([&, started] {
             started->count_down();
-            // Give the destructor time to arrive while this still runs.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Still running when the destructor arrives and cancels the one behind.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < deadline) {
+                Operation* behind = pendingBehind.load();
+                if (behind && behind->isCancelled())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             runningFinished = true;
         });
         pending = queue.addOperation([&] { pendingRan = true; });
+        pendingBehind = pending.get();
         dependentElsewhere = Operation::withBlock([] {});
         dependentElsewhere->addDependency(pending);
         other.addOperation(dependentElsewhere);

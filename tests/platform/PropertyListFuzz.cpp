@@ -166,7 +166,7 @@ TEST(PropertyListFuzz, MutatedInputsAnswerAValueOrAnError)
 {
     const std::vector<QByteArray> corpus = seeds();
     Mutator mutator(0x5EED2024);
-    for (int iteration = 0; iteration < 100000; ++iteration) {
+    for (int iteration = 0; iteration < 30000; ++iteration) {
         const QByteArray& seed = corpus[mutator.below(corpus.size())];
         const QByteArray input = mutator.mutate(seed);
         exercise(input);

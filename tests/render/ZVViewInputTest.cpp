@@ -128,10 +128,16 @@ TEST_F(ZVViewInput, AutoscrollKeepsSendingDragsEvery50Milliseconds)
     EXPECT_EQ(brush.received.back().type, ZVViewEvent::Type::LeftMouseDragged);
     EXPECT_NEAR(brush.received.back().point.x, clip->scroll.x + view->mapFromGlobal(QCursor::pos()).x(), 2.0);
 
+    // The pointer moved by setPos and the scrolled canvas still bring their
+    // move and draw events late; only drags would be autoscroll's.
+    const auto drags = [] {
+        return std::count_if(calls().begin(), calls().end(),
+                             [](const std::string& call) { return call.ends_with(".mouseDragged"); });
+    };
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {190, 50});
     calls().clear();
     QTest::qWait(120);
-    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(drags(), 0);
 
     // A tracker that does not ask for it gets no periodic drags.
     toolTracker->wantsAutoscroll = false;
@@ -139,7 +145,7 @@ TEST_F(ZVViewInput, AutoscrollKeepsSendingDragsEvery50Milliseconds)
     QTest::mouseMove(view.get(), {190, 50});
     calls().clear();
     QTest::qWait(120);
-    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(drags(), 0);
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {190, 50});
 }
 

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,21 +57,41 @@ void pointEnvironmentAt(const QString& root)
     ::setenv("HOME", make("home").constData(), 1);
 }
 
-// Many test processes start at once against one X server; a connection
-// refused for a moment should not abort a test, so wait for the server.
-void waitForTheDisplay()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        const bool connected = !xcb_connection_has_error(connection);
-        xcb_disconnect(connection);
-        if (connected)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// Many test processes start and end at once against one X server. When its
+// last client leaves, the server resets and refuses connections for a moment,
+// which makes Qt abort. So wait, a bounded time, until a connection holds, and
+// keep it open while Qt makes its own: the server cannot reset meanwhile.
+class DisplayHold {
+public:
+    // False when the display refused every connection.
+    bool acquire()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            return true;
+        constexpr auto interval = std::chrono::milliseconds(100);
+        constexpr int attempts = 300;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            m_connection = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(m_connection))
+                return true;
+            release();
+            std::this_thread::sleep_for(interval);
+        }
+        std::fprintf(stderr, "The X display %s refused every connection for %d seconds; no test was run.\n",
+                     qgetenv("DISPLAY").constData(), int(attempts * interval / std::chrono::seconds(1)));
+        return false;
     }
-}
+    void release()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+    ~DisplayHold() { release(); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
 
 } // namespace
 
@@ -92,8 +113,11 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    waitForTheDisplay();
+    DisplayHold display;
+    if (!display.acquire())
+        return 2;
     auto app = zvtest::createTestApplication(argc, argv);
+    display.release();
     const int result = RUN_ALL_TESTS();
     app.reset();
     return result;

@@ -69,6 +69,7 @@ protected:
     {
         ZVToolsController::resetSharedInstance();
         ZVToolsController::services() = {};
+        ZVToolsController::removeAllToolMakers();
         ZVKeyboardState::forgetAllKeys();
         ViewFixture::TearDown();
     }

@@ -4,6 +4,7 @@
 
 #include "ToolsTestSupport.h"
 
+#include "platform/Log.h"
 #include "tools/ZVHandTool.h"
 #include "tools/ZVPlaceholderTool.h"
 #include "tools/ZVZoomTool.h"
@@ -46,6 +47,109 @@ TEST_F(ZVToolsControllerTest, TagsClassesAndTheListOrder)
     EXPECT_TRUE(registry.toolFromClass("ZVEllipticalSelectionTool")->isKindOfClass("ZVRectangularSelectionTool"));
     EXPECT_EQ(registry.toolOfClass("ZVNoSuchTool"), nullptr);
     EXPECT_EQ(registry.toolOfClass(ZVTool::baseClassName), registry.tools().front());
+}
+
+// A real tool of a later folder, as its maker would make it.
+class InstalledBrushTool : public ZVTool {
+    ZV_TOOL_CLASS(ZVBrushTool, ZVTool)
+
+public:
+    bool hasSettingsView() override { return true; }
+    QString settingsIdentifier() override { return QStringLiteral("brush"); }
+    QWidget* makeOptionsView() override
+    {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("installed brush options"));
+        return page;
+    }
+    QCursor cursorForView(ZVView&) override { return QCursor(Qt::CrossCursor); }
+    void activate() override { ++activations; }
+    void deactivate() override { ++deactivations; }
+    bool wantsAutoEyeDropperSwitch() override { return true; }
+
+    int activations = 0;
+    int deactivations = 0;
+};
+
+TEST_F(ZVToolsControllerTest, AnInstalledMakerReplacesOnePlaceholder)
+{
+    InstalledBrushTool* brush = nullptr;
+    ZVToolsController::setToolMaker(InstalledBrushTool::staticClassName, [&brush](ZVToolsController&) {
+        auto made = std::make_unique<InstalledBrushTool>();
+        brush = made.get();
+        return made;
+    });
+    makeToolsView();
+    ASSERT_NE(brush, nullptr);
+    // Its place in the list, its controller, and every other class as before.
+    ASSERT_EQ(toolsController().tools().size(), 19u);
+    EXPECT_EQ(toolsController().tools()[4], brush);
+    EXPECT_EQ(brush->toolsController(), &toolsController());
+    for (ZVTool* tool : toolsController().tools()) {
+        const bool ownTool = tool->className() == ZVHandTool::staticClassName
+                             || tool->className() == ZVZoomTool::staticClassName;
+        EXPECT_EQ(dynamic_cast<ZVPlaceholderTool*>(tool) != nullptr, tool != brush && !ownTool)
+            << tool->className().toStdString();
+    }
+
+    // By tag, with its own options page and cursor.
+    toolsController().changeTool(10);
+    EXPECT_EQ(toolsController().selectedTool(), brush);
+    EXPECT_EQ(brush->activations, 1);
+    EXPECT_EQ(toolsController().selectedToolOptionsTabIdentifier(), "brush");
+    EXPECT_EQ(toolsController().toolOptionsTabView()->currentWidget()->objectName(), "installed brush options");
+    ZVViewCursor cursor;
+    chain->getCurrentCursor(&cursor);
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->shape(), Qt::CrossCursor);
+
+    // The hand and the eyedropper return to it.
+    ASSERT_TRUE(toolsController().saveCurrentToolAndSwitchToHand());
+    EXPECT_EQ(brush->deactivations, 1);
+    EXPECT_EQ(toolsController().selectedToolOptionsTabIdentifier(), "brush");
+    ASSERT_TRUE(toolsController().restoreOldToolFromHand());
+    EXPECT_EQ(toolsController().selectedTool(), brush);
+    ASSERT_TRUE(toolsController().saveCurrentToolAndSwitchToEyeDropper());
+    ASSERT_TRUE(toolsController().restoreOldToolFromEyeDropper());
+    EXPECT_EQ(toolsController().selectedTool(), brush);
+    EXPECT_EQ(brush->activations, 3);
+
+    // By key, from another tool.
+    toolsController().changeTool(2);
+    EXPECT_TRUE(toolsController().wantsToHandleKeyEvent(keyEvent("b", 11)));
+    EXPECT_EQ(toolsController().selectedTool(), brush);
+    EXPECT_EQ(toolsController().selectedCellTag(), 10);
+    chain->getCurrentCursor(&cursor);
+    EXPECT_EQ(cursor->shape(), Qt::CrossCursor);
+
+    // The saved class brings it back at the next start.
+    toolsController().saveCurrentSelectedTabSettings();
+    freshController();
+    EXPECT_EQ(toolsController().selectedTool(), brush);
+}
+
+TEST_F(ZVToolsControllerTest, AMakerThatFailsOrMakesAnotherClassLeavesThePlaceholder)
+{
+    int assertions = 0;
+    auto previous = platform::setAssertionHandler([&](const char*, int, const QString&) { ++assertions; });
+    ZVToolsController::setToolMaker(QStringLiteral("ZVNoSuchTool"), [](ZVToolsController&) { return nullptr; });
+    platform::setAssertionHandler(previous);
+    EXPECT_EQ(assertions, 1);
+
+    ZVToolsController::setToolMaker(QStringLiteral("ZVTextTool"), [](ZVToolsController&) { return nullptr; });
+    ZVToolsController::setToolMaker(QStringLiteral("ZVBlurTool"),
+                                    [](ZVToolsController&) { return std::make_unique<InstalledBrushTool>(); });
+    // The hand's maker finds the zoom made before it, whatever made that.
+    ZVToolsController::setToolMaker(ZVZoomTool::staticClassName,
+                                    [](ZVToolsController&) { return std::make_unique<ZVZoomTool>(); });
+    for (const char* className : {"ZVTextTool", "ZVBlurTool"}) {
+        ZVTool* tool = toolsController().toolOfClass(QString::fromLatin1(className));
+        ASSERT_NE(tool, nullptr) << className;
+        EXPECT_NE(dynamic_cast<ZVPlaceholderTool*>(tool), nullptr) << className;
+        EXPECT_EQ(tool->className(), QString::fromLatin1(className));
+    }
+    EXPECT_EQ(toolsController().toolOfClass(InstalledBrushTool::staticClassName)->className(), "ZVBrushTool");
+    EXPECT_NE(dynamic_cast<ZVHandTool*>(toolsController().toolOfClass(ZVHandTool::staticClassName)), nullptr);
 }
 
 TEST_F(ZVToolsControllerTest, StartsWithTheSavedToolOrTheMoveTool)
