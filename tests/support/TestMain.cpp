@@ -15,7 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zvtest {
 namespace {
@@ -93,6 +99,61 @@ private:
     xcb_connection_t* m_connection = nullptr;
 };
 
+// A test program whose tests change what the whole display shows every client
+// (the display's colour profile on the root window) runs each test on an X
+// server of its own, so tests running meanwhile never see the change.
+class PrivateDisplay {
+public:
+    // False when the server could not start; true when none was asked for.
+    bool startIfAsked()
+    {
+        if (qEnvironmentVariableIsEmpty("ZV_TEST_PRIVATE_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY"))
+            return true;
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0)
+            return false;
+        m_server = ::fork();
+        if (m_server == 0) {
+            ::close(numberPipe[0]);
+            const std::string fd = std::to_string(numberPipe[1]);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            if (devNull >= 0)
+                ::dup2(devNull, STDERR_FILENO);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(numberPipe[1]);
+        if (m_server < 0) {
+            ::close(numberPipe[0]);
+            return false;
+        }
+        // The server writes its display number and a line feed once it serves.
+        std::string number;
+        char c = 0;
+        while (::read(numberPipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(numberPipe[0]);
+        if (number.empty()) {
+            std::fprintf(stderr, "The private X server (Xvfb) did not start; no test was run.\n");
+            return false;
+        }
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::unsetenv("XAUTHORITY");
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_server <= 0)
+            return;
+        ::kill(m_server, SIGTERM);
+        ::waitpid(m_server, nullptr, 0);
+    }
+
+private:
+    pid_t m_server = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +174,9 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    PrivateDisplay privateDisplay;
+    if (!privateDisplay.startIfAsked())
+        return 2;
     DisplayHold display;
     if (!display.acquire())
         return 2;
