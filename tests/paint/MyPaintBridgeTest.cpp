@@ -205,6 +205,7 @@ TEST(MyPaintBridge, PressureNeverGrowsOrDarkensADab)
     const auto none = dabsAtPressure(0, flowFollowsPressure);
     ASSERT_GT(full.size(), 5u);
     ASSERT_GT(half.size(), 5u);
+    ASSERT_FALSE(none.empty()); // tiny, clear dabs still arrive
     for (const auto& dab : full) {
         EXPECT_NEAR(dab.radius, 10.5, 1e-3);
         EXPECT_NEAR(dab.opaque, 1, 1e-5);
