@@ -153,13 +153,19 @@ double lanczos3(double x)
     return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
 }
 
-AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLength)
+double tent(double x)
+{
+    return std::max(0.0, 1 - std::abs(x));
+}
+
+AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLength, ResizeKernel kernel)
 {
     const double n = double(sourceLength);
     const double scale = double(destinationLength) / n;
-    const bool averages = scale < 0.5;
-    const double widening = std::min(1.0, scale);
-    const double radius = 3 / widening;
+    const bool averages = kernel == ResizeKernel::areaAverage || (kernel == ResizeKernel::automatic && scale < 0.5);
+    const bool bilinear = kernel == ResizeKernel::bilinear;
+    const double widening = bilinear ? 1.0 : std::min(1.0, scale);
+    const double radius = bilinear ? 1.0 : 3 / widening;
     const long last = long(sourceLength) - 1;
 
     // Weights per destination index over clamped (hence contiguous) source
@@ -187,9 +193,9 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
         const long clampedEnd = std::clamp(end, 0L, last);
         std::vector<double> w(std::size_t(clampedEnd - clampedBegin + 1), 0.0);
         for (long j = begin; j <= end; ++j) {
-            const double weight = averages
-                ? std::min(high, double(j + 1)) - std::max(low, double(j))
-                : lanczos3((double(j) - centre) * widening);
+            const double weight = averages ? std::min(high, double(j + 1)) - std::max(low, double(j))
+                : bilinear             ? tent(double(j) - centre)
+                                       : lanczos3((double(j) - centre) * widening);
             w[std::size_t(std::clamp(j, 0L, last) - clampedBegin)] += weight;
         }
         starts[i] = clampedBegin;
@@ -256,7 +262,7 @@ void copyRows(const BufferDescription& source, const BufferDescription& destinat
 // horizontal pass only the destination's rows.
 template <typename HorizontalRow>
 void scale(const BufferDescription& source, const BufferDescription& destination, std::size_t channels,
-           VerticalFunction vertical, const HorizontalRow& horizontal)
+           ResizeKernel kernel, VerticalFunction vertical, const HorizontalRow& horizontal)
 {
     if (!holdsPixels(source, channels) || !holdsPixels(destination, channels))
         return;
@@ -264,8 +270,8 @@ void scale(const BufferDescription& source, const BufferDescription& destination
         copyRows(source, destination, source.width * channels);
         return;
     }
-    const AxisFilter columns = makeAxisFilter(source.width, destination.width);
-    const AxisFilter rows = makeAxisFilter(source.height, destination.height);
+    const AxisFilter columns = makeAxisFilter(source.width, destination.width, kernel);
+    const AxisFilter rows = makeAxisFilter(source.height, destination.height, kernel);
     const std::size_t rowLength = source.width * channels;
     forEachRowBand(destination.height, rowLength * rows.taps, [&](std::size_t firstRow, std::size_t endRow) {
         std::vector<std::int16_t> intermediate(rowLength);
@@ -295,18 +301,18 @@ void horizontalPlanar(const std::int16_t* in, const AxisFilter& columns, std::si
 
 } // namespace
 
-void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination)
+void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
     const auto horizontalPass = HWY_DYNAMIC_DISPATCH(HorizontalPassFour);
-    scale(source, destination, 4, HWY_DYNAMIC_DISPATCH(VerticalPass),
+    scale(source, destination, 4, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass),
           [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
               horizontalPass(in, columns.first.data(), columns.weights.data(), columns.taps, destination.width, out);
           });
 }
 
-void scalePlanar8(const BufferDescription& source, const BufferDescription& destination)
+void scalePlanar8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    scale(source, destination, 1, HWY_DYNAMIC_DISPATCH(VerticalPass),
+    scale(source, destination, 1, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass),
           [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
               horizontalPlanar(in, columns, destination.width, out);
           });
@@ -314,17 +320,17 @@ void scalePlanar8(const BufferDescription& source, const BufferDescription& dest
 
 namespace plain {
 
-void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination)
+void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    scale(source, destination, 4, plainVerticalPass,
+    scale(source, destination, 4, kernel, plainVerticalPass,
           [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
               horizontalFourPlain(in, columns, destination.width, out);
           });
 }
 
-void scalePlanar8(const BufferDescription& source, const BufferDescription& destination)
+void scalePlanar8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    scale(source, destination, 1, plainVerticalPass,
+    scale(source, destination, 1, kernel, plainVerticalPass,
           [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
               horizontalPlanar(in, columns, destination.width, out);
           });

@@ -1,9 +1,11 @@
 #pragma once
 
-// Resampling a buffer into another of any size. Along each axis a reduction
-// below one half averages the source area each destination pixel covers;
-// every other scale uses a Lanczos-3 (three-lobed windowed sinc) filter,
-// widened for reductions. Edge pixels repeat beyond the border.
+// Resampling a buffer into another of any size. The automatic kernel, along
+// each axis, averages the source area each destination pixel covers for a
+// reduction below one half, and uses a Lanczos-3 (three-lobed windowed sinc)
+// filter, widened for reductions, at every other scale. Bilinear weighs the
+// two nearest source pixels; area average always averages the covered area.
+// Edge pixels repeat beyond the border.
 //
 // Four-channel pixels are premultiplied with alpha in the fourth byte, in and
 // out: no colour byte of the result exceeds its alpha, whatever the filter's
@@ -13,15 +15,21 @@
 
 namespace imagelib {
 
+enum class ResizeKernel { automatic, bilinear, areaAverage };
+
 // Fills the whole destination with the whole source scaled to its size.
-void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination);
-void scalePlanar8(const BufferDescription& source, const BufferDescription& destination);
+void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination,
+                       ResizeKernel kernel = ResizeKernel::automatic);
+void scalePlanar8(const BufferDescription& source, const BufferDescription& destination,
+                  ResizeKernel kernel = ResizeKernel::automatic);
 
 namespace plain {
 // The same arithmetic one value at a time: the reference the vector code is
 // tested against. Results are identical.
-void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination);
-void scalePlanar8(const BufferDescription& source, const BufferDescription& destination);
+void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination,
+                       ResizeKernel kernel = ResizeKernel::automatic);
+void scalePlanar8(const BufferDescription& source, const BufferDescription& destination,
+                  ResizeKernel kernel = ResizeKernel::automatic);
 } // namespace plain
 
 } // namespace imagelib

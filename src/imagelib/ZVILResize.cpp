@@ -24,6 +24,19 @@ BufferDescription regionOf(const BufferDescription& buffer, const platform::Rect
     return {buffer.row(y) + x * bytesPerPixel, std::size_t(y1) - y, std::size_t(x1) - x, buffer.rowBytes};
 }
 
+// 1 bilinear, 3 area average, 5 (and any other number) the automatic choice.
+imagelib::ResizeKernel kernelForMode(int interpolationMode)
+{
+    switch (interpolationMode) {
+    case 1:
+        return imagelib::ResizeKernel::bilinear;
+    case 3:
+        return imagelib::ResizeKernel::areaAverage;
+    default:
+        return imagelib::ResizeKernel::automatic;
+    }
+}
+
 } // namespace
 
 ZVILResize* ZVILResize::sharedInstance()
@@ -33,16 +46,16 @@ ZVILResize* ZVILResize::sharedInstance()
 }
 
 void ZVILResize::imageLibScaleRGBA8888(const BufferDescription& source, const BufferDescription& destination,
-                                       int /*interpolationMode*/, std::optional<platform::Rect> sourceROI,
+                                       int interpolationMode, std::optional<platform::Rect> sourceROI,
                                        std::optional<platform::Rect> destinationROI) const
 {
     const BufferDescription from = sourceROI ? regionOf(source, *sourceROI, 4) : source;
     const BufferDescription to = destinationROI ? regionOf(destination, *destinationROI, 4) : destination;
-    imagelib::scaleFourChannel8(from, to);
+    imagelib::scaleFourChannel8(from, to, kernelForMode(interpolationMode));
 }
 
 void ZVILResize::imageLibScalePlanar8(const BufferDescription& source, const BufferDescription& destination,
-                                      int /*interpolationMode*/) const
+                                      int interpolationMode) const
 {
-    imagelib::scalePlanar8(source, destination);
+    imagelib::scalePlanar8(source, destination, kernelForMode(interpolationMode));
 }

@@ -2,9 +2,9 @@
 
 // The image library's resampler for four-channel and planar 8-bit buffers.
 // Synchronous; the source stays unchanged and the whole destination (or its
-// region) is filled. The resampler chooses its filter from the scale (area
-// average below one half, Lanczos otherwise), so every interpolation mode the
-// callers pass gives the same result. Four-channel buffers are premultiplied
+// region) is filled, within 0 to 255. Interpolation modes: 1 bilinear, 3 area
+// average, 5 (and every other number) a filter chosen from the scale (area
+// average below one half, Lanczos otherwise). Four-channel buffers are premultiplied
 // with alpha in the fourth byte, in and out.
 //
 //   ZVILResize::sharedInstance()->imageLibScaleRGBA8888(full, reduced, 6);

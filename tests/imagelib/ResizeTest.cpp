@@ -137,3 +137,45 @@ TEST(Resize, RegionsLimitWhatIsReadAndWritten)
     EXPECT_EQ(std::vector<std::uint8_t>(clipped.pixel(3, 3), clipped.pixel(3, 3) + 4), bytes({100, 100, 100, 255}));
     EXPECT_EQ(clipped.pixel(2, 2)[0], 0xEE);
 }
+
+TEST(Resize, InterpolationModesChooseTheKernel)
+{
+    const auto row = [](std::initializer_list<int> values) {
+        return TestImage::fromBytes(values.size(), 1, 1, values);
+    };
+    const struct {
+        const char* name;
+        int mode;
+        std::initializer_list<int> source;
+        std::size_t width;
+        std::vector<std::uint8_t> expected;
+    } cases[] = {
+        // Bilinear weighs the two nearest pixels, edges repeated.
+        {"bilinear enlarges", 1, {0, 100}, 4, bytes({0, 25, 75, 100})},
+        // Area average: each pixel averages the source span it covers.
+        {"area average enlarges", 3, {0, 100}, 4, bytes({0, 0, 100, 100})},
+        {"area average reduces by two thirds", 3, {0, 90, 180}, 2, bytes({30, 150})},
+    };
+    for (const auto& c : cases) {
+        TestImage source = row(c.source);
+        TestImage destination(c.width, 1, 1);
+        ZVILResize::sharedInstance()->imageLibScalePlanar8(source.description(), destination.description(), c.mode);
+        EXPECT_EQ(destination.pixels(), c.expected) << c.name;
+    }
+
+    // Mode 5, and any number without a kernel of its own, is the automatic
+    // choice; four channels follow the same modes.
+    TestImage edge(6, 6, 1);
+    edge.fillRandom(7);
+    TestImage automatic(17, 11, 1);
+    imagelib::scalePlanar8(edge.description(), automatic.description());
+    for (int mode : {5, 0, 6}) {
+        TestImage scaled(17, 11, 1);
+        ZVILResize::sharedInstance()->imageLibScalePlanar8(edge.description(), scaled.description(), mode);
+        EXPECT_EQ(scaled.pixels(), automatic.pixels()) << mode;
+    }
+    auto pixels = TestImage::fromBytes(2, 1, 4, {0, 0, 0, 0, 100, 100, 100, 200});
+    TestImage wider(4, 1, 4);
+    ZVILResize::sharedInstance()->imageLibScaleRGBA8888(pixels.description(), wider.description(), 1);
+    EXPECT_EQ(wider.pixels(), bytes({0, 0, 0, 0, 25, 25, 25, 50, 75, 75, 75, 150, 100, 100, 100, 200}));
+}
