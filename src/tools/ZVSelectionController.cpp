@@ -15,6 +15,7 @@
 #include "model/ZVSelectionUndoHolder.h"
 #include "platform/Log.h"
 #include "tools/ZVSelectionControllerCanvas.h"
+#include "tools/ZVSelectionControllerViewCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +116,14 @@ ZVSelectionController::ZVSelectionController(ConstructionKey)
 {
     // Whoever shows a selection limits images by it with this filter.
     ZVApplySelectionMaskFilter::registerFilter();
+    setUpAnimations();
 }
 
-ZVSelectionController::~ZVSelectionController() = default;
+ZVSelectionController::~ZVSelectionController()
+{
+    m_dissolveSelectionAnimation.stop();
+    m_selectionAnimation.stop();
+}
 
 // The image model.
 

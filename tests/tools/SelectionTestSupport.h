@@ -98,12 +98,15 @@ public:
     void removeInterfaceDelegateNamed(const QString& name) override { delegates.erase(name); }
     void updateCursor() override { ++cursorUpdates; }
     double zoom() const override { return viewZoom; }
+    platform::Size baseSize() const override { return viewBaseSize; }
+    bool isWindowMain() const override { return windowIsMain; }
     platform::Point overlayPointFromBasePoint(platform::Point p) const override
     {
         return {p.x * viewZoom + 10, p.y * viewZoom + 20};
     }
     void setOverlayNeedsDisplayInRect(const platform::Rect& rect) override { overlayRects.push_back(rect); }
     void setOverlayNeedsDisplay() override { ++wholeOverlayRedraws; }
+    void displayOverlay() override { ++immediateOverlayRedraws; }
     platform::Point pointerLocationInBasePoints() const override { return pointerInBase; }
     platform::Point pointerScreenLocation() const override { return pointerOnScreen; }
     platform::Point screenPointFromViewPoint(platform::Point p) const override { return {p.x + 1000, p.y + 2000}; }
@@ -113,6 +116,9 @@ public:
     std::map<QString, Delegate> delegates;
     int cursorUpdates = 0;
     double viewZoom = 1;
+    platform::Size viewBaseSize{10, 8};
+    bool windowIsMain = true;
+    int immediateOverlayRedraws = 0;
     std::vector<platform::Rect> overlayRects;
     int wholeOverlayRedraws = 0;
     platform::Point pointerInBase;
