@@ -42,7 +42,10 @@
 class QPainter;
 
 class IMBaseLayer;
+class IMBitmapLayer;
 class IMMagickWandWindowController;
+class IMSelectionMoveLayerMask;
+class ZVLayerUndoHolder;
 class ZVSelectionControllerCanvas;
 class ZVSelectionControllerViewCanvas;
 class ZVSelectionUndoHolder;
@@ -92,6 +95,28 @@ public:
 struct ZVSelectionAnimationEnvironment {
     std::function<double()> now;
     std::function<bool()> isModalWindowUp;
+};
+
+// What the undo and redo of a content cut carry: {"actionName",
+// "selectionUndoHolder", "layerUndoHolder", "didCreateSelectionContent",
+// "selectionContentLayer"}.
+struct ZVSelectionContentCreationUndoInfo {
+    QString actionName;
+    std::shared_ptr<ZVSelectionUndoHolder> selectionUndoHolder;
+    std::shared_ptr<ZVLayerUndoHolder> layerUndoHolder;
+    bool didCreateSelectionContent = false;
+    std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer;
+};
+
+// What the undo and redo of setting content down carry: {"actionName",
+// "selectionContentMoveHolderLayerUndoHolder", "selectionContentLayer",
+// "didEndSelectionContent", "selectionUndoHolder"}.
+struct ZVSelectionContentCommitUndoInfo {
+    QString actionName;
+    std::shared_ptr<ZVLayerUndoHolder> selectionContentMoveHolderLayerUndoHolder;
+    std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer;
+    bool didEndSelectionContent = false;
+    std::shared_ptr<ZVSelectionUndoHolder> selectionUndoHolder;
 };
 
 class ZVSelectionController final : public IMSelectionServices {
@@ -252,12 +277,34 @@ public:
     // Empty members keep the real clock and application.
     void setAnimationEnvironment(ZVSelectionAnimationEnvironment environment);
 
-    // Floating content (none floats yet).
+    // Floating content (ZVSelectionControllerContent.cpp): the selected
+    // pixels of a layer lifted into a layer that rides on it while the
+    // selection moves, and set down again.
 
+    // Cuts the selected pixels of a bitmap layer (or layer mask, or quick
+    // mask) into floating content, one undo step "Move Selection Content";
+    // false for a missing or non-bitmap layer.
+    bool createSelectionContentLayerWithCurrentSelectionAndLayer(const std::shared_ptr<IMBaseLayer>& layer,
+                                                                 bool clearLayerArea);
+    // Floats prepared content over the layer it came from.
+    bool _createSelectionContentWithSelectionMoveLayer(std::shared_ptr<IMSelectionMoveLayer> content,
+                                                       const std::shared_ptr<IMBaseLayer>& layerToCutFrom,
+                                                       bool clearLayerArea);
     bool hasSelectionContent() const override { return bool(m_selectionContentLayer); }
     std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return m_selectionContentLayer; }
+    // Composites the content into its layer (or discards it) and puts the
+    // selection's soft bytes back where the content lies; with undo, one
+    // step "Commit Selection". Nothing while none floats.
     void endSelectionContentMove() override { endSelectionContentMoveWithCompositing(true, true); }
     void endSelectionContentMoveWithCompositing(bool compositing, bool registerUndo) override;
+    // The layer the content rides on.
+    std::shared_ptr<IMBitmapLayer> _layerWithSelectionContentLayerAttached() const;
+    // Content is composited when it is set down, not before.
+    void _compositeSelectionMoveWandIfNeeded() {}
+    // The content's mask moved: the selection follows.
+    void _didChangeOriginOfSelectionContentMoveLayerMask(IMSelectionMoveLayerMask& mask, platform::Point oldOrigin);
+    void _createSelectionContentUndo(const ZVSelectionContentCreationUndoInfo& info);
+    void _endSelectionContentMoveUndo(const ZVSelectionContentCommitUndoInfo& info);
 
 private:
     // Reselect bookkeeping around a change of the mask.
@@ -278,6 +325,22 @@ private:
     void multiplyByOldBytes(const std::vector<std::uint8_t>& oldBytes, const platform::Rect& oldRect);
 
     void setUpAnimations();
+
+    // Floating content.
+    void _convertCurrentMaskForSelectionContentTo0And255();
+    void _commitSelectionContentMoveIfNeeded();
+    void _cleanupSelectionContentMove();
+    // The content floats over the carrier with this controller as its mask's delegate.
+    void attachSelectionContent(const std::shared_ptr<IMSelectionMoveLayer>& content,
+                                const std::shared_ptr<IMBitmapLayer>& carrier);
+    // Moves the content's mask (and the content) so that the mask's bounds
+    // lie where the selection's will at the offset.
+    void moveSelectionContentWithMaskOffset(platform::Point offset);
+    IMSelectionMoveLayerMask* selectionContentMask() const;
+    void registerContentCreationUndo(platform::UndoManager& undoManager, const ZVSelectionContentCreationUndoInfo& info);
+    void registerContentCommitUndo(platform::UndoManager& undoManager, const ZVSelectionContentCommitUndoInfo& info);
+    void createSelectionContentUndoOn(platform::UndoManager* undoManager, const ZVSelectionContentCreationUndoInfo& info);
+    void endSelectionContentMoveUndoOn(platform::UndoManager* undoManager, const ZVSelectionContentCommitUndoInfo& info);
 
     // What the commands reach through the image model's current view.
     ZVSelectionControllerCanvas* currentCanvas() const;
@@ -312,6 +375,7 @@ private:
     bool m_selectionAnimationPaused = false;
     std::shared_ptr<IMSelectionLayer> m_selectionLayer;
     std::shared_ptr<IMSelectionMoveLayer> m_selectionContentLayer;
+    std::shared_ptr<ZVSelectionUndoHolder> m_selectionBeforeContentMoveUndoHolder;
     std::vector<std::shared_ptr<ZVSelectionAnimationRedisplayDelegate>> m_selectionAnimationRedisplayDelegates;
     QTimer m_dissolveSelectionAnimation;
     bool m_dissolveSelectionAnimationIsAnimatingToOpaque = false;

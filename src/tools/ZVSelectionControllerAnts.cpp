@@ -36,6 +36,15 @@ bool applicationModalWindowUp()
     return application && application->modalWindow();
 }
 
+// One call for all the rectangles, the pattern at the ants' phase.
+void fillRects(QPainter& painter, const std::vector<QRect>& rects, const QBrush& brush, int phase)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.setBrushOrigin(0, phase);
+    painter.drawRects(rects.data(), int(rects.size()));
+}
+
 } // namespace
 
 // The clocks.
@@ -260,14 +269,33 @@ bool ZVSelectionController::drawInOverlayWindowPointerRect(QPainter& painter, co
     if (rects.empty())
         return false;
 
+    const double opacity = selectionOpacityForDissolveProgress(m_dissolveProgress);
+    const QBrush brush = selectionPatternColorWithOpacity(opacity);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.translate(origin.x, origin.y);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(selectionPatternColorWithOpacity(selectionOpacityForDissolveProgress(m_dissolveProgress)));
-    painter.setBrushOrigin(0, _selectionAnimationPatternPhase());
-    painter.drawRects(rects.data(), int(rects.size()));
+    if (std::abs(opacity - 1.0) < 0.001) {
+        // Opaque: where the rectangles meet, the second fill repeats the first.
+        fillRects(painter, rects, brush, _selectionAnimationPatternPhase());
+    } else {
+        // Translucent: the outline is one shape, so corners are not darker.
+        // Its pixels are laid down once in a layer with the overlay's rows.
+        QRect bounds;
+        for (const QRect& r : rects)
+            bounds |= r;
+        bounds &= dirtyPixels;
+        if (!bounds.isEmpty()) {
+            QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            QPainter layerPainter(&layer);
+            layerPainter.translate(-bounds.x(), -bounds.y());
+            layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
+            fillRects(layerPainter, rects, brush, _selectionAnimationPatternPhase());
+            layerPainter.end();
+            painter.drawImage(QRectF(bounds), layer);
+        }
+    }
     painter.restore();
     return false;
 }

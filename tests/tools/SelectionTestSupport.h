@@ -151,9 +151,9 @@ class SelectionFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = IMMagickWand::setCollaborators({{}, [] { return ZVSelectionController::create(); }});
+        m_previous = IMMagickWand::setCollaborators({makeRenderer(), [] { return ZVSelectionController::create(); }});
         model = std::make_unique<IMMagickWand>();
-        model->setImageSize({10, 8});
+        makeImage();
         windowController.shownDocument = &document;
         view.windowController = &windowController;
         model->setView(&view);
@@ -169,6 +169,10 @@ protected:
         model.reset();
         IMMagickWand::setCollaborators(std::move(m_previous));
     }
+
+    // The model's renderer (none) and its image (10 × 8, no layers).
+    virtual std::function<std::shared_ptr<IMMagickWandRenderer>(IMMagickWand&)> makeRenderer() { return {}; }
+    virtual void makeImage() { model->setImageSize({10, 8}); }
 
     // The end of an event-loop turn: the open undo group closes.
     static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
