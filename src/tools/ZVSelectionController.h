@@ -238,11 +238,12 @@ public:
     static constexpr int kPatternPhaseOffset = 6;
     // Dissolve units (0 shown … 100 dissolved) a second.
     static constexpr double kDissolveSpeed = 800;
-    // The overlay's drawing pass: fills the outline's rectangles that meet
-    // the dirty rectangle (overlay coordinates, y up); answers false.
+    // The overlay's drawing pass: fills the outline's rectangles over the
+    // dirty rectangle (overlay coordinates, y up); answers false.
     bool drawInOverlayWindowPointerRect(QPainter& painter, const platform::Rect& dirtyRect);
-    // One rectangle (y up, relative to the image's bottom-left corner at the
-    // zoom) for each record of a mask placed at the offset.
+    // The rectangle (y up, relative to the image's bottom-left corner at the
+    // zoom) of a record of a mask placed at the offset; one for each record.
+    static QRect selectionRectangle(const ZVSelectionEdge& edge, platform::Point maskOffset, double zoom);
     static std::vector<QRect> selectionRectangles(std::span<const ZVSelectionEdge> edges, platform::Point maskOffset,
                                                   double zoom);
     // 1.0 at dissolve 0, 0.2 at 100.

@@ -36,15 +36,6 @@ bool applicationModalWindowUp()
     return application && application->modalWindow();
 }
 
-// One call for all the rectangles, the pattern at the ants' phase.
-void fillRects(QPainter& painter, const std::vector<QRect>& rects, const QBrush& brush, int phase)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    painter.setBrushOrigin(0, phase);
-    painter.drawRects(rects.data(), int(rects.size()));
-}
-
 } // namespace
 
 // The clocks.
@@ -215,34 +206,33 @@ double ZVSelectionController::selectionOpacityForDissolveProgress(float dissolve
     return std::trunc((100.0 - double(dissolveProgress)) * 0.8 + 20.0) / 100.0;
 }
 
+QRect ZVSelectionController::selectionRectangle(const ZVSelectionEdge& edge, platform::Point maskOffset, double zoom)
+{
+    const double x = edge.x + maskOffset.x;
+    const double y = edge.y + maskOffset.y;
+    const int left = roundSingle(x * zoom);
+    const int right = roundSingle((x + 1) * zoom);
+    const int bottom = roundSingle(y * zoom);
+    const int top = roundSingle((y + 1) * zoom);
+    // Each line is one overlay pixel thick, just inside the selected pixel.
+    switch (edge.kind) {
+    case ZVSelectionEdge::kAbove:
+        return QRect(left, bottom - 1, right - left, 1);
+    case ZVSelectionEdge::kLeft:
+        return QRect(right, bottom, 1, top - bottom);
+    case ZVSelectionEdge::kBelow:
+        return QRect(left, top, right - left, 1);
+    default:
+        return QRect(left - 1, bottom, 1, top - bottom);
+    }
+}
+
 std::vector<QRect> ZVSelectionController::selectionRectangles(std::span<const ZVSelectionEdge> edges,
                                                               platform::Point maskOffset, double zoom)
 {
     std::vector<QRect> rects(edges.size());
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const ZVSelectionEdge& edge = edges[i];
-        const double x = edge.x + maskOffset.x;
-        const double y = edge.y + maskOffset.y;
-        const int left = roundSingle(x * zoom);
-        const int right = roundSingle((x + 1) * zoom);
-        const int bottom = roundSingle(y * zoom);
-        const int top = roundSingle((y + 1) * zoom);
-        // Each line is one overlay pixel thick, just inside the selected pixel.
-        switch (edge.kind) {
-        case ZVSelectionEdge::kAbove:
-            rects[i] = QRect(left, bottom - 1, right - left, 1);
-            break;
-        case ZVSelectionEdge::kLeft:
-            rects[i] = QRect(right, bottom, 1, top - bottom);
-            break;
-        case ZVSelectionEdge::kBelow:
-            rects[i] = QRect(left, top, right - left, 1);
-            break;
-        default:
-            rects[i] = QRect(left - 1, bottom, 1, top - bottom);
-            break;
-        }
-    }
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        rects[i] = selectionRectangle(edges[i], maskOffset, zoom);
     return rects;
 }
 
@@ -255,47 +245,68 @@ bool ZVSelectionController::drawInOverlayWindowPointerRect(QPainter& painter, co
     if (!canvas)
         return false;
     const platform::Size base = canvas->baseSize();
-    if (!platform::intersectsRect(selectionRectInViewCoordinates(), {0, 0, base.width, base.height}))
+    const platform::Rect flipped = selectionRectInViewCoordinates();
+    if (!platform::intersectsRect(flipped, {0, 0, base.width, base.height}))
         return false;
 
+    // Drawing positions are image points times the zoom from the image's
+    // bottom-left corner, y up; only the outline's area that is repainted.
     const double zoom = canvas->zoom();
     const platform::Point origin = canvas->overlayPointFromBasePoint({0, 0});
-    std::vector<QRect> rects = selectionRectangles(m_edges, m_maskOffset, zoom);
-    // Only what meets the repainted area: the pixels are the same as filling all.
-    const QRectF dirty(dirtyRect.origin.x - origin.x, dirtyRect.origin.y - origin.y, dirtyRect.size.width,
-                       dirtyRect.size.height);
-    const QRect dirtyPixels = dirty.toAlignedRect();
-    std::erase_if(rects, [&](const QRect& r) { return !r.intersects(dirtyPixels); });
-    if (rects.empty())
+    const double bottom = modelImageSize().height - (flipped.origin.y + flipped.size.height);
+    const QRect outline(int(std::floor(flipped.origin.x * zoom)) - 1, int(std::floor(bottom * zoom)) - 1,
+                        int(std::ceil(flipped.size.width * zoom)) + 3, int(std::ceil(flipped.size.height * zoom)) + 3);
+    const QRect dirty = QRectF(dirtyRect.origin.x - origin.x, dirtyRect.origin.y - origin.y, dirtyRect.size.width,
+                               dirtyRect.size.height)
+                            .toAlignedRect();
+    const QRect area = outline & dirty;
+    if (area.isEmpty())
         return false;
 
-    const double opacity = selectionOpacityForDissolveProgress(m_dissolveProgress);
-    const QBrush brush = selectionPatternColorWithOpacity(opacity);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.translate(origin.x, origin.y);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (std::abs(opacity - 1.0) < 0.001) {
-        // Opaque: where the rectangles meet, the second fill repeats the first.
-        fillRects(painter, rects, brush, _selectionAnimationPatternPhase());
-    } else {
-        // Translucent: the outline is one shape, so corners are not darker.
-        // Its pixels are laid down once in a layer with the overlay's rows.
-        QRect bounds;
-        for (const QRect& r : rects)
-            bounds |= r;
-        bounds &= dirtyPixels;
-        if (!bounds.isEmpty()) {
-            QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-            layer.fill(Qt::transparent);
-            QPainter layerPainter(&layer);
-            layerPainter.translate(-bounds.x(), -bounds.y());
-            layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
-            fillRects(layerPainter, rects, brush, _selectionAnimationPatternPhase());
-            layerPainter.end();
-            painter.drawImage(QRectF(bounds), layer);
+    // QPainter costs far more a rectangle than the pixels do: the outline is
+    // laid down in a layer of the area, then drawn once. Where rectangles
+    // meet, a pixel is written twice with the same value, so a translucent
+    // outline is as even as an opaque one.
+    QImage pattern = selectionPatternColorWithOpacity(selectionOpacityForDissolveProgress(m_dissolveProgress))
+                         .textureImage()
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int patternWidth = pattern.width();
+    const int patternHeight = pattern.height();
+    const int phase = _selectionAnimationPatternPhase();
+    // The layer has the device's rows: its row 0 is the area's top row.
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const auto wrap = [](int v, int period) { return ((v % period) + period) % period; };
+    auto* layerBits = reinterpret_cast<QRgb*>(layer.bits());
+    const qsizetype layerStride = layer.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const auto* patternBits = reinterpret_cast<const QRgb*>(pattern.constBits());
+    const qsizetype patternStride = pattern.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const int top = area.bottom();
+    for (const ZVSelectionEdge& edge : m_edges) {
+        const QRect r = selectionRectangle(edge, m_maskOffset, zoom) & area;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* row = layerBits + qsizetype(top - y) * layerStride - area.left();
+            // The pattern's rows run down the overlay and move up with the phase.
+            const QRgb* patternRow =
+                patternBits + qsizetype(patternHeight - 1 - wrap(y - phase, patternHeight)) * patternStride;
+            int column = wrap(r.left(), patternWidth);
+            for (int x = r.left(); x <= r.right(); ++x) {
+                row[x] = patternRow[column];
+                if (++column == patternWidth)
+                    column = 0;
+            }
         }
     }
+    // One blit in the device's own orientation.
+    const QRectF target = painter.transform().mapRect(QRectF(area).translated(origin.x, origin.y));
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(target.topLeft(), layer);
     painter.restore();
     return false;
 }
