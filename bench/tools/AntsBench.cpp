@@ -66,8 +66,8 @@ struct Scene {
         QByteArray noise(kSide * kSide, 0);
         for (char& byte : noise)
             byte = char((random() & 1) ? 255 : 0);
-        selection->restoreSelectionFromData(noise, {0, 0, kSide, kSide}, {});
         selection->pauseSelectionAnimation();
+        selection->restoreSelectionFromData(noise, {0, 0, kSide, kSide}, {});
     }
 
     BenchCanvas canvas;
