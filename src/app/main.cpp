@@ -16,6 +16,7 @@
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
@@ -27,9 +28,31 @@
 #include <cstdlib>
 
 namespace {
-// What the shell asks of the tools controller so far.
+// The selection model of the document in front, if any.
+ZVSelectionController* currentSelection()
+{
+    auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+    return document ? dynamic_cast<ZVSelectionController*>(document->magickWand().selectionController()) : nullptr;
+}
+
+// What the shell asks of the tools controller and the selection so far.
 class ShellTools : public ZVShellTools {
 public:
+    bool hasSelection() const override
+    {
+        const ZVSelectionController* selection = currentSelection();
+        return selection && selection->hasSelection();
+    }
+    bool isSelectionDrawingDisabled() const override
+    {
+        const ZVSelectionController* selection = currentSelection();
+        return selection && selection->isSelectionDrawingDisabled();
+    }
+    void setSelectionDrawingDisabled(bool disabled) override
+    {
+        if (ZVSelectionController* selection = currentSelection())
+            selection->setSelectionDrawingDisabled(disabled);
+    }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
@@ -67,6 +90,7 @@ int main(int argc, char** argv)
     // Each image model composites through its own renderer.
     IMMagickWand::Collaborators modelCollaborators = IMMagickWand::setCollaborators({});
     modelCollaborators.makeRenderer = [](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); };
+    modelCollaborators.makeSelectionController = [] { return ZVSelectionController::create(); };
     IMMagickWand::setCollaborators(std::move(modelCollaborators));
     // Each document in its own dark window with the canvas.
     ZVViewCollaborators viewCollaborators;

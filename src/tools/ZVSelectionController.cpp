@@ -14,7 +14,10 @@
 #include "model/ZVLayerPixelsHolder.h"
 #include "model/ZVSelectionUndoHolder.h"
 #include "platform/Log.h"
+#include "model/IMSelectionMoveLayer.h"
+#include "tools/IMSelectionMoveLayerMask.h"
 #include "tools/ZVSelectionControllerCanvas.h"
+#include "tools/ZVSelectionControllerViewCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +118,18 @@ ZVSelectionController::ZVSelectionController(ConstructionKey)
 {
     // Whoever shows a selection limits images by it with this filter.
     ZVApplySelectionMaskFilter::registerFilter();
+    setUpAnimations();
 }
 
-ZVSelectionController::~ZVSelectionController() = default;
+ZVSelectionController::~ZVSelectionController()
+{
+    m_dissolveSelectionAnimation.stop();
+    if (m_selectionContentLayer) {
+        if (auto* mask = dynamic_cast<IMSelectionMoveLayerMask*>(m_selectionContentLayer->layerMask().get()))
+            mask->_setSelectionContentMoveLayerOriginChangedDelegate(nullptr);
+    }
+    m_selectionAnimation.stop();
+}
 
 // The image model.
 
@@ -355,6 +367,8 @@ std::shared_ptr<IMSelectionLayer> ZVSelectionController::selectionLayer()
 void ZVSelectionController::setMaskOffset(platform::Point offset)
 {
     setNeedsDisplaySelection();
+    if (hasSelectionContent())
+        moveSelectionContentWithMaskOffset(offset);
     m_maskOffset = offset;
     setNeedsDisplaySelection();
 }
@@ -364,10 +378,4 @@ void ZVSelectionController::_shiftSelectionMaskByOffset(platform::Point offset)
     setNeedsDisplaySelection();
     setMaskOffset({m_maskOffset.x + offset.x, m_maskOffset.y + offset.y});
     setNeedsDisplaySelection();
-}
-
-void ZVSelectionController::endSelectionContentMoveWithCompositing(bool, bool)
-{
-    // Content floats only between a cut and its commit, and nothing cuts
-    // content yet: there is never any to set down.
 }

@@ -16,24 +16,38 @@
 //   selection->invertSelection();                                             // "Invert Selection"
 //
 // The mask workers (the underscored operations) change the mask without
-// undo or announcement; the commands wrap them. Main thread only. The
-// marching ants and floating content are not part of this class yet: while
-// no content floats, ending a content move does nothing.
+// undo or announcement; the commands wrap them. While a selection exists the
+// controller is a delegate of the canvas's view interface chain at 4750 and
+// draws the marching ants in its overlay, on two clocks: the ants' phase and
+// the dissolve that dims them (ZVSelectionControllerAnts.cpp). It also holds
+// the floating content of a selection being moved
+// (ZVSelectionControllerContent.cpp). Main thread only.
 
 #include "imagelib/BufferDescription.h"
 #include "model/IMSelectionServices.h"
 #include "platform/Geometry.h"
 
+#include <QBrush>
+#include <QImage>
+#include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
+class QPainter;
+
 class IMBaseLayer;
+class IMBitmapLayer;
 class IMMagickWandWindowController;
+class IMSelectionMoveLayerMask;
+class ZVLayerUndoHolder;
 class ZVSelectionControllerCanvas;
+class ZVSelectionControllerViewCanvas;
 class ZVSelectionUndoHolder;
 namespace platform {
 class UndoManager;
@@ -66,6 +80,43 @@ struct ZVSelectionUndoInfo {
 struct ZVSelectionShiftUndoInfo {
     platform::Point oldMaskOffset;
     QString actionName;
+};
+
+// An object that keeps the ants' clock running while it draws an outline in
+// step with them (the selection tools); told at every tick.
+class ZVSelectionAnimationRedisplayDelegate {
+public:
+    virtual ~ZVSelectionAnimationRedisplayDelegate() = default;
+    virtual void _selectionAnimationDidAdjustAnimationState() = 0;
+};
+
+// What the ants' clocks read of the world: the time in seconds and whether a
+// modal run is up. Tests step them.
+struct ZVSelectionAnimationEnvironment {
+    std::function<double()> now;
+    std::function<bool()> isModalWindowUp;
+};
+
+// What the undo and redo of a content cut carry: {"actionName",
+// "selectionUndoHolder", "layerUndoHolder", "didCreateSelectionContent",
+// "selectionContentLayer"}.
+struct ZVSelectionContentCreationUndoInfo {
+    QString actionName;
+    std::shared_ptr<ZVSelectionUndoHolder> selectionUndoHolder;
+    std::shared_ptr<ZVLayerUndoHolder> layerUndoHolder;
+    bool didCreateSelectionContent = false;
+    std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer;
+};
+
+// What the undo and redo of setting content down carry: {"actionName",
+// "selectionContentMoveHolderLayerUndoHolder", "selectionContentLayer",
+// "didEndSelectionContent", "selectionUndoHolder"}.
+struct ZVSelectionContentCommitUndoInfo {
+    QString actionName;
+    std::shared_ptr<ZVLayerUndoHolder> selectionContentMoveHolderLayerUndoHolder;
+    std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer;
+    bool didEndSelectionContent = false;
+    std::shared_ptr<ZVSelectionUndoHolder> selectionUndoHolder;
 };
 
 class ZVSelectionController final : public IMSelectionServices {
@@ -180,12 +231,81 @@ public:
     void setSelectionDrawingDisabled(bool disabled) override;
     bool isSelectionDrawingDisabled() const { return m_selectionDrawingDisabled; }
 
-    // Floating content (none floats yet).
+    // The marching ants (ZVSelectionControllerAnts.cpp).
 
+    // The ants' clocks tick 16 times a second.
+    static constexpr int kAnimationIntervalMilliseconds = 62;
+    static constexpr int kPatternPhaseOffset = 6;
+    // Dissolve units (0 shown … 100 dissolved) a second.
+    static constexpr double kDissolveSpeed = 800;
+    // The overlay's drawing pass: fills the outline's rectangles over the
+    // dirty rectangle (overlay coordinates, y up); answers false.
+    bool drawInOverlayWindowPointerRect(QPainter& painter, const platform::Rect& dirtyRect);
+    // The rectangle (y up, relative to the image's bottom-left corner at the
+    // zoom) of a record of a mask placed at the offset; one for each record.
+    static QRect selectionRectangle(const ZVSelectionEdge& edge, platform::Point maskOffset, double zoom);
+    static std::vector<QRect> selectionRectangles(std::span<const ZVSelectionEdge> edges, platform::Point maskOffset,
+                                                  double zoom);
+    // 1.0 at dissolve 0, 0.2 at 100.
+    static double selectionOpacityForDissolveProgress(float dissolveProgress);
+    // The "selection_pattern" brush; the one at full opacity is shared.
+    static QBrush selectionPatternColorWithOpacity(double opacity);
+    static QBrush selectionPatternColor() { return selectionPatternColorWithOpacity(1.0); }
+    static QImage selectionPatternImage();
+
+    std::int32_t selectionAnimationState() const { return m_selectionAnimationState; }
+    std::int32_t _selectionAnimationPatternPhase() const { return m_selectionAnimationState - kPatternPhaseOffset; }
+    void _setSelectionAnimationState(std::int32_t state);
+    // Held strongly until removed.
+    void _addSelectionAnimationRedisplayDelegate(std::shared_ptr<ZVSelectionAnimationRedisplayDelegate> delegate);
+    void _removeSelectionAnimationRedisplayDelegate(const ZVSelectionAnimationRedisplayDelegate* delegate);
+    void _startSelectionAnimation();
+    void _stopSelectionAnimation();
+    void pauseSelectionAnimation();
+    void resumeSelectionAnimation();
+    bool isSelectionAnimationRunning() const { return m_selectionAnimation.isActive(); }
+    bool isSelectionAnimationPaused() const { return m_selectionAnimationPaused; }
+    // The ticks of the two clocks.
+    void _adjustSelectionAnimationState();
+    void _adjustDissolveSelectionAnimationState();
+    void _checkAnimationAfterSelectionChange();
+
+    void dissolveSelection();
+    void dissolveSelectionBack();
+    float dissolveProgress() const { return m_dissolveProgress; }
+    bool isDissolveAnimationRunning() const { return m_dissolveSelectionAnimation.isActive(); }
+    bool isModalDissolveState() const { return m_modalDissolveState; }
+    // Empty members keep the real clock and application.
+    void setAnimationEnvironment(ZVSelectionAnimationEnvironment environment);
+
+    // Floating content (ZVSelectionControllerContent.cpp): the selected
+    // pixels of a layer lifted into a layer that rides on it while the
+    // selection moves, and set down again.
+
+    // Cuts the selected pixels of a bitmap layer (or layer mask, or quick
+    // mask) into floating content, one undo step "Move Selection Content";
+    // false for a missing or non-bitmap layer.
+    bool createSelectionContentLayerWithCurrentSelectionAndLayer(const std::shared_ptr<IMBaseLayer>& layer,
+                                                                 bool clearLayerArea);
+    // Floats prepared content over the layer it came from.
+    bool _createSelectionContentWithSelectionMoveLayer(std::shared_ptr<IMSelectionMoveLayer> content,
+                                                       const std::shared_ptr<IMBaseLayer>& layerToCutFrom,
+                                                       bool clearLayerArea);
     bool hasSelectionContent() const override { return bool(m_selectionContentLayer); }
     std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return m_selectionContentLayer; }
+    // Composites the content into its layer (or discards it) and puts the
+    // selection's soft bytes back where the content lies; with undo, one
+    // step "Commit Selection". Nothing while none floats.
     void endSelectionContentMove() override { endSelectionContentMoveWithCompositing(true, true); }
     void endSelectionContentMoveWithCompositing(bool compositing, bool registerUndo) override;
+    // The layer the content rides on.
+    std::shared_ptr<IMBitmapLayer> _layerWithSelectionContentLayerAttached() const;
+    // Content is composited when it is set down, not before.
+    void _compositeSelectionMoveWandIfNeeded() {}
+    // The content's mask moved: the selection follows.
+    void _didChangeOriginOfSelectionContentMoveLayerMask(IMSelectionMoveLayerMask& mask, platform::Point oldOrigin);
+    void _createSelectionContentUndo(const ZVSelectionContentCreationUndoInfo& info);
+    void _endSelectionContentMoveUndo(const ZVSelectionContentCommitUndoInfo& info);
 
 private:
     // Reselect bookkeeping around a change of the mask.
@@ -204,6 +324,24 @@ private:
     // Each byte of the mask (placed at `intersection`) times the old byte at
     // the same image position, over 255.
     void multiplyByOldBytes(const std::vector<std::uint8_t>& oldBytes, const platform::Rect& oldRect);
+
+    void setUpAnimations();
+
+    // Floating content.
+    void _convertCurrentMaskForSelectionContentTo0And255();
+    void _commitSelectionContentMoveIfNeeded();
+    void _cleanupSelectionContentMove();
+    // The content floats over the carrier with this controller as its mask's delegate.
+    void attachSelectionContent(const std::shared_ptr<IMSelectionMoveLayer>& content,
+                                const std::shared_ptr<IMBitmapLayer>& carrier);
+    // Moves the content's mask (and the content) so that the mask's bounds
+    // lie where the selection's will at the offset.
+    void moveSelectionContentWithMaskOffset(platform::Point offset);
+    IMSelectionMoveLayerMask* selectionContentMask() const;
+    void registerContentCreationUndo(platform::UndoManager& undoManager, const ZVSelectionContentCreationUndoInfo& info);
+    void registerContentCommitUndo(platform::UndoManager& undoManager, const ZVSelectionContentCommitUndoInfo& info);
+    void createSelectionContentUndoOn(platform::UndoManager* undoManager, const ZVSelectionContentCreationUndoInfo& info);
+    void endSelectionContentMoveUndoOn(platform::UndoManager* undoManager, const ZVSelectionContentCommitUndoInfo& info);
 
     // What the commands reach through the image model's current view.
     ZVSelectionControllerCanvas* currentCanvas() const;
@@ -233,6 +371,19 @@ private:
     // Not owned: the image model owns the controller.
     IMMagickWand* m_magickWand = nullptr;
     mutable platform::Rect m_selectionRectCached;
+    std::int32_t m_selectionAnimationState = 15;
+    QTimer m_selectionAnimation;
+    bool m_selectionAnimationPaused = false;
     std::shared_ptr<IMSelectionLayer> m_selectionLayer;
     std::shared_ptr<IMSelectionMoveLayer> m_selectionContentLayer;
+    std::shared_ptr<ZVSelectionUndoHolder> m_selectionBeforeContentMoveUndoHolder;
+    std::vector<std::shared_ptr<ZVSelectionAnimationRedisplayDelegate>> m_selectionAnimationRedisplayDelegates;
+    QTimer m_dissolveSelectionAnimation;
+    bool m_dissolveSelectionAnimationIsAnimatingToOpaque = false;
+    float m_dissolveProgress = 0;
+    double m_dissolveDelta = 0;
+    bool m_modalDissolveState = false;
+    ZVSelectionAnimationEnvironment m_animationEnvironment;
+    // The canvas served for a current view that is a ZVView.
+    mutable std::unique_ptr<ZVSelectionControllerViewCanvas> m_viewCanvas;
 };

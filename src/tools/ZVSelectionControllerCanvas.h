@@ -5,9 +5,9 @@
 // interface delegates, its cursor, zoom and overlay, and the pointer and
 // screen for the effect shown when a selection is moved off the image.
 //
-// The selection model finds it on the image model's current view
-// (IMMagickWand::currentView()), which implements this as well. Until the
-// document window and its canvas exist, the tests' stand-in view does.
+// The selection model finds it for the image model's current view: a view
+// that implements it itself (the tests' stand-in) or a canvas (ZVView), which
+// ZVSelectionControllerViewCanvas serves.
 
 #include "platform/Geometry.h"
 
@@ -29,12 +29,18 @@ public:
 
     virtual void updateCursor() = 0;
     virtual double zoom() const = 0;
+    // The image's size in base points.
+    virtual platform::Size baseSize() const = 0;
+    // The view's window is the application's main document window.
+    virtual bool isWindowMain() const = 0;
 
     // The overlay above the canvas: the overlay point of a base point (image
     // points), without rounding, and redraws of its content view.
     virtual platform::Point overlayPointFromBasePoint(platform::Point basePoint) const = 0;
     virtual void setOverlayNeedsDisplayInRect(const platform::Rect& rect) = 0;
     virtual void setOverlayNeedsDisplay() = 0;
+    // Redraws the whole overlay now (while a modal run holds the loop).
+    virtual void displayOverlay() = 0;
 
     // The pointer now, in the view's base coordinates (image points) and on
     // the screen; a point of the view (base × zoom) on the screen.

@@ -12,7 +12,9 @@
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "render/ZVView.h"
 #include "tools/ZVSelectionControllerCanvas.h"
+#include "tools/ZVSelectionControllerViewCanvas.h"
 
 #include <cmath>
 
@@ -20,7 +22,17 @@
 
 ZVSelectionControllerCanvas* ZVSelectionController::currentCanvas() const
 {
-    return dynamic_cast<ZVSelectionControllerCanvas*>(m_magickWand ? m_magickWand->currentView() : nullptr);
+    IMMagickWandView* view = m_magickWand ? m_magickWand->currentView() : nullptr;
+    if (auto* canvas = dynamic_cast<ZVSelectionControllerCanvas*>(view))
+        return canvas;
+    auto* zvView = dynamic_cast<ZVView*>(view);
+    if (!zvView) {
+        m_viewCanvas.reset();
+        return nullptr;
+    }
+    if (!m_viewCanvas || m_viewCanvas->view() != zvView)
+        m_viewCanvas = std::make_unique<ZVSelectionControllerViewCanvas>(*zvView);
+    return m_viewCanvas.get();
 }
 
 IMMagickWandWindowController* ZVSelectionController::currentWindowController() const
@@ -283,6 +295,7 @@ void ZVSelectionController::selectionChanged()
         else if (!canvas->hasInterfaceDelegateNamed(viewInterfaceDelegateName))
             canvas->addInterfaceDelegate(this, kViewInterfacePriority, viewInterfaceDelegateName);
     }
+    _checkAnimationAfterSelectionChange();
     platform::NotificationCenter::defaultCenter().postNotification(selectionChangedNotification,
                                                                    static_cast<const void*>(this));
     setNeedsDisplaySelection();
@@ -311,6 +324,12 @@ void ZVSelectionController::setNeedsDisplaySelection()
 void ZVSelectionController::setSelectionDrawingDisabled(bool disabled)
 {
     m_selectionDrawingDisabled = disabled;
-    if (ZVSelectionControllerCanvas* canvas = currentCanvas())
+    ZVSelectionControllerCanvas* canvas = currentCanvas();
+    if (!canvas)
+        return;
+    // A modal run holds the loop: the overlay is drawn at once.
+    if (m_animationEnvironment.isModalWindowUp())
+        canvas->displayOverlay();
+    else
         canvas->setOverlayNeedsDisplay();
 }

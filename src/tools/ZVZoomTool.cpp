@@ -1,11 +1,13 @@
 #include "tools/ZVZoomTool.h"
 
+#include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 #include "render/ZVView.h"
 #include "render/ZVZoomLevels.h"
 #include "tools/ZVCursors.h"
 #include "tools/ZVKeyboardState.h"
+#include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 
 #include <QButtonGroup>
@@ -43,6 +45,13 @@ QSlider* makeZoomSlider()
 }
 
 platform::Rect grownByOnePoint(const platform::Rect& r) { return platform::insetRect(r, -1, -1); }
+
+// The ants of the view's document hold still while the zoom tool drags.
+ZVSelectionController* selectionOf(ZVView& view)
+{
+    IMMagickWand* model = view.magickWand();
+    return model ? dynamic_cast<ZVSelectionController*>(model->selectionController()) : nullptr;
+}
 
 } // namespace
 
@@ -97,6 +106,8 @@ void ZVZoomTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVV
     m_previousDrawRect = platform::zeroRect;
     m_startPoint = point;
     m_zoomOp = _isZoomOutModeWithModifierFlags(event.modifierFlags) ? 1 : 0;
+    if (ZVSelectionController* selection = selectionOf(view))
+        selection->pauseSelectionAnimation();
     if (m_zoomOp == 1) {
         performZoomWithPoint(point, modifiers, event, view);
         m_zoomOp = -1;
@@ -121,6 +132,8 @@ void ZVZoomTool::mouseDraggedTo(platform::Point point, quint32, const ZVViewEven
 void ZVZoomTool::mouseUpAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view)
 {
     stopMarching();
+    if (ZVSelectionController* selection = selectionOf(view))
+        selection->resumeSelectionAnimation();
     m_drawRect = platform::zeroRect;
     if (m_zoomOp == 0) {
         const bool clickAtMaximum = view.zoom() == ZVZoomLevels::maximumZoom() && isInClickSquare(point);

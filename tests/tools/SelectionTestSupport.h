@@ -98,12 +98,15 @@ public:
     void removeInterfaceDelegateNamed(const QString& name) override { delegates.erase(name); }
     void updateCursor() override { ++cursorUpdates; }
     double zoom() const override { return viewZoom; }
+    platform::Size baseSize() const override { return viewBaseSize; }
+    bool isWindowMain() const override { return windowIsMain; }
     platform::Point overlayPointFromBasePoint(platform::Point p) const override
     {
         return {p.x * viewZoom + 10, p.y * viewZoom + 20};
     }
     void setOverlayNeedsDisplayInRect(const platform::Rect& rect) override { overlayRects.push_back(rect); }
     void setOverlayNeedsDisplay() override { ++wholeOverlayRedraws; }
+    void displayOverlay() override { ++immediateOverlayRedraws; }
     platform::Point pointerLocationInBasePoints() const override { return pointerInBase; }
     platform::Point pointerScreenLocation() const override { return pointerOnScreen; }
     platform::Point screenPointFromViewPoint(platform::Point p) const override { return {p.x + 1000, p.y + 2000}; }
@@ -113,6 +116,9 @@ public:
     std::map<QString, Delegate> delegates;
     int cursorUpdates = 0;
     double viewZoom = 1;
+    platform::Size viewBaseSize{10, 8};
+    bool windowIsMain = true;
+    int immediateOverlayRedraws = 0;
     std::vector<platform::Rect> overlayRects;
     int wholeOverlayRedraws = 0;
     platform::Point pointerInBase;
@@ -145,9 +151,9 @@ class SelectionFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = IMMagickWand::setCollaborators({{}, [] { return ZVSelectionController::create(); }});
+        m_previous = IMMagickWand::setCollaborators({makeRenderer(), [] { return ZVSelectionController::create(); }});
         model = std::make_unique<IMMagickWand>();
-        model->setImageSize({10, 8});
+        makeImage();
         windowController.shownDocument = &document;
         view.windowController = &windowController;
         model->setView(&view);
@@ -163,6 +169,10 @@ protected:
         model.reset();
         IMMagickWand::setCollaborators(std::move(m_previous));
     }
+
+    // The model's renderer (none) and its image (10 × 8, no layers).
+    virtual std::function<std::shared_ptr<IMMagickWandRenderer>(IMMagickWand&)> makeRenderer() { return {}; }
+    virtual void makeImage() { model->setImageSize({10, 8}); }
 
     // The end of an event-loop turn: the open undo group closes.
     static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }

@@ -268,9 +268,11 @@ TEST_F(ZVSelectionControllerCommands, TheOutlineIsRedrawnOverItsBoundsInTheOverl
     ASSERT_FALSE(view.overlayRects.empty());
     EXPECT_EQ(view.overlayRects.back(), (Rect{11, 21, 11, 11}));
 
+    // The change itself redrew the whole overlay once; hiding redraws it again.
+    EXPECT_EQ(view.wholeOverlayRedraws, 1);
     selection->setSelectionDrawingDisabled(true);
     EXPECT_TRUE(selection->isSelectionDrawingDisabled());
-    EXPECT_EQ(view.wholeOverlayRedraws, 1);
+    EXPECT_EQ(view.wholeOverlayRedraws, 2);
 }
 
 TEST_F(ZVSelectionControllerCommands, AMovedSelectionLayerPlacesTheMask)
