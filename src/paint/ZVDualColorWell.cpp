@@ -128,9 +128,15 @@ void ZVDualColorWell::dragEnterEvent(QDragEnterEvent* event)
 
 void ZVDualColorWell::dropEvent(QDropEvent* event)
 {
-    const QColor color = qvariant_cast<QColor>(event->mimeData()->colorData());
+    if (performDragOperation(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool ZVDualColorWell::performDragOperation(const QMimeData* data)
+{
+    const QColor color = data && data->hasColor() ? qvariant_cast<QColor>(data->colorData()) : QColor();
     if (!color.isValid())
-        return;
+        return false;
     ZVColorsController::sharedInstance().changeColorTo(ZVColor::colorWithNSColor(color));
-    event->acceptProposedAction();
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "tools/ZVToolsController.h"
 
 #include <QMenu>
+#include <QMimeData>
 #include <QPointF>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ public:
     // The mode a click at the point sets: 0 (foreground) when x > 14 and
     // y < 27 in the well's y-up coordinates, else 1.
     static int modeForPoint(QPointF upwardPoint);
+
+    // A dropped colour becomes the foreground colour; false for other data.
+    bool performDragOperation(const QMimeData* data);
 
     QMenu* contextMenu() const { return m_menu; }
 

@@ -101,6 +101,9 @@ void ZVScratchView::changeColorToTheOneAtPoint(QPointF point)
 void ZVScratchView::mousePressEvent(QMouseEvent* event)
 {
     m_mouseDown = true;
+    // A press lies inside: the first drag out of the view takes the cursor away.
+    m_lastPoint = viewPointFromWidget(event->position());
+    m_lastWasInside = true;
     showEyedropperCursor();
     changeColorToTheOneAtPoint(viewPointFromWidget(event->position()));
 }

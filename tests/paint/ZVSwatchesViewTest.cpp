@@ -2,9 +2,11 @@
 #include "controls/UmbraPanel.h"
 #include "platform/PropertyList.h"
 #include "support/TestEnvironment.h"
+#include "tools/ZVCursors.h"
 
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
 
 using namespace painttest;
 using C = ZVColorsController;
@@ -334,6 +336,40 @@ TEST_F(SwatchesViewTest, theRenderedGridMatchesCellsComputedByHand)
     EXPECT_NE(swatchless, qRgb(0, 0, 0));
     for (const QPoint empty : {QPoint(12 * 14 + 6, 12 * 6 + 6), QPoint(12 * 13 + 6, 12 * 7 + 6)})
         EXPECT_EQ(image.pixel(empty), swatchless);
+}
+
+// The swatch grid's cursor: over a swatch only, and never during a modal run.
+TEST_F(SwatchesViewTest, theEyedropperCursorShowsOnlyOverASwatchAndNeverWhileModal)
+{
+    ZVSwatchesView& view = *colors().swatchesView();
+    QWidget* window = colors().swatchesWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    view.repaint();
+    const auto moveTo = [&view](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, point, view.mapToGlobal(point), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(&view, &move);
+    };
+    const auto shows = [] {
+        const std::optional<QCursor>& shown = ZVCursorController::sharedInstance().cursorToShow();
+        return shown && ZVCursorExtensions::isSameCursor(*shown, ZVCursorExtensions::eyedropperCursor());
+    };
+    moveTo({6, 6});
+    EXPECT_TRUE(shows());
+    moveTo({185, 90}); // an empty cell
+    EXPECT_FALSE(shows());
+    moveTo({6, 6});
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(shows());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+
+    QWidget modal;
+    zvtest::runModal(&modal, [&] {
+        moveTo({30, 30});
+        EXPECT_FALSE(shows());
+        zvtest::app().stopModal();
+    });
 }
 
 } // namespace
