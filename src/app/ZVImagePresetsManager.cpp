@@ -8,7 +8,6 @@
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
