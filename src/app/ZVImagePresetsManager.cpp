@@ -2,12 +2,12 @@
 
 #include "app/ZVApplication.h"
 #include "controls/ZVPlatformPopUpButton.h"
+#include "platform/AtomicFile.h"
 #include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,22 +38,6 @@ std::optional<QVariantMap> readDictionaryFile(const QString& path)
         return std::nullopt;
     }
     return value->toMap();
-}
-
-// The unreadable library keeps its bytes under a name of its own beside the
-// new one, so nothing the person made is lost.
-bool keepUnreadableLibraryAside(const QString& path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString backup = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(backup); ++n)
-        backup = path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(path, backup)) {
-        ZV_LOG(QStringLiteral("Could not keep the unreadable presets library %1 aside").arg(path));
-        return false;
-    }
-    ZV_LOG(QStringLiteral("The unreadable presets library was kept as %1").arg(backup));
-    return true;
 }
 
 ZVImagePresetsManager::PresetList presetsOfArray(const QVariant& value, const QString& key)
@@ -110,7 +94,7 @@ bool ZVImagePresetsManager::loadImagePresetsFromFile()
     if (readLibraryIntoLists(path))
         return true;
 
-    if (!keepUnreadableLibraryAside(path)) {
+    if (!platform::keepUnreadableFileAside(path)) {
         // The file stays where it is and is never saved over in this run.
         m_libraryMustNotBeOverwritten = true;
         m_savedPresets.emplace();

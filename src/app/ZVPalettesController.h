@@ -164,6 +164,8 @@ public:
     void showSharedColorsPalette() { showPalette(ColorPalette); }
     void closeSharedColorsPalette() { closePalette(ColorPalette); }
     void closeSharedFontsPalette() { closePalette(FontPalette); }
+    // The one system colour panel (a QColorDialog) every colour well shares.
+    QWidget* sharedColorPanel();
 
     // A window's alpha as last set here (the window system keeps only 256
     // steps, too few to tell "hidden" from "closed").
@@ -198,7 +200,6 @@ private:
 
     void registerDefaultPalettes();
     QWidget* standInWindow(const QString& name);
-    QWidget* sharedColorPanel();
     QWidget* sharedFontPanel();
 
     QVariantMap& savedRecord(const QString& name);

@@ -14,6 +14,8 @@
 #include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
+#include "paint/ZVColorsController.h"
+#include "paint/ZVDualColorWell.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
@@ -108,6 +110,7 @@ int main(int argc, char** argv)
             window->imageChangedInRect(rect);
     };
     toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
+    ZVDualColorWell::installToolsControllerServices(toolServices);
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
     // The palette tools of later folders take their placeholders' places here,
@@ -128,6 +131,10 @@ int main(int argc, char** argv)
     instance.setStartupId(startupId);
     if (const std::optional<bool> opened = instance.handOver(files))
         return *opened ? 0 : 1;
+
+    // The shared colours and their palettes, before anything reads a colour.
+    ZVColorsController::installPaletteWindowProviders();
+    ZVColorsController::sharedInstance();
 
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;

@@ -1,8 +1,11 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/LocalizedString.h"
+#include "platform/Log.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -258,6 +261,20 @@ bool AtomicFile::writeData(const QByteArray& data, const QString& path, Error* e
 {
     AtomicFile file(path);
     return file.open(error) && file.write(data, error) && file.commit(error);
+}
+
+bool keepUnreadableFileAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString backup = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, backup)) {
+        ZV_LOG(QStringLiteral("Could not keep the unreadable file %1 aside").arg(path));
+        return false;
+    }
+    ZV_LOG(QStringLiteral("The unreadable file %1 was kept as %2").arg(path, backup));
+    return true;
 }
 
 } // namespace platform

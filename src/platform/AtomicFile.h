@@ -77,4 +77,9 @@ private:
     FILE* m_stream = nullptr;
 };
 
+// Renames a file that cannot be read to "<path>.unreadable-<time>" beside
+// it, so a fresh file never writes over what the person made. False when it
+// could not be moved.
+bool keepUnreadableFileAside(const QString& path);
+
 } // namespace platform

@@ -68,6 +68,29 @@ QImage handImage()
     return image;
 }
 
+// A pipette whose tip is the hot spot (2, 13), its bulb at the top right.
+QImage eyedropperImage()
+{
+    QImage image = blankImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tube;
+    tube.moveTo(2, 13);
+    tube.lineTo(3.2, 10.2);
+    tube.lineTo(9.5, 3.9);
+    tube.lineTo(11.6, 6.0);
+    tube.lineTo(5.3, 12.3);
+    tube.closeSubpath();
+    QPainterPath bulb;
+    bulb.addEllipse(QPointF(12, 4), 2.6, 2.6);
+    // A white rim keeps it visible on dark palettes.
+    painter.strokePath(tube.united(bulb), QPen(Qt::white, 2.0));
+    painter.fillPath(tube, QColor(200, 200, 200));
+    painter.strokePath(tube, QPen(Qt::black, 1.0));
+    painter.fillPath(bulb, Qt::black);
+    return image;
+}
+
 // A magnifier whose lens is centred on the hot spot (10, 8); `sign` 1 draws
 // a plus, −1 a minus, 0 an empty lens.
 QImage zoomImage(int sign)
@@ -137,6 +160,8 @@ QImage ZVCursorExtensions::cursorImage(const QString& name)
         return resizeImage(it->second);
     if (name == QLatin1String("HandCursor"))
         return handImage();
+    if (name == QLatin1String("EyedropperCursor"))
+        return eyedropperImage();
     if (name == QLatin1String("ZoomInCursor"))
         return zoomImage(1);
     if (name == QLatin1String("ZoomOutCursor"))
@@ -144,6 +169,13 @@ QImage ZVCursorExtensions::cursorImage(const QString& name)
     if (name == QLatin1String("ZoomEndCursor"))
         return zoomImage(0);
     return {};
+}
+
+const QCursor& ZVCursorExtensions::eyedropperCursor()
+{
+    // The hot spot (2, 12.5) on whole pixels.
+    static const QCursor cursor = cursorWithImage(QStringLiteral("EyedropperCursor"), {2, 13});
+    return cursor;
 }
 
 QCursor ZVCursorExtensions::cursorWithImage(const QString& name, QPoint hotSpot)

@@ -31,7 +31,10 @@ public:
     static const QCursor& zanvoraResizeTopLeftToBottomRightCursor();
     static const QCursor& zanvoraResizeBottomLeftToTopRightCursor();
 
-    // "Resize0" to "Resize3", "HandCursor", "ZoomInCursor", "ZoomOutCursor",
+    // The swatches', scratch pad's and eyedropper's cursor.
+    static const QCursor& eyedropperCursor();
+
+    // "Resize0" to "Resize3", "EyedropperCursor", "HandCursor", "ZoomInCursor", "ZoomOutCursor",
     // "ZoomEndCursor"; a null image for any other name.
     static QImage cursorImage(const QString& name);
     // A cursor from a named image; a missing image gives the arrow.
