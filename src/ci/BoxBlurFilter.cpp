@@ -6,7 +6,6 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
-#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +34,7 @@ public:
         const Image input = imageValue("inputImage");
         if (input.isNull())
             return {};
-        double radius = numberValue("inputRadius");
-        if (!std::isfinite(radius)) {
-            ZV_LOG(QStringLiteral("CIBoxBlur: radius %1 replaced by the default").arg(radius));
-            radius = description().input("inputRadius")->defaultValue.toNumber();
-        }
+        double radius = finiteNumberValue("inputRadius");
         if (!(radius > 0))
             return input;
         radius = std::min(radius, maximumBlurRadius);

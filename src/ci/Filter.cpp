@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace ci {
@@ -287,6 +288,17 @@ bool Filter::hasRequiredInputs() const
             return false;
     }
     return true;
+}
+
+double Filter::finiteNumberValue(const QString& key) const
+{
+    const double number = numberValue(key);
+    if (std::isfinite(number))
+        return number;
+    const InputDescription* input = description_->input(key);
+    const double fallback = input ? input->defaultValue.toNumber() : 0.0;
+    ZV_LOG(QStringLiteral("%1: %2 %3 replaced by the default %4").arg(name(), key).arg(number).arg(fallback));
+    return fallback;
 }
 
 } // namespace ci

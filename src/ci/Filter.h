@@ -145,6 +145,8 @@ protected:
     Value value(const QString& key) const;
     Image imageValue(const QString& key) const { return value(key).toImage(); }
     double numberValue(const QString& key) const { return value(key).toNumber(); }
+    // A non-finite number is logged and replaced by the input's default.
+    double finiteNumberValue(const QString& key) const;
     Vector vectorValue(const QString& key) const { return value(key).toVector(); }
     Color colorValue(const QString& key) const { return value(key).toColor(); }
     AffineTransform transformValue(const QString& key) const { return value(key).toTransform(); }

@@ -5,7 +5,6 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
-#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +33,7 @@ public:
         const Image input = imageValue("inputImage");
         if (input.isNull())
             return {};
-        double sigma = numberValue("inputRadius");
-        if (!std::isfinite(sigma)) {
-            ZV_LOG(QStringLiteral("CIGaussianBlur: radius %1 replaced by the default").arg(sigma));
-            sigma = description().input("inputRadius")->defaultValue.toNumber();
-        }
+        double sigma = finiteNumberValue("inputRadius");
         if (!(sigma > 0))
             return input;
         sigma = std::min(sigma, maximumBlurRadius);
