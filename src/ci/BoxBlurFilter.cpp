@@ -13,44 +13,32 @@
 namespace ci {
 namespace {
 
-class BoxBlur final : public Filter {
-public:
-    BoxBlur() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIBoxBlur",
-            .displayName = "Box Blur",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       numberInput("inputRadius", "CIAttributeTypeDistance", 10.0, 1.0, 100.0)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        double radius = finiteNumberValue("inputRadius");
-        if (!(radius > 0))
-            return input;
-        radius = std::min(radius, maximumBlurRadius);
-        const int reach = boxBlurReach(radius);
-        return applyRegionConvolution("CIBoxBlur", input, reach, reach,
-            [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                boxBlur(source, destination, radius);
-            });
-    }
-};
+Image boxBlurOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    double radius = in.number("inputRadius");
+    if (!(radius > 0))
+        return input;
+    radius = std::min(radius, maximumBlurRadius);
+    const int reach = boxBlurReach(radius);
+    return applyRegionConvolution("CIBoxBlur", input, reach, reach,
+        [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+            boxBlur(source, destination, radius);
+        });
+}
 
 } // namespace
 
 void registerBoxBlurFilter()
 {
-    registerFilterClass<BoxBlur>();
+    static const FilterDescription description{
+        .name = "CIBoxBlur",
+        .displayName = "Box Blur",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   numberInput("inputRadius", "CIAttributeTypeDistance", 10.0, 1.0, 100.0)},
+    };
+    registerFilterFunction(description, boxBlurOutput);
 }
 
 } // namespace ci

@@ -109,6 +109,9 @@ struct PixelReach {
     int y = 0;
 };
 PixelReach motionBlurReach(double radius, double angle);
+// The same weights as a dense mask of (2 reach.x + 1) columns by
+// (2 reach.y + 1) rows, rows y up, adding up to 1: for peers to compare with.
+std::vector<float> motionKernelWeights(double radius, double angle);
 
 // Disc blur: the mean over a disc of `radius`, each pixel weighed by its
 // coverage clamp(radius + 0.5 - d, 0, 1), d the distance of its centre. The
@@ -116,6 +119,8 @@ PixelReach motionBlurReach(double radius, double angle);
 void discBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double radius, ConvolutionPath path = ConvolutionPath::Fast);
 int discBlurReach(double radius);
+// The weights as a dense square mask of side 2 discBlurReach + 1, adding up to 1.
+std::vector<float> discKernelWeights(double radius);
 
 // Zoom blur: the mean over s in [0, k] of the source at
 // c + (p - c)(1 - s), p the pixel's centre; k is clamped to [0, 1].

@@ -177,15 +177,22 @@ double discCoverage(double radius, int i, int j)
     return std::clamp(radius + 0.5 - std::hypot(double(i), double(j)), 0.0, 1.0);
 }
 
-// Each row of the disc: its chord of whole pixels as a difference of two
-// prefix sums, the partly covered pixels past it as single taps.
-std::vector<Tap> discTaps(double radius)
+double discTotalWeight(double radius)
 {
     const int reach = discBlurReach(radius);
     double total = 0;
     for (int j = -reach; j <= reach; ++j)
         for (int i = -reach; i <= reach; ++i)
             total += discCoverage(radius, i, j);
+    return total;
+}
+
+// Each row of the disc: its chord of whole pixels as a difference of two
+// prefix sums, the partly covered pixels past it as single taps.
+std::vector<Tap> discTaps(double radius)
+{
+    const int reach = discBlurReach(radius);
+    const double total = discTotalWeight(radius);
     std::vector<Tap> taps;
     for (int j = -reach; j <= reach; ++j) {
         int chord = -1;
@@ -210,10 +217,7 @@ std::vector<Tap> discTaps(double radius)
 void discBlurReference(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double radius)
 {
     const int reach = discBlurReach(radius);
-    double total = 0;
-    for (int j = -reach; j <= reach; ++j)
-        for (int i = -reach; i <= reach; ++i)
-            total += discCoverage(radius, i, j);
+    const double total = discTotalWeight(radius);
     for (int y = d.y; y < d.y + d.height; ++y) {
         for (int x = d.x; x < d.x + d.width; ++x) {
             double sum[4] = {0, 0, 0, 0};
@@ -381,6 +385,19 @@ PixelReach motionBlurReach(double radius, double angle)
     return tapReach(motionTaps(std::min(radius, maximumBlurRadius), angle));
 }
 
+std::vector<float> motionKernelWeights(double radius, double angle)
+{
+    if (!(radius > 0))
+        return {1.0f};
+    const std::vector<Tap> taps = motionTaps(std::min(radius, maximumBlurRadius), angle);
+    const PixelReach reach = tapReach(taps);
+    const int columns = 2 * reach.x + 1;
+    std::vector<float> mask(std::size_t(columns) * std::size_t(2 * reach.y + 1), 0.0f);
+    for (const Tap& t : taps)
+        mask[std::size_t(t.dy + reach.y) * std::size_t(columns) + std::size_t(t.dx + reach.x)] = t.weight;
+    return mask;
+}
+
 void motionBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, double radius,
     double angle, ConvolutionPath path)
 {
@@ -399,6 +416,18 @@ void motionBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& des
 int discBlurReach(double radius)
 {
     return radius > 0 ? int(std::ceil(std::min(radius, maximumBlurRadius) - 1e-9)) : 0;
+}
+
+std::vector<float> discKernelWeights(double radius)
+{
+    radius = std::clamp(radius, 0.0, maximumBlurRadius);
+    const int reach = discBlurReach(radius);
+    const double total = discTotalWeight(radius);
+    std::vector<float> mask;
+    for (int j = -reach; j <= reach; ++j)
+        for (int i = -reach; i <= reach; ++i)
+            mask.push_back(float(discCoverage(radius, i, j) / total));
+    return mask;
 }
 
 void discBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, double radius,

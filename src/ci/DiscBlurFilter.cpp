@@ -12,43 +12,31 @@
 namespace ci {
 namespace {
 
-class DiscBlur final : public Filter {
-public:
-    DiscBlur() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIDiscBlur",
-            .displayName = "Disc Blur",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       numberInput("inputRadius", "CIAttributeTypeDistance", 8.0, 0.0, 100.0)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        const double radius = std::min(finiteNumberValue("inputRadius"), maximumBlurRadius);
-        if (!(radius > 0))
-            return input;
-        const int reach = discBlurReach(radius);
-        return applyRegionConvolution("CIDiscBlur", input, reach, reach,
-            [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                discBlur(source, destination, radius);
-            });
-    }
-};
+Image discBlurOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    const double radius = std::min(in.number("inputRadius"), maximumBlurRadius);
+    if (!(radius > 0))
+        return input;
+    const int reach = discBlurReach(radius);
+    return applyRegionConvolution("CIDiscBlur", input, reach, reach,
+        [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+            discBlur(source, destination, radius);
+        });
+}
 
 } // namespace
 
 void registerDiscBlurFilter()
 {
-    registerFilterClass<DiscBlur>();
+    static const FilterDescription description{
+        .name = "CIDiscBlur",
+        .displayName = "Disc Blur",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   numberInput("inputRadius", "CIAttributeTypeDistance", 8.0, 0.0, 100.0)},
+    };
+    registerFilterFunction(description, discBlurOutput);
 }
 
 } // namespace ci

@@ -9,38 +9,26 @@
 namespace ci {
 namespace {
 
-class MedianFilter final : public Filter {
-public:
-    MedianFilter() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIMedianFilter",
-            .displayName = "Blur Median",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage")},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        return applyRegionConvolution("CIMedianFilter", input, 1, 0,
-            [](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                medianFilter(source, destination);
-            });
-    }
-};
+Image medianOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    return applyRegionConvolution("CIMedianFilter", input, 1, 0,
+        [](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+            medianFilter(source, destination);
+        });
+}
 
 } // namespace
 
 void registerMedianFilter()
 {
-    registerFilterClass<MedianFilter>();
+    static const FilterDescription description{
+        .name = "CIMedianFilter",
+        .displayName = "Blur Median",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage")},
+    };
+    registerFilterFunction(description, medianOutput);
 }
 
 } // namespace ci

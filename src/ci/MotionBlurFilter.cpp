@@ -15,46 +15,34 @@
 namespace ci {
 namespace {
 
-class MotionBlur final : public Filter {
-public:
-    MotionBlur() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIMotionBlur",
-            .displayName = "Motion Blur",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       numberInput("inputRadius", "CIAttributeTypeDistance", 20.0, 0.0, 100.0),
-                       numberInput("inputAngle", "CIAttributeTypeAngle", 0.0, -std::numbers::pi, std::numbers::pi)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        const double radius = std::min(finiteNumberValue("inputRadius"), maximumBlurRadius);
-        const double angle = finiteNumberValue("inputAngle");
-        if (!(radius > 0))
-            return input;
-        const PixelReach reach = motionBlurReach(radius, angle);
-        return applyRegionConvolution("CIMotionBlur", input, outsetRect(input.extent(), reach.x, reach.y),
-            [reach](int, const Rect& rect) { return outsetRect(rect, reach.x, reach.y); },
-            [radius, angle](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                motionBlur(source, destination, radius, angle);
-            });
-    }
-};
+Image motionBlurOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    const double radius = std::min(in.number("inputRadius"), maximumBlurRadius);
+    const double angle = in.number("inputAngle");
+    if (!(radius > 0))
+        return input;
+    const PixelReach reach = motionBlurReach(radius, angle);
+    return applyRegionConvolution("CIMotionBlur", input, outsetRect(input.extent(), reach.x, reach.y),
+        [reach](int, const Rect& rect) { return outsetRect(rect, reach.x, reach.y); },
+        [radius, angle](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+            motionBlur(source, destination, radius, angle);
+        });
+}
 
 } // namespace
 
 void registerMotionBlurFilter()
 {
-    registerFilterClass<MotionBlur>();
+    static const FilterDescription description{
+        .name = "CIMotionBlur",
+        .displayName = "Motion Blur",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   numberInput("inputRadius", "CIAttributeTypeDistance", 20.0, 0.0, 100.0),
+                   numberInput("inputAngle", "CIAttributeTypeAngle", 0.0, -std::numbers::pi, std::numbers::pi)},
+    };
+    registerFilterFunction(description, motionBlurOutput);
 }
 
 } // namespace ci

@@ -11,47 +11,35 @@
 namespace ci {
 namespace {
 
-class NoiseReduction final : public Filter {
-public:
-    NoiseReduction() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CINoiseReduction",
-            .displayName = "Noise Reduction",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       numberInput("inputNoiseLevel", "CIAttributeTypeScalar", 0.02, 0.0, 0.1),
-                       numberInput("inputSharpness", "CIAttributeTypeScalar", 0.4, 0.0, 2.0)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        Image image = imageValue("inputImage");
-        if (image.isNull())
-            return {};
-        const double level = finiteNumberValue("inputNoiseLevel");
-        const double sharpness = finiteNumberValue("inputSharpness");
-        if (level > 0)
-            image = applyRegionConvolution("CINoiseReduction", image, 1, 0,
-                [level](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                    noiseReductionMean(source, destination, level);
-                });
-        if (sharpness == 0)
-            return image;
-        return Filter::filterWithName("CISharpenLuminance", {{"inputImage", image}, {"inputSharpness", sharpness}})
-            ->outputImage();
-    }
-};
+Image noiseReductionOutput(const FilterInputs& in)
+{
+    Image image = in.image("inputImage");
+    const double level = in.number("inputNoiseLevel");
+    const double sharpness = in.number("inputSharpness");
+    if (level > 0)
+        image = applyRegionConvolution("CINoiseReduction", image, 1, 0,
+            [level](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+                noiseReductionMean(source, destination, level);
+            });
+    if (sharpness == 0)
+        return image;
+    return Filter::filterWithName("CISharpenLuminance", {{"inputImage", image}, {"inputSharpness", sharpness}})
+        ->outputImage();
+}
 
 } // namespace
 
 void registerNoiseReductionFilter()
 {
-    registerFilterClass<NoiseReduction>();
+    static const FilterDescription description{
+        .name = "CINoiseReduction",
+        .displayName = "Noise Reduction",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   numberInput("inputNoiseLevel", "CIAttributeTypeScalar", 0.02, 0.0, 0.1),
+                   numberInput("inputSharpness", "CIAttributeTypeScalar", 0.4, 0.0, 2.0)},
+    };
+    registerFilterFunction(description, noiseReductionOutput);
 }
 
 } // namespace ci

@@ -7,7 +7,6 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
-#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,58 +21,42 @@ Rect scaledAbout(const Rect& r, double cx, double cy, double factor)
         r.size.height * factor};
 }
 
-class ZoomBlur final : public Filter {
-public:
-    ZoomBlur() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIZoomBlur",
-            .displayName = "Zoom Blur",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150)),
-                       numberInput("inputAmount", "CIAttributeTypeDistance", 20.0, 0.0, 200.0)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        const double k = std::min(1.0, finiteNumberValue("inputAmount") / 1000);
-        if (!(k > 0))
-            return input;
-        Vector center = vectorValue("inputCenter");
-        if (!std::isfinite(center.X()) || !std::isfinite(center.Y())) {
-            ZV_LOG(QStringLiteral("CIZoomBlur: centre %1 replaced by the default").arg(center.stringRepresentation()));
-            center = description().input("inputCenter")->defaultValue.toVector();
-        }
-        const double cx = center.X(), cy = center.Y();
-        const Rect extent = input.extent();
-        const Rect domain = k >= 1 || isInfiniteRect(extent)
-            ? infiniteRect()
-            : outsetRect(scaledAbout(extent, cx, cy, 1 / (1 - k)), 1, 1);
-        // An output rectangle reads the part of the input between it and its
-        // copy shrunk towards the centre, plus a pixel for the linear samples.
-        const auto roi = [cx, cy, k](int, const Rect& rect) {
-            return outsetRect(uniteRects(rect, scaledAbout(rect, cx, cy, 1 - k)), 1, 1);
-        };
-        return applyRegionConvolution("CIZoomBlur", input, domain, roi,
-            [cx, cy, k](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                zoomBlur(source, destination, cx, cy, k);
-            });
-    }
-};
+Image zoomBlurOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    const double k = std::min(1.0, in.number("inputAmount") / 1000);
+    if (!(k > 0))
+        return input;
+    const Vector center = in.vector("inputCenter");
+    const double cx = center.X(), cy = center.Y();
+    const Rect extent = input.extent();
+    const Rect domain = k >= 1 || isInfiniteRect(extent)
+        ? infiniteRect()
+        : outsetRect(scaledAbout(extent, cx, cy, 1 / (1 - k)), 1, 1);
+    // An output rectangle reads the part of the input between it and its
+    // copy shrunk towards the centre, plus a pixel for the linear samples.
+    const auto roi = [cx, cy, k](int, const Rect& rect) {
+        return outsetRect(uniteRects(rect, scaledAbout(rect, cx, cy, 1 - k)), 1, 1);
+    };
+    return applyRegionConvolution("CIZoomBlur", input, domain, roi,
+        [cx, cy, k](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+            zoomBlur(source, destination, cx, cy, k);
+        });
+}
 
 } // namespace
 
 void registerZoomBlurFilter()
 {
-    registerFilterClass<ZoomBlur>();
+    static const FilterDescription description{
+        .name = "CIZoomBlur",
+        .displayName = "Zoom Blur",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150)),
+                   numberInput("inputAmount", "CIAttributeTypeDistance", 20.0, 0.0, 200.0)},
+    };
+    registerFilterFunction(description, zoomBlurOutput);
 }
 
 } // namespace ci
