@@ -6,7 +6,6 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
-#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +13,32 @@
 namespace ci {
 namespace {
 
-class BoxBlur final : public Filter {
-public:
-    BoxBlur() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIBoxBlur",
-            .displayName = "Box Blur",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       numberInput("inputRadius", "CIAttributeTypeDistance", 10.0, 1.0, 100.0)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        double radius = numberValue("inputRadius");
-        if (!std::isfinite(radius)) {
-            ZV_LOG(QStringLiteral("CIBoxBlur: radius %1 replaced by the default").arg(radius));
-            radius = description().input("inputRadius")->defaultValue.toNumber();
-        }
-        if (!(radius > 0))
-            return input;
-        radius = std::min(radius, maximumBlurRadius);
-        const int reach = boxBlurReach(radius);
-        return applyRegionConvolution("CIBoxBlur", input, reach, reach,
-            [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
-                boxBlur(source, destination, radius);
-            });
-    }
-};
+Image boxBlurOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    double radius = in.number("inputRadius");
+    if (!(radius > 0))
+        return input;
+    radius = std::min(radius, maximumBlurRadius);
+    const int reach = boxBlurReach(radius);
+    return applyRegionConvolution("CIBoxBlur", input, reach, reach,
+        [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
+            boxBlur(source, destination, radius);
+        });
+}
 
 } // namespace
 
 void registerBoxBlurFilter()
 {
-    registerFilterClass<BoxBlur>();
+    static const FilterDescription description{
+        .name = "CIBoxBlur",
+        .displayName = "Box Blur",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   numberInput("inputRadius", "CIAttributeTypeDistance", 10.0, 1.0, 100.0)},
+    };
+    registerFilterFunction(description, boxBlurOutput);
 }
 
 } // namespace ci

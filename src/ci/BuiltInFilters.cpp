@@ -24,6 +24,13 @@ void registerBuiltInFilters()
         registerGaussianBlurFilter();
         registerBoxBlurFilter();
         registerLanczosScaleTransformFilter();
+        registerMotionBlurFilter();
+        registerZoomBlurFilter();
+        registerDiscBlurFilter();
+        registerMedianFilter();
+        registerNoiseReductionFilter();
+        registerSharpenLuminanceFilter();
+        registerUnsharpMaskFilter();
     });
 }
 

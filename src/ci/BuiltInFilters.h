@@ -29,5 +29,12 @@ void registerBlendModeFilters();              // BlendModeFilters.cpp
 void registerGaussianBlurFilter();            // GaussianBlurFilter.cpp
 void registerBoxBlurFilter();                 // BoxBlurFilter.cpp
 void registerLanczosScaleTransformFilter();   // LanczosScaleFilter.cpp
+void registerMotionBlurFilter();              // MotionBlurFilter.cpp
+void registerZoomBlurFilter();                // ZoomBlurFilter.cpp
+void registerDiscBlurFilter();                // DiscBlurFilter.cpp
+void registerMedianFilter();                  // MedianFilter.cpp
+void registerNoiseReductionFilter();          // NoiseReductionFilter.cpp
+void registerSharpenLuminanceFilter();        // SharpenLuminanceFilter.cpp
+void registerUnsharpMaskFilter();             // UnsharpMaskFilter.cpp
 
 } // namespace ci

@@ -426,16 +426,8 @@ std::vector<float> boxKernelWeights(double radius)
 void boxBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double radius, ConvolutionPath path)
 {
-    if (isEmpty(destination))
+    if (finishesTrivially(source, destination, !(radius > 0)))
         return;
-    if (!(radius > 0)) {
-        copyRegion(source, destination);
-        return;
-    }
-    if (isEmpty(source)) {
-        clearRegion(destination);
-        return;
-    }
     radius = std::min(radius, maximumBlurRadius);
     if (path == ConvolutionPath::Reference) {
         const std::vector<float> weights = boxKernelWeights(radius);

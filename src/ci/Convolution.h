@@ -96,6 +96,50 @@ void boxBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destin
 int boxBlurReach(double radius);
 std::vector<float> boxKernelWeights(double radius);
 
+// Motion blur: the mean of linear samples at unit spacing along a segment
+// of length 2 radius centred on the pixel, at `angle` radians (0 along +x,
+// counter-clockwise); the end samples weigh the radius's fraction. The
+// samples make a fixed line of weights, which the fast path applies as a
+// sparse convolution.
+void motionBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
+    double radius, double angle, ConvolutionPath path = ConvolutionPath::Fast);
+// How far a motion-blurred pixel reads along x and y.
+struct PixelReach {
+    int x = 0;
+    int y = 0;
+};
+PixelReach motionBlurReach(double radius, double angle);
+// The same weights as a dense mask of (2 reach.x + 1) columns by
+// (2 reach.y + 1) rows, rows y up, adding up to 1: for peers to compare with.
+std::vector<float> motionKernelWeights(double radius, double angle);
+
+// Disc blur: the mean over a disc of `radius`, each pixel weighed by its
+// coverage clamp(radius + 0.5 - d, 0, 1), d the distance of its centre. The
+// fast path sums each row's chord of whole pixels from prefix sums.
+void discBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
+    double radius, ConvolutionPath path = ConvolutionPath::Fast);
+int discBlurReach(double radius);
+// The weights as a dense square mask of side 2 discBlurReach + 1, adding up to 1.
+std::vector<float> discKernelWeights(double radius);
+
+// Zoom blur: the mean over s in [0, k] of the source at
+// c + (p - c)(1 - s), p the pixel's centre; k is clamped to [0, 1].
+// Linear samples at most a quarter of a pixel apart along the streak.
+void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
+    double centerX, double centerY, double k, ConvolutionPath path = ConvolutionPath::Fast);
+
+// The 3 x 3 median of each channel. On premultiplied colour it keeps colour
+// within alpha, since each order statistic of a colour is at most alpha's.
+void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
+    ConvolutionPath path = ConvolutionPath::Fast);
+
+// The mean of the pixel and those of its 8 neighbours whose luma
+// (0.2125 R + 0.7154 G + 0.0721 B, unpremultiplied) differs from its own by
+// less than `noiseLevel`.
+void noiseReductionMean(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
+    double noiseLevel, ConvolutionPath path = ConvolutionPath::Fast);
+double unpremultipliedLuma(const float* pixel);
+
 // Lanczos-3 resampling: the destination pixel centred at (u, v) takes the
 // source around (u / scaleX, v / scaleY); a negative scale mirrors. When the
 // image shrinks, the kernel widens by 1 / |scale| so it does not alias.

@@ -37,6 +37,15 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
 {
     if (input.isNull())
         return {};
+    return applyRegionConvolution(kernelName, input, outsetRect(input.extent(), growth, growth),
+        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); }, std::move(convolution));
+}
+
+Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,
+    RegionOfInterest roi, RegionConvolution convolution)
+{
+    if (input.isNull())
+        return {};
     const Rect inputExtent = input.extent();
     const GeneralKernel kernel(kernelName,
         [convolution = std::move(convolution), inputExtent](const KernelOutput& out, std::span<const Sampler> inputs) {
@@ -49,9 +58,7 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
                 out.region.width, out.region.height};
             convolution(source, destination, cutEdges(region, inputExtent));
         });
-    const Rect domain = outsetRect(inputExtent, growth, growth);
-    return kernel.apply(domain, {Sampler(input, Sampling::Nearest, Wrap::Transparent)},
-        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); });
+    return kernel.apply(domain, {Sampler(input, Sampling::Nearest, Wrap::Transparent)}, std::move(roi));
 }
 
 } // namespace ci

@@ -6,6 +6,7 @@
 
 #include "ci/Convolution.h"
 #include "ci/Image.h"
+#include "ci/Kernel.h"
 
 #include <QString>
 
@@ -20,5 +21,10 @@ using RegionConvolution = std::function<void(const ConstFloatPixelRegion& source
 // input's grown by `growth` on every side (an infinite one stays infinite).
 Image applyRegionConvolution(const QString& kernelName, const Image& input, int reach, double growth,
     RegionConvolution convolution);
+
+// The same for an operation with a domain of definition and a region of
+// interest of its own.
+Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,
+    RegionOfInterest roi, RegionConvolution convolution);
 
 } // namespace ci

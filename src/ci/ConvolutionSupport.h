@@ -70,6 +70,23 @@ inline void copyRegion(const ConstFloatPixelRegion& s, const FloatPixelRegion& d
         std::memcpy(d.pixelAt(x0, y), s.pixelAt(x0, y), std::size_t(x1 - x0) * 16);
 }
 
+// The common start of a pass: true when it is done already, for nothing to
+// write, a size of zero (`copies`: the source is copied) or nothing to read.
+inline bool finishesTrivially(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, bool copies = false)
+{
+    if (isEmpty(d))
+        return true;
+    if (copies) {
+        copyRegion(s, d);
+        return true;
+    }
+    if (isEmpty(s)) {
+        clearRegion(d);
+        return true;
+    }
+    return false;
+}
+
 // dst row c, pixel r = src row r, pixel c, for a width x height source.
 // Written a destination row at a time; the source is always a scratch image,
 // whose odd stride lets the column walk stay in cache.

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace ci {
@@ -287,6 +288,59 @@ bool Filter::hasRequiredInputs() const
             return false;
     }
     return true;
+}
+
+double Filter::finiteNumberValue(const QString& key) const
+{
+    const double number = numberValue(key);
+    if (std::isfinite(number))
+        return number;
+    const InputDescription* input = description_->input(key);
+    const double fallback = input ? input->defaultValue.toNumber() : 0.0;
+    ZV_LOG(QStringLiteral("%1: %2 %3 replaced by the default %4").arg(name(), key).arg(number).arg(fallback));
+    return fallback;
+}
+
+Vector Filter::finiteVectorValue(const QString& key) const
+{
+    const Vector vector = vectorValue(key);
+    bool finite = true;
+    for (int i = 0; i < vector.count(); ++i)
+        finite = finite && std::isfinite(vector.valueAtIndex(i));
+    if (finite)
+        return vector;
+    const InputDescription* input = description_->input(key);
+    const Vector fallback = input ? input->defaultValue.toVector() : Vector();
+    ZV_LOG(QStringLiteral("%1: %2 %3 replaced by the default %4")
+               .arg(name(), key, vector.stringRepresentation(), fallback.stringRepresentation()));
+    return fallback;
+}
+
+namespace {
+
+class FunctionFilter final : public Filter {
+public:
+    FunctionFilter(const FilterDescription& description, std::shared_ptr<const FilterOutput> output)
+        : Filter(description), output_(std::move(output)) {}
+
+    Image outputImage() const override
+    {
+        if (!hasRequiredInputs())
+            return {};
+        return (*output_)(FilterInputs(*this));
+    }
+
+private:
+    std::shared_ptr<const FilterOutput> output_;
+};
+
+} // namespace
+
+void registerFilterFunction(const FilterDescription& description, FilterOutput output)
+{
+    auto shared = std::make_shared<const FilterOutput>(std::move(output));
+    // The description is a function-local static: it outlives every filter.
+    registerFilter(description, [&description, shared] { return std::make_shared<FunctionFilter>(description, shared); });
 }
 
 } // namespace ci

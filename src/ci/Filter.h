@@ -35,6 +35,12 @@
 //       return d;
 //   }
 //
+// The common case, a filter whose output is a function of its inputs, needs
+// no class: its declaration block and that function, registered in one line
+// (see DiscBlurFilter.cpp):
+//   static const ci::FilterDescription d{...};
+//   ci::registerFilterFunction(d, [](const ci::FilterInputs& in) { return ...; });
+//
 // Registering: the engine's built-in filters are registered from one list
 // (BuiltInFilters.cpp) the first time any filter is asked for by name. A
 // filter of the program's own registers under its class name on first use:
@@ -145,6 +151,10 @@ protected:
     Value value(const QString& key) const;
     Image imageValue(const QString& key) const { return value(key).toImage(); }
     double numberValue(const QString& key) const { return value(key).toNumber(); }
+    // A non-finite number is logged and replaced by the input's default; so
+    // is a vector with a non-finite component.
+    double finiteNumberValue(const QString& key) const;
+    Vector finiteVectorValue(const QString& key) const;
     Vector vectorValue(const QString& key) const { return value(key).toVector(); }
     Color colorValue(const QString& key) const { return value(key).toColor(); }
     AffineTransform transformValue(const QString& key) const { return value(key).toTransform(); }
@@ -153,8 +163,26 @@ protected:
     bool hasRequiredInputs() const;
 
 private:
+    friend class FilterInputs;
+
     const FilterDescription* description_;
     ValueMap values_;
+};
+
+// The inputs of a filter made by registerFilterFunction, read while its
+// output is made.
+class FilterInputs {
+public:
+    explicit FilterInputs(const Filter& filter) : filter_(filter) {}
+
+    Image image(const QString& key) const { return filter_.imageValue(key); }
+    // Non-finite values are logged and replaced by the input's default.
+    double number(const QString& key) const { return filter_.finiteNumberValue(key); }
+    Vector vector(const QString& key) const { return filter_.finiteVectorValue(key); }
+    Value value(const QString& key) const { return filter_.value(key); }
+
+private:
+    const Filter& filter_;
 };
 
 using FilterFactory = std::function<std::shared_ptr<Filter>()>;
@@ -162,6 +190,10 @@ using FilterFactory = std::function<std::shared_ptr<Filter>()>;
 // Thread-safe. The first registration of a name wins; later ones are ignored.
 void registerFilter(const FilterDescription& description, FilterFactory factory);
 bool isFilterRegistered(const QString& name);
+
+// Called only when every required input holds a value; otherwise the output is null.
+using FilterOutput = std::function<Image(const FilterInputs& inputs)>;
+void registerFilterFunction(const FilterDescription& description, FilterOutput output);
 
 template <class FilterClass>
 void registerFilterClass()

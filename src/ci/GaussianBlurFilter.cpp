@@ -5,7 +5,6 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
-#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,47 +12,31 @@
 namespace ci {
 namespace {
 
-class GaussianBlur final : public Filter {
-public:
-    GaussianBlur() : Filter(description()) {}
-
-    static const FilterDescription& description()
-    {
-        static const FilterDescription d{
-            .name = "CIGaussianBlur",
-            .displayName = "Gaussian Blur",
-            .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
-            .inputs = {imageInput("inputImage"),
-                       numberInput("inputRadius", "CIAttributeTypeDistance", 10.0, 0.0, 100.0)},
-        };
-        return d;
-    }
-
-    Image outputImage() const override
-    {
-        const Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        double sigma = numberValue("inputRadius");
-        if (!std::isfinite(sigma)) {
-            ZV_LOG(QStringLiteral("CIGaussianBlur: radius %1 replaced by the default").arg(sigma));
-            sigma = description().input("inputRadius")->defaultValue.toNumber();
-        }
-        if (!(sigma > 0))
-            return input;
-        sigma = std::min(sigma, maximumBlurRadius);
-        return applyRegionConvolution("CIGaussianBlur", input, gaussianBlurReach(sigma), 3 * sigma,
-            [sigma](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges edges) {
-                gaussianBlur(source, destination, sigma, edges);
-            });
-    }
-};
+Image gaussianBlurOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    double sigma = in.number("inputRadius");
+    if (!(sigma > 0))
+        return input;
+    sigma = std::min(sigma, maximumBlurRadius);
+    return applyRegionConvolution("CIGaussianBlur", input, gaussianBlurReach(sigma), 3 * sigma,
+        [sigma](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges edges) {
+            gaussianBlur(source, destination, sigma, edges);
+        });
+}
 
 } // namespace
 
 void registerGaussianBlurFilter()
 {
-    registerFilterClass<GaussianBlur>();
+    static const FilterDescription description{
+        .name = "CIGaussianBlur",
+        .displayName = "Gaussian Blur",
+        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   numberInput("inputRadius", "CIAttributeTypeDistance", 10.0, 0.0, 100.0)},
+    };
+    registerFilterFunction(description, gaussianBlurOutput);
 }
 
 } // namespace ci

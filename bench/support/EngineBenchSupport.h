@@ -1,0 +1,263 @@
+#pragma once
+
+// What the engine benchmarks share: the 4096 x 4096 premultiplied RGBA8
+// picture, rendering it through our engine and through libvips on 8 threads
+// with every result pixel written to memory, and the summary of time
+// ratios ours / libvips printed after the runs. A case without a libvips
+// peer prints its throughput only.
+
+#include "ci/Context.h"
+#include "ci/Filter.h"
+
+// oneTBB and GLib before Qt's keyword macros: the programs define QT_NO_KEYWORDS.
+#include <benchmark/benchmark.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <vips/vips.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline constexpr int kSide = 4096;
+inline constexpr int kThreads = 8;
+inline constexpr std::ptrdiff_t kRowBytes = std::ptrdiff_t(kSide) * 4;
+
+// A photo-like premultiplied RGBA8 picture: smooth gradients and broad
+// shapes, a little noise, alpha that varies over part of it.
+inline std::vector<std::uint8_t> makePicture(std::uint32_t seed, bool variedAlpha)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(kRowBytes) * kSide);
+    tbb::parallel_for(0, kSide, [&](int y) {
+        std::uint32_t state = seed * 2654435761u ^ std::uint32_t(y) * 40503u;
+        std::uint8_t* row = bytes.data() + std::ptrdiff_t(y) * kRowBytes;
+        for (int x = 0; x < kSide; ++x) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const float noise = float(state & 0xff) / 255.0f - 0.5f;
+            const float u = float(x) / kSide, v = float(y) / kSide;
+            const float bump = std::exp(-8.0f * ((u - 0.4f) * (u - 0.4f) + (v - 0.6f) * (v - 0.6f)));
+            float rgb[3] = {0.2f + 0.6f * u + 0.2f * bump, 0.3f + 0.5f * v * (1 - u), 0.8f - 0.5f * bump};
+            const float alpha = variedAlpha ? 0.25f + 0.75f * std::fabs(std::sin(3.0f * u + 2.0f * v)) : 1.0f;
+            for (int c = 0; c < 3; ++c) {
+                const float value = std::fmin(std::fmax(rgb[c] + 0.08f * noise, 0.0f), 1.0f) * alpha;
+                row[4 * x + c] = std::uint8_t(std::lround(value * 255));
+            }
+            row[4 * x + 3] = std::uint8_t(std::lround(alpha * 255));
+        }
+    });
+    return bytes;
+}
+
+inline const std::vector<std::uint8_t>& picture()
+{
+    static const std::vector<std::uint8_t> bytes = makePicture(1, false);
+    return bytes;
+}
+
+inline const std::vector<std::uint8_t>& overlayPicture()
+{
+    static const std::vector<std::uint8_t> bytes = makePicture(2, true);
+    return bytes;
+}
+
+// Megapixels made per second of real time.
+inline benchmark::Counter megapixelRate(double pixelsPerIteration)
+{
+    return benchmark::Counter(pixelsPerIteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---- Our side ----
+
+inline ci::Image ourImage(const std::vector<std::uint8_t>& bytes)
+{
+    return ci::Image::imageWithBitmap(bytes.data(), kRowBytes, kSide, kSide, ci::PixelFormat::RGBA8);
+}
+
+inline ci::Image applyFilter(const char* name, const ci::ValueMap& inputs)
+{
+    auto filter = ci::Filter::filterWithName(name, inputs);
+    return filter ? filter->outputImage() : ci::Image();
+}
+
+// Renders `bounds` of the image into a BGRA8 buffer on an arena of 8 threads.
+inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>& make, const ci::Rect& bounds)
+{
+    const ci::Context context;
+    tbb::task_arena arena(kThreads);
+    const int width = int(bounds.size.width), height = int(bounds.size.height);
+    std::vector<std::uint8_t> out(std::size_t(width) * 4 * std::size_t(height));
+    for (auto _ : state) {
+        const ci::Image image = make();
+        if (image.isNull()) {
+            state.SkipWithError("our filter chain answered no image");
+            return;
+        }
+        arena.execute([&] {
+            context.render(image, out.data(), std::ptrdiff_t(width) * 4, bounds, ci::PixelFormat::BGRA8);
+        });
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = megapixelRate(double(width) * height);
+}
+
+inline const ci::Rect kWhole(0, 0, kSide, kSide);
+
+// ---- Their side ----
+
+inline VipsImage* theirImage(const std::vector<std::uint8_t>& bytes)
+{
+    VipsImage* raw = vips_image_new_from_memory(bytes.data(), bytes.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* image = nullptr;
+    vips_copy(raw, &image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    g_object_unref(raw);
+    return image;
+}
+
+// Owns the images of one libvips pipeline.
+struct VipsChain {
+    std::vector<VipsImage*> images;
+    ~VipsChain()
+    {
+        for (auto it = images.rbegin(); it != images.rend(); ++it)
+            g_object_unref(*it);
+    }
+    VipsImage* keep(VipsImage* image)
+    {
+        images.push_back(image);
+        return image;
+    }
+};
+
+using VipsPipeline = std::function<VipsImage*(VipsChain& chain)>;
+
+inline void renderTheirs(benchmark::State& state, const VipsPipeline& make)
+{
+    for (auto _ : state) {
+        VipsChain chain;
+        VipsImage* out = make(chain);
+        if (!out) {
+            state.SkipWithError(vips_error_buffer());
+            vips_error_clear();
+            return;
+        }
+        std::size_t length = 0;
+        void* memory = vips_image_write_to_memory(out, &length);
+        benchmark::DoNotOptimize(memory);
+        g_free(memory);
+        state.counters["MP/s"] = megapixelRate(double(out->Xsize) * out->Ysize);
+    }
+}
+
+// Casts back to 8 bits when an operation answered floats.
+inline VipsImage* asUchar(VipsChain& chain, VipsImage* image)
+{
+    if (!image || vips_image_get_format(image) == VIPS_FORMAT_UCHAR)
+        return image;
+    VipsImage* cast = nullptr;
+    if (vips_cast(image, &cast, VIPS_FORMAT_UCHAR, nullptr))
+        return nullptr;
+    return chain.keep(cast);
+}
+
+// ---- Registration and the summary ----
+
+struct Case {
+    std::string name;
+    std::function<void(benchmark::State&)> ours;
+    std::function<void(benchmark::State&)> theirs;
+};
+
+// Keeps each run's time per iteration while printing as usual.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime(); // every case reports ms
+            const auto rate = run.counters.find("MP/s");
+            if (rate != run.counters.end())
+                megapixelsPerSecond[run.benchmark_name()] = rate->second.value;
+        }
+    }
+    std::map<std::string, double> milliseconds;
+    std::map<std::string, double> megapixelsPerSecond;
+};
+
+inline std::string findRun(const std::map<std::string, double>& runs, const std::string& prefix)
+{
+    for (const auto& [name, value] : runs)
+        if (name.rfind(prefix, 0) == 0)
+            return name;
+    return {};
+}
+
+inline void printSummary(const SummaryReporter& reporter, const std::vector<Case>& list)
+{
+    std::printf("\n%-24s %11s %13s %13s %12s\n", "case", "ours (ms)", "libvips (ms)", "ours/libvips", "ours (MP/s)");
+    for (const Case& c : list) {
+        const std::string ours = findRun(reporter.milliseconds, c.name + "/ours");
+        if (ours.empty())
+            continue;
+        const double a = reporter.milliseconds.at(ours);
+        const auto rate = reporter.megapixelsPerSecond.find(ours);
+        const double megapixels = rate == reporter.megapixelsPerSecond.end() ? 0.0 : rate->second;
+        const std::string theirs = c.theirs ? findRun(reporter.milliseconds, c.name + "/libvips") : std::string();
+        if (theirs.empty()) {
+            std::printf("%-24s %11.2f %13s %13s %12.0f\n", c.name.c_str(), a, "-", "-", megapixels);
+            continue;
+        }
+        const double b = reporter.milliseconds.at(theirs);
+        std::printf("%-24s %11.2f %13.2f %13.2f %12.0f%s\n", c.name.c_str(), a, b, a / b, megapixels,
+                    a / b <= 1.0 ? "" : "  slower");
+    }
+    const auto copy = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memcpy"));
+    if (copy != reporter.megapixelsPerSecond.end())
+        std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy->second);
+}
+
+using BenchmarkRun = std::function<void(benchmark::State&)>;
+
+inline void registerRun(const std::string& name, const BenchmarkRun& run)
+{
+    benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A program's main: libvips on 8 threads with its cache off, each case's two
+// sides registered (and the extra runs), the runs, then the summary.
+inline int runEngineBenchmarks(int argc, char** argv, const std::vector<Case>& list,
+    const std::vector<std::pair<std::string, BenchmarkRun>>& extra = {})
+{
+    if (VIPS_INIT(argv[0]))
+        vips_error_exit("cannot start libvips");
+    vips_concurrency_set(kThreads);
+    vips_cache_set_max(0);
+    for (const Case& c : list) {
+        registerRun(c.name + "/ours", c.ours);
+        if (c.theirs)
+            registerRun(c.name + "/libvips", c.theirs);
+    }
+    for (const auto& [name, run] : extra)
+        registerRun(name, run);
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter, list);
+    benchmark::Shutdown();
+    vips_shutdown();
+    return 0;
+}
+
+} // namespace bench

@@ -1,0 +1,495 @@
+// The motion, disc and zoom blurs, the 3 x 3 median and the noise-reduction
+// mean of Convolution.h.
+
+#include "ci/ConvolutionSupport.h"
+
+#include "ci/Convolution.h"
+#include "ci/ConvolutionKernels.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace ci {
+
+namespace {
+
+using namespace convolution;
+
+// A copy of the source over the destination grown by `reach`, zero where the
+// source is transparent, so every tap reads memory.
+Scratch paddedSource(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, PixelReach reach)
+{
+    Scratch padded(d.width + 2 * reach.x, d.height + 2 * reach.y);
+    padded.clear();
+    const int px0 = d.x - reach.x, py0 = d.y - reach.y;
+    const int x0 = std::max(s.x, px0), x1 = std::min(s.x + s.width, px0 + padded.width);
+    const int y0 = std::max(s.y, py0), y1 = std::min(s.y + s.height, py0 + padded.height);
+    for (int y = y0; y < y1 && x0 < x1; ++y)
+        std::memcpy(padded.row(y - py0) + std::ptrdiff_t(x0 - px0) * 4, s.pixelAt(x0, y), std::size_t(x1 - x0) * 16);
+    return padded;
+}
+
+// Per row, the sums of the pixels before each column: column k holds the
+// sum of padded columns [0, k).
+Scratch prefixSums(const Scratch& padded)
+{
+    Scratch prefix(padded.width + 1, padded.height);
+    forRows(padded.height, std::size_t(padded.width) * std::size_t(padded.height), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const float* in = padded.row(r);
+            float* out = prefix.row(r);
+            double sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k <= padded.width; ++k) {
+                for (int c = 0; c < 4; ++c)
+                    out[k * 4 + c] = float(sum[c]);
+                if (k < padded.width)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += in[k * 4 + c];
+            }
+        }
+    });
+    return prefix;
+}
+
+// One term of a sparse convolution: weight × the pixel at (dx, dy) from the
+// output pixel, read from the padded source or from its prefix sums.
+struct Tap {
+    bool fromPrefix = false;
+    int dx = 0;
+    int dy = 0;
+    float weight = 0;
+};
+
+void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, const std::vector<Tap>& taps,
+    const FloatPixelRegion& d)
+{
+    if (taps.empty()) {
+        clearRegion(d);
+        return;
+    }
+    forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
+        std::vector<const float*> in(taps.size());
+        std::vector<float> w(taps.size());
+        for (int r = r0; r < r1; ++r) {
+            for (std::size_t t = 0; t < taps.size(); ++t) {
+                const Scratch& plane = taps[t].fromPrefix ? *prefix : padded;
+                in[t] = plane.row(r + reach.y + taps[t].dy) + std::ptrdiff_t(reach.x + taps[t].dx) * 4;
+                w[t] = taps[t].weight;
+            }
+            weightedSum(d.pixelAt(d.x, d.y + r), in.data(), w.data(), int(taps.size()), std::size_t(d.width) * 4);
+        }
+    });
+}
+
+PixelReach tapReach(const std::vector<Tap>& taps)
+{
+    PixelReach reach;
+    for (const Tap& t : taps) {
+        reach.x = std::max(reach.x, std::abs(t.dx));
+        reach.y = std::max(reach.y, std::abs(t.dy));
+    }
+    return reach;
+}
+
+// The linear sample of the source at a point (pixel centres at + 0.5),
+// transparent outside.
+template <class T>
+void sampleLinear(const ConstFloatPixelRegion& s, double px, double py, T out[4])
+{
+    const double u = px - 0.5, v = py - 0.5;
+    const double fi = std::floor(u), fj = std::floor(v);
+    const T fx = T(u - fi), fy = T(v - fj);
+    const int i = int(fi), j = int(fj);
+    for (int c = 0; c < 4; ++c)
+        out[c] = 0;
+    const T weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    for (int corner = 0; corner < 4; ++corner) {
+        const int x = i + (corner & 1), y = j + (corner >> 1);
+        if (x < s.x || y < s.y || x >= s.x + s.width || y >= s.y + s.height || weights[corner] == 0)
+            continue;
+        const float* p = s.pixelAt(x, y);
+        for (int c = 0; c < 4; ++c)
+            out[c] += weights[corner] * T(p[c]);
+    }
+}
+
+// ---- Motion blur ----
+
+// The samples along the segment, each of weight 1 (the end ones the
+// radius's fraction), spread over the four pixels each reads.
+std::vector<Tap> motionTaps(double radius, double angle)
+{
+    const int whole = int(std::floor(radius));
+    const double fraction = radius - whole;
+    const double cx = std::cos(angle), cy = std::sin(angle);
+    std::map<std::pair<int, int>, double> weights;
+    for (int t = -whole - 1; t <= whole + 1; ++t) {
+        const double w = std::abs(t) <= whole ? 1.0 : fraction;
+        if (!(w > 0))
+            continue;
+        const double dx = t * cx, dy = t * cy;
+        const double fi = std::floor(dx), fj = std::floor(dy);
+        const double fx = dx - fi, fy = dy - fj;
+        const int i = int(fi), j = int(fj);
+        weights[{i, j}] += w * (1 - fx) * (1 - fy);
+        weights[{i + 1, j}] += w * fx * (1 - fy);
+        weights[{i, j + 1}] += w * (1 - fx) * fy;
+        weights[{i + 1, j + 1}] += w * fx * fy;
+    }
+    const double scale = 1 / (2 * radius + 1);
+    std::vector<Tap> taps;
+    for (const auto& [offset, w] : weights)
+        if (w * scale > 1e-7)
+            taps.push_back({false, offset.first, offset.second, float(w * scale)});
+    return taps;
+}
+
+void motionBlurReference(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double radius, double angle)
+{
+    const int whole = int(std::floor(radius));
+    const double fraction = radius - whole;
+    const double cx = std::cos(angle), cy = std::sin(angle);
+    for (int y = d.y; y < d.y + d.height; ++y) {
+        for (int x = d.x; x < d.x + d.width; ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            for (int t = -whole - 1; t <= whole + 1; ++t) {
+                const double w = std::abs(t) <= whole ? 1.0 : fraction;
+                if (!(w > 0))
+                    continue;
+                double sample[4];
+                sampleLinear(s, x + 0.5 + t * cx, y + 0.5 + t * cy, sample);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += w * sample[c];
+            }
+            float* out = d.pixelAt(x, y);
+            for (int c = 0; c < 4; ++c)
+                out[c] = float(sum[c] / (2 * radius + 1));
+        }
+    }
+}
+
+// ---- Disc blur ----
+
+double discCoverage(double radius, int i, int j)
+{
+    return std::clamp(radius + 0.5 - std::hypot(double(i), double(j)), 0.0, 1.0);
+}
+
+double discTotalWeight(double radius)
+{
+    const int reach = discBlurReach(radius);
+    double total = 0;
+    for (int j = -reach; j <= reach; ++j)
+        for (int i = -reach; i <= reach; ++i)
+            total += discCoverage(radius, i, j);
+    return total;
+}
+
+// Each row of the disc: its chord of whole pixels as a difference of two
+// prefix sums, the partly covered pixels past it as single taps.
+std::vector<Tap> discTaps(double radius)
+{
+    const int reach = discBlurReach(radius);
+    const double total = discTotalWeight(radius);
+    std::vector<Tap> taps;
+    for (int j = -reach; j <= reach; ++j) {
+        int chord = -1;
+        while (chord + 1 <= reach && discCoverage(radius, chord + 1, j) >= 1)
+            ++chord;
+        if (chord >= 0) {
+            taps.push_back({true, chord + 1, j, float(1 / total)});
+            taps.push_back({true, -chord, j, float(-1 / total)});
+        }
+        for (int i = chord + 1; i <= reach; ++i) {
+            const double w = discCoverage(radius, i, j);
+            if (w <= 0)
+                continue;
+            taps.push_back({false, i, j, float(w / total)});
+            if (i != 0)
+                taps.push_back({false, -i, j, float(w / total)});
+        }
+    }
+    return taps;
+}
+
+void discBlurReference(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double radius)
+{
+    const int reach = discBlurReach(radius);
+    const double total = discTotalWeight(radius);
+    for (int y = d.y; y < d.y + d.height; ++y) {
+        for (int x = d.x; x < d.x + d.width; ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            for (int j = std::max(-reach, s.y - y); j <= std::min(reach, s.y + s.height - 1 - y); ++j)
+                for (int i = std::max(-reach, s.x - x); i <= std::min(reach, s.x + s.width - 1 - x); ++i) {
+                    const double w = discCoverage(radius, i, j);
+                    if (w <= 0)
+                        continue;
+                    const float* p = s.pixelAt(x + i, y + j);
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += w * p[c];
+                }
+            float* out = d.pixelAt(x, y);
+            for (int c = 0; c < 4; ++c)
+                out[c] = float(sum[c] / total);
+        }
+    }
+}
+
+// ---- Zoom blur ----
+
+template <class T>
+void zoomBlurRows(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k,
+    int firstRow, int endRow)
+{
+    for (int y = d.y + firstRow; y < d.y + endRow; ++y) {
+        for (int x = d.x; x < d.x + d.width; ++x) {
+            const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+            const double streak = k * std::hypot(vx, vy);
+            const int samples = std::max(1, int(std::ceil(4 * streak)));
+            T sum[4] = {0, 0, 0, 0};
+            for (int n = 0; n < samples; ++n) {
+                const double f = 1 - k * (n + 0.5) / samples;
+                T sample[4];
+                sampleLinear(s, cx + vx * f, cy + vy * f, sample);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += sample[c];
+            }
+            float* out = d.pixelAt(x, y);
+            for (int c = 0; c < 4; ++c)
+                out[c] = float(sum[c] / T(samples));
+        }
+    }
+}
+
+// ---- Median ----
+
+// Sorts two pixels' channels so that a holds the smaller of each.
+inline void sortPair(std::array<float, 4>& a, std::array<float, 4>& b)
+{
+    for (int c = 0; c < 4; ++c) {
+        const float lo = std::min(a[c], b[c]), hi = std::max(a[c], b[c]);
+        a[c] = lo;
+        b[c] = hi;
+    }
+}
+
+// The fifth of nine by a fixed network of 19 exchanges.
+std::array<float, 4> medianOfNine(std::array<std::array<float, 4>, 9>& p)
+{
+    static constexpr int pairs[19][2] = {{1, 2}, {4, 5}, {7, 8}, {0, 1}, {3, 4}, {6, 7}, {1, 2}, {4, 5}, {7, 8},
+        {0, 3}, {5, 8}, {4, 7}, {3, 6}, {1, 4}, {2, 5}, {4, 7}, {2, 4}, {4, 6}, {2, 4}};
+    for (const auto& pair : pairs)
+        sortPair(p[std::size_t(pair[0])], p[std::size_t(pair[1])]);
+    return p[4];
+}
+
+void medianFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d)
+{
+    const Scratch padded = paddedSource(s, d, {1, 1});
+    forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
+        std::array<std::array<float, 4>, 9> window;
+        for (int r = r0; r < r1; ++r) {
+            float* out = d.pixelAt(d.x, d.y + r);
+            for (int x = 0; x < d.width; ++x) {
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i)
+                        std::memcpy(window[std::size_t(j * 3 + i)].data(), padded.row(r + j) + (x + i) * 4, 16);
+                const std::array<float, 4> m = medianOfNine(window);
+                std::memcpy(out + x * 4, m.data(), 16);
+            }
+        }
+    });
+}
+
+void medianReference(const ConstFloatPixelRegion& s, const FloatPixelRegion& d)
+{
+    for (int y = d.y; y < d.y + d.height; ++y)
+        for (int x = d.x; x < d.x + d.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                std::array<float, 9> values;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i) {
+                        const int sx = x + i, sy = y + j;
+                        const bool inside = sx >= s.x && sy >= s.y && sx < s.x + s.width && sy < s.y + s.height;
+                        values[std::size_t((j + 1) * 3 + i + 1)] = inside ? s.pixelAt(sx, sy)[c] : 0.0f;
+                    }
+                std::nth_element(values.begin(), values.begin() + 4, values.end());
+                d.pixelAt(x, y)[c] = values[4];
+            }
+}
+
+// ---- Noise reduction ----
+
+// `pixel(x, y)` gives the pixel with its neighbours around it, transparent
+// outside the source; `luma(x, y)` its unpremultiplied luma.
+template <class PixelAt, class LumaAt>
+void noiseReductionPixel(int x, int y, double level, PixelAt pixel, LumaAt luma, float* out)
+{
+    const double own = luma(x, y);
+    double sum[4] = {0, 0, 0, 0};
+    int count = 0;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            if ((i != 0 || j != 0) && !(std::fabs(luma(x + i, y + j) - own) < level))
+                continue;
+            const float* p = pixel(x + i, y + j);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += p[c];
+            ++count;
+        }
+    for (int c = 0; c < 4; ++c)
+        out[c] = float(sum[c] / count);
+}
+
+void noiseReductionReference(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double level)
+{
+    static const float transparent[4] = {0, 0, 0, 0};
+    auto pixel = [&](int x, int y) {
+        const bool inside = x >= s.x && y >= s.y && x < s.x + s.width && y < s.y + s.height;
+        return inside ? s.pixelAt(x, y) : transparent;
+    };
+    auto luma = [&](int x, int y) { return unpremultipliedLuma(pixel(x, y)); };
+    for (int y = d.y; y < d.y + d.height; ++y)
+        for (int x = d.x; x < d.x + d.width; ++x)
+            noiseReductionPixel(x, y, level, pixel, luma, d.pixelAt(x, y));
+}
+
+void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double level)
+{
+    const Scratch padded = paddedSource(s, d, {1, 1});
+    std::vector<float> lumas(std::size_t(padded.width) * std::size_t(padded.height));
+    for (int r = 0; r < padded.height; ++r)
+        for (int x = 0; x < padded.width; ++x)
+            lumas[std::size_t(r) * std::size_t(padded.width) + std::size_t(x)] =
+                float(unpremultipliedLuma(padded.row(r) + x * 4));
+    // Local coordinates: pixel (x, y) of the destination is (x + 1, y + 1) of the padded copy.
+    auto pixel = [&](int x, int y) -> const float* { return padded.row(y) + x * 4; };
+    auto luma = [&](int x, int y) { return double(lumas[std::size_t(y) * std::size_t(padded.width) + std::size_t(x)]); };
+    forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            for (int x = 0; x < d.width; ++x)
+                noiseReductionPixel(x + 1, r + 1, level, pixel, luma, d.pixelAt(d.x + x, d.y + r));
+    });
+}
+
+} // namespace
+
+// ---- Public functions ----
+
+PixelReach motionBlurReach(double radius, double angle)
+{
+    if (!(radius > 0))
+        return {};
+    return tapReach(motionTaps(std::min(radius, maximumBlurRadius), angle));
+}
+
+std::vector<float> motionKernelWeights(double radius, double angle)
+{
+    if (!(radius > 0))
+        return {1.0f};
+    const std::vector<Tap> taps = motionTaps(std::min(radius, maximumBlurRadius), angle);
+    const PixelReach reach = tapReach(taps);
+    const int columns = 2 * reach.x + 1;
+    std::vector<float> mask(std::size_t(columns) * std::size_t(2 * reach.y + 1), 0.0f);
+    for (const Tap& t : taps)
+        mask[std::size_t(t.dy + reach.y) * std::size_t(columns) + std::size_t(t.dx + reach.x)] = t.weight;
+    return mask;
+}
+
+void motionBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, double radius,
+    double angle, ConvolutionPath path)
+{
+    if (finishesTrivially(source, destination, !(radius > 0)))
+        return;
+    radius = std::min(radius, maximumBlurRadius);
+    if (path == ConvolutionPath::Reference) {
+        motionBlurReference(source, destination, radius, angle);
+        return;
+    }
+    const std::vector<Tap> taps = motionTaps(radius, angle);
+    const PixelReach reach = tapReach(taps);
+    applyTaps(paddedSource(source, destination, reach), nullptr, reach, taps, destination);
+}
+
+int discBlurReach(double radius)
+{
+    return radius > 0 ? int(std::ceil(std::min(radius, maximumBlurRadius) - 1e-9)) : 0;
+}
+
+std::vector<float> discKernelWeights(double radius)
+{
+    radius = std::clamp(radius, 0.0, maximumBlurRadius);
+    const int reach = discBlurReach(radius);
+    const double total = discTotalWeight(radius);
+    std::vector<float> mask;
+    for (int j = -reach; j <= reach; ++j)
+        for (int i = -reach; i <= reach; ++i)
+            mask.push_back(float(discCoverage(radius, i, j) / total));
+    return mask;
+}
+
+void discBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, double radius,
+    ConvolutionPath path)
+{
+    if (finishesTrivially(source, destination, !(radius > 0)))
+        return;
+    radius = std::min(radius, maximumBlurRadius);
+    if (path == ConvolutionPath::Reference) {
+        discBlurReference(source, destination, radius);
+        return;
+    }
+    const int r = discBlurReach(radius);
+    const PixelReach reach{r, r};
+    const Scratch padded = paddedSource(source, destination, reach);
+    const Scratch prefix = prefixSums(padded);
+    applyTaps(padded, &prefix, reach, discTaps(radius), destination);
+    // Differences of prefix sums round a little below zero or past alpha.
+    for (int r = 0; r < destination.height; ++r)
+        clampPremultiplied(destination.pixelAt(destination.x, destination.y + r), std::size_t(destination.width) * 4);
+}
+
+void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, double centerX,
+    double centerY, double k, ConvolutionPath path)
+{
+    k = std::clamp(std::isfinite(k) ? k : 0.0, 0.0, 1.0);
+    if (finishesTrivially(source, destination, k == 0))
+        return;
+    if (path == ConvolutionPath::Reference) {
+        zoomBlurRows<double>(source, destination, centerX, centerY, k, 0, destination.height);
+        return;
+    }
+    forRows(destination.height, std::size_t(destination.width) * std::size_t(destination.height),
+        [&](int r0, int r1) { zoomBlurRows<float>(source, destination, centerX, centerY, k, r0, r1); });
+}
+
+void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, ConvolutionPath path)
+{
+    if (finishesTrivially(source, destination))
+        return;
+    if (path == ConvolutionPath::Reference)
+        medianReference(source, destination);
+    else
+        medianFast(source, destination);
+}
+
+double unpremultipliedLuma(const float* p)
+{
+    if (!(p[3] > 0))
+        return 0;
+    return (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3];
+}
+
+void noiseReductionMean(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
+    double noiseLevel, ConvolutionPath path)
+{
+    if (finishesTrivially(source, destination))
+        return;
+    if (path == ConvolutionPath::Reference)
+        noiseReductionReference(source, destination, noiseLevel);
+    else
+        noiseReductionFast(source, destination, noiseLevel);
+}
+
+} // namespace ci

@@ -1,0 +1,381 @@
+// The motion, disc and zoom blurs, the median and the noise-reduction mean
+// as pixel functions: both paths against double-precision loops of their
+// formulas, and the shapes they make.
+
+#include "ConvolutionTestImages.h"
+
+#include "ci/Convolution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numbers>
+
+using zvtest::FloatImage;
+
+namespace {
+
+constexpr double kTolerance = 2.0 / 255;
+
+// Linear sample at a point (pixel centres at + 0.5), transparent outside.
+double linearSample(const FloatImage& s, double px, double py, int c)
+{
+    const double u = px - 0.5, v = py - 0.5;
+    const int i = int(std::floor(u)), j = int(std::floor(v));
+    const double fx = u - i, fy = v - j;
+    return (1 - fx) * (1 - fy) * s.value(i, j, c) + fx * (1 - fy) * s.value(i + 1, j, c)
+        + (1 - fx) * fy * s.value(i, j + 1, c) + fx * fy * s.value(i + 1, j + 1, c);
+}
+
+using PixelFormula = std::function<double(const FloatImage& source, int x, int y, int c)>;
+
+FloatImage direct(const FloatImage& source, int x, int y, int width, int height, const PixelFormula& formula)
+{
+    FloatImage out(x, y, width, height);
+    for (int py = y; py < y + height; ++py)
+        for (int px = x; px < x + width; ++px)
+            for (int c = 0; c < 4; ++c)
+                out.at(px, py)[c] = float(formula(source, px, py, c));
+    return out;
+}
+
+PixelFormula motionFormula(double radius, double angle)
+{
+    return [=](const FloatImage& s, int x, int y, int c) {
+        const int whole = int(std::floor(radius));
+        double sum = 0;
+        for (int t = -whole - 1; t <= whole + 1; ++t) {
+            const double w = std::abs(t) <= whole ? 1.0 : radius - whole;
+            sum += w * linearSample(s, x + 0.5 + t * std::cos(angle), y + 0.5 + t * std::sin(angle), c);
+        }
+        return sum / (2 * radius + 1);
+    };
+}
+
+PixelFormula discFormula(double radius)
+{
+    return [=](const FloatImage& s, int x, int y, int c) {
+        const int reach = int(std::ceil(radius));
+        double sum = 0, total = 0;
+        for (int j = -reach; j <= reach; ++j)
+            for (int i = -reach; i <= reach; ++i) {
+                const double w = std::clamp(radius + 0.5 - std::hypot(i, j), 0.0, 1.0);
+                sum += w * s.value(x + i, y + j, c);
+                total += w;
+            }
+        return sum / total;
+    };
+}
+
+// The mean over s in [0, k], finely sampled.
+PixelFormula zoomFormula(double cx, double cy, double k)
+{
+    return [=](const FloatImage& s, int x, int y, int c) {
+        const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+        const int samples = 64 + int(16 * k * std::hypot(vx, vy));
+        double sum = 0;
+        for (int n = 0; n < samples; ++n) {
+            const double f = 1 - k * (n + 0.5) / samples;
+            sum += linearSample(s, cx + vx * f, cy + vy * f, c);
+        }
+        return sum / samples;
+    };
+}
+
+double medianFormula(const FloatImage& s, int x, int y, int c)
+{
+    std::vector<double> v;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+            v.push_back(s.value(x + i, y + j, c));
+    std::sort(v.begin(), v.end());
+    return v[4];
+}
+
+PixelFormula noiseFormula(double level)
+{
+    return [=](const FloatImage& s, int x, int y, int c) {
+        auto luma = [&](int px, int py) {
+            const double a = s.value(px, py, 3);
+            return a > 0 ? (0.2125 * s.value(px, py, 0) + 0.7154 * s.value(px, py, 1) + 0.0721 * s.value(px, py, 2)) / a : 0.0;
+        };
+        double sum = 0;
+        int count = 0;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+                if ((i == 0 && j == 0) || std::fabs(luma(x + i, y + j) - luma(x, y)) < level) {
+                    sum += s.value(x + i, y + j, c);
+                    ++count;
+                }
+        return sum / count;
+    };
+}
+
+using Operation = std::function<void(const ci::ConstFloatPixelRegion&, const ci::FloatPixelRegion&, ci::ConvolutionPath)>;
+
+struct AccuracyCase {
+    const char* name;
+    Operation operation;
+    PixelFormula formula;
+    int margin; // how far past the source the output is checked
+};
+
+FloatImage dotImage(int size)
+{
+    FloatImage image(0, 0, size, size);
+    float* p = image.at(size / 2, size / 2);
+    p[0] = 1, p[1] = 0.5f, p[2] = 0.25f, p[3] = 1;
+    return image;
+}
+
+FloatImage stepImage(int width, int height)
+{
+    FloatImage image(0, 0, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float v = x < width / 2 ? 0.1f : 0.9f;
+            float* p = image.at(x, y);
+            p[0] = v, p[1] = v * 0.5f, p[2] = 1 - v, p[3] = 1;
+        }
+    return image;
+}
+
+std::vector<AccuracyCase> accuracyCases()
+{
+    using P = ci::ConvolutionPath;
+    auto motion = [](double r, double a) -> Operation {
+        return [=](auto& s, auto& d, P p) { ci::motionBlur(s, d, r, a, p); };
+    };
+    auto disc = [](double r) -> Operation { return [=](auto& s, auto& d, P p) { ci::discBlur(s, d, r, p); }; };
+    return {
+        {"motion 3 at 0", motion(3, 0), motionFormula(3, 0), 4},
+        {"motion 4.5 at pi/4", motion(4.5, std::numbers::pi / 4), motionFormula(4.5, std::numbers::pi / 4), 6},
+        {"motion 6.25 at 2", motion(6.25, 2.0), motionFormula(6.25, 2.0), 8},
+        {"disc 1", disc(1), discFormula(1), 1},
+        {"disc 3.5", disc(3.5), discFormula(3.5), 4},
+        {"disc 7.2", disc(7.2), discFormula(7.2), 8},
+        {"zoom", [](auto& s, auto& d, P p) { ci::zoomBlur(s, d, 9.5, 8.5, 0.3, p); }, zoomFormula(9.5, 8.5, 0.3), 2},
+        {"median", [](auto& s, auto& d, P p) { ci::medianFilter(s, d, p); }, medianFormula, 0},
+        {"noise reduction", [](auto& s, auto& d, P p) { ci::noiseReductionMean(s, d, 0.1, p); }, noiseFormula(0.1), 0},
+    };
+}
+
+} // namespace
+
+// Each operation on a dot, a step and a photo-like patch, both paths (the
+// fast one on every SIMD target), against its formula in double precision.
+TEST(ShapeBlurs, BothPathsMatchTheirFormulas)
+{
+    const FloatImage sources[] = {dotImage(15), stepImage(19, 14), zvtest::photoLikeImage(21, 17)};
+    for (const AccuracyCase& test : accuracyCases()) {
+        for (const FloatImage& source : sources) {
+            const int m = test.margin;
+            const FloatImage expected = direct(source, -m, -m, source.width + 2 * m, source.height + 2 * m, test.formula);
+            FloatImage reference(expected.x, expected.y, expected.width, expected.height);
+            test.operation(source.region(), reference.region(), ci::ConvolutionPath::Reference);
+            EXPECT_LT(zvtest::maximumDifference(reference, expected), kTolerance) << test.name;
+            zvtest::forEachSimdTarget([&](const std::string& target) {
+                FloatImage fast(expected.x, expected.y, expected.width, expected.height);
+                test.operation(source.region(), fast.region(), ci::ConvolutionPath::Fast);
+                EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance) << test.name << " " << target;
+                EXPECT_LT(zvtest::maximumDifference(fast, reference), 1e-4) << test.name << " " << target;
+            });
+        }
+    }
+}
+
+namespace {
+
+double channelSum(const FloatImage& image, int c)
+{
+    double sum = 0;
+    for (std::size_t i = std::size_t(c); i < image.pixels.size(); i += 4)
+        sum += image.pixels[i];
+    return sum;
+}
+
+FloatImage blurredAround(const FloatImage& source, int margin, const std::function<void(const ci::FloatPixelRegion&)>& run)
+{
+    FloatImage out(source.x - margin, source.y - margin, source.width + 2 * margin, source.height + 2 * margin);
+    run(out.region());
+    return out;
+}
+
+} // namespace
+
+TEST(ShapeBlurs, MotionBlurDrawsADotAsASegment)
+{
+    const FloatImage dot = dotImage(41); // at (20, 20)
+    const double radius = 10;
+    for (const double angle : {0.0, std::numbers::pi / 6, 2.0, -1.0}) {
+        const FloatImage out = blurredAround(dot, 0, [&](auto& d) { ci::motionBlur(dot.region(), d, radius, angle); });
+        const FloatImage opposite =
+            blurredAround(dot, 0, [&](auto& d) { ci::motionBlur(dot.region(), d, radius, angle + std::numbers::pi); });
+        EXPECT_LT(zvtest::maximumDifference(out, opposite), 1e-5) << angle;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(channelSum(out, c), channelSum(dot, c), 1e-4) << angle;
+        // Every lit pixel touches the segment (its samples spread over a pixel's
+        // neighbours), and its ends are lit.
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 41; ++x) {
+                if (out.at(x, y)[3] <= 1e-6f)
+                    continue;
+                const double dx = x - 20, dy = y - 20;
+                EXPECT_LT(std::fabs(-dx * uy + dy * ux), 1.5) << angle << " at " << x << "," << y;
+                EXPECT_LT(std::fabs(dx * ux + dy * uy), radius + 1.5) << angle << " at " << x << "," << y;
+            }
+        const int ex = int(std::floor(20.5 + radius * ux)), ey = int(std::floor(20.5 + radius * uy));
+        EXPECT_GT(out.at(ex, ey)[3], 0.01f) << angle;
+    }
+}
+
+TEST(ShapeBlurs, DiscBlurDrawsADotAsASymmetricDisc)
+{
+    const FloatImage dot = dotImage(31); // at (15, 15)
+    const FloatImage out = blurredAround(dot, 0, [&](auto& d) { ci::discBlur(dot.region(), d, 6.3); });
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(channelSum(out, c), channelSum(dot, c), 1e-4);
+    for (int j = -8; j <= 8; ++j)
+        for (int i = -8; i <= 8; ++i) {
+            const float v = out.at(15 + i, 15 + j)[3];
+            EXPECT_NEAR(v, out.at(15 - i, 15 + j)[3], 1e-6);
+            EXPECT_NEAR(v, out.at(15 + j, 15 + i)[3], 1e-6);
+            if (std::hypot(i, j) >= 6.8)
+                EXPECT_EQ(v, 0.0f) << i << "," << j;
+            if (std::hypot(i, j) <= 5.8)
+                EXPECT_NEAR(v, out.at(15, 15)[3], 1e-6) << i << "," << j;
+        }
+}
+
+// A large radius, where the chords' prefix sums run long, still matches
+// the direct weighted sum.
+TEST(ShapeBlurs, DiscBlurOfRadius100MatchesTheDirectSum)
+{
+    const FloatImage source = zvtest::photoLikeImage(40, 30);
+    FloatImage fast(-80, -100, 100, 2);
+    ci::discBlur(source.region(), fast.region(), 100);
+    FloatImage reference(fast.x, fast.y, fast.width, fast.height);
+    ci::discBlur(source.region(), reference.region(), 100, ci::ConvolutionPath::Reference);
+    const FloatImage expected = direct(source, fast.x, fast.y, fast.width, fast.height, discFormula(100));
+    EXPECT_LT(zvtest::maximumDifference(fast, expected), 1e-5);
+    EXPECT_LT(zvtest::maximumDifference(reference, expected), 1e-6);
+}
+
+TEST(ShapeBlurs, ZoomBlurStreaksTowardsTheCentre)
+{
+    // Centre on the middle of pixel (20, 20).
+    const double c = 20.5, k = 0.4;
+    const FloatImage photo = zvtest::photoLikeImage(41, 41);
+    const FloatImage zoomed = blurredAround(photo, 0, [&](auto& d) { ci::zoomBlur(photo.region(), d, c, c, k); });
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(zoomed.at(20, 20)[ch], photo.at(20, 20)[ch]);
+
+    // A ring about the centre stays a ring: the output is as symmetric as the input.
+    FloatImage ring(0, 0, 41, 41);
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x) {
+            const double d = std::hypot(x - 20, y - 20);
+            const float v = float(std::clamp(1.5 - std::fabs(d - 12), 0.0, 1.0));
+            std::fill_n(ring.at(x, y), 4, v);
+        }
+    const FloatImage out = blurredAround(ring, 0, [&](auto& d) { ci::zoomBlur(ring.region(), d, c, c, k); });
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x) {
+            const int rx = 40 - y, ry = x; // a quarter turn about (20, 20)
+            EXPECT_NEAR(out.at(x, y)[3], out.at(rx, ry)[3], 1e-4) << x << "," << y;
+        }
+    EXPECT_LT(out.at(32, 20)[3], ring.at(32, 20)[3]);
+    EXPECT_GT(out.at(35, 20)[3], 0.05f); // drawn outward from a pull towards the centre
+
+    // Two dots on a ray: the farther one smears over more pixels.
+    FloatImage dots(0, 0, 61, 21);
+    std::fill_n(dots.at(10, 10), 4, 1.0f);
+    std::fill_n(dots.at(40, 10), 4, 1.0f);
+    const FloatImage streaks = blurredAround(dots, 0, [&](auto& d) { ci::zoomBlur(dots.region(), d, 0.5, 10.5, 0.3); });
+    auto litPixels = [&](int x0, int x1) {
+        int count = 0;
+        for (int x = x0; x < x1; ++x)
+            count += streaks.at(x, 10)[3] > 1e-3f;
+        return count;
+    };
+    EXPECT_GT(litPixels(25, 61), litPixels(0, 25) + 3);
+}
+
+TEST(ShapeBlurs, MedianRemovesOutliersAndKeepsSteps)
+{
+    FloatImage image(0, 0, 12, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            float* p = image.at(x, y);
+            const float a = x < 6 ? 0.5f : 1.0f;
+            p[0] = 0.4f * a, p[1] = 0.2f * a, p[2] = 0.1f * a, p[3] = a;
+        }
+    float* outlier = image.at(3, 5);
+    outlier[0] = outlier[1] = outlier[2] = outlier[3] = 1;
+    FloatImage out(0, 0, 12, 10);
+    ci::medianFilter(image.region(), out.region());
+    for (int y = 1; y < 9; ++y)
+        for (int x = 1; x < 11; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float expected = image.at(x, y)[c];
+                if (x == 3 && y == 5)
+                    EXPECT_FLOAT_EQ(out.at(x, y)[c], image.at(2, 5)[c]);
+                else
+                    EXPECT_FLOAT_EQ(out.at(x, y)[c], expected) << x << "," << y;
+            }
+    const FloatImage photo = zvtest::photoLikeImage(20, 20);
+    FloatImage filtered(-1, -1, 22, 22);
+    ci::medianFilter(photo.region(), filtered.region());
+    for (std::size_t i = 0; i < filtered.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(filtered.pixels[i + std::size_t(c)], filtered.pixels[i + 3]);
+}
+
+TEST(ShapeBlurs, NoiseReductionSmoothsNoiseAndKeepsSteps)
+{
+    // Grey noise of amplitude 0.01 on two flats 0.3 apart.
+    FloatImage image(0, 0, 40, 20);
+    std::uint32_t state = 7;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const float noise = (float(state >> 8) / float(1 << 24) - 0.5f) * 0.02f;
+            const float v = (x < 20 ? 0.3f : 0.6f) + noise;
+            float* p = image.at(x, y);
+            p[0] = p[1] = p[2] = v, p[3] = 1;
+        }
+    FloatImage out(0, 0, 40, 20);
+    ci::noiseReductionMean(image.region(), out.region(), 0.05);
+    auto variance = [](const FloatImage& im, int x0, int x1) {
+        double sum = 0, squares = 0;
+        int n = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = x0; x < x1; ++x, ++n) {
+                sum += im.at(x, y)[0];
+                squares += double(im.at(x, y)[0]) * im.at(x, y)[0];
+            }
+        return squares / n - (sum / n) * (sum / n);
+    };
+    EXPECT_LT(variance(out, 2, 18), variance(image, 2, 18) / 2);
+    EXPECT_LT(variance(out, 22, 38), variance(image, 22, 38) / 2);
+    for (int y = 0; y < 20; ++y) {
+        EXPECT_LT(out.at(19, y)[0], 0.32f);
+        EXPECT_GT(out.at(20, y)[0], 0.58f);
+    }
+}
+
+TEST(ShapeBlurs, ZeroSizesCopy)
+{
+    const FloatImage photo = zvtest::photoLikeImage(9, 7);
+    for (const auto& run : std::vector<std::function<void(const ci::FloatPixelRegion&)>>{
+             [&](auto& d) { ci::motionBlur(photo.region(), d, 0, 1); },
+             [&](auto& d) { ci::discBlur(photo.region(), d, 0); },
+             [&](auto& d) { ci::zoomBlur(photo.region(), d, 3, 3, 0); },
+             [&](auto& d) { ci::noiseReductionMean(photo.region(), d, 0); }}) {
+        FloatImage out(0, 0, 9, 7);
+        run(out.region());
+        EXPECT_EQ(zvtest::maximumDifference(out, photo), 0.0);
+    }
+}
