@@ -57,6 +57,8 @@ void ZVLayersController::releaseSharedInstance()
 
 ZVLayersController::ZVLayersController()
 {
+    IMMagickWandLayersPalette::setShared(this);
+    ZVDocumentLayersPalette::setShared(this);
     buildWindow();
     reloadBlendModesWithSelectedLayers({});
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -93,6 +95,8 @@ ZVLayersController::~ZVLayersController()
         center.removeObserver(token);
     if (IMMagickWandLayersPalette::shared() == this)
         IMMagickWandLayersPalette::setShared(nullptr);
+    if (ZVDocumentLayersPalette::shared() == this)
+        ZVDocumentLayersPalette::setShared(nullptr);
     delete m_window;
 }
 

@@ -10,6 +10,7 @@
 //   layers.setMainWindow(window);                 // shows that window's document
 //   auto target = layers.selectedLayerForEditing();
 
+#include "document/ZVDocumentServices.h"
 #include "layers_palette/ZVLayersOutlineView.h"
 #include "model/IMMagickWandServices.h"
 #include "platform/Geometry.h"
@@ -40,7 +41,9 @@ class ZVDrawWindowController;
 class ZVLayersButton;
 class ZVLayersOutlineViewExpansionState;
 
-class ZVLayersController final : public ZVLayersOutlineDataSource, public IMMagickWandLayersPalette {
+class ZVLayersController final : public ZVLayersOutlineDataSource,
+                                 public IMMagickWandLayersPalette,
+                                 public ZVDocumentLayersPalette {
 public:
     using LayerPointer = std::shared_ptr<IMBaseLayer>;
     using LayerList = std::vector<LayerPointer>;
@@ -53,6 +56,8 @@ public:
     // The pop-up's tag when the selected layers' blend codes differ or none is selected.
     static constexpr int mixedBlendTag = 39;
 
+    // Made on first use; it installs itself as the image model's and the
+    // documents' layers palette.
     static ZVLayersController& sharedInstance();
     static bool exists();
     // Ends the process-wide palette (tests).
@@ -78,7 +83,7 @@ public:
     // Refreshes.
     void updateThumbnailOfLayers(const IMLayerList* layers);
     void reloadTable() override;
-    void loadLayers();
+    void loadLayers() override;
     void updateThumbnailOfLayersIfExists(const IMLayerList* layers) override;
 
     // The document shown.
@@ -89,7 +94,7 @@ public:
     LayerList layers() const;
     int layersCount() const { return int(layers().size()); }
     LayerPointer layerWithID(const QString& uniqueID) const;
-    void _documentWithUniqueIDWillDealloc(const QString& uniqueID);
+    void _documentWithUniqueIDWillDealloc(const QString& uniqueID) override;
 
     // Rows and what is remembered of them.
     QList<qint64> selectionIndexes() const;

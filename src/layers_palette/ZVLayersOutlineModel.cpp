@@ -5,10 +5,10 @@
 
 namespace {
 
-// The eye column first, then the row cell.
+// The row cell holds the tree; the eye follows it.
 const QString& identifierAt(int column)
 {
-    return column == 0 ? ZVLayersOutlineView::visibleColumn : ZVLayersOutlineView::cellColumn;
+    return column == 0 ? ZVLayersOutlineView::cellColumn : ZVLayersOutlineView::visibleColumn;
 }
 
 } // namespace

@@ -20,9 +20,9 @@ ZVLayersOutlineView::ZVLayersOutlineView(ZVLayersOutlineDataSource* dataSource, 
     setHeaderHidden(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setTreePosition(1);
-    header()->setStretchLastSection(true);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionModelChanged(); });
 }
@@ -140,6 +140,10 @@ void ZVLayersOutlineView::applyRowSelection(const QList<qint64>& rows, bool byEx
     if (!selection.isEmpty())
         selectionModel()->setCurrentIndex(selection.indexes().first(), QItemSelectionModel::NoUpdate);
 }
+
+QRect ZVLayersOutlineView::rectOfRow(int row) const { return visualRect(indexAtRow(row)); }
+
+QRect ZVLayersOutlineView::frameOfOutlineCellAtRow(int row) const { return frameOfOutlineCellForItem(indexAtRow(row)); }
 
 void ZVLayersOutlineView::scrollRowToVisible(int row)
 {

@@ -54,6 +54,9 @@ public:
     // selection changes.
     void selectRowIndexes(const QList<qint64>& rows, bool byExtendingSelection = false);
     void scrollRowToVisible(int row);
+    // The row's cell and its disclosure triangle, in viewport coordinates.
+    QRect rectOfRow(int row) const;
+    QRect frameOfOutlineCellAtRow(int row) const;
 
     bool isItemExpanded(const IMBaseLayer& layer) const;
     void expandItem(const IMBaseLayer& layer, bool expandChildren = false);
