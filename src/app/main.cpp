@@ -4,12 +4,16 @@
 #include "app/ZVDocumentSavingSheets.h"
 #include "app/ZVLaunch.h"
 #include "app/ZVMainMenu.h"
+#include "app/ZVPalettesController.h"
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVShellServices.h"
 #include "app/ZVSingleInstance.h"
+#include "controls/UmbraPanel.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
+#include "layers_palette/ZVLayersController.h"
+#include "layers_palette/ZVLayersShellService.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
@@ -83,6 +87,12 @@ int main(int argc, char** argv)
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
     ZVToolsController::sharedInstance();
+    // The layers palette answers for the model, the documents and the shell.
+    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
+        ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });
+    ZVLayersController::sharedInstance();
+    static ZVLayersShellService shellLayers;
+    ZVShellService<ZVShellLayers>::install(&shellLayers);
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
