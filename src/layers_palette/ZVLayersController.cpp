@@ -242,12 +242,8 @@ void ZVLayersController::loadLayers()
     std::optional<platform::Rect> fileRect;
     auto pending = m_stateAfterOpen.find(id);
     if (pending != m_stateAfterOpen.end()) {
-        for (const QVariant& entry : pending->second.expansionStates) {
-            const QVariantMap state = entry.toMap();
-            const auto layer = layerWithID(state.value(QStringLiteral("_LAYER_")).toString());
-            if (!layer)
-                continue;
-            if (state.value(QStringLiteral("_STATE_")).toBool())
+        for (const auto& [layer, expanded] : pending->second.expansionStates) {
+            if (expanded)
                 m_outlineView->expandItem(*layer);
             else
                 m_outlineView->collapseItem(*layer);
@@ -439,50 +435,46 @@ void ZVLayersController::setVisibleTableRect(const QString& uniqueID, const plat
     m_stateAfterOpen[uniqueID].visibleRect = rect;
 }
 
-void ZVLayersController::setOpenExpansionStates(const QString& uniqueID, const QVariantList& states)
+void ZVLayersController::setOpenExpansionStates(const QString& uniqueID, const ExpansionStates& states)
 {
     m_stateAfterOpen[uniqueID].expansionStates = states;
 }
 
-std::optional<QList<qint64>> ZVLayersController::selectionIndexesForDocument(const ZVDocument& document) const
+bool ZVLayersController::isShown(const QString& uniqueID) const
 {
-    if (&document == m_mainDocument)
+    return m_mainDocument && m_mainDocument->uniqueID() == uniqueID;
+}
+
+std::optional<QList<qint64>> ZVLayersController::selectionIndexesForDocument(const QString& uniqueID) const
+{
+    if (isShown(uniqueID))
         return selectionIndexes();
-    const auto found = m_selectedIndexes.find(document.uniqueID());
+    const auto found = m_selectedIndexes.find(uniqueID);
     if (found == m_selectedIndexes.end())
         return std::nullopt;
     return found->second;
 }
 
-std::optional<platform::Rect> ZVLayersController::tableVisibleRectForDocument(const ZVDocument& document) const
+std::optional<platform::Rect> ZVLayersController::tableVisibleRectForDocument(const QString& uniqueID) const
 {
-    if (&document == m_mainDocument)
+    if (isShown(uniqueID))
         return tableVisibleRect();
-    const auto found = m_scrollPositions.find(document.uniqueID());
+    const auto found = m_scrollPositions.find(uniqueID);
     if (found == m_scrollPositions.end())
         return std::nullopt;
     return rectFromString(found->second);
 }
 
-std::optional<QVariantList> ZVLayersController::expansionStatesForDocument(const ZVDocument& document) const
+bool ZVLayersController::isItemExpandedInDocument(const QString& uniqueID, const IMBaseLayer& layer) const
 {
-    std::vector<std::shared_ptr<IMBaseLayer>> expanded;
-    if (&document == m_mainDocument) {
-        for (const auto& layer : document.magickWand().orderedLayersList())
-            if (m_outlineView->isItemExpanded(*layer))
-                expanded.push_back(layer);
-    } else if (const auto found = m_outlineViewExpansionStates.find(document.uniqueID());
-               found != m_outlineViewExpansionStates.end()) {
-        expanded = found->second->state();
-    } else {
-        return std::nullopt;
-    }
-    QVariantList states;
-    for (const auto& layer : document.magickWand().orderedLayersList())
-        states.append(QVariantMap{
-            {QStringLiteral("_ID_"), layer->uniqueID()},
-            {QStringLiteral("_STATE_"), std::find(expanded.begin(), expanded.end(), layer) != expanded.end()}});
-    return states;
+    if (isShown(uniqueID))
+        return m_outlineView->isItemExpanded(layer);
+    const auto found = m_outlineViewExpansionStates.find(uniqueID);
+    if (found == m_outlineViewExpansionStates.end())
+        return false;
+    const auto& expanded = found->second->state();
+    return std::any_of(expanded.begin(), expanded.end(),
+                       [&](const std::shared_ptr<IMBaseLayer>& candidate) { return candidate.get() == &layer; });
 }
 
 // The canvas.

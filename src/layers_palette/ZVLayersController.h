@@ -115,14 +115,12 @@ public:
     // ID, for that document's first loadLayers; a save asks for the
     // document's own values (none when the palette never showed it).
     platform::Rect tableVisibleRect() const;
-    void setOpenSelectionIndexes(const QString& uniqueID, const QList<qint64>& indexes);
-    void setVisibleTableRect(const QString& uniqueID, const platform::Rect& rect);
-    // Each entry: "_LAYER_" a layer of the document, "_STATE_" a boolean.
-    void setOpenExpansionStates(const QString& uniqueID, const QVariantList& states);
-    std::optional<QList<qint64>> selectionIndexesForDocument(const ZVDocument& document) const;
-    std::optional<platform::Rect> tableVisibleRectForDocument(const ZVDocument& document) const;
-    // "_ID_" and "_STATE_" for each layer of the document's ordered list.
-    std::optional<QVariantList> expansionStatesForDocument(const ZVDocument& document) const;
+    void setOpenSelectionIndexes(const QString& uniqueID, const QList<qint64>& indexes) override;
+    void setVisibleTableRect(const QString& uniqueID, const platform::Rect& rect) override;
+    void setOpenExpansionStates(const QString& uniqueID, const ExpansionStates& states) override;
+    std::optional<QList<qint64>> selectionIndexesForDocument(const QString& uniqueID) const override;
+    std::optional<platform::Rect> tableVisibleRectForDocument(const QString& uniqueID) const override;
+    bool isItemExpandedInDocument(const QString& uniqueID, const IMBaseLayer& layer) const override;
 
     // The canvas.
     bool isCurrentViewDoingSaveForWeb() const;
@@ -190,7 +188,7 @@ private:
     void saveStateOfShownDocument();
     void showDocument(ZVDocument* document, ZVDrawWindowController* controller);
     IMMagickWand* magickWand() const;
-    void applyPendingFileState(const QString& uniqueID);
+    bool isShown(const QString& uniqueID) const;
     static LayerPointer first(const LayerList& layers) { return layers.empty() ? nullptr : layers.front(); }
 
     ZVDocument* m_mainDocument = nullptr;                 // not owned; cleared when it goes
@@ -214,7 +212,7 @@ private:
     struct FileState {
         std::optional<QList<qint64>> selection;
         std::optional<platform::Rect> visibleRect;
-        QVariantList expansionStates;
+        ExpansionStates expansionStates;
     };
     std::map<QString, FileState> m_stateAfterOpen;
 

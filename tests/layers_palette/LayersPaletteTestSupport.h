@@ -8,6 +8,7 @@
 #include "../model/SelectionTestSupport.h"
 #include "../window/WindowTestSupport.h"
 
+#include "controls/UmbraPanel.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersOutlineView.h"
 #include "model/IMBitmapLayer.h"
