@@ -1,12 +1,15 @@
 // Emptiness of an empty 8000 × 8000 layer (every row is read) beside a plain
 // sum of the same bytes in the same bands, at 1 and 8 threads.
 
+// Before Qt, whose emit keyword the library uses as a name.
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include "layers_palette/ZVLayersController.h"
 #include "model/ZVImageBuffer.h"
 
 #include <benchmark/benchmark.h>
-#include <tbb/parallel_reduce.h>
-#include <tbb/task_arena.h>
 
 #include <cstdint>
 
