@@ -102,10 +102,14 @@ ZVLayersController::~ZVLayersController()
 
 void ZVLayersController::buildWindow()
 {
-    m_window = new UmbraPanel({0, 0, 230, 360});
-    m_window->setWindowTitle(ZVLocalizedString("Layers"));
+    m_window = new UmbraPanel({0, 0, 270, 364}, UmbraTitledWindowMask | UmbraClosableWindowMask);
+    m_window->setObjectName(ZVPalettesController::LayersPalette);
+    m_window->setTitle(ZVLocalizedString("Layers"));
+    // Palettes come to the front without taking the keys from the document.
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(m_window->contentView());
-    layout->setContentsMargins(6, 6, 6, 6);
+    // Below the title strip.
+    layout->setContentsMargins(6, 26, 6, 6);
     auto* topRow = new QHBoxLayout();
     m_blendsPopUp = new UmbraPopUpButton();
     m_opacitySlider = new UmbraSlider();
