@@ -4,13 +4,17 @@
 #include "app/ZVDocumentSavingSheets.h"
 #include "app/ZVLaunch.h"
 #include "app/ZVMainMenu.h"
+#include "app/ZVPalettesController.h"
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVShellServices.h"
 #include "app/ZVSingleInstance.h"
 #include "app/ZVWindowActivation.h"
+#include "controls/UmbraPanel.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
+#include "layers_palette/ZVLayersController.h"
+#include "layers_palette/ZVLayersShellService.h"
 #include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
@@ -116,6 +120,12 @@ int main(int argc, char** argv)
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::sharedInstance();
+    // The layers palette answers for the model, the documents and the shell.
+    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
+        ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });
+    ZVLayersController::sharedInstance();
+    static ZVLayersShellService shellLayers;
+    ZVShellService<ZVShellLayers>::install(&shellLayers);
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});

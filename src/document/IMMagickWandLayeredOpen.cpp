@@ -377,16 +377,18 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
 
     if (document) {
         ZVLayeredDocumentState& state = document->layeredState();
-        ZVLayeredDocumentState::ExpansionStates expansion;
+        ZVDocumentLayersPalette::ExpansionStates expansion;
         for (const QVariant& entry : customMetadataDict.value(QStringLiteral("_LAYERGROUPS_EXPANSION_STATES_")).toList()) {
             const QVariantMap stored = entry.toMap();
             const auto found = m_layerID2LayerMapping.find(stored.value(QStringLiteral("_ID_")).toString());
             if (found != m_layerID2LayerMapping.end())
                 expansion.emplace_back(found->second, stored.value(QStringLiteral("_STATE_")).toBool());
         }
-        state.layersPalette.setOpenSelectionIndexes(layersInfo_selection);
-        state.layersPalette.setVisibleTableRect(layersVisibleRect);
-        state.setOpenExpansionStates(expansion);
+        if (ZVDocumentLayersPalette* layers = ZVDocumentLayersPalette::shared()) {
+            layers->setOpenSelectionIndexes(document->uniqueID(), layersInfo_selection);
+            layers->setVisibleTableRect(document->uniqueID(), layersVisibleRect);
+            layers->setOpenExpansionStates(document->uniqueID(), expansion);
+        }
         state.masksPalette.setOpenSelectionIndexes(masksInfo_selection);
         state.masksPalette.setVisibleTableRect(masksVisibleRect);
         if (ZVDocumentMasksPalette* masks = ZVDocumentMasksPalette::shared()) {

@@ -5,6 +5,7 @@
 #include "document/IMMagickWandOpenSave.h"
 
 #include "document/ZVDocument.h"
+#include "document/ZVDocumentServices.h"
 #include "document/ZVTextLayerStandIn.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
@@ -49,6 +50,13 @@ ZVImageBuffer::Pointer bufferOf(const std::shared_ptr<IMBaseLayer>& layer)
         return nullptr;
     const ZVLayerPixelsHolder::Pointer& holder = static_cast<IMBitmapLayer&>(*layer).layerPixelsHolder();
     return holder ? holder->_imageBuffer() : nullptr;
+}
+
+// Whether the layers palette shows the layer's row expanded in the document.
+bool isItemExpandedInDocument(const ZVDocument* document, const IMBaseLayer& layer)
+{
+    const ZVDocumentLayersPalette* palette = ZVDocumentLayersPalette::shared();
+    return document && palette && palette->isItemExpandedInDocument(document->uniqueID(), layer);
 }
 
 } // namespace
@@ -245,7 +253,7 @@ std::optional<QVariantMap> IMMagickWandOpenSave::ZVOSF_Save_ZVM_CustomMetaDataDi
     QVariantMap metadata = m_documentToUse ? m_documentToUse->ZVOSF_CustomClearedMetadata() : QVariantMap();
     QVariantList expansion;
     for (const std::shared_ptr<IMBaseLayer>& layer : m_magickWand.orderedLayersList()) {
-        const bool expanded = m_documentToUse && m_documentToUse->layeredState().isItemExpanded(*layer);
+        const bool expanded = isItemExpandedInDocument(m_documentToUse, *layer);
         expansion.append(QVariantMap{{QStringLiteral("_STATE_"), expanded}, {QStringLiteral("_ID_"), layer->uniqueID()}});
     }
     metadata.insert(QStringLiteral("_LAYERGROUPS_EXPANSION_STATES_"), expansion);
@@ -260,7 +268,7 @@ std::optional<QVariantMap> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerCustomInfoD
     QVariantMap info = layer->ZVOSF_LayerCustomInfoDictionary();
     if (layer->isGroupLayer())
         info.insert(QStringLiteral("_GROUP_IS_EXPANDED_"),
-                    m_documentToUse && m_documentToUse->layeredState().isItemExpanded(*layer));
+                    isItemExpandedInDocument(m_documentToUse, *layer));
     if (const ZVTextLayerStandIn* text = textLayer(layer)) {
         info.insert(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__KEY"),
                     QVariantMap{{QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__IS_BOX"), text->hasBox},

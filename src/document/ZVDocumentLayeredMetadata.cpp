@@ -3,6 +3,7 @@
 // settings that a layered open restores from it.
 
 #include "document/ZVDocument.h"
+#include "document/ZVDocumentServices.h"
 
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
@@ -32,14 +33,18 @@ QVariantMap ZVDocument::ZVOSF_CustomClearedMetadata() const
     const QString version = QCoreApplication::applicationVersion();
     metadata.insert(QStringLiteral("_ZV_VERSION_"), version);
     // Index sets are stored as arrays of indexes.
-    metadata.insert(QStringLiteral("_LAYERS_SELECTION_"), indexList(m_layeredState.layersPalette.selectionIndexes));
+    // The layers palette's values of this document, when it has them.
+    const ZVDocumentLayersPalette* layers = ZVDocumentLayersPalette::shared();
+    if (const auto rows = layers ? layers->selectionIndexesForDocument(m_uniqueID) : std::nullopt)
+        metadata.insert(QStringLiteral("_LAYERS_SELECTION_"), indexList(*rows));
     metadata.insert(QStringLiteral("_MASKS_SELECTION_"), indexList(m_layeredState.masksPalette.selectionIndexes));
     const ZVDocumentWindowController* controller = mainWindowController();
     const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
     metadata.insert(QStringLiteral("_IMAGE_ZOOM_"), double(view ? view->zoom() : 1.0f));
     metadata.insert(QStringLiteral("_IMAGE_VISIBLE_RECT_"),
                     stringFromRect(view ? view->clipViewVisibleRect() : platform::zeroRect));
-    metadata.insert(QStringLiteral("_LAYERS_VISIBLE_RECT_"), stringFromRect(m_layeredState.layersPalette.tableVisibleRect));
+    if (const auto rect = layers ? layers->tableVisibleRectForDocument(m_uniqueID) : std::nullopt)
+        metadata.insert(QStringLiteral("_LAYERS_VISIBLE_RECT_"), stringFromRect(*rect));
     metadata.insert(QStringLiteral("_MASKS_VISIBLE_RECT_"), stringFromRect(m_layeredState.masksPalette.tableVisibleRect));
     metadata.insert(QStringLiteral("_DOCUMENT_WINDOW_RECT_"),
                     stringFromRect(controller ? controller->windowFrame() : platform::zeroRect));

@@ -11,6 +11,7 @@
 #include "platform/Geometry.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -20,7 +21,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+class IMBaseLayer;
 class QWidget;
 class ZVDocument;
 class ZVDocumentViewInterfaceController;
@@ -173,6 +177,24 @@ public:
     virtual void reloadTable() = 0;
     // Forgets what it keeps for the document.
     virtual void _documentWithUniqueIDWillDealloc(const QString& uniqueID) = 0;
+
+    // The layered file's values of the palette, by document unique ID. What
+    // an open hands over waits for that document's first loadLayers.
+    using ExpansionStates = std::vector<std::pair<std::shared_ptr<IMBaseLayer>, bool>>;
+    virtual void setOpenSelectionIndexes(const QString& uniqueID, const QList<qint64>& indexes) {}
+    virtual void setVisibleTableRect(const QString& uniqueID, const platform::Rect& rect) {}
+    virtual void setOpenExpansionStates(const QString& uniqueID, const ExpansionStates& states) {}
+    // What a save writes: the document's own values, none when the palette
+    // has none for it.
+    virtual std::optional<QList<qint64>> selectionIndexesForDocument(const QString& uniqueID) const
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<platform::Rect> tableVisibleRectForDocument(const QString& uniqueID) const
+    {
+        return std::nullopt;
+    }
+    virtual bool isItemExpandedInDocument(const QString& uniqueID, const IMBaseLayer& layer) const { return false; }
 };
 
 // The masks palette, installed by the palette once it exists.

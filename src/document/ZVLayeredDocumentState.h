@@ -1,6 +1,6 @@
 #pragma once
 
-// What the layers and masks palettes, the slices controller and the print
+// What the masks palette, the slices controller and the print
 // settings keep of one document, held here as plain values until those parts
 // exist: a layered save reads them and a layered open sets them, so a file
 // carries them through unchanged.
@@ -44,23 +44,7 @@ struct ZVPaletteTableState {
 
 class ZVLayeredDocumentState {
 public:
-    using ExpansionStates = std::vector<std::pair<std::shared_ptr<IMBaseLayer>, bool>>;
-
-    ZVPaletteTableState layersPalette;
     ZVPaletteTableState masksPalette;
-
-    // The layers outline: whether it shows a layer expanded (by unique ID).
-    bool isItemExpanded(const IMBaseLayer& layer) const
-    {
-        const auto found = m_expanded.find(layer.uniqueID());
-        return found != m_expanded.end() && found->second;
-    }
-    void setItemExpanded(const IMBaseLayer& layer, bool expanded) { m_expanded[layer.uniqueID()] = expanded; }
-    void setOpenExpansionStates(const ExpansionStates& states)
-    {
-        for (const auto& [layer, expanded] : states)
-            setItemExpanded(*layer, expanded);
-    }
 
     // The slices, each as its information dictionary ("ZVSliceRectKey" a
     // rectangle string), in order.
@@ -84,7 +68,4 @@ public:
         }
         return kept;
     }
-
-private:
-    std::map<QString, bool> m_expanded;
 };

@@ -134,4 +134,6 @@ public:
 
     // Reloads the list from the document's saved masks.
     virtual void loadMasks() = 0;
+    // Redraws the masks' thumbnails (none: of all rows).
+    virtual void updateThumbnailOfMasks(const IMLayerList* layers) {}
 };

@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+class IMBaseLayer;
 class IMMagickWand;
 class IMSelectionLayer;
 class IMSelectionMoveLayer;
@@ -101,4 +102,7 @@ public:
     // nothing while none floats.
     virtual void endSelectionContentMove() = 0;
     virtual void endSelectionContentMoveWithCompositing(bool compositing, bool registerUndo) = 0;
+    // The layer the floating content came from; none until floating content
+    // keeps it.
+    virtual std::shared_ptr<IMBaseLayer> _layerWithSelectionContentLayerAttached() const { return nullptr; }
 };

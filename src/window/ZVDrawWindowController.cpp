@@ -6,13 +6,13 @@
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
-#include "window/ZVLayersPaletteStandIn.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <QApplication>
@@ -119,7 +119,7 @@ ZVDrawWindowController::ZVDrawWindowController(ZVDocument& document)
       m_viewDocument(std::make_unique<ViewDocument>(document))
 {
     // The layers palette is loaded before the first document window shows.
-    ZVLayersPaletteStandIn::sharedInstance().window();
+    ZVPalettesController::sharedPalettesController()->windowForPalette(ZVPalettesController::LayersPalette);
 }
 
 ZVDrawWindowController::~ZVDrawWindowController()
@@ -668,6 +668,9 @@ void ZVDrawWindowController::windowDidResignKey()
 
 void ZVDrawWindowController::windowDidBecomeMain()
 {
+    // The application announces the resigning; the layers palette follows both.
+    platform::NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("NSWindowDidBecomeMainNotification"), window());
     if (!m_view)
         return;
     m_view->resetQuartzEraseCache();

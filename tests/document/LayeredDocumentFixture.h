@@ -29,6 +29,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,46 @@ inline IMBitmapLayerMask::Pointer layerMask(int width, int height, platform::Poi
 //   background    bitmap, linked with top
 // and one saved mask, guides, rulers values, slices, print settings,
 // palette state, keywords and file properties.
+// A layers palette that keeps the file's values per document, as the real
+// one does for the documents it showed.
+class FileStateLayersPalette : public ZVDocumentLayersPalette {
+public:
+    FileStateLayersPalette() { setShared(this); }
+    ~FileStateLayersPalette() override { setShared(nullptr); }
+    void loadLayers() override {}
+    void reloadTable() override {}
+    void _documentWithUniqueIDWillDealloc(const QString&) override {}
+    void setOpenSelectionIndexes(const QString& id, const QList<qint64>& rows) override { selection[id] = rows; }
+    void setVisibleTableRect(const QString& id, const platform::Rect& rect) override { visibleRect[id] = rect; }
+    void setOpenExpansionStates(const QString& id, const ExpansionStates& states) override
+    {
+        for (const auto& [layer, state] : states)
+            expanded[id][layer.get()] = state;
+    }
+    std::optional<QList<qint64>> selectionIndexesForDocument(const QString& id) const override
+    {
+        const auto found = selection.find(id);
+        return found == selection.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<platform::Rect> tableVisibleRectForDocument(const QString& id) const override
+    {
+        const auto found = visibleRect.find(id);
+        return found == visibleRect.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool isItemExpandedInDocument(const QString& id, const IMBaseLayer& layer) const override
+    {
+        const auto found = expanded.find(id);
+        if (found == expanded.end())
+            return false;
+        const auto state = found->second.find(&layer);
+        return state != found->second.end() && state->second;
+    }
+
+    std::map<QString, QList<qint64>> selection;
+    std::map<QString, platform::Rect> visibleRect;
+    std::map<QString, std::map<const IMBaseLayer*, bool>> expanded;
+};
+
 inline void buildRichDocument(ZVDocument& document)
 {
     IMMagickWand& model = document.magickWand();
@@ -163,9 +204,12 @@ inline void buildRichDocument(ZVDocument& document)
                                             {"cachedPreview", QByteArray("x")}});
     state.addSliceWithRect({12, 0, 12, 10}, {{"ZVSliceNameKey", "side"}, {"ZVSliceUniqueIDKey", "S2"}});
     state.documentLastSliceInfo = QVariantMap{{"format", "PNG"}};
-    state.layersPalette = {{1, 3}, {0, 10, 200, 300}};
     state.masksPalette = {{0}, {0, 0, 200, 40}};
-    state.setItemExpanded(*group, true);
+    if (auto* layers = dynamic_cast<FileStateLayersPalette*>(ZVDocumentLayersPalette::shared())) {
+        layers->setOpenSelectionIndexes(document.uniqueID(), {1, 3});
+        layers->setVisibleTableRect(document.uniqueID(), {0, 10, 200, 300});
+        layers->setOpenExpansionStates(document.uniqueID(), {{group, true}});
+    }
     if (ZVDocumentInfoPanelController* info = document.documentInfoPanelController())
         info->setDocumentKeywordList({"sky", "sea"});
     document.setPrintInfo({{"orientation", 1}, {"scale", 0.5}});

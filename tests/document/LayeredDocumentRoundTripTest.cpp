@@ -38,6 +38,7 @@ protected:
     }
 
     RendererInstalled m_renderer;
+    FileStateLayersPalette m_layers;
 };
 
 TEST_F(LayeredDocumentRoundTripTest, theTreeAndEveryLayerPropertyComeBackAsSaved)
@@ -159,10 +160,11 @@ TEST_F(LayeredDocumentRoundTripTest, linksSavedMasksTextValuesAndExpansionComeBa
     EXPECT_EQ(caption->layerSize(), (platform::Size{30, 12}));
 
     const ZVLayeredDocumentState& state = opened->layeredState();
-    EXPECT_TRUE(state.isItemExpanded(*layerNamed(*opened, "Group")));
-    EXPECT_FALSE(state.isItemExpanded(*layerNamed(*opened, "Nested")));
-    EXPECT_EQ(state.layersPalette.selectionIndexes, (QList<qint64>{1, 3}));
-    EXPECT_EQ(state.layersPalette.tableVisibleRect, (platform::Rect{0, 10, 200, 300}));
+    // The layers palette gets the file's values for the opened document.
+    EXPECT_TRUE(m_layers.isItemExpandedInDocument(opened->uniqueID(), *layerNamed(*opened, "Group")));
+    EXPECT_FALSE(m_layers.isItemExpandedInDocument(opened->uniqueID(), *layerNamed(*opened, "Nested")));
+    EXPECT_EQ(m_layers.selectionIndexesForDocument(opened->uniqueID()), (QList<qint64>{1, 3}));
+    EXPECT_EQ(m_layers.tableVisibleRectForDocument(opened->uniqueID()), (platform::Rect{0, 10, 200, 300}));
     EXPECT_EQ(state.masksPalette.selectionIndexes, (QList<qint64>{0}));
     ASSERT_TRUE(opened->documentInfoPanelController());
     EXPECT_EQ(opened->documentInfoPanelController()->getDocumentKeywordList(), (QStringList{"sky", "sea"}));

@@ -8,7 +8,6 @@
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
-#include "window/ZVLayersPaletteStandIn.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <QScreen>
@@ -26,9 +25,10 @@ TEST_F(ZVDrawWindowControllerTest, EveryRedrawRequestChecksTheModelAndMarksTheWh
 {
     if (!canShowOpenGL())
         GTEST_SKIP() << "needs a display with OpenGL";
-    const int requestsBefore = ZVLayersPaletteStandIn::sharedInstance().windowRequests();
     ZVDrawWindowController& controller = makeDocument({120, 80});
-    EXPECT_EQ(ZVLayersPaletteStandIn::sharedInstance().windowRequests(), requestsBefore + 1);
+    // The layers palette is loaded before the window shows.
+    EXPECT_TRUE(ZVPalettesController::sharedPalettesController()->loadedPalettes().count(
+        ZVPalettesController::LayersPalette));
     ZVView* view = controller.view();
     controller.documentWindow()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.documentWindow()));

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the application shell asks of the layers palette: its queries and the
+// keys for the next and previous layer. The commands come with their changes.
+
+#include "app/ZVShellServices.h"
+
+class ZVLayersShellService : public ZVShellLayers {
+public:
+    bool hasDocument() const override;
+    ZVLayerList layers() const override;
+    ZVLayerList selectedLayersForPropertiesChangingWithMasksFiltered() const override;
+    ZVLayerList selectedLayersForPropertiesChanging() const override;
+    std::shared_ptr<IMBaseLayer> selectedLayerForPropertiesChanging() const override;
+    ZVLayerList selectedLayers() const override;
+    ZVLayerList outlineRows() const override;
+    bool isCurrentSelectionMaskLayer() const override;
+    bool TT_selectedRowWillChangeByClickingWindowPoint(QPoint point) const override;
+    bool selectedLayersPreservingTransparency() const override;
+    bool isCurrentViewDoingSaveForWeb() const override;
+    bool isCurrentViewDoingCrop() const override;
+    void selectLayers(const ZVLayerList& layers) override;
+    bool selectNextVisibleLayer() override;
+    bool selectPreviousVisibleLayer() override;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the layers palette tests share: documents with windows (as the
+// window tests make them) whose image models get a selection model the test
+// drives, the process-wide palette made fresh for each test, and layers made
+// by name.
+
+#include "../model/SelectionTestSupport.h"
+#include "../window/WindowTestSupport.h"
+
+#include "controls/UmbraPanel.h"
+#include "layers_palette/ZVLayersController.h"
+#include "layers_palette/ZVLayersOutlineView.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMRootLayer.h"
+#include "model/ZVLinkedLayersGroup.h"
+
+#include <memory>
+#include <vector>
+
+namespace layerspalettetest {
+
+class TestSelection : public selectiontest::StandInSelectionServices {
+public:
+    bool hasSelection() const override { return bool(selection); }
+    std::shared_ptr<IMSelectionLayer> selectionLayer() override { return selection; }
+    bool hasSelectionContent() const override { return bool(content); }
+    std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return content; }
+    std::shared_ptr<IMBaseLayer> _layerWithSelectionContentLayerAttached() const override { return attached; }
+    void endSelectionContentMove() override
+    {
+        ++commits;
+        content.reset();
+        attached.reset();
+    }
+
+    std::shared_ptr<IMSelectionLayer> selection;
+    std::shared_ptr<IMSelectionMoveLayer> content;
+    std::shared_ptr<IMBaseLayer> attached;
+    int commits = 0;
+};
+
+class LayersPaletteFixture : public windowtest::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); },
+                                        .makeSelectionController =
+                                            [this]() -> std::shared_ptr<IMSelectionServices> {
+                                                auto selection = std::make_shared<TestSelection>();
+                                                selections.push_back(selection);
+                                                return selection;
+                                            }});
+        palette = &ZVLayersController::sharedInstance();
+    }
+    void TearDown() override
+    {
+        ZVLayersController::releaseSharedInstance();
+        WindowFixture::TearDown();
+    }
+
+    struct Document {
+        ZVDrawWindowController* controller;
+        ZVDocument* document;
+        TestSelection* selection;
+        IMRootLayer& root() const { return *document->magickWand().rootLayer(); }
+    };
+    // A document whose only layers are the given ones, top first.
+    Document makeLayeredDocument(const std::vector<IMBaseLayer::Pointer>& layers)
+    {
+        ZVDrawWindowController& controller = makeDocument({40, 30});
+        auto* document = dynamic_cast<ZVDocument*>(controller.document());
+        IMRootLayer& root = *document->magickWand().rootLayer();
+        root.removeAllSublayers();
+        for (const auto& layer : layers)
+            root.addSublayer(layer);
+        return {&controller, document, selections.back().get()};
+    }
+    void show(const Document& document) { palette->setMainWindow(document.controller->window()); }
+
+    static IMBitmapLayer::Pointer bitmap(const QString& name, int opacity = 100, int blend = 39)
+    {
+        auto layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(
+                                                              ZVImageBuffer::initWithSize({4, 4})),
+                                                          name);
+        layer->setOpacity(opacity);
+        layer->setCompositeOperator(blend);
+        return layer;
+    }
+    static IMGroupLayer::Pointer group(const QString& name, const std::vector<IMBaseLayer::Pointer>& children)
+    {
+        auto layer = IMGroupLayer::create();
+        layer->setName(name);
+        for (const auto& child : children)
+            layer->addSublayer(child);
+        return layer;
+    }
+    static std::shared_ptr<IMBitmapLayerMask> addMask(const IMBitmapLayer::Pointer& layer, bool linked = true)
+    {
+        layer->setLayerMask(IMBitmapLayerMask::newLayerMask());
+        layer->setIsLinkedWithMask(linked);
+        return layer->layerMask();
+    }
+
+    ZVLayersOutlineView& outline() const { return *palette->layersOutlineView(); }
+
+    ZVLayersController* palette = nullptr;
+    std::vector<std::shared_ptr<TestSelection>> selections;
+};
+
+} // namespace layerspalettetest
