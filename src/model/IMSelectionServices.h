@@ -25,6 +25,7 @@
 #include <vector>
 
 class IMBaseLayer;
+class IMBitmapLayer;
 class IMMagickWand;
 class IMSelectionLayer;
 class IMSelectionMoveLayer;
@@ -102,7 +103,6 @@ public:
     // nothing while none floats.
     virtual void endSelectionContentMove() = 0;
     virtual void endSelectionContentMoveWithCompositing(bool compositing, bool registerUndo) = 0;
-    // The layer the floating content came from; none until floating content
-    // keeps it.
-    virtual std::shared_ptr<IMBaseLayer> _layerWithSelectionContentLayerAttached() const { return nullptr; }
+    // The layer the floating content is attached to; none while none floats.
+    virtual std::shared_ptr<IMBitmapLayer> _layerWithSelectionContentLayerAttached() const { return nullptr; }
 };

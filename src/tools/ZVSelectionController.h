@@ -299,7 +299,7 @@ public:
     void endSelectionContentMove() override { endSelectionContentMoveWithCompositing(true, true); }
     void endSelectionContentMoveWithCompositing(bool compositing, bool registerUndo) override;
     // The layer the content rides on.
-    std::shared_ptr<IMBitmapLayer> _layerWithSelectionContentLayerAttached() const;
+    std::shared_ptr<IMBitmapLayer> _layerWithSelectionContentLayerAttached() const override;
     // Content is composited when it is set down, not before.
     void _compositeSelectionMoveWandIfNeeded() {}
     // The content's mask moved: the selection follows.

@@ -28,7 +28,7 @@ public:
     std::shared_ptr<IMSelectionLayer> selectionLayer() override { return selection; }
     bool hasSelectionContent() const override { return bool(content); }
     std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return content; }
-    std::shared_ptr<IMBaseLayer> _layerWithSelectionContentLayerAttached() const override { return attached; }
+    std::shared_ptr<IMBitmapLayer> _layerWithSelectionContentLayerAttached() const override { return attached; }
     void endSelectionContentMove() override
     {
         ++commits;
@@ -38,7 +38,7 @@ public:
 
     std::shared_ptr<IMSelectionLayer> selection;
     std::shared_ptr<IMSelectionMoveLayer> content;
-    std::shared_ptr<IMBaseLayer> attached;
+    std::shared_ptr<IMBitmapLayer> attached;
     int commits = 0;
 };
 
