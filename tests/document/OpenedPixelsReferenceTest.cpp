@@ -141,12 +141,13 @@ std::vector<ReferenceCase> referenceCases()
         {"palette PNG with transparency", "png",
          [=] { return encodePNG(withFewColours(translucent), pngWith(PNGOptions::Type::palette)); },
          {{37, 23, 0xda19d8caedf6d75f}}},
+        // A tagged palette keeps its entries (it was once converted into Generic RGB).
         {"palette PNG with sRGB profile", "png",
          [=] {
              return encodePNG(withFewColours(opaque), pngWith(PNGOptions::Type::palette,
                                                               [](PNGOptions& o) { o.profile = sRGBProfile(); }));
          },
-         {{37, 23, 0x6ce60c129d7b2b88}}},
+         {{37, 23, 0x1baac80699723bb0}}},
         {"16-bit PNG", "png", [=] { return encodePNG16(translucent, 100); }, {{37, 23, 0x326878c0901a69d6}}},
         {"RGB TIFF", "tif", [=] { return encodeTIFF({{.image = opaque, .type = TIFFType::rgb}}); },
          {{37, 23, 0x8827076498aeb4eb}}},

@@ -134,7 +134,8 @@ TEST(BMPReader, RunLengthFilesOpenWithTheirPixels)
             = openAll(QStringLiteral("runs.bmp"), encodeRunLengthBMP(bits, width, rows, palette));
         ASSERT_EQ(callbacks.size(), 1u);
         EXPECT_EQ(differenceBetween(callbacks[0].image(), expected), "");
-        EXPECT_TRUE(callbacks[0].fileIsNotRGB);
+        // A palette keeps its entries: the values are the file's own.
+        EXPECT_FALSE(callbacks[0].fileIsNotRGB);
     }
 }
 

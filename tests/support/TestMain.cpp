@@ -114,7 +114,12 @@ public:
             return false;
         m_server = ::fork();
         if (m_server == 0) {
-            ::close(numberPipe[0]);
+            // The server must hold nothing of ours open: a death test's parent
+            // waits for the end of its status pipe.
+            for (int fd = 3; fd < 1024; ++fd) {
+                if (fd != numberPipe[1])
+                    ::close(fd);
+            }
             const std::string fd = std::to_string(numberPipe[1]);
             const int devNull = ::open("/dev/null", O_WRONLY);
             if (devNull >= 0)
@@ -140,6 +145,8 @@ public:
         }
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
         ::unsetenv("XAUTHORITY");
+        // Programs the test starts again (death tests, launches) share this server.
+        ::unsetenv("ZV_TEST_PRIVATE_DISPLAY");
         return true;
     }
     ~PrivateDisplay()
