@@ -270,8 +270,9 @@ TEST_F(LayeredTextLayersMemoryTest, textLayersBeyondTheOpensBudgetAreRefusedBefo
 
 TEST_F(LayeredTextLayersMemoryTest, aTextLayerWhosePixelsCannotBeAllocatedFailsTheOpen)
 {
-    // 10000 × 10000 with margins is 12000 × 12000: 576 MB where 512 MB are left.
-    ASSERT_TRUE(writeBytes(m_path, withLargeTextLayers(savedTextLayers(m_path, 1), 10000)));
+    // 20000 × 20000 with margins is 24000 × 24000: 2.3 GB where 512 MB are
+    // left, far more than any mapping the process may drop meanwhile.
+    ASSERT_TRUE(writeBytes(m_path, withLargeTextLayers(savedTextLayers(m_path, 1), 20000)));
     EXPECT_EXIT(openWithLimitedMemory(m_path, std::size_t(512) << 20, QStringLiteral("text layer")),
                 testing::ExitedWithCode(0), "");
 }
