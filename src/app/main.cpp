@@ -20,6 +20,7 @@
 #include "model/IMMagickWand.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
+#include "paint/ZVEyeDropperTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     };
     toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
     ZVDualColorWell::installToolsControllerServices(toolServices);
+    ZVEyeDropperTool::installInToolsController(toolServices);
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
     // The palette tools of later folders take their placeholders' places here,
