@@ -85,21 +85,31 @@ class EyeDropperViewTest : public EyeDropperFixture {};
 
 TEST_F(EyeDropperViewTest, canvasSampleIsTheWorkingSpaceColourWithOrWithoutAnEmbeddedProfile)
 {
+    struct Case {
+        Pixel pixel;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {{10, 20, 30}, {10, 20, 30}},
+        // Premultiplied half-transparent red counts as full red.
+        {{128, 0, 0, 128}, {255, 0, 0}},
+    };
     for (const ci::ColorSpace& embedded : {ci::ColorSpace(), wideGamutSpace()}) {
-        ZVView& view = showDocument(20, 16, {{10, 20, 30}}, embedded);
-        ZVEyeDropperView& loupe = selectEyeDropper();
-        movePointer(pointOverPixel(view, 5, 4));
-        loupe.captureColor();
-        ASSERT_TRUE(loupe.color());
-        EXPECT_EQ(eightBit(loupe.color()->components), (std::array<int, 3>{10, 20, 30}));
-        EXPECT_EQ(loupe.color()->colorSpace, embedded.isNull() ? ci::ColorSpace::genericRGB() : embedded);
-        EXPECT_EQ(tool().values(), (std::array<int, 3>{10, 20, 30}));
-        // The shared colours hold Generic RGB, which this wide-gamut colour lies outside.
-        if (embedded.isNull()) {
-            tool().updateWithEventPoint({});
-            EXPECT_EQ(eightBit(*colors().foregroundColor()), (std::array<int, 3>{10, 20, 30}));
+        for (const Case& c : cases) {
+            ZVView& view = showDocument(20, 16, {c.pixel}, embedded);
+            ZVEyeDropperView& loupe = selectEyeDropper();
+            movePointer(pointOverPixel(view, 5, 4));
+            loupe.captureColor();
+            ASSERT_TRUE(loupe.color());
+            EXPECT_EQ(eightBit(loupe.color()->components), c.expected);
+            EXPECT_EQ(loupe.color()->colorSpace, embedded.isNull() ? ci::ColorSpace::genericRGB() : embedded);
+            EXPECT_EQ(tool().values(), c.expected);
+            // The shared colours hold Generic RGB, which the wide-gamut colours lie outside.
+            if (embedded.isNull()) {
+                tool().updateWithEventPoint({});
+                EXPECT_EQ(eightBit(*colors().foregroundColor()), c.expected);
+            }
+            view.window()->hide();
         }
-        view.window()->hide();
     }
 }
 
@@ -135,6 +145,20 @@ TEST_F(EyeDropperViewTest, canvasSampleSquareIsCutByTheImageAndCoversTheWholeSiz
     // From the screen the same capture took one 18 × 18 square only.
     ASSERT_EQ(grabs.size(), 1u);
     EXPECT_EQ(grabs[0].size(), QSize(18, 18));
+}
+
+TEST_F(EyeDropperViewTest, nearTheScreensCornersTheGrabLiesWhollyOnTheScreen)
+{
+    ZVEyeDropperView& loupe = selectEyeDropper();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QPoint corner : {screen.topLeft() + QPoint(3, 8), screen.bottomRight() - QPoint(8, 2)}) {
+        movePointer(corner);
+        grabs.clear();
+        loupe.captureColor();
+        ASSERT_EQ(grabs.size(), 1u);
+        EXPECT_TRUE(screen.contains(grabs[0])) << corner.x() << "," << corner.y();
+        EXPECT_EQ(loupe.snapshot().size(), QSize(18, 18));
+    }
 }
 
 TEST_F(EyeDropperViewTest, aTransparentCanvasKeepsTheScreenColourOfTheCheckerboard)
