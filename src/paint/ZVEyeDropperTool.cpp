@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -110,13 +111,15 @@ QWidget* ZVEyeDropperTool::makeOptionsView()
     page->setObjectName(settingsIdentifier());
     auto* layout = new QVBoxLayout(page);
 
+    // The loupe with the read-out beside it, the sample size below.
+    auto* top = new QHBoxLayout;
     m_loupeHolder = new QWidget(page);
     m_loupeHolder->setFixedSize(ZVEyeDropperView::kWidth, ZVEyeDropperView::kHeight);
     if (m_eyeView) {
         m_eyeView->setParent(m_loupeHolder);
         m_eyeView->move(0, 0);
     }
-    layout->addWidget(m_loupeHolder);
+    top->addWidget(m_loupeHolder, 0, Qt::AlignTop);
 
     auto* readOut = new QGridLayout;
     const char* names[] = {"R:", "G:", "B:"};
@@ -124,9 +127,13 @@ QWidget* ZVEyeDropperTool::makeOptionsView()
     for (int i = 0; i < 3; ++i) {
         readOut->addWidget(new QLabel(ZVLocalizedString(names[i])), i, 0);
         *fields[i] = new QLabel;
+        (*fields[i])->setMinimumWidth((*fields[i])->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
         readOut->addWidget(*fields[i], i, 1);
     }
-    layout->addLayout(readOut);
+    readOut->setColumnStretch(2, 1);
+    readOut->setRowStretch(3, 1);
+    top->addLayout(readOut);
+    layout->addLayout(top);
 
     m_modePopUp = new UmbraPopUpButton(page);
     for (const Mode& mode : modes()) {

@@ -99,13 +99,17 @@ QImage ZVEyeDropperView::loupeImage()
         frame.fill(Qt::transparent);
         QPainter painter(&frame);
         painter.setRenderHint(QPainter::Antialiasing);
-        // The lens rim along the clip's circle.
-        const QRectF lens(25, kHeight - 12 - 120, 120, 120);
-        painter.setPen(QPen(QColor(40, 40, 40), 4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(lens.adjusted(2, 2, -2, -2));
-        painter.setPen(QPen(QColor(200, 200, 200, 200), 1));
-        painter.drawEllipse(lens.adjusted(4.5, 4.5, -4.5, -4.5));
+        // A dark rim inside the lens's whole outline, the straight edges too,
+        // with a thin light ring just inside it.
+        const QPainterPath lens = lensClip();
+        const auto band = [&lens](double width) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(width);
+            return stroker.createStroke(lens).intersected(lens);
+        };
+        const QPainterPath rim = band(7);
+        painter.fillPath(rim, QColor(40, 40, 40));
+        painter.fillPath(band(9).subtracted(rim), QColor(200, 200, 200, 200));
         // The pixel under the pointer: the grab's centre block.
         painter.setRenderHint(QPainter::Antialiasing, false);
         const int centre = kGrabSide / 2;
