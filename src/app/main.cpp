@@ -24,6 +24,7 @@
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     ZVViewCollaborators viewCollaborators;
     addDocumentWindowCollaborators(viewCollaborators);
     addToolsCollaborators(viewCollaborators);
+    addActionTipCollaborators(viewCollaborators);
     ZVView::setCollaborators(std::move(viewCollaborators));
     // The tools reach the document window controllers and the application.
     ZVToolsController::Services& toolServices = ZVToolsController::services();
@@ -126,12 +128,14 @@ int main(int argc, char** argv)
     ZVLayersController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
+    installActionTipShellService();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();
     };
+    addActionTipCollaborators(documentCollaborators);
     ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);

@@ -1,5 +1,7 @@
 #include "window/ZVDrawWindowController.h"
 
+#include "window/ZVActionTipAnimator.h"
+
 #include "app/ZVApplication.h"
 #include "app/ZVPalettesController.h"
 #include "document/ZVDocument.h"
@@ -10,6 +12,7 @@
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
@@ -693,6 +696,8 @@ void ZVDrawWindowController::windowWillClose()
     if (m_closing)
         return;
     m_closing = true;
+    if (ZVActionTipAnimator* tips = ZVActionTipAnimator::sharedAnimatorIfExists())
+        tips->documentWillClose(m_document);
     if (m_document) {
         if (platform::UndoManager* manager = m_document->undoManager())
             manager->removeAllActions();
