@@ -116,12 +116,14 @@ int main(int argc, char** argv)
             window->imageChangedInRect(rect);
     };
     toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
+    toolServices.isFullScreen = [&application] { return application.isFullScreen(); };
     ZVDualColorWell::installToolsControllerServices(toolServices);
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::sharedInstance();
+    ZVToolsController::installPaletteWindowProviders();
     // The layers palette answers for the model, the documents and the shell.
     ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
         ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });

@@ -519,6 +519,9 @@ void ZVDrawWindowController::toggleQuickMask()
     }
     IMMagickWand& model = m_document->magickWand();
     const bool quickMask = !model.isQuickMaskMode();
+    // The tools palette's mode buttons follow.
+    if (ZVViewToolsController* tools = ZVView::collaborators().toolsController ? ZVView::collaborators().toolsController() : nullptr)
+        tools->setMaskModeMatrixToTag(quickMask ? 1 : 0);
     model.setQuickMaskMode(quickMask, true);
     model.setDirty(true);
     redrawWithThreads(false);
