@@ -3,6 +3,7 @@
 #include "controls/UmbraImages.h"
 #include "tools/ZVToolsPaletteImages.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -97,7 +98,9 @@ ZVClickAnimator::~ZVClickAnimator()
 {
     m_animation->setDelegate(nullptr);
     m_animation->stopAnimation();
-    delete m_window;
+    // Widgets cannot outlive the application object; at exit the process keeps them.
+    if (QCoreApplication::instance())
+        delete m_window;
 }
 
 ZVAnimation* ZVClickAnimator::animation() const { return m_animation; }

@@ -1,5 +1,6 @@
 #include "tools/ZVToolsController.h"
 
+#include "app/ZVApplication.h"
 #include "app/ZVPalettesController.h"
 #include "controls/UmbraPanel.h"
 #include "model/IMMagickWand.h"
@@ -156,7 +157,7 @@ ZVToolsController::ZVToolsController()
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::focusWindowChanged, this, [this] { activeWindowChanged(); });
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    m_fullScreenObserver = center.addObserver(QStringLiteral("ZVFullScreenModeChanged"), nullptr,
+    m_fullScreenObserver = center.addObserver(ZVApplication::FullScreenModeChangedNotification, nullptr,
                                               [this](const platform::Notification&) { _fsModeChanged(); });
     m_paletteWillAppearObserver = center.addObserver(
         ZVPalettesController::PaletteWillAppearNotification, nullptr, [this](const platform::Notification& n) {
@@ -171,8 +172,10 @@ ZVToolsController::~ZVToolsController()
     platform::NotificationCenter::defaultCenter().removeObserver(m_fullScreenObserver);
     platform::NotificationCenter::defaultCenter().removeObserver(m_paletteWillAppearObserver);
     // Widgets cannot outlive the application object; at exit the process keeps them.
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
+        (void)m_toolAnimator.release();
         return;
+    }
     m_toolAnimator.reset();
     delete m_toolsWindow.data();
     delete m_toolOptionsWindow.data();

@@ -148,7 +148,9 @@ ZVActionTipAnimator::ZVActionTipAnimator()
 ZVActionTipAnimator::~ZVActionTipAnimator()
 {
     m_group->stop();
-    delete m_tipWidget.data();
+    // Widgets cannot outlive the application object; at exit the process keeps them.
+    if (QCoreApplication::instance())
+        delete m_tipWidget.data();
 }
 
 QFont ZVActionTipAnimator::messageFont()
