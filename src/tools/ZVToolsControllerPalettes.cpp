@@ -24,6 +24,9 @@ namespace {
 // The palette's layout, in points below the title strip.
 constexpr int titleStripHeight = 24;
 constexpr int margin = 6;
+// Wide enough for the title beside the close button and for the enlarged
+// icon over a cell of the right column.
+constexpr int sideMargin = 10;
 constexpr int matrixRows = 9;
 constexpr int colorWellHeight = 44;
 constexpr int gap = 6;
@@ -70,7 +73,7 @@ void ZVToolsController::loadToolsWindow()
     const QSizeF cell = ZVToolCell::frameImage().deviceIndependentSize();
     const int matrixWidth = int(2 * cell.width());
     const int matrixHeight = int(matrixRows * cell.height());
-    const int width = matrixWidth + 2 * margin;
+    const int width = matrixWidth + 2 * sideMargin;
     const int buttonHeight = int(cell.height());
     const int height =
         titleStripHeight + margin / 2 + matrixHeight + gap + colorWellHeight + gap + 2 * buttonHeight + gap + margin;
@@ -84,7 +87,7 @@ void ZVToolsController::loadToolsWindow()
     QWidget* content = panel->contentView();
 
     auto* matrix = new ZVToolsMatrix(matrixRows, *this, content);
-    matrix->setGeometry(margin, y, matrixWidth, matrixHeight);
+    matrix->setGeometry(sideMargin, y, matrixWidth, matrixHeight);
     for (int index = 0; index < matrixRows * 2; ++index) {
         ZVPlatformButtonCell* each = matrix->cellAtRow(index / 2, index % 2);
         const int tag = index + 1;
@@ -99,7 +102,7 @@ void ZVToolsController::loadToolsWindow()
     // The shared colours put their dual colour well here.
     auto* holder = new QWidget(content);
     holder->setObjectName(QStringLiteral("colorWellHolder"));
-    holder->setGeometry(margin, y, matrixWidth, colorWellHeight);
+    holder->setGeometry(sideMargin, y, matrixWidth, colorWellHeight);
     m_colorWellHolder = holder;
     y += colorWellHeight + gap;
 
@@ -109,7 +112,7 @@ void ZVToolsController::loadToolsWindow()
             makeToolStyleButton(content, QStringLiteral("maskMode%1").arg(tag),
                                 UmbraImages::imageNamed(QString::fromLatin1(maskImages[tag])), tag,
                                 [this, tag](QWidget*) { switchMaskOrSimpleMode(tag); });
-        button->setGeometry(margin + tag * int(cell.width()), y, int(cell.width()), buttonHeight);
+        button->setGeometry(sideMargin + tag * int(cell.width()), y, int(cell.width()), buttonHeight);
         m_maskModeButtons[tag] = button;
     }
     y += buttonHeight + gap;

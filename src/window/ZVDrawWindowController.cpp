@@ -1,7 +1,5 @@
 #include "window/ZVDrawWindowController.h"
 
-#include "window/ZVActionTipAnimator.h"
-
 #include "app/ZVApplication.h"
 #include "app/ZVPalettesController.h"
 #include "document/ZVDocument.h"
@@ -520,7 +518,8 @@ void ZVDrawWindowController::toggleQuickMask()
     IMMagickWand& model = m_document->magickWand();
     const bool quickMask = !model.isQuickMaskMode();
     // The tools palette's mode buttons follow.
-    if (ZVViewToolsController* tools = ZVView::collaborators().toolsController ? ZVView::collaborators().toolsController() : nullptr)
+    const ZVViewCollaborators& collaborators = ZVView::collaborators();
+    if (ZVViewToolsController* tools = collaborators.toolsController ? collaborators.toolsController() : nullptr)
         tools->setMaskModeMatrixToTag(quickMask ? 1 : 0);
     model.setQuickMaskMode(quickMask, true);
     model.setDirty(true);
