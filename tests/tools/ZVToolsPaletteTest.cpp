@@ -18,7 +18,6 @@
 #include "controls/ZVCustomAnimation.h"
 #include "support/TestEnvironment.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTest>
@@ -206,7 +205,7 @@ TEST_F(ZVToolsPaletteTest, ThePaletteAsTheLookingEyeSeesIt)
     QApplication::processEvents();
     const QImage shot = toolsController().toolsWindow()->grab().toImage();
     EXPECT_EQ(shot.size(), toolsController().toolsWindow()->size());
-    shot.save(QDir(zvtest::isolatedRoot()).filePath(QStringLiteral("tools-palette.png")));
+    EXPECT_TRUE(zvtest::saveScreenshot(shot, QStringLiteral("tools-palette.png")));
 }
 
 // The mask-mode buttons over a real document window.

@@ -10,7 +10,6 @@
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentWindow.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QParallelAnimationGroup>
 
@@ -184,7 +183,7 @@ TEST_F(ZVActionTipAnimatorTest, TheTipShowsTheDarkPlateWithTheMessage)
     at(480);
     QApplication::processEvents();
     const QImage shot = controller.documentWindow()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(QDir(zvtest::isolatedRoot()).filePath(QStringLiteral("action-tip.png")));
+    EXPECT_TRUE(zvtest::saveScreenshot(shot, QStringLiteral("action-tip.png")));
     const QRect plate = tips().plateRect();
     const QColor canvas = shot.pixelColor(plate.left() - 20, plate.center().y());
     // Black at 0.6 over the grey canvas, inside the rounded corners.
