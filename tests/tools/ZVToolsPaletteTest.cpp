@@ -142,6 +142,12 @@ TEST_F(ZVToolsPaletteTest, ThePalettesManagerShowsTheseWindowsAndTheOptionsShowT
     EXPECT_EQ(palettes->windowForPalette(ZVPalettesController::ToolsPalette), toolsController().toolsWindow());
     EXPECT_EQ(palettes->windowForPalette(ZVPalettesController::ToolOptionsPalette),
               toolsController().toolOptionsWindow());
+    // The animation view takes the tools window's frame as the window appears.
+    UmbraPanel* tools = toolsController().toolsWindow();
+    tools->resize(tools->width() + 10, tools->height() + 20);
+    toolsController().showWindow();
+    EXPECT_TRUE(toolsController().windowVisible());
+    EXPECT_EQ(toolsController().animationView()->geometry(), QRect(QPoint(0, 0), tools->size()));
 
     toolsController().changeTool(brushTag);
     toolsController().showToolOptionsWindow();
