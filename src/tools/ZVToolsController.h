@@ -166,7 +166,7 @@ public:
     bool toolOptionsWindowVisible() const;
     // The animation view follows the tools window when it appears.
     void toolsPaletteWillAppear();
-    // Parts of the tools window (made with it).
+    // What the tools window holds (made with it).
     ZVToolsMatrix* toolsMatrix();
     QWidget* animationView();
     ZVToolAnimator* toolAnimator();
