@@ -25,6 +25,7 @@
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     ZVViewCollaborators viewCollaborators;
     addDocumentWindowCollaborators(viewCollaborators);
     addToolsCollaborators(viewCollaborators);
+    addActionTipCollaborators(viewCollaborators);
     ZVView::setCollaborators(std::move(viewCollaborators));
     // The tools reach the document window controllers and the application.
     ZVToolsController::Services& toolServices = ZVToolsController::services();
@@ -115,6 +117,7 @@ int main(int argc, char** argv)
             window->imageChangedInRect(rect);
     };
     toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
+    toolServices.isFullScreen = [&application] { return application.isFullScreen(); };
     ZVDualColorWell::installToolsControllerServices(toolServices);
     ZVEyeDropperTool::installInToolsController(toolServices);
     static ShellTools shellTools;
@@ -122,18 +125,21 @@ int main(int argc, char** argv)
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::sharedInstance();
+    ZVToolsController::installPaletteWindowProviders();
     // The layers palette answers for the model, the documents and the shell.
     ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
         ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });
     ZVLayersController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
+    installActionTipShellService();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();
     };
+    addActionTipCollaborators(documentCollaborators);
     ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);

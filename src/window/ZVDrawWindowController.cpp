@@ -10,6 +10,7 @@
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
@@ -516,6 +517,10 @@ void ZVDrawWindowController::toggleQuickMask()
     }
     IMMagickWand& model = m_document->magickWand();
     const bool quickMask = !model.isQuickMaskMode();
+    // The tools palette's mode buttons follow.
+    const ZVViewCollaborators& collaborators = ZVView::collaborators();
+    if (ZVViewToolsController* tools = collaborators.toolsController ? collaborators.toolsController() : nullptr)
+        tools->setMaskModeMatrixToTag(quickMask ? 1 : 0);
     model.setQuickMaskMode(quickMask, true);
     model.setDirty(true);
     redrawWithThreads(false);
@@ -693,6 +698,8 @@ void ZVDrawWindowController::windowWillClose()
     if (m_closing)
         return;
     m_closing = true;
+    if (ZVActionTipAnimator* tips = ZVActionTipAnimator::sharedAnimatorIfExists())
+        tips->documentWillClose(m_document);
     if (m_document) {
         if (platform::UndoManager* manager = m_document->undoManager())
             manager->removeAllActions();
