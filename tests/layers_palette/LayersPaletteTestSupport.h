@@ -24,7 +24,14 @@ namespace layerspalettetest {
 
 class TestSelection : public selectiontest::StandInSelectionServices {
 public:
-    bool hasSelection() const override { return bool(selection); }
+    bool hasSelection() const override { return bool(selection) || !platform::isEmptyRect(selectedRect); }
+    platform::Rect selectionRectInViewCoordinates() const override { return selectedRect; }
+    platform::Rect _localSelectionRect() const override { return selectedRect; }
+    // Every pixel of the selected rectangle at this value.
+    std::vector<std::uint8_t> getMaskRegion(const platform::Rect& rect, bool) const override
+    {
+        return std::vector<std::uint8_t>(std::size_t(rect.size.width * rect.size.height), selectedValue);
+    }
     std::shared_ptr<IMSelectionLayer> selectionLayer() override { return selection; }
     bool hasSelectionContent() const override { return bool(content); }
     std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return content; }
@@ -40,6 +47,8 @@ public:
     std::shared_ptr<IMSelectionMoveLayer> content;
     std::shared_ptr<IMBitmapLayer> attached;
     int commits = 0;
+    platform::Rect selectedRect;
+    std::uint8_t selectedValue = 0;
 };
 
 class LayersPaletteFixture : public windowtest::WindowFixture {
