@@ -16,6 +16,8 @@
 #include "model/IMGroupLayer.h"
 #include "model/IMRootLayer.h"
 #include "model/ZVLinkedLayersGroup.h"
+#include "platform/RunLoop.h"
+#include "platform/UndoManager.h"
 
 #include <memory>
 #include <vector>
@@ -120,6 +122,25 @@ protected:
 
     ZVLayersController* palette = nullptr;
     std::vector<std::shared_ptr<TestSelection>> selections;
+};
+
+// For the commands: a shown document, its undo manager and the end of the
+// event-loop turn that closes a step.
+class LayersCommandsFixture : public LayersPaletteFixture {
+protected:
+    Document showLayers(const std::vector<IMBaseLayer::Pointer>& layers)
+    {
+        Document doc = makeLayeredDocument(layers);
+        show(doc);
+        endTurn();
+        undo = doc.document->undoManager();
+        return doc;
+    }
+    // What one user action registered becomes one step.
+    static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
+    void select(const ZVLayersController::LayerList& layers) { palette->selectLayers(layers); }
+
+    platform::UndoManager* undo = nullptr;
 };
 
 } // namespace layerspalettetest

@@ -6,31 +6,15 @@
 #include "document/ZVTextLayerStandIn.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerUndoHolder.h"
-#include "platform/RunLoop.h"
-#include "platform/UndoManager.h"
 
 #include <QAction>
 
 namespace {
 
-using layerspalettetest::LayersPaletteFixture;
+using layerspalettetest::LayersCommandsFixture;
 using LayerList = ZVLayersController::LayerList;
 
-class ZVLayersClippingAndMasksTest : public LayersPaletteFixture {
-protected:
-    Document showLayers(const std::vector<IMBaseLayer::Pointer>& layers)
-    {
-        Document doc = makeLayeredDocument(layers);
-        show(doc);
-        endTurn();
-        undo = doc.document->undoManager();
-        return doc;
-    }
-    static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
-    void select(const LayerList& layers) { palette->selectLayers(layers); }
-
-    platform::UndoManager* undo = nullptr;
-};
+class ZVLayersClippingAndMasksTest : public LayersCommandsFixture {};
 
 TEST_F(ZVLayersClippingAndMasksTest, OnlyALayerOverAnotherNonGroupLayerMayClip)
 {

@@ -5,6 +5,9 @@
 
 #include "LayersPaletteTestSupport.h"
 
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVMainMenu.h"
+#include "app/ZVShellServices.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSheet.h"
@@ -12,35 +15,20 @@
 #include "controls/UmbraTextField.h"
 #include "document/ZVTextLayerStandIn.h"
 #include "layers_palette/ZVLayersButton.h"
-#include "platform/RunLoop.h"
-#include "platform/UndoManager.h"
+#include "layers_palette/ZVLayersShellService.h"
 
 #include <QAbstractItemModel>
+#include <QMainWindow>
 #include <QTest>
 
 #include <algorithm>
 
 namespace {
 
-using layerspalettetest::LayersPaletteFixture;
+using layerspalettetest::LayersCommandsFixture;
 using LayerList = ZVLayersController::LayerList;
 
-class ZVLayersPropertyCommandsTest : public LayersPaletteFixture {
-protected:
-    Document showLayers(const std::vector<IMBaseLayer::Pointer>& layers)
-    {
-        Document doc = makeLayeredDocument(layers);
-        show(doc);
-        endTurn();
-        undo = doc.document->undoManager();
-        return doc;
-    }
-    // What one user action registered becomes one step.
-    static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
-    void select(const LayerList& layers) { palette->selectLayers(layers); }
-
-    platform::UndoManager* undo = nullptr;
-};
+class ZVLayersPropertyCommandsTest : public LayersCommandsFixture {};
 
 // The names of the layer's linked set, sorted; "-" for none.
 QString linkedNames(const IMBaseLayer::Pointer& layer)
@@ -380,6 +368,67 @@ TEST_F(ZVLayersPropertyCommandsTest, SelectLinkedAddsTheSetsAndKeepsTheSelection
     endTurn();
     EXPECT_EQ(palette->selectedLayersForPropertiesChangingList(), (LayerList{b}));
     EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(ZVLayersPropertyCommandsTest, TheLayerMenuItemsAreValidatedAndReachThePalettesCommands)
+{
+    ZVLayersShellService service;
+    ZVShellService<ZVShellLayers>::install(&service);
+    ZVApplicationDelegate delegate;
+    QMainWindow bar;
+    ZVMainMenu menu(bar.menuBar(), delegate);
+    // The menu made itself the application's; both go with the test.
+    struct Uninstall {
+        ~Uninstall()
+        {
+            ZVApplication::sharedApplication()->setMainMenu(nullptr);
+            ZVShellService<ZVShellLayers>::install(nullptr);
+        }
+    } uninstall;
+    // Validation retags these items between their two commands.
+    const auto itemOf = [&menu](int tag) {
+        QAction* item = menu.itemWithTag(tag);
+        return item ? item : menu.itemWithTag(tag + 1);
+    };
+    auto a = bitmap("A"), b = bitmap("B"), bottom = bitmap("bottom");
+    showLayers({a, b, bottom});
+    select({a, b});
+
+    struct Step {
+        int tag;
+        QString title;
+        std::function<bool()> done;
+        QString actionName; // the title when empty
+    };
+    const std::vector<Step> steps = {
+        {50051, "Hide Layers", [&] { return !a->isVisible() && !b->isVisible(); }},
+        {50051, "Show Layers", [&] { return a->isVisible() && b->isVisible(); }},
+        {5006, "Preserve Transparency", [&] { return a->preserveTransparency() && b->preserveTransparency(); }},
+        {5015, "Create Clipping Mask", [&] { return a->isClippingMaskLayer() && b->isClippingMaskLayer(); }, "Create Clipping Masks"},
+        {5015, "Release Clipping Mask", [&] { return !a->isClippingMaskLayer() && !b->isClippingMaskLayer(); }, "Release Clipping Masks"},
+        {50161, "Add Layer Mask", [&] { return a->hasLayerMask() && b->hasLayerMask(); }, "Add Layer Masks"},
+        {50171, "Disable Layer Mask", [&] { return !a->layerMask()->isVisible(); }, "Disable Layer Masks"},
+        {50171, "Enable Layer Mask", [&] { return a->layerMask()->isVisible(); }, "Enable Layer Masks"},
+        {50161, "Remove Layer Mask", [&] { return !a->hasLayerMask() && !b->hasLayerMask(); }, "Remove Layer Masks"},
+        {5009, "Link Layers", [&] { return linkedNames(a) == QStringLiteral("A,B"); }},
+        {5010, "Unlink Layers", [&] { return linkedNames(a) == QStringLiteral("-"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title.toStdString());
+        QAction* item = itemOf(step.tag);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(menu.validateItem(item));
+        EXPECT_EQ(item->text(), step.title);
+        EXPECT_TRUE(menu.performItem(item));
+        EXPECT_TRUE(step.done());
+        endTurn();
+        EXPECT_EQ(undo->undoActionName(), step.actionName.isEmpty() ? step.title : step.actionName);
+    }
+    linkTogether({a, bottom});
+    select({a});
+    QAction* selectLinked = menu.itemWithTag(5013);
+    EXPECT_TRUE(menu.performItem(selectLinked));
+    EXPECT_EQ(palette->selectedLayersForPropertiesChangingList(), (LayerList{a, bottom}));
 }
 
 } // namespace
