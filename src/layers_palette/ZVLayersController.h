@@ -292,6 +292,7 @@ private:
     // takes the undo step.
     bool m_opacityGesturePending = false;
     std::unique_ptr<QObject> m_opacityGestureWatcher;
+    std::unique_ptr<QObject> m_sheetPlacement;
 
     bool m_isMouseDownOnMask = false;
     bool m_TT_ignoreCommitEditingOnSelectionChange = false;

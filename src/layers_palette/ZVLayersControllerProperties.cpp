@@ -7,6 +7,7 @@
 #include "layers_palette/ZVLayersController.h"
 
 #include "app/ZVApplication.h"
+#include "app/ZVSheetPositionDelegate.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraPopUpButton.h"
@@ -83,6 +84,19 @@ private:
     bool* m_pending;
 };
 
+// Places the palette's sheets as the palette says.
+class SheetPlacement : public QObject, public ZVSheetPositionDelegate {
+public:
+    explicit SheetPlacement(const ZVLayersController& palette) : m_palette(palette) {}
+    platform::Rect windowWillPositionSheet(QWidget*, QWidget*, const platform::Rect& proposed) const override
+    {
+        return m_palette.windowWillPositionSheet(proposed);
+    }
+
+private:
+    const ZVLayersController& m_palette;
+};
+
 } // namespace
 
 // Shared steps.
@@ -130,6 +144,9 @@ void ZVLayersController::connectControls()
     m_opacitySlider->setAction([this](QWidget* sender) { opacityChanged(sender); });
     m_opacityGestureWatcher = std::make_unique<PressWatcher>(&m_opacityGesturePending);
     m_opacitySlider->installEventFilter(m_opacityGestureWatcher.get());
+    // The dark field the palette's other text is drawn in; the plain one
+    // shows its value white on white.
+    m_opacityTextField->awakeFromNib();
     m_preserveTransparencyButton->setAction([this](QWidget* sender) { togglePreserveTransparency(sender); });
     m_linkLayersButton->setAction([this](QWidget* sender) { linkLayersFromInterface(sender); });
     buildLayerNameSheet();
@@ -310,24 +327,27 @@ void ZVLayersController::_defaultHideShowUndo(const QVariantMap& record)
 
 void ZVLayersController::buildLayerNameSheet()
 {
-    m_layerNameWindow = new UmbraSheet(platform::Rect(0, 0, 300, 84), 0, m_window);
+    m_sheetPlacement = std::make_unique<SheetPlacement>(*this);
+    ZVApplication::setDelegateForWindow(m_window, m_sheetPlacement.get());
+    // Narrower than the palette, which it hangs from.
+    m_layerNameWindow = new UmbraSheet(platform::Rect(0, 0, 250, 84), 0, m_window);
     m_layerNameWindow->setObjectName(QStringLiteral("LayerName"));
     m_layerNameWindow->awakeFromNib();
     m_layerNameWindow->hide();
     QWidget* view = m_layerNameWindow->contentView();
     m_layerNameField = new UmbraTextField(view);
     m_layerNameField->setObjectName(QStringLiteral("layerNameField"));
-    m_layerNameField->setGeometry(16, 16, 268, 19);
+    m_layerNameField->setGeometry(16, 16, 218, 19);
     m_layerNameField->awakeFromNib();
     auto* cancel = new UmbraButton(view);
     cancel->setObjectName(QStringLiteral("layerNameCancel"));
     cancel->setTitle(ZVLocalizedString("Cancel"));
-    cancel->setGeometry(108, 52, 84, 20);
+    cancel->setGeometry(58, 52, 84, 20);
     cancel->setAction([this](QWidget* sender) { layerNameCancel(sender); });
     auto* ok = new UmbraButton(view);
     ok->setObjectName(QStringLiteral("layerNameOK"));
     ok->setTitle(ZVLocalizedString("OK"));
-    ok->setGeometry(200, 52, 84, 20);
+    ok->setGeometry(150, 52, 84, 20);
     ok->setAction([this](QWidget* sender) { layerNameOK(sender); });
     m_layerNameWindow->setCancelButtonOutlet(cancel);
     // Return in the field is the OK button.
@@ -446,6 +466,9 @@ void ZVLayersController::linkLayers()
 void ZVLayersController::linkLayersArray(const LayerList& layers)
 {
     const LayerList list = masksFilteredOutArrayFromArray(layers);
+    // One layer alone is no link.
+    if (list.size() < 2)
+        return;
     QVariantMap record = _linkDictionaryForLayers(list);
     const QString name = ZVLocalizedString("Link Layers");
     record.insert(kActionName, name);

@@ -157,6 +157,9 @@ TEST_F(ZVLayersClippingAndMasksTest, ARemovedMaskComesBackAsTheSameObjectWithIts
 {
     auto a = bitmap("a");
     auto mask = addMask(a);
+    const auto pixels = mask->layerPixelsHolder();
+    ASSERT_TRUE(pixels);
+    static_cast<std::uint8_t*>(pixels->bytes())[0] = 123;
     Document doc = showLayers({a});
     doc.selection->content = IMSelectionMoveLayer::create();
     select({a});
@@ -169,6 +172,8 @@ TEST_F(ZVLayersClippingAndMasksTest, ARemovedMaskComesBackAsTheSameObjectWithIts
 
     undo->undo();
     EXPECT_EQ(a->layerMask(), mask);
+    EXPECT_EQ(mask->layerPixelsHolder(), pixels);
+    EXPECT_EQ(static_cast<std::uint8_t*>(pixels->bytes())[0], 123);
     EXPECT_TRUE(mask->isVisible());
     EXPECT_EQ(undo->redoActionName(), QStringLiteral("Remove Layer Mask"));
     undo->redo();

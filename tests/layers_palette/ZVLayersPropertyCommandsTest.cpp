@@ -239,6 +239,10 @@ TEST_F(ZVLayersPropertyCommandsTest, RenameBySheetRefusesAnEmptyNameAndUndoResto
     UmbraSheet* sheet = palette->layerNameWindow();
     UmbraTextField* field = palette->layerNameField();
     ASSERT_TRUE(sheet->isVisible());
+    // It hangs from the palette below the title strip, within the palette's width.
+    const QRect frame = palette->window()->geometry();
+    EXPECT_EQ(sheet->geometry().top(), frame.top() + int(ZVLayersController::sheetOffset));
+    EXPECT_TRUE(frame.contains(sheet->geometry()));
     EXPECT_EQ(field->stringValue(), QStringLiteral("Hello"));
     auto* ok = sheet->findChild<UmbraButton*>(QStringLiteral("layerNameOK"));
     ASSERT_TRUE(ok);
@@ -365,8 +369,11 @@ TEST_F(ZVLayersPropertyCommandsTest, SelectLinkedAddsTheSetsAndKeepsTheSelection
     EXPECT_FALSE(palette->canUnlink());
     palette->selectLinkedLayers();
     palette->unlinkLayers();
+    // A single layer dropped on the link button links nothing.
+    palette->linkLayersArray({b});
     endTurn();
     EXPECT_EQ(palette->selectedLayersForPropertiesChangingList(), (LayerList{b}));
+    EXPECT_EQ(linkedNames(b), QStringLiteral("-"));
     EXPECT_FALSE(undo->canUndo());
 }
 
