@@ -33,6 +33,8 @@ public:
 
     bool isTextLayer() const override { return !m_isRasterized; }
     void TT_setIsRasterized(bool rasterized) { m_isRasterized = rasterized; }
+    bool TT_acceptsDynamicName() const override { return acceptsDynamicName; }
+    void TT_setAcceptsDynamicName(bool accepts) override { acceptsDynamicName = accepts; }
 
     std::shared_ptr<QTextDocument> text;
     bool hasBox = true;

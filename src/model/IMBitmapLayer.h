@@ -164,6 +164,9 @@ public:
     virtual platform::Point TT_getImageDrawOffset() const { return {}; }
     // x is 2^63, the rest 0: no rasterized rectangle.
     virtual platform::Rect TT_rasterizedRect() const { return {9223372036854775808.0, 0, 0, 0}; }
+    // Whether a text layer is still named after its text; plain layers never are.
+    virtual bool TT_acceptsDynamicName() const { return false; }
+    virtual void TT_setAcceptsDynamicName(bool) {}
 
     // For the thumbnails.
     double _lastDirtyOp() const { return m_lastDirtyOp; }
