@@ -169,6 +169,7 @@ QCursor ZVEyeDropperTool::cursorForState(int)
 
 void ZVEyeDropperTool::mouseDownAt(platform::Point point, quint32, const ZVViewEvent& event, ZVView& view)
 {
+    animateAtView(view, point);
     updateWithEventPoint(event);
     showLabel(point, view);
 }

@@ -2,6 +2,8 @@
 // text, the mode pop-up and its context menu.
 #include "EyeDropperTestSupport.h"
 
+#include "tools/ZVClickAnimator.h"
+
 #include <QClipboard>
 #include <QMenu>
 
@@ -56,6 +58,11 @@ TEST_F(EyeDropperToolTest, aClickSetsTheForegroundAndOptionClickTheBackgroundWit
     EXPECT_EQ(eightBit(*colors().foregroundColor()), (std::array<int, 3>{200, 10, 10}));
     EXPECT_EQ(foregroundChanges.count, 1);
     EXPECT_EQ(colors().colorPanel()->currentColor().red(), 200);
+    // The click plays the ripple where it was made.
+    ASSERT_TRUE(ZVClickAnimator::exists());
+    const QPointF ripple = ZVClickAnimator::sharedInstance().centrePoint();
+    const QPointF clicked = view.mapToGlobal(view.widgetPointFromViewPoint(viewPointOverPixel(view, 0, 0)));
+    EXPECT_LE((ripple - clicked).manhattanLength(), 1.0);
 
     const QColor panelBefore = colors().colorPanel()->currentColor();
     movePointer(pointOverPixel(view, 1, 0));
