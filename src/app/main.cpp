@@ -22,6 +22,7 @@
 #include "paint/ZVDualColorWell.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "text/ZVTextTool.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "window/ZVDocumentWindows.h"
@@ -119,7 +120,12 @@ int main(int argc, char** argv)
     ZVShellService<ZVShellTools>::install(&shellTools);
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
+    ZVToolsController::setToolMaker(ZVTextTool::staticClassName,
+                                     [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVToolsController::sharedInstance();
+    // Documents, windows and transforms reach the text tool of the palette.
+    ZVTextToolEntryPoints::install(
+        dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName)));
     // The layers palette answers for the model, the documents and the shell.
     ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
         ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });

@@ -2,12 +2,12 @@
 // selection announcement, selecting layers, the next and previous visible
 // layer, and the dictionary each row draws from.
 
+#include "RenderedTextLayer.h"
 #include "LayersPaletteTestSupport.h"
 
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
-#include "document/ZVTextLayerStandIn.h"
 #include "layers_palette/ZVLayersButton.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "platform/NotificationCenter.h"
@@ -159,7 +159,7 @@ TEST_F(ZVLayersControllerTest, RowsObjectValuesAndRowDictionariesOfEachLayerKind
     auto masked = bitmap("masked");
     addMask(masked, true);
     masked->setIsEditingMask(true);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "text");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "text");
     auto linkedA = bitmap("linked A");
     auto linkedB = bitmap("linked B");
     linkedB->setVisible(false);
