@@ -286,9 +286,10 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
     if (!(std::isfinite(imageResolution) && imageResolution > 0))
         return badLayerData(QStringLiteral("the resolution %1 is not usable").arg(imageResolution));
     const QString version = customMetadataDict.value(QStringLiteral("_ZV_VERSION_")).toString();
+    // This build records an empty version (the application sets none): that
+    // is no older version, and its text keeps the baseline fix.
     ZVTextToolEntryPoints::installed().setG_ignoreBaselineFixOnOpen(
-        customMetadataDict.contains(QStringLiteral("_ZV_VERSION_"))
-        && ZVVersionsComparator::defaultComparator()->compareVersion(version, QStringLiteral("1.6")) < 0);
+        !version.isEmpty() && ZVVersionsComparator::defaultComparator()->compareVersion(version, QStringLiteral("1.6")) < 0);
 
     ZVDocument* document = m_documentToUse;
     if (document) {

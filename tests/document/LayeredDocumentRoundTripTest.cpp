@@ -228,7 +228,8 @@ TEST_F(LayeredDocumentRoundTripTest, aFileOfAVersionBeforeOnePointSixOpensTextWi
         QVariant version;
         bool ignoresFix;
     };
-    for (const Case& c : {Case{"1.5.2", true}, Case{"1.6", false}, Case{"2.0", false}, Case{QVariant(), false}}) {
+    for (const Case& c : {Case{"1.5.2", true}, Case{"1.5", true}, Case{"1.6", false}, Case{"2.0", false},
+                          Case{QVariant(), false}, Case{"", false}}) {
         IMMagickWand model;
         IMMagickWandOpenSave openSave(model);
         QVariantMap metadata;
