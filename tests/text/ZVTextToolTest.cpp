@@ -249,3 +249,38 @@ TEST_F(ZVTextToolTest, layeredFilesBringBackTheRunsFramesOffsetCentreAndPixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZVTextToolTest, aFileWrittenBeforeTheTextToolOpensWithItsTextLayers)
+{
+    const QString path = layeredFilePath("older.zvm");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/tests/text/files/text-layers-before-the-text-tool.zvm"), path));
+    ZVDocument opened;
+    platform::Error error;
+    ASSERT_TRUE(openLayered(opened, path, &error)) << error.userInfo().value("_reason").toString().toStdString();
+    const auto point = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layerNamed(opened, "Point"));
+    const auto box = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layerNamed(opened, "Box"));
+    ASSERT_TRUE(point && box);
+    EXPECT_FALSE(point->TT_hasBox());
+    EXPECT_TRUE(point->TT_acceptsDynamicName());
+    EXPECT_EQ(point->TT_getLayerFrame(false), (platform::Rect{20, 10, 164, 130}));
+    EXPECT_EQ(point->TT_getOriginalMouseDownPoint(), (platform::Point{102, 80}));
+    EXPECT_FLOAT_EQ(point->TT_getTextView()->typesetter()->TT_getContainerCenter(), 32.5f);
+    EXPECT_EQ(point->TT_getTextView()->string(), "Old point");
+    EXPECT_EQ(ZVTextTool::TT_firstAlignmentInAttributedString(point->TT_getTextView()->textStorage()),
+              ZVTT_TypeSetter::centered);
+    EXPECT_TRUE(box->TT_hasBox());
+    EXPECT_FALSE(box->TT_acceptsDynamicName());
+    EXPECT_EQ(box->TT_getLayerFrame(false), (platform::Rect{-30, 20, 200, 140}));
+    EXPECT_EQ(box->TT_getTextView()->string(), "Old box text");
+
+    textTool().TT_redrawTextLayers(opened.magickWand().layersList(), nullptr);
+    EXPECT_EQ(box->TT_getLayerFrame(false), (platform::Rect{-30, 20, 200, 140})) << "a box keeps its frame";
+    EXPECT_NEAR(point->TT_getLayerFrame(false, true).origin.x + point->TT_getTextView()->typesetter()->TT_getContainerCenter(),
+                102, 1) << "centred point text stays centred on its anchor";
+    for (const auto& layer : {point, box})
+        EXPECT_GT(largestAlpha(*layer->TT_rasterizedLayerPixelsHolder()), 0);
+}
+
+} // namespace
