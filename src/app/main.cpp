@@ -18,6 +18,7 @@
 #include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
+#include "model/ZVTextToolInterface.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
 #include "render/ZVRenderer.h"
@@ -120,9 +121,11 @@ int main(int argc, char** argv)
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::sharedInstance();
+    // The text tool's stand-in answers the folders below it until the text tool lands.
+    static ZVTextToolStandIn textTool;
+    ZVTextToolInterface::install(&textTool);
     // The layers palette answers for the model, the documents and the shell.
-    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
-        ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });
+    ZVLayersController::installPaletteWindowProvider();
     ZVLayersController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
