@@ -18,6 +18,7 @@
 #include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
+#include "model/ZVTextToolInterface.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
 #include "render/ZVRenderer.h"
@@ -123,12 +124,11 @@ int main(int argc, char** argv)
     ZVToolsController::setToolMaker(ZVTextTool::staticClassName,
                                      [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVToolsController::sharedInstance();
-    // Documents, windows and transforms reach the text tool of the palette.
-    ZVTextToolEntryPoints::install(
+    // Documents, windows, transforms and the layers palette reach the text tool of the palette.
+    ZVTextToolInterface::install(
         dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName)));
     // The layers palette answers for the model, the documents and the shell.
-    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
-        ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });
+    ZVLayersController::installPaletteWindowProvider();
     ZVLayersController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);

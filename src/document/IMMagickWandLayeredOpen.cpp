@@ -13,7 +13,7 @@
 #include "model/IMRootLayer.h"
 #include "model/ZVLinkedLayersGroup.h"
 #include "model/ZVSharedInfoManager.h"
-#include "model/ZVTextToolEntryPoints.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/UndoManager.h"
 
 #include <cmath>
@@ -225,9 +225,11 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddTextLayer_Name(ZVOS_ZVMLayerInfo& i
     if (!record.hasBox)
         record.containerCenter = float(text.layerDrawCenter100) / 100.0f;
     record.attributedString = text.layerAttributedString;
+    ZVTextToolInterface* textTool = ZVTextToolInterface::installed();
+    if (!textTool)
+        return badLayerData(QStringLiteral("text layers are not available"));
     QString whyRefused;
-    const IMBitmapLayer::Pointer layer
-        = ZVTextToolEntryPoints::installed().makeTextLayer(record, info.name, &whyRefused);
+    const IMBitmapLayer::Pointer layer = textTool->makeTextLayer(record, info.name, &whyRefused);
     if (!layer)
         return badLayerData(whyRefused);
     setLayerAppearance(*layer, info);
@@ -288,8 +290,10 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
     const QString version = customMetadataDict.value(QStringLiteral("_ZV_VERSION_")).toString();
     // This build records an empty version (the application sets none): that
     // is no older version, and its text keeps the baseline fix.
-    ZVTextToolEntryPoints::installed().setG_ignoreBaselineFixOnOpen(
-        !version.isEmpty() && ZVVersionsComparator::defaultComparator()->compareVersion(version, QStringLiteral("1.6")) < 0);
+    if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+        textTool->setG_ignoreBaselineFixOnOpen(
+            !version.isEmpty()
+            && ZVVersionsComparator::defaultComparator()->compareVersion(version, QStringLiteral("1.6")) < 0);
 
     ZVDocument* document = m_documentToUse;
     if (document) {

@@ -10,7 +10,7 @@
 #include "model/IMGroupLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVLinkedLayersGroup.h"
-#include "model/ZVTextToolEntryPoints.h"
+#include "model/ZVTextToolInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,8 @@ std::optional<ZVTextLayerRecord> textLayer(const std::shared_ptr<IMBaseLayer>& l
 {
     if (!layer || !layer->isTextLayer())
         return std::nullopt;
-    return ZVTextToolEntryPoints::installed().textLayerRecord(*layer);
+    ZVTextToolInterface* textTool = ZVTextToolInterface::installed();
+    return textTool ? textTool->textLayerRecord(*layer) : std::nullopt;
 }
 
 // The pixels of a bitmap layer or mask (paged in); none otherwise.

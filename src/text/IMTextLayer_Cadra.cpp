@@ -3,7 +3,7 @@
 #include "ci/Context.h"
 #include "document/ZVLayeredDocumentState.h"
 #include "model/IMMagickWand.h"
-#include "model/ZVTextToolEntryPoints.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/Log.h"
 #include "text/ZVTT_TextStorage.h"
 
@@ -294,8 +294,9 @@ void IMTextLayer_Cadra::TT_resizeWithInfo(const QVariantMap& info)
     }
     TT_setOriginalMouseDownPoint({widthRatio * m_originalMouseDownPoint.x, heightRatio * m_originalMouseDownPoint.y});
     const auto self = std::static_pointer_cast<IMBitmapLayer>(shared_from_this());
-    ZVTextToolEntryPoints& tool = ZVTextToolEntryPoints::installed();
-    tool._private_textDidChanged_inTextLayer(self, false);
+    ZVTextToolInterface* tool = ZVTextToolInterface::installed();
+    if (tool)
+        tool->_private_textDidChanged_inTextLayer(self, false);
     if (m_hasBox) {
         const platform::Rect laidOut = TT_getLayerFrame(false, true);
         const double width = std::ceil(widthRatio * float(laidOut.size.width));
@@ -307,8 +308,10 @@ void IMTextLayer_Cadra::TT_resizeWithInfo(const QVariantMap& info)
         TT_setLayerSize({width + 2 * offset.x, height + 2 * offset.y});
         fitTextViewToTextFrame();
     }
-    tool.TT_zoomTextLayer(self, false);
-    tool.TT_redrawTextLayer(self, false, false);
+    if (tool) {
+        tool->TT_zoomTextLayer(self, false);
+        tool->TT_redrawTextLayer(self, false, false);
+    }
 }
 
 void IMTextLayer_Cadra::TT_resizeWithExactInfo(const QVariantMap& info)
@@ -322,8 +325,9 @@ void IMTextLayer_Cadra::TT_resizeWithExactInfo(const QVariantMap& info)
     }
     TT_setOriginalMouseDownPoint(pointFromString(info.value(QStringLiteral("_MOUSE_DOWN_POINT_")).toString()));
     const auto self = std::static_pointer_cast<IMBitmapLayer>(shared_from_this());
-    ZVTextToolEntryPoints& tool = ZVTextToolEntryPoints::installed();
-    tool._private_textDidChanged_inTextLayer(self, false);
+    ZVTextToolInterface* tool = ZVTextToolInterface::installed();
+    if (tool)
+        tool->_private_textDidChanged_inTextLayer(self, false);
     if (m_hasBox) {
         TT_setLayerOrigin(pointFromString(info.value(QStringLiteral("_ORIGIN_POINT_")).toString()), true);
         const platform::Point size = pointFromString(info.value(QStringLiteral("_SIZE_")).toString());
@@ -331,8 +335,10 @@ void IMTextLayer_Cadra::TT_resizeWithExactInfo(const QVariantMap& info)
         TT_setDrawOffsetPoint(pointFromString(info.value(QStringLiteral("_DRAW_OFFSET_")).toString()));
         fitTextViewToTextFrame();
     }
-    tool.TT_zoomTextLayer(self, false);
-    tool.TT_redrawTextLayer(self, false, false);
+    if (tool) {
+        tool->TT_zoomTextLayer(self, false);
+        tool->TT_redrawTextLayer(self, false, false);
+    }
 }
 
 void IMTextLayer_Cadra::fitTextViewToTextFrame()

@@ -6,12 +6,12 @@
 // gestures, the editing session and the options palette come later, and
 // until then the options tab is the placeholder's.
 //
-// It answers the layers below it through ZVTextToolEntryPoints, which the
+// It answers the folders below it through ZVTextToolInterface, which the
 // executable points at the palette's tool.
 //
 // Main thread only.
 
-#include "model/ZVTextToolEntryPoints.h"
+#include "model/ZVTextToolInterface.h"
 #include "text/IMTextLayer_Cadra.h"
 #include "tools/ZVPlaceholderTool.h"
 
@@ -19,7 +19,7 @@
 
 #include <optional>
 
-class ZVTextTool : public ZVPlaceholderTool, public ZVTextToolEntryPoints {
+class ZVTextTool : public ZVPlaceholderTool, public ZVTextToolInterface {
 public:
     static inline const QString staticClassName = QStringLiteral("ZVTextTool");
 
@@ -33,6 +33,9 @@ public:
     static std::shared_ptr<QTextDocument> TT_fixedAttributedString(const std::shared_ptr<QTextDocument>& text);
     // Of the first paragraph: 0 left (also natural), 1 right, 2 centred, 3 justified.
     static int TT_firstAlignmentInAttributedString(const QTextDocument* text);
+    // No edit session nor text options exist yet: nothing to commit or refresh.
+    void TT_Action_CommitCurrentEditingWithESC() override {}
+    void TT_updateFontPanelsWithSelectedLayers() override {}
     void setG_ignoreBaselineFixOnOpen(bool ignore) override { m_ignoreBaselineFixOnOpen = ignore; }
     bool g_ignoreBaselineFixOnOpen() const override { return m_ignoreBaselineFixOnOpen; }
 

@@ -5,7 +5,7 @@
 #include "document/ZVDocument.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
-#include "model/ZVTextToolEntryPoints.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
@@ -238,7 +238,8 @@ void ZVDrawWindowController::windowDidLoad()
     applyWindowSizeForImage();
     m_view->rebuildCIContextIfNeeded();
     // An opened document's text layers are laid out and rendered once its canvas exists.
-    ZVTextToolEntryPoints::installed().TT_redrawTextLayers(model.layersList(), &m_view->ciContext());
+    if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+        textTool->TT_redrawTextLayers(model.layersList(), &m_view->ciContext());
     m_window->center();
     redrawWithThreads(false);
     m_windowDidLoaded = true;

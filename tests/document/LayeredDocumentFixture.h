@@ -40,7 +40,7 @@ inline ZVTextTool& textTool()
 {
     static ZVTextTool* tool = [] {
         auto* made = new ZVTextTool;
-        ZVTextToolEntryPoints::install(made);
+        ZVTextToolInterface::install(made);
         return made;
     }();
     return *tool;

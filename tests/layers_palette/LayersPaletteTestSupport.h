@@ -56,6 +56,7 @@ protected:
                                                 selections.push_back(selection);
                                                 return selection;
                                             }});
+        ZVLayersController::installPaletteWindowProvider();
         palette = &ZVLayersController::sharedInstance();
     }
     void TearDown() override

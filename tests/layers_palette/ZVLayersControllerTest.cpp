@@ -10,7 +10,9 @@
 #include "controls/UmbraTextField.h"
 #include "layers_palette/ZVLayersButton.h"
 #include "model/IMSelectionMoveLayer.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/NotificationCenter.h"
+#include "tools/ZVToolsController.h"
 
 namespace {
 
@@ -111,6 +113,48 @@ TEST_F(ZVLayersControllerTest, EverySelectionChangeIsAnnouncedWithTheDocument)
     EXPECT_EQ(objects.front(), doc.document);
     EXPECT_EQ(objects.back(), nullptr);
     EXPECT_FALSE(palette->addLayerButton()->isEnabled());
+}
+
+// Counts what the palette asks of the text tool while it is installed.
+class RecordingTextTool : public ZVTextToolInterface {
+public:
+    RecordingTextTool() : m_previous(installed()) { install(this); }
+    ~RecordingTextTool() override { install(m_previous); }
+    void TT_Action_CommitCurrentEditingWithESC() override { ++commits; }
+    void TT_updateFontPanelsWithSelectedLayers() override { ++refreshes; }
+    int commits = 0;
+    int refreshes = 0;
+
+private:
+    ZVTextToolInterface* m_previous;
+};
+
+TEST_F(ZVLayersControllerTest, ARowChangeCommitsTheTextEditUnlessToldNotToAndRefreshesTheTextOptions)
+{
+    ZVToolsController::sharedInstance();
+    auto doc = makeLayeredDocument({bitmap("A"), bitmap("B")});
+    show(doc);
+    palette->setSelectedIndexes({0});
+    struct Case {
+        const char* name;
+        bool ignoreCommit;
+        QList<qint64> rows;
+        int commits;
+    };
+    const Case cases[] = {
+        {"another row", false, {1}, 1},
+        {"the same row", false, {1}, 0},
+        {"another row while the text tool asks for no commit", true, {0}, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RecordingTextTool textTool;
+        palette->TT_setIgnoreSelectionChangeCommit(test.ignoreCommit);
+        palette->setSelectedIndexes(test.rows);
+        EXPECT_EQ(textTool.commits, test.commits);
+        EXPECT_GE(textTool.refreshes, 1);
+    }
+    palette->TT_setIgnoreSelectionChangeCommit(false);
 }
 
 TEST_F(ZVLayersControllerTest, SelectingLayersFindsTheirRowsAndKeepsTheSelectionWhenNoneIsFound)

@@ -8,6 +8,7 @@
 #include "model/IMQuickMaskLayer.h"
 #include "model/IMSelectionLayer.h"
 #include "model/IMSelectionMoveLayer.h"
+#include "model/ZVLayerEditor.h"
 
 #include <algorithm>
 
@@ -97,6 +98,51 @@ TEST_F(ZVLayersSelectionServiceTest, RowsStandForThePalettesOwnDocumentOnly)
     auto floating = IMSelectionMoveLayer::create();
     hidden.selection->content = floating;
     EXPECT_EQ(palette->selectedLayerForEditingForDocument(hidden.document), floating);
+}
+
+// The painting tools, Fill and the menus ask the layer editor, which asks the
+// palette for its layer selected for editing: only bitmap layers (text
+// layers and masks are) count.
+TEST_F(ZVLayersSelectionServiceTest, TheLayerEditorEditsThePalettesBitmapLayerForEditing)
+{
+    auto a = bitmap("A");
+    auto b = bitmap("B");
+    auto maskOfB = addMask(b);
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
+    auto folder = group("G", {bitmap("inside")});
+    auto doc = makeLayeredDocument({a, b, text, folder});
+    show(doc);
+    struct Case {
+        const char* name;
+        qint64 row;
+        bool paintMask;
+        std::shared_ptr<IMBitmapLayer> expected;
+    };
+    const Case cases[] = {
+        {"bitmap row", 0, false, a},
+        {"mask being painted", 1, true, maskOfB},
+        {"text row", 2, false, text},
+        {"group row", 3, false, nullptr},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        b->setIsEditingMask(test.paintMask);
+        palette->setSelectedIndexes({test.row});
+        EXPECT_EQ(ZVLayerEditor::bitmapLayerToEdit(), test.expected);
+        EXPECT_EQ(ZVLayerEditor::hasBitmapLayerToEdit(), test.expected != nullptr);
+    }
+    b->setIsEditingMask(false);
+
+    palette->setSelectedIndexes({0});
+    palette->setMainWindow(nullptr);
+    EXPECT_EQ(ZVLayerEditor::bitmapLayerToEdit(), nullptr);
+    show(doc);
+    ASSERT_EQ(ZVLayerEditor::bitmapLayerToEdit(), a);
+    // A palette that is gone selects nothing.
+    ZVLayersController::releaseSharedInstance();
+    palette = nullptr;
+    EXPECT_EQ(ZVLayerEditor::bitmapLayerToEdit(), nullptr);
+    palette = &ZVLayersController::sharedInstance();
 }
 
 TEST_F(ZVLayersSelectionServiceTest, MasksGiveWayToTheirLayersWithoutRepeatsInEitherOrder)

@@ -1,10 +1,15 @@
 #pragma once
 
-// What the layers below the text tool (documents, windows, transforms) ask
-// of it: laying a text layer out again, rendering it, placing its text view
-// for the zoom, and making and reading text layers for the layered format.
-// The executable installs the text tool; until then every entry does nothing
-// and no text layer can be made.
+// What the folders below the text tool (model, documents, windows,
+// transforms, the layers palette) ask of it: laying a text layer out again,
+// rendering it, placing its text view for the zoom, making and reading text
+// layers for the layered format, and ending an edit when the layer selection
+// changes. The text tool lives above them all; the executable installs it.
+// Without an installed tool the callers skip the calls and no text layer can
+// be made.
+//
+//   if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+//       textTool->TT_Action_CommitCurrentEditingWithESC();
 //
 // Main thread only.
 
@@ -37,14 +42,18 @@ struct ZVTextLayerRecord {
     std::shared_ptr<QTextDocument> attributedString;
 };
 
-class ZVTextToolEntryPoints {
+class ZVTextToolInterface {
 public:
-    virtual ~ZVTextToolEntryPoints() = default;
+    virtual ~ZVTextToolInterface() = default;
 
-    // The installed text tool, or one that does nothing.
-    static ZVTextToolEntryPoints& installed();
-    // Not owned; nullptr goes back to the one that does nothing.
-    static void install(ZVTextToolEntryPoints* entryPoints);
+    // The installed text tool (not owned), or none.
+    static ZVTextToolInterface* installed();
+    static void install(ZVTextToolInterface* textTool);
+
+    // Ends the text edit in progress and commits it.
+    virtual void TT_Action_CommitCurrentEditingWithESC() = 0;
+    // Refreshes the text options from the selected text layers.
+    virtual void TT_updateFontPanelsWithSelectedLayers() = 0;
 
     virtual void _private_textDidChanged_inTextLayer(const IMBitmapLayer::Pointer& layer, bool zoomAndRedrawLayer) {}
     virtual void TT_redrawTextLayer(const IMBitmapLayer::Pointer& layer, bool selectionOnly = false,
