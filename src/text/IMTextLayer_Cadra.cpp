@@ -79,7 +79,8 @@ IMTextLayer_Cadra::IMTextLayer_Cadra(ConstructionKey key, ZVLayerPixelsHolder::P
 
 IMTextLayer_Cadra::Pointer IMTextLayer_Cadra::newLayer()
 {
-    return initWithWandContainer(ZVLayerPixelsHolder::smallHolder(), QString());
+    // Empty, not null: a layer refuses a null name.
+    return initWithWandContainer(ZVLayerPixelsHolder::smallHolder(), QStringLiteral(""));
 }
 
 IMTextLayer_Cadra::Pointer IMTextLayer_Cadra::initWithWandContainer(ZVLayerPixelsHolder::Pointer holder,

@@ -52,15 +52,22 @@ Qt::Alignment qtAlignment(int alignment)
 
 void prepareDocument(QTextDocument& document)
 {
+    // Each of these setters lays the text out again even when nothing
+    // changes, so only what differs is set.
     document.setDocumentMargin(0);
     QFont font = document.defaultFont();
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoSubpixelAntialias | QFont::PreferAntialias));
-    document.setDefaultFont(font);
+    if (!(font == document.defaultFont() && font.styleStrategy() == document.defaultFont().styleStrategy()
+          && font.hintingPreference() == document.defaultFont().hintingPreference()))
+        document.setDefaultFont(font);
     QTextOption option = document.defaultTextOption();
-    option.setUseDesignMetrics(true);
-    document.setDefaultTextOption(option);
-    document.documentLayout()->setPaintDevice(paintDevice());
+    if (!option.useDesignMetrics()) {
+        option.setUseDesignMetrics(true);
+        document.setDefaultTextOption(option);
+    }
+    if (document.documentLayout()->paintDevice() != paintDevice())
+        document.documentLayout()->setPaintDevice(paintDevice());
 }
 
 void installLayout(QTextDocument& document, const ZVTT_TypeSetter::Pointer& typesetter, double containerWidth)
@@ -75,7 +82,8 @@ void installLayout(QTextDocument& document, const ZVTT_TypeSetter::Pointer& type
     } else {
         if (point)
             document.setDocumentLayout(nullptr); // back to Qt's own
-        document.setTextWidth(containerWidth);
+        if (point || document.textWidth() != containerWidth)
+            document.setTextWidth(containerWidth);
     }
     prepareDocument(document);
     if (point)
