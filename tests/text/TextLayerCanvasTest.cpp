@@ -42,6 +42,58 @@ protected:
         textTool();
     }
 
+    // The canvas of the document's window, shown at zoom 1, against the
+    // document's flattened pixels; screenshots of both under the name.
+    static void expectCanvasShowsFlattenedImage(ZVDocument& document, const QString& name)
+    {
+        auto& controller = *static_cast<ZVDrawWindowController*>(document.mainWindowController());
+        ZVDocumentWindow* window = controller.documentWindow();
+        window->raise();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ZVView& view = *controller.view();
+        ASSERT_EQ(view.zoom(), 1.0f);
+        view.setNeedsDisplay();
+        view.update();
+        QTest::qWait(100);
+
+        const auto flattened = document.magickWand().pixelHolderOfMergedLayers({}, true);
+        ASSERT_TRUE(flattened);
+        ASSERT_EQ(flattened->getImageWidth(), std::size_t(kWidth));
+        ASSERT_EQ(flattened->getImageHeight(), std::size_t(kHeight));
+        // The whole image in drawable coordinates (bottom-up), rows top first.
+        const platform::Rect drawable = view.drawableRect();
+        const ZVViewBitmap shown = view.bitmapImageRepFromRect({-drawable.origin.x,
+                                                                view.bounds().size.height - kHeight - drawable.origin.y,
+                                                                double(kWidth), double(kHeight)});
+        ASSERT_EQ(shown.width, kWidth);
+        ASSERT_EQ(shown.height, kHeight);
+
+        QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+        QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
+        int largest = 0;
+        int inked = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* want = static_cast<const std::uint8_t*>(flattened->bytes()) + y * flattened->rowBytes();
+            const std::uint8_t* got = shown.row(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* w = want + 4 * x; // blue, green, red, alpha
+                const std::uint8_t* g = got + 4 * x;  // red, green, blue, alpha
+                largest = std::max({largest, std::abs(int(w[2]) - int(g[0])), std::abs(int(w[1]) - int(g[1])),
+                                    std::abs(int(w[0]) - int(g[2]))});
+                if (w[0] < 128)
+                    ++inked;
+                expected.setPixel(x, y, qRgb(w[2], w[1], w[0]));
+                canvas.setPixel(x, y, qRgb(g[0], g[1], g[2]));
+            }
+        }
+        saveScreenshot(canvas, name + QStringLiteral("-canvas.png"));
+        saveScreenshot(expected, name + QStringLiteral("-flattened.png"));
+        EXPECT_GT(inked, 200) << "the text is drawn";
+        EXPECT_LE(largest, 2);
+        // The read-back agrees with the canvas's own pixel probe.
+        EXPECT_EQ(view.pixelValueAtX(0, 0) >> 8, 0xffffffu);
+    }
+
     // An untagged white image, whose values the canvas shows as they are.
     static QString writeWhiteImage()
     {
@@ -53,11 +105,10 @@ protected:
     }
 };
 
-TEST_F(TextLayerCanvasTest, theCanvasAtZoomOneShowsTheFlattenedText)
+TEST_F(TextLayerCanvasTest, theCanvasAtZoomOneShowsTheFlattenedTextAsMadeAndAsReopened)
 {
     const std::shared_ptr<ZVDocument> document = open(writeWhiteImage());
     ASSERT_TRUE(document);
-    auto& controller = *static_cast<ZVDrawWindowController*>(document->mainWindowController());
     IMMagickWand& model = document->magickWand();
     boxTextLayer(model, "<span style=\"font-size:28pt\"><b>Canvas</b> <i style=\"color:#3080c0\">text</i></span>",
                  {20, 30, 260, 60});
@@ -67,52 +118,16 @@ TEST_F(TextLayerCanvasTest, theCanvasAtZoomOneShowsTheFlattenedText)
     const IMBaseLayer::Pointer background = model.rootLayer()->sublayers().front();
     model.rootLayer()->removeSublayer(background);
     model.rootLayer()->addSublayer(background);
+    expectCanvasShowsFlattenedImage(*document, QStringLiteral("text-made"));
 
-    ZVDocumentWindow* window = controller.documentWindow();
-    window->raise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ZVView& view = *controller.view();
-    ASSERT_EQ(view.zoom(), 1.0f);
-    view.setNeedsDisplay();
-    view.update();
-    QTest::qWait(100);
-
-    const auto flattened = model.pixelHolderOfMergedLayers({}, true);
-    ASSERT_TRUE(flattened);
-    ASSERT_EQ(flattened->getImageWidth(), std::size_t(kWidth));
-    ASSERT_EQ(flattened->getImageHeight(), std::size_t(kHeight));
-    // The whole image in drawable coordinates (bottom-up), rows top first.
-    const platform::Rect drawable = view.drawableRect();
-    const ZVViewBitmap shown = view.bitmapImageRepFromRect(
-        {-drawable.origin.x, view.bounds().size.height - kHeight - drawable.origin.y, double(kWidth), double(kHeight)});
-    ASSERT_EQ(shown.width, kWidth);
-    ASSERT_EQ(shown.height, kHeight);
-
-    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
-    QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
-    int largest = 0;
-    int inked = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        const auto* want = static_cast<const std::uint8_t*>(flattened->bytes()) + y * flattened->rowBytes();
-        const std::uint8_t* got = shown.row(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* w = want + 4 * x; // blue, green, red, alpha
-            const std::uint8_t* g = got + 4 * x;  // red, green, blue, alpha
-            largest = std::max({largest, std::abs(int(w[2]) - int(g[0])), std::abs(int(w[1]) - int(g[1])),
-                                std::abs(int(w[0]) - int(g[2]))});
-            if (w[0] < 128)
-                ++inked;
-            expected.setPixel(x, y, qRgb(w[2], w[1], w[0]));
-            canvas.setPixel(x, y, qRgb(g[0], g[1], g[2]));
-        }
-    }
-    saveScreenshot(canvas, QStringLiteral("text-canvas-zoom-1.png"));
-    saveScreenshot(expected, QStringLiteral("text-flattened.png"));
-    EXPECT_GT(inked, 200) << "the text is drawn";
-    EXPECT_LE(largest, 2);
-    // The read-back agrees with the canvas's own pixel probe.
-    const std::uint32_t probe = view.pixelValueAtX(0, 0);
-    EXPECT_EQ(probe >> 8, 0xffffffu);
+    // Reopened, the window lays the text out and renders it once it has loaded.
+    const QString path = layeredFilePath(QStringLiteral("canvas-text.zvm"));
+    platform::Error error;
+    ASSERT_TRUE(saveLayered(*document, path, &error));
+    document->close();
+    const std::shared_ptr<ZVDocument> reopened = open(path);
+    ASSERT_TRUE(reopened);
+    expectCanvasShowsFlattenedImage(*reopened, QStringLiteral("text-reopened"));
 }
 
 } // namespace
