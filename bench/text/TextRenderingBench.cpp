@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,9 +110,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Repetitions(5)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true);
-    benchmark::Initialize(&argc, argv);
+    // The two alternate, so a busy machine slows both alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaving);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRe-rendering a %g x %g box of 300 words in mixed runs (median ms, ours / Qt):\n", kBoxWidth,
