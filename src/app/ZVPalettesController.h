@@ -92,7 +92,9 @@ public:
     ~ZVPalettesController() override;
 
     // The owners sit above this layer: each tells the manager how to reach
-    // its palette's window. Until one does, the palette is a stand-in window.
+    // its palette's window. The layers, swatches and scratch palettes have
+    // no window until their owner does; the other palettes are stand-in
+    // windows until then. A new manager knows only its own windows.
     using WindowProvider = std::function<QWidget*()>;
     void setWindowProviderForPalette(const QString& name, WindowProvider provider);
 

@@ -27,17 +27,15 @@ struct StandInPalette {
     QSize size;
 };
 
-// Until their owners take over, the palettes are empty dark panels of
-// about the size their content will have.
+// Until their owners take over, these palettes are empty dark panels of
+// about the size their content will have. The layers, swatches and scratch
+// palettes have their owners: the editor gives the manager their windows.
 const StandInPalette kStandInPalettes[] = {
     {ZVPalettesController::ToolsPalette, "Tools", {90, 400}},
     {ZVPalettesController::ToolOptionsPalette, "Tool Options", {220, 220}},
-    {ZVPalettesController::LayersPalette, "Layers", {270, 364}},
     {ZVPalettesController::MasksPalette, "Masks", {250, 200}},
     {ZVPalettesController::BrushesPalette, "Brushes", {220, 250}},
     {ZVPalettesController::GradientsPalette, "Gradients", {220, 250}},
-    {ZVPalettesController::SwatchesPalette, "Swatches", {210, 150}},
-    {ZVPalettesController::ScratchPalette, "Scratch", {200, 150}},
     {ZVPalettesController::PhotoBrowserPalette, "Photo Browser", {300, 364}},
 };
 

@@ -18,11 +18,13 @@
 #include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
+#include "model/ZVTextToolInterface.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVEyeDropperTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "text/ZVTextTool.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "window/ZVActionTipAnimator.h"
@@ -124,11 +126,15 @@ int main(int argc, char** argv)
     ZVShellService<ZVShellTools>::install(&shellTools);
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
+    ZVToolsController::setToolMaker(ZVTextTool::staticClassName,
+                                     [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
+    // Documents, windows, transforms and the layers palette reach the text tool of the palette.
+    ZVTextToolInterface::install(
+        dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName)));
     // The layers palette answers for the model, the documents and the shell.
-    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
-        ZVPalettesController::LayersPalette, []() -> QWidget* { return ZVLayersController::sharedInstance().window(); });
+    ZVLayersController::installPaletteWindowProvider();
     ZVLayersController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);

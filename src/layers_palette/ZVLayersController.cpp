@@ -17,10 +17,13 @@
 #include "model/IMMagickWand.h"
 #include "model/IMRootLayer.h"
 #include "model/IMSelectionServices.h"
+#include "model/ZVLayerEditor.h"
 #include "model/ZVLinkedLayersGroup.h"
 #include "model/ZVSharedInfoManager.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/LocalizedString.h"
 #include "render/ZVView.h"
+#include "tools/ZVToolsController.h"
 #include "window/ZVDocumentWindow.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVViewInterfaceController.h"
@@ -55,10 +58,18 @@ void ZVLayersController::releaseSharedInstance()
     sharedController() = nullptr;
 }
 
+void ZVLayersController::installPaletteWindowProvider()
+{
+    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
+        ZVPalettesController::LayersPalette, []() -> QWidget* { return sharedInstance().window(); });
+}
+
 ZVLayersController::ZVLayersController()
 {
     IMMagickWandLayersPalette::setShared(this);
     ZVDocumentLayersPalette::setShared(this);
+    // The painting tools, Fill and the menus find their layer through the layer editor.
+    ZVLayerEditor::setLayerForEditingSource([this] { return selectedLayerForEditing(); });
     buildWindow();
     connectControls();
     reloadBlendModesWithSelectedLayers({});
@@ -98,6 +109,7 @@ ZVLayersController::~ZVLayersController()
         IMMagickWandLayersPalette::setShared(nullptr);
     if (ZVDocumentLayersPalette::shared() == this)
         ZVDocumentLayersPalette::setShared(nullptr);
+    ZVLayerEditor::setLayerForEditingSource({});
     delete m_window;
 }
 
@@ -423,6 +435,9 @@ void ZVLayersController::selectionChanged()
             rows.back() != selection->_layerWithSelectionContentLayerAttached())
             selection->endSelectionContentMove();
     }
+    if (ZVToolsController::exists())
+        if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+            textTool->TT_updateFontPanelsWithSelectedLayers();
     platform::NotificationCenter::defaultCenter().postNotification(layerSelectionChangedNotification, m_mainDocument);
 }
 
@@ -606,6 +621,9 @@ void ZVLayersController::outlineViewSetObjectValue(const QVariant& value, const 
 
 void ZVLayersController::outlineViewSelectionDidChange()
 {
+    if (!m_TT_ignoreCommitEditingOnSelectionChange)
+        if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+            textTool->TT_Action_CommitCurrentEditingWithESC();
     selectionChanged();
     m_outlineView->viewport()->update();
 }

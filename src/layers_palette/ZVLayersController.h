@@ -67,6 +67,8 @@ public:
     static bool exists();
     // Ends the process-wide palette (tests).
     static void releaseSharedInstance();
+    // Gives the palettes manager this palette's window.
+    static void installPaletteWindowProvider();
 
     ~ZVLayersController() override;
 

@@ -5,6 +5,7 @@
 #include "document/ZVDocument.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
@@ -237,6 +238,9 @@ void ZVDrawWindowController::windowDidLoad()
     m_document->setRulersValue(guidesHidden, GuidesHiddenKey);
     applyWindowSizeForImage();
     m_view->rebuildCIContextIfNeeded();
+    // An opened document's text layers are laid out and rendered once its canvas exists.
+    if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+        textTool->TT_redrawTextLayers(model.layersList(), &m_view->ciContext());
     m_window->center();
     redrawWithThreads(false);
     m_windowDidLoaded = true;

@@ -1,10 +1,13 @@
 #pragma once
 
-// Shared helpers of the application tests: fresh palette state, waiting for
-// fades, and modal runs that cannot hang a test.
+// Shared helpers of the application tests: fresh palette state, plain
+// windows for the palettes whose owners come later, waiting for fades, and
+// modal runs that cannot hang a test.
 
 #include "app/ZVApplication.h"
 #include "app/ZVPalettesController.h"
+#include "controls/UmbraPanel.h"
+#include "platform/LocalizedString.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +19,56 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace zvtest {
 
 inline ZVApplication& app() { return *ZVApplication::sharedApplication(); }
 
+// The layers, swatches and scratch palettes belong to folders above the
+// application, and the editor gives the manager their real windows. Tests of
+// the lower folders give it empty dark panels of about the same size, made
+// on first request and deleted with the manager.
+inline void installTestPaletteWindows()
+{
+    struct TestPalette {
+        QString name;
+        const char* title;
+        QSize size;
+    };
+    const TestPalette testPalettes[] = {
+        {ZVPalettesController::LayersPalette, "Layers", {270, 364}},
+        {ZVPalettesController::SwatchesPalette, "Swatches", {210, 150}},
+        {ZVPalettesController::ScratchPalette, "Scratch", {200, 150}},
+    };
+    ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+    for (const TestPalette& palette : testPalettes) {
+        auto window = std::make_shared<QPointer<QWidget>>();
+        QObject::connect(palettes, &QObject::destroyed, [window] { delete window->data(); });
+        palettes->setWindowProviderForPalette(palette.name, [window, palette]() -> QWidget* {
+            if (!*window) {
+                auto* panel = new UmbraPanel(platform::Rect(0, 0, palette.size.width(), palette.size.height()),
+                                             UmbraTitledWindowMask | UmbraClosableWindowMask);
+                panel->setObjectName(palette.name);
+                panel->setTitle(platform::localizedString(palette.title));
+                panel->setAttribute(Qt::WA_ShowWithoutActivating);
+                *window = panel;
+            }
+            return *window;
+        });
+    }
+}
+
+// The manager made again, as at the next launch, with the test windows.
+inline void relaunchPalettes()
+{
+    ZVPalettesController::releaseSharedPalettesController();
+    installTestPaletteWindows();
+}
+
 // A first launch as far as the palettes can tell: no saved records, no
-// earlier versions' keys, palettes hidden during modal runs.
+// earlier versions' keys, palettes hidden during modal runs; the manager is
+// made afresh with the test windows.
 inline void resetPaletteState()
 {
     ZVPalettesController::releaseSharedPalettesController();
@@ -34,6 +80,7 @@ inline void resetPaletteState()
                             "panels_visibile_colors", "panels_visibile_fonts"})
         defaults.removeObjectForKey(QString::fromLatin1(key));
     defaults.setInteger(1, QStringLiteral("preferences_general_paletteHide"));
+    installTestPaletteWindows();
 }
 
 inline bool waitFor(const std::function<bool()>& condition, int timeout = 3000)

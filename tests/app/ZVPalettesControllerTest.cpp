@@ -119,6 +119,8 @@ TEST_F(PalettesTest, EarlierVersionsVisibilityWinsOnceAndIsRemoved)
 {
     defaults().setBool(false, QStringLiteral("panels_visibile_layers"));
     defaults().setBool(true, QStringLiteral("panels_visibile_masks"));
+    // Read when the manager is made, at launch.
+    zvtest::relaunchPalettes();
     EXPECT_FALSE(palettes().isVisiblePalette(P::LayersPalette));
     EXPECT_TRUE(palettes().isVisiblePalette(P::MasksPalette));
     EXPECT_FALSE(defaults().hasValueForKey(QStringLiteral("panels_visibile_layers")));
@@ -137,7 +139,7 @@ TEST_F(PalettesTest, SavedRecordsAreRestoredAtTheNextLaunch)
     palettes().closePalette(P::SwatchesPalette, false);
     palettes().savePalettesDefaults();
 
-    ZVPalettesController::releaseSharedPalettesController();
+    zvtest::relaunchPalettes();
     palettes().showPalettesAnimated(false);
     EXPECT_EQ(window(P::LayersPalette)->frameGeometry().topLeft(), QPoint(400, 300));
     EXPECT_FALSE(palettes().isVisiblePalette(P::SwatchesPalette));

@@ -67,6 +67,7 @@ protected:
                                                 selections.push_back(selection);
                                                 return selection;
                                             }});
+        ZVLayersController::installPaletteWindowProvider();
         palette = &ZVLayersController::sharedInstance();
     }
     void TearDown() override

@@ -3,7 +3,7 @@
 
 #include "LayersPaletteTestSupport.h"
 
-#include "document/ZVTextLayerStandIn.h"
+#include "RenderedTextLayer.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerUndoHolder.h"
 
@@ -23,7 +23,7 @@ TEST_F(ZVLayersClippingAndMasksTest, OnlyALayerOverAnotherNonGroupLayerMayClip)
     auto inner = bitmap("inner");
     auto bottomOfGroup = bitmap("bottom of group");
     auto folder = group("group", {inner, bottomOfGroup});
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "text");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "text");
     auto bottom = bitmap("bottom");
     auto mask = addMask(bottom);
     showLayers({top, aboveGroup, folder, text, bottom});

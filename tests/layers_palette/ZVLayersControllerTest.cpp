@@ -2,15 +2,17 @@
 // selection announcement, selecting layers, the next and previous visible
 // layer, and the dictionary each row draws from.
 
+#include "RenderedTextLayer.h"
 #include "LayersPaletteTestSupport.h"
 
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
-#include "document/ZVTextLayerStandIn.h"
 #include "layers_palette/ZVLayersButton.h"
 #include "model/IMSelectionMoveLayer.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/NotificationCenter.h"
+#include "tools/ZVToolsController.h"
 
 namespace {
 
@@ -113,6 +115,48 @@ TEST_F(ZVLayersControllerTest, EverySelectionChangeIsAnnouncedWithTheDocument)
     EXPECT_FALSE(palette->addLayerButton()->isEnabled());
 }
 
+// Counts what the palette asks of the text tool while it is installed.
+class RecordingTextTool : public ZVTextToolInterface {
+public:
+    RecordingTextTool() : m_previous(installed()) { install(this); }
+    ~RecordingTextTool() override { install(m_previous); }
+    void TT_Action_CommitCurrentEditingWithESC() override { ++commits; }
+    void TT_updateFontPanelsWithSelectedLayers() override { ++refreshes; }
+    int commits = 0;
+    int refreshes = 0;
+
+private:
+    ZVTextToolInterface* m_previous;
+};
+
+TEST_F(ZVLayersControllerTest, ARowChangeCommitsTheTextEditUnlessToldNotToAndRefreshesTheTextOptions)
+{
+    ZVToolsController::sharedInstance();
+    auto doc = makeLayeredDocument({bitmap("A"), bitmap("B")});
+    show(doc);
+    palette->setSelectedIndexes({0});
+    struct Case {
+        const char* name;
+        bool ignoreCommit;
+        QList<qint64> rows;
+        int commits;
+    };
+    const Case cases[] = {
+        {"another row", false, {1}, 1},
+        {"the same row", false, {1}, 0},
+        {"another row while the text tool asks for no commit", true, {0}, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RecordingTextTool textTool;
+        palette->TT_setIgnoreSelectionChangeCommit(test.ignoreCommit);
+        palette->setSelectedIndexes(test.rows);
+        EXPECT_EQ(textTool.commits, test.commits);
+        EXPECT_GE(textTool.refreshes, 1);
+    }
+    palette->TT_setIgnoreSelectionChangeCommit(false);
+}
+
 TEST_F(ZVLayersControllerTest, SelectingLayersFindsTheirRowsAndKeepsTheSelectionWhenNoneIsFound)
 {
     auto a = bitmap("A");
@@ -159,7 +203,7 @@ TEST_F(ZVLayersControllerTest, RowsObjectValuesAndRowDictionariesOfEachLayerKind
     auto masked = bitmap("masked");
     addMask(masked, true);
     masked->setIsEditingMask(true);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "text");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "text");
     auto linkedA = bitmap("linked A");
     auto linkedB = bitmap("linked B");
     linkedB->setVisible(false);

@@ -93,17 +93,38 @@ TEST_F(ZVLayersPaletteWindowTest, EachDocumentKeepsItsRowsScrollAndOpenGroups)
 TEST_F(ZVLayersPaletteWindowTest, DuringAWebExportOrCropThePaletteIgnoresClicks)
 {
     auto doc = makeLayeredDocument(manyLayers(3));
+    ZVView* view = doc.controller->view();
+    ZVViewInterfaceController* canvas = doc.controller->viewInterfaceController();
+    struct Mode {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const Mode modes[] = {
+        {"web export", [view](bool on) { view->setIsSaveForWebInProgress(on); }},
+        {"crop",
+         [canvas](bool on) {
+             // A crop is in progress while its operation is the canvas's delegate.
+             if (on)
+                 canvas->addDelegate(std::make_shared<ZVViewInterfaceProtocol>(), 100, ZVView::cropOperationName);
+             else
+                 canvas->removeDelegateWithName(ZVView::cropOperationName);
+         }},
+    };
     show(doc);
     showPalette();
-    doc.controller->view()->setIsSaveForWebInProgress(true);
-    show(doc);
-    clickRow(2);
-    clickTriangle(0);
-    EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
-    doc.controller->view()->setIsSaveForWebInProgress(false);
-    show(doc);
-    clickRow(2);
-    EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{2});
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        palette->setSelectedIndexes({0});
+        mode.set(true);
+        show(doc);
+        clickRow(2);
+        clickTriangle(0);
+        EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
+        mode.set(false);
+        show(doc);
+        clickRow(2);
+        EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{2});
+    }
 }
 
 class DisablingLayersManagement : public ZVViewInterfaceProtocol {

@@ -13,7 +13,7 @@
 #include "controls/UmbraSheet.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
-#include "document/ZVTextLayerStandIn.h"
+#include "RenderedTextLayer.h"
 #include "layers_palette/ZVLayersButton.h"
 #include "layers_palette/ZVLayersShellService.h"
 
@@ -168,7 +168,7 @@ TEST_F(ZVLayersPropertyCommandsTest, AnOpacityDragIsOneStepBackToTheValuesBefore
 TEST_F(ZVLayersPropertyCommandsTest, PreserveTransparencyFollowsTheMajorityAndLeavesTextLayersAlone)
 {
     auto a = bitmap("a"), b = bitmap("b"), c = bitmap("c");
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "text");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "text");
     a->setPreserveTransparency(true);
     b->setPreserveTransparency(true);
     text->setPreserveTransparency(true);
@@ -230,7 +230,7 @@ TEST_F(ZVLayersPropertyCommandsTest, HideUndoAndRedoKeepTheCommandsNameAndTheSho
 
 TEST_F(ZVLayersPropertyCommandsTest, RenameBySheetRefusesAnEmptyNameAndUndoRestoresTheDynamicNameFlag)
 {
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "Hello");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "Hello");
     ASSERT_TRUE(text->acceptsDynamicName);
     showLayers({text, bitmap("below")});
     select({text});

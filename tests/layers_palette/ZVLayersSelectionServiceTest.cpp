@@ -2,12 +2,13 @@
 // mean under quick mask, floating content, a mask being painted and linked
 // sets; the masks filter; the layers a move acts on; emptiness.
 
+#include "RenderedTextLayer.h"
 #include "LayersPaletteTestSupport.h"
 
-#include "document/ZVTextLayerStandIn.h"
 #include "model/IMQuickMaskLayer.h"
 #include "model/IMSelectionLayer.h"
 #include "model/IMSelectionMoveLayer.h"
+#include "model/ZVLayerEditor.h"
 
 #include <algorithm>
 
@@ -99,6 +100,51 @@ TEST_F(ZVLayersSelectionServiceTest, RowsStandForThePalettesOwnDocumentOnly)
     EXPECT_EQ(palette->selectedLayerForEditingForDocument(hidden.document), floating);
 }
 
+// The painting tools, Fill and the menus ask the layer editor, which asks the
+// palette for its layer selected for editing: only bitmap layers (text
+// layers and masks are) count.
+TEST_F(ZVLayersSelectionServiceTest, TheLayerEditorEditsThePalettesBitmapLayerForEditing)
+{
+    auto a = bitmap("A");
+    auto b = bitmap("B");
+    auto maskOfB = addMask(b);
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
+    auto folder = group("G", {bitmap("inside")});
+    auto doc = makeLayeredDocument({a, b, text, folder});
+    show(doc);
+    struct Case {
+        const char* name;
+        qint64 row;
+        bool paintMask;
+        std::shared_ptr<IMBitmapLayer> expected;
+    };
+    const Case cases[] = {
+        {"bitmap row", 0, false, a},
+        {"mask being painted", 1, true, maskOfB},
+        {"text row", 2, false, text},
+        {"group row", 3, false, nullptr},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        b->setIsEditingMask(test.paintMask);
+        palette->setSelectedIndexes({test.row});
+        EXPECT_EQ(ZVLayerEditor::bitmapLayerToEdit(), test.expected);
+        EXPECT_EQ(ZVLayerEditor::hasBitmapLayerToEdit(), test.expected != nullptr);
+    }
+    b->setIsEditingMask(false);
+
+    palette->setSelectedIndexes({0});
+    palette->setMainWindow(nullptr);
+    EXPECT_EQ(ZVLayerEditor::bitmapLayerToEdit(), nullptr);
+    show(doc);
+    ASSERT_EQ(ZVLayerEditor::bitmapLayerToEdit(), a);
+    // A palette that is gone selects nothing.
+    ZVLayersController::releaseSharedInstance();
+    palette = nullptr;
+    EXPECT_EQ(ZVLayerEditor::bitmapLayerToEdit(), nullptr);
+    palette = &ZVLayersController::sharedInstance();
+}
+
 TEST_F(ZVLayersSelectionServiceTest, MasksGiveWayToTheirLayersWithoutRepeatsInEitherOrder)
 {
     auto a = bitmap("A");
@@ -132,7 +178,7 @@ TEST_F(ZVLayersSelectionServiceTest, LayersToTransformHandleMasksLinksSelectionA
     auto a = bitmap("A");
     auto b = bitmap("B");
     auto maskOfB = addMask(b, false);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "T");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
     auto inner = bitmap("inner");
     auto folder = group("folder", {inner});
     auto doc = makeLayeredDocument({a, b, text, folder});
@@ -182,7 +228,7 @@ TEST_F(ZVLayersSelectionServiceTest, TrueLayersLeaveOutMasksSelectionTextAndGrou
 {
     auto a = bitmap("A");
     auto maskOfA = addMask(a);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "T");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
     auto folder = group("folder", {});
     LayerList trueLayers{bitmap("stale")};
     EXPECT_EQ(ZVLayersController::_trueLayersCountOf(
@@ -206,9 +252,9 @@ TEST_F(ZVLayersSelectionServiceTest, EmptinessReadsEveryPixelOfBitmapAndTextLaye
     bytes[699 * holder->rowBytes() + 36 * 4 + 3] = 1;
     EXPECT_FALSE(ZVLayersController::isLayerEmpty(*layer));
 
-    auto text = ZVTextLayerStandIn::initWithSize({8, 8}, "T");
+    auto text = RenderedTextLayer::initWithSize({8, 8}, "T");
     EXPECT_TRUE(ZVLayersController::isLayerEmpty(*text));
-    static_cast<std::uint8_t*>(text->layerPixelsHolder()->bytes())[3] = 9;
+    static_cast<std::uint8_t*>(text->rendering->bytes())[3] = 9;
     EXPECT_FALSE(ZVLayersController::isLayerEmpty(*text));
     // Not a bitmap layer: never empty.
     EXPECT_FALSE(ZVLayersController::isLayerEmpty(*group("G", {})));

@@ -54,6 +54,7 @@ protected:
     void SetUp() override
     {
         zvtest::resetPaletteState();
+        ZVColorsController::installPaletteWindowProviders();
         ZVColorsController::releaseSharedInstance();
         removeSwatchesFile();
         // As the start-up writes them.

@@ -5,6 +5,7 @@
 // document windows installed as the executable installs them, and a
 // document over a small image whose window the test opens.
 
+#include "../app/AppTestSupport.h"
 #include "app/ZVApplication.h"
 #include "app/ZVDocumentController.h"
 #include "document/ZVDocument.h"
@@ -44,6 +45,8 @@ protected:
         // Every document window holds an OpenGL canvas.
         if (!canShowOpenGL())
             GTEST_SKIP() << "needs a display with OpenGL";
+        // A fresh palettes manager: each document window loads the layers palette.
+        zvtest::relaunchPalettes();
         previousModel = IMMagickWand::setCollaborators(
             {.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
         ZVViewCollaborators view;
