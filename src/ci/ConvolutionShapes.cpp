@@ -356,21 +356,46 @@ void noiseReductionReference(const ConstFloatPixelRegion& s, const FloatPixelReg
             noiseReductionPixel(x, y, level, pixel, luma, d.pixelAt(x, y));
 }
 
+// Branch-free: on noise the neighbour test goes either way at random, and
+// mispredicted branches cost more than the sums.
 void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double level)
 {
     const Scratch padded = paddedSource(s, d, {1, 1});
-    std::vector<float> lumas(std::size_t(padded.width) * std::size_t(padded.height));
-    for (int r = 0; r < padded.height; ++r)
-        for (int x = 0; x < padded.width; ++x)
-            lumas[std::size_t(r) * std::size_t(padded.width) + std::size_t(x)] =
-                float(unpremultipliedLuma(padded.row(r) + x * 4));
-    // Local coordinates: pixel (x, y) of the destination is (x + 1, y + 1) of the padded copy.
-    auto pixel = [&](int x, int y) -> const float* { return padded.row(y) + x * 4; };
-    auto luma = [&](int x, int y) { return double(lumas[std::size_t(y) * std::size_t(padded.width) + std::size_t(x)]); };
+    const std::size_t lumaStride = std::size_t(padded.width);
+    std::vector<float> lumas(lumaStride * std::size_t(padded.height));
+    forRows(padded.height, std::size_t(padded.width) * std::size_t(padded.height), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const float* p = padded.row(r);
+            float* out = lumas.data() + std::size_t(r) * lumaStride;
+            for (int x = 0; x < padded.width; ++x, p += 4)
+                out[x] = float(unpremultipliedLuma(p));
+        }
+    });
+    const float threshold = float(level);
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r)
-            for (int x = 0; x < d.width; ++x)
-                noiseReductionPixel(x + 1, r + 1, level, pixel, luma, d.pixelAt(d.x + x, d.y + r));
+        for (int r = r0; r < r1; ++r) {
+            // Padded rows r, r + 1, r + 2 around destination row r.
+            const float* rows[3] = {padded.row(r), padded.row(r + 1), padded.row(r + 2)};
+            const float* lumaRows[3] = {lumas.data() + std::size_t(r) * lumaStride,
+                lumas.data() + std::size_t(r + 1) * lumaStride, lumas.data() + std::size_t(r + 2) * lumaStride};
+            float* out = d.pixelAt(d.x, d.y + r);
+            for (int x = 0; x < d.width; ++x, out += 4) {
+                const float own = lumaRows[1][x + 1];
+                float sum[4] = {0, 0, 0, 0};
+                float count = 0;
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i) {
+                        const float w = (i == 1 && j == 1) || std::fabs(lumaRows[j][x + i] - own) < threshold ? 1.0f : 0.0f;
+                        const float* p = rows[j] + (x + i) * 4;
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += w * p[c];
+                        count += w;
+                    }
+                const float scale = 1 / count;
+                for (int c = 0; c < 4; ++c)
+                    out[c] = sum[c] * scale;
+            }
+        }
     });
 }
 
