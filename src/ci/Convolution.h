@@ -124,7 +124,11 @@ std::vector<float> discKernelWeights(double radius);
 
 // Zoom blur: the mean over s in [0, k] of the source at
 // c + (p - c)(1 - s), p the pixel's centre; k is clamped to [0, 1].
-// Linear samples at most a quarter of a pixel apart along the streak.
+// The reference path takes linear samples at most a quarter of a pixel apart
+// along each streak. The fast path does so for streaks of under 8 pixels;
+// longer ones come from running integrals along a fan of rays from the
+// centre, shared by the pixels between them, so its cost grows with the
+// streak's length over the block's, not with the length alone.
 void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double centerX, double centerY, double k, ConvolutionPath path = ConvolutionPath::Fast);
 
