@@ -142,7 +142,13 @@ void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& d
 // less than `noiseLevel`.
 void noiseReductionMean(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double noiseLevel, ConvolutionPath path = ConvolutionPath::Fast);
-double unpremultipliedLuma(const float* pixel);
+// 0 where alpha is 0. Inline: it runs once or twice a pixel in the filters' hot loops.
+inline double unpremultipliedLuma(const float* p)
+{
+    if (!(p[3] > 0))
+        return 0;
+    return (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3];
+}
 
 // Lanczos-3 resampling: the destination pixel centred at (u, v) takes the
 // source around (u / scaleX, v / scaleY); a negative scale mirrors. When the

@@ -592,19 +592,19 @@ void noiseReductionReference(const ConstFloatPixelRegion& s, const FloatPixelReg
             noiseReductionPixel(x, y, level, pixel, luma, d.pixelAt(x, y));
 }
 
-// Branch-free: on noise the neighbour test goes either way at random, and
-// mispredicted branches cost more than the sums.
+// Each luma is repeated in the four floats of its pixel, so the vector
+// kernel compares and sums whole pixels lane by lane, without branches (on
+// noise the neighbour test goes either way at random).
 void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double level)
 {
     const Scratch padded = paddedSource(s, d, {1, 1});
-    const std::size_t lumaStride = std::size_t(padded.width);
-    std::vector<float> lumas(lumaStride * std::size_t(padded.height));
+    Scratch lumas(padded.width, padded.height);
     forRows(padded.height, std::size_t(padded.width) * std::size_t(padded.height), [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             const float* p = padded.row(r);
-            float* out = lumas.data() + std::size_t(r) * lumaStride;
-            for (int x = 0; x < padded.width; ++x, p += 4)
-                out[x] = float(unpremultipliedLuma(p));
+            float* out = lumas.row(r);
+            for (int x = 0; x < padded.width; ++x, p += 4, out += 4)
+                out[0] = out[1] = out[2] = out[3] = float(unpremultipliedLuma(p));
         }
     });
     const float threshold = float(level);
@@ -612,25 +612,8 @@ void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& 
         for (int r = r0; r < r1; ++r) {
             // Padded rows r, r + 1, r + 2 around destination row r.
             const float* rows[3] = {padded.row(r), padded.row(r + 1), padded.row(r + 2)};
-            const float* lumaRows[3] = {lumas.data() + std::size_t(r) * lumaStride,
-                lumas.data() + std::size_t(r + 1) * lumaStride, lumas.data() + std::size_t(r + 2) * lumaStride};
-            float* out = d.pixelAt(d.x, d.y + r);
-            for (int x = 0; x < d.width; ++x, out += 4) {
-                const float own = lumaRows[1][x + 1];
-                float sum[4] = {0, 0, 0, 0};
-                float count = 0;
-                for (int j = 0; j < 3; ++j)
-                    for (int i = 0; i < 3; ++i) {
-                        const float w = (i == 1 && j == 1) || std::fabs(lumaRows[j][x + i] - own) < threshold ? 1.0f : 0.0f;
-                        const float* p = rows[j] + (x + i) * 4;
-                        for (int c = 0; c < 4; ++c)
-                            sum[c] += w * p[c];
-                        count += w;
-                    }
-                const float scale = 1 / count;
-                for (int c = 0; c < 4; ++c)
-                    out[c] = sum[c] * scale;
-            }
+            const float* lumaRows[3] = {lumas.row(r), lumas.row(r + 1), lumas.row(r + 2)};
+            selectiveMeanRow(d.pixelAt(d.x, d.y + r), rows, lumaRows, threshold, std::size_t(d.width) * 4);
         }
     });
 }
@@ -734,13 +717,6 @@ void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& d
         medianReference(source, destination);
     else
         medianFast(source, destination);
-}
-
-double unpremultipliedLuma(const float* p)
-{
-    if (!(p[3] > 0))
-        return 0;
-    return (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3];
 }
 
 void noiseReductionMean(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
