@@ -381,17 +381,16 @@ TEST(ShapeBlurs, ZeroSizesCopy)
 }
 
 // Long streaks, where the fast path integrates along a fan of rays half a
-// pixel apart instead of sampling each streak: sharp detail across the
-// streaks may differ by a few levels where it falls between two rays, but
-// on the whole the output is the formula's, for a photo and sharp dots, a
-// centre inside and outside the image and k = 1.
+// pixel apart instead of sampling each streak: within the same bound as the
+// direct paths, and closer still on average, for a photo, sharp dots and a
+// step, a centre inside and outside the image and k = 1.
 TEST(ShapeBlurs, ZoomBlurOfLongStreaksMatchesItsFormula)
 {
     FloatImage dots(0, 0, 72, 56);
     for (int y = 3; y < 56; y += 9)
         for (int x = 5; x < 72; x += 11)
             std::fill_n(dots.at(x, y), 4, 1.0f);
-    const FloatImage sources[] = {zvtest::photoLikeImage(72, 56), dots};
+    const FloatImage sources[] = {zvtest::photoLikeImage(72, 56), dots, stepImage(72, 56)};
     const struct {
         double cx, cy, k;
     } cases[] = {{30.3, 24.8, 0.5}, {-40.5, 80.25, 0.35}, {24.5, 16.5, 1.0}};
@@ -403,7 +402,7 @@ TEST(ShapeBlurs, ZoomBlurOfLongStreaksMatchesItsFormula)
             double total = 0;
             for (std::size_t i = 0; i < fast.pixels.size(); ++i)
                 total += std::fabs(double(fast.pixels[i]) - expected.pixels[i]);
-            EXPECT_LT(zvtest::maximumDifference(fast, expected), 6.0 / 255) << c.cx << "," << c.cy << " k " << c.k;
-            EXPECT_LT(total / double(fast.pixels.size()), 0.25 / 255) << c.cx << "," << c.cy << " k " << c.k;
+            EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance) << c.cx << "," << c.cy << " k " << c.k;
+            EXPECT_LT(total / double(fast.pixels.size()), 0.1 / 255) << c.cx << "," << c.cy << " k " << c.k;
         }
 }
