@@ -101,11 +101,14 @@ std::vector<Case> cases()
     // No libvips peer: throughput only, beside the Gaussian.
     list.push_back({"GaussianBlur/sigma:10",
         [](benchmark::State& s) { filterOurs(s, "CIGaussianBlur", {{"inputRadius", 10.0}}); }, {}});
-    list.push_back({"ZoomBlur/amount:200",
-        [](benchmark::State& s) {
-            filterOurs(s, "CIZoomBlur", {{"inputCenter", ci::Vector(kSide / 2, kSide / 2)}, {"inputAmount", 200.0}});
-        },
-        {}});
+    // Beside 200, a quarter and four times the length: the cost must not grow in proportion.
+    for (const double amount : {50.0, 200.0, 800.0})
+        list.push_back({"ZoomBlur/amount:" + std::to_string(int(amount)),
+            [amount](benchmark::State& s) {
+                filterOurs(s, "CIZoomBlur",
+                    {{"inputCenter", ci::Vector(kSide / 2, kSide / 2)}, {"inputAmount", amount}});
+            },
+            {}});
     list.push_back({"NoiseReduction", [](benchmark::State& s) { filterOurs(s, "CINoiseReduction", {}); }, {}});
     list.push_back({"SharpenLuminance", [](benchmark::State& s) { filterOurs(s, "CISharpenLuminance", {}); }, {}});
     return list;

@@ -124,7 +124,11 @@ std::vector<float> discKernelWeights(double radius);
 
 // Zoom blur: the mean over s in [0, k] of the source at
 // c + (p - c)(1 - s), p the pixel's centre; k is clamped to [0, 1].
-// Linear samples at most a quarter of a pixel apart along the streak.
+// The reference path takes linear samples at most a quarter of a pixel apart
+// along each streak. The fast path does so for streaks of under 8 pixels;
+// longer ones come from running integrals along a fan of rays from the
+// centre, shared by the pixels between them, so its cost grows with the
+// streak's length over the block's, not with the length alone.
 void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double centerX, double centerY, double k, ConvolutionPath path = ConvolutionPath::Fast);
 
@@ -138,7 +142,13 @@ void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& d
 // less than `noiseLevel`.
 void noiseReductionMean(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double noiseLevel, ConvolutionPath path = ConvolutionPath::Fast);
-double unpremultipliedLuma(const float* pixel);
+// 0 where alpha is 0. Inline: it runs once or twice a pixel in the filters' hot loops.
+inline double unpremultipliedLuma(const float* p)
+{
+    if (!(p[3] > 0))
+        return 0;
+    return (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3];
+}
 
 // Lanczos-3 resampling: the destination pixel centred at (u, v) takes the
 // source around (u / scaleX, v / scaleY); a negative scale mirrors. When the

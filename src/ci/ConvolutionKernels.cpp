@@ -217,6 +217,45 @@ void BoxSumRows(const float* const* inputs, float* const* outputs, int rows, int
         boxColumns<PixelTag, 1>(d4, inputs, outputs, rows, whole, fraction, scale, i);
 }
 
+template <class D>
+void selectiveMeanBlock(D d, float* out, const float* const* rows, const float* const* lumas, float threshold,
+    std::size_t i)
+{
+    using V = hn::Vec<D>;
+    // The pixel itself, then each neighbour whose luma is near enough.
+    const std::size_t centre = i + 4;
+    const V own = hn::LoadU(d, lumas[1] + centre);
+    const V limit = hn::Set(d, threshold);
+    const V one = hn::Set(d, 1.0f);
+    V sum = hn::LoadU(d, rows[1] + centre);
+    V count = one;
+    ZV_UNROLLED
+    for (int j = 0; j < 3; ++j)
+        ZV_UNROLLED
+        for (int k = 0; k < 3; ++k) {
+            if (j == 1 && k == 1)
+                continue;
+            const std::size_t at = i + std::size_t(k) * 4;
+            const auto near = hn::Lt(hn::Abs(hn::Sub(hn::LoadU(d, lumas[j] + at), own)), limit);
+            sum = hn::Add(sum, hn::IfThenElseZero(near, hn::LoadU(d, rows[j] + at)));
+            count = hn::Add(count, hn::IfThenElseZero(near, one));
+        }
+    hn::StoreU(hn::Div(sum, count), d, out + i);
+}
+
+void SelectiveMeanRow(float* out, const float* const* rows, const float* const* lumas, float threshold,
+    std::size_t count)
+{
+    const hn::ScalableTag<float> d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i + n <= count; i += n)
+        selectiveMeanBlock(d, out, rows, lumas, threshold, i);
+    const PixelTag d4;
+    for (; i < count; i += hn::Lanes(d4))
+        selectiveMeanBlock(d4, out, rows, lumas, threshold, i);
+}
+
 void ClampPremultiplied(float* pixels, std::size_t count)
 {
     std::size_t i = 0;
@@ -250,6 +289,7 @@ HWY_EXPORT(WeightedSum);
 HWY_EXPORT(RecursiveFilterRows);
 HWY_EXPORT(BoxSumRows);
 HWY_EXPORT(ClampPremultiplied);
+HWY_EXPORT(SelectiveMeanRow);
 
 void weightedSum(float* out, const float* const* inputs, const float* weights, int taps,
     std::size_t count)
@@ -272,6 +312,12 @@ void boxSumRows(const float* const* inputs, float* const* outputs, int rows, int
 void clampPremultiplied(float* pixels, std::size_t count)
 {
     HWY_DYNAMIC_DISPATCH(ClampPremultiplied)(pixels, count);
+}
+
+void selectiveMeanRow(float* out, const float* const rows[3], const float* const lumas[3], float threshold,
+    std::size_t count)
+{
+    HWY_DYNAMIC_DISPATCH(SelectiveMeanRow)(out, rows, lumas, threshold, count);
 }
 
 } // namespace ci::convolution

@@ -40,6 +40,14 @@ void recursiveFilterRows(const float* const* inputs, float* const* outputs, int 
 void boxSumRows(const float* const* inputs, float* const* outputs, int rows, int whole,
     float fraction, float scale, std::size_t first, std::size_t count);
 
+// The noise-reduction mean along a row: output pixel x is the mean of the
+// 3 x 3 pixels around it whose luma differs from its own by less than the
+// threshold, itself always counted. rows[j] and lumas[j] are the source rows
+// above, at and below the output row, from the pixel left of output pixel 0;
+// a pixel's luma is repeated in its four floats.
+void selectiveMeanRow(float* out, const float* const rows[3], const float* const lumas[3], float threshold,
+    std::size_t count);
+
 // Clamps premultiplied pixels: alpha to [0, 1], colour to [0, alpha].
 void clampPremultiplied(float* pixels, std::size_t count);
 

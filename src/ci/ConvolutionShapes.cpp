@@ -239,28 +239,264 @@ void discBlurReference(const ConstFloatPixelRegion& s, const FloatPixelRegion& d
 
 // ---- Zoom blur ----
 
+// One pixel by direct sampling: its streak runs from p towards the centre
+// over the fraction k of the way.
 template <class T>
-void zoomBlurRows(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k,
-    int firstRow, int endRow)
+void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, double cy, double k, float* out)
 {
-    for (int y = d.y + firstRow; y < d.y + endRow; ++y) {
-        for (int x = d.x; x < d.x + d.width; ++x) {
-            const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-            const double streak = k * std::hypot(vx, vy);
-            const int samples = std::max(1, int(std::ceil(4 * streak)));
-            T sum[4] = {0, 0, 0, 0};
-            for (int n = 0; n < samples; ++n) {
-                const double f = 1 - k * (n + 0.5) / samples;
-                T sample[4];
-                sampleLinear(s, cx + vx * f, cy + vy * f, sample);
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += sample[c];
+    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+    const double streak = k * std::hypot(vx, vy);
+    const int samples = std::max(1, int(std::ceil(4 * streak)));
+    T sum[4] = {0, 0, 0, 0};
+    for (int n = 0; n < samples; ++n) {
+        const double f = 1 - k * (n + 0.5) / samples;
+        T sample[4];
+        sampleLinear(s, cx + vx * f, cy + vy * f, sample);
+        for (int c = 0; c < 4; ++c)
+            sum[c] += sample[c];
+    }
+    for (int c = 0; c < 4; ++c)
+        out[c] = float(sum[c] / T(samples));
+}
+
+// The fast path integrates along a fan of rays from the centre instead of
+// along each pixel's own streak. Pixels are split by the axis their offset
+// from the centre leans to (u, the major offset, made positive; v the minor
+// one) so that within a cone every ray is v = m u with |m| <= 1 and can be
+// sampled at every source column centre it crosses (cones along y work on
+// the source turned about its diagonal, so rays run along rows). A pixel's
+// streak is then the mean over u in [(1 - k) u_p, u_p] along its ray,
+// a difference of the ray's running integral, interpolated between the two
+// fan rays either side of it. Streaks shorter than kZoomDirectStreak pixels
+// are cheaper sampled directly.
+constexpr double kZoomDirectStreak = 8;
+// Rays at most this far apart (pixels) where the block's pixels lie.
+constexpr double kZoomRaySpacing = 0.5;
+// Samples along a ray, in pixels: column centres and the edges between
+// (ZoomConeSource holds both).
+constexpr double kZoomNodeSpacing = 0.5;
+// Blocks as large as the engine's tiles: each block samples its rays from
+// its nearest streak end to its farthest pixel, so larger blocks share more.
+constexpr int kZoomBlockWidth = 256;
+constexpr int kZoomBlockHeight = 64;
+
+struct ZoomConePixel {
+    int x = 0; // destination pixel
+    int y = 0;
+    double u = 0;
+    double m = 0;
+};
+
+// The source over a box (zero where it has no pixels), and beside it the
+// means of neighbouring columns: the nodes of a ray fall on column centres
+// and on the edges between, so each sample is a lerp between two rows of
+// one of the two. `turned` makes the box of the source turned about its
+// diagonal (its pixel (x, y) is the source's (y, x)).
+struct ZoomConeSource {
+    Scratch centres;
+    Scratch edges; // column i: the mean of columns i and i + 1
+    int x0 = 0;
+    int y0 = 0;
+
+    ZoomConeSource(const ConstFloatPixelRegion& s, int bx0, int by0, int bx1, int by1, bool turned)
+        : centres(bx1 - bx0, by1 - by0), edges(bx1 - bx0, by1 - by0), x0(bx0), y0(by0)
+    {
+        centres.clear();
+        for (int r = 0; r < centres.height; ++r) {
+            float* out = centres.row(r);
+            for (int c = 0; c < centres.width; ++c) {
+                const int x = turned ? by0 + r : bx0 + c, y = turned ? bx0 + c : by0 + r;
+                if (x >= s.x && y >= s.y && x < s.x + s.width && y < s.y + s.height)
+                    std::memcpy(out + c * 4, s.pixelAt(x, y), 16);
             }
-            float* out = d.pixelAt(x, y);
-            for (int c = 0; c < 4; ++c)
-                out[c] = float(sum[c] / T(samples));
+            float* half = edges.row(r);
+            for (int f = 0; f < (centres.width - 1) * 4; ++f)
+                half[f] = 0.5f * (out[f] + out[f + 4]);
+            std::memset(half + (centres.width - 1) * 4, 0, 16);
         }
     }
+
+    // The linear sample at node `halfColumn` (twice the column, plus one on
+    // an edge) and pixel-centre row position `row`.
+    void sample(int halfColumn, double row, float out[4]) const
+    {
+        const int column = std::clamp(halfColumn >> 1, 0, centres.width - 1);
+        const int lastRow = std::max(centres.height - 2, 0);
+        const double at = row - y0;
+        const int r = std::clamp(int(std::floor(at)), 0, lastRow);
+        const float fy = std::clamp(float(at - r), 0.0f, 1.0f);
+        const float* top = ((halfColumn & 1) ? edges : centres).row(r) + column * 4;
+        const float* bottom = centres.height > 1 ? top + centres.stride : top;
+        for (int c = 0; c < 4; ++c)
+            out[c] = top[c] + fy * (bottom[c] - top[c]);
+    }
+};
+
+// The pixels of the cone along +x (or -x, `negative`) about (cx, cy).
+void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx, double cy, double k,
+    bool negative, const std::vector<ZoomConePixel>& pixels)
+{
+    if (pixels.empty())
+        return;
+    const double q = 1 - k;
+    double uMin = HUGE_VAL, uMax = -HUGE_VAL, mMin = HUGE_VAL, mMax = -HUGE_VAL;
+    for (const ZoomConePixel& p : pixels) {
+        uMin = std::min(uMin, p.u), uMax = std::max(uMax, p.u);
+        mMin = std::min(mMin, p.m), mMax = std::max(mMax, p.m);
+    }
+    // Nodes where u crosses a source column (or row) centre or the edge
+    // between two: u = uFirst + i h.
+    const double offset = negative ? cx - 0.5 : 0.5 - cx;
+    const double phase = offset - std::floor(offset);
+    const double h = kZoomNodeSpacing;
+    const double uFirst = phase + h * std::floor((q * uMin - phase) / h);
+    const double mStep = kZoomRaySpacing / uMax;
+    const int rays = int(std::floor((mMax - mMin) / mStep)) + 2;
+    auto rayBelow = [&](double m) { return std::clamp(int(std::floor((m - mMin) / mStep)), 0, rays - 2); };
+
+    // Each pixel asks the two rays either side of it for their integrals to
+    // its far and near streak ends, weighed by its nearness to the ray and
+    // divided by the streak's length along u.
+    struct Query {
+        int ray;
+        int node; // answered once the sample after this node is known
+        float t; // the fraction of the way to the next node
+        float weight;
+        int pixel;
+    };
+    std::vector<Query> queries;
+    queries.reserve(pixels.size() * 4);
+    for (int index = 0; index < int(pixels.size()); ++index) {
+        const ZoomConePixel& p = pixels[std::size_t(index)];
+        const int j = rayBelow(p.m);
+        const double w = (p.m - mMin) / mStep - j;
+        const double length = p.u * k; // along u
+        for (int side = 0; side < 2; ++side) {
+            const double rayWeight = (side == 0 ? 1 - w : w) / length;
+            for (const auto& [u, sign] : {std::pair{p.u, 1.0}, std::pair{q * p.u, -1.0}}) {
+                const double at = std::max(0.0, (u - uFirst) / h);
+                const int node = int(std::floor(at));
+                queries.push_back({j + side, node, float(at - node), float(sign * rayWeight), index});
+            }
+        }
+    }
+    // Grouped by ray (a counting sort).
+    std::vector<int> rayStart(std::size_t(rays) + 1, 0);
+    for (const Query& query : queries)
+        ++rayStart[std::size_t(query.ray) + 1];
+    for (int j = 0; j < rays; ++j)
+        rayStart[std::size_t(j) + 1] += rayStart[std::size_t(j)];
+    std::vector<Query> byRay(queries.size());
+    {
+        std::vector<int> next(rayStart.begin(), rayStart.end() - 1);
+        for (const Query& query : queries)
+            byRay[std::size_t(next[std::size_t(query.ray)]++)] = query;
+    }
+
+    std::vector<double> sums(pixels.size() * 4, 0.0);
+    std::vector<float> samples, integrals; // of one ray, from its first node asked for
+    for (int j = 0; j < rays; ++j) {
+        const auto first = byRay.begin() + rayStart[std::size_t(j)], end = byRay.begin() + rayStart[std::size_t(j) + 1];
+        if (first == end)
+            continue;
+        int startNode = first->node, endNode = first->node;
+        for (auto query = first; query != end; ++query)
+            startNode = std::min(startNode, query->node), endNode = std::max(endNode, query->node);
+        const int count = endNode - startNode + 2;
+        samples.resize(std::size_t(count) * 4);
+        integrals.resize(std::size_t(count) * 4);
+        // The running trapezoid integral along the ray from its first node.
+        const double m = mMin + j * mStep;
+        const double u0 = uFirst + startNode * h;
+        // Nodes lie half a column apart: the column position in halves.
+        int halfColumn = int(std::lround(2 * (cx + (negative ? -u0 : u0) - 0.5 - s.x0)));
+        const int halfStep = negative ? -1 : 1;
+        double row = cy + m * u0 - 0.5;
+        const double rowStep = m * h;
+        float sum[4] = {0, 0, 0, 0};
+        float previous[4];
+        const float halfStepLength = 0.5f * float(h);
+        for (int i = 0; i < count; ++i, halfColumn += halfStep, row += rowStep) {
+            float* g = samples.data() + i * 4;
+            s.sample(halfColumn, row, g);
+            float* integral = integrals.data() + i * 4;
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += i > 0 ? halfStepLength * (previous[c] + g[c]) : 0.0f;
+                integral[c] = sum[c];
+                previous[c] = g[c];
+            }
+        }
+        for (auto query = first; query != end; ++query) {
+            const int i = query->node - startNode;
+            const float* g = samples.data() + i * 4;
+            const float* integral = integrals.data() + i * 4;
+            const double t = query->t;
+            double* out = sums.data() + std::size_t(query->pixel) * 4;
+            for (int c = 0; c < 4; ++c)
+                out[c] += query->weight * (integral[c] + h * t * (g[c] + 0.5 * (double(g[c + 4]) - g[c]) * t));
+        }
+    }
+    for (std::size_t index = 0; index < pixels.size(); ++index) {
+        float* out = d.pixelAt(pixels[index].x, pixels[index].y);
+        for (int c = 0; c < 4; ++c)
+            out[c] = float(sums[index * 4 + std::size_t(c)]);
+    }
+}
+
+void zoomBlurBlock(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k,
+    int x0, int y0, int x1, int y1)
+{
+    std::vector<ZoomConePixel> cones[4];
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+            if (!(k * std::hypot(vx, vy) >= kZoomDirectStreak)) {
+                zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
+                continue;
+            }
+            const bool alongY = std::fabs(vy) > std::fabs(vx);
+            const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
+            const ZoomConePixel pixel{x, y, std::fabs(major), minor / std::fabs(major)};
+            cones[(alongY ? 2 : 0) + (major < 0 ? 1 : 0)].push_back(pixel);
+        }
+    // What the block's streaks read: the block and its copy shrunk towards
+    // the centre, and two pixels round them for the linear samples.
+    const double q = 1 - k;
+    const int readX0 = int(std::floor(std::min(double(x0), cx + (x0 - cx) * q))) - 2;
+    const int readY0 = int(std::floor(std::min(double(y0), cy + (y0 - cy) * q))) - 2;
+    const int readX1 = int(std::ceil(std::max(double(x1), cx + (x1 - cx) * q))) + 2;
+    const int readY1 = int(std::ceil(std::max(double(y1), cy + (y1 - cy) * q))) + 2;
+    if (!cones[0].empty() || !cones[1].empty()) {
+        const ZoomConeSource source(s, readX0, readY0, readX1, readY1, false);
+        for (int cone = 0; cone < 2; ++cone)
+            zoomBlurCone(source, d, cx, cy, k, cone == 1, cones[cone]);
+    }
+    // Cones along y see the source turned, their pixels as (y, x).
+    if (!cones[2].empty() || !cones[3].empty()) {
+        const ZoomConeSource turned(s, readY0, readX0, readY1, readX1, true);
+        for (int cone = 2; cone < 4; ++cone)
+            zoomBlurCone(turned, d, cy, cx, k, cone == 3, cones[cone]);
+    }
+}
+
+void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k)
+{
+    const int columns = (d.width + kZoomBlockWidth - 1) / kZoomBlockWidth;
+    const int rows = (d.height + kZoomBlockHeight - 1) / kZoomBlockHeight;
+    auto block = [&](int index) {
+        const int x0 = d.x + (index % columns) * kZoomBlockWidth, y0 = d.y + (index / columns) * kZoomBlockHeight;
+        zoomBlurBlock(s, d, cx, cy, k, x0, y0, std::min(x0 + kZoomBlockWidth, d.x + d.width),
+            std::min(y0 + kZoomBlockHeight, d.y + d.height));
+    };
+    if (std::size_t(d.width) * std::size_t(d.height) < kParallelPixels) {
+        for (int i = 0; i < columns * rows; ++i)
+            block(i);
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<int>(0, columns * rows, 1), [&](const tbb::blocked_range<int>& range) {
+        for (int i = range.begin(); i != range.end(); ++i)
+            block(i);
+    });
 }
 
 // ---- Median ----
@@ -356,21 +592,29 @@ void noiseReductionReference(const ConstFloatPixelRegion& s, const FloatPixelReg
             noiseReductionPixel(x, y, level, pixel, luma, d.pixelAt(x, y));
 }
 
+// Each luma is repeated in the four floats of its pixel, so the vector
+// kernel compares and sums whole pixels lane by lane, without branches (on
+// noise the neighbour test goes either way at random).
 void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double level)
 {
     const Scratch padded = paddedSource(s, d, {1, 1});
-    std::vector<float> lumas(std::size_t(padded.width) * std::size_t(padded.height));
-    for (int r = 0; r < padded.height; ++r)
-        for (int x = 0; x < padded.width; ++x)
-            lumas[std::size_t(r) * std::size_t(padded.width) + std::size_t(x)] =
-                float(unpremultipliedLuma(padded.row(r) + x * 4));
-    // Local coordinates: pixel (x, y) of the destination is (x + 1, y + 1) of the padded copy.
-    auto pixel = [&](int x, int y) -> const float* { return padded.row(y) + x * 4; };
-    auto luma = [&](int x, int y) { return double(lumas[std::size_t(y) * std::size_t(padded.width) + std::size_t(x)]); };
+    Scratch lumas(padded.width, padded.height);
+    forRows(padded.height, std::size_t(padded.width) * std::size_t(padded.height), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const float* p = padded.row(r);
+            float* out = lumas.row(r);
+            for (int x = 0; x < padded.width; ++x, p += 4, out += 4)
+                out[0] = out[1] = out[2] = out[3] = float(unpremultipliedLuma(p));
+        }
+    });
+    const float threshold = float(level);
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r)
-            for (int x = 0; x < d.width; ++x)
-                noiseReductionPixel(x + 1, r + 1, level, pixel, luma, d.pixelAt(d.x + x, d.y + r));
+        for (int r = r0; r < r1; ++r) {
+            // Padded rows r, r + 1, r + 2 around destination row r.
+            const float* rows[3] = {padded.row(r), padded.row(r + 1), padded.row(r + 2)};
+            const float* lumaRows[3] = {lumas.row(r), lumas.row(r + 1), lumas.row(r + 2)};
+            selectiveMeanRow(d.pixelAt(d.x, d.y + r), rows, lumaRows, threshold, std::size_t(d.width) * 4);
+        }
     });
 }
 
@@ -457,11 +701,12 @@ void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& desti
     if (finishesTrivially(source, destination, k == 0))
         return;
     if (path == ConvolutionPath::Reference) {
-        zoomBlurRows<double>(source, destination, centerX, centerY, k, 0, destination.height);
+        for (int y = destination.y; y < destination.y + destination.height; ++y)
+            for (int x = destination.x; x < destination.x + destination.width; ++x)
+                zoomBlurPixel<double>(source, x, y, centerX, centerY, k, destination.pixelAt(x, y));
         return;
     }
-    forRows(destination.height, std::size_t(destination.width) * std::size_t(destination.height),
-        [&](int r0, int r1) { zoomBlurRows<float>(source, destination, centerX, centerY, k, r0, r1); });
+    zoomBlurFast(source, destination, centerX, centerY, k);
 }
 
 void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, ConvolutionPath path)
@@ -472,13 +717,6 @@ void medianFilter(const ConstFloatPixelRegion& source, const FloatPixelRegion& d
         medianReference(source, destination);
     else
         medianFast(source, destination);
-}
-
-double unpremultipliedLuma(const float* p)
-{
-    if (!(p[3] > 0))
-        return 0;
-    return (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3];
 }
 
 void noiseReductionMean(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,

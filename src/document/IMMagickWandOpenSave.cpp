@@ -170,10 +170,28 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
     const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
     bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
 {
+    return loadFlatImage(width, height, bytesPerRow, std::move(pixelsBuffer), colorSyncProfileData,
+                         filePropertiesDictionary, colorSpaceChngedToGenericRGB, fileIsNotRGB, false);
+}
+
+ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadBlueGreenRedAlphaImageWith_width(
+    std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
+    const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
+    bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
+{
+    return loadFlatImage(width, height, bytesPerRow, std::move(pixelsBuffer), colorSyncProfileData,
+                         filePropertiesDictionary, colorSpaceChngedToGenericRGB, fileIsNotRGB, true);
+}
+
+ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::loadFlatImage(
+    std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
+    const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
+    bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB, bool blueFirst)
+{
     if (m_tempNewDocumentToOpen)
-        return ZVOSF_magickWandToUse().ZVOS_LoadImageWith_width(width, height, bytesPerRow, std::move(pixelsBuffer),
-                                                                colorSyncProfileData, filePropertiesDictionary,
-                                                                colorSpaceChngedToGenericRGB, fileIsNotRGB);
+        return ZVOSF_magickWandToUse().loadFlatImage(width, height, bytesPerRow, std::move(pixelsBuffer),
+                                                     colorSyncProfileData, filePropertiesDictionary,
+                                                     colorSpaceChngedToGenericRGB, fileIsNotRGB, blueFirst);
     if (!pixelsBuffer || !rowsHoldPixels(width, height, bytesPerRow))
         return ZVOS_openError(ZVOSDamagedImageError, pathOf(m_openURL));
     const qint64 page = integerProperty(filePropertiesDictionary, ZVOS_ImageProperty::MultiPageNumber, 0);
@@ -193,8 +211,10 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOS_LoadImageWith_width
         m_documentToUse->extractTiffCompressionFromPropDict(filePropertiesDictionary);
 
     // The framework's red, green, blue, alpha become the model's blue, green, red, alpha.
-    const imagelib::BufferDescription pixels{pixelsBuffer.get(), height, width, bytesPerRow};
-    imagelib::permuteChannels(pixels, pixels, imagelib::kSwapFirstAndThirdChannel);
+    if (!blueFirst) {
+        const imagelib::BufferDescription pixels{pixelsBuffer.get(), height, width, bytesPerRow};
+        imagelib::permuteChannels(pixels, pixels, imagelib::kSwapFirstAndThirdChannel);
+    }
     ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithPixelsData(pixelsBuffer.release(), width, height, bytesPerRow);
     if (!buffer)
         return ZVOS_openError(ZVOSDamagedImageError, pathOf(m_openURL));

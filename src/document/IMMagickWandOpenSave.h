@@ -109,6 +109,13 @@ public:
                                         ZVOS_PixelsBuffer pixelsBuffer, const QByteArray& colorSyncProfileData,
                                         const QVariantMap& filePropertiesDictionary, bool colorSpaceChngedToGenericRGB,
                                         bool fileIsNotRGB) override;
+    // The model's own order: the same without the exchange of red and blue.
+    bool ZVOS_takesBlueGreenRedAlphaImages() const override { return true; }
+    LoadAnswer ZVOS_LoadBlueGreenRedAlphaImageWith_width(std::uint64_t width, std::uint64_t height,
+                                                         std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
+                                                         const QByteArray& colorSyncProfileData,
+                                                         const QVariantMap& filePropertiesDictionary,
+                                                         bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB) override;
     // A RAW image opens in a new untitled document, titled with the file's
     // name without its extension ("Untitled" when that is empty), added to
     // the document controller and shown.
@@ -280,6 +287,11 @@ private:
     // The info controller's answers, or the properties' own without one.
     int fileOrientation(const QVariantMap& properties) const;
     std::pair<double, std::int32_t> fileResolution(const QVariantMap& properties) const;
+    // Both flat-image callbacks; `blueFirst`: the pixels are in the model's order already.
+    LoadAnswer loadFlatImage(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow,
+                             ZVOS_PixelsBuffer pixelsBuffer, const QByteArray& colorSyncProfileData,
+                             const QVariantMap& filePropertiesDictionary, bool colorSpaceChngedToGenericRGB,
+                             bool fileIsNotRGB, bool blueFirst);
     // The buffer turned upright becomes the one layer of a new tree, on a
     // canvas of its size.
     LoadAnswer loadNewTreeWithBuffer(std::shared_ptr<ZVImageBuffer> buffer, int orientation, bool redraw);

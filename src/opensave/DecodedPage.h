@@ -44,6 +44,8 @@ struct DecodedPage {
     QString name; // a PDF page's label
     bool convertedToGenericRGB = false;
     bool fileIsNotRGB = false;
+    // Decoded as blue, green, red, alpha instead (for a delegate that takes it).
+    bool blueGreenRedAlpha = false;
 
     imagelib::BufferDescription description() const { return {pixels.get(), height, width, rowBytes}; }
     // Sets both conversion flags for a file of the model, once the profile

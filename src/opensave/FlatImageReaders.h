@@ -17,7 +17,9 @@ enum class FileFormat { unknown, jpeg, png, tiff, gif, webp, bmp, pdf };
 // By the bytes the file starts with, never by its name.
 FileFormat detectFormat(FileBytes file);
 
-std::optional<DecodedPages> readJPEG(FileBytes file);
+// `blueFirst`: colour files decode to blue, green, red, alpha, which costs
+// libjpeg nothing (grey and CMYK files stay red first); see DecodedPage.
+std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst = false);
 std::optional<DecodedPages> readPNG(FileBytes file);
 std::optional<DecodedPages> readTIFF(FileBytes file);
 std::optional<DecodedPages> readGIF(FileBytes file);

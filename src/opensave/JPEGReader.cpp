@@ -155,7 +155,7 @@ bool decompressRows(Decompressor& decompressor, FileBytes file, FilePagesRelease
 
 } // namespace
 
-std::optional<DecodedPages> readJPEG(FileBytes file)
+std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst)
 {
     namespace property = ZVOS_ImageProperty;
     Decompressor decompressor;
@@ -182,7 +182,7 @@ std::optional<DecodedPages> readJPEG(FileBytes file)
         info.out_color_space = JCS_CMYK;
         break;
     default:
-        info.out_color_space = JCS_EXT_RGBA;
+        info.out_color_space = blueFirst ? JCS_EXT_BGRA : JCS_EXT_RGBA;
         break;
     }
 
@@ -201,6 +201,7 @@ std::optional<DecodedPages> readJPEG(FileBytes file)
     else if (model == ColorModel::cmyk && !convertCMYKRows(page.description(), page.iccProfile, info.saw_Adobe_marker))
         page.iccProfile.clear(); // lcms2 could not use it
     page.setColorModel(model);
+    page.blueGreenRedAlpha = info.out_color_space == JCS_EXT_BGRA;
 
     page.properties = propertiesFromMetadata(metadata);
     if (info.saw_JFIF_marker) {

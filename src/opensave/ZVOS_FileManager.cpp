@@ -21,11 +21,11 @@ using opensave::DecodedPage;
 using opensave::DecodedPages;
 using opensave::FileFormat;
 
-std::optional<DecodedPages> readFlatImage(FileFormat format, opensave::FileBytes bytes)
+std::optional<DecodedPages> readFlatImage(FileFormat format, opensave::FileBytes bytes, bool blueFirst)
 {
     switch (format) {
     case FileFormat::jpeg:
-        return opensave::readJPEG(bytes);
+        return opensave::readJPEG(bytes, blueFirst);
     case FileFormat::png:
         return opensave::readPNG(bytes);
     case FileFormat::tiff:
@@ -184,7 +184,8 @@ std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)
         return ZVOS_openError(ZVOSOpenedInNewDocumentsError, path);
     }
 
-    std::optional<DecodedPages> pages = readFlatImage(format, contents.bytes());
+    std::optional<DecodedPages> pages =
+        readFlatImage(format, contents.bytes(), m_delegate->ZVOS_takesBlueGreenRedAlphaImages());
     if (!pages || pages->empty())
         return ZVOS_openError(ZVOSDamagedImageError, path);
     for (const DecodedPage& page : *pages)
@@ -198,9 +199,12 @@ std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)
             page.properties.insert(property::MultiPageNumber, qint64(index));
             page.properties.insert(property::MultiPageCount, qint64(pageCount));
         }
-        std::optional<platform::Error> error = m_delegate->ZVOS_LoadImageWith_width(
-            page.width, page.height, page.rowBytes, std::move(page.pixels), page.iccProfile, page.properties,
-            page.convertedToGenericRGB, page.fileIsNotRGB);
+        std::optional<platform::Error> error = page.blueGreenRedAlpha
+            ? m_delegate->ZVOS_LoadBlueGreenRedAlphaImageWith_width(page.width, page.height, page.rowBytes,
+                  std::move(page.pixels), page.iccProfile, page.properties, page.convertedToGenericRGB,
+                  page.fileIsNotRGB)
+            : m_delegate->ZVOS_LoadImageWith_width(page.width, page.height, page.rowBytes, std::move(page.pixels),
+                  page.iccProfile, page.properties, page.convertedToGenericRGB, page.fileIsNotRGB);
         if (error)
             return error;
     }

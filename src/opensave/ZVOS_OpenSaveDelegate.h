@@ -18,6 +18,7 @@
 // over); one the callback leaves in place is freed by the framework.
 
 #include "imagelib/BufferDescription.h"
+#include "imagelib/ChannelPermute.h"
 #include "opensave/ZVOS_Errors.h"
 #include "platform/Error.h"
 #include "platform/Geometry.h"
@@ -210,8 +211,26 @@ public:
                                                 const QVariantMap& filePropertiesDictionary,
                                                 bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB) = 0;
 
-    // One rendered PDF page, in the same pixel layout; it opens as a document
-    // of its own.
+    // The same image with blue and red exchanged (blue, green, red, alpha),
+    // offered to a delegate that says it takes it: readers that can decode
+    // into that order for nothing spare such a delegate a pass over the
+    // pixels. By default the order is put back and the image goes to
+    // ZVOS_LoadImageWith_width.
+    virtual bool ZVOS_takesBlueGreenRedAlphaImages() const { return false; }
+    virtual LoadAnswer ZVOS_LoadBlueGreenRedAlphaImageWith_width(std::uint64_t width, std::uint64_t height,
+        std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer, const QByteArray& colorSyncProfileData,
+        const QVariantMap& filePropertiesDictionary, bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
+    {
+        if (pixelsBuffer) {
+            const imagelib::BufferDescription pixels{pixelsBuffer.get(), height, width, bytesPerRow};
+            imagelib::permuteChannels(pixels, pixels, imagelib::kSwapFirstAndThirdChannel);
+        }
+        return ZVOS_LoadImageWith_width(width, height, bytesPerRow, std::move(pixelsBuffer), colorSyncProfileData,
+                                        filePropertiesDictionary, colorSpaceChngedToGenericRGB, fileIsNotRGB);
+    }
+
+    // One rendered PDF page, in the same pixel layout as ZVOS_LoadImageWith_width;
+    // it opens as a document of its own.
     virtual LoadAnswer ZVOS_LoadNewPDFImageWith_size(platform::Size size, float imageResolution,
                                                      int imageResolutionType, std::uint32_t bytesPerRow,
                                                      ZVOS_PixelsBuffer pixelsBuffer,

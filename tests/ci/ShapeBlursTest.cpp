@@ -379,3 +379,30 @@ TEST(ShapeBlurs, ZeroSizesCopy)
         EXPECT_EQ(zvtest::maximumDifference(out, photo), 0.0);
     }
 }
+
+// Long streaks, where the fast path integrates along a fan of rays half a
+// pixel apart instead of sampling each streak: within the same bound as the
+// direct paths, and closer still on average, for a photo, sharp dots and a
+// step, a centre inside and outside the image and k = 1.
+TEST(ShapeBlurs, ZoomBlurOfLongStreaksMatchesItsFormula)
+{
+    FloatImage dots(0, 0, 72, 56);
+    for (int y = 3; y < 56; y += 9)
+        for (int x = 5; x < 72; x += 11)
+            std::fill_n(dots.at(x, y), 4, 1.0f);
+    const FloatImage sources[] = {zvtest::photoLikeImage(72, 56), dots, stepImage(72, 56)};
+    const struct {
+        double cx, cy, k;
+    } cases[] = {{30.3, 24.8, 0.5}, {-40.5, 80.25, 0.35}, {24.5, 16.5, 1.0}};
+    for (const FloatImage& source : sources)
+        for (const auto& c : cases) {
+            const FloatImage expected = direct(source, -4, -3, 80, 62, zoomFormula(c.cx, c.cy, c.k));
+            FloatImage fast(-4, -3, 80, 62);
+            ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
+            double total = 0;
+            for (std::size_t i = 0; i < fast.pixels.size(); ++i)
+                total += std::fabs(double(fast.pixels[i]) - expected.pixels[i]);
+            EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance) << c.cx << "," << c.cy << " k " << c.k;
+            EXPECT_LT(total / double(fast.pixels.size()), 0.1 / 255) << c.cx << "," << c.cy << " k " << c.k;
+        }
+}

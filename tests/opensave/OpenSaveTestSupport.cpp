@@ -114,8 +114,32 @@ ZVOS_OpenSaveDelegate::LoadAnswer RecordingDelegate::ZVOS_LoadImageWith_width(
     const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
     bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
 {
+    return recordFlatImage(Callback::Kind::flatImage, width, height, bytesPerRow, std::move(pixelsBuffer),
+                           colorSyncProfileData, filePropertiesDictionary, colorSpaceChngedToGenericRGB,
+                           fileIsNotRGB);
+}
+
+ZVOS_OpenSaveDelegate::LoadAnswer RecordingDelegate::ZVOS_LoadBlueGreenRedAlphaImageWith_width(
+    std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
+    const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
+    bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
+{
+    if (blueFirst == BlueFirst::byDefault)
+        return ZVOS_OpenSaveDelegate::ZVOS_LoadBlueGreenRedAlphaImageWith_width(
+            width, height, bytesPerRow, std::move(pixelsBuffer), colorSyncProfileData, filePropertiesDictionary,
+            colorSpaceChngedToGenericRGB, fileIsNotRGB);
+    return recordFlatImage(Callback::Kind::blueFirstImage, width, height, bytesPerRow, std::move(pixelsBuffer),
+                           colorSyncProfileData, filePropertiesDictionary, colorSpaceChngedToGenericRGB,
+                           fileIsNotRGB);
+}
+
+ZVOS_OpenSaveDelegate::LoadAnswer RecordingDelegate::recordFlatImage(
+    Callback::Kind kind, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow,
+    ZVOS_PixelsBuffer pixelsBuffer, const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
+    bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB)
+{
     Callback callback;
-    callback.kind = Callback::Kind::flatImage;
+    callback.kind = kind;
     callback.width = width;
     callback.height = height;
     callback.rowBytes = bytesPerRow;

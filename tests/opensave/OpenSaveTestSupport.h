@@ -42,7 +42,7 @@ Image premultiplied(const Image& image);
 Image greyImage(const std::vector<std::uint8_t>& grey, std::size_t width, std::size_t height);
 
 struct Callback {
-    enum class Kind { flatImage, pdfPage } kind = Kind::flatImage;
+    enum class Kind { flatImage, blueFirstImage, pdfPage } kind = Kind::flatImage;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t rowBytes = 0;
@@ -67,17 +67,30 @@ public:
     std::optional<std::size_t> failAtCallback;
     platform::Error failure{ZVOpenSaveErrorDomain, 10003};
     ZVOS_FileManager* manager = nullptr;
+    // Whether the delegate takes blue-first images, and if so whether it
+    // records them itself or leaves them to the default callback.
+    enum class BlueFirst { declined, recorded, byDefault } blueFirst = BlueFirst::declined;
 
     LoadAnswer ZVOS_LoadImageWith_width(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow,
                                         ZVOS_PixelsBuffer pixelsBuffer, const QByteArray& colorSyncProfileData,
                                         const QVariantMap& filePropertiesDictionary,
                                         bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB) override;
+    bool ZVOS_takesBlueGreenRedAlphaImages() const override { return blueFirst != BlueFirst::declined; }
+    LoadAnswer ZVOS_LoadBlueGreenRedAlphaImageWith_width(std::uint64_t width, std::uint64_t height,
+                                                         std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
+                                                         const QByteArray& colorSyncProfileData,
+                                                         const QVariantMap& filePropertiesDictionary,
+                                                         bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB) override;
     LoadAnswer ZVOS_LoadNewPDFImageWith_size(platform::Size size, float imageResolution, int imageResolutionType,
                                              std::uint32_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
                                              const QVariantMap& filePropertiesDictionary,
                                              const QString& imageName) override;
 
 private:
+    LoadAnswer recordFlatImage(Callback::Kind kind, std::uint64_t width, std::uint64_t height,
+                               std::uint64_t bytesPerRow, ZVOS_PixelsBuffer pixelsBuffer,
+                               const QByteArray& colorSyncProfileData, const QVariantMap& filePropertiesDictionary,
+                               bool colorSpaceChngedToGenericRGB, bool fileIsNotRGB);
     LoadAnswer record(Callback callback);
 };
 

@@ -190,3 +190,72 @@ TEST(ZVOS_FileManager, OptionalCallbacksSayTheyAreNotImplemented)
     EXPECT_TRUE(
         ZVOS_isNotImplementedError(*delegate.ZVOSF_Open_LoadGenericImageWithBGRAvImageBuffer(std::move(buffer))));
 }
+
+// A delegate that takes blue-first images gets colour JPEGs that way and
+// everything else as before; one that leaves them to the default callback
+// gets the usual red-first image. Pixels, profile, properties and flags are
+// those of the plain open, with only the order of the channels changed.
+TEST(ZVOS_FileManager, ColourJPEGsGoBlueFirstOnlyToADelegateThatTakesThem)
+{
+    using Kind = Callback::Kind;
+    using BlueFirst = RecordingDelegate::BlueFirst;
+    const Image photo = patternImage(37, 21, false);
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool goesBlueFirst;
+    } cases[] = {
+        {"colour.jpg", encodeJPEG(photo, {}), true},
+        {"progressive-profile-exif.jpg",
+         encodeJPEG(photo, {.progressive = true, .exif = exifBlock({.orientation = 6}), .profile = sRGBProfile()}),
+         true},
+        {"grey.jpg", encodeJPEG(photo, {.grey = true}), false},
+        {"cmyk.jpg", encodeJPEG(photo, {.cmyk = true}), false},
+        {"colour.png", encodePNG(photo, {}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testFilePath(QLatin1String(c.name));
+        ASSERT_TRUE(writeFile(path, c.file));
+        RecordingDelegate plain;
+        ASSERT_FALSE(openFile(path, plain).has_value());
+        ASSERT_EQ(plain.callbacks.size(), 1u);
+        const Callback& expected = plain.callbacks[0];
+        for (const BlueFirst mode : {BlueFirst::recorded, BlueFirst::byDefault}) {
+            RecordingDelegate delegate;
+            delegate.blueFirst = mode;
+            ASSERT_FALSE(openFile(path, delegate).has_value());
+            ASSERT_EQ(delegate.callbacks.size(), 1u);
+            const Callback& got = delegate.callbacks[0];
+            const bool blueFirst = c.goesBlueFirst && mode == BlueFirst::recorded;
+            EXPECT_EQ(got.kind, blueFirst ? Kind::blueFirstImage : Kind::flatImage);
+            EXPECT_EQ(got.width, expected.width);
+            EXPECT_EQ(got.height, expected.height);
+            EXPECT_EQ(got.rowBytes, expected.rowBytes);
+            EXPECT_EQ(got.profile, expected.profile);
+            EXPECT_EQ(got.properties, expected.properties);
+            EXPECT_EQ(got.convertedToGenericRGB, expected.convertedToGenericRGB);
+            EXPECT_EQ(got.fileIsNotRGB, expected.fileIsNotRGB);
+            Image pixels = got.image();
+            if (blueFirst)
+                for (std::size_t i = 0; i < pixels.rgba.size(); i += 4)
+                    std::swap(pixels.rgba[i], pixels.rgba[i + 2]);
+            EXPECT_EQ(differenceBetween(pixels, expected.image()), "");
+        }
+    }
+}
+
+TEST(ZVOS_FileManager, AnErrorFromTheBlueFirstCallbackEndsTheOpenAndIsAnsweredAsItIs)
+{
+    const QString path = testFilePath(QStringLiteral("failing.jpg"));
+    ASSERT_TRUE(writeFile(path, encodeJPEG(patternImage(9, 7, false), {})));
+    RecordingDelegate delegate;
+    delegate.blueFirst = RecordingDelegate::BlueFirst::recorded;
+    delegate.failAtCallback = 0;
+    delegate.failure = platform::Error(QStringLiteral("ZVOpenSaveErrorDomain"), 0);
+    const std::optional<platform::Error> error = openFile(path, delegate);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(*error, delegate.failure);
+    ASSERT_EQ(delegate.callbacks.size(), 1u);
+    EXPECT_EQ(delegate.callbacks[0].kind, Callback::Kind::blueFirstImage);
+}
