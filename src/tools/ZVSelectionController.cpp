@@ -155,6 +155,7 @@ void ZVSelectionController::_clearCurrentArrayWithMaskSize(platform::Size size)
     const double height = std::max(0.0, std::trunc(size.height));
     m_selectionArray.clear();
     m_edges.clear();
+    ++m_edgesGeneration;
     m_selectionRectCached = platform::zeroRect;
     m_maskOffset = {0, 0};
     try {
@@ -196,6 +197,7 @@ bool ZVSelectionController::restoreSelectionFromData(const QByteArray& data, con
     if (edgesData.size() >= recordSize && edgesData.size() % recordSize == 0) {
         m_edges.resize(std::size_t(edgesData.size() / recordSize));
         std::memcpy(m_edges.data(), edgesData.constData(), std::size_t(edgesData.size()));
+        ++m_edgesGeneration;
     } else {
         _generateEdges();
     }
@@ -217,6 +219,7 @@ void ZVSelectionController::_generateEdges()
 {
     m_selectionRectCached = platform::zeroRect;
     m_edges.clear();
+    ++m_edgesGeneration;
     const std::int64_t width = maskWidth();
     const std::int64_t height = maskHeight();
     if (width > 0 && height > 0) {
