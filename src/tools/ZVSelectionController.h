@@ -325,6 +325,9 @@ private:
     // the same image position, over 255.
     void multiplyByOldBytes(const std::vector<std::uint8_t>& oldBytes, const platform::Rect& oldRect);
 
+    // A new selection layer over the mask's bounds.
+    std::shared_ptr<IMSelectionLayer> makeSelectionLayer() const;
+
     void setUpAnimations();
 
     // The outline's pixels over a repainted area, kept between ticks: a tick
