@@ -202,12 +202,9 @@ int main(int argc, char** argv)
         vips_error_exit("cannot start libvips");
     vips_concurrency_set(kThreads);
     vips_cache_set_max(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!zvbench::runBenchmarks(argc, argv, reporter))
+        return 1;
     ZVUndoStoreManager::flushUndoFolder();
 
     std::printf("\nFloating content of a 4096 x 4096 soft selection on a 4096 x 4096 layer, 8 threads:\n");
