@@ -56,4 +56,16 @@ private:
     }
 };
 
+// Runs the benchmarks the command line names through `reporter`; false when
+// the command line holds arguments the library does not know.
+inline bool runBenchmarks(int& argc, char** argv, MedianTimesReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
+
 } // namespace zvbench

@@ -135,12 +135,9 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     // The ants draw on the main thread: one core.
     tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!zvbench::runBenchmarks(argc, argv, reporter))
+        return 1;
 
     std::printf("\nOne tick of the ants of a 2048 x 2048 noise selection in a 1920 x 1080 overlay (ms):\n");
     for (const int zoom : {100, 50}) {

@@ -51,6 +51,7 @@ struct Scene {
                 bytes[i + c] = std::uint8_t((random() & 0xff) * alpha / 255);
             bytes[i + 3] = alpha;
         }
+        pristine = buffer->copy();
         layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
                                                      QStringLiteral("layer"));
         model->rootLayer()->insertSublayer(layer, 0);
@@ -65,7 +66,16 @@ struct Scene {
         selection->restoreSelectionFromData(soft, {0, 0, kSide, kSide}, {});
     }
 
+    // A cut that is not set down leaves the layer cleared (and trimmed): each
+    // run starts from the whole layer again.
+    void restoreLayer()
+    {
+        layer->setMagickWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(pristine->copy()));
+        layer->setLayerOrigin({0, 0});
+    }
+
     std::unique_ptr<IMMagickWand> model;
+    ZVImageBuffer::Pointer pristine;
     IMBitmapLayer::Pointer layer;
     ZVSelectionController* selection = nullptr;
     QByteArray soft;
@@ -97,6 +107,7 @@ void Cut(benchmark::State& state)
         state.PauseTiming();
         s.selection->endSelectionContentMoveWithCompositing(false, false);
         drainUndoStore();
+        s.restoreLayer();
         state.ResumeTiming();
     }
 }
@@ -112,13 +123,14 @@ void SetDown(benchmark::State& state)
         arena().execute([&] { s.selection->endSelectionContentMoveWithCompositing(true, false); });
         state.PauseTiming();
         drainUndoStore();
+        s.restoreLayer();
         state.ResumeTiming();
     }
 }
 
 void MemcpyOfTheLayer(benchmark::State& state)
 {
-    const ZVImageBuffer::Pointer buffer = scene().layer->layerPixelsHolder()->_imageBuffer();
+    const ZVImageBuffer::Pointer buffer = scene().pristine;
     const std::size_t length = buffer->rowBytes() * kSide;
     std::vector<std::uint8_t> copy(length);
     for (auto _ : state) {
@@ -132,7 +144,7 @@ struct VipsInputs {
     VipsInputs()
     {
         Scene& s = scene();
-        const ZVImageBuffer::Pointer buffer = s.layer->layerPixelsHolder()->_imageBuffer();
+        const ZVImageBuffer::Pointer buffer = s.pristine;
         base.assign(static_cast<const std::uint8_t*>(buffer->bytes()),
                     static_cast<const std::uint8_t*>(buffer->bytes()) + buffer->rowBytes() * kSide);
         content = base;
@@ -202,12 +214,9 @@ int main(int argc, char** argv)
         vips_error_exit("cannot start libvips");
     vips_concurrency_set(kThreads);
     vips_cache_set_max(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!zvbench::runBenchmarks(argc, argv, reporter))
+        return 1;
     ZVUndoStoreManager::flushUndoFolder();
 
     std::printf("\nFloating content of a 4096 x 4096 soft selection on a 4096 x 4096 layer, 8 threads:\n");

@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 // The selection model of the document in front, if any.
@@ -67,6 +68,15 @@ public:
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
 };
+
+// A tools service that sends a command to the document window controller.
+std::function<void(ZVViewWindowController&)> drawWindowCommand(void (ZVDrawWindowController::*command)())
+{
+    return [command](ZVViewWindowController& controller) {
+        if (auto* window = dynamic_cast<ZVDrawWindowController*>(&controller))
+            (window->*command)();
+    };
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,10 +120,8 @@ int main(int argc, char** argv)
     ZVView::setCollaborators(std::move(viewCollaborators));
     // The tools reach the document window controllers and the application.
     ZVToolsController::Services& toolServices = ZVToolsController::services();
-    toolServices.toggleQuickMask = [](ZVViewWindowController& controller) {
-        if (auto* window = dynamic_cast<ZVDrawWindowController*>(&controller))
-            window->toggleQuickMask();
-    };
+    toolServices.toggleQuickMask = drawWindowCommand(&ZVDrawWindowController::toggleQuickMask);
+    toolServices.deleteCommand = drawWindowCommand(&ZVDrawWindowController::delete_);
     toolServices.imageChangedInRect = [](ZVViewWindowController& controller, const platform::Rect& rect) {
         if (auto* window = dynamic_cast<ZVDrawWindowController*>(&controller))
             window->imageChangedInRect(rect);

@@ -186,7 +186,7 @@ public:
     // The selected-layers service (null document: the current one).
     LayerList selectedLayersForDocument(ZVDocument* document, bool includeMasks, bool withLinked, bool forEditing) const;
     LayerList selectedLayersForEditing() const { return selectedLayersForDocument(nullptr, true, false, true); }
-    LayerPointer selectedLayerForEditing() const { return first(selectedLayersForEditing()); }
+    LayerPointer selectedLayerForEditing() const override { return first(selectedLayersForEditing()); }
     LayerPointer selectedLayerForEditingForDocument(ZVDocument* document) const
     {
         return first(selectedLayersForDocument(document, true, false, true));

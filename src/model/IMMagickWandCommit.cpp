@@ -213,16 +213,21 @@ void IMMagickWand::_clearRegion(const platform::Rect& region, std::uint8_t* laye
     const auto localX = std::int64_t(localLayerIntersection.origin.x);
     const auto localY = std::int64_t(localLayerIntersection.origin.y);
     const auto maskWidth = std::int64_t(maskGetRect.size.width);
+    if (area.width <= 0)
+        return;
+    // Each weight spread over its pixel's four bytes, then every byte scaled
+    // by round(byte × m / 255): m = 255 (unselected) keeps it exactly, m = 0
+    // clears it.
+    const auto width = std::size_t(area.width);
+    std::vector<std::uint8_t> spread(width * 4);
+    const imagelib::BufferDescription spreadRow{spread.data(), 1, width * 4, width * 4};
     for (std::int64_t y = area.y; y < area.y + area.height; ++y) {
-        std::uint8_t* row = layerBytes + std::size_t(localY + y) * layerRowBytes + std::size_t(localX) * 4;
-        const std::uint8_t* weights = mask + std::size_t(y * maskWidth);
-        for (std::int64_t x = area.x; x < area.x + area.width; ++x) {
-            // m = 255 (unselected) keeps the byte exactly, m = 0 clears it.
-            const unsigned m = weights[x];
-            std::uint8_t* pixel = row + x * 4;
-            for (int byte = 0; byte < 4; ++byte)
-                pixel[byte] = std::uint8_t((unsigned(pixel[byte]) * m + 127) / 255);
-        }
+        std::uint8_t* row = layerBytes + std::size_t(localY + y) * layerRowBytes + std::size_t(localX + area.x) * 4;
+        const imagelib::BufferDescription weights{const_cast<std::uint8_t*>(mask) + std::size_t(y * maskWidth + area.x),
+                                                  1, width, width};
+        const ZVILConversion* conversion = ZVILConversion::sharedInstance();
+        conversion->imageLibCopyPlanar8ToRGBA8888(weights, {spread.data(), 1, width, width * 4});
+        conversion->imageLibMultiplyAndScalePlanar8(spreadRow, {row, 1, width * 4, width * 4});
     }
 }
 

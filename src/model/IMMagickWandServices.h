@@ -115,6 +115,8 @@ public:
     // palette is visible, or else those of the masks palette.
     virtual void updateThumbnailOfLayersIfExists(const IMLayerList* layers) = 0;
     virtual void selectLayers(const IMLayerList& layers) = 0;
+    // The layer the Edit commands work on; none when the palette gives none.
+    virtual std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const { return nullptr; }
     // Scrolls the outline view to its selected row.
     virtual void scrollSelectedRowToVisible() = 0;
 

@@ -1,3 +1,6 @@
+// oneTBB first: Qt's emit macro clashes with its headers.
+#include "imagelib/RowBands.h"
+
 #include "model/ZVImageBuffer.h"
 
 #include "imagelib/ChannelPermute.h"
@@ -7,6 +10,8 @@
 #include "platform/OperationQueue.h"
 
 #include <QUuid>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +23,7 @@
 namespace {
 
 constexpr std::size_t kBufferAlignment = 64;
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 constexpr double kLargestSide = double(std::numeric_limits<std::uint32_t>::max());
 
 QString newUniqueID()
@@ -110,14 +116,27 @@ std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderW
 {
     if (length == 0)
         return std::make_shared<_ZVImageBufferDataHolder>(nullptr, 0, false);
-    if (length > std::numeric_limits<std::size_t>::max() - kBufferAlignment)
+    // Large buffers sit on whole huge pages and ask for them: a layer of
+    // 4096 × 4096 pixels is then 32 page faults instead of 16384. From 8 MB
+    // up the last, partly used huge page costs at most a quarter more.
+    const bool large = length >= 4 * kHugePageBytes;
+    const std::size_t alignment = large ? kHugePageBytes : kBufferAlignment;
+    if (length > std::numeric_limits<std::size_t>::max() - alignment)
         return nullptr;
-    const std::size_t allocated = (length + kBufferAlignment - 1) & ~(kBufferAlignment - 1);
-    void* bytes = std::aligned_alloc(kBufferAlignment, allocated);
+    const std::size_t allocated = (length + alignment - 1) & ~(alignment - 1);
+    void* bytes = std::aligned_alloc(alignment, allocated);
     if (bytes == nullptr)
         return nullptr;
-    if (mustBeEmpty)
-        std::memset(bytes, 0, length);
+    if (large)
+        madvise(bytes, allocated, MADV_HUGEPAGE);
+    if (mustBeEmpty) {
+        // Zeroed in bands, which also spreads the first touch over the cores.
+        const std::size_t chunks = (length + kBufferAlignment - 1) / kBufferAlignment;
+        imagelib::forEachRowBand(chunks, kBufferAlignment, [&](std::size_t first, std::size_t end) {
+            const std::size_t start = first * kBufferAlignment;
+            std::memset(static_cast<char*>(bytes) + start, 0, std::min(end * kBufferAlignment, length) - start);
+        });
+    }
     return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true);
 }
 
@@ -331,24 +350,23 @@ void ZVImageBuffer::copyArea(const platform::Rect& area, const ZVImageBuffer& so
         std::clamp<std::int64_t>(std::min(whole.height, std::int64_t(source.m_height) - whole.y), top, height);
 
     auto* out = static_cast<std::uint8_t*>(bytes());
-    for (std::int64_t y = 0; y < height; ++y) {
-        std::uint8_t* row = out + std::size_t(y) * m_rowBytes;
-        if (y < top || y >= bottom || right == left) {
-            std::memset(row, 0, m_rowBytes);
-            continue;
+    const auto* in = static_cast<const std::uint8_t*>(source.bytes());
+    // One pass in bands: each row is written once, which also spreads the
+    // first touch of new memory over the cores.
+    imagelib::forEachRowBand(std::size_t(height), m_rowBytes, [&](std::size_t first, std::size_t end) {
+        for (auto y = std::int64_t(first); y < std::int64_t(end); ++y) {
+            std::uint8_t* row = out + std::size_t(y) * m_rowBytes;
+            if (y < top || y >= bottom || right == left) {
+                std::memset(row, 0, m_rowBytes);
+                continue;
+            }
+            std::memset(row, 0, std::size_t(left) * 4);
+            std::memcpy(row + left * 4,
+                        in + std::size_t(whole.y + y) * source.m_rowBytes + std::size_t(whole.x + left) * 4,
+                        std::size_t(right - left) * 4);
+            std::memset(row + right * 4, 0, m_rowBytes - std::size_t(right) * 4);
         }
-        std::memset(row, 0, std::size_t(left) * 4);
-        std::memset(row + right * 4, 0, m_rowBytes - std::size_t(right) * 4);
-    }
-    if (right == left || bottom == top)
-        return;
-    auto* in = static_cast<std::uint8_t*>(source.bytes());
-    const imagelib::BufferDescription from{
-        in + std::size_t(whole.y + top) * source.m_rowBytes + std::size_t(whole.x + left) * 4,
-        std::size_t(bottom - top), std::size_t(right - left), source.m_rowBytes};
-    const imagelib::BufferDescription to{out + std::size_t(top) * m_rowBytes + std::size_t(left) * 4,
-                                         std::size_t(bottom - top), std::size_t(right - left), m_rowBytes};
-    ZVILConversion::sharedInstance()->imageLibCopyRGBA8888(from, to);
+    });
 }
 
 // Reading.

@@ -1,5 +1,9 @@
+// oneTBB first: Qt's emit macro clashes with its headers.
+#include "imagelib/RowBands.h"
+
 #include "model/ZVLayerUndoHolder.h"
 
+#include "imagelib/Copy.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMGroupLayer.h"
 #include "model/IMLayerProtocols.h"
@@ -122,8 +126,13 @@ void ZVLayerUndoHolder::saveBitmapPixels()
 
     QByteArray bytes;
     if (isWholeLayerHolder()) {
-        if (pixels)
-            bytes = QByteArray(pixels, qsizetype(m_savedRowBytes * height));
+        if (pixels) {
+            // Copied in bands: a layer can be hundreds of megabytes.
+            bytes = QByteArray(qsizetype(m_savedRowBytes * height), Qt::Uninitialized);
+            imagelib::copyPixels({const_cast<char*>(pixels), height, m_savedRowBytes, m_savedRowBytes},
+                                 {bytes.data(), height, m_savedRowBytes, m_savedRowBytes},
+                                 imagelib::PixelSize::planar8);
+        }
     } else {
         m_savedArea = platform::intersectionRect(platform::integralRect(m_region),
                                                  {0, 0, double(width), double(height)});
@@ -137,9 +146,14 @@ void ZVLayerUndoHolder::saveBitmapPixels()
         const auto areaWidth = std::size_t(m_savedArea.size.width);
         const auto areaHeight = std::size_t(m_savedArea.size.height);
         const std::size_t blockRowBytes = paddedRowBytes(areaWidth);
-        bytes = QByteArray(qsizetype(blockRowBytes * areaHeight), '\0');
-        for (std::size_t row = 0; row < areaHeight; ++row)
-            std::memcpy(bytes.data() + row * blockRowBytes, pixels + (y + row) * m_savedRowBytes + x * 4, areaWidth * 4);
+        bytes = QByteArray(qsizetype(blockRowBytes * areaHeight), Qt::Uninitialized);
+        imagelib::forEachRowBand(areaHeight, blockRowBytes, [&](std::size_t firstRow, std::size_t endRow) {
+            for (std::size_t row = firstRow; row < endRow; ++row) {
+                char* block = bytes.data() + row * blockRowBytes;
+                std::memcpy(block, pixels + (y + row) * m_savedRowBytes + x * 4, areaWidth * 4);
+                std::memset(block + areaWidth * 4, 0, blockRowBytes - areaWidth * 4);
+            }
+        });
     }
     if (bytes.isEmpty())
         return;

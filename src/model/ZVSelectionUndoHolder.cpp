@@ -1,5 +1,6 @@
 #include "model/ZVSelectionUndoHolder.h"
 
+#include "imagelib/Copy.h"
 #include "model/IMSelectionServices.h"
 #include "model/ZVUndoStoreManager.h"
 #include "platform/Log.h"
@@ -69,7 +70,12 @@ void ZVSelectionUndoHolder::saveState()
     m_isEmpty = false;
     m_selectionRect = selection->maskRect();
     const std::uint64_t length = std::uint64_t(m_selectionRect.size.width) * std::uint64_t(m_selectionRect.size.height);
-    const QByteArray maskBytes(reinterpret_cast<const char*>(selection->mask()), qsizetype(length));
+    // Copied in bands of mask rows.
+    QByteArray maskBytes(qsizetype(length), Qt::Uninitialized);
+    const auto maskWidth = std::size_t(m_selectionRect.size.width);
+    const auto maskHeight = std::size_t(m_selectionRect.size.height);
+    imagelib::copyPixels({const_cast<std::uint8_t*>(selection->mask()), maskHeight, maskWidth, maskWidth},
+                         {maskBytes.data(), maskHeight, maskWidth, maskWidth}, imagelib::PixelSize::planar8);
     const QByteArray edges = selection->_edgesData();
 
     ZVUndoStoreManager* store = ZVUndoStoreManager::sharedUndoStoreManager();

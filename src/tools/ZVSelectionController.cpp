@@ -6,6 +6,7 @@
 
 #include "tools/ZVSelectionController.h"
 
+#include "imagelib/RowBands.h"
 #include "imagelib/ZVILConversion.h"
 #include "model/IMMagickWand.h"
 #include "model/IMSelectionLayer.h"
@@ -155,6 +156,7 @@ void ZVSelectionController::_clearCurrentArrayWithMaskSize(platform::Size size)
     const double height = std::max(0.0, std::trunc(size.height));
     m_selectionArray.clear();
     m_edges.clear();
+    ++m_edgesGeneration;
     m_selectionRectCached = platform::zeroRect;
     m_maskOffset = {0, 0};
     try {
@@ -196,6 +198,7 @@ bool ZVSelectionController::restoreSelectionFromData(const QByteArray& data, con
     if (edgesData.size() >= recordSize && edgesData.size() % recordSize == 0) {
         m_edges.resize(std::size_t(edgesData.size() / recordSize));
         std::memcpy(m_edges.data(), edgesData.constData(), std::size_t(edgesData.size()));
+        ++m_edgesGeneration;
     } else {
         _generateEdges();
     }
@@ -217,6 +220,7 @@ void ZVSelectionController::_generateEdges()
 {
     m_selectionRectCached = platform::zeroRect;
     m_edges.clear();
+    ++m_edgesGeneration;
     const std::int64_t width = maskWidth();
     const std::int64_t height = maskHeight();
     if (width > 0 && height > 0) {
@@ -320,12 +324,17 @@ std::vector<std::uint8_t> ZVSelectionController::getMaskRegion(const platform::R
     // mask are answered too, as unselected.
     const std::int64_t firstColumn = std::max<std::int64_t>(0, -x);
     const std::int64_t endColumn = std::min(regionWidth, width - x);
-    for (std::int64_t i = 0; i < regionHeight && endColumn > firstColumn; ++i) {
-        const std::int64_t maskRow = y + i;
-        if (maskRow < 0 || maskRow >= height)
-            continue;
-        std::memcpy(region.data() + (regionHeight - 1 - i) * regionWidth + firstColumn,
-                    m_selectionArray.data() + maskRow * width + x + firstColumn, std::size_t(endColumn - firstColumn));
+    if (endColumn > firstColumn) {
+        imagelib::forEachRowBand(std::size_t(regionHeight), std::size_t(regionWidth), [&](std::size_t first, std::size_t end) {
+            for (auto i = std::int64_t(first); i < std::int64_t(end); ++i) {
+                const std::int64_t maskRow = y + i;
+                if (maskRow < 0 || maskRow >= height)
+                    continue;
+                std::memcpy(region.data() + (regionHeight - 1 - i) * regionWidth + firstColumn,
+                            m_selectionArray.data() + maskRow * width + x + firstColumn,
+                            std::size_t(endColumn - firstColumn));
+            }
+        });
     }
     if (invert) {
         ZVILConversion::sharedInstance()->imageLibInvertBuffer(
@@ -340,26 +349,45 @@ std::shared_ptr<IMSelectionLayer> ZVSelectionController::selectionLayer()
 {
     if (m_selectionLayer || !hasSelection())
         return m_selectionLayer;
+    m_selectionLayer = makeSelectionLayer();
+    return m_selectionLayer;
+}
+
+std::shared_ptr<IMSelectionLayer> ZVSelectionController::makeSelectionLayer() const
+{
     const platform::Rect rect = selectionRectInViewCoordinates();
     const auto width = std::size_t(rect.size.width);
     const auto height = std::size_t(rect.size.height);
     if (width == 0 || height == 0)
         return nullptr;
-    std::vector<std::uint8_t> bytes = getMaskRegion(_localSelectionRect());
-    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(rect.size);
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(rect.size, false);
     if (!buffer || !buffer->bytes()) {
         ZV_LOG(QStringLiteral("No memory for a selection layer of %1 × %2 pixels").arg(width).arg(height));
         return nullptr;
     }
-    ZVILConversion::sharedInstance()->imageLibCopyPlanar8ToRGBA8888({bytes.data(), height, width, width},
-                                                                    buffer->bufferDescription());
+    // The bounds of the non-zero bytes lie inside the mask; the layer's rows
+    // run from the top, the mask's from the bottom.
+    const platform::Rect local = _localSelectionRect();
+    const auto* bytes = m_selectionArray.data() + std::int64_t(local.origin.x);
+    const auto firstMaskRow = std::int64_t(local.origin.y);
+    const std::size_t maskRowBytes = std::size_t(maskWidth());
+    const imagelib::BufferDescription pixels = buffer->bufferDescription();
+    imagelib::forEachRowBand(height, pixels.rowBytes, [&](std::size_t firstRow, std::size_t endRow) {
+        for (std::size_t row = firstRow; row < endRow; ++row) {
+            auto* maskRow = const_cast<std::uint8_t*>(bytes)
+                + std::size_t(firstMaskRow + std::int64_t(height - 1 - row)) * maskRowBytes;
+            const imagelib::BufferDescription plane{maskRow, 1, width, width};
+            auto* out = static_cast<std::uint8_t*>(pixels.data) + row * pixels.rowBytes;
+            ZVILConversion::sharedInstance()->imageLibCopyPlanar8ToRGBA8888(plane, {out, 1, width, pixels.rowBytes});
+            std::memset(out + width * 4, 0, pixels.rowBytes - width * 4);
+        }
+    });
     auto layer = IMSelectionLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
                                                          QStringLiteral("Selection Layer"));
     layer->setEdgeType(1);
     layer->setLayerOrigin(rect.origin);
-    layer->trimLayer();
-    m_selectionLayer = std::move(layer);
-    return m_selectionLayer;
+    // Nothing to trim: the rectangle is the bounds of the non-zero bytes.
+    return layer;
 }
 
 // Placing the mask.

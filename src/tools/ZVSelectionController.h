@@ -325,7 +325,29 @@ private:
     // the same image position, over 255.
     void multiplyByOldBytes(const std::vector<std::uint8_t>& oldBytes, const platform::Rect& oldRect);
 
+    // A new selection layer over the mask's bounds.
+    std::shared_ptr<IMSelectionLayer> makeSelectionLayer() const;
+
     void setUpAnimations();
+
+    // The outline's pixels over a repainted area, kept between ticks: a tick
+    // only lays the pattern over them.
+    struct AntsRaster {
+        std::uint64_t edgesGeneration = 0;
+        platform::Point maskOffset;
+        double zoom = 0;
+        QRect area;
+        // One byte an overlay pixel of the area, 1 on the outline; row 0 is
+        // the area's top row.
+        std::vector<std::uint8_t> coverage;
+        // The pattern's rows repeated over the area's width, from its left column.
+        QImage pattern;
+        double patternOpacity = -1;
+        std::vector<QRgb> tiledPatternRows;
+        QImage layer;
+    };
+    // Brings the raster up to date for the area at the zoom.
+    void updateAntsRaster(const QRect& area, double zoom, double opacity);
 
     // Floating content.
     void _convertCurrentMaskForSelectionContentTo0And255();
@@ -363,6 +385,8 @@ private:
     std::vector<std::uint8_t> m_selectionArray;
     platform::Size m_imageSize;
     std::vector<ZVSelectionEdge> m_edges;
+    // Changes with every change of the edge list.
+    std::uint64_t m_edgesGeneration = 0;
     platform::Point m_maskOffset;
     platform::Size m_maskSize;
     bool m_selectionDrawingDisabled = false;
@@ -384,6 +408,7 @@ private:
     double m_dissolveDelta = 0;
     bool m_modalDissolveState = false;
     ZVSelectionAnimationEnvironment m_animationEnvironment;
+    AntsRaster m_antsRaster;
     // The canvas served for a current view that is a ZVView.
     mutable std::unique_ptr<ZVSelectionControllerViewCanvas> m_viewCanvas;
 };

@@ -127,6 +127,9 @@ void ZVSelectionController::resumeSelectionAnimation()
 
 void ZVSelectionController::_checkAnimationAfterSelectionChange()
 {
+    // The kept outline's memory goes with the selection.
+    if (!hasSelection())
+        m_antsRaster = {};
     if (!hasSelection() && m_selectionAnimationRedisplayDelegates.empty())
         _stopSelectionAnimation();
     else
@@ -265,40 +268,28 @@ bool ZVSelectionController::drawInOverlayWindowPointerRect(QPainter& painter, co
 
     // QPainter costs far more a rectangle than the pixels do: the outline is
     // laid down in a layer of the area, then drawn once. Where rectangles
-    // meet, a pixel is written twice with the same value, so a translucent
-    // outline is as even as an opaque one.
-    QImage pattern = selectionPatternColorWithOpacity(selectionOpacityForDissolveProgress(m_dissolveProgress))
-                         .textureImage()
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int patternWidth = pattern.width();
-    const int patternHeight = pattern.height();
+    // meet, a pixel is written once, so a translucent outline is as even as
+    // an opaque one. The outline's pixels are kept between ticks; a tick
+    // only lays the pattern at its phase over them.
+    updateAntsRaster(area, zoom, selectionOpacityForDissolveProgress(m_dissolveProgress));
+    AntsRaster& raster = m_antsRaster;
+    const int width = area.width();
+    const int patternHeight = raster.pattern.height();
     const int phase = _selectionAnimationPatternPhase();
-    // The layer has the device's rows: its row 0 is the area's top row.
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
     const auto wrap = [](int v, int period) { return ((v % period) + period) % period; };
-    auto* layerBits = reinterpret_cast<QRgb*>(layer.bits());
-    const qsizetype layerStride = layer.bytesPerLine() / qsizetype(sizeof(QRgb));
-    const auto* patternBits = reinterpret_cast<const QRgb*>(pattern.constBits());
-    const qsizetype patternStride = pattern.bytesPerLine() / qsizetype(sizeof(QRgb));
     const int top = area.bottom();
-    for (const ZVSelectionEdge& edge : m_edges) {
-        const QRect r = selectionRectangle(edge, m_maskOffset, zoom) & area;
-        if (r.isEmpty())
-            continue;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb* row = layerBits + qsizetype(top - y) * layerStride - area.left();
-            // The pattern's rows run down the overlay and move up with the phase.
-            const QRgb* patternRow =
-                patternBits + qsizetype(patternHeight - 1 - wrap(y - phase, patternHeight)) * patternStride;
-            int column = wrap(r.left(), patternWidth);
-            for (int x = r.left(); x <= r.right(); ++x) {
-                row[x] = patternRow[column];
-                if (++column == patternWidth)
-                    column = 0;
-            }
-        }
+    for (int row = 0; row < area.height(); ++row) {
+        // The layer's row 0 is the area's top row; the pattern's rows run
+        // down the overlay and move up with the phase.
+        const int y = top - row;
+        const QRgb* pattern =
+            raster.tiledPatternRows.data() + qsizetype(patternHeight - 1 - wrap(y - phase, patternHeight)) * width;
+        const std::uint8_t* covered = raster.coverage.data() + qsizetype(row) * width;
+        auto* out = reinterpret_cast<QRgb*>(raster.layer.scanLine(row));
+        for (int x = 0; x < width; ++x)
+            out[x] = pattern[x] & (0u - QRgb(covered[x]));
     }
+    const QImage& layer = raster.layer;
     // One blit in the device's own orientation.
     const QRectF target = painter.transform().mapRect(QRectF(area).translated(origin.x, origin.y));
     painter.save();
@@ -309,4 +300,51 @@ bool ZVSelectionController::drawInOverlayWindowPointerRect(QPainter& painter, co
     painter.drawImage(target.topLeft(), layer);
     painter.restore();
     return false;
+}
+
+void ZVSelectionController::updateAntsRaster(const QRect& area, double zoom, double opacity)
+{
+    AntsRaster& raster = m_antsRaster;
+    const int width = area.width();
+    const bool sameOutline = raster.edgesGeneration == m_edgesGeneration && raster.maskOffset == m_maskOffset
+        && raster.zoom == zoom && raster.area == area;
+    if (!sameOutline) {
+        raster.coverage.assign(std::size_t(width) * std::size_t(area.height()), 0);
+        const int top = area.bottom();
+        for (const ZVSelectionEdge& edge : m_edges) {
+            const QRect r = selectionRectangle(edge, m_maskOffset, zoom) & area;
+            if (r.isEmpty())
+                continue;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                std::uint8_t* row = raster.coverage.data() + qsizetype(top - y) * width - area.left();
+                std::fill(row + r.left(), row + r.right() + 1, std::uint8_t(1));
+            }
+        }
+        if (raster.layer.size() != area.size())
+            raster.layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    if (!sameOutline || raster.patternOpacity != opacity) {
+        if (raster.patternOpacity != opacity) {
+            raster.pattern =
+                selectionPatternColorWithOpacity(opacity).textureImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            raster.patternOpacity = opacity;
+        }
+        const int patternWidth = raster.pattern.width();
+        const int patternHeight = raster.pattern.height();
+        raster.tiledPatternRows.resize(std::size_t(width) * std::size_t(patternHeight));
+        const int firstColumn = ((area.left() % patternWidth) + patternWidth) % patternWidth;
+        for (int patternRow = 0; patternRow < patternHeight; ++patternRow) {
+            const auto* source = reinterpret_cast<const QRgb*>(raster.pattern.constScanLine(patternRow));
+            QRgb* tiled = raster.tiledPatternRows.data() + qsizetype(patternRow) * width;
+            for (int x = 0, column = firstColumn; x < width; ++x) {
+                tiled[x] = source[column];
+                if (++column == patternWidth)
+                    column = 0;
+            }
+        }
+    }
+    raster.edgesGeneration = m_edgesGeneration;
+    raster.maskOffset = m_maskOffset;
+    raster.zoom = zoom;
+    raster.area = area;
 }

@@ -40,10 +40,14 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
     const auto source = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
     if (!source)
         return false;
-    // The content's mask is the selection layer: no selection, nothing to cut.
-    const std::shared_ptr<IMSelectionLayer> selection = selectionLayer();
+    // The content's mask is a copy of the selection layer: no selection,
+    // nothing to cut. The cut drops the kept selection layer, so when none is
+    // kept a new one serves as the copy.
+    const std::shared_ptr<IMSelectionLayer> selection = m_selectionLayer ? m_selectionLayer : makeSelectionLayer();
     if (!selection)
         return false;
+    const ZVLayerPixelsHolder::Pointer maskPixels =
+        m_selectionLayer ? selection->layerPixelsHolder()->copy() : selection->layerPixelsHolder();
     const platform::Rect selectionRect = selectionRectInViewCoordinates();
     const platform::Rect layerRect = source->layerRect();
     const platform::Rect area = platform::intersectionRect(selectionRect, layerRect);
@@ -61,8 +65,7 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
             source->layerPixelsHolder()->layerPixelsHolderFromArea(local), IMSelectionMoveLayer::contentLayerName);
         content->setLayerOrigin(area.origin);
     }
-    auto mask = IMSelectionMoveLayerMask::initWithWandContainer(selection->layerPixelsHolder()->copy(),
-                                                                IMSelectionMoveLayerMask::contentMaskName);
+    auto mask = IMSelectionMoveLayerMask::initWithWandContainer(maskPixels, IMSelectionMoveLayerMask::contentMaskName);
     mask->setEdgeType(1);
     mask->setLayerOrigin(selection->layerOrigin());
     content->setLayerMask(mask);

@@ -28,18 +28,18 @@
 
 namespace {
 
-void beep()
+// The window's place before it is first shown: far off any screen.
+constexpr int kOffscreenOrigin = -16000;
+
+} // namespace
+
+void ZVDrawWindowController::beep()
 {
     if (ZVApplication* application = ZVApplication::sharedApplication())
         application->beep();
     else
         QApplication::beep();
 }
-
-// The window's place before it is first shown: far off any screen.
-constexpr int kOffscreenOrigin = -16000;
-
-} // namespace
 
 // The canvas as the document asks it.
 class ZVDrawWindowController::CanvasView : public ZVDocumentCanvasView {

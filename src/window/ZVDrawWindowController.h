@@ -124,6 +124,11 @@ public:
     void _undoRulersOffset(const QVariantMap& record);
 
     // Quick mask.
+    // The Edit commands on the pixels of the layer being edited
+    // (ZVDrawWindowControllerEdit.cpp): `cut:` and `delete:` (Clear).
+    void cut();
+    void delete_();
+
     void toggleQuickMask();
     void switchMaskOrSimpleMode(int selectedTag);
 
@@ -169,6 +174,8 @@ public:
     bool documentHasFile() const override;
 
 private:
+    // The application's beep, or the system's without one.
+    static void beep();
     class CanvasView;
     class ViewDocument;
 

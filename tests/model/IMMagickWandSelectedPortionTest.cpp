@@ -166,6 +166,7 @@ TEST(ClearBandsTest, BandedClearGivesTheBytesOfOneBand)
     selection.setCanvasByte(0, 0, 255);
     selection.setCanvasByte(width - 1, height - 1, 255);
     const auto reference = holder->copy();
+    const auto original = holder->copy();
     auto layer = IMBitmapLayer::initWithWandContainer(holder, "L");
 
     model.clearSelectedAreaInLayer(layer);
@@ -178,6 +179,15 @@ TEST(ClearBandsTest, BandedClearGivesTheBytesOfOneBand)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             ASSERT_EQ(pixelAt(holder, x, y), pixelAt(reference, x, y)) << x << ", " << y;
+    // Every byte is (byte × unselected + 127) / 255 of the byte before.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned m = inverted[std::size_t(y * width + x)];
+            Pixel expected{};
+            for (int c = 0; c < 4; ++c)
+                expected[c] = std::uint8_t((pixelAt(original, x, y)[c] * m + 127) / 255);
+            ASSERT_EQ(pixelAt(holder, x, y), expected) << x << ", " << y;
+        }
 }
 
 } // namespace

@@ -149,6 +149,68 @@ TEST_F(ZVSelectionControllerAnts, DissolvedAntsAreDrawnAtAFifth)
         EXPECT_NEAR(qAlpha(image.pixel(x, kOverlaySize - 1 - y)), 51, 1) << x << ", " << y;
 }
 
+// The outline's pixels are kept from one repaint to the next: after every
+// kind of change the drawing equals that of a controller drawing its state
+// for the first time.
+TEST_F(ZVSelectionControllerAnts, KeptOutlineFollowsEveryChange)
+{
+    const auto firstDrawing = [this](const Rect& dirty) {
+        IMMagickWand other;
+        other.setImageSize({10, 8});
+        selectiontest::StandInCanvasView otherView;
+        otherView.viewZoom = view.viewZoom;
+        other.setView(&otherView);
+        auto* fresh = static_cast<ZVSelectionController*>(other.selectionController());
+        const Rect mask = selection->maskRect();
+        fresh->restoreSelectionFromData(
+            QByteArray(reinterpret_cast<const char*>(selection->mask()),
+                       qsizetype(mask.size.width * mask.size.height)),
+            mask, selection->_edgesData());
+        fresh->_setSelectionAnimationState(selection->selectionAnimationState() - ZVSelectionController::kPatternPhaseOffset);
+        QImage image(kOverlaySize, kOverlaySize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setTransform(QTransform(1, 0, 0, -1, 0, kOverlaySize));
+        fresh->drawInOverlayWindowPointerRect(painter, dirty);
+        painter.end();
+        other.setView(nullptr);
+        return image;
+    };
+    const Rect whole{0, 0, kOverlaySize, kOverlaySize};
+    const auto expectFirstDrawing = [&](const char* step, const Rect& dirty) {
+        const QImage kept = drawOverlay(dirty);
+        EXPECT_FALSE(paintedPixels(kept).empty()) << step;
+        EXPECT_EQ(kept, firstDrawing(dirty)) << step;
+    };
+
+    selection->selectRect({1, 1, 4, 3}, 0);
+    selection->selectRect({3, 2, 4, 4}, 1);
+    expectFirstDrawing("first", whole);
+    selection->_adjustSelectionAnimationState();
+    expectFirstDrawing("after a tick", whole);
+    selection->setMaskOffset({1, 0});
+    expectFirstDrawing("moved", whole);
+    selection->selectRect({0, 5, 2, 2}, 1);
+    expectFirstDrawing("another selection", whole);
+    view.viewZoom = 2;
+    expectFirstDrawing("zoomed", whole);
+    expectFirstDrawing("part of the overlay", {14, 24, 9, 5});
+    selection->_adjustSelectionAnimationState();
+    expectFirstDrawing("part after a tick", {14, 24, 9, 5});
+    // A move that leaves the repainted part inside the outline's area.
+    selection->setMaskOffset({2, 0});
+    expectFirstDrawing("part after a move", {14, 24, 9, 5});
+
+    // Dissolved: the kept outline takes the faint pattern.
+    selection->dissolveSelection();
+    now += 1;
+    selection->_adjustDissolveSelectionAnimationState();
+    const QImage faint = drawOverlay();
+    ASSERT_FALSE(paintedPixels(faint).empty());
+    for (const auto& [x, y] : paintedPixels(faint))
+        EXPECT_NEAR(qAlpha(faint.pixel(x, kOverlaySize - 1 - y)), 51, 1) << x << ", " << y;
+}
+
 TEST_F(ZVSelectionControllerAnts, EachTickStepsThePhaseAndRedrawsTheOutline)
 {
     EXPECT_EQ(selection->selectionAnimationState(), 15);

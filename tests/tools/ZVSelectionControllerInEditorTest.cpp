@@ -5,14 +5,21 @@
 #include "../window/WindowTestSupport.h"
 
 #include "app/ZVDocumentController.h"
+#include "model/IMBitmapLayer.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVLayerPixelsHolder.h"
+#include "platform/UndoManager.h"
 #include "support/TestEnvironment.h"
 #include "tools/ZVSelectionController.h"
+#include "tools/ZVToolsController.h"
 #include "tools/ZVZoomTool.h"
 #include "window/ZVDocumentWindow.h"
 #include "window/ZVViewInterfaceController.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 
 namespace {
@@ -152,6 +159,130 @@ TEST_F(ZVSelectionControllerInEditor, TheZoomToolHoldsTheAntsWhileItsButtonIsDow
     EXPECT_FALSE(selection->isSelectionAnimationRunning());
     tool.mouseUpAt({4, 4}, 0, event, view);
     EXPECT_TRUE(selection->isSelectionAnimationRunning());
+}
+
+// The layers palette as far as the Edit commands ask it: the layer being edited.
+class EditedLayerPalette : public IMMagickWandLayersPalette {
+public:
+    std::optional<IMLayerList> selectedLayersForPropertiesChanging() override { return std::nullopt; }
+    std::shared_ptr<IMLayersOutlineViewExpansionState> outlineViewItemsExpansionState() override { return nullptr; }
+    void reloadTable() override {}
+    void updateThumbnailOfLayersIfExists(const IMLayerList*) override {}
+    void selectLayers(const IMLayerList&) override {}
+    void scrollSelectedRowToVisible() override {}
+    IMBaseLayer::Pointer selectedLayerForEditing() const override { return layer; }
+
+    IMBaseLayer::Pointer layer;
+};
+
+// Cut, and Clear from the Delete key on the canvas, with and without
+// selected pixels floating after a move: the selected place is cleared once;
+// floating pixels are discarded, not set down at their new place; the step
+// keeps the command's name, and one undo brings back what was before it.
+TEST_F(ZVSelectionControllerInEditor, CutAndClearDiscardFloatingPixelsAndClearTheSelectedPlace)
+{
+    // The canvas holds the real trackers; Delete reaches the window as the editor sends it.
+    ZVViewCollaborators viewCollaborators = ZVView::collaborators();
+    addToolsCollaborators(viewCollaborators);
+    ZVView::setCollaborators(std::move(viewCollaborators));
+    ZVToolsController::resetSharedInstance();
+    ZVToolsController::services().deleteCommand = [](ZVViewWindowController& controller) {
+        if (auto* window = dynamic_cast<ZVDrawWindowController*>(&controller))
+            window->delete_();
+    };
+    EditedLayerPalette palette;
+    IMMagickWandLayersPalette::setShared(&palette);
+
+    struct Case {
+        bool cutting;
+        bool floating;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.cutting ? "Cut" : "Clear") + (c.floating ? " while floating" : ""));
+        auto& windowController = makeDocument({32, 24});
+        ZVDocumentWindow* window = windowController.documentWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        IMMagickWand& model = documents.back()->magickWand();
+        auto* selection = dynamic_cast<ZVSelectionController*>(model.selectionController());
+        ASSERT_TRUE(selection);
+        const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(model.layersList().front());
+        ASSERT_TRUE(layer);
+        palette.layer = layer;
+        // Opaque pixels that differ along each row, so content set down
+        // 10 pixels to the right would show.
+        // Undo may give the layer other pixels: asked each time.
+        const auto pixelAt = [&](int x, int y) {
+            const ZVImageBuffer::Pointer buffer = layer->layerPixelsHolder()->_imageBuffer();
+            return static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes() + std::size_t(x) * 4;
+        };
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                std::uint8_t* pixel = pixelAt(x, y);
+                pixel[0] = std::uint8_t(x * 7);
+                pixel[1] = std::uint8_t(y * 9);
+                pixel[2] = 100;
+                pixel[3] = 255;
+            }
+        const std::vector<std::uint8_t> before(pixelAt(0, 0), pixelAt(0, 24));
+        QGuiApplication::clipboard()->clear();
+
+        // Each command one undo step.
+        platform::UndoManager& undo = *windowController.undoManager();
+        undo.setGroupsByEvent(false);
+        const auto step = [&](const auto& command) {
+            undo.beginUndoGrouping();
+            command();
+            undo.endUndoGrouping();
+        };
+        step([&] { selection->selectRect({4, 4, 8, 6}, IMSelectionServices::kModeNew); });
+        if (c.floating) {
+            step([&] { ASSERT_TRUE(selection->createSelectionContentLayerWithCurrentSelectionAndLayer(layer, true)); });
+            selection->shiftSelectionMaskByOffset({10, 0}, false);
+            ASSERT_TRUE(selection->hasSelectionContent());
+        }
+        const platform::Point offset = selection->maskOffset();
+
+        step([&] {
+            if (c.cutting)
+                windowController.cut();
+            else
+                QTest::keyClick(windowController.view(), Qt::Key_Backspace);
+        });
+        EXPECT_FALSE(selection->hasSelectionContent());
+        // Only a Clear of pixels in place keeps the selection.
+        EXPECT_EQ(selection->hasSelection(), !c.cutting && !c.floating);
+        int cleared = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const std::uint8_t* pixel = pixelAt(x, y);
+                const std::uint8_t* old = before.data() + (pixel - pixelAt(0, 0));
+                if (pixel[3] == 0 && pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0)
+                    ++cleared;
+                else
+                    ASSERT_TRUE(std::equal(pixel, pixel + 4, old)) << x << ", " << y;
+            }
+        EXPECT_EQ(cleared, 48);
+        EXPECT_EQ(undo.undoActionName(), c.cutting ? QStringLiteral("Cut") : QStringLiteral("Clear"));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        EXPECT_EQ(data && data->hasFormat(QStringLiteral("image/tiff")), c.cutting);
+
+        // One step back: the content floats again where it was moved to, or
+        // the layer and the selection are as before.
+        undo.undo();
+        EXPECT_TRUE(selection->hasSelection());
+        EXPECT_EQ(selection->maskOffset(), offset);
+        EXPECT_EQ(selection->hasSelectionContent(), c.floating);
+        if (c.floating) {
+            EXPECT_EQ(undo.undoActionName(), QStringLiteral("Move Selection Content"));
+            selection->endSelectionContentMoveWithCompositing(false, false);
+        } else {
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), pixelAt(0, 0)));
+        }
+    }
+    IMMagickWandLayersPalette::setShared(nullptr);
+    ZVToolsController::resetSharedInstance();
+    ZVToolsController::services() = {};
 }
 
 } // namespace
