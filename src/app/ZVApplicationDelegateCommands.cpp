@@ -136,17 +136,17 @@ void ZVApplicationDelegate::performLayerCommand(const QString& action, QAction* 
     const int tag = ZVMainMenu::tagOfItem(sender);
     if (action == QLatin1String("layerShowHideMask:")) {
         layers().perform(tag == 50171 || tag == 50201 ? QStringLiteral("showSelectedLayersMasks")
-                                                      : QStringLiteral("hideSelectedLayersMasks"));
+                                                      : QStringLiteral("hideSelectedLayersMasks"), tag);
     } else if (action == QLatin1String("layerAddRemoveMask:")) {
         layers().perform(tag == 50161 || tag == 50200 ? QStringLiteral("addSelectedLayersMasks")
-                                                      : QStringLiteral("removeSelectedLayersMasks"));
+                                                      : QStringLiteral("removeSelectedLayersMasks"), tag);
     } else if (action == QLatin1String("linkLayers:")) {
         if (layers().canLink())
-            layers().perform(QStringLiteral("linkLayers"));
+            layers().perform(QStringLiteral("linkLayers"), tag);
         else if (ZVApplication* application = ZVApplication::sharedApplication())
             application->beep();
     } else if (commands.contains(action)) {
-        layers().perform(commands.value(action));
+        layers().perform(commands.value(action), tag);
     }
 }
 

@@ -150,8 +150,8 @@ public:
     virtual bool selectPreviousVisibleLayer() { return false; }
 
     // The Layer menu's commands, by their action names ("newGroupLayer:",
-    // "showSelectedLayersMasks"...).
-    virtual void perform(const QString& command) {}
+    // "showSelectedLayersMasks"...), with the menu item's tag.
+    virtual void perform(const QString& command, int tag) {}
 };
 
 class ZVShellBrushes {

@@ -21,10 +21,13 @@
 #include "model/ZVTextToolInterface.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
+#include "paint/ZVEyeDropperTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "text/ZVTextTool.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
@@ -103,6 +106,7 @@ int main(int argc, char** argv)
     ZVViewCollaborators viewCollaborators;
     addDocumentWindowCollaborators(viewCollaborators);
     addToolsCollaborators(viewCollaborators);
+    addActionTipCollaborators(viewCollaborators);
     ZVView::setCollaborators(std::move(viewCollaborators));
     // The tools reach the document window controllers and the application.
     ZVToolsController::Services& toolServices = ZVToolsController::services();
@@ -115,26 +119,33 @@ int main(int argc, char** argv)
             window->imageChangedInRect(rect);
     };
     toolServices.switchFullScreenMode = [&application] { application.switchFullScreenMode(); };
+    toolServices.isFullScreen = [&application] { return application.isFullScreen(); };
     ZVDualColorWell::installToolsControllerServices(toolServices);
+    ZVEyeDropperTool::installInToolsController(toolServices);
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
+    ZVToolsController::setToolMaker(ZVTextTool::staticClassName,
+                                     [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVToolsController::sharedInstance();
-    // The text tool's stand-in answers the folders below it until the text tool lands.
-    static ZVTextToolStandIn textTool;
-    ZVTextToolInterface::install(&textTool);
+    ZVToolsController::installPaletteWindowProviders();
+    // Documents, windows, transforms and the layers palette reach the text tool of the palette.
+    ZVTextToolInterface::install(
+        dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName)));
     // The layers palette answers for the model, the documents and the shell.
     ZVLayersController::installPaletteWindowProvider();
     ZVLayersController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
+    installActionTipShellService();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();
     };
+    addActionTipCollaborators(documentCollaborators);
     ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);

@@ -4,7 +4,6 @@
 #include "document/IMMagickWandOpenSave.h"
 
 #include "document/ZVDocument.h"
-#include "document/ZVTextLayerStandIn.h"
 #include "document/ZVVersionsComparator.h"
 #include "imagelib/ChannelPermute.h"
 #include "model/IMBitmapLayerMask.h"
@@ -14,9 +13,8 @@
 #include "model/IMRootLayer.h"
 #include "model/ZVLinkedLayersGroup.h"
 #include "model/ZVSharedInfoManager.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/UndoManager.h"
-
-#include <QTextBlock>
 
 #include <cmath>
 
@@ -107,14 +105,20 @@ LoadAnswer attachLayerMask(ZVOS_ZVMLayerInfo& info, const std::shared_ptr<IMBase
     return std::nullopt;
 }
 
-void setLayerProperties(IMBaseLayer& layer, const ZVOS_ZVMLayerInfo& info)
+// All but the name and the origin, which a text layer takes when it is made.
+void setLayerAppearance(IMBaseLayer& layer, const ZVOS_ZVMLayerInfo& info)
 {
-    layer.setName(info.name);
-    layer.setLayerOrigin(info.layerOrigin);
     layer.setOpacity(info.layerOpacity);
     layer.setCompositeOperator(info.compositeOp);
     layer.setVisible(info.isVisble);
     layer.setUniqueID(info.uniqueID);
+}
+
+void setLayerProperties(IMBaseLayer& layer, const ZVOS_ZVMLayerInfo& info)
+{
+    layer.setName(info.name);
+    layer.setLayerOrigin(info.layerOrigin);
+    setLayerAppearance(layer, info);
 }
 
 void setMaskFlags(IMBaseLayer& layer, const ZVOS_ZVMLayerInfo& info)
@@ -123,23 +127,6 @@ void setMaskFlags(IMBaseLayer& layer, const ZVOS_ZVMLayerInfo& info)
         maskable->setIsEditingMask(info.isEditingMask);
         maskable->setIsLinkedWithMask(info.linkedWithMask);
     }
-}
-
-// The first paragraph's alignment as the text tool numbers it: 0 left, 1
-// right, 2 centred, 3 justified, 4 natural.
-int firstAlignment(const QTextDocument* text)
-{
-    if (!text)
-        return 4;
-    const Qt::Alignment alignment = text->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-    if (alignment & Qt::AlignJustify)
-        return 3;
-    if (alignment & Qt::AlignHCenter)
-        return 2;
-    if (alignment & Qt::AlignRight)
-        return 1;
-    // Left without Absolute is Qt's leading edge: the natural alignment.
-    return (alignment & Qt::AlignAbsolute) ? 0 : 4;
 }
 
 } // namespace
@@ -221,49 +208,33 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddTextLayer_Name(ZVOS_ZVMLayerInfo& i
         return badLayerData(QStringLiteral("the text layer's size is out of range"));
     if (std::optional<platform::Error> bad = checkLayerValues(info, false))
         return bad;
-    // Made once, at its size with the margins: the only pixels the layer takes.
     const platform::Size size = frame->size;
-    const ZVTextLayerStandIn::Pointer layer = ZVTextLayerStandIn::initWithSize(size, info.name);
-    if (!layer->layerPixelsHolder()->_imageBuffer())
-        return badLayerData(QStringLiteral("no memory for the text layer"));
-    setLayerProperties(*layer, info);
-    layer->setPreserveTransparency(info.preserveTransparency);
-    layer->setIsClippingMaskLayer(info.isClippingLayer);
-    setMaskFlags(*layer, info);
-
+    ZVTextLayerRecord record;
     const QVariantMap flags = info.layerCustomInfoDict.value(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__KEY")).toMap();
-    layer->hasBox = flags.value(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__IS_BOX"), true).toBool();
-    layer->acceptsDynamicName = flags.value(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__ACCEPTS_DYNAMIC_NAME"), true).toBool();
-    std::optional<platform::Point> firstClick;
+    record.hasBox = flags.value(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__IS_BOX"), true).toBool();
+    record.acceptsDynamicName
+        = flags.value(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__ACCEPTS_DYNAMIC_NAME"), true).toBool();
     const QString clicked = flags.value(QStringLiteral("TEXTTOOL_KEY_TL_ORIGINALMOUSEDOWN")).toString();
     if (!clicked.isEmpty())
-        firstClick = pointFromString(clicked);
-    layer->TT_setIsRasterized(false);
-
+        record.originalMouseDownPoint = pointFromString(clicked);
     const platform::Point origin{info.layerOrigin.x + frame->originShift.x, info.layerOrigin.y + frame->originShift.y};
-    const platform::Point offset = frame->drawOffset;
-    if (!firstClick) {
-        switch (firstAlignment(text.layerAttributedString.get())) {
-        case 0:
-        case 3:
-        case 4:
-            firstClick = platform::Point{origin.x + offset.x, origin.y + offset.y};
-            break;
-        case 2:
-            firstClick = platform::Point{std::round(size.width / 2 + origin.x), origin.y + offset.y};
-            break;
-        default:
-            firstClick = platform::Point{origin.x + size.width - offset.x, origin.y + offset.y};
-            break;
-        }
-    }
-    layer->drawOffset = offset;
-    layer->setLayerOrigin(origin);
-    layer->originalMouseDownPoint = *firstClick;
-    layer->textViewFrame = {origin, size};
-    if (!layer->hasBox)
-        layer->containerCenter = float(text.layerDrawCenter100) / 100.0f;
-    layer->text = text.layerAttributedString ? text.layerAttributedString : std::make_shared<QTextDocument>();
+    record.layerOrigin = origin;
+    record.layerSize = size;
+    record.drawOffset = frame->drawOffset;
+    record.textViewFrame = text.textViewFrame;
+    if (!record.hasBox)
+        record.containerCenter = float(text.layerDrawCenter100) / 100.0f;
+    record.attributedString = text.layerAttributedString;
+    ZVTextToolInterface* textTool = ZVTextToolInterface::installed();
+    if (!textTool)
+        return badLayerData(QStringLiteral("text layers are not available"));
+    QString whyRefused;
+    const IMBitmapLayer::Pointer layer = textTool->makeTextLayer(record, info.name, &whyRefused);
+    if (!layer)
+        return badLayerData(whyRefused);
+    setLayerAppearance(*layer, info);
+    layer->setIsClippingMaskLayer(info.isClippingLayer);
+    setMaskFlags(*layer, info);
 
     if (LoadAnswer failed = attachLayerMask(info, layer))
         return failed;
@@ -317,9 +288,12 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
     if (!(std::isfinite(imageResolution) && imageResolution > 0))
         return badLayerData(QStringLiteral("the resolution %1 is not usable").arg(imageResolution));
     const QString version = customMetadataDict.value(QStringLiteral("_ZV_VERSION_")).toString();
-    ZVTextLayerStandIn::g_ignoreBaselineFixOnOpen()
-        = customMetadataDict.contains(QStringLiteral("_ZV_VERSION_"))
-        && ZVVersionsComparator::defaultComparator()->compareVersion(version, QStringLiteral("1.6")) < 0;
+    // This build records an empty version (the application sets none): that
+    // is no older version, and its text keeps the baseline fix.
+    if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+        textTool->setG_ignoreBaselineFixOnOpen(
+            !version.isEmpty()
+            && ZVVersionsComparator::defaultComparator()->compareVersion(version, QStringLiteral("1.6")) < 0);
 
     ZVDocument* document = m_documentToUse;
     if (document) {

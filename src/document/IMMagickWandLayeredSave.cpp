@@ -6,11 +6,11 @@
 
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentServices.h"
-#include "document/ZVTextLayerStandIn.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVLinkedLayersGroup.h"
+#include "model/ZVTextToolInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +37,13 @@ std::shared_ptr<IMBitmapLayerMask> layerMaskOf(const std::shared_ptr<IMBaseLayer
     return owner ? owner->layerMask() : nullptr;
 }
 
-ZVTextLayerStandIn* textLayer(const std::shared_ptr<IMBaseLayer>& layer)
+// What the text tool keeps of an unrasterized text layer; none for any other layer.
+std::optional<ZVTextLayerRecord> textLayer(const std::shared_ptr<IMBaseLayer>& layer)
 {
-    auto* text = dynamic_cast<ZVTextLayerStandIn*>(layer.get());
-    return text && text->isTextLayer() ? text : nullptr;
+    if (!layer || !layer->isTextLayer())
+        return std::nullopt;
+    ZVTextToolInterface* textTool = ZVTextToolInterface::installed();
+    return textTool ? textTool->textLayerRecord(*layer) : std::nullopt;
 }
 
 // The pixels of a bitmap layer or mask (paged in); none otherwise.
@@ -225,7 +228,7 @@ std::optional<QList<qint64>> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerLinkedInd
 
 std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerIsTextAtIndex(std::int32_t index)
 {
-    return textLayer(layerAtSaveIndex(index)) != nullptr;
+    return textLayer(layerAtSaveIndex(index)).has_value();
 }
 
 std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerHasPixelDataAtIndex(std::int32_t index)
@@ -237,8 +240,8 @@ std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerHasPixelDataAtInde
 std::optional<std::shared_ptr<QTextDocument>> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerAttributedStringAtIndex(
     std::int32_t index)
 {
-    const ZVTextLayerStandIn* text = textLayer(layerAtSaveIndex(index));
-    return text ? text->text : nullptr;
+    const std::optional<ZVTextLayerRecord> text = textLayer(layerAtSaveIndex(index));
+    return text ? text->attributedString : nullptr;
 }
 
 std::optional<float> IMMagickWandOpenSave::ZVOSF_Save_ZVM_DocumentZoom()
@@ -269,20 +272,12 @@ std::optional<QVariantMap> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerCustomInfoD
     if (layer->isGroupLayer())
         info.insert(QStringLiteral("_GROUP_IS_EXPANDED_"),
                     isItemExpandedInDocument(m_documentToUse, *layer));
-    if (const ZVTextLayerStandIn* text = textLayer(layer)) {
-        info.insert(QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__KEY"),
-                    QVariantMap{{QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__IS_BOX"), text->hasBox},
-                                {QStringLiteral("TEXT_TOOL__KEY__TEXT_LAYER__ACCEPTS_DYNAMIC_NAME"),
-                                 text->acceptsDynamicName},
-                                {QStringLiteral("TEXTTOOL_KEY_TL_ORIGINALMOUSEDOWN"),
-                                 stringFromPoint(text->originalMouseDownPoint)}});
-    }
     return info;
 }
 
 std::optional<platform::Rect> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerTextViewFrameAtIndex(std::int32_t index)
 {
-    const ZVTextLayerStandIn* text = textLayer(layerAtSaveIndex(index));
+    const std::optional<ZVTextLayerRecord> text = textLayer(layerAtSaveIndex(index));
     return text ? text->textViewFrame : platform::zeroRect;
 }
 
@@ -366,13 +361,13 @@ std::optional<QByteArray> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerMaskNativePi
 
 std::optional<platform::Point> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerDrawOffsetPointAtIndex(std::int32_t index)
 {
-    const ZVTextLayerStandIn* text = textLayer(layerAtSaveIndex(index));
+    const std::optional<ZVTextLayerRecord> text = textLayer(layerAtSaveIndex(index));
     return text ? text->drawOffset : platform::Point{};
 }
 
 std::optional<std::int64_t> IMMagickWandOpenSave::ZVOSF_Save_ZVM_LayerCenterPointAtIndex(std::int32_t index)
 {
-    const ZVTextLayerStandIn* text = textLayer(layerAtSaveIndex(index));
+    const std::optional<ZVTextLayerRecord> text = textLayer(layerAtSaveIndex(index));
     if (!text || !text->containerCenter)
         return 0;
     return std::int64_t(std::trunc(*text->containerCenter * 100.0f));

@@ -71,6 +71,7 @@ ZVLayersController::ZVLayersController()
     // The painting tools, Fill and the menus find their layer through the layer editor.
     ZVLayerEditor::setLayerForEditingSource([this] { return selectedLayerForEditing(); });
     buildWindow();
+    connectControls();
     reloadBlendModesWithSelectedLayers({});
     auto& center = platform::NotificationCenter::defaultCenter();
     const auto viewInterfaceChanged = [this](const platform::Notification&) { selectionChanged(); };
@@ -385,10 +386,10 @@ void ZVLayersController::selectionChanged()
 {
     m_isMouseDownOnMask = false;
     const LayerList selected = masksFilteredOutArrayFromArray(selectedLayersForPropertiesChangingList());
-    // Removing, linking and the commands come with their own changes: until
-    // then a selection can be removed and linked when it has layers.
+    // Removing comes with the structure commands: until then a selection
+    // can be removed when it has layers.
     m_removeLayerButton->setEnabled(!selected.empty());
-    m_linkLayersButton->setEnabled(selected.size() >= 2);
+    m_linkLayersButton->setEnabled(canLink() || canUnlink());
     m_addLayerButton->setEnabled(hasDocument());
     reloadBlendModesWithSelectedLayers(selected);
     const auto setOpacity = [this](std::optional<int> opacity) {
@@ -605,6 +606,9 @@ void ZVLayersController::outlineViewSetObjectValue(const QVariant& value, const 
 {
     if (column == QLatin1String("name")) {
         item.setName(value.toString());
+    } else if (column == ZVLayersOutlineView::cellColumn && value.typeId() == QMetaType::QString) {
+        if (renameLayerWithUndo(item.shared_from_this(), value.toString()))
+            redrawList();
     } else if (column == ZVLayersOutlineView::visibleColumn) {
         item.setVisible(value.toBool());
         if (m_mainController)
@@ -613,7 +617,6 @@ void ZVLayersController::outlineViewSetObjectValue(const QVariant& value, const 
             m_mainDocument->zanvoraUpdateChangeCount(10000);
         updateThumbnailOfLayers(nullptr);
     }
-    // The rename with undo comes with the layer property commands.
 }
 
 void ZVLayersController::outlineViewSelectionDidChange()

@@ -30,16 +30,21 @@
 
 class IMBaseLayer;
 class IMMagickWand;
+class QAction;
 class QLabel;
 class QWidget;
 class UmbraPanel;
 class UmbraPopUpButton;
+class UmbraSheet;
 class UmbraSlider;
 class UmbraTextField;
 class ZVDocument;
 class ZVDrawWindowController;
 class ZVLayersButton;
 class ZVLayersOutlineViewExpansionState;
+namespace platform {
+class UndoManager;
+}
 
 class ZVLayersController final : public ZVLayersOutlineDataSource,
                                  public IMMagickWandLayersPalette,
@@ -137,6 +142,46 @@ public:
     static bool areAllLayersInArrayGroupLayers(const LayerList& layers);
     static std::optional<LayerList> flatListOfAllSublayersFromLayers(const std::optional<LayerList>& layers);
     void TT_setIgnoreSelectionChangeCommit(bool ignore) { m_TT_ignoreCommitEditingOnSelectionChange = ignore; }
+    platform::UndoManager* undoManager() const;
+
+    // Property commands: each registers its record with a handler that
+    // restores it and registers the inverse.
+    void blendChanged(QWidget* sender);
+    void selectNextBlendingMode();
+    void selectPreviousBlendingMode();
+    void opacityChanged(QWidget* sender);
+    void togglePreserveTransparency(QWidget* sender = nullptr);
+    void togglePreserveTransparencyForLayers(const LayerList& layers);
+    // Tag 50051 shows; any other tag hides.
+    void hideShowLayers(int senderTag);
+    void changeLayerName(QWidget* sender = nullptr);
+    void layerNameOK(QWidget* sender = nullptr);
+    void layerNameCancel(QWidget* sender = nullptr);
+    UmbraSheet* layerNameWindow() const { return m_layerNameWindow; }
+    UmbraTextField* layerNameField() const { return m_layerNameField; }
+    bool canLink() const;
+    bool canUnlink() const;
+    void linkLayers();
+    void linkLayersArray(const LayerList& layers);
+    void unlinkLayers();
+    void linkLayersFromInterface(QWidget* sender = nullptr);
+    void selectLinkedLayers();
+    QVariantMap _linkDictionaryForLayers(const LayerList& layers) const;
+
+    // Clipping masks.
+    static bool canLayerBecomeClippingMask(const LayerPointer& layer);
+    void toggleClippingMask(QWidget* sender = nullptr);
+    // Sets the item's title; answers whether it is enabled.
+    bool validateClippingMaskMenuItem(QAction* item) const;
+    void validateCurrentClippingMasks();
+    void _checkIfLastLayerIsNotClippingLayer() override { validateCurrentClippingMasks(); }
+    static QVariantMap _clippingMaskUndoDictionaryForLayers(const LayerList& layers);
+
+    // Layer masks.
+    void addSelectedLayersMasks();
+    void removeSelectedLayersMasks();
+    void showSelectedLayersMasks();
+    void hideSelectedLayersMasks();
 
     // The selected-layers service (null document: the current one).
     LayerList selectedLayersForDocument(ZVDocument* document, bool includeMasks, bool withLinked, bool forEditing) const;
@@ -187,6 +232,31 @@ public:
 private:
     ZVLayersController();
     void buildWindow();
+    void buildLayerNameSheet();
+    void connectControls();
+    // The undo handlers, each given its record.
+    void _defaultBlendModeUndo(const QVariantMap& record);
+    void _defaultOpacityUndo(const QVariantMap& record);
+    void _defaultPreserveTransparencyUndo(const QVariantMap& record);
+    void _defaultHideShowUndo(const QVariantMap& record);
+    void _layerNameUndo(const QVariantMap& record);
+    void _defaultLinkLayersUndo(const QVariantMap& record);
+    void _defaultToggleClippingMaskUndo(const QVariantMap& record);
+    void _undoClippingMaskState(const QVariantMap& record);
+    void _addRemoveLayerMaskUndo(const QVariantMap& record);
+    void _showHideLayerMaskUndo(const QVariantMap& record);
+    using UndoHandler = void (ZVLayersController::*)(const QVariantMap&);
+    // Registers the handler with the record on the document's undo manager
+    // and names the step (a null name leaves the step's name as it is).
+    void registerUndo(UndoHandler handler, const QVariantMap& record, const QString& actionName = QString());
+    // Renames with undo, as the sheet and the in-place edit do; false when
+    // the name is empty (which beeps).
+    bool renameLayerWithUndo(const LayerPointer& layer, const QString& name);
+    void selectBlendingModeStepping(int step);
+    void imageChanged();
+    void redrawList();
+    void setSelectedLayersMasksVisible(bool show);
+    void refreshLinkButton();
     void saveStateOfShownDocument();
     void showDocument(ZVDocument* document, ZVDrawWindowController* controller);
     IMMagickWand* magickWand() const;
@@ -217,6 +287,14 @@ private:
         ExpansionStates expansionStates;
     };
     std::map<QString, FileState> m_stateAfterOpen;
+
+    UmbraSheet* m_layerNameWindow = nullptr;              // owned by the palette window
+    UmbraTextField* m_layerNameField = nullptr;
+    // A press on the opacity slider has begun a gesture whose first change
+    // takes the undo step.
+    bool m_opacityGesturePending = false;
+    std::unique_ptr<QObject> m_opacityGestureWatcher;
+    std::unique_ptr<QObject> m_sheetPlacement;
 
     bool m_isMouseDownOnMask = false;
     bool m_TT_ignoreCommitEditingOnSelectionChange = false;

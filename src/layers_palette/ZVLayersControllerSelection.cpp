@@ -182,12 +182,16 @@ bool ZVLayersController::isBufferEmpty(const std::uint8_t* bytes, std::size_t wi
 
 bool ZVLayersController::isLayerEmpty(const IMBaseLayer& layer, bool)
 {
-    // The selection never changes the answer. An unrasterized text layer's
-    // own holder is its temporary rasterized pixels until the text layer lands.
-    const auto* bitmap = layer.isBitmapLayer() ? dynamic_cast<const IMBitmapLayer*>(&layer) : nullptr;
-    if (!bitmap || !bitmap->layerPixelsHolder())
+    // The selection never changes the answer. An unrasterized text layer is
+    // asked for its rendering in pixels; one without a rendering is empty.
+    auto* bitmap = layer.isBitmapLayer() ? dynamic_cast<IMBitmapLayer*>(const_cast<IMBaseLayer*>(&layer)) : nullptr;
+    if (!bitmap)
         return false;
-    ZVLayerPixelsHolder& holder = *bitmap->layerPixelsHolder();
+    const ZVLayerPixelsHolder::Pointer pixels
+        = bitmap->isTextLayer() ? bitmap->TT_rasterizedLayerPixelsHolder() : bitmap->layerPixelsHolder();
+    if (!pixels)
+        return bitmap->isTextLayer();
+    ZVLayerPixelsHolder& holder = *pixels;
     return isBufferEmpty(static_cast<const std::uint8_t*>(holder.bytes()), holder.getImageWidth(),
                          holder.getImageHeight(), holder.rowBytes());
 }

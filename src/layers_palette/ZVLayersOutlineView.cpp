@@ -31,6 +31,8 @@ ZVLayersOutlineView::~ZVLayersOutlineView() = default;
 
 void ZVLayersOutlineView::reloadData()
 {
+    if (performClippingLayerCheckBeforeReload())
+        m_dataSource->_checkIfLastLayerIsNotClippingLayer();
     // Open groups by identity; a layer that went away is simply not found.
     std::vector<std::weak_ptr<IMBaseLayer>> expanded;
     for (int row = 0, count = numberOfRows(); row < count; ++row) {

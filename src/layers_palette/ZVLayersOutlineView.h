@@ -30,6 +30,8 @@ public:
     virtual void outlineViewSetObjectValue(const QVariant& value, const QString& column, IMBaseLayer& item) = 0;
     virtual void outlineViewSelectionDidChange() = 0;
     virtual bool outlineViewShouldSelectItem(const IMBaseLayer& item) = 0;
+    // Runs before every reload that checks clipping marks.
+    virtual void _checkIfLastLayerIsNotClippingLayer() {}
 };
 
 class ZVLayersOutlineView : public UmbraOutlineView {
@@ -69,6 +71,7 @@ public:
     // The clipping-mask check that a reload runs; a snapshot turns it off.
     void _setAutoClippingMaskCheckDisabled(bool disabled) { m_autoClippingMaskCheckDisabled = disabled; }
     bool isAutoClippingMaskCheckDisabled() const { return m_autoClippingMaskCheckDisabled; }
+    bool performClippingLayerCheckBeforeReload() const { return !m_autoClippingMaskCheckDisabled; }
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

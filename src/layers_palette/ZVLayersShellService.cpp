@@ -3,6 +3,10 @@
 #include "controls/UmbraPanel.h"
 #include "layers_palette/ZVLayersController.h"
 
+#include <QHash>
+
+#include <functional>
+
 namespace {
 
 ZVLayersController& palette() { return ZVLayersController::sharedInstance(); }
@@ -60,3 +64,37 @@ bool ZVLayersShellService::isCurrentViewDoingCrop() const { return palette().isC
 void ZVLayersShellService::selectLayers(const ZVLayerList& layers) { palette().selectLayers(layers); }
 bool ZVLayersShellService::selectNextVisibleLayer() { return palette().selectNextVisibleLayer(); }
 bool ZVLayersShellService::selectPreviousVisibleLayer() { return palette().selectPreviousVisibleLayer(); }
+bool ZVLayersShellService::canLink() const { return palette().canLink(); }
+bool ZVLayersShellService::canUnlink() const { return palette().canUnlink(); }
+bool ZVLayersShellService::validateClippingMaskMenuItem(QAction* item)
+{
+    return palette().validateClippingMaskMenuItem(item);
+}
+void ZVLayersShellService::togglePreserveTransparency() { palette().togglePreserveTransparency(); }
+void ZVLayersShellService::selectPreviousBlendMode() { palette().selectPreviousBlendingMode(); }
+void ZVLayersShellService::selectNextBlendMode() { palette().selectNextBlendingMode(); }
+
+void ZVLayersShellService::perform(const QString& command, int tag)
+{
+    using Command = std::function<void(ZVLayersController&, int tag)>;
+    static const QHash<QString, Command> commands = {
+        {QStringLiteral("hideShowLayers:"), [](ZVLayersController& layers, int tag) { layers.hideShowLayers(tag); }},
+        {QStringLiteral("togglePreserveTransparency:"),
+         [](ZVLayersController& layers, int) { layers.togglePreserveTransparency(); }},
+        {QStringLiteral("toggleClippingMask:"), [](ZVLayersController& layers, int) { layers.toggleClippingMask(); }},
+        {QStringLiteral("linkLayers"), [](ZVLayersController& layers, int) { layers.linkLayers(); }},
+        {QStringLiteral("unlinkLayers"), [](ZVLayersController& layers, int) { layers.unlinkLayers(); }},
+        {QStringLiteral("selectLinkedLayers"), [](ZVLayersController& layers, int) { layers.selectLinkedLayers(); }},
+        {QStringLiteral("addSelectedLayersMasks"),
+         [](ZVLayersController& layers, int) { layers.addSelectedLayersMasks(); }},
+        {QStringLiteral("removeSelectedLayersMasks"),
+         [](ZVLayersController& layers, int) { layers.removeSelectedLayersMasks(); }},
+        {QStringLiteral("showSelectedLayersMasks"),
+         [](ZVLayersController& layers, int) { layers.showSelectedLayersMasks(); }},
+        {QStringLiteral("hideSelectedLayersMasks"),
+         [](ZVLayersController& layers, int) { layers.hideSelectedLayersMasks(); }},
+    };
+    // The structure commands come with their own change.
+    if (const auto found = commands.find(command); found != commands.end())
+        found.value()(palette(), tag);
+}

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the application shell asks of the layers palette: its queries and the
-// keys for the next and previous layer. The commands come with their changes.
+// What the application shell asks of the layers palette: its queries, the
+// keys for the next and previous layer and blend mode, and the Layer menu's
+// commands of the palette.
 
 #include "app/ZVShellServices.h"
 
@@ -22,4 +23,11 @@ public:
     void selectLayers(const ZVLayerList& layers) override;
     bool selectNextVisibleLayer() override;
     bool selectPreviousVisibleLayer() override;
+    bool canLink() const override;
+    bool canUnlink() const override;
+    bool validateClippingMaskMenuItem(QAction* item) override;
+    void togglePreserveTransparency() override;
+    void selectPreviousBlendMode() override;
+    void selectNextBlendMode() override;
+    void perform(const QString& command, int tag) override;
 };

@@ -56,7 +56,8 @@ public:
 
     // Pixels.
 
-    const ZVLayerPixelsHolder::Pointer& layerPixelsHolder() const { return m_layerPixelsHolder; }
+    // A text layer that is not rasterized answers none.
+    virtual const ZVLayerPixelsHolder::Pointer& layerPixelsHolder() const { return m_layerPixelsHolder; }
     // Replaces the holder; marks nothing dirty.
     void setMagickWandContainer(ZVLayerPixelsHolder::Pointer holder);
     // The holder's size, without paging the pixels in.
@@ -155,7 +156,27 @@ public:
     bool transform_shouldRender() const { return m_transformShouldRender; }
     void transform_setShouldRender(bool shouldRender) { m_transformShouldRender = shouldRender; }
 
-    // The text layer's operations; nothing for a plain bitmap layer.
+    // The text layer's operations. A plain bitmap layer answers as a text
+    // layer that is already pixels: its own frame, no offset, no anchor, and
+    // rasterizing changes nothing.
+    virtual bool TT_isRasterized() const { return false; }
+    virtual void TT_rasterize() {}
+    virtual void unrasterize() {}
+    virtual ZVLayerPixelsHolder::Pointer TT_rasterizedLayerPixelsHolder() { return layerPixelsHolder(); }
+    virtual platform::Rect TT_rasterizedLayerRect() { return layerRect(); }
+    virtual bool TT_hasBox() const { return false; }
+    virtual void TT_setHasBox(bool) {}
+    // Top-down, or bottom-up in the layer's document with `flipped`; inset by
+    // the draw offset to the text frame with `includeDrawOffset`.
+    virtual platform::Rect TT_getLayerFrame(bool flipped, bool includeDrawOffset = false) const { return layerRect(); }
+    virtual platform::Point TT_getLayerOrigin() const { return layerOrigin(); }
+    virtual void TT_setLayerOrigin(platform::Point origin, bool ignoreOriginalMouseDown = false) { setLayerOrigin(origin); }
+    virtual platform::Size TT_getLayerSize() const { return layerSize(); }
+    virtual void TT_setLayerSize(platform::Size) {}
+    virtual platform::Point TT_getDrawOffsetPoint() const { return {}; }
+    virtual void TT_setDrawOffsetPoint(platform::Point) {}
+    virtual platform::Point TT_getOriginalMouseDownPoint() const { return {}; }
+    virtual void TT_setOriginalMouseDownPoint(platform::Point) {}
     virtual void TT_saveTempRasterizedPixelsHolder() {}
     virtual void TT_releaseTempRasterizedPixelsHolder() {}
     virtual void TT_setImageDrawOffset(platform::Point) {}
@@ -164,6 +185,9 @@ public:
     virtual platform::Point TT_getImageDrawOffset() const { return {}; }
     // x is 2^63, the rest 0: no rasterized rectangle.
     virtual platform::Rect TT_rasterizedRect() const { return {9223372036854775808.0, 0, 0, 0}; }
+    // Whether a text layer is still named after its text; plain layers never are.
+    virtual bool TT_acceptsDynamicName() const { return false; }
+    virtual void TT_setAcceptsDynamicName(bool) {}
 
     // For the thumbnails.
     double _lastDirtyOp() const { return m_lastDirtyOp; }

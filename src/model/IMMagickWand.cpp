@@ -41,8 +41,32 @@ IMMagickWand::Collaborators IMMagickWand::setCollaborators(Collaborators collabo
 
 // Creation and teardown.
 
+namespace {
+std::vector<IMMagickWand*>& livingImageModels()
+{
+    static std::vector<IMMagickWand*> models;
+    return models;
+}
+} // namespace
+
+IMMagickWand* IMMagickWand::imageModelOwningLayer(const IMBaseLayer& layer)
+{
+    const IMBaseLayer* top = &layer;
+    std::shared_ptr<IMGroupLayer> parent = layer.parentLayer();
+    while (parent) {
+        top = parent.get();
+        parent = parent->parentLayer();
+    }
+    for (IMMagickWand* model : livingImageModels()) {
+        if (model->rootLayer().get() == top)
+            return model;
+    }
+    return nullptr;
+}
+
 IMMagickWand::IMMagickWand()
 {
+    livingImageModels().push_back(this);
     const Collaborators& collaborators = installedCollaborators();
     if (collaborators.makeRenderer)
         m_renderer = collaborators.makeRenderer(*this);
@@ -54,6 +78,7 @@ IMMagickWand::IMMagickWand()
 
 IMMagickWand::~IMMagickWand()
 {
+    std::erase(livingImageModels(), this);
     m_lifetime.reset();
     m_lastBrushState.clear();
     m_lastBrushStateValid = false;

@@ -88,6 +88,10 @@ public:
     // The renderer, the canvas size zero, the selection model told this
     // model, both tool points unset. No layer tree until an image is loaded.
     IMMagickWand();
+
+    // The model whose layer tree holds the layer; none for a layer outside
+    // every model's tree. Main thread.
+    static IMMagickWand* imageModelOwningLayer(const IMBaseLayer& layer);
     virtual ~IMMagickWand();
     IMMagickWand(const IMMagickWand&) = delete;
     IMMagickWand& operator=(const IMMagickWand&) = delete;

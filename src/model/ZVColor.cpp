@@ -19,30 +19,11 @@ const QString kColorKey = QStringLiteral("color");
 // cannot convert into it.
 std::optional<QColor> convertedColor(const QColor& color, const ci::ColorSpace& colorSpace)
 {
-    const ci::ColorSpace generic = ci::ColorSpace::genericRGB();
-    const ci::ColorSpace target = colorSpace.isNull() ? generic : colorSpace;
     const QColor rgb = color.toRgb();
-    if (target == generic)
-        return rgb;
-
-    const QByteArray sourceProfile = generic.iccProfile();
-    const QByteArray targetProfile = target.iccProfile();
-    cmsHPROFILE source = cmsOpenProfileFromMem(sourceProfile.constData(), cmsUInt32Number(sourceProfile.size()));
-    cmsHPROFILE destination = cmsOpenProfileFromMem(targetProfile.constData(), cmsUInt32Number(targetProfile.size()));
-    cmsHTRANSFORM transform = nullptr;
-    if (source && destination)
-        transform = cmsCreateTransform(source, TYPE_RGB_DBL, destination, TYPE_RGB_DBL, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
-    if (source)
-        cmsCloseProfile(source);
-    if (destination)
-        cmsCloseProfile(destination);
-    if (!transform)
+    const auto converted = ZVColor::convertedComponents({rgb.redF(), rgb.greenF(), rgb.blueF()}, {}, colorSpace);
+    if (!converted)
         return std::nullopt;
-    const double in[3] = {rgb.redF(), rgb.greenF(), rgb.blueF()};
-    double out[3] = {0, 0, 0};
-    cmsDoTransform(transform, in, out, 1);
-    cmsDeleteTransform(transform);
-    return QColor::fromRgbF(float(out[0]), float(out[1]), float(out[2]), rgb.alphaF());
+    return QColor::fromRgbF((*converted)[0], (*converted)[1], (*converted)[2], rgb.alphaF());
 }
 
 // The colour as drawing it into an 8-bit premultiplied RGB bitmap and
@@ -62,6 +43,43 @@ QColor drawnColor(const QColor& color)
 }
 
 } // namespace
+
+std::optional<ZVColor::Components> ZVColor::convertedComponents(const Components& components,
+                                                               const ci::ColorSpace& from, const ci::ColorSpace& to)
+{
+    const ci::ColorSpace generic = ci::ColorSpace::genericRGB();
+    const ci::ColorSpace source = from.isNull() ? generic : from;
+    const ci::ColorSpace target = to.isNull() ? generic : to;
+    if (source == target)
+        return components;
+
+    const QByteArray sourceProfile = source.iccProfile();
+    const QByteArray targetProfile = target.iccProfile();
+    cmsHPROFILE sourceHandle = cmsOpenProfileFromMem(sourceProfile.constData(), cmsUInt32Number(sourceProfile.size()));
+    cmsHPROFILE targetHandle = cmsOpenProfileFromMem(targetProfile.constData(), cmsUInt32Number(targetProfile.size()));
+    cmsHTRANSFORM transform = nullptr;
+    if (sourceHandle && targetHandle)
+        transform = cmsCreateTransform(sourceHandle, TYPE_RGB_DBL, targetHandle, TYPE_RGB_DBL, INTENT_PERCEPTUAL,
+                                       cmsFLAGS_NOCACHE);
+    if (sourceHandle)
+        cmsCloseProfile(sourceHandle);
+    if (targetHandle)
+        cmsCloseProfile(targetHandle);
+    if (!transform)
+        return std::nullopt;
+    const double in[3] = {components[0], components[1], components[2]};
+    double out[3] = {0, 0, 0};
+    cmsDoTransform(transform, in, out, 1);
+    cmsDeleteTransform(transform);
+    return Components{float(out[0]), float(out[1]), float(out[2])};
+}
+
+ZVColor::Pointer ZVColor::colorWithComponents(const Components& components, float alpha,
+                                              const ci::ColorSpace& colorSpace)
+{
+    const Components rgb = convertedComponents(components, colorSpace, {}).value_or(components);
+    return colorWithRed(rgb[0], rgb[1], rgb[2], alpha);
+}
 
 ZVColor::Pointer ZVColor::colorWithRed(float red, float green, float blue, float alpha)
 {

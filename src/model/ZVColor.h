@@ -21,8 +21,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ZVColor {
     struct ConstructionKey {
@@ -31,6 +33,8 @@ class ZVColor {
 
 public:
     using Pointer = std::shared_ptr<ZVColor>;
+    // Red, green and blue from 0 to 1 in some colour space.
+    using Components = std::array<float, 3>;
 
     ZVColor(ConstructionKey, const QColor& color) : m_color(color) {}
 
@@ -38,6 +42,13 @@ public:
     static Pointer colorWithRed(float red, float green, float blue, float alpha);
     // Fully transparent black.
     static Pointer blackAlphaColor();
+    // The colour of components in the space (Generic RGB when null); kept
+    // unconverted when lcms2 cannot convert from the space.
+    static Pointer colorWithComponents(const Components& components, float alpha, const ci::ColorSpace& colorSpace);
+    // Components of one space in another (null spaces are Generic RGB);
+    // empty when lcms2 cannot convert between them.
+    static std::optional<Components> convertedComponents(const Components& components, const ci::ColorSpace& from,
+                                                         const ci::ColorSpace& to);
     // A value always has a colour: an invalid one fails an assertion ("Bad
     // init") and gives null.
     static Pointer initWithNSColor(const QColor& color);

@@ -161,6 +161,8 @@ public:
     // zoom, and its info label at a screen point.
     virtual void updateZoomSliderWithView(ZVView&) {}
     virtual void infolabels_updateLabelForScreenPoint(QPointF screenPoint, bool fadeOut) {}
+    // The tools palette's mask-mode buttons: 0 standard mode, 1 quick mask.
+    virtual void setMaskModeMatrixToTag(int tag) {}
 };
 
 // A ruler of the enclosing scroll view.

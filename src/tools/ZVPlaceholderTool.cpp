@@ -1,6 +1,7 @@
 #include "tools/ZVPlaceholderTool.h"
 
 #include "platform/LocalizedString.h"
+#include "tools/ZVToolsPaletteImages.h"
 
 #include <QLabel>
 
@@ -26,3 +27,5 @@ QWidget* ZVPlaceholderTool::makeOptionsView()
     label->setWordWrap(true);
     return label;
 }
+
+QImage ZVPlaceholderTool::iconForAnimation() { return placeholderToolIcon(m_iconLetter, 48); }

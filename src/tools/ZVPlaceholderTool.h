@@ -22,6 +22,10 @@ public:
     bool wantsAutoEyeDropperSwitch() override { return m_wantsAutoEyeDropperSwitch; }
     void setWantsAutoEyeDropperSwitch(bool wants) { m_wantsAutoEyeDropperSwitch = wants; }
 
+    // A dashed frame around the letter of the tool's key.
+    QImage iconForAnimation() override;
+    void setIconLetter(const QString& letter) { m_iconLetter = letter; }
+
     void toggleKeyMode() override { m_alternateMode = !m_alternateMode; }
     // The second mode (polygonal lasso, ellipse, magic eraser) is on.
     bool isInAlternateMode() const { return m_alternateMode; }
@@ -33,4 +37,5 @@ private:
     QString m_baseClassName;
     bool m_wantsAutoEyeDropperSwitch = false;
     bool m_alternateMode = false;
+    QString m_iconLetter = QStringLiteral("?");
 };

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
+#include "tools/ZVClickAnimator.h"
 #include "tools/ZVToolsController.h"
 
 #include <QMenu>
@@ -85,4 +86,9 @@ QPointF ZVTool::centerInScreen(const ZVView& view)
 {
     const platform::Size size = view.frame().size;
     return pointInScreen(view) + QPointF(size.width / 2, -size.height / 2);
+}
+
+void ZVTool::animateAtView(const ZVView& view, platform::Point point)
+{
+    ZVClickAnimator::animateAtScreenPoint(view.mapToGlobal(view.widgetPointFromViewPoint(point)));
 }

@@ -125,6 +125,8 @@ public:
     // The view's origin and centre on the screen (Qt's y-down pixels).
     static QPointF pointInScreen(const ZVView& view);
     static QPointF centerInScreen(const ZVView& view);
+    // The click ripple at a point of the view.
+    static void animateAtView(const ZVView& view, platform::Point point);
 
 private:
     ZVToolsController* m_toolsController = nullptr;

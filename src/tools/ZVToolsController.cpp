@@ -1,5 +1,9 @@
 #include "tools/ZVToolsController.h"
 
+#include "app/ZVApplication.h"
+#include "app/ZVPalettesController.h"
+#include "controls/UmbraPanel.h"
+#include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -7,7 +11,9 @@
 #include "tools/ZVHandTool.h"
 #include "tools/ZVKeyboardState.h"
 #include "tools/ZVPlaceholderTool.h"
+#include "tools/ZVToolAnimator.h"
 #include "tools/ZVToolEventTracker.h"
+#include "tools/ZVToolsMatrix.h"
 #include "tools/ZVViewShortcutsTracker.h"
 #include "tools/ZVZoomTool.h"
 
@@ -150,12 +156,30 @@ ZVToolsController::ZVToolsController()
     ZVKeyboardState::installIfNeeded();
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::focusWindowChanged, this, [this] { activeWindowChanged(); });
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    m_fullScreenObserver = center.addObserver(ZVApplication::FullScreenModeChangedNotification, nullptr,
+                                              [this](const platform::Notification&) { _fsModeChanged(); });
+    m_paletteWillAppearObserver = center.addObserver(
+        ZVPalettesController::PaletteWillAppearNotification, nullptr, [this](const platform::Notification& n) {
+            const auto* name = static_cast<const QString*>(n.object);
+            if (name && *name == ZVPalettesController::ToolsPalette)
+                toolsPaletteWillAppear();
+        });
 }
 
 ZVToolsController::~ZVToolsController()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver(m_fullScreenObserver);
+    platform::NotificationCenter::defaultCenter().removeObserver(m_paletteWillAppearObserver);
     // Widgets cannot outlive the application object; at exit the process keeps them.
-    if (m_tabView && !m_tabView->parent() && QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
+        (void)m_toolAnimator.release();
+        return;
+    }
+    m_toolAnimator.reset();
+    delete m_toolsWindow.data();
+    delete m_toolOptionsWindow.data();
+    if (m_tabView && !m_tabView->parent())
         delete m_tabView.data();
 }
 
@@ -201,6 +225,8 @@ std::unique_ptr<ZVTool> ZVToolsController::makeTool(const PaletteTool& entry)
     auto placeholder = std::make_unique<ZVPlaceholderTool>(entry.className, entry.settingsIdentifier,
                                                            ZVLocalizedString(entry.title), entry.baseClassName);
     placeholder->setWantsAutoEyeDropperSwitch(entry.wantsAutoEyeDropperSwitch);
+    if (!entry.key.isEmpty())
+        placeholder->setIconLetter(entry.key);
     return placeholder;
 }
 
@@ -227,8 +253,7 @@ void ZVToolsController::awakeFromNib()
     setSelectedTool(tool, false);
     switchToolOptionsToTool(*tool);
     selectCellWithTag(tagFromToolClass(tool->className()));
-    if (services().animateToTool)
-        services().animateToTool(*tool);
+    animateToTool(*tool);
 }
 
 // Tools.
@@ -252,8 +277,13 @@ ZVTool* ZVToolsController::toolOfClass(const QString& className) const
 void ZVToolsController::selectCellWithTag(int tag)
 {
     // The palette allows no empty selection.
-    if (!toolClassFromTag(tag).isEmpty())
-        m_selectedCellTag = tag;
+    if (toolClassFromTag(tag).isEmpty())
+        return;
+    m_selectedCellTag = tag;
+    int row = 0;
+    int column = 0;
+    if (m_toolsMatrix && m_toolsMatrix->getRowOfCellWithTag(tag, &row, &column))
+        m_toolsMatrix->selectCellAtRow(row, column);
 }
 
 void ZVToolsController::setSelectedTool(ZVTool* tool, bool sendDeactivate)
@@ -308,12 +338,6 @@ void ZVToolsController::switchToToolAndUpdateInterface(const QString& className)
 void ZVToolsController::toolChanged()
 {
     platform::NotificationCenter::defaultCenter().postNotification(toolChangedNotificationName, this);
-}
-
-void ZVToolsController::animateToTool(ZVTool& tool)
-{
-    if (services().animateToTool)
-        services().animateToTool(tool);
 }
 
 // Keys.
@@ -597,6 +621,8 @@ void ZVToolsController::setMainView(ZVView* view)
         m_mainView = nullptr;
         m_mainWindowController = nullptr;
     }
+    if (controller)
+        setMaskModeMatrixToTag(controller->magickWand() && controller->magickWand()->isQuickMaskMode() ? 1 : 0);
     if (controller && view->hasCropInProgress())
         switchToToolAndUpdateInterface(cropToolClass);
     if (changes)

@@ -28,6 +28,7 @@
 #include "tools/ZVTool.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 
@@ -38,6 +39,10 @@
 
 class QStackedWidget;
 class QWidget;
+class UmbraPanel;
+class ZVPlatformButton;
+class ZVToolAnimator;
+class ZVToolsMatrix;
 
 class ZVToolsController : public QObject, public ZVViewToolsController {
     Q_OBJECT
@@ -64,8 +69,9 @@ public:
         std::function<void()> defaultColors;
         // The main window controller's quick-mask switch.
         std::function<void(ZVViewWindowController&)> toggleQuickMask;
-        // The application's full-screen switch.
+        // The application's full-screen switch, and whether it is on.
         std::function<void()> switchFullScreenMode;
+        std::function<bool()> isFullScreen;
         // The window controller's Delete command.
         std::function<void(ZVViewWindowController&)> deleteCommand;
         // The move tool.
@@ -74,8 +80,6 @@ public:
         std::function<bool()> moveToolIsMovingGuide;
         // The eyedropper's loupe, made on first need.
         std::function<void()> addEyeDropperLoupeIfNeeded;
-        // The palette's enlarged icon of a tool.
-        std::function<void(ZVTool&)> animateToTool;
         // An image rectangle (flipped, y down) of the window controller redrawn.
         std::function<void(ZVViewWindowController&, const platform::Rect&)> imageChangedInRect;
     };
@@ -146,6 +150,45 @@ public:
     void toolChanged();
     void animateToTool(ZVTool& tool);
 
+    // The two palettes: the tools window (the matrix of tool cells, the
+    // colour well's place, the mask-mode buttons and the full-screen button,
+    // with the animation view over it) and the tool options window around
+    // the tab view. Each is made on first request; the palettes manager
+    // shows and hides them under "ZVToolsPalette" and "ZVToolOptionsPalette".
+    static void installPaletteWindowProviders();
+    UmbraPanel* toolsWindow();
+    UmbraPanel* toolOptionsWindow();
+    void showWindow();
+    void hideWindow();
+    void showToolOptionsWindow();
+    void hideToolOptionsWindow();
+    bool windowVisible() const;
+    bool toolOptionsWindowVisible() const;
+    // The animation view follows the tools window when it appears.
+    void toolsPaletteWillAppear();
+    // What the tools window holds (made with it).
+    ZVToolsMatrix* toolsMatrix();
+    QWidget* animationView();
+    ZVToolAnimator* toolAnimator();
+    // Tag 0 standard mode, 1 quick mask.
+    ZVPlatformButton* maskModeButton(int tag);
+    ZVPlatformButton* fullScreenButton();
+    // Where the palette's foreground and background colour well goes.
+    QWidget* colorWellHolderView();
+
+    // The enlarged icon over the palette.
+    void animateTool(ZVTool& tool, QPointF centre);
+    // The centre of a cell, in the animation view's coordinates.
+    QPointF centerPointWithRow(int row, int column);
+    void willSendDoubleClickActionToTool(ZVTool& tool);
+    void swapAnimationViewToImage(const QImage& image);
+    void setAnimationViewToImage(const QImage& image) { swapAnimationViewToImage(image); }
+    void changeToolsMatrixCellImageOfTag(int tag, const QImage& image);
+    // The mask-mode buttons follow the main document's mode.
+    void setMaskModeMatrixToTag(int tag) override;
+    int maskModeMatrixTag() const { return m_maskModeTag; }
+    void _fsModeChanged();
+
     // Keys.
     bool wantsToHandleKeyEvent(const ZVViewEvent& event);
     void _toolKeyboard_addToolClass(const QString& className, const QString& key, int keyCode);
@@ -189,6 +232,9 @@ private:
     std::unique_ptr<ZVTool> makeTool(const PaletteTool& entry);
     void registerKeys();
     void awakeFromNib();
+    void loadToolsWindow();
+    void addAnimationWindow();
+    void switchMaskOrSimpleMode(int tag);
     bool saveCurrentToolAndSwitchTo(const QString& className);
     bool restoreOldTool(const QString& ownerClassName);
     void forgetOldTool();
@@ -210,6 +256,18 @@ private:
     QPointer<QStackedWidget> m_tabView;
     std::map<QString, QWidget*> m_tabPages;
     QString m_shownTabIdentifier;
+
+    QPointer<UmbraPanel> m_toolsWindow;
+    QPointer<UmbraPanel> m_toolOptionsWindow;
+    QPointer<ZVToolsMatrix> m_toolsMatrix;
+    QPointer<QWidget> m_animationView;
+    std::unique_ptr<ZVToolAnimator> m_toolAnimator;
+    QPointer<ZVPlatformButton> m_maskModeButtons[2];
+    QPointer<ZVPlatformButton> m_fullScreenButton;
+    QPointer<QWidget> m_colorWellHolder;
+    int m_maskModeTag = 0;
+    platform::NotificationCenter::Token m_fullScreenObserver = 0;
+    platform::NotificationCenter::Token m_paletteWillAppearObserver = 0;
 
     QPointer<ZVView> m_mainView;
     // Compared only, never called: the controller of the main canvas's window.

@@ -5,11 +5,13 @@
 #include "document/ZVDocument.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
+#include "model/ZVTextToolInterface.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
@@ -236,6 +238,9 @@ void ZVDrawWindowController::windowDidLoad()
     m_document->setRulersValue(guidesHidden, GuidesHiddenKey);
     applyWindowSizeForImage();
     m_view->rebuildCIContextIfNeeded();
+    // An opened document's text layers are laid out and rendered once its canvas exists.
+    if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+        textTool->TT_redrawTextLayers(model.layersList(), &m_view->ciContext());
     m_window->center();
     redrawWithThreads(false);
     m_windowDidLoaded = true;
@@ -516,6 +521,10 @@ void ZVDrawWindowController::toggleQuickMask()
     }
     IMMagickWand& model = m_document->magickWand();
     const bool quickMask = !model.isQuickMaskMode();
+    // The tools palette's mode buttons follow.
+    const ZVViewCollaborators& collaborators = ZVView::collaborators();
+    if (ZVViewToolsController* tools = collaborators.toolsController ? collaborators.toolsController() : nullptr)
+        tools->setMaskModeMatrixToTag(quickMask ? 1 : 0);
     model.setQuickMaskMode(quickMask, true);
     model.setDirty(true);
     redrawWithThreads(false);
@@ -693,6 +702,8 @@ void ZVDrawWindowController::windowWillClose()
     if (m_closing)
         return;
     m_closing = true;
+    if (ZVActionTipAnimator* tips = ZVActionTipAnimator::sharedAnimatorIfExists())
+        tips->documentWillClose(m_document);
     if (m_document) {
         if (platform::UndoManager* manager = m_document->undoManager())
             manager->removeAllActions();

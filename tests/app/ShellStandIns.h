@@ -116,7 +116,7 @@ public:
     }
     void togglePreserveTransparency() override { m_log.note(QStringLiteral("togglePreserveTransparency")); }
     void addLayer() override { m_log.note(QStringLiteral("addLayer")); }
-    void perform(const QString& command) override { m_log.note(command); }
+    void perform(const QString& command, int) override { m_log.note(command); }
 
 private:
     CallLog& m_log;

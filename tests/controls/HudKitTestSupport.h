@@ -159,16 +159,7 @@ inline bool saveScreenshotOnDesktop(const QImage& panel, const QString& name)
     painter.drawImage(margin, margin, panel);
     painter.end();
 
-    const QString path = zvtest::isolatedRoot() + QLatin1Char('/') + name;
-    if (!desktop.save(path, "PNG"))
-        return false;
-    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (screenshots.isEmpty())
-        return true;
-    QDir().mkpath(screenshots);
-    const QString copy = screenshots + QLatin1Char('/') + name;
-    QFile::remove(copy);
-    return QFile::copy(path, copy);
+    return zvtest::saveScreenshot(desktop, name);
 }
 
 } // namespace hudtest

@@ -7,7 +7,6 @@
 #include "ci/Context.h"
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVDocument.h"
-#include "document/ZVTextLayerStandIn.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
 #include "model/IMMagickWand.h"
@@ -19,6 +18,7 @@
 #include "platform/PropertyList.h"
 #include "render/ZVRenderer.h"
 #include "support/TestEnvironment.h"
+#include "text/ZVTextTool.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,41 @@
 #include <vector>
 
 namespace layeredtest {
+
+// The text tool the loader and the saver reach, installed for the program.
+inline ZVTextTool& textTool()
+{
+    static ZVTextTool* tool = [] {
+        auto* made = new ZVTextTool;
+        ZVTextToolInterface::install(made);
+        return made;
+    }();
+    return *tool;
+}
+
+// A point or box text layer of the HTML, made as the loader makes them.
+inline IMTextLayer_Cadra::Pointer textLayer(const QString& name, const QString& html, platform::Point origin,
+                                            platform::Size size, platform::Point drawOffset)
+{
+    ZVTextLayerRecord record;
+    record.layerOrigin = origin;
+    record.layerSize = size;
+    record.drawOffset = drawOffset;
+    record.originalMouseDownPoint = platform::Point{origin.x + drawOffset.x, origin.y + drawOffset.y};
+    record.attributedString = std::make_shared<QTextDocument>();
+    record.attributedString->setHtml(html);
+    QString whyRefused;
+    const auto layer = std::static_pointer_cast<IMTextLayer_Cadra>(textTool().makeTextLayer(record, name, &whyRefused));
+    EXPECT_TRUE(layer) << whyRefused.toStdString();
+    return layer;
+}
+
+// The layer's rich text; none for a layer that holds no text.
+inline QTextDocument* textOf(const IMBaseLayer::Pointer& layer)
+{
+    const auto text = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layer);
+    return text && text->TT_getTextView() ? text->TT_getTextView()->textStorage() : nullptr;
+}
 
 // A model that gets a renderer, for the time of one test.
 class RendererInstalled {
@@ -157,16 +192,15 @@ inline void buildRichDocument(ZVDocument& document)
     nested->setVisible(false);
     const IMBitmapLayer::Pointer deep = bitmapLayer("deep", 4, 4, {0, 0}, 4);
     deep->setPreserveTransparency(true);
-    const ZVTextLayerStandIn::Pointer caption = ZVTextLayerStandIn::initWithSize({30, 12}, "Caption");
-    caption->setLayerOrigin({1, 1});
-    caption->text = std::make_shared<QTextDocument>();
-    caption->text->setHtml(QStringLiteral("<p align=\"center\">Hello <b>layers</b></p>"));
-    caption->hasBox = false;
-    caption->acceptsDynamicName = false;
-    caption->originalMouseDownPoint = {7, 9};
-    caption->drawOffset = {50, 50};
-    caption->containerCenter = 123.456f;
-    caption->textViewFrame = {1, 1, 30, 12};
+    const IMTextLayer_Cadra::Pointer caption
+        = textLayer("Caption", QStringLiteral("<p align=\"center\">Hello <b>layers</b></p>"), {1, 1}, {30, 12}, {50, 50});
+    caption->TT_setHasBox(false);
+    caption->TT_setAcceptsDynamicName(false);
+    caption->TT_setOriginalMouseDownPoint({7, 9});
+    auto typesetter = std::make_shared<ZVTT_TypeSetter>();
+    typesetter->TT_setContainerCenter(123.456f);
+    caption->TT_getTextView()->setTypesetter(typesetter);
+    caption->TT_getTextView()->TT_setRealFrame({1, 1, 30, 12});
     const IMBitmapLayer::Pointer background = bitmapLayer("background", 24, 20, {0, 0}, 5);
 
     root->addSublayer(top);
@@ -243,6 +277,7 @@ inline bool saveLayered(ZVDocument& document, const QString& path, platform::Err
 
 inline bool openLayered(ZVDocument& document, const QString& path, platform::Error* error)
 {
+    textTool();
     return document.readFromURL(QUrl::fromLocalFile(path), QStringLiteral("ZVM"), error);
 }
 

@@ -30,9 +30,7 @@ void buildSmallDocument(ZVDocument& document)
     group->setName("G");
     const IMBitmapLayer::Pointer inner = bitmapLayer("a", 3, 2, {1, 1}, 1);
     inner->setLayerMask(layerMask(2, 2, {1, 1}, 1, 2));
-    const ZVTextLayerStandIn::Pointer text = ZVTextLayerStandIn::initWithSize({4, 3}, "T");
-    text->text = std::make_shared<QTextDocument>("Hi");
-    text->drawOffset = {1, 1};
+    const IMTextLayer_Cadra::Pointer text = textLayer("T", "Hi", {0, 0}, {4, 3}, {1, 1});
     root->addSublayer(group);
     group->addSublayer(inner);
     group->addSublayer(text);

@@ -147,17 +147,18 @@ TEST_F(LayeredDocumentRoundTripTest, linksSavedMasksTextValuesAndExpansionComeBa
     EXPECT_EQ(saveMask->layerOrigin(), (platform::Point{4, 4}));
     EXPECT_EQ(packedPixels(*saveMask), packedPixels(*saved.magickWand().masks().front()));
 
-    const auto caption = std::dynamic_pointer_cast<ZVTextLayerStandIn>(layerNamed(*opened, "Caption"));
+    const auto caption = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layerNamed(*opened, "Caption"));
     ASSERT_TRUE(caption);
     EXPECT_TRUE(caption->isTextLayer());
-    EXPECT_EQ(caption->text->toPlainText(), "Hello layers");
-    EXPECT_FALSE(caption->hasBox);
-    EXPECT_FALSE(caption->acceptsDynamicName);
-    EXPECT_EQ(caption->originalMouseDownPoint, (platform::Point{7, 9}));
-    EXPECT_EQ(caption->drawOffset, (platform::Point{50, 50}));
-    ASSERT_TRUE(caption->containerCenter);
-    EXPECT_FLOAT_EQ(*caption->containerCenter, 123.45f);
+    EXPECT_EQ(textOf(caption)->toPlainText(), "Hello layers");
+    EXPECT_FALSE(caption->TT_hasBox());
+    EXPECT_FALSE(caption->TT_acceptsDynamicName());
+    EXPECT_EQ(caption->TT_getOriginalMouseDownPoint(), (platform::Point{7, 9}));
+    EXPECT_EQ(caption->TT_getDrawOffsetPoint(), (platform::Point{50, 50}));
+    ASSERT_TRUE(caption->TT_getTextView()->typesetter());
+    EXPECT_FLOAT_EQ(caption->TT_getTextView()->typesetter()->TT_getContainerCenter(), 123.45f);
     EXPECT_EQ(caption->layerSize(), (platform::Size{30, 12}));
+    EXPECT_EQ(caption->TT_getTextView()->frame(), (platform::Rect{1, 1, 30, 12}));
 
     const ZVLayeredDocumentState& state = opened->layeredState();
     // The layers palette gets the file's values for the opened document.
@@ -227,15 +228,16 @@ TEST_F(LayeredDocumentRoundTripTest, aFileOfAVersionBeforeOnePointSixOpensTextWi
         QVariant version;
         bool ignoresFix;
     };
-    for (const Case& c : {Case{"1.5.2", true}, Case{"1.6", false}, Case{"2.0", false}, Case{QVariant(), false}}) {
+    for (const Case& c : {Case{"1.5.2", true}, Case{"1.5", true}, Case{"1.6", false}, Case{"2.0", false},
+                          Case{QVariant(), false}, Case{"", false}}) {
         IMMagickWand model;
         IMMagickWandOpenSave openSave(model);
         QVariantMap metadata;
         if (c.version.isValid())
             metadata.insert("_ZV_VERSION_", c.version);
-        ZVTextLayerStandIn::g_ignoreBaselineFixOnOpen() = !c.ignoresFix;
+        textTool().setG_ignoreBaselineFixOnOpen(!c.ignoresFix);
         EXPECT_FALSE(openSave.ZVOS_ZVM_LoadImage_ofImageSize({4, 4}, 72, 1, 1, {}, {}, {}, {}, {}, {}, {}, metadata, {}));
-        EXPECT_EQ(ZVTextLayerStandIn::g_ignoreBaselineFixOnOpen(), c.ignoresFix) << c.version.toString().toStdString();
+        EXPECT_EQ(textTool().g_ignoreBaselineFixOnOpen(), c.ignoresFix) << c.version.toString().toStdString();
     }
 }
 
@@ -253,6 +255,8 @@ protected:
         info.layerCustomInfoDict = {{"_PARENT_LAYER_ID_", parent}};
         return info;
     }
+
+    void SetUp() override { textTool(); }
 
     IMMagickWand m_model;
     IMMagickWandOpenSave m_openSave{m_model};
@@ -340,13 +344,15 @@ TEST_F(LayeredLoaderTest, textLayersGetDefaultMarginsAndTheirCentreAndRefuseNoSi
     text.layerAttributedString = std::make_shared<QTextDocument>("left");
     text.layerDrawCenter100 = 12345;
     ASSERT_FALSE(m_openSave.ZVOS_ZVM_AddTextLayer_Name(layer, text));
-    const auto loaded = std::dynamic_pointer_cast<ZVTextLayerStandIn>(m_model.orderedLayersList().front());
+    const auto loaded = std::dynamic_pointer_cast<IMTextLayer_Cadra>(m_model.orderedLayersList().front());
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->drawOffset, (platform::Point{50, 50}));
+    EXPECT_EQ(loaded->TT_getDrawOffsetPoint(), (platform::Point{50, 50}));
     EXPECT_EQ(loaded->layerSize(), (platform::Size{400, 140}));
     EXPECT_EQ(loaded->layerOrigin(), (platform::Point{50, 150}));
-    EXPECT_FLOAT_EQ(*loaded->containerCenter, 123.45f);
-    EXPECT_EQ(loaded->originalMouseDownPoint, (platform::Point{100, 200}));
+    EXPECT_FLOAT_EQ(loaded->TT_getTextView()->typesetter()->TT_getContainerCenter(), 123.45f);
+    EXPECT_EQ(loaded->TT_getOriginalMouseDownPoint(), (platform::Point{100, 200}));
+    EXPECT_EQ(loaded->name(), "t");
+    EXPECT_TRUE(loaded->TT_acceptsDynamicName()) << "naming it while loading is not the person renaming it";
 
     ZVOS_ZVMLayerInfo empty = bitmapInfo("e", "");
     empty.layerSize = {0, -1};

@@ -34,10 +34,7 @@ QByteArray savedTextLayers(const QString& path, int count)
     model.newImageWithSize({8, 6}, 72, 1, nullptr, true);
     model.rootLayer()->removeAllSublayers();
     for (int index = 0; index < count; ++index) {
-        const ZVTextLayerStandIn::Pointer text = ZVTextLayerStandIn::initWithSize({4, 3}, QStringLiteral("T%1").arg(index));
-        text->text = std::make_shared<QTextDocument>(QStringLiteral("Hi"));
-        text->drawOffset = {1, 1};
-        model.rootLayer()->addSublayer(text);
+        model.rootLayer()->addSublayer(textLayer(QStringLiteral("T%1").arg(index), QStringLiteral("Hi"), {0, 0}, {4, 3}, {1, 1}));
     }
     platform::Error error;
     EXPECT_TRUE(saveLayered(document, path, &error)) << error.localizedDescription().toStdString();
@@ -95,11 +92,11 @@ private:
     std::thread m_thread;
 };
 
-std::shared_ptr<QTextDocument> textOfFirstTextLayer(const ZVDocument& document)
+QTextDocument* textOfFirstTextLayer(const ZVDocument& document)
 {
     for (const IMBaseLayer::Pointer& layer : document.magickWand().orderedLayersList()) {
-        if (const auto text = std::dynamic_pointer_cast<ZVTextLayerStandIn>(layer))
-            return text->text;
+        if (QTextDocument* text = textOf(layer))
+            return text;
     }
     return nullptr;
 }
@@ -144,18 +141,18 @@ TEST_F(LayeredTextLayersTest, textNamingLocalFilesAStyleSheetDevZeroAndAFIFOOpen
     ZVDocument document;
     platform::Error error;
     ASSERT_TRUE(openLayered(document, m_path, &error)) << error.userInfo().value("_reason").toString().toStdString();
-    const std::shared_ptr<QTextDocument> text = textOfFirstTextLayer(document);
+    const QTextDocument* text = textOfFirstTextLayer(document);
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Visible words")));
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("cell")));
 
-    // Laid out and drawn, and so is a copy of it, as the text tool would.
-    QImage canvas(300, 200, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas);
-    text->drawContents(&painter);
-    const std::unique_ptr<QTextDocument> copy(text->clone());
-    copy->drawContents(&painter);
-    painter.end();
+    // Laid out and rendered, and so is a copy of it.
+    for (const IMBaseLayer::Pointer& layer : document.magickWand().orderedLayersList()) {
+        if (const auto text = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layer)) {
+            textTool().TT_redrawTextLayers({text, text->copy()}, nullptr);
+            EXPECT_TRUE(text->TT_rasterizedLayerPixelsHolder());
+        }
+    }
 
     // The next save names none of them.
     const QString again = layeredFilePath(QStringLiteral("text-again.zvm"));
@@ -172,21 +169,21 @@ TEST_F(LayeredTextLayersTest, textSavedByThisVersionComesBackWithItsFormatting)
 {
     ZVDocument document;
     document.magickWand().newImageWithSize({8, 6}, 72, 1, nullptr, true);
-    const ZVTextLayerStandIn::Pointer layer = ZVTextLayerStandIn::initWithSize({20, 10}, QStringLiteral("T"));
-    layer->text = std::make_shared<QTextDocument>();
-    layer->text->setHtml(QStringLiteral("<p align=\"right\">Plain <b>bold</b> <i>italic</i> "
-                                        "<span style=\"color:#ff0000; font-size:30pt\">big red</span></p>"
-                                        "<table><tr><td>cell</td></tr></table>"));
-    layer->drawOffset = {2, 2};
+    const IMTextLayer_Cadra::Pointer layer
+        = textLayer(QStringLiteral("T"),
+                    QStringLiteral("<p align=\"right\">Plain <b>bold</b> <i>italic</i> "
+                                   "<span style=\"color:#ff0000; font-size:30pt\">big red</span></p>"
+                                   "<table><tr><td>cell</td></tr></table>"),
+                    {0, 0}, {20, 10}, {2, 2});
     document.magickWand().rootLayer()->addSublayer(layer);
     platform::Error error;
     ASSERT_TRUE(saveLayered(document, m_path, &error));
 
     ZVDocument opened;
     ASSERT_TRUE(openLayered(opened, m_path, &error)) << error.userInfo().value("_reason").toString().toStdString();
-    const std::shared_ptr<QTextDocument> text = textOfFirstTextLayer(opened);
+    const QTextDocument* text = textOfFirstTextLayer(opened);
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->toHtml(), layer->text->toHtml());
+    EXPECT_EQ(text->toHtml(), textOf(layer)->toHtml());
 }
 
 TEST_F(LayeredTextLayersTest, textTooLongOrNestedTooDeeplyGivesTheOpenAlert)
@@ -219,10 +216,8 @@ QByteArray withLargeTextLayers(const QByteArray& file, double side)
     });
 }
 
-// In a process of its own whose address space may grow by `headroom` bytes
-// only: exits 0 when the open fails with the open alert's error and the
-// reason contains `reason`, 1 when it opens, 2 otherwise.
-[[noreturn]] void openWithLimitedMemory(const QString& path, std::size_t headroom, const QString& reason)
+// Lets the address space grow by `headroom` bytes only; exits 3 when it cannot.
+void limitAddressSpace(std::size_t headroom)
 {
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -234,6 +229,14 @@ QByteArray withLargeTextLayers(const QByteArray& file, double side)
     const rlimit addressSpace{limit, limit};
     if (pages == 0 || ::setrlimit(RLIMIT_AS, &addressSpace) != 0)
         std::_Exit(3);
+}
+
+// In a process of its own whose address space may grow by `headroom` bytes
+// only: exits 0 when the open fails with the open alert's error and the
+// reason contains `reason`, 1 when it opens, 2 otherwise.
+[[noreturn]] void openWithLimitedMemory(const QString& path, std::size_t headroom, const QString& reason)
+{
+    limitAddressSpace(headroom);
     const std::optional<platform::Error> error = openFailure(path);
     if (!error)
         std::_Exit(1);
@@ -268,13 +271,27 @@ TEST_F(LayeredTextLayersMemoryTest, textLayersBeyondTheOpensBudgetAreRefusedBefo
                 testing::ExitedWithCode(0), "");
 }
 
-TEST_F(LayeredTextLayersMemoryTest, aTextLayerWhosePixelsCannotBeAllocatedFailsTheOpen)
+// Opening makes no pixels of a text layer; rendering one far too large for
+// the memory left draws nothing and leaves the layer without a rendering.
+[[noreturn]] void openAndRenderWithLimitedMemory(const QString& path, std::size_t headroom)
+{
+    limitAddressSpace(headroom);
+    ZVDocument document;
+    platform::Error error;
+    if (!openLayered(document, path, &error))
+        std::_Exit(1);
+    const IMBaseLayer::Pointer layer = document.magickWand().orderedLayersList().front();
+    textTool().TT_redrawTextLayers({layer}, nullptr);
+    const auto text = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layer);
+    std::_Exit(text && !text->TT_rasterizedLayerPixelsHolder() ? 0 : 2);
+}
+
+TEST_F(LayeredTextLayersMemoryTest, aTextLayerTooLargeToRenderOpensWithoutARendering)
 {
     // 20000 × 20000 with margins is 24000 × 24000: 2.3 GB where 512 MB are
     // left, far more than any mapping the process may drop meanwhile.
     ASSERT_TRUE(writeBytes(m_path, withLargeTextLayers(savedTextLayers(m_path, 1), 20000)));
-    EXPECT_EXIT(openWithLimitedMemory(m_path, std::size_t(512) << 20, QStringLiteral("text layer")),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(openAndRenderWithLimitedMemory(m_path, std::size_t(512) << 20), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "model/IMGroupLayer.h"
 #include "model/IMRootLayer.h"
 #include "model/ZVLinkedLayersGroup.h"
+#include "platform/RunLoop.h"
+#include "platform/UndoManager.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +26,14 @@ namespace layerspalettetest {
 
 class TestSelection : public selectiontest::StandInSelectionServices {
 public:
-    bool hasSelection() const override { return bool(selection); }
+    bool hasSelection() const override { return bool(selection) || !platform::isEmptyRect(selectedRect); }
+    platform::Rect selectionRectInViewCoordinates() const override { return selectedRect; }
+    platform::Rect _localSelectionRect() const override { return selectedRect; }
+    // Every pixel of the selected rectangle at this value.
+    std::vector<std::uint8_t> getMaskRegion(const platform::Rect& rect, bool) const override
+    {
+        return std::vector<std::uint8_t>(std::size_t(rect.size.width * rect.size.height), selectedValue);
+    }
     std::shared_ptr<IMSelectionLayer> selectionLayer() override { return selection; }
     bool hasSelectionContent() const override { return bool(content); }
     std::shared_ptr<IMSelectionMoveLayer> selectionContentLayer() const override { return content; }
@@ -40,6 +49,8 @@ public:
     std::shared_ptr<IMSelectionMoveLayer> content;
     std::shared_ptr<IMBitmapLayer> attached;
     int commits = 0;
+    platform::Rect selectedRect;
+    std::uint8_t selectedValue = 0;
 };
 
 class LayersPaletteFixture : public windowtest::WindowFixture {
@@ -112,6 +123,25 @@ protected:
 
     ZVLayersController* palette = nullptr;
     std::vector<std::shared_ptr<TestSelection>> selections;
+};
+
+// For the commands: a shown document, its undo manager and the end of the
+// event-loop turn that closes a step.
+class LayersCommandsFixture : public LayersPaletteFixture {
+protected:
+    Document showLayers(const std::vector<IMBaseLayer::Pointer>& layers)
+    {
+        Document doc = makeLayeredDocument(layers);
+        show(doc);
+        endTurn();
+        undo = doc.document->undoManager();
+        return doc;
+    }
+    // What one user action registered becomes one step.
+    static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
+    void select(const ZVLayersController::LayerList& layers) { palette->selectLayers(layers); }
+
+    platform::UndoManager* undo = nullptr;
 };
 
 } // namespace layerspalettetest

@@ -2,12 +2,12 @@
 // selection announcement, selecting layers, the next and previous visible
 // layer, and the dictionary each row draws from.
 
+#include "RenderedTextLayer.h"
 #include "LayersPaletteTestSupport.h"
 
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
-#include "document/ZVTextLayerStandIn.h"
 #include "layers_palette/ZVLayersButton.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVTextToolInterface.h"
@@ -118,12 +118,15 @@ TEST_F(ZVLayersControllerTest, EverySelectionChangeIsAnnouncedWithTheDocument)
 // Counts what the palette asks of the text tool while it is installed.
 class RecordingTextTool : public ZVTextToolInterface {
 public:
-    RecordingTextTool() { install(this); }
-    ~RecordingTextTool() override { install(nullptr); }
+    RecordingTextTool() : m_previous(installed()) { install(this); }
+    ~RecordingTextTool() override { install(m_previous); }
     void TT_Action_CommitCurrentEditingWithESC() override { ++commits; }
     void TT_updateFontPanelsWithSelectedLayers() override { ++refreshes; }
     int commits = 0;
     int refreshes = 0;
+
+private:
+    ZVTextToolInterface* m_previous;
 };
 
 TEST_F(ZVLayersControllerTest, ARowChangeCommitsTheTextEditUnlessToldNotToAndRefreshesTheTextOptions)
@@ -200,7 +203,7 @@ TEST_F(ZVLayersControllerTest, RowsObjectValuesAndRowDictionariesOfEachLayerKind
     auto masked = bitmap("masked");
     addMask(masked, true);
     masked->setIsEditingMask(true);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "text");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "text");
     auto linkedA = bitmap("linked A");
     auto linkedB = bitmap("linked B");
     linkedB->setVisible(false);

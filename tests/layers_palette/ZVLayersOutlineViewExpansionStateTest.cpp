@@ -25,9 +25,10 @@ TEST_F(ZVLayersOutlineViewExpansionStateTest, RestoresTheOpenGroupsOnceOuterFirs
     auto closed = group("closed", {underClosed});
     auto gone = group("gone", {bitmap("x")});
     auto clipped = bitmap("clipped");
-    clipped->setIsClippingMaskLayer(true);
     auto doc = makeLayeredDocument({outer, closed, gone, clipped});
     show(doc);
+    // The bottom layer's mark is invalid: only a reload that checks would release it.
+    clipped->setIsClippingMaskLayer(true);
     outline().expandItem(*outer);
     outline().expandItem(*inner);
     outline().expandItem(*deepest);
@@ -53,7 +54,8 @@ TEST_F(ZVLayersOutlineViewExpansionStateTest, RestoresTheOpenGroupsOnceOuterFirs
     EXPECT_FALSE(outline().isItemExpanded(*closed));
     outline().expandItem(*closed);
     EXPECT_FALSE(outline().isItemExpanded(*underClosed));
-    EXPECT_TRUE(clipped->isClippingMaskLayer());
+    // The restore's reload checks the marks.
+    EXPECT_FALSE(clipped->isClippingMaskLayer());
 
     // A second restore changes nothing.
     outline().collapseItem(*outer);

@@ -2,9 +2,9 @@
 // mean under quick mask, floating content, a mask being painted and linked
 // sets; the masks filter; the layers a move acts on; emptiness.
 
+#include "RenderedTextLayer.h"
 #include "LayersPaletteTestSupport.h"
 
-#include "document/ZVTextLayerStandIn.h"
 #include "model/IMQuickMaskLayer.h"
 #include "model/IMSelectionLayer.h"
 #include "model/IMSelectionMoveLayer.h"
@@ -108,7 +108,7 @@ TEST_F(ZVLayersSelectionServiceTest, TheLayerEditorEditsThePalettesBitmapLayerFo
     auto a = bitmap("A");
     auto b = bitmap("B");
     auto maskOfB = addMask(b);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "T");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
     auto folder = group("G", {bitmap("inside")});
     auto doc = makeLayeredDocument({a, b, text, folder});
     show(doc);
@@ -178,7 +178,7 @@ TEST_F(ZVLayersSelectionServiceTest, LayersToTransformHandleMasksLinksSelectionA
     auto a = bitmap("A");
     auto b = bitmap("B");
     auto maskOfB = addMask(b, false);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "T");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
     auto inner = bitmap("inner");
     auto folder = group("folder", {inner});
     auto doc = makeLayeredDocument({a, b, text, folder});
@@ -228,7 +228,7 @@ TEST_F(ZVLayersSelectionServiceTest, TrueLayersLeaveOutMasksSelectionTextAndGrou
 {
     auto a = bitmap("A");
     auto maskOfA = addMask(a);
-    auto text = ZVTextLayerStandIn::initWithSize({4, 4}, "T");
+    auto text = RenderedTextLayer::initWithSize({4, 4}, "T");
     auto folder = group("folder", {});
     LayerList trueLayers{bitmap("stale")};
     EXPECT_EQ(ZVLayersController::_trueLayersCountOf(
@@ -252,9 +252,9 @@ TEST_F(ZVLayersSelectionServiceTest, EmptinessReadsEveryPixelOfBitmapAndTextLaye
     bytes[699 * holder->rowBytes() + 36 * 4 + 3] = 1;
     EXPECT_FALSE(ZVLayersController::isLayerEmpty(*layer));
 
-    auto text = ZVTextLayerStandIn::initWithSize({8, 8}, "T");
+    auto text = RenderedTextLayer::initWithSize({8, 8}, "T");
     EXPECT_TRUE(ZVLayersController::isLayerEmpty(*text));
-    static_cast<std::uint8_t*>(text->layerPixelsHolder()->bytes())[3] = 9;
+    static_cast<std::uint8_t*>(text->rendering->bytes())[3] = 9;
     EXPECT_FALSE(ZVLayersController::isLayerEmpty(*text));
     // Not a bitmap layer: never empty.
     EXPECT_FALSE(ZVLayersController::isLayerEmpty(*group("G", {})));

@@ -13,19 +13,6 @@ namespace {
 using namespace viewtest;
 using rendertest::bgra;
 
-// Saved in the test's own folder and copied into $ZV_SCREENSHOT_DIR when set.
-void saveScreenshot(const QImage& image, const QString& name)
-{
-    const QString path = zvtest::isolatedRoot() + QLatin1Char('/') + name;
-    ASSERT_TRUE(image.save(path, "PNG"));
-    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (screenshots.isEmpty())
-        return;
-    QDir().mkpath(screenshots);
-    QFile::remove(screenshots + QLatin1Char('/') + name);
-    QFile::copy(path, screenshots + QLatin1Char('/') + name);
-}
-
 class ZVViewDrawing : public ViewFixture {
 protected:
     static constexpr int kWidth = 128;
@@ -113,7 +100,7 @@ TEST_F(ZVViewDrawing, TheCanvasShowsTheRenderersCompositeOverTheCheckerboard)
         const QImage shown = view->grabFramebuffer();
         const QImage expected = expectedCanvas(zoom);
         EXPECT_LE(largestDifference(shown.convertToFormat(QImage::Format_RGB32), expected), 2) << zoom;
-        saveScreenshot(shown, QStringLiteral("canvas-zoom-%1.png").arg(int(zoom * 100)));
+        EXPECT_TRUE(zvtest::saveScreenshot(shown, QStringLiteral("canvas-zoom-%1.png").arg(int(zoom * 100))));
     }
     // At zoom 2 each image pixel is a hard-edged 2 × 2 square: the white dot
     // at the bottom-left corner.

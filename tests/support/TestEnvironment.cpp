@@ -1,5 +1,9 @@
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
 namespace zvtest {
 
 QString sourceDir()
@@ -9,6 +13,20 @@ QString sourceDir()
 #else
     return qEnvironmentVariable("ZV_SOURCE_DIR");
 #endif
+}
+
+bool saveScreenshot(const QImage& image, const QString& name)
+{
+    const QString path = isolatedRoot() + QLatin1Char('/') + name;
+    if (!image.save(path, "PNG"))
+        return false;
+    const QString screenshots = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (screenshots.isEmpty())
+        return true;
+    QDir().mkpath(screenshots);
+    const QString copy = screenshots + QLatin1Char('/') + name;
+    QFile::remove(copy);
+    return QFile::copy(path, copy);
 }
 
 } // namespace zvtest

@@ -7,6 +7,8 @@
 #include "platform/Log.h"
 #include "tools/ZVHandTool.h"
 #include "tools/ZVPlaceholderTool.h"
+#include "tools/ZVToolAnimator.h"
+#include "controls/ZVCustomAnimation.h"
 #include "tools/ZVZoomTool.h"
 
 #include <QStackedWidget>
@@ -294,8 +296,11 @@ TEST_F(ZVToolsControllerTest, TemporaryToolsSaveOnceAndRestoreOnlyTheirOwner)
 {
     toolsController().changeTool(10);
     NotificationCounter restored(ZVToolsController::restoredOldToolNotificationName);
-    std::vector<QString> animated;
-    ZVToolsController::services().animateToTool = [&](ZVTool& tool) { animated.push_back(tool.className()); };
+    // A new pop of the enlarged icon starts again from a third of its size.
+    ZVToolAnimator* animator = toolsController().toolAnimator();
+    ASSERT_TRUE(animator->hasActiveIcon());
+    animator->scaleAnimation()->setCurrentTime(ZVToolAnimator::springDurationMilliseconds);
+    const auto popped = [animator] { return animator->activeIconScale() < 0.5; };
 
     ASSERT_TRUE(toolsController().saveCurrentToolAndSwitchToHand());
     EXPECT_EQ(selectedClass(), "ZVHandTool");
@@ -319,7 +324,7 @@ TEST_F(ZVToolsControllerTest, TemporaryToolsSaveOnceAndRestoreOnlyTheirOwner)
     EXPECT_EQ(selectedClass(), "ZVBrushTool");
     EXPECT_FALSE(toolsController().isSwitchedToOtherToolTemporary());
     EXPECT_EQ(restored.count, 1);
-    EXPECT_TRUE(animated.empty());
+    EXPECT_FALSE(popped());
     EXPECT_FALSE(toolsController().restoreOldToolFromHand());
 
     // The cell changed meanwhile: the return animates.
@@ -327,7 +332,7 @@ TEST_F(ZVToolsControllerTest, TemporaryToolsSaveOnceAndRestoreOnlyTheirOwner)
     toolsController().selectCellWithTag(3);
     ASSERT_TRUE(toolsController().restoreOldToolFromHand());
     EXPECT_EQ(toolsController().selectedCellTag(), 10);
-    EXPECT_EQ(animated, (std::vector<QString>{"ZVBrushTool"}));
+    EXPECT_TRUE(popped());
 
     std::vector<bool> ignoresCommand;
     ZVToolsController::services().setMoveToolIgnoresCommandKey = [&](bool ignores) { ignoresCommand.push_back(ignores); };

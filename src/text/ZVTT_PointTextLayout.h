@@ -1,0 +1,58 @@
+#pragma once
+
+// The layout of point text: one line per paragraph (and per line separator),
+// never wrapped, each placed by the text view's typesetter about the
+// container centre according to its paragraph's alignment. Lines follow
+// each other downward from the top of the container.
+//
+// Every text document of a text layer is laid out, measured and drawn
+// against one paint device of 72 dpi, so a font's point size is its size in
+// image pixels, whatever the screen.
+
+#include "text/ZVTT_TypeSetter.h"
+
+#include <QAbstractTextDocumentLayout>
+
+class QTextBlock;
+class QTextDocument;
+
+namespace ZVTT_TextSystem {
+
+// The 72-dpi device every layout, measurement and drawing uses.
+QPaintDevice* paintDevice();
+// The text tool's number for the block's alignment: natural reads as left.
+int alignmentOfBlock(const QTextBlock& block);
+Qt::Alignment qtAlignment(int alignment);
+// No margins, fonts without hinting or subpixel positioning, laid out
+// against the 72-dpi device; the document's current layout is kept.
+void prepareDocument(QTextDocument& document);
+// A box-text layout (Qt's own) at the width, or point text by the typesetter.
+void installLayout(QTextDocument& document, const ZVTT_TypeSetter::Pointer& typesetter, double containerWidth);
+
+} // namespace ZVTT_TextSystem
+
+class ZVTT_PointTextLayout : public QAbstractTextDocumentLayout {
+public:
+    ZVTT_PointTextLayout(QTextDocument* document, ZVTT_TypeSetter::Pointer typesetter);
+
+    const ZVTT_TypeSetter::Pointer& typesetter() const { return m_typesetter; }
+    void setContainerWidth(double width);
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return m_documentSize; }
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // Lays every block out now.
+    void layOut();
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    ZVTT_TypeSetter::Pointer m_typesetter;
+    double m_containerWidth = 0;
+    QSizeF m_documentSize;
+};

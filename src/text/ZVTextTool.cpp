@@ -1,0 +1,277 @@
+// The text tool's set-up of text views, the layered format's text layers and
+// the layout of point text after a change.
+
+#include "text/ZVTextTool.h"
+
+#include "model/IMMagickWand.h"
+#include "platform/LocalizedString.h"
+#include "text/ZVTT_PointTextLayout.h"
+#include "text/ZVTT_TextStorage.h"
+
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+
+namespace {
+
+bool isFinitePoint(platform::Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+bool isFiniteRect(const platform::Rect& rect)
+{
+    return isFinitePoint(rect.origin) && std::isfinite(rect.size.width) && std::isfinite(rect.size.height);
+}
+
+// What of a run's format a loaded text keeps: how its characters look, and
+// nothing that names a resource or spaces them apart.
+QTextCharFormat keptCharacterFormat(const QTextCharFormat& format)
+{
+    static const int kept[] = {
+        QTextFormat::FontFamilies,     QTextFormat::FontStyleName,    QTextFormat::FontPointSize,
+        QTextFormat::FontWeight,       QTextFormat::FontItalic,       QTextFormat::FontOverline,
+        QTextFormat::FontStrikeOut,    QTextFormat::FontFixedPitch,   QTextFormat::FontStretch,
+        QTextFormat::FontCapitalization, QTextFormat::TextUnderlineStyle, QTextFormat::TextVerticalAlignment,
+        QTextFormat::FontStyleHint,    QTextFormat::FontStyleStrategy, QTextFormat::FontHintingPreference,
+    };
+    QTextCharFormat result;
+    for (const int property : kept) {
+        if (format.hasProperty(property))
+            result.setProperty(property, format.property(property));
+    }
+    // At 72 dpi a pixel is a point.
+    if (!format.hasProperty(QTextFormat::FontPointSize) && format.hasProperty(QTextFormat::FontPixelSize))
+        result.setFontPointSize(format.intProperty(QTextFormat::FontPixelSize));
+    const QBrush foreground = format.foreground();
+    if (format.hasProperty(QTextFormat::ForegroundBrush) && foreground.style() == Qt::SolidPattern)
+        result.setForeground(foreground.color());
+    if (format.hasProperty(QTextFormat::TextUnderlineColor))
+        result.setUnderlineColor(format.underlineColor());
+    return result;
+}
+
+// Every run's font size is a size.
+bool hasUsableFontSizes(const QTextDocument& text)
+{
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.hasProperty(QTextFormat::FontPointSize)) {
+                const double size = format.doubleProperty(QTextFormat::FontPointSize);
+                if (!(std::isfinite(size) && size > 0))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Where the first line of a text saved without its anchor starts.
+platform::Point firstLineStart(const ZVTextLayerRecord& record, int alignment)
+{
+    const platform::Point origin = record.layerOrigin;
+    const platform::Point offset = record.drawOffset;
+    switch (alignment) {
+    case ZVTT_TypeSetter::centered:
+        return {std::round(record.layerSize.width / 2 + origin.x), origin.y + offset.y};
+    case ZVTT_TypeSetter::right:
+        return {origin.x + record.layerSize.width - offset.x, origin.y + offset.y};
+    default:
+        return {origin.x + offset.x, origin.y + offset.y};
+    }
+}
+
+double ascentOf(const QFont& font) { return QFontMetricsF(font, ZVTT_TextSystem::paintDevice()).ascent(); }
+
+} // namespace
+
+ZVTextTool::ZVTextTool()
+    : ZVPlaceholderTool(staticClassName, QStringLiteral("texttool"), ZVLocalizedString("The text tool"))
+{
+}
+
+// Set-up.
+
+void ZVTextTool::TT_setupPrimaryParamsForTextView(ZVTT_TextView* view, bool isBoxLayer) const
+{
+    if (!view)
+        return;
+    if (isBoxLayer) {
+        view->setResizable(true, true);
+        view->setTracksTextView(true, true);
+    } else {
+        view->setMinSize({1, 1});
+        view->setMaxSize({1, 1});
+        view->setResizable(true, true);
+        view->setTracksTextView(false, false);
+    }
+    view->setLineFragmentPadding(0);
+    view->setDelegate(const_cast<ZVTextTool*>(this));
+    view->setUsesFontPanel(true);
+    view->relayout();
+}
+
+std::shared_ptr<QTextDocument> ZVTextTool::TT_fixedAttributedString(const std::shared_ptr<QTextDocument>& text)
+{
+    if (!text || text->isEmpty())
+        return text;
+    auto fixed = std::make_shared<ZVTT_TextStorage>();
+    QFont font = fixed->defaultFont();
+    font.setFamilies(text->defaultFont().families());
+    if (text->defaultFont().pointSizeF() > 0)
+        font.setPointSizeF(text->defaultFont().pointSizeF());
+    fixed->setDefaultFont(font);
+    QTextCursor cursor(fixed.get());
+    cursor.beginEditBlock();
+    bool first = true;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat paragraph;
+        paragraph.setAlignment(ZVTT_TextSystem::qtAlignment(ZVTT_TextSystem::alignmentOfBlock(block)));
+        if (first)
+            cursor.setBlockFormat(paragraph);
+        else
+            cursor.insertBlock(paragraph);
+        first = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.charFormat().isImageFormat())
+                continue;
+            QString characters = fragment.text();
+            characters.remove(QChar::ObjectReplacementCharacter);
+            cursor.insertText(characters, keptCharacterFormat(fragment.charFormat()));
+        }
+    }
+    cursor.endEditBlock();
+    return fixed;
+}
+
+int ZVTextTool::TT_firstAlignmentInAttributedString(const QTextDocument* text)
+{
+    if (!text || text->isEmpty())
+        return ZVTT_TypeSetter::left;
+    return ZVTT_TextSystem::alignmentOfBlock(text->begin());
+}
+
+// The layered format.
+
+IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record, const QString& name,
+                                                 QString* whyRefused)
+{
+    const auto refuse = [whyRefused](const QString& reason) -> IMBitmapLayer::Pointer {
+        if (whyRefused)
+            *whyRefused = reason;
+        return nullptr;
+    };
+    const platform::Size size = record.layerSize;
+    if (!(std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0))
+        return refuse(QStringLiteral("the text layer's size is not usable"));
+    if (!isFinitePoint(record.layerOrigin) || !isFinitePoint(record.drawOffset)
+        || !isFinitePoint(record.originalMouseDownPoint.value_or(platform::Point{}))
+        || !isFiniteRect(record.textViewFrame)
+        || (record.containerCenter && !std::isfinite(*record.containerCenter)))
+        return refuse(QStringLiteral("the text layer's frame is not a number"));
+    std::shared_ptr<QTextDocument> text = TT_fixedAttributedString(record.attributedString);
+    if (text && !hasUsableFontSizes(*text))
+        return refuse(QStringLiteral("the text layer's font sizes are not usable"));
+
+    const IMTextLayer_Cadra::Pointer layer = IMTextLayer_Cadra::initWithWandContainer(nullptr, name);
+    layer->TT_setIsRasterized(false);
+    layer->TT_setHasBox(record.hasBox);
+    layer->TT_setAcceptsDynamicName(record.acceptsDynamicName);
+    layer->TT_setIsFirstEditing(false);
+    layer->TT_setIsEditing(false);
+    layer->TT_setDrawOffsetPoint(record.drawOffset);
+    layer->TT_setLayerOrigin(record.layerOrigin);
+    layer->TT_setLayerSize(size);
+    layer->TT_setOriginalMouseDownPoint(
+        record.originalMouseDownPoint.value_or(firstLineStart(record, TT_firstAlignmentInAttributedString(text.get()))));
+    layer->TT_setNeedsManualRedraw(true);
+
+    const ZVTT_TextView::Pointer view = ZVTT_TextView::create();
+    TT_setupPrimaryParamsForTextView(view.get(), record.hasBox);
+    if (!record.hasBox) {
+        auto typesetter = std::make_shared<ZVTT_TypeSetter>();
+        typesetter->TT_setContainerCenter(record.containerCenter.value_or(0));
+        view->setTypesetter(typesetter);
+    }
+    const platform::Rect textFrame = layer->TT_getLayerFrame(false, true);
+    view->setContainerSize(textFrame.size);
+    view->TT_setRealFrame(platform::isEmptyRect(record.textViewFrame) ? textFrame : record.textViewFrame);
+    if (record.hasBox)
+        view->setMaxSize(textFrame.size);
+    if (text)
+        view->setAttributedString(*text);
+    layer->TT_setTextView(view);
+    return layer;
+}
+
+std::optional<ZVTextLayerRecord> ZVTextTool::textLayerRecord(const IMBaseLayer& layer) const
+{
+    const auto* text = dynamic_cast<const IMTextLayer_Cadra*>(&layer);
+    if (!text || !text->isTextLayer())
+        return std::nullopt;
+    ZVTextLayerRecord record;
+    record.hasBox = text->TT_hasBox();
+    record.acceptsDynamicName = text->TT_acceptsDynamicName();
+    record.originalMouseDownPoint = text->TT_getOriginalMouseDownPoint();
+    record.layerOrigin = text->TT_getLayerOrigin();
+    record.layerSize = text->TT_getLayerSize();
+    record.drawOffset = text->TT_getDrawOffsetPoint();
+    if (const ZVTT_TextView::Pointer& view = text->TT_getTextView()) {
+        record.textViewFrame = view->frame();
+        // Lives as long as the view.
+        record.attributedString = std::shared_ptr<QTextDocument>(view, view->textStorage());
+        if (!text->TT_hasBox() && view->typesetter())
+            record.containerCenter = view->typesetter()->TT_getContainerCenter();
+    }
+    return record;
+}
+
+// Layout after a change.
+
+void ZVTextTool::_private_textDidChanged_inTextLayer(const IMBitmapLayer::Pointer& layer, bool zoomAndRedrawLayer)
+{
+    _private_textDidChanged_inTextLayer(layer, zoomAndRedrawLayer, false);
+}
+
+void ZVTextTool::_private_textDidChanged_inTextLayer(const IMBitmapLayer::Pointer& bitmapLayer,
+                                                     bool zoomAndRedrawLayer, bool ignoreBaselineFix)
+{
+    const auto layer = std::dynamic_pointer_cast<IMTextLayer_Cadra>(bitmapLayer);
+    if (!layer || !layer->TT_getTextView())
+        return;
+    if (!layer->TT_hasBox()) {
+        ZVTT_TextView& view = *layer->TT_getTextView();
+        const platform::Point anchor = layer->TT_getOriginalMouseDownPoint();
+        const QTextDocument& storage = *view.textStorage();
+
+        double baseline = 0;
+        if (!storage.isEmpty()) {
+            const QTextBlock first = storage.begin();
+            for (auto it = first.begin(); !it.atEnd(); ++it) {
+                QFont font = it.fragment().charFormat().font().resolve(storage.defaultFont());
+                baseline = std::max(baseline, ascentOf(font));
+            }
+        } else {
+            const double ascent = ascentOf(view.typingAttributes().font().resolve(storage.defaultFont()));
+            baseline = ascent > 0 ? ascent : 0;
+        }
+
+        float center = 0;
+        const platform::Rect used = TT_realUsedRectInTextView(&view, &center, layer.get());
+        const double width = std::ceil(float(used.size.width));
+        const double height = std::ceil(float(used.size.height));
+        const platform::Point offset{std::max(50.0f, std::round(0.1f * float(width))),
+                                     std::max(50.0f, std::round(0.1f * float(height)))};
+        layer->TT_setDrawOffsetPoint(offset);
+        layer->TT_setLayerOrigin({0, 0}, true);
+        layer->TT_setLayerSize({width + 2 * offset.x, height + 2 * offset.y});
+        const double top = ignoreBaselineFix ? anchor.y - offset.y : anchor.y - offset.y - baseline;
+        layer->TT_setLayerOrigin({anchor.x - offset.x - center, top}, true);
+        if (view.typesetter())
+            view.typesetter()->TT_setContainerCenter(center);
+        view.setContainerSize({width, height});
+        view.relayout();
+    }
+    if (zoomAndRedrawLayer)
+        TT_zoomTextLayer(layer, true);
+}

@@ -1,0 +1,268 @@
+// The text tool's rendering of text layers, their selection on the canvas,
+// the placement of their text views for the zoom, and the measuring of
+// point text.
+
+#include "text/ZVTextTool.h"
+
+#include "ci/Context.h"
+#include "model/IMMagickWand.h"
+#include "render/ZVView.h"
+#include "text/ZVTT_PointTextLayout.h"
+#include "text/ZVTT_TextStorage.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+const double measuringLinePadding = 5;
+
+// Beyond this many pixels a rendering is not attempted.
+constexpr double maximumRenderingPixels = double(1 << 28);
+
+QStringList stringsOfRects(const std::vector<platform::Rect>& rects)
+{
+    QStringList strings;
+    for (const platform::Rect& rect : rects)
+        strings.append(stringFromRect(rect));
+    return strings;
+}
+
+} // namespace
+
+// Rendering.
+
+void ZVTextTool::TT_redrawTextLayer(const IMBitmapLayer::Pointer& layer, bool selectionOnly, bool withImageReload)
+{
+    TT_redrawTextLayer(layer, selectionOnly, withImageReload, false, nullptr);
+}
+
+void ZVTextTool::TT_redrawTextLayer(const IMBitmapLayer::Pointer& layer, bool selectionOnly, bool withImageReload,
+                                    bool usesCustomContext, const ci::Context* context)
+{
+    TT_new_redrawTextLayer(std::dynamic_pointer_cast<IMTextLayer_Cadra>(layer), selectionOnly, usesCustomContext,
+                           context, withImageReload);
+}
+
+void ZVTextTool::TT_redrawTextLayers(const std::vector<std::shared_ptr<IMBaseLayer>>& layers,
+                                     const ci::Context* context)
+{
+    for (const std::shared_ptr<IMBaseLayer>& each : layers) {
+        const auto layer = std::dynamic_pointer_cast<IMTextLayer_Cadra>(each);
+        if (!layer || !layer->isTextLayer())
+            continue;
+        _private_textDidChanged_inTextLayer(layer, false, m_ignoreBaselineFixOnOpen);
+        TT_zoomTextLayer(layer, false);
+        // The pixels are the same whichever context draws them.
+        TT_redrawTextLayer(layer, false, false, context != nullptr, context);
+    }
+    imageChanged();
+}
+
+void ZVTextTool::TT_redrawTextLayerSelection(const std::shared_ptr<IMTextLayer_Cadra>& layer)
+{
+    TT_new_redrawTextLayer(layer, true, false, nullptr, true);
+}
+
+void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>& layer, bool selectionOnly,
+                                        bool useCustomContext, const ci::Context* customContext, bool needReloadImage)
+{
+    if (!layer || (selectionOnly && !layer->TT_isEditing()) || (useCustomContext && !customContext)
+        || !layer->TT_getTextView())
+        return;
+    const ZVTT_TextView& view = *layer->TT_getTextView();
+    if (layer->TT_isEditing() && selectionOnly) {
+        const ZVTT_TextView::Range range = view.selectedRange();
+        if (range.length == 0) {
+            m_selectionRects.reset();
+        } else {
+            std::vector<platform::Rect> rects;
+            for (const platform::Rect& rect : view.rectsForCharacterRange(range))
+                rects.push_back(TT_flipRect(rect, *layer));
+            m_selectionRects = stringsOfRects(rects);
+        }
+        imageChanged();
+        return;
+    }
+    const platform::Size size = layer->TT_getLayerSize();
+    if (size.width == 0 || size.height == 0)
+        return;
+    const int width = int(std::ceil(size.width));
+    const int height = int(std::ceil(size.height));
+    if (!(width > 0 && height > 0) || double(width) * double(height) > maximumRenderingPixels)
+        return;
+
+    // The layer's own view is never laid out for a rendering: a copy is.
+    const ZVTT_TextView::Pointer copy = view.copy();
+    auto image = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image->isNull())
+        return;
+    image->setDotsPerMeterX(2835);
+    image->setDotsPerMeterY(2835);
+    image->fill(Qt::transparent);
+    {
+        QPainter painter(image.get());
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const platform::Point offset = layer->TT_getDrawOffsetPoint();
+        painter.translate(offset.x, offset.y);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        copy->textStorage()->documentLayout()->draw(&painter, context);
+    }
+
+    const ZVTT_TextView::Range range = view.selectedRange();
+    if (layer->TT_isEditing() && range.length > 0) {
+        std::vector<platform::Rect> rects;
+        for (const platform::Rect& rect : copy->rectsForCharacterRange(range))
+            rects.push_back(TT_flipRect(rect, *layer));
+        m_selectionRects = stringsOfRects(rects);
+    } else {
+        m_selectionRects.reset();
+    }
+
+    // Premultiplied ARGB words are blue, green, red, alpha bytes here.
+    const QImage& pixels = *image;
+    layer->TT_setCIImageRepresentation(ci::Image::imageWithBitmap(
+        pixels.constBits(), pixels.bytesPerLine(), width, height, ci::PixelFormat::BGRA8, image));
+    layer->setDirty(true);
+    if (needReloadImage)
+        imageChanged();
+}
+
+void ZVTextTool::imageChanged() const
+{
+    if (!toolsController())
+        return;
+    if (IMMagickWand* model = magickWand())
+        redrawViewInBaseRect({{0, 0}, model->imageSize()});
+}
+
+platform::Rect ZVTextTool::TT_flipRect(const platform::Rect& rect, const IMTextLayer_Cadra& layer)
+{
+    const platform::Rect text = layer.TT_getLayerFrame(true, true);
+    return {text.origin.x + rect.origin.x, text.origin.y + text.size.height - (rect.origin.y + rect.size.height),
+            rect.size.width, rect.size.height};
+}
+
+void ZVTextTool::TT_zoomTextLayer(const IMBitmapLayer::Pointer& bitmapLayer, bool withRedraw)
+{
+    const auto layer = std::dynamic_pointer_cast<IMTextLayer_Cadra>(bitmapLayer);
+    if (!layer || !layer->TT_getTextView())
+        return;
+    ZVTT_TextView& view = *layer->TT_getTextView();
+    const ZVView* canvas = toolsController() ? currentMainView() : nullptr;
+    const double zoom = canvas ? canvas->zoom() : 1.0;
+    const IMMagickWand* model = IMMagickWand::imageModelOwningLayer(*layer);
+    const double viewHeight = (model ? model->imageSize().height : 0) * zoom;
+    const platform::Point origin = layer->TT_getLayerOrigin();
+    const platform::Size size = layer->TT_getLayerSize();
+    const platform::Point offset = layer->TT_getDrawOffsetPoint();
+    const double x = std::floor(float((origin.x + offset.x) * zoom));
+    const double top = std::floor(float((origin.y + offset.y) * zoom));
+    const double width = std::ceil(float((size.width - 2 * offset.x) * zoom));
+    const double height = std::ceil(float((size.height - 2 * offset.y) * zoom));
+    const platform::Size unzoomed{size.width - 2 * offset.x, size.height - 2 * offset.y};
+    view.TT_setRealFrame({x, viewHeight - (top + height), width, height});
+    view.setBoundsSize(unzoomed);
+    if (layer->TT_hasBox())
+        view.setContainerSize(unzoomed);
+    view.TT_setZoomValue(float(zoom));
+    view.update();
+    if (withRedraw)
+        TT_redrawTextLayer(layer);
+}
+
+// Measuring.
+
+platform::Rect ZVTextTool::TT_realUsedRectInTextView(const ZVTT_TextView* view, float* centerPointer,
+                                                     const IMTextLayer_Cadra*) const
+{
+    if (!view || !view->textStorage())
+        return platform::zeroRect;
+    const QTextDocument& own = *view->textStorage();
+    if (own.isEmpty()) {
+        if (centerPointer)
+            *centerPointer = 0;
+        return {0, 0, 5, 50};
+    }
+    // Every line at its natural width, whatever its alignment.
+    ZVTT_TextStorage measured;
+    measured.setContentsOf(own);
+    QTextCursor cursor(&measured);
+    for (QTextBlock block = measured.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    ZVTT_TextSystem::installLayout(measured, std::make_shared<ZVTT_TypeSetter>(), 16000);
+    const double usedHeight = measured.documentLayout()->documentSize().height();
+
+    float left = 0;
+    float right = 0;
+    QTextBlock ownBlock = own.begin();
+    for (QTextBlock block = measured.begin(); block.isValid() && ownBlock.isValid();
+         block = block.next(), ownBlock = ownBlock.next()) {
+        double natural = 0;
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            natural = std::max(natural, layout->lineAt(i).naturalTextWidth());
+        const float width = float(natural + 2 * measuringLinePadding);
+        switch (ZVTT_TextSystem::alignmentOfBlock(ownBlock)) {
+        case ZVTT_TypeSetter::centered:
+            left = std::max(left, width / 2);
+            right = std::max(right, width / 2);
+            break;
+        case ZVTT_TypeSetter::right:
+            left = std::max(left, width);
+            break;
+        default:
+            right = std::max(right, width);
+            break;
+        }
+    }
+    if (centerPointer)
+        *centerPointer = left;
+    return {0, 0, double(left + right), usedHeight};
+}
+
+void ZVTextTool::TT_findFirst(int* first, int* last, const QString& string)
+{
+    int lowest = -1;
+    int highest = -1;
+    for (int i = 0; i < string.size(); ++i) {
+        const QChar c = string.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (lowest < 0)
+            lowest = i;
+        highest = i;
+    }
+    if (first)
+        *first = lowest;
+    if (last)
+        *last = highest;
+}
+
+platform::Rect ZVTextTool::TT_realRectForClickInTextLayer(const std::shared_ptr<IMTextLayer_Cadra>& layer) const
+{
+    if (!layer || layer->TT_isRasterized() || !layer->TT_getTextView())
+        return platform::zeroRect;
+    const ZVTT_TextView& view = *layer->TT_getTextView();
+    int first = -1;
+    int last = -1;
+    TT_findFirst(&first, &last, view.string());
+    if (first < 0)
+        return platform::zeroRect;
+    const platform::Rect glyphs = view.boundingRectForCharacterRange({first, last + 1 - first});
+    const platform::Point origin = layer->TT_getLayerFrame(false).origin;
+    const platform::Point offset = layer->TT_getDrawOffsetPoint();
+    return {std::floor(float(offset.x + origin.x + glyphs.origin.x)),
+            std::floor(float(offset.y + origin.y + glyphs.origin.y)), std::ceil(float(glyphs.size.width)),
+            std::ceil(float(glyphs.size.height))};
+}
