@@ -179,14 +179,21 @@ void ZVSwatchesView::sizePanelToFit(bool animate)
     auto* panel = qobject_cast<UmbraPanel*>(window());
     if (!panel || delta == 0)
         return;
-    // The window grows or shrinks at its bottom edge; its top stays put.
+    // The window grows or shrinks at its bottom edge; its top stays put. A
+    // resize still moving goes on from where it was heading, so two quick
+    // changes of the list leave the window fitting the grid.
     platform::Rect frame = panel->frame();
+    if (m_resizeAnimation) {
+        frame = platform::Rect::fromQRectF(QRectF(m_resizeAnimation->endValue().toRect()));
+        m_resizeAnimation->stop();
+    }
     frame.size.height += delta;
     if (!animate) {
         panel->setFrame(frame, false);
         return;
     }
     auto* animation = new QVariantAnimation(panel);
+    m_resizeAnimation = animation;
     animation->setDuration(150);
     animation->setStartValue(panel->geometry());
     animation->setEndValue(frame.toQRectF().toRect());

@@ -14,12 +14,14 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <vector>
 
 class QMenu;
+class QVariantAnimation;
 
 class ZVSwatchesView : public QWidget {
     Q_OBJECT
@@ -83,4 +85,5 @@ private:
     int m_lastRightSwatchIndex = 0;
     bool m_mouseDown = false;
     QMenu* m_menu = nullptr;
+    QPointer<QVariantAnimation> m_resizeAnimation;
 };

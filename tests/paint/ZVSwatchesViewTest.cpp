@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 using namespace painttest;
 using C = ZVColorsController;
@@ -303,6 +304,19 @@ TEST_F(SwatchesViewTest, theWindowKeepsItsTopEdgeWhenItResizes)
     EXPECT_TRUE(zvtest::waitFor([&] { return panel->geometry().height() == before.height() + 12; }));
     EXPECT_EQ(panel->geometry().top(), before.top());
     EXPECT_EQ(panel->geometry().left(), before.left());
+
+    // A second change while the first resize still moves: the window ends
+    // fitting the grid, not the sum of both from where the first had got to.
+    view.repaint();
+    view.contextClick(QPointF(6, 12 * 8 + 6)); // the 125th, alone in row 8
+    ASSERT_EQ(view.lastRightSwatchIndex(), 124);
+    view.removeLastRightSwatch();
+    colors().addCurrentColorToSwatches();
+    EXPECT_EQ(view.height(), 108);
+    // A resize that ends deletes itself.
+    EXPECT_TRUE(zvtest::waitFor([&] { return panel->findChildren<QVariantAnimation*>().isEmpty(); }));
+    EXPECT_EQ(panel->geometry().height(), before.height() + 12);
+    EXPECT_EQ(panel->geometry().top(), before.top());
 }
 
 // Every cell as computed by hand: frame lines at 12 c (column 0 at −1) and
