@@ -8,6 +8,9 @@
 
 #include <QUuid>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr std::size_t kBufferAlignment = 64;
+// From this length on, zero-filled blocks come from fresh pages; below it a
+// clearing pass costs less than the mapping.
+constexpr std::size_t kMappedLengthThreshold = std::size_t(1) << 18;
 constexpr double kLargestSide = double(std::numeric_limits<std::uint32_t>::max());
 
 QString newUniqueID()
@@ -95,7 +101,11 @@ PixelArea pixelArea(const platform::Rect& area)
 
 _ZVImageBufferDataHolder::~_ZVImageBufferDataHolder()
 {
-    if (m_shouldFree && m_bytes != nullptr)
+    if (m_bytes == nullptr)
+        return;
+    if (m_mappedLength != 0)
+        munmap(m_bytes, m_mappedLength);
+    else if (m_shouldFree)
         std::free(m_bytes);
 }
 
@@ -112,6 +122,16 @@ std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderW
         return std::make_shared<_ZVImageBufferDataHolder>(nullptr, 0, false);
     if (length > std::numeric_limits<std::size_t>::max() - kBufferAlignment)
         return nullptr;
+    if (mustBeEmpty && length >= kMappedLengthThreshold) {
+        const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+        if (length > std::numeric_limits<std::size_t>::max() - page)
+            return nullptr;
+        const std::size_t mapped = (length + page - 1) / page * page;
+        void* bytes = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes == MAP_FAILED)
+            return nullptr;
+        return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true, mapped);
+    }
     const std::size_t allocated = (length + kBufferAlignment - 1) & ~(kBufferAlignment - 1);
     void* bytes = std::aligned_alloc(kBufferAlignment, allocated);
     if (bytes == nullptr)

@@ -30,11 +30,12 @@ namespace platform {
 class OperationQueue;
 }
 
-// Holds the bytes of a buffer, and frees them with std::free when asked to.
+// Holds the bytes of a buffer, and frees them with std::free when asked to;
+// bytes from an anonymous mapping are unmapped instead.
 class _ZVImageBufferDataHolder {
 public:
-    _ZVImageBufferDataHolder(void* bytes, std::size_t length, bool freeWhenDone)
-        : m_bytes(bytes), m_length(length), m_shouldFree(freeWhenDone) {}
+    _ZVImageBufferDataHolder(void* bytes, std::size_t length, bool freeWhenDone, std::size_t mappedLength = 0)
+        : m_bytes(bytes), m_length(length), m_shouldFree(freeWhenDone), m_mappedLength(mappedLength) {}
     ~_ZVImageBufferDataHolder();
     _ZVImageBufferDataHolder(const _ZVImageBufferDataHolder&) = delete;
     _ZVImageBufferDataHolder& operator=(const _ZVImageBufferDataHolder&) = delete;
@@ -46,10 +47,14 @@ private:
     void* m_bytes;
     std::size_t m_length;
     bool m_shouldFree;
+    // Non-zero for bytes from an anonymous mapping of that many bytes.
+    std::size_t m_mappedLength;
 };
 
 // The process-wide allocator of buffer memory. Every block is 64-byte aligned;
-// blocks are not reused.
+// blocks are not reused. Large zero-filled blocks are fresh pages of an
+// anonymous mapping, so they cost nothing until written and memory grows only
+// where they are.
 class _ZVSharedImageBufferCache {
 public:
     static _ZVSharedImageBufferCache* sharedInstance();
