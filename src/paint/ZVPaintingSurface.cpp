@@ -5,6 +5,7 @@
 #include "paint/ZVPaintingSurface.h"
 
 #include "imagelib/Rotate.h"
+#include "paint/ZVSoftRoundDab.h"
 #include "imagelib/ZVILResize.h"
 #include "platform/Log.h"
 
@@ -16,28 +17,6 @@
 
 namespace {
 
-// The soft dab's fall-off: 255 − table[m] is the coverage at fall-off step m.
-constexpr std::uint8_t hardnessFallOff[256] = {
-    0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6,
-    7, 8, 9, 10, 11, 12, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23,
-    25, 26, 27, 29, 30, 32, 33, 35, 37, 39, 41, 42, 44, 46, 48, 50,
-    51, 53, 55, 58, 60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82,
-    85, 87, 89, 91, 93, 95, 97, 100, 102, 104, 106, 108, 110, 112, 115, 117,
-    119, 121, 123, 125, 127, 130, 132, 134, 136, 138, 140, 142, 144, 146, 148, 150,
-    152, 154, 156, 158, 160, 161, 163, 165, 167, 169, 171, 172, 174, 176, 178, 179,
-    181, 182, 184, 185, 187, 189, 190, 192, 193, 195, 196, 198, 199, 200, 202, 203,
-    204, 205, 207, 208, 209, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221,
-    222, 223, 224, 225, 225, 226, 227, 228, 229, 230, 230, 231, 232, 233, 234, 234,
-    235, 235, 236, 236, 237, 237, 238, 238, 239, 239, 240, 240, 240, 241, 241, 242,
-    242, 243, 243, 244, 244, 245, 245, 246, 246, 246, 246, 247, 247, 247, 247, 248,
-    248, 248, 248, 249, 249, 249, 249, 249, 249, 250, 250, 250, 250, 250, 250, 251,
-    251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 252, 252, 252, 252, 252,
-    252, 253, 253, 253, 253, 253, 253, 254, 254, 254, 254, 254, 254, 254, 254, 254,
-    254, 254, 254, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-};
-
-// Fall-off steps from here out are the rim band that is left unpainted.
-constexpr int outermostFallOffStep = 243;
 // A soft dab this wide or wider spreads its rows over the cores.
 constexpr float parallelDabRadius = 250;
 constexpr int tipInterpolationMode = 1;
@@ -328,56 +307,20 @@ bool ZVPaintingSurface::drawSoftRoundDab(double x, double y, float radius, float
     addRectToStrokeRect({double(columns.first), double(rows.first), double(columns.last - columns.first + 1),
                          double(rows.last - rows.first + 1)});
 
-    const auto divisor = std::int64_t((1 - fallOffHardness) * R * 256);
-    const bool fallsOff = fallOffHardness < 1 && divisor > 0;
-    const float rSquared = R * R;
-    const std::uint8_t redByte = std::uint8_t(std::lround(red * 255));
-    const std::uint8_t greenByte = std::uint8_t(std::lround(green * 255));
-    const std::uint8_t blueByte = std::uint8_t(std::lround(blue * 255));
-    const bool preview = m_isPreview;
-    auto* pixels = static_cast<std::uint8_t*>(m_pixels->bytes());
-    const std::size_t rowBytes = m_pixels->rowBytes();
-    const float centreX = float(x);
-    const float centreY = float(y);
-
+    softrounddab::Dab dab;
+    dab.centreX = float(x);
+    dab.centreY = float(y);
+    dab.radius = R;
+    dab.opacity = A;
+    dab.divisor = std::int64_t((1 - fallOffHardness) * R * 256);
+    dab.fallsOff = fallOffHardness < 1 && dab.divisor > 0;
+    dab.red = std::uint8_t(std::lround(red * 255));
+    dab.green = std::uint8_t(std::lround(green * 255));
+    dab.blue = std::uint8_t(std::lround(blue * 255));
+    dab.preview = m_isPreview;
+    const imagelib::BufferDescription pixels = m_pixels->bufferDescription();
     const auto paintRows = [&](std::int64_t firstRow, std::int64_t lastRow) {
-        for (std::int64_t j = firstRow; j <= lastRow; ++j) {
-            std::uint8_t* row = pixels + std::size_t(j) * rowBytes;
-            const float dy = float(j) - centreY;
-            for (std::int64_t i = columns.first; i <= columns.last; ++i) {
-                const float dx = float(i) - centreX;
-                if (!(dx * dx / rSquared + dy * dy / rSquared <= 1))
-                    continue;
-                float a = A;
-                if (fallsOff) {
-                    const float distance = std::sqrt(dx * dx + dy * dy);
-                    const auto q = std::max<std::int64_t>(0, std::int64_t((R - distance) * 65536)) / divisor;
-                    const int m = q > 255 ? 0 : 255 - int(q);
-                    if (m >= outermostFallOffStep)
-                        continue;
-                    a = float(255 - hardnessFallOff[m]) / 255 * A;
-                }
-                a = std::min(a, 1.0f);
-                const int ai = int(std::lround(a * 255));
-                if (ai == 0)
-                    continue;
-                std::uint8_t* pixel = row + i * 4;
-                if (preview) {
-                    const double da = a;
-                    const double keep = 1 - da;
-                    pixel[0] = std::uint8_t(redByte * da + pixel[0] * keep);
-                    pixel[1] = std::uint8_t(greenByte * da + pixel[1] * keep);
-                    pixel[2] = std::uint8_t(blueByte * da + pixel[2] * keep);
-                    pixel[3] = std::uint8_t(255 * da + pixel[3] * keep);
-                } else {
-                    const float keep = 1 - a;
-                    pixel[0] = std::uint8_t(float(blueByte) * a + float(pixel[0]) * keep);
-                    pixel[1] = std::uint8_t(float(greenByte) * a + float(pixel[1]) * keep);
-                    pixel[2] = std::uint8_t(float(redByte) * a + float(pixel[2]) * keep);
-                    pixel[3] = std::uint8_t(ai + pixel[3] * (255 - ai) / 255);
-                }
-            }
-        }
+        softrounddab::paintRows(dab, pixels, columns.first, columns.last, firstRow, lastRow);
     };
 
     const int processors = tbb::this_task_arena::max_concurrency();

@@ -1,0 +1,231 @@
+#include "paint/ZVSoftRoundDab.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace softrounddab {
+
+namespace {
+
+// The soft dab's fall-off: 255 − table[m] is the coverage at fall-off step m.
+constexpr std::uint8_t hardnessFallOff[256] = {
+    0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6,
+    7, 8, 9, 10, 11, 12, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23,
+    25, 26, 27, 29, 30, 32, 33, 35, 37, 39, 41, 42, 44, 46, 48, 50,
+    51, 53, 55, 58, 60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82,
+    85, 87, 89, 91, 93, 95, 97, 100, 102, 104, 106, 108, 110, 112, 115, 117,
+    119, 121, 123, 125, 127, 130, 132, 134, 136, 138, 140, 142, 144, 146, 148, 150,
+    152, 154, 156, 158, 160, 161, 163, 165, 167, 169, 171, 172, 174, 176, 178, 179,
+    181, 182, 184, 185, 187, 189, 190, 192, 193, 195, 196, 198, 199, 200, 202, 203,
+    204, 205, 207, 208, 209, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221,
+    222, 223, 224, 225, 225, 226, 227, 228, 229, 230, 230, 231, 232, 233, 234, 234,
+    235, 235, 236, 236, 237, 237, 238, 238, 239, 239, 240, 240, 240, 241, 241, 242,
+    242, 243, 243, 244, 244, 245, 245, 246, 246, 246, 246, 247, 247, 247, 247, 248,
+    248, 248, 248, 249, 249, 249, 249, 249, 249, 250, 250, 250, 250, 250, 250, 251,
+    251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 251, 252, 252, 252, 252, 252,
+    252, 253, 253, 253, 253, 253, 253, 254, 254, 254, 254, 254, 254, 254, 254, 254,
+    254, 254, 254, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+};
+
+// Fall-off steps from here out are the rim band that is left unpainted.
+constexpr int outermostFallOffStep = 243;
+// Laying the core through tables pays from about this core radius on.
+constexpr float tableCoreRadius = 12;
+
+// Halves away from zero, for the non-negative values a dab has.
+int roundedByte(float value)
+{
+    return int(std::floor(double(value) + 0.5));
+}
+
+// The fall-off step's opacity at that distance from the centre; false for
+// the outermost band, which is left.
+bool rimOpacity(const Dab& dab, float distance, float& opacity)
+{
+    const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance) * 65536));
+    const std::int64_t q = reach / dab.divisor;
+    const int m = q > 255 ? 0 : 255 - int(q);
+    if (m >= outermostFallOffStep)
+        return false;
+    opacity = float(255 - hardnessFallOff[m]) / 255 * dab.opacity;
+    return true;
+}
+
+void lay(std::uint8_t* pixel, const Dab& dab, float a)
+{
+    a = std::min(a, 1.0f);
+    const int ai = roundedByte(a * 255);
+    if (ai == 0)
+        return;
+    if (dab.preview) {
+        const double da = a;
+        const double keep = 1 - da;
+        pixel[0] = std::uint8_t(dab.red * da + pixel[0] * keep);
+        pixel[1] = std::uint8_t(dab.green * da + pixel[1] * keep);
+        pixel[2] = std::uint8_t(dab.blue * da + pixel[2] * keep);
+        pixel[3] = std::uint8_t(255 * da + pixel[3] * keep);
+    } else {
+        const float keep = 1 - a;
+        pixel[0] = std::uint8_t(float(dab.blue) * a + float(pixel[0]) * keep);
+        pixel[1] = std::uint8_t(float(dab.green) * a + float(pixel[1]) * keep);
+        pixel[2] = std::uint8_t(float(dab.red) * a + float(pixel[2]) * keep);
+        pixel[3] = std::uint8_t(ai + pixel[3] * (255 - ai) / 255);
+    }
+}
+
+// Each byte of a pixel laid over at one opacity, by its old value.
+struct LayingTables {
+    std::uint8_t byte[4][256];
+
+    LayingTables(const Dab& dab, float a)
+    {
+        for (int value = 0; value < 256; ++value) {
+            std::uint8_t pixel[4] = {std::uint8_t(value), std::uint8_t(value), std::uint8_t(value),
+                                     std::uint8_t(value)};
+            lay(pixel, dab, a);
+            for (int channel = 0; channel < 4; ++channel)
+                byte[channel][value] = pixel[channel];
+        }
+    }
+};
+
+// The first index in [first, last] where a predicate that turns from false to
+// true holds; last when only last does.
+template <typename Predicate>
+std::int64_t firstWhere(std::int64_t first, std::int64_t last, const Predicate& holds)
+{
+    while (first < last) {
+        const std::int64_t middle = first + (last - first) / 2;
+        if (holds(middle))
+            last = middle;
+        else
+            first = middle + 1;
+    }
+    return first;
+}
+
+// The last index in [first, last] where a predicate that turns from true to
+// false holds; first when only first does.
+template <typename Predicate>
+std::int64_t lastWhere(std::int64_t first, std::int64_t last, const Predicate& holds)
+{
+    while (first < last) {
+        const std::int64_t middle = last - (last - first) / 2;
+        if (holds(middle))
+            first = middle;
+        else
+            last = middle - 1;
+    }
+    return first;
+}
+
+} // namespace
+
+void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
+               std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
+{
+    const float rSquared = dab.radius * dab.radius;
+    const float coreOpacity = std::min(dab.opacity, 1.0f);
+    // Core pixels hold at least 256 × divisor in 65536ths of a pixel inside
+    // the rim: fall-off step 0, the full opacity.
+    const std::int64_t coreReach = 256 * dab.divisor;
+    const float coreRadius = dab.fallsOff ? dab.radius - float(coreReach) / 65536 : dab.radius;
+    const bool usesTables = coreRadius >= tableCoreRadius && lastRow - firstRow >= 8;
+    std::optional<LayingTables> tables;
+    if (usesTables)
+        tables.emplace(dab, coreOpacity);
+
+    // The column nearest the centre, where a row's span and core lie if
+    // anywhere: the tests below only grow with the distance from it.
+    const auto nearest = [&] {
+        const double below = std::floor(double(dab.centreX));
+        std::int64_t column = std::int64_t(std::clamp(below, double(firstColumn), double(lastColumn)));
+        if (column < lastColumn && column == std::int64_t(below)) {
+            const float here = float(column) - dab.centreX;
+            const float next = float(column + 1) - dab.centreX;
+            if (next * next < here * here)
+                ++column;
+        }
+        return column;
+    }();
+
+    for (std::int64_t j = firstRow; j <= lastRow; ++j) {
+        std::uint8_t* row = pixels.row(std::size_t(j));
+        const float dy = float(j) - dab.centreY;
+        const float rowTerm = dy * dy / rSquared;
+        const auto inside = [&](std::int64_t i) {
+            const float dx = float(i) - dab.centreX;
+            return dx * dx / rSquared + rowTerm <= 1;
+        };
+        const auto distance = [&](std::int64_t i) {
+            const float dx = float(i) - dab.centreX;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        const auto isCore = [&](std::int64_t i) {
+            return std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536)) >= coreReach;
+        };
+        if (!inside(nearest))
+            continue;
+        const std::int64_t left = firstWhere(firstColumn, nearest, inside);
+        const std::int64_t right = lastWhere(nearest, lastColumn, inside);
+        std::int64_t coreLeft = left;
+        std::int64_t coreRight = right;
+        if (dab.fallsOff) {
+            if (isCore(nearest)) {
+                coreLeft = firstWhere(left, nearest, isCore);
+                coreRight = lastWhere(nearest, right, isCore);
+            } else {
+                coreLeft = nearest + 1;
+                coreRight = nearest;
+            }
+        }
+
+        const auto rim = [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t i = from; i <= to; ++i) {
+                float a;
+                if (rimOpacity(dab, distance(i), a))
+                    lay(row + i * 4, dab, a);
+            }
+        };
+        rim(left, std::min(right, coreLeft - 1));
+        if (tables) {
+            for (std::int64_t i = coreLeft; i <= coreRight; ++i) {
+                std::uint8_t* pixel = row + i * 4;
+                pixel[0] = tables->byte[0][pixel[0]];
+                pixel[1] = tables->byte[1][pixel[1]];
+                pixel[2] = tables->byte[2][pixel[2]];
+                pixel[3] = tables->byte[3][pixel[3]];
+            }
+        } else {
+            for (std::int64_t i = coreLeft; i <= coreRight; ++i)
+                lay(row + i * 4, dab, coreOpacity);
+        }
+        rim(std::max(left, coreRight + 1), right);
+    }
+}
+
+namespace plain {
+
+void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
+               std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
+{
+    const float rSquared = dab.radius * dab.radius;
+    for (std::int64_t j = firstRow; j <= lastRow; ++j) {
+        std::uint8_t* row = pixels.row(std::size_t(j));
+        const float dy = float(j) - dab.centreY;
+        for (std::int64_t i = firstColumn; i <= lastColumn; ++i) {
+            const float dx = float(i) - dab.centreX;
+            if (!(dx * dx / rSquared + dy * dy / rSquared <= 1))
+                continue;
+            float a = dab.opacity;
+            if (dab.fallsOff && !rimOpacity(dab, std::sqrt(dx * dx + dy * dy), a))
+                continue;
+            lay(row + i * 4, dab, a);
+        }
+    }
+}
+
+} // namespace plain
+
+} // namespace softrounddab
