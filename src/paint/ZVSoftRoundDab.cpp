@@ -36,7 +36,8 @@ constexpr float tableCoreRadius = 12;
 // Halves away from zero, for the non-negative values a dab has.
 int roundedByte(float value)
 {
-    return int(std::floor(double(value) + 0.5));
+    // Exact in double, and truncation is the floor for these values.
+    return int(double(value) + 0.5);
 }
 
 // The fall-off step's opacity at that distance from the centre; false for
@@ -91,34 +92,68 @@ struct LayingTables {
 };
 
 // The first index in [first, last] where a predicate that turns from false to
-// true holds; last when only last does.
+// true holds (it holds at last), starting from a guess.
 template <typename Predicate>
-std::int64_t firstWhere(std::int64_t first, std::int64_t last, const Predicate& holds)
+std::int64_t firstWhere(std::int64_t first, std::int64_t last, double guess, const Predicate& holds)
 {
-    while (first < last) {
-        const std::int64_t middle = first + (last - first) / 2;
-        if (holds(middle))
-            last = middle;
-        else
-            first = middle + 1;
+    std::int64_t i = std::int64_t(std::clamp(guess, double(first), double(last)));
+    if (holds(i)) {
+        while (i > first && holds(i - 1))
+            --i;
+    } else {
+        while (!holds(i))
+            ++i;
     }
-    return first;
+    return i;
 }
 
 // The last index in [first, last] where a predicate that turns from true to
-// false holds; first when only first does.
+// false holds (it holds at first), starting from a guess.
 template <typename Predicate>
-std::int64_t lastWhere(std::int64_t first, std::int64_t last, const Predicate& holds)
+std::int64_t lastWhere(std::int64_t first, std::int64_t last, double guess, const Predicate& holds)
 {
-    while (first < last) {
-        const std::int64_t middle = last - (last - first) / 2;
-        if (holds(middle))
-            first = middle;
-        else
-            last = middle - 1;
+    std::int64_t i = std::int64_t(std::clamp(guess, double(first), double(last)));
+    if (holds(i)) {
+        while (i < last && holds(i + 1))
+            ++i;
+    } else {
+        while (!holds(i))
+            --i;
     }
-    return first;
+    return i;
 }
+
+// The rim's opacities by fall-off step, worked out when first met.
+class RimOpacities {
+public:
+    explicit RimOpacities(const Dab& dab) : m_dab(dab), m_inverseDivisor(1.0 / double(dab.divisor)) {}
+
+    // Below 256 × divisor: q = reach / divisor by a reciprocal, corrected
+    // to the exact quotient. False for the outermost band, which is left.
+    bool opacityAt(std::int64_t reach, float& opacity)
+    {
+        std::int64_t q = std::int64_t(double(reach) * m_inverseDivisor);
+        if ((q + 1) * m_dab.divisor <= reach)
+            ++q;
+        else if (q * m_dab.divisor > reach)
+            --q;
+        const int m = q > 255 ? 0 : 255 - int(q);
+        if (m >= outermostFallOffStep)
+            return false;
+        if (!m_known[m]) {
+            m_opacity[m] = float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity;
+            m_known[m] = true;
+        }
+        opacity = m_opacity[m];
+        return true;
+    }
+
+private:
+    const Dab& m_dab;
+    double m_inverseDivisor;
+    bool m_known[256] = {};
+    float m_opacity[256];
+};
 
 } // namespace
 
@@ -135,6 +170,9 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
     std::optional<LayingTables> tables;
     if (usesTables)
         tables.emplace(dab, coreOpacity);
+
+    RimOpacities rimOpacities(dab);
+    const float coreSquared = coreRadius * coreRadius;
 
     // The column nearest the centre, where a row's span and core lie if
     // anywhere: the tests below only grow with the distance from it.
@@ -167,14 +205,17 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         };
         if (!inside(nearest))
             continue;
-        const std::int64_t left = firstWhere(firstColumn, nearest, inside);
-        const std::int64_t right = lastWhere(nearest, lastColumn, inside);
+        // Guesses from the circles; the tests themselves settle the edges.
+        const double halfSpan = std::sqrt(std::max(0.0, double(rSquared) - double(dy) * dy));
+        const std::int64_t left = firstWhere(firstColumn, nearest, std::ceil(dab.centreX - halfSpan), inside);
+        const std::int64_t right = lastWhere(nearest, lastColumn, std::floor(dab.centreX + halfSpan), inside);
         std::int64_t coreLeft = left;
         std::int64_t coreRight = right;
         if (dab.fallsOff) {
             if (isCore(nearest)) {
-                coreLeft = firstWhere(left, nearest, isCore);
-                coreRight = lastWhere(nearest, right, isCore);
+                const double halfCore = std::sqrt(std::max(0.0, double(coreSquared) - double(dy) * dy));
+                coreLeft = firstWhere(left, nearest, std::ceil(dab.centreX - halfCore), isCore);
+                coreRight = lastWhere(nearest, right, std::floor(dab.centreX + halfCore), isCore);
             } else {
                 coreLeft = nearest + 1;
                 coreRight = nearest;
@@ -183,8 +224,9 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
 
         const auto rim = [&](std::int64_t from, std::int64_t to) {
             for (std::int64_t i = from; i <= to; ++i) {
+                const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536));
                 float a;
-                if (rimOpacity(dab, distance(i), a))
+                if (rimOpacities.opacityAt(reach, a))
                     lay(row + i * 4, dab, a);
             }
         };
