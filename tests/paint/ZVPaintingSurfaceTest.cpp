@@ -279,6 +279,15 @@ TEST(ZVPaintingSurface, DirtyRectanglesOfEachKindOfDabAndDabsOutside)
                 EXPECT_TRUE(platform::isEmptyRect(outside.lastStrokeRect()));
         }
     }
+
+    // A surface without pixels (no size, or more than memory holds) paints nothing.
+    for (const platform::Size size : {platform::Size{0, 0}, platform::Size{1e12, 1e12}}) {
+        ZVPaintingSurface empty(size);
+        EXPECT_EQ(empty.pixelsHolder()->bytes(), nullptr);
+        EXPECT_FALSE(empty.drawAtPoint(5, 5, 10, 1, 1, 1, 1, 1, 1));
+        empty.clear();
+        EXPECT_TRUE(empty.didDraw());
+    }
 }
 
 TEST(ZVPaintingSurface, LargeDabsOnSeveralCoresEqualOneThread)
