@@ -207,11 +207,15 @@ int main(int argc, char** argv)
                             radius, hardness / 100.0, threadsFor(radius), kDabs / ours * 1e3, kDabs / peer * 1e3,
                             ours / peer);
         }
-        const double ours = reporter.medianOf("BM_Ours/" + std::to_string(radius) + "/100/");
         const double copy = reporter.medianOf("BM_MemcpyOfDabBoxes/" + std::to_string(radius) + "/");
-        if (ours > 0 && copy > 0)
-            std::printf("  radius %3d: ours (hardness 1) at %.3f of the memcpy of the dab boxes' bytes\n", radius,
-                        copy / ours);
+        const double box = std::pow(2.0 * (radius * 1.5 + 1) + 1, 2) * kDabs / 1e6;
+        for (int hardness : {65, 100}) {
+            const double ours =
+                reporter.medianOf("BM_Ours/" + std::to_string(radius) + "/" + std::to_string(hardness) + "/");
+            if (ours > 0 && copy > 0)
+                std::printf("  radius %3d hardness %.2f: ours %.0f Mpx/s, memcpy of the dab boxes %.0f Mpx/s\n",
+                            radius, hardness / 100.0, box / ours * 1e3, box / copy * 1e3);
+        }
     }
     const double tip = reporter.medianOf("BM_OursBitmapTip");
     if (tip > 0)

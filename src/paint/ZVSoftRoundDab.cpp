@@ -53,10 +53,23 @@ bool rimOpacity(const Dab& dab, float distance, float& opacity)
     return true;
 }
 
-void lay(std::uint8_t* pixel, const Dab& dab, float a)
+// An opacity as the pixels take it: at most 1, and in 255ths.
+struct Opacity {
+    float a;
+    int ai;
+};
+
+Opacity opacityOf(float a)
 {
     a = std::min(a, 1.0f);
-    const int ai = roundedByte(a * 255);
+    return {a, roundedByte(a * 255)};
+}
+
+// Inlined: a call per pixel costs as much as the arithmetic.
+[[gnu::always_inline]] inline void lay(std::uint8_t* pixel, const Dab& dab, Opacity opacity)
+{
+    const float a = opacity.a;
+    const int ai = opacity.ai;
     if (ai == 0)
         return;
     if (dab.preview) {
@@ -84,7 +97,7 @@ struct LayingTables {
         for (int value = 0; value < 256; ++value) {
             std::uint8_t pixel[4] = {std::uint8_t(value), std::uint8_t(value), std::uint8_t(value),
                                      std::uint8_t(value)};
-            lay(pixel, dab, a);
+            lay(pixel, dab, opacityOf(a));
             for (int channel = 0; channel < 4; ++channel)
                 byte[channel][value] = pixel[channel];
         }
@@ -130,7 +143,7 @@ public:
 
     // Below 256 × divisor: q = reach / divisor by a reciprocal, corrected
     // to the exact quotient. False for the outermost band, which is left.
-    bool opacityAt(std::int64_t reach, float& opacity)
+    bool opacityAt(std::int64_t reach, Opacity& opacity)
     {
         std::int64_t q = std::int64_t(double(reach) * m_inverseDivisor);
         if ((q + 1) * m_dab.divisor <= reach)
@@ -141,7 +154,7 @@ public:
         if (m >= outermostFallOffStep)
             return false;
         if (!m_known[m]) {
-            m_opacity[m] = float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity;
+            m_opacity[m] = opacityOf(float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity);
             m_known[m] = true;
         }
         opacity = m_opacity[m];
@@ -152,7 +165,7 @@ private:
     const Dab& m_dab;
     double m_inverseDivisor;
     bool m_known[256] = {};
-    float m_opacity[256];
+    Opacity m_opacity[256];
 };
 
 } // namespace
@@ -225,7 +238,7 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         const auto rim = [&](std::int64_t from, std::int64_t to) {
             for (std::int64_t i = from; i <= to; ++i) {
                 const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536));
-                float a;
+                Opacity a;
                 if (rimOpacities.opacityAt(reach, a))
                     lay(row + i * 4, dab, a);
             }
@@ -240,8 +253,9 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
                 pixel[3] = tables->byte[3][pixel[3]];
             }
         } else {
+            const Opacity core = opacityOf(coreOpacity);
             for (std::int64_t i = coreLeft; i <= coreRight; ++i)
-                lay(row + i * 4, dab, coreOpacity);
+                lay(row + i * 4, dab, core);
         }
         rim(std::max(left, coreRight + 1), right);
     }
@@ -263,7 +277,7 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
             float a = dab.opacity;
             if (dab.fallsOff && !rimOpacity(dab, std::sqrt(dx * dx + dy * dy), a))
                 continue;
-            lay(row + i * 4, dab, a);
+            lay(row + i * 4, dab, opacityOf(a));
         }
     }
 }
