@@ -99,14 +99,28 @@ PixelArea pixelArea(const platform::Rect& area)
 
 // Memory.
 
+std::shared_ptr<_ZVImageBufferDataHolder> _ZVImageBufferDataHolder::within(void* bytes, std::size_t length,
+                                                                            void* allocation)
+{
+    auto holder = std::make_shared<_ZVImageBufferDataHolder>(bytes, length, false);
+    holder->m_allocation = allocation;
+    return holder;
+}
+
+std::shared_ptr<_ZVImageBufferDataHolder> _ZVImageBufferDataHolder::mapped(void* bytes, std::size_t length,
+                                                                            std::size_t mappedLength)
+{
+    auto holder = std::make_shared<_ZVImageBufferDataHolder>(bytes, length, false);
+    holder->m_mappedLength = mappedLength;
+    return holder;
+}
+
 _ZVImageBufferDataHolder::~_ZVImageBufferDataHolder()
 {
-    if (m_bytes == nullptr)
-        return;
     if (m_mappedLength != 0)
         munmap(m_bytes, m_mappedLength);
-    else if (m_shouldFree)
-        std::free(m_bytes);
+    else
+        std::free(m_allocation);
 }
 
 _ZVSharedImageBufferCache* _ZVSharedImageBufferCache::sharedInstance()
@@ -130,14 +144,21 @@ std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderW
         void* bytes = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (bytes == MAP_FAILED)
             return nullptr;
-        return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true, mapped);
+        return _ZVImageBufferDataHolder::mapped(bytes, length, mapped);
+    }
+    if (mustBeEmpty) {
+        // calloc has no alignment of its own: room to move to the next 64 bytes.
+        void* allocation = std::calloc(length + kBufferAlignment - 1, 1);
+        if (allocation == nullptr)
+            return nullptr;
+        const auto address = reinterpret_cast<std::uintptr_t>(allocation);
+        void* bytes = reinterpret_cast<void*>((address + kBufferAlignment - 1) & ~std::uintptr_t(kBufferAlignment - 1));
+        return _ZVImageBufferDataHolder::within(bytes, length, allocation);
     }
     const std::size_t allocated = (length + kBufferAlignment - 1) & ~(kBufferAlignment - 1);
     void* bytes = std::aligned_alloc(kBufferAlignment, allocated);
     if (bytes == nullptr)
         return nullptr;
-    if (mustBeEmpty)
-        std::memset(bytes, 0, length);
     return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true);
 }
 
