@@ -136,10 +136,31 @@ std::int64_t lastWhere(std::int64_t first, std::int64_t last, double guess, cons
     return i;
 }
 
-// The rim's opacities by fall-off step, worked out when first met.
+// Each fall-off step's opacity at one dab opacity, worked out when first met.
+// Kept per thread from dab to dab: a stroke's dabs often share their opacity.
+struct StepOpacities {
+    float dabOpacity = -1;
+    bool known[256] = {};
+    Opacity opacity[256];
+
+    void useFor(float a)
+    {
+        if (a == dabOpacity)
+            return;
+        dabOpacity = a;
+        std::fill_n(known, 256, false);
+    }
+};
+
+thread_local StepOpacities stepOpacities;
+
+// The rim's opacities by fall-off step.
 class RimOpacities {
 public:
-    explicit RimOpacities(const Dab& dab) : m_dab(dab), m_inverseDivisor(1.0 / double(dab.divisor)) {}
+    explicit RimOpacities(const Dab& dab) : m_dab(dab), m_inverseDivisor(1.0 / double(dab.divisor))
+    {
+        m_steps.useFor(dab.opacity);
+    }
 
     // Below 256 × divisor: q = reach / divisor by a reciprocal, corrected
     // to the exact quotient. False for the outermost band, which is left.
@@ -153,19 +174,18 @@ public:
         const int m = q > 255 ? 0 : 255 - int(q);
         if (m >= outermostFallOffStep)
             return false;
-        if (!m_known[m]) {
-            m_opacity[m] = opacityOf(float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity);
-            m_known[m] = true;
+        if (!m_steps.known[m]) {
+            m_steps.opacity[m] = opacityOf(float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity);
+            m_steps.known[m] = true;
         }
-        opacity = m_opacity[m];
+        opacity = m_steps.opacity[m];
         return true;
     }
 
 private:
     const Dab& m_dab;
     double m_inverseDivisor;
-    bool m_known[256] = {};
-    Opacity m_opacity[256];
+    StepOpacities& m_steps = stepOpacities;
 };
 
 } // namespace
