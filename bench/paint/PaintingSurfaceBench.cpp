@@ -41,12 +41,28 @@ struct Dab {
     float x, y;
 };
 
-// Centres spaced evenly along a horizontal line that keeps the dab inside.
+// How far beyond the centre a soft dab's box reaches: its radius widened by
+// the rim (for radii above 2), plus one.
+int dabReach(int radius, float hardness)
+{
+    const float r = float(radius);
+    const float fallOffHardness = std::min((r - 2) / r, hardness);
+    return int(std::ceil(r * (1 + 0.5f * (1 - fallOffHardness)) + 1));
+}
+
+// The pixels of one dab's box, away from the surface's edges.
+double dabBoxPixels(int radius, float hardness)
+{
+    return std::pow(2.0 * dabReach(radius, hardness) + 1, 2);
+}
+
+// Centres spaced evenly along a horizontal line that keeps every dab's box
+// inside, whatever the hardness.
 std::vector<Dab> dabsAlongALine(int radius)
 {
     std::vector<Dab> dabs;
-    const float first = float(radius) + 2;
-    const float last = float(kWidth - radius) - 2;
+    const float first = float(dabReach(radius, 0)) + 1;
+    const float last = float(kWidth - dabReach(radius, 0)) - 1;
     for (int i = 0; i < kDabs; ++i)
         dabs.push_back({first + (last - first) * float(i) / float(kDabs - 1), kHeight / 2.0f + float(i % 7)});
     return dabs;
@@ -64,12 +80,11 @@ void paint(MyPaintSurface* surface, const std::vector<Dab>& dabs, float radius, 
     }
 }
 
-void setDabCounters(benchmark::State& state, int radius)
+void setDabCounters(benchmark::State& state, int radius, float hardness)
 {
     state.counters["dabs/s"] = benchmark::Counter(double(kDabs), benchmark::Counter::kIsIterationInvariantRate);
-    const double box = std::pow(2.0 * (radius * 1.5 + 1) + 1, 2);
-    state.counters["Mpx/s"] =
-        benchmark::Counter(double(kDabs) * box / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpx/s"] = benchmark::Counter(double(kDabs) * dabBoxPixels(radius, hardness) / 1e6,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Ours(benchmark::State& state)
@@ -81,7 +96,7 @@ void BM_Ours(benchmark::State& state)
     tbb::task_arena arena(threadsFor(radius));
     for (auto _ : state)
         arena.execute([&] { paint(surface.mypaintSurface(), dabs, float(radius), hardness); });
-    setDabCounters(state, radius);
+    setDabCounters(state, radius, hardness);
 }
 
 void BM_Libmypaint(benchmark::State& state)
@@ -95,7 +110,7 @@ void BM_Libmypaint(benchmark::State& state)
     for (auto _ : state)
         paint(surface, dabs, float(radius), hardness);
     mypaint_surface_unref(surface);
-    setDabCounters(state, radius);
+    setDabCounters(state, radius, hardness);
 }
 
 // The bytes of every dab's box (as our soft dab visits it) copied once, on
@@ -103,11 +118,12 @@ void BM_Libmypaint(benchmark::State& state)
 void BM_MemcpyOfDabBoxes(benchmark::State& state)
 {
     const int radius = int(state.range(0));
+    const float hardness = float(state.range(1)) / 100;
     const auto dabs = dabsAlongALine(radius);
     const std::size_t rowBytes = std::size_t(kWidth) * 4;
     std::vector<std::uint8_t> source(rowBytes * kHeight, 7);
     std::vector<std::uint8_t> destination(rowBytes * kHeight, 0);
-    const int reach = int(std::ceil(radius * 1.5 + 1));
+    const int reach = dabReach(radius, hardness);
     tbb::task_arena arena(threadsFor(radius));
     for (auto _ : state) {
         arena.execute([&] {
@@ -130,7 +146,7 @@ void BM_MemcpyOfDabBoxes(benchmark::State& state)
         });
         benchmark::DoNotOptimize(destination.data());
     }
-    setDabCounters(state, radius);
+    setDabCounters(state, radius, hardness);
 }
 
 // A 200 × 200 tip at R 50, turned to a new angle every dab.
@@ -168,19 +184,24 @@ void BM_MakeCanvasSizedSurface(benchmark::State& state)
     }
 }
 
-void dabArguments(benchmark::internal::Benchmark* b)
+// Each radius and hardness on both sides and the copy one after the other,
+// so a change in the machine's load falls on all three alike.
+void registerDabBenchmarks()
 {
-    for (int radius : {4, 40, 300})
-        for (int hardness : {65, 100})
-            b->Args({radius, hardness});
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+    for (int radius : {4, 40, 300}) {
+        for (int hardness : {65, 100}) {
+            for (const auto& [name, function] : {std::pair{"BM_Ours", &BM_Ours}, {"BM_Libmypaint", &BM_Libmypaint},
+                                                 {"BM_MemcpyOfDabBoxes", &BM_MemcpyOfDabBoxes}})
+                benchmark::RegisterBenchmark(name, function)
+                    ->Args({radius, hardness})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(5)
+                    ->ReportAggregatesOnly(true);
+        }
+    }
 }
 
-BENCHMARK(BM_Ours)->Apply(dabArguments);
-BENCHMARK(BM_Libmypaint)->Apply(dabArguments);
-BENCHMARK(BM_MemcpyOfDabBoxes)
-    ->Arg(4)->Arg(40)->Arg(300)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OursBitmapTip)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MakeCanvasSizedSurface)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -188,6 +209,7 @@ BENCHMARK(BM_MakeCanvasSizedSurface)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
+    registerDabBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -207,11 +229,11 @@ int main(int argc, char** argv)
                             radius, hardness / 100.0, threadsFor(radius), kDabs / ours * 1e3, kDabs / peer * 1e3,
                             ours / peer);
         }
-        const double copy = reporter.medianOf("BM_MemcpyOfDabBoxes/" + std::to_string(radius) + "/");
-        const double box = std::pow(2.0 * (radius * 1.5 + 1) + 1, 2) * kDabs / 1e6;
         for (int hardness : {65, 100}) {
-            const double ours =
-                reporter.medianOf("BM_Ours/" + std::to_string(radius) + "/" + std::to_string(hardness) + "/");
+            const std::string args = "/" + std::to_string(radius) + "/" + std::to_string(hardness) + "/";
+            const double ours = reporter.medianOf("BM_Ours" + args);
+            const double copy = reporter.medianOf("BM_MemcpyOfDabBoxes" + args);
+            const double box = dabBoxPixels(radius, float(hardness) / 100) * kDabs / 1e6;
             if (ours > 0 && copy > 0)
                 std::printf("  radius %3d hardness %.2f: ours %.0f Mpx/s, memcpy of the dab boxes %.0f Mpx/s\n",
                             radius, hardness / 100.0, box / ours * 1e3, box / copy * 1e3);

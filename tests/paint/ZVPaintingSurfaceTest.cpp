@@ -31,6 +31,11 @@ std::string orderName(const testing::TestParamInfo<Order>& info)
     return info.param.preview ? "Preview" : "Painting";
 }
 
+void PrintTo(const Order& order, std::ostream* out)
+{
+    *out << (order.preview ? "preview order" : "painting order");
+}
+
 const std::uint8_t* pixelAt(const ZVPaintingSurface& surface, int x, int y)
 {
     const auto& holder = surface.pixelsHolder();
@@ -275,8 +280,9 @@ TEST(ZVPaintingSurface, DirtyRectanglesOfEachKindOfDabAndDabsOutside)
             EXPECT_TRUE(outside.didDraw());
             EXPECT_TRUE(allBytesZero(outside));
             // A hard dab's rectangle is not clipped.
-            if (!pencil || tip)
+            if (!pencil || tip) {
                 EXPECT_TRUE(platform::isEmptyRect(outside.lastStrokeRect()));
+            }
         }
     }
 
@@ -325,8 +331,9 @@ TEST(ZVPaintingSurface, DegenerateTipsPaintAThinLine)
             EXPECT_TRUE(surface.drawAtPoint(10, 10, c.radius, 1, 1, 1, 1, 1, 1));
             const platform::Rect box = paintedBox(surface);
             EXPECT_FALSE(platform::isEmptyRect(box)) << c.width << "x" << c.height << " " << c.angle;
-            if (c.angle == 0)
+            if (c.angle == 0) {
                 EXPECT_EQ(std::min(box.size.width, box.size.height), 1) << c.width << "x" << c.height;
+            }
             EXPECT_LE(std::max(box.size.width, box.size.height), std::ceil(2 * c.radius));
         }
     }
