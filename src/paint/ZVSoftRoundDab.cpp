@@ -1,5 +1,7 @@
 #include "paint/ZVSoftRoundDab.h"
 
+#include "paint/ZVSoftRoundDabSteps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -30,6 +32,8 @@ constexpr std::uint8_t hardnessFallOff[256] = {
 
 // Fall-off steps from here out are the rim band that is left unpainted.
 constexpr int outermostFallOffStep = 243;
+// Rim steps are worked out this many pixels at a time.
+constexpr int stepStretch = 256;
 // Laying the core through tables pays from about this core radius on.
 constexpr float tableCoreRadius = 12;
 
@@ -171,7 +175,12 @@ public:
             ++q;
         else if (q * m_dab.divisor > reach)
             --q;
-        const int m = q > 255 ? 0 : 255 - int(q);
+        return opacityOfStep(q > 255 ? 0 : 255 - int(q), opacity);
+    }
+
+    // False for the outermost band, which is left.
+    bool opacityOfStep(int m, Opacity& opacity)
+    {
         if (m >= outermostFallOffStep)
             return false;
         if (!m_steps.known[m]) {
@@ -205,6 +214,7 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         tables.emplace(dab, coreOpacity);
 
     RimOpacities rimOpacities(dab);
+    const bool vectorSteps = dab.fallsOff && dab.radius < largestVectorStepRadius;
     const float coreSquared = coreRadius * coreRadius;
 
     // The column nearest the centre, where a row's span and core lie if
@@ -244,8 +254,10 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         const std::int64_t right = lastWhere(nearest, lastColumn, std::floor(dab.centreX + halfSpan), inside);
         std::int64_t coreLeft = left;
         std::int64_t coreRight = right;
+        // Without tables the rim's own arithmetic gives the core its full
+        // opacity too, and costs less than finding the core's edges.
         if (dab.fallsOff) {
-            if (isCore(nearest)) {
+            if (tables && isCore(nearest)) {
                 const double halfCore = std::sqrt(std::max(0.0, double(coreSquared) - double(dy) * dy));
                 coreLeft = firstWhere(left, nearest, std::ceil(dab.centreX - halfCore), isCore);
                 coreRight = lastWhere(nearest, right, std::floor(dab.centreX + halfCore), isCore);
@@ -256,14 +268,33 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         }
 
         const auto rim = [&](std::int64_t from, std::int64_t to) {
-            for (std::int64_t i = from; i <= to; ++i) {
-                const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536));
-                Opacity a;
-                if (rimOpacities.opacityAt(reach, a))
-                    lay(row + i * 4, dab, a);
+            if (!vectorSteps) {
+                for (std::int64_t i = from; i <= to; ++i) {
+                    const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536));
+                    Opacity a;
+                    if (rimOpacities.opacityAt(reach, a))
+                        lay(row + i * 4, dab, a);
+                }
+                return;
+            }
+            // The steps a stretch at a time, then the pixels.
+            alignas(64) std::uint8_t steps[stepStretch + 64];
+            for (std::int64_t start = from; start <= to; start += stepStretch) {
+                const int count = int(std::min<std::int64_t>(stepStretch, to - start + 1));
+                fallOffSteps(start, count, dab.centreX, dy * dy, dab.radius, std::int32_t(dab.divisor), steps);
+                std::uint8_t* pixel = row + start * 4;
+                for (int k = 0; k < count; ++k, pixel += 4) {
+                    Opacity a;
+                    if (rimOpacities.opacityOfStep(steps[k], a))
+                        lay(pixel, dab, a);
+                }
             }
         };
-        rim(left, std::min(right, coreLeft - 1));
+        if (coreLeft > coreRight) {
+            rim(left, right);
+            continue;
+        }
+        rim(left, coreLeft - 1);
         if (tables) {
             for (std::int64_t i = coreLeft; i <= coreRight; ++i) {
                 std::uint8_t* pixel = row + i * 4;
@@ -277,7 +308,7 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
             for (std::int64_t i = coreLeft; i <= coreRight; ++i)
                 lay(row + i * 4, dab, core);
         }
-        rim(std::max(left, coreRight + 1), right);
+        rim(coreRight + 1, right);
     }
 }
 
