@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <memory>
 
 namespace softrounddab {
 
@@ -32,8 +32,10 @@ constexpr std::uint8_t hardnessFallOff[256] = {
 
 // Fall-off steps from here out are the rim band that is left unpainted.
 constexpr int outermostFallOffStep = 243;
-// Rim steps are worked out this many pixels at a time.
+// Rim steps are worked out this many pixels of a row at a time, or this
+// many bytes of rows at a time.
 constexpr int stepStretch = 256;
+constexpr std::size_t stepBlock = 8192;
 // Laying the core through tables pays from about this core radius on.
 constexpr float tableCoreRadius = 12;
 
@@ -209,9 +211,10 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
     const std::int64_t coreReach = 256 * dab.divisor;
     const float coreRadius = dab.fallsOff ? dab.radius - float(coreReach) / 65536 : dab.radius;
     const bool usesTables = coreRadius >= tableCoreRadius && lastRow - firstRow >= 8;
-    std::optional<LayingTables> tables;
+    // On the heap: small dabs, which have none, would clear its room.
+    std::unique_ptr<LayingTables> tables;
     if (usesTables)
-        tables.emplace(dab, coreOpacity);
+        tables = std::make_unique<LayingTables>(dab, coreOpacity);
 
     RimOpacities rimOpacities(dab);
     const bool vectorSteps = dab.fallsOff && dab.radius < largestVectorStepRadius;
@@ -231,6 +234,30 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         return column;
     }();
 
+    const auto layRim = [&](std::uint8_t* pixel, const std::uint8_t* steps, int count) {
+        for (int k = 0; k < count; ++k, pixel += 4) {
+            Opacity a;
+            if (rimOpacities.opacityOfStep(steps[k], a))
+                lay(pixel, dab, a);
+        }
+    };
+    // Without core tables, whole rows through the rim (below), several rows'
+    // steps at a time.
+    const int columns = int(lastColumn - firstColumn + 1);
+    const std::size_t stride = (std::size_t(columns) + 63) / 64 * 64;
+    if (vectorSteps && !tables && stride <= stepBlock) {
+        alignas(64) std::uint8_t steps[stepBlock];
+        const int rowsPerBlock = int(stepBlock / stride);
+        for (std::int64_t j = firstRow; j <= lastRow; j += rowsPerBlock) {
+            const int rows = int(std::min<std::int64_t>(rowsPerBlock, lastRow - j + 1));
+            fallOffSteps(firstColumn, columns, j, rows, dab.centreX, dab.centreY, dab.radius,
+                         std::int32_t(dab.divisor), steps, stride);
+            for (int k = 0; k < rows; ++k)
+                layRim(pixels.row(std::size_t(j + k)) + firstColumn * 4, steps + std::size_t(k) * stride, columns);
+        }
+        return;
+    }
+
     for (std::int64_t j = firstRow; j <= lastRow; ++j) {
         std::uint8_t* row = pixels.row(std::size_t(j));
         const float dy = float(j) - dab.centreY;
@@ -246,6 +273,32 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
         const auto isCore = [&](std::int64_t i) {
             return std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536)) >= coreReach;
         };
+        const auto rim = [&](std::int64_t from, std::int64_t to) {
+            if (!vectorSteps) {
+                for (std::int64_t i = from; i <= to; ++i) {
+                    const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536));
+                    Opacity a;
+                    if (rimOpacities.opacityAt(reach, a))
+                        lay(row + i * 4, dab, a);
+                }
+                return;
+            }
+            // The steps a stretch at a time, then the pixels.
+            alignas(64) std::uint8_t steps[stepStretch];
+            for (std::int64_t start = from; start <= to; start += stepStretch) {
+                const int count = int(std::min<std::int64_t>(stepStretch, to - start + 1));
+                fallOffSteps(start, count, j, 1, dab.centreX, dab.centreY, dab.radius, std::int32_t(dab.divisor),
+                             steps, stepStretch);
+                layRim(row + start * 4, steps, count);
+            }
+        };
+        // Without core tables the row goes through the rim whole: a pixel
+        // outside the circle falls in the outermost band, which is left; that
+        // band is at least 1/20 of a pixel wide, far beyond any rounding.
+        if (vectorSteps && !tables) {
+            rim(firstColumn, lastColumn);
+            continue;
+        }
         if (!inside(nearest))
             continue;
         // Guesses from the circles; the tests themselves settle the edges.
@@ -266,30 +319,6 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
                 coreRight = nearest;
             }
         }
-
-        const auto rim = [&](std::int64_t from, std::int64_t to) {
-            if (!vectorSteps) {
-                for (std::int64_t i = from; i <= to; ++i) {
-                    const auto reach = std::max<std::int64_t>(0, std::int64_t((dab.radius - distance(i)) * 65536));
-                    Opacity a;
-                    if (rimOpacities.opacityAt(reach, a))
-                        lay(row + i * 4, dab, a);
-                }
-                return;
-            }
-            // The steps a stretch at a time, then the pixels.
-            alignas(64) std::uint8_t steps[stepStretch + 64];
-            for (std::int64_t start = from; start <= to; start += stepStretch) {
-                const int count = int(std::min<std::int64_t>(stepStretch, to - start + 1));
-                fallOffSteps(start, count, dab.centreX, dy * dy, dab.radius, std::int32_t(dab.divisor), steps);
-                std::uint8_t* pixel = row + start * 4;
-                for (int k = 0; k < count; ++k, pixel += 4) {
-                    Opacity a;
-                    if (rimOpacities.opacityOfStep(steps[k], a))
-                        lay(pixel, dab, a);
-                }
-            }
-        };
         if (coreLeft > coreRight) {
             rim(left, right);
             continue;

@@ -17,8 +17,8 @@ namespace softrounddab {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void FallOffSteps(std::int64_t first, int count, float centreX, float dySquared, float radius, std::int32_t divisor,
-                  std::uint8_t* steps)
+void FallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
+                  float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
 {
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
@@ -29,25 +29,29 @@ void FallOffSteps(std::int64_t first, int count, float centreX, float dySquared,
     const auto divisorLanes = hn::Set(di, divisor);
     const auto divisorFloat = hn::Set(df, float(divisor));
     const auto centre = hn::Set(df, centreX);
-    const auto dy2 = hn::Set(df, dySquared);
     const auto r = hn::Set(df, radius);
     const auto scale = hn::Set(df, 65536.0f);
     const auto last = hn::Set(di, 255);
     const auto one = hn::Set(di, 1);
-    for (int k = 0; k < count; k += lanes) {
-        const auto column = hn::ConvertTo(df, hn::Iota(di, std::int32_t(first + k)));
-        const auto dx = hn::Sub(column, centre);
-        const auto squared = hn::Mul(dx, dx);
-        const auto distance = hn::Sqrt(hn::Add(squared, dy2));
-        // Negative reaches truncate to 0 or below and are raised to 0.
-        auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
-        reach = hn::Min(reach, coreReach);
-        // The rounded quotient is within one of the exact one: corrected.
-        auto q = hn::ConvertTo(di, hn::Div(hn::ConvertTo(df, reach), divisorFloat));
-        q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
-        q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
-        const auto step = hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
-        hn::StoreU(hn::DemoteTo(d8, step), d8, steps + k);
+    for (int row = 0; row < rows; ++row) {
+        const float dy = float(firstRow + row) - centreY;
+        const auto dy2 = hn::Set(df, dy * dy);
+        std::uint8_t* rowSteps = steps + std::size_t(row) * stride;
+        for (int k = 0; k < count; k += lanes) {
+            const auto column = hn::ConvertTo(df, hn::Iota(di, std::int32_t(firstColumn + k)));
+            const auto dx = hn::Sub(column, centre);
+            const auto squared = hn::Mul(dx, dx);
+            const auto distance = hn::Sqrt(hn::Add(squared, dy2));
+            // Negative reaches truncate to 0 or below and are raised to 0.
+            auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
+            reach = hn::Min(reach, coreReach);
+            // The rounded quotient is within one of the exact one: corrected.
+            auto q = hn::ConvertTo(di, hn::Div(hn::ConvertTo(df, reach), divisorFloat));
+            q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
+            q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
+            const auto step = hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
+            hn::StoreU(hn::DemoteTo(d8, step), d8, rowSteps + k);
+        }
     }
 }
 
@@ -60,10 +64,11 @@ namespace softrounddab {
 
 HWY_EXPORT(FallOffSteps);
 
-void fallOffSteps(std::int64_t first, int count, float centreX, float dySquared, float radius, std::int32_t divisor,
-                  std::uint8_t* steps)
+void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
+                  float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
 {
-    HWY_DYNAMIC_DISPATCH(FallOffSteps)(first, count, centreX, dySquared, radius, divisor, steps);
+    HWY_DYNAMIC_DISPATCH(FallOffSteps)(firstColumn, count, firstRow, rows, centreX, centreY, radius, divisor, steps,
+                                       stride);
 }
 
 } // namespace softrounddab

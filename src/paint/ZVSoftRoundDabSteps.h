@@ -6,6 +6,7 @@
 // step m = 255 − q, or 0 when q > 255. The same numbers, in the same single
 // precision, as one pixel at a time.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace softrounddab {
@@ -14,9 +15,10 @@ namespace softrounddab {
 // dabs, far beyond any brush, take their steps a pixel at a time.
 constexpr float largestVectorStepRadius = 32000;
 
-// Steps for columns first … first + count − 1 into steps[0 … count − 1];
-// steps must have room for count rounded up to a multiple of 64.
-void fallOffSteps(std::int64_t first, int count, float centreX, float dySquared, float radius,
-                  std::int32_t divisor, std::uint8_t* steps);
+// Steps for columns firstColumn … firstColumn + count − 1 of rows firstRow …
+// firstRow + rows − 1, with dy = j − y for row j; row k's steps start at
+// steps + k × stride. stride is count rounded up to a multiple of 64.
+void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
+                  float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride);
 
 } // namespace softrounddab
