@@ -142,18 +142,40 @@ std::int64_t lastWhere(std::int64_t first, std::int64_t last, double guess, cons
     return i;
 }
 
-// Each fall-off step's opacity at one dab opacity, worked out when first met.
-// Kept per thread from dab to dab: a stroke's dabs often share their opacity.
+// A step's opacity in the painting order with the colour's share worked out:
+// the same products the pixel loop takes.
+struct StepLaying {
+    float keep, blue, green, red;
+    int ai;
+};
+
+[[gnu::always_inline]] inline void layPainting(std::uint8_t* pixel, const StepLaying& laying)
+{
+    if (laying.ai == 0)
+        return;
+    pixel[0] = std::uint8_t(laying.blue + float(pixel[0]) * laying.keep);
+    pixel[1] = std::uint8_t(laying.green + float(pixel[1]) * laying.keep);
+    pixel[2] = std::uint8_t(laying.red + float(pixel[2]) * laying.keep);
+    pixel[3] = std::uint8_t(laying.ai + pixel[3] * (255 - laying.ai) / 255);
+}
+
+// Each fall-off step's opacity at one dab opacity and colour, worked out when
+// first met. Kept per thread from dab to dab: a stroke's dabs often share them.
 struct StepOpacities {
     float dabOpacity = -1;
+    std::uint8_t red = 0, green = 0, blue = 0;
     bool known[256] = {};
     Opacity opacity[256];
+    StepLaying laying[256];
 
-    void useFor(float a)
+    void useFor(const Dab& dab)
     {
-        if (a == dabOpacity)
+        if (dab.opacity == dabOpacity && dab.red == red && dab.green == green && dab.blue == blue)
             return;
-        dabOpacity = a;
+        dabOpacity = dab.opacity;
+        red = dab.red;
+        green = dab.green;
+        blue = dab.blue;
         std::fill_n(known, 256, false);
     }
 };
@@ -165,7 +187,7 @@ class RimOpacities {
 public:
     explicit RimOpacities(const Dab& dab) : m_dab(dab), m_inverseDivisor(1.0 / double(dab.divisor))
     {
-        m_steps.useFor(dab.opacity);
+        m_steps.useFor(dab);
     }
 
     // Below 256 × divisor: q = reach / divisor by a reciprocal, corrected
@@ -185,15 +207,31 @@ public:
     {
         if (m >= outermostFallOffStep)
             return false;
-        if (!m_steps.known[m]) {
-            m_steps.opacity[m] = opacityOf(float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity);
-            m_steps.known[m] = true;
-        }
+        learn(m);
         opacity = m_steps.opacity[m];
         return true;
     }
 
+    bool layingOfStep(int m, StepLaying& laying)
+    {
+        if (m >= outermostFallOffStep)
+            return false;
+        learn(m);
+        laying = m_steps.laying[m];
+        return true;
+    }
+
 private:
+    void learn(int m)
+    {
+        if (m_steps.known[m])
+            return;
+        const Opacity o = opacityOf(float(255 - hardnessFallOff[m]) / 255 * m_dab.opacity);
+        m_steps.opacity[m] = o;
+        m_steps.laying[m] = {1 - o.a, float(m_dab.blue) * o.a, float(m_dab.green) * o.a, float(m_dab.red) * o.a, o.ai};
+        m_steps.known[m] = true;
+    }
+
     const Dab& m_dab;
     double m_inverseDivisor;
     StepOpacities& m_steps = stepOpacities;
@@ -235,6 +273,14 @@ void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::i
     }();
 
     const auto layRim = [&](std::uint8_t* pixel, const std::uint8_t* steps, int count) {
+        if (!dab.preview) {
+            for (int k = 0; k < count; ++k, pixel += 4) {
+                StepLaying laying;
+                if (rimOpacities.layingOfStep(steps[k], laying))
+                    layPainting(pixel, laying);
+            }
+            return;
+        }
         for (int k = 0; k < count; ++k, pixel += 4) {
             Opacity a;
             if (rimOpacities.opacityOfStep(steps[k], a))
