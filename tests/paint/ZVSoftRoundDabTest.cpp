@@ -63,3 +63,29 @@ TEST(ZVSoftRoundDab, RowsPaintTheSameAsThePlainLoop)
                                            << hardness << " at " << dab.centreX << "," << dab.centreY;
     }
 }
+
+// Rows wider than the steps worked out at once, in stretches.
+TEST(ZVSoftRoundDab, VeryWideRowsPaintTheSameAsThePlainLoop)
+{
+    constexpr std::size_t width = 9000;
+    constexpr std::size_t height = 3;
+    constexpr std::size_t rowBytes = width * 4;
+    for (const float hardness : {0.05f, 0.6f}) {
+        std::vector<std::uint8_t> plain(rowBytes * height, 40);
+        std::vector<std::uint8_t> fast = plain;
+        softrounddab::Dab dab;
+        dab.radius = 4600;
+        dab.centreX = 4500.5f;
+        dab.centreY = 3001.25f;
+        dab.divisor = std::int64_t((1 - hardness) * dab.radius * 256);
+        dab.fallsOff = true;
+        dab.opacity = 0.8f;
+        dab.red = 200;
+        dab.green = 10;
+        dab.blue = 90;
+        softrounddab::plain::paintRows(dab, {plain.data(), height, width, rowBytes}, 0, width - 1, 0, height - 1);
+        softrounddab::paintRows(dab, {fast.data(), height, width, rowBytes}, 0, width - 1, 0, height - 1);
+        EXPECT_EQ(fast, plain) << hardness;
+        EXPECT_NE(plain, std::vector<std::uint8_t>(rowBytes * height, 40));
+    }
+}
