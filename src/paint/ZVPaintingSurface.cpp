@@ -123,8 +123,9 @@ bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red
     m_didDraw = true;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius) || !m_pixels || !m_pixels->bytes())
         return false;
+    // Out of range, a colour would wrap its bytes.
     const auto byte = [](float component) {
-        return std::uint8_t(std::lround(std::clamp(component, 0.0f, 1.0f) * 255));
+        return std::uint8_t(std::lround(std::isnan(component) ? 0.0f : std::clamp(component, 0.0f, 1.0f) * 255));
     };
     const Colour colour{byte(red), byte(green), byte(blue)};
 
@@ -135,7 +136,7 @@ bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red
     }
     if (m_isPencilMode)
         return drawHardRoundDab(x, y, float(radius), colour);
-    return drawSoftRoundDab(x, y, float(radius), red, green, blue, opacity, hardness);
+    return drawSoftRoundDab(x, y, float(radius), red, green, blue, colour, opacity, hardness);
 }
 
 // The tip scaled so its larger side is the dab's diameter, turned clockwise
@@ -258,15 +259,12 @@ bool ZVPaintingSurface::drawHardRoundDab(double x, double y, float radius, Colou
 }
 
 bool ZVPaintingSurface::drawSoftRoundDab(double x, double y, float radius, float red, float green, float blue,
-                                         float opacity, float hardness)
+                                         Colour colour, float opacity, float hardness)
 {
+    // The bytes are clamped; the components out of range are still a fault.
     ZV_ASSERT(red >= 0.0f && red <= 1.0f, "color_r >= 0.0 && color_r <= 1.0");
     ZV_ASSERT(green >= 0.0f && green <= 1.0f, "color_g >= 0.0 && color_g <= 1.0");
     ZV_ASSERT(blue >= 0.0f && blue <= 1.0f, "color_b >= 0.0 && color_b <= 1.0");
-    // Out of range, a colour would wrap its bytes.
-    red = std::isnan(red) ? 0.0f : std::clamp(red, 0.0f, 1.0f);
-    green = std::isnan(green) ? 0.0f : std::clamp(green, 0.0f, 1.0f);
-    blue = std::isnan(blue) ? 0.0f : std::clamp(blue, 0.0f, 1.0f);
 
     // Small dabs are widened and made fainter, so thin strokes stay smooth.
     float R = radius;
@@ -314,17 +312,21 @@ bool ZVPaintingSurface::drawSoftRoundDab(double x, double y, float radius, float
     dab.opacity = A;
     dab.divisor = std::int64_t((1 - fallOffHardness) * R * 256);
     dab.fallsOff = fallOffHardness < 1 && dab.divisor > 0;
-    dab.red = std::uint8_t(std::lround(red * 255));
-    dab.green = std::uint8_t(std::lround(green * 255));
-    dab.blue = std::uint8_t(std::lround(blue * 255));
+    dab.red = colour.red;
+    dab.green = colour.green;
+    dab.blue = colour.blue;
     dab.preview = m_isPreview;
     const imagelib::BufferDescription pixels = m_pixels->bufferDescription();
     const auto paintRows = [&](std::int64_t firstRow, std::int64_t lastRow) {
         softrounddab::paintRows(dab, pixels, columns.first, columns.last, firstRow, lastRow);
     };
 
+    if (R < parallelDabRadius) {
+        paintRows(rows.first, rows.last);
+        return true;
+    }
     const int processors = tbb::this_task_arena::max_concurrency();
-    if (R < parallelDabRadius || processors <= 1) {
+    if (processors <= 1) {
         paintRows(rows.first, rows.last);
         return true;
     }

@@ -93,8 +93,8 @@ private:
     bool drawBitmapDab(const ZVBitmapBrushBuffer& tip, double x, double y, float radius, Colour colour,
                        float opacity);
     bool drawHardRoundDab(double x, double y, float radius, Colour colour);
-    bool drawSoftRoundDab(double x, double y, float radius, float red, float green, float blue, float opacity,
-                          float hardness);
+    bool drawSoftRoundDab(double x, double y, float radius, float red, float green, float blue, Colour colour,
+                          float opacity, float hardness);
 
     platform::Size m_size;
     ZVLayerPixelsHolder::Pointer m_pixelsHolder;
