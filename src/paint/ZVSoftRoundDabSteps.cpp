@@ -27,7 +27,7 @@ void FallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, in
     const auto zero = hn::Zero(di);
     const auto coreReach = hn::Set(di, 256 * divisor);
     const auto divisorLanes = hn::Set(di, divisor);
-    const auto divisorFloat = hn::Set(df, float(divisor));
+    const auto inverseDivisor = hn::Set(df, 1.0f / float(divisor));
     const auto centre = hn::Set(df, centreX);
     const auto r = hn::Set(df, radius);
     const auto scale = hn::Set(df, 65536.0f);
@@ -45,8 +45,9 @@ void FallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, in
             // Negative reaches truncate to 0 or below and are raised to 0.
             auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
             reach = hn::Min(reach, coreReach);
-            // The rounded quotient is within one of the exact one: corrected.
-            auto q = hn::ConvertTo(di, hn::Div(hn::ConvertTo(df, reach), divisorFloat));
+            // By the reciprocal the quotient is within one of the exact one
+            // (it is below 257): corrected.
+            auto q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
             q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
             q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
             const auto step = hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
