@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr std::size_t kBufferAlignment = 64;
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+// From this length on, zero-filled blocks come from fresh pages; below it a
+// clearing pass costs less than the mapping.
+constexpr std::size_t kMappedLengthThreshold = std::size_t(1) << 18;
 constexpr double kLargestSide = double(std::numeric_limits<std::uint32_t>::max());
 
 QString newUniqueID()
@@ -99,10 +103,28 @@ PixelArea pixelArea(const platform::Rect& area)
 
 // Memory.
 
+std::shared_ptr<_ZVImageBufferDataHolder> _ZVImageBufferDataHolder::within(void* bytes, std::size_t length,
+                                                                            void* allocation)
+{
+    auto holder = std::make_shared<_ZVImageBufferDataHolder>(bytes, length, false);
+    holder->m_allocation = allocation;
+    return holder;
+}
+
+std::shared_ptr<_ZVImageBufferDataHolder> _ZVImageBufferDataHolder::mapped(void* bytes, std::size_t length,
+                                                                            std::size_t mappedLength)
+{
+    auto holder = std::make_shared<_ZVImageBufferDataHolder>(bytes, length, false);
+    holder->m_mappedLength = mappedLength;
+    return holder;
+}
+
 _ZVImageBufferDataHolder::~_ZVImageBufferDataHolder()
 {
-    if (m_shouldFree && m_bytes != nullptr)
-        std::free(m_bytes);
+    if (m_mappedLength != 0)
+        munmap(m_bytes, m_mappedLength);
+    else
+        std::free(m_allocation);
 }
 
 _ZVSharedImageBufferCache* _ZVSharedImageBufferCache::sharedInstance()
@@ -123,20 +145,33 @@ std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderW
     const std::size_t alignment = large ? kHugePageBytes : kBufferAlignment;
     if (length > std::numeric_limits<std::size_t>::max() - alignment)
         return nullptr;
+    if (mustBeEmpty && length >= kMappedLengthThreshold) {
+        // Fresh pages are zero already, and only the pages written to become
+        // resident: a painting surface touches only where its dabs land.
+        const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+        if (length > std::numeric_limits<std::size_t>::max() - page)
+            return nullptr;
+        const std::size_t mapped = (length + page - 1) / page * page;
+        void* bytes = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes == MAP_FAILED)
+            return nullptr;
+        return _ZVImageBufferDataHolder::mapped(bytes, length, mapped);
+    }
+    if (mustBeEmpty) {
+        // calloc has no alignment of its own: room to move to the next 64 bytes.
+        void* allocation = std::calloc(length + kBufferAlignment - 1, 1);
+        if (allocation == nullptr)
+            return nullptr;
+        const auto address = reinterpret_cast<std::uintptr_t>(allocation);
+        void* bytes = reinterpret_cast<void*>((address + kBufferAlignment - 1) & ~std::uintptr_t(kBufferAlignment - 1));
+        return _ZVImageBufferDataHolder::within(bytes, length, allocation);
+    }
     const std::size_t allocated = (length + alignment - 1) & ~(alignment - 1);
     void* bytes = std::aligned_alloc(alignment, allocated);
     if (bytes == nullptr)
         return nullptr;
     if (large)
         madvise(bytes, allocated, MADV_HUGEPAGE);
-    if (mustBeEmpty) {
-        // Zeroed in bands, which also spreads the first touch over the cores.
-        const std::size_t chunks = (length + kBufferAlignment - 1) / kBufferAlignment;
-        imagelib::forEachRowBand(chunks, kBufferAlignment, [&](std::size_t first, std::size_t end) {
-            const std::size_t start = first * kBufferAlignment;
-            std::memset(static_cast<char*>(bytes) + start, 0, std::min(end * kBufferAlignment, length) - start);
-        });
-    }
     return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true);
 }
 

@@ -30,11 +30,15 @@ namespace platform {
 class OperationQueue;
 }
 
-// Holds the bytes of a buffer, and frees them with std::free when asked to.
+// Holds the bytes of a buffer, and frees them with std::free when asked to;
+// bytes inside a larger allocation free that allocation, and bytes from an
+// anonymous mapping are unmapped.
 class _ZVImageBufferDataHolder {
 public:
     _ZVImageBufferDataHolder(void* bytes, std::size_t length, bool freeWhenDone)
-        : m_bytes(bytes), m_length(length), m_shouldFree(freeWhenDone) {}
+        : m_bytes(bytes), m_length(length), m_allocation(freeWhenDone ? bytes : nullptr) {}
+    static std::shared_ptr<_ZVImageBufferDataHolder> within(void* bytes, std::size_t length, void* allocation);
+    static std::shared_ptr<_ZVImageBufferDataHolder> mapped(void* bytes, std::size_t length, std::size_t mappedLength);
     ~_ZVImageBufferDataHolder();
     _ZVImageBufferDataHolder(const _ZVImageBufferDataHolder&) = delete;
     _ZVImageBufferDataHolder& operator=(const _ZVImageBufferDataHolder&) = delete;
@@ -45,11 +49,17 @@ public:
 private:
     void* m_bytes;
     std::size_t m_length;
-    bool m_shouldFree;
+    // What std::free gives back; null when the bytes are not ours to free.
+    void* m_allocation;
+    // Non-zero for bytes from an anonymous mapping of that many bytes.
+    std::size_t m_mappedLength = 0;
 };
 
 // The process-wide allocator of buffer memory. Every block is 64-byte aligned;
-// blocks are not reused.
+// blocks are not reused. Zero-filled blocks come zeroed from the allocator,
+// never by a pass over them; large ones are fresh pages of an anonymous
+// mapping, so they cost nothing until written and memory grows only where
+// they are.
 class _ZVSharedImageBufferCache {
 public:
     static _ZVSharedImageBufferCache* sharedInstance();

@@ -103,38 +103,34 @@ void rgbToHsv(float red, float green, float blue, float& hue, float& saturation,
         hue += 1;
 }
 
-// libmypaint's surface over ours; the engine's calls come straight through.
-struct SurfaceAdapter {
-    MyPaintSurface base{};
-    ZVBrushEngineSurface* target = nullptr;
-
-    explicit SurfaceAdapter(ZVBrushEngineSurface* surface) : target(surface)
-    {
-        base.draw_dab = drawDab;
-        base.get_color = getColor;
-        base.refcount = 1;
-    }
-
-    static int drawDab(MyPaintSurface* self, float x, float y, float radius, float red, float green, float blue,
-                       float opaque, float hardness, float alphaEraser, float /*aspectRatio*/, float /*angle*/,
-                       float /*lockAlpha*/, float /*colorize*/)
-    {
-        auto* adapter = reinterpret_cast<SurfaceAdapter*>(self);
-        return adapter->target
-            && adapter->target->drawAtPoint(x, y, radius, red, green, blue, opaque, hardness, alphaEraser);
-    }
-
-    static void getColor(MyPaintSurface* self, float x, float y, float radius, float* red, float* green, float* blue,
-                         float* alpha)
-    {
-        auto* adapter = reinterpret_cast<SurfaceAdapter*>(self);
-        *red = *green = *blue = *alpha = 0;
-        if (adapter->target)
-            adapter->target->getColorForPoint(x, y, radius, *red, *green, *blue, *alpha);
-    }
-};
-
 } // namespace
+
+SurfaceAdapter::SurfaceAdapter(ZVBrushEngineSurface* surface) : target(surface)
+{
+    base.draw_dab = drawDab;
+    base.get_color = getColor;
+    base.begin_atomic = [](MyPaintSurface*) {};
+    base.end_atomic = [](MyPaintSurface*, MyPaintRectangle*) {};
+    base.refcount = 1;
+}
+
+int SurfaceAdapter::drawDab(MyPaintSurface* self, float x, float y, float radius, float red, float green, float blue,
+                            float opaque, float hardness, float alphaEraser, float /*aspectRatio*/, float /*angle*/,
+                            float /*lockAlpha*/, float /*colorize*/)
+{
+    auto* adapter = reinterpret_cast<SurfaceAdapter*>(self);
+    return adapter->target
+        && adapter->target->drawAtPoint(x, y, radius, red, green, blue, opaque, hardness, alphaEraser);
+}
+
+void SurfaceAdapter::getColor(MyPaintSurface* self, float x, float y, float radius, float* red, float* green,
+                              float* blue, float* alpha)
+{
+    auto* adapter = reinterpret_cast<SurfaceAdapter*>(self);
+    *red = *green = *blue = *alpha = 0;
+    if (adapter->target)
+        adapter->target->getColorForPoint(x, y, radius, *red, *green, *blue, *alpha);
+}
 
 Engine::Engine() : m_brush(mypaint_brush_new())
 {

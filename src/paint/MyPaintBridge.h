@@ -19,6 +19,8 @@
 
 #include "paint/ZVBrushEngine.h"
 
+#include <mypaint-surface.h>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -26,6 +28,22 @@
 struct MyPaintBrush;
 
 namespace mypaintbridge {
+
+// libmypaint's surface over ours; the engine's dab and colour calls come
+// straight through (its aspect ratio, dab angle, lock alpha and colorize are
+// not ours), and its atomic calls do nothing.
+struct SurfaceAdapter {
+    MyPaintSurface base{};
+    ZVBrushEngineSurface* target = nullptr;
+
+    explicit SurfaceAdapter(ZVBrushEngineSurface* surface);
+
+    static int drawDab(MyPaintSurface* self, float x, float y, float radius, float red, float green, float blue,
+                       float opaque, float hardness, float alphaEraser, float aspectRatio, float angle,
+                       float lockAlpha, float colorize);
+    static void getColor(MyPaintSurface* self, float x, float y, float radius, float* red, float* green,
+                         float* blue, float* alpha);
+};
 
 class Engine final : public ZVBrushEngine {
 public:

@@ -78,6 +78,18 @@ TEST(ZVImageBuffer, RowLengthsAreWidthTimesFourRoundedUpTo64)
     }
 }
 
+TEST(ZVImageBuffer, EmptyBuffersSmallAndLargeAreAlignedAndZero)
+{
+    // Below and above the length from which fresh pages are mapped.
+    for (const double height : {3.0, 100.0}) {
+        auto buffer = ZVImageBuffer::initWithSize({1000, height});
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer->bytes()) % 64, 0u) << height;
+        EXPECT_TRUE(allZero(buffer->bytes(), buffer->rowBytes() * buffer->bufferHeight())) << height;
+        std::memset(buffer->bytes(), 0xFF, buffer->rowBytes() * buffer->bufferHeight());
+    }
+}
+
 TEST(ZVImageBuffer, FractionalSizesRoundUpOrTruncateByInitialiser)
 {
     auto rounded = ZVImageBuffer::initWithSize({10.2, 3.7});

@@ -1,0 +1,341 @@
+// oneTBB before Qt: Qt defines emit.
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "paint/ZVPaintingSurface.h"
+
+#include "imagelib/Rotate.h"
+#include "paint/ZVSoftRoundDab.h"
+#include "imagelib/ZVILResize.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// A soft dab this wide or wider spreads its rows over the cores.
+constexpr float parallelDabRadius = 250;
+constexpr int tipInterpolationMode = 1;
+// No dab needs a work buffer this large; a larger request is a failed
+// allocation, not an attempt to map terabytes.
+constexpr std::size_t largestWorkBufferBytes = std::size_t(1) << 32;
+
+// The colour's bytes in the surface's order, alpha last.
+struct ChannelOrder {
+    int red, green, blue;
+};
+
+ChannelOrder channelOrder(bool preview)
+{
+    return preview ? ChannelOrder{0, 1, 2} : ChannelOrder{2, 1, 0};
+}
+
+// A whole-pixel range [first, last] clipped to [0, limit − 1]; empty when
+// last < first.
+struct PixelRange {
+    std::int64_t first, last;
+};
+
+PixelRange clippedRange(double first, double last, std::size_t limit)
+{
+    const double lo = std::max(0.0, first);
+    const double hi = std::min(last, double(limit) - 1);
+    if (!(hi >= lo))
+        return {0, -1};
+    return {std::int64_t(lo), std::int64_t(hi)};
+}
+
+} // namespace
+
+ZVPaintingSurface::ZVPaintingSurface(platform::Size size)
+    : m_size(size)
+    , m_pixelsHolder(ZVLayerPixelsHolder::initWithImageBuffer(ZVImageBuffer::initWithSize(size)))
+    , m_pixels(m_pixelsHolder->_imageBuffer())
+{
+}
+
+ZVPaintingSurface::~ZVPaintingSurface()
+{
+    std::free(m_scaleBuffer.bytes);
+    std::free(m_rotateBuffer.bytes);
+}
+
+void ZVPaintingSurface::addRectToStrokeRect(const platform::Rect& rect)
+{
+    m_lastStrokeRect = m_lastStrokeRect == platform::zeroRect ? rect : platform::unionRect(m_lastStrokeRect, rect);
+}
+
+void ZVPaintingSurface::clear()
+{
+    if (m_pixels && m_pixels->bytes())
+        std::memset(m_pixels->bytes(), 0, m_pixels->rowBytes() * m_pixels->bufferHeight());
+}
+
+void ZVPaintingSurface::getColorForPoint(double, double, double, float& red, float& green, float& blue, float& alpha)
+{
+    red = green = blue = alpha = 0;
+}
+
+std::uint8_t* ZVPaintingSurface::_getScaleBufferOfSize(platform::Size size, std::size_t& rowBytes)
+{
+    return workBufferOfSize(m_scaleBuffer, size, rowBytes);
+}
+
+std::uint8_t* ZVPaintingSurface::_getRotateBufferOfSize(platform::Size size, std::size_t& rowBytes)
+{
+    return workBufferOfSize(m_rotateBuffer, size, rowBytes);
+}
+
+std::uint8_t* ZVPaintingSurface::workBufferOfSize(WorkBuffer& buffer, platform::Size size, std::size_t& rowBytes)
+{
+    const double largestSide = double(largestWorkBufferBytes);
+    if (!(size.width >= 0 && size.height >= 0 && size.width <= largestSide && size.height <= largestSide))
+        return nullptr;
+    const auto width = std::size_t(size.width);
+    const auto height = std::size_t(size.height);
+    if (buffer.bytes != nullptr && width <= buffer.width && height <= buffer.height) {
+        // Only the rows asked for are read.
+        std::memset(buffer.bytes, 0, buffer.rowBytes * height);
+        rowBytes = buffer.rowBytes;
+        return buffer.bytes;
+    }
+    std::free(buffer.bytes);
+    buffer = {};
+    const std::size_t newRowBytes = ZVImageBuffer::allignedBytesOf(width);
+    if (height != 0 && newRowBytes > largestWorkBufferBytes / height)
+        return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(1, newRowBytes * height), 1));
+    if (bytes == nullptr)
+        return nullptr;
+    buffer = {bytes, newRowBytes, width, height};
+    rowBytes = newRowBytes;
+    return bytes;
+}
+
+bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red, float green, float blue,
+                                    float opaque, float hardness, float /*alphaEraser*/)
+{
+    const float opacity = opaque * m_opaqueMultiplier;
+    m_didDraw = true;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius) || !m_pixels || !m_pixels->bytes())
+        return false;
+    // Out of range, a colour would wrap its bytes.
+    const auto byte = [](float component) {
+        return std::uint8_t(std::lround(std::isnan(component) ? 0.0f : std::clamp(component, 0.0f, 1.0f) * 255));
+    };
+    const Colour colour{byte(red), byte(green), byte(blue)};
+
+    if (m_brush && m_brush->bitmapBuffer()) {
+        const auto tip = m_isPencilMode ? m_brush->bitmapBuffer() : m_brush->bitmapBufferForSurface();
+        if (tip)
+            return drawBitmapDab(*tip, x, y, float(radius), colour, opacity);
+    }
+    if (m_isPencilMode)
+        return drawHardRoundDab(x, y, float(radius), colour);
+    return drawSoftRoundDab(x, y, float(radius), red, green, blue, colour, opacity, hardness);
+}
+
+// The tip scaled so its larger side is the dab's diameter, turned clockwise
+// on screen by the brush's angle, laid with its coverage times the opacity.
+bool ZVPaintingSurface::drawBitmapDab(const ZVBitmapBrushBuffer& tip, double x, double y, float radius,
+                                      Colour colour, float opacity)
+{
+    const float tipWidth = float(tip.width());
+    const float tipHeight = float(tip.height());
+    const float scale = 2 * radius / std::max(tipWidth, tipHeight);
+    const float scaledWidth = tipWidth * scale;
+    const float scaledHeight = tipHeight * scale;
+    const float angle = m_brush->angle();
+    // The tip's own pixels never round to nothing: a thin tip stays a line.
+    const double resampledWidth = std::max(1.0, std::round(double(scaledWidth)));
+    const double resampledHeight = std::max(1.0, std::round(double(scaledHeight)));
+
+    double boxWidth = std::round(double(scaledWidth));
+    double boxHeight = std::round(double(scaledHeight));
+    const double radians = -double(angle) * std::numbers::pi / 180;
+    if (angle != 0) {
+        const double cosine = std::abs(std::cos(radians));
+        const double sine = std::abs(std::sin(radians));
+        boxWidth = std::round(scaledWidth * cosine + scaledHeight * sine);
+        boxHeight = std::round(scaledWidth * sine + scaledHeight * cosine);
+    }
+    if (!(boxWidth > 0) && !(boxHeight > 0))
+        return true;
+    const double w1 = angle != 0 ? std::max(1.0, boxWidth) : resampledWidth;
+    const double h1 = angle != 0 ? std::max(1.0, boxHeight) : resampledHeight;
+    const platform::Rect bounds{0, 0, double(m_pixels->bufferWidth()), double(m_pixels->bufferHeight())};
+    addRectToStrokeRect(platform::intersectionRect(
+        {std::floor(x - w1 / 2), std::floor(y - h1 / 2), w1 + 2, h1 + 2}, bounds));
+
+    std::size_t scaleRowBytes = 0;
+    auto* scaled = _getScaleBufferOfSize({resampledWidth, resampledHeight}, scaleRowBytes);
+    if (scaled == nullptr)
+        return true;
+    imagelib::BufferDescription source{scaled, std::size_t(resampledHeight), std::size_t(resampledWidth),
+                                       scaleRowBytes};
+    ZVILResize::sharedInstance()->imageLibScalePlanar8(tip.bufferDescription(), source, tipInterpolationMode);
+    if (angle != 0) {
+        std::size_t rotateRowBytes = 0;
+        auto* rotated = _getRotateBufferOfSize({w1, h1}, rotateRowBytes);
+        if (rotated == nullptr)
+            return true;
+        const imagelib::BufferDescription turned{rotated, std::size_t(h1), std::size_t(w1), rotateRowBytes};
+        imagelib::rotatePlanar8(source, turned, radians, 0);
+        source = turned;
+    }
+
+    const double cornerX = std::round(x - w1 / 2);
+    const double cornerY = std::round(y - h1 / 2);
+    const PixelRange columns = clippedRange(cornerX, cornerX + w1 - 1, m_pixels->bufferWidth());
+    const PixelRange rows = clippedRange(cornerY, cornerY + h1 - 1, m_pixels->bufferHeight());
+    const ChannelOrder order = channelOrder(m_isPreview);
+    const auto cornerColumn = std::int64_t(cornerX);
+    const auto cornerRow = std::int64_t(cornerY);
+    auto* pixels = static_cast<std::uint8_t*>(m_pixels->bytes());
+    for (std::int64_t j = rows.first; j <= rows.last; ++j) {
+        const std::uint8_t* coverage = source.row(std::size_t(j - cornerRow));
+        std::uint8_t* row = pixels + std::size_t(j) * m_pixels->rowBytes();
+        for (std::int64_t i = columns.first; i <= columns.last; ++i) {
+            float a = float(coverage[i - cornerColumn]) * opacity / 255;
+            if (!(a > 0))
+                continue;
+            if (m_isPencilMode) {
+                if (a < 0.5f)
+                    continue;
+                a = opacity;
+            }
+            a = std::min(a, 1.0f);
+            std::uint8_t* pixel = row + i * 4;
+            const float keep = 1 - a;
+            pixel[order.red] = std::uint8_t(float(colour.red) * a + float(pixel[order.red]) * keep);
+            pixel[order.green] = std::uint8_t(float(colour.green) * a + float(pixel[order.green]) * keep);
+            pixel[order.blue] = std::uint8_t(float(colour.blue) * a + float(pixel[order.blue]) * keep);
+            pixel[3] = std::uint8_t(255 * a + float(pixel[3]) * keep);
+        }
+    }
+    return true;
+}
+
+// An aliased disc: the pixels whose centres lie inside the ellipse inscribed
+// in (ox, oy, d, d), at full opacity whatever the dab's.
+bool ZVPaintingSurface::drawHardRoundDab(double x, double y, float radius, Colour colour)
+{
+    const double diameter = std::trunc((double(radius) - 0.5) * 2);
+    const double d = std::max(0.0, diameter);
+    const double ox = std::ceil(x - d / 2);
+    const double oy = std::ceil(y - d / 2);
+    addRectToStrokeRect({ox, oy, d, d});
+    if (d < 1)
+        return true;
+
+    const double half = d / 2;
+    const double centreX = ox + half;
+    const double centreY = oy + half;
+    const PixelRange rows = clippedRange(oy, oy + d - 1, m_pixels->bufferHeight());
+    const ChannelOrder order = channelOrder(m_isPreview);
+    auto* pixels = static_cast<std::uint8_t*>(m_pixels->bytes());
+    for (std::int64_t j = rows.first; j <= rows.last; ++j) {
+        const double dy = double(j) + 0.5 - centreY;
+        const double span = half * half - dy * dy;
+        if (span < 0)
+            continue;
+        const double reach = std::sqrt(span);
+        const PixelRange columns =
+            clippedRange(std::ceil(centreX - reach - 0.5), std::floor(centreX + reach - 0.5), m_pixels->bufferWidth());
+        std::uint8_t* row = pixels + std::size_t(j) * m_pixels->rowBytes();
+        for (std::int64_t i = columns.first; i <= columns.last; ++i) {
+            std::uint8_t* pixel = row + i * 4;
+            pixel[order.red] = colour.red;
+            pixel[order.green] = colour.green;
+            pixel[order.blue] = colour.blue;
+            pixel[3] = 255;
+        }
+    }
+    return true;
+}
+
+bool ZVPaintingSurface::drawSoftRoundDab(double x, double y, float radius, float red, float green, float blue,
+                                         Colour colour, float opacity, float hardness)
+{
+    // The bytes are clamped; the components out of range are still a fault.
+    ZV_ASSERT(red >= 0.0f && red <= 1.0f, "color_r >= 0.0 && color_r <= 1.0");
+    ZV_ASSERT(green >= 0.0f && green <= 1.0f, "color_g >= 0.0 && color_g <= 1.0");
+    ZV_ASSERT(blue >= 0.0f && blue <= 1.0f, "color_b >= 0.0 && color_b <= 1.0");
+
+    // Small dabs are widened and made fainter, so thin strokes stay smooth.
+    float R = radius;
+    float A = opacity;
+    float fallOffHardness;
+    if (R <= 0.5f) {
+        A = (R - 0.2f) * 1.6f * A;
+        R = 1.45f;
+        fallOffHardness = 0.001f;
+    } else if (R <= 1.0f) {
+        const float t = (R - 0.5f) * 2;
+        A = (0.42f * t + 0.48f) * A;
+        R = 0.15f * t + 1.45f;
+        fallOffHardness = 0.001f;
+    } else if (R <= 1.5f) {
+        const float t = (R - 1.0f) * 2;
+        A = (0.42f * t + 0.5f) * A;
+        R = 0.4f * t + 1.6f;
+        fallOffHardness = 0.1f;
+    } else if (R <= 2.0f) {
+        const float t = (R - 1.5f) * 2;
+        A = (0.25f * t + 0.7f) * A;
+        R = 0.5f * t + 2.0f;
+        fallOffHardness = 0.1f;
+    } else {
+        // Even a fully hard brush keeps a rim about 2 pixels wide.
+        fallOffHardness = std::min((R - 2) / R, hardness);
+        R = R * (1 + 0.5f * (1 - fallOffHardness));
+    }
+    if (!(A > 0) || R < 0.1f || fallOffHardness == 0 || std::isnan(fallOffHardness))
+        return false;
+
+    const double reach = double(R) + 1;
+    const PixelRange columns = clippedRange(std::floor(x - reach), std::ceil(x + reach), m_pixels->bufferWidth());
+    const PixelRange rows = clippedRange(std::floor(y - reach), std::ceil(y + reach), m_pixels->bufferHeight());
+    if (columns.last < columns.first || rows.last < rows.first)
+        return false;
+    addRectToStrokeRect({double(columns.first), double(rows.first), double(columns.last - columns.first + 1),
+                         double(rows.last - rows.first + 1)});
+
+    softrounddab::Dab dab;
+    dab.centreX = float(x);
+    dab.centreY = float(y);
+    dab.radius = R;
+    dab.opacity = A;
+    dab.divisor = std::int64_t((1 - fallOffHardness) * R * 256);
+    dab.fallsOff = fallOffHardness < 1 && dab.divisor > 0;
+    dab.red = colour.red;
+    dab.green = colour.green;
+    dab.blue = colour.blue;
+    dab.preview = m_isPreview;
+    const imagelib::BufferDescription pixels = m_pixels->bufferDescription();
+    const auto paintRows = [&](std::int64_t firstRow, std::int64_t lastRow) {
+        softrounddab::paintRows(dab, pixels, columns.first, columns.last, firstRow, lastRow);
+    };
+
+    if (R < parallelDabRadius) {
+        paintRows(rows.first, rows.last);
+        return true;
+    }
+    const int processors = tbb::this_task_arena::max_concurrency();
+    if (processors <= 1) {
+        paintRows(rows.first, rows.last);
+        return true;
+    }
+    // n blocks of k rows, the last one to the end; every row painted once.
+    const std::int64_t blockRows = (rows.last - rows.first) / processors;
+    tbb::parallel_for(0, processors, [&](int block) {
+        const std::int64_t first = rows.first + block * blockRows;
+        const std::int64_t last = block == processors - 1 ? rows.last : first + blockRows - 1;
+        paintRows(first, last);
+    });
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The fall-off step of each pixel along part of a soft dab's row, a vector at
+// a time: for column i, with dx = i − x, reach = the integer part of
+// (R − √(dx² + dy²)) × 65536 (0 when negative), q = reach / divisor, and the
+// step m = 255 − q, or 0 when q > 255. The same numbers, in the same single
+// precision, as one pixel at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace softrounddab {
+
+// The vector steps hold reach in 32 bits: radius × 65536 must fit. Wider
+// dabs, far beyond any brush, take their steps a pixel at a time.
+constexpr float largestVectorStepRadius = 32000;
+
+// Steps for columns firstColumn … firstColumn + count − 1 of rows firstRow …
+// firstRow + rows − 1, with dy = j − y for row j; row k's steps start at
+// steps + k × stride. stride is count rounded up to a multiple of 64.
+void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
+                  float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride);
+
+} // namespace softrounddab

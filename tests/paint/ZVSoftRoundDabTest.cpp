@@ -1,0 +1,91 @@
+#include "paint/ZVSoftRoundDab.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Pixels {
+    static constexpr std::size_t width = 203;
+    static constexpr std::size_t height = 151;
+    static constexpr std::size_t rowBytes = 832;
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(rowBytes * height);
+
+    imagelib::BufferDescription description() { return {bytes.data(), height, width, rowBytes}; }
+};
+
+} // namespace
+
+// Spans, core and tables give the bytes of testing every pixel: soft and hard,
+// small and large, centres on and off the pixels and beyond the edges, over
+// paint already there, in both byte orders.
+TEST(ZVSoftRoundDab, RowsPaintTheSameAsThePlainLoop)
+{
+    std::mt19937 random(47);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int trial = 0; trial < 400; ++trial) {
+        Pixels plain;
+        for (auto& byte : plain.bytes)
+            byte = std::uint8_t(random() % 256);
+        Pixels fast = plain;
+
+        softrounddab::Dab dab;
+        dab.radius = trial % 4 == 0 ? 1.45f + unit(random) * 2 : 2 + std::pow(unit(random), 2) * 140;
+        const float hardness = trial % 5 == 0 ? 1.0f : 0.001f + unit(random) * 0.998f;
+        dab.divisor = std::int64_t((1 - hardness) * dab.radius * 256);
+        dab.fallsOff = hardness < 1 && dab.divisor > 0;
+        dab.centreX = -40 + unit(random) * 280;
+        dab.centreY = -40 + unit(random) * 230;
+        if (trial % 3 == 0) {
+            dab.centreX = std::round(dab.centreX);
+            dab.centreY = std::round(dab.centreY) + 0.5f;
+        }
+        dab.opacity = trial % 7 == 0 ? 1.3f : unit(random);
+        dab.red = std::uint8_t(random() % 256);
+        dab.green = std::uint8_t(random() % 256);
+        dab.blue = std::uint8_t(random() % 256);
+        dab.preview = trial % 2 == 1;
+
+        const double reach = double(dab.radius) + 1;
+        const auto first = [](double v) { return std::int64_t(std::max(0.0, std::floor(v))); };
+        const std::int64_t x0 = first(dab.centreX - reach);
+        const std::int64_t y0 = first(dab.centreY - reach);
+        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(std::ceil(dab.centreX + reach)), Pixels::width - 1);
+        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(std::ceil(dab.centreY + reach)), Pixels::height - 1);
+        if (x1 < x0 || y1 < y0)
+            continue;
+        softrounddab::plain::paintRows(dab, plain.description(), x0, x1, y0, y1);
+        softrounddab::paintRows(dab, fast.description(), x0, x1, y0, y1);
+        ASSERT_EQ(fast.bytes, plain.bytes) << "trial " << trial << " radius " << dab.radius << " hardness "
+                                           << hardness << " at " << dab.centreX << "," << dab.centreY;
+    }
+}
+
+// Rows wider than the steps worked out at once, in stretches.
+TEST(ZVSoftRoundDab, VeryWideRowsPaintTheSameAsThePlainLoop)
+{
+    constexpr std::size_t width = 9000;
+    constexpr std::size_t height = 3;
+    constexpr std::size_t rowBytes = width * 4;
+    for (const float hardness : {0.05f, 0.6f}) {
+        std::vector<std::uint8_t> plain(rowBytes * height, 40);
+        std::vector<std::uint8_t> fast = plain;
+        softrounddab::Dab dab;
+        dab.radius = 4600;
+        dab.centreX = 4500.5f;
+        dab.centreY = 3001.25f;
+        dab.divisor = std::int64_t((1 - hardness) * dab.radius * 256);
+        dab.fallsOff = true;
+        dab.opacity = 0.8f;
+        dab.red = 200;
+        dab.green = 10;
+        dab.blue = 90;
+        softrounddab::plain::paintRows(dab, {plain.data(), height, width, rowBytes}, 0, width - 1, 0, height - 1);
+        softrounddab::paintRows(dab, {fast.data(), height, width, rowBytes}, 0, width - 1, 0, height - 1);
+        EXPECT_EQ(fast, plain) << hardness;
+        EXPECT_NE(plain, std::vector<std::uint8_t>(rowBytes * height, 40));
+    }
+}
