@@ -17,13 +17,29 @@
 
 namespace {
 
-using ShadingTable = std::array<QRgb, TinctGradient::shadingSamples>;
+// Premultiplied red, green, blue and alpha from 0 to 1 at evenly spaced values.
+using ShadingTable = std::array<std::array<float, 4>, TinctGradient::shadingSamples>;
 
-QRgb premultipliedPixel(const double components[4])
+std::array<float, 4> premultiplied(const double components[4])
 {
-    auto channel = [](double value) { return int(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); };
-    return qPremultiply(qRgba(channel(components[0]), channel(components[1]), channel(components[2]),
-                              channel(components[3])));
+    const double alpha = std::clamp(components[3], 0.0, 1.0);
+    auto channel = [alpha](double value) { return float(std::clamp(value, 0.0, 1.0) * alpha); };
+    return {channel(components[0]), channel(components[1]), channel(components[2]), float(alpha)};
+}
+
+// Between the two nearest samples, so a steep run of colour keeps within one
+// 8-bit step; a sharp step still spans less than one sample.
+QRgb pixelAt(const ShadingTable& table, double value)
+{
+    const double position = std::clamp(value, 0.0, 1.0) * (TinctGradient::shadingSamples - 1);
+    const auto below = std::size_t(std::min(position, double(TinctGradient::shadingSamples - 2)));
+    const float fraction = float(position - double(below));
+    const std::array<float, 4>& first = table[below];
+    const std::array<float, 4>& second = table[below + 1];
+    auto channel = [&](std::size_t index) {
+        return int(std::lround((first[index] + (second[index] - first[index]) * fraction) * 255.0f));
+    };
+    return qRgba(channel(0), channel(1), channel(2), channel(3));
 }
 
 QColor deviceColor(const double components[4])
@@ -103,7 +119,6 @@ void paintSampled(QPainter& painter, const QPainterPath& path, const ShadingTabl
 
     QImage pixels(area.size(), QImage::Format_ARGB32_Premultiplied);
     pixels.fill(Qt::transparent);
-    constexpr int lastIndex = TinctGradient::shadingSamples - 1;
     for (int row = 0; row < area.height(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(row));
         for (int column = 0; column < area.width(); ++column) {
@@ -111,8 +126,7 @@ void paintSampled(QPainter& painter, const QPainterPath& path, const ShadingTabl
             const std::optional<double> value = geometry.valueAt(fromDevice.map(centre));
             if (!value || !std::isfinite(*value))
                 continue;
-            const double clamped = std::clamp(*value, 0.0, 1.0);
-            line[column] = table[std::size_t(std::lround(clamped * lastIndex))];
+            line[column] = pixelAt(table, *value);
         }
     }
     painter.save();
@@ -190,7 +204,7 @@ void TinctGradient::fillLinearOrRadial(QPainter& painter, const QPainterPath& pa
     for (int index = 0; index < shadingSamples; ++index) {
         double components[4];
         sampleComponents(float(index) / float(shadingSamples - 1), components, cursor);
-        table[std::size_t(index)] = premultipliedPixel(components);
+        table[std::size_t(index)] = premultiplied(components);
     }
 
     if (m_gradientType == LinearType) {
