@@ -82,8 +82,11 @@ TinctColorStop::Pointer TinctWavelengthStop::copy() const
 
 void TinctWavelengthStop::setWavelength(float wavelength)
 {
+    const float finite = TinctFiniteOrZero(wavelength);
+    if (finite == m_wavelength)
+        return;
     const ZVColor::Pointer oldColor = color();
-    m_wavelength = TinctFiniteOrZero(wavelength);
+    m_wavelength = finite;
     colorChanged(oldColor);
 }
 
