@@ -277,3 +277,31 @@ TEST(TinctGradientDrawing, FewStopsAndUnmixableBlendingStillDrawSomethingDefined
     EXPECT_EQ(qAlpha(other.pixel(5, 2)), 0);
     expectPixel(other, 9, 2, rgb(0, 0, 1));
 }
+
+TEST(TinctGradientDrawing, FillsFollowThePaintersTransform)
+{
+    TinctGradient gradient;
+    gradient.addColor(rgb(1, 0, 0), 0);
+    gradient.addColor(rgb(0, 1, 1, 0.5f), 1);
+    QImage plain = transparentImage(30, 10);
+    QPainter plainPainter(&plain);
+    gradient.fillRect(plainPainter, QRectF(0, 0, 30, 10));
+    plainPainter.end();
+
+    QImage moved = transparentImage(50, 30);
+    QPainter movedPainter(&moved);
+    movedPainter.translate(12, 7);
+    gradient.fillRect(movedPainter, QRectF(0, 0, 30, 10));
+    movedPainter.end();
+    EXPECT_EQ(moved.copy(12, 7, 30, 10), plain);
+    EXPECT_EQ(qAlpha(moved.pixel(11, 10)), 0);
+    EXPECT_EQ(qAlpha(moved.pixel(42, 10)), 0);
+
+    // Scaled by two: each column of the plain bar is two columns wide.
+    QImage scaled = transparentImage(60, 20);
+    QPainter scaledPainter(&scaled);
+    scaledPainter.scale(2, 2);
+    gradient.fillRect(scaledPainter, QRectF(0, 0, 30, 10));
+    scaledPainter.end();
+    expectPixel(scaled, 41, 5, gradient.colorAtValue(41.5f / 60));
+}
