@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
@@ -435,7 +436,11 @@ TEST_F(ZVDocumentControllerOpenTest, WorkDeferredBeforeTheOpenPanelRunsAfterItNo
     m_controller.openDocument();
     EXPECT_EQ(ranWhileThePanelRan, std::optional<bool>(false));
     EXPECT_TRUE(m_controller.documents().empty());
-    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+    // End-of-turn work runs when a loop is about to wait: one waiting turn.
+    QEventLoop turn;
+    QTimer::singleShot(20, &turn, &QEventLoop::quit);
+    turn.exec();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(ZVDocumentControllerOpenTest, AFileThatCannotBeReadShowsTheOpenAlertNamedAfterIt)

@@ -89,7 +89,7 @@ TEST_F(Stepper, HoldingRepeatsTheStepButOnlyTheFirstActionSavesAndTheLastRegiste
     ZVPlatformStepper::setAutorepeatIntervals(5, 5);
     stepper.setDoubleValue(0);
     hudtest::press(&stepper, {6, 4});
-    QTRY_VERIFY_WITH_TIMEOUT(owner.actions >= 4, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.actions >= 4; }, 5000));
     hudtest::release(&stepper, {6, 4});
     ZVPlatformStepper::setAutorepeatIntervals(500, 100);
     EXPECT_EQ(owner.saves, 1);
@@ -150,7 +150,7 @@ protected:
         ZVPlatformStepper::setAutorepeatIntervals(5, 5);
         stepper.show();
         hudtest::press(&stepper, {6, 4});
-        QTRY_VERIFY_WITH_TIMEOUT(owner.actions >= 3, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return owner.actions >= 3; }, 5000));
     }
     void TearDown() override { ZVPlatformStepper::setAutorepeatIntervals(500, 100); }
 
@@ -189,7 +189,7 @@ TEST_F(HeldStepper, APopupTakingThePointerEndsThePress)
     QMenu menu;
     menu.addAction(QStringLiteral("Item"));
     menu.popup(QPoint(300, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isTracking(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stepper.isTracking(); }, 5000));
     menu.close();
     expectEndedWithoutRelease();
 }
@@ -217,7 +217,7 @@ TEST_F(Stepper, AModalRunBegunByTheActionEndsThePress)
         inRun = false;
     });
     hudtest::press(&stepper, {6, 4});
-    QTRY_VERIFY_WITH_TIMEOUT(owner.actions >= 2 && !inRun, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.actions >= 2 && !inRun; }, 5000));
     EXPECT_FALSE(stepper.isTracking());
     EXPECT_EQ(stepsInsideTheRun, 0);
     const double value = stepper.doubleValue();

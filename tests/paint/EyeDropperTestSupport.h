@@ -166,7 +166,7 @@ protected:
     static void movePointer(QPoint global)
     {
         QCursor::setPos(global);
-        QTRY_COMPARE(QCursor::pos(), global);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == global; }));
     }
 
     static std::array<int, 3> eightBit(const ZVColor::Components& c)

@@ -121,7 +121,7 @@ TEST_F(EyeDropperToolTest, aDragFollowsThePointerInTheColourAndTheLabelWhichFade
     }
     view._mouseUp(mouseEvent(ZVViewEvent::Type::LeftMouseUp, view, 3, 2));
     EXPECT_TRUE(ZVInfoLabelsController::sharedInstance()->isFading());
-    QTRY_VERIFY(!labelText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !labelText(); }));
 }
 
 TEST_F(EyeDropperToolTest, fieldsShowZeroUntilTheFirstCaptureThenTheRoundedValues)
@@ -200,7 +200,7 @@ TEST_F(EyeDropperToolTest, theContextMenuChangesTheModeCopiesHexAndCaptureResume
     QTest::qWait(3 * ZVEyeDropperView::kPollInterval);
     EXPECT_TRUE(grabs.empty());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(eleven).center());
-    QTRY_VERIFY(!menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     EXPECT_TRUE(loupe.shouldCapture());
     EXPECT_EQ(grabs.size(), 1u);
     EXPECT_EQ(tool().modePopUp()->indexOfSelectedItem(), 3);
@@ -210,7 +210,7 @@ TEST_F(EyeDropperToolTest, theContextMenuChangesTheModeCopiesHexAndCaptureResume
     // Closed without a choice: the mode stays and capturing resumes.
     menu = openMenu();
     QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY(!menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     EXPECT_TRUE(loupe.shouldCapture());
     EXPECT_EQ(tool().modeIndex(), 3);
 

@@ -167,7 +167,7 @@ TEST_F(EyeDropperViewTest, aTransparentCanvasKeepsTheScreenColourOfTheCheckerboa
     ZVEyeDropperView& loupe = selectEyeDropper();
     const QPoint pointer = pointOverPixel(view, 12, 12);
     movePointer(pointer);
-    QTRY_VERIFY(!ZVEyeDropperView::screenImage(QRect(pointer, QSize(1, 1))).isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ZVEyeDropperView::screenImage(QRect(pointer, QSize(1, 1))).isNull(); }));
     loupe.captureColor();
     const QRgb shown = ZVEyeDropperView::screenImage(QRect(pointer, QSize(1, 1))).pixel(0, 0);
     // The checkerboard's light or dark grey, not the transparent black of the layer.
@@ -192,7 +192,8 @@ TEST_F(EyeDropperViewTest, overAnotherWindowTheScreenColourIsMatchedIntoTheEmbed
     painted.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
     movePointer({1230, 730});
-    QTRY_COMPARE(ZVEyeDropperView::screenImage(QRect(1230, 730, 1, 1)).pixel(0, 0), qRgb(200, 100, 50));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return ZVEyeDropperView::screenImage(QRect(1230, 730, 1, 1)).pixel(0, 0) == qRgb(200, 100, 50); }));
 
     ZVEyeDropperView& loupe = selectEyeDropper();
     loupe.captureColor();
@@ -254,7 +255,7 @@ TEST_F(EyeDropperViewTest, capturesOnlyWhenThePointerMovedTheLoupeShowsAndTheApp
 
     // Followed by the timer while active; nothing once another tool is selected.
     movePointer(pointOverPixel(view, 6, 3));
-    QTRY_COMPARE(grabs.size(), 4u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grabs.size() == 4u; })) << grabs.size();
     tools().changeTool(10);
     EXPECT_FALSE(loupe.isActive());
     EXPECT_TRUE(loupe.snapshot().isNull());

@@ -414,7 +414,11 @@ TEST_F(DocumentTest, WorkDeferredBeforeTheSaveAlertRunsAfterItNotInside)
     setDocumentAlertRunner(previous);
     EXPECT_EQ(ranWhileTheAlertRan, std::optional<bool>(false));
     EXPECT_FALSE(closes);
-    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+    // End-of-turn work runs when a loop is about to wait: one waiting turn.
+    QEventLoop turn;
+    QTimer::singleShot(20, &turn, &QEventLoop::quit);
+    turn.exec();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(DocumentTest, ClosingADocumentClosesItsWindowsAndLeavesTheController)

@@ -133,7 +133,7 @@ TEST_F(ZVClickAnimatorTest, ARippleRunsOutByItselfAndNoTimerIsLeftRunning)
 {
     ZVClickAnimator::animateAtScreenPoint({200, 200});
     ASSERT_TRUE(ripple().animation()->isAnimating());
-    QTRY_VERIFY_WITH_TIMEOUT(!ripple().window()->isVisible(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ripple().window()->isVisible(); }, 3000));
     EXPECT_FALSE(ripple().animation()->isAnimating());
     EXPECT_EQ(ripple().animationValue(), 1.0f);
 }
