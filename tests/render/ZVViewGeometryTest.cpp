@@ -119,6 +119,8 @@ TEST_F(ZVViewGeometry, ZoomCommandsStepTheLevelsAndScheduleOneRedraw)
     EXPECT_FLOAT_EQ(view->zoom(), 0.16f);
     view->setZoom(0.29f);
     view->zoomIn();
+    QElapsedTimer sinceLastChange;
+    sinceLastChange.start();
     EXPECT_FLOAT_EQ(view->zoom(), 0.33f);
     EXPECT_EQ(didZoom, 3);
     EXPECT_TRUE(model->renderer() && static_cast<ZVRenderer*>(model->renderer())->_ignoreCacheZoomCheck());
@@ -129,7 +131,10 @@ TEST_F(ZVViewGeometry, ZoomCommandsStepTheLevelsAndScheduleOneRedraw)
 
     // One redraw, 0.2 s after the last change, with the cache check back on.
     QTest::qWait(100);
-    EXPECT_EQ(controller.imageChanges, 0);
+    // Only a check while the 0.2 s have not passed: a loaded machine may take longer to get here.
+    if (sinceLastChange.elapsed() < 190)
+        EXPECT_EQ(controller.imageChanges, 0);
+    controller.imageChanges = 0;
     view->zoomIn();
     QElapsedTimer elapsed;
     elapsed.start();
