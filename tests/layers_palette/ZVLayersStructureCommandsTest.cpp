@@ -7,6 +7,7 @@
 #include "layers_palette/ZVLayersButton.h"
 #include "render/ZVView.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <climits>
@@ -106,7 +107,8 @@ TEST_F(ZVLayersStructureCommandsTest, AltClickingTheAddButtonMakesAGroup)
     EXPECT_EQ(tree(doc.root()), "a Untitled Group() b");
     EXPECT_EQ(undo->undoActionName(), "New Group");
     EXPECT_EQ(tips, std::vector<QString>{"New Group"});
-    palette->window()->grab().save(QStringLiteral("layers-alt-add.png"));
+    // For a look at the palette after the click.
+    palette->window()->grab().save(QDir::tempPath() + QStringLiteral("/zv-layers-alt-add.png"));
 
     QTest::mouseClick(palette->addLayerButton(), Qt::LeftButton);
     endTurn();
