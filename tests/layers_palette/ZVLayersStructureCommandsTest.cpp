@@ -5,6 +5,7 @@
 #include "LayersPaletteTestSupport.h"
 
 #include "layers_palette/ZVLayersButton.h"
+#include "layers_palette/ZVLayersShellService.h"
 #include "render/ZVView.h"
 
 #include <QDir>
@@ -366,6 +367,44 @@ TEST_F(ZVLayersStructureCommandsTest, BringToFrontLeavesTheGroupAndSendBackwardS
     EXPECT_EQ(tree(doc.root()), "y a g(x) b");
     undo->undo();
     EXPECT_EQ(tree(doc.root()), "a g(x y) b");
+}
+
+} // namespace
+
+namespace {
+
+using StructureMenuTest = ZVLayersStructureCommandsTest;
+
+TEST_F(StructureMenuTest, TheLayerMenusCommandsReachThePaletteThroughTheShell)
+{
+    ZVLayersShellService shell;
+    struct Case {
+        const char* command;
+        const char* step;
+    };
+    const std::vector<Case> cases = {
+        {"newGroupLayer:", "New Group"},         {"duplicateLayer:", "Duplicate Group"},
+        {"bringToFront:", "Bring to Front"},     {"bringForward:", "Bring Forward"},
+        {"sendBackward:", "Send Backward"},      {"sendToBack:", "Send to Back"},
+        {"groupSelectedLayers:", "Group Layers"}, {"ungroupSelectedGroups:", "Ungroup Layers"},
+        {"removeLayer:", "Delete Group"},         {"mergeSelectedLayers", "Merge Layers"},
+        {"flattenImage", "Merge All Layers"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command);
+        Document doc = showLayers({bitmap("a"), group("b", {bitmap("inner")}), bitmap("c")});
+        select({doc.root().sublayers()[1]});
+        shell.perform(QString::fromLatin1(test.command), 0);
+        endTurn();
+        EXPECT_EQ(undo->undoActionName(), test.step);
+    }
+    Document doc = showLayers({bitmap("a"), bitmap("b")});
+    select(doc.root().sublayers());
+    EXPECT_FALSE(shell.canRemove());
+    EXPECT_TRUE(shell.mergeSelectedLayersWithCopy());
+    shell.addLayer();
+    endTurn();
+    EXPECT_EQ(undo->undoActionName(), "New Layer");
 }
 
 } // namespace
