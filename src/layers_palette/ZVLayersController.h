@@ -185,7 +185,7 @@ public:
     void hideSelectedLayersMasks();
 
     // Structure commands: each saves the tree and registers one step under
-    // its name.
+    // its name. A control's click with Option adds a group instead.
     void addLayer(QWidget* sender = nullptr);
     void newGroupLayer(QWidget* sender = nullptr);
     void showNewLayerSheet(QWidget* sender = nullptr);

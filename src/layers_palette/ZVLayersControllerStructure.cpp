@@ -123,9 +123,11 @@ std::shared_ptr<IMGroupLayer> ZVLayersController::parentLayerForNewLayerByCurren
     return parent;
 }
 
-void ZVLayersController::addLayer(QWidget*)
+void ZVLayersController::addLayer(QWidget* sender)
 {
-    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+    // Option counts on a control's click only: the key that adds a layer
+    // is itself pressed with Option.
+    if (sender && (QGuiApplication::keyboardModifiers() & Qt::AltModifier)) {
         newGroupLayer();
         return;
     }

@@ -402,7 +402,13 @@ TEST_F(StructureMenuTest, TheLayerMenusCommandsReachThePaletteThroughTheShell)
     select(doc.root().sublayers());
     EXPECT_FALSE(shell.canRemove());
     EXPECT_TRUE(shell.mergeSelectedLayersWithCopy());
+    // The key that adds a layer is pressed with Option: still a layer.
+    palette->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette->window()));
+    QTest::keyPress(palette->window(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(QGuiApplication::keyboardModifiers() & Qt::AltModifier);
     shell.addLayer();
+    QTest::keyRelease(palette->window(), Qt::Key_Alt);
     endTurn();
     EXPECT_EQ(undo->undoActionName(), "New Layer");
 }
