@@ -386,9 +386,7 @@ void ZVLayersController::selectionChanged()
 {
     m_isMouseDownOnMask = false;
     const LayerList selected = masksFilteredOutArrayFromArray(selectedLayersForPropertiesChangingList());
-    // Removing comes with the structure commands: until then a selection
-    // can be removed when it has layers.
-    m_removeLayerButton->setEnabled(!selected.empty());
+    m_removeLayerButton->setEnabled(canRemove());
     m_linkLayersButton->setEnabled(canLink() || canUnlink());
     m_addLayerButton->setEnabled(hasDocument());
     reloadBlendModesWithSelectedLayers(selected);

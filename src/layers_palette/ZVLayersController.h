@@ -29,6 +29,7 @@
 #include <vector>
 
 class IMBaseLayer;
+class IMGroupLayer;
 class IMMagickWand;
 class QAction;
 class QLabel;
@@ -183,6 +184,46 @@ public:
     void showSelectedLayersMasks();
     void hideSelectedLayersMasks();
 
+    // Structure commands: each saves the tree and registers one step under
+    // its name. A control's click with Option adds a group instead.
+    void addLayer(QWidget* sender = nullptr);
+    void newGroupLayer(QWidget* sender = nullptr);
+    void showNewLayerSheet(QWidget* sender = nullptr);
+    void groupSelectedLayers(QWidget* sender = nullptr);
+    void ungroupSelectedGroups(QWidget* sender = nullptr);
+    // The copies, directly above the first of the layers in list order.
+    LayerList duplicateLayers(const LayerList& layers, bool redraw = true, bool registerUndo = true);
+    void duplicateLayer(QWidget* sender = nullptr);
+    void removeLayers(const LayerList& layers);
+    void removeLayer(QWidget* sender = nullptr);
+    void removeLayerIfCan(QWidget* sender = nullptr);
+    void bringToFront(QWidget* sender = nullptr);
+    void bringForward(QWidget* sender = nullptr);
+    void sendToBack(QWidget* sender = nullptr);
+    void sendBackward(QWidget* sender = nullptr);
+    // Deleting the selection leaves a top-level layer.
+    bool canRemove() const;
+    // The group a new layer goes into; the index there and the first
+    // selected row's layer when asked.
+    std::shared_ptr<IMGroupLayer> parentLayerForNewLayerByCurrentSelecttion_newLayerIndexAtParent(
+        int* index = nullptr, LayerPointer* selectedLayer = nullptr) const;
+    // Null for no layers.
+    static QString uniqueLayerCopyNameWithList(const LayerList& layers, const QString& formerName);
+
+    // Merging and converting text into pixels. The answers say whether
+    // there were enough layers.
+    void mergeSelectedLayers();
+    bool mergeSelectedLayersWithCopy();
+    bool mergeVisibleLayers();
+    bool mergeVisibleLayersWithCopy();
+    void flattenImage();
+    // The merged layer; null when there is nothing to merge or not the memory.
+    LayerPointer mergeLayers(const LayerList& layers);
+    LayerPointer mergeLayersWithCopy(const LayerList& layers);
+    void rasterizeSelectedLayers();
+    // For the pixel operations that follow: the conversion closes its own step.
+    void TT_rasterizeTextLayers(const LayerList& layers);
+
     // The selected-layers service (null document: the current one).
     LayerList selectedLayersForDocument(ZVDocument* document, bool includeMasks, bool withLinked, bool forEditing) const;
     LayerList selectedLayersForEditing() const { return selectedLayersForDocument(nullptr, true, false, true); }
@@ -245,6 +286,8 @@ private:
     void _undoClippingMaskState(const QVariantMap& record);
     void _addRemoveLayerMaskUndo(const QVariantMap& record);
     void _showHideLayerMaskUndo(const QVariantMap& record);
+    void _mergeLayersUndo(const QVariantMap& record);
+    void _rasterizeDefaultUndo(const QVariantMap& record);
     using UndoHandler = void (ZVLayersController::*)(const QVariantMap&);
     // Registers the handler with the record on the document's undo manager
     // and names the step (a null name leaves the step's name as it is).
@@ -252,6 +295,21 @@ private:
     // Renames with undo, as the sheet and the in-place edit do; false when
     // the name is empty (which beeps).
     bool renameLayerWithUndo(const LayerPointer& layer, const QString& name);
+    // The tree saved before a structure change, registered under the name.
+    void registerTreeStep(const QString& actionName);
+    void showTip(const QString& message);
+    void commitSelectionContent();
+    enum class StackMove { ToFront, Forward, ToBack, Backward };
+    void moveSelectedLayers(StackMove move, const QString& name);
+    // Merges into one layer at its place (or on top, keeping the sources),
+    // registering the record first when it has one.
+    LayerPointer mergeLayersRegistering(const LayerList& layers, bool keepSources, const QVariantMap& record);
+    bool mergeWithRecord(const LayerList& layers, bool keepSources);
+    void convertTextLayers(const LayerList& layers);
+    void insertNewLayer(const LayerPointer& layer, const QString& layerName, const QString& actionName, bool redraw);
+    // The record of the link sets among the list, for undoing the removal
+    // of `removed`.
+    static QVariantMap linkRecord(const LayerList& list, const LayerList& removed);
     void selectBlendingModeStepping(int step);
     void imageChanged();
     void redrawList();

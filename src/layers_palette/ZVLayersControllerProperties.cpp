@@ -149,6 +149,8 @@ void ZVLayersController::connectControls()
     m_opacityTextField->awakeFromNib();
     m_preserveTransparencyButton->setAction([this](QWidget* sender) { togglePreserveTransparency(sender); });
     m_linkLayersButton->setAction([this](QWidget* sender) { linkLayersFromInterface(sender); });
+    m_addLayerButton->setAction([this](QWidget* sender) { addLayer(sender); });
+    m_removeLayerButton->setAction([this](QWidget* sender) { removeLayerIfCan(sender); });
     buildLayerNameSheet();
 }
 

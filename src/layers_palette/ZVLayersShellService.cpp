@@ -64,6 +64,10 @@ bool ZVLayersShellService::isCurrentViewDoingCrop() const { return palette().isC
 void ZVLayersShellService::selectLayers(const ZVLayerList& layers) { palette().selectLayers(layers); }
 bool ZVLayersShellService::selectNextVisibleLayer() { return palette().selectNextVisibleLayer(); }
 bool ZVLayersShellService::selectPreviousVisibleLayer() { return palette().selectPreviousVisibleLayer(); }
+bool ZVLayersShellService::canRemove() const { return palette().canRemove(); }
+bool ZVLayersShellService::mergeSelectedLayersWithCopy() { return palette().mergeSelectedLayersWithCopy(); }
+bool ZVLayersShellService::mergeVisibleLayersWithCopy() { return palette().mergeVisibleLayersWithCopy(); }
+void ZVLayersShellService::addLayer() { palette().addLayer(); }
 bool ZVLayersShellService::canLink() const { return palette().canLink(); }
 bool ZVLayersShellService::canUnlink() const { return palette().canUnlink(); }
 bool ZVLayersShellService::validateClippingMaskMenuItem(QAction* item)
@@ -93,8 +97,22 @@ void ZVLayersShellService::perform(const QString& command, int tag)
          [](ZVLayersController& layers, int) { layers.showSelectedLayersMasks(); }},
         {QStringLiteral("hideSelectedLayersMasks"),
          [](ZVLayersController& layers, int) { layers.hideSelectedLayersMasks(); }},
+        {QStringLiteral("showNewLayerSheet:"), [](ZVLayersController& layers, int) { layers.showNewLayerSheet(); }},
+        {QStringLiteral("newGroupLayer:"), [](ZVLayersController& layers, int) { layers.newGroupLayer(); }},
+        {QStringLiteral("duplicateLayer:"), [](ZVLayersController& layers, int) { layers.duplicateLayer(); }},
+        {QStringLiteral("removeLayer:"), [](ZVLayersController& layers, int) { layers.removeLayer(); }},
+        {QStringLiteral("bringToFront:"), [](ZVLayersController& layers, int) { layers.bringToFront(); }},
+        {QStringLiteral("bringForward:"), [](ZVLayersController& layers, int) { layers.bringForward(); }},
+        {QStringLiteral("sendToBack:"), [](ZVLayersController& layers, int) { layers.sendToBack(); }},
+        {QStringLiteral("sendBackward:"), [](ZVLayersController& layers, int) { layers.sendBackward(); }},
+        {QStringLiteral("groupSelectedLayers:"), [](ZVLayersController& layers, int) { layers.groupSelectedLayers(); }},
+        {QStringLiteral("ungroupSelectedGroups:"),
+         [](ZVLayersController& layers, int) { layers.ungroupSelectedGroups(); }},
+        {QStringLiteral("mergeSelectedLayers"), [](ZVLayersController& layers, int) { layers.mergeSelectedLayers(); }},
+        {QStringLiteral("flattenImage"), [](ZVLayersController& layers, int) { layers.flattenImage(); }},
+        {QStringLiteral("rasterizeSelectedLayers"),
+         [](ZVLayersController& layers, int) { layers.rasterizeSelectedLayers(); }},
     };
-    // The structure commands come with their own change.
     if (const auto found = commands.find(command); found != commands.end())
         found.value()(palette(), tag);
 }

@@ -23,9 +23,13 @@ public:
     void selectLayers(const ZVLayerList& layers) override;
     bool selectNextVisibleLayer() override;
     bool selectPreviousVisibleLayer() override;
+    bool canRemove() const override;
     bool canLink() const override;
     bool canUnlink() const override;
     bool validateClippingMaskMenuItem(QAction* item) override;
+    bool mergeSelectedLayersWithCopy() override;
+    bool mergeVisibleLayersWithCopy() override;
+    void addLayer() override;
     void togglePreserveTransparency() override;
     void selectPreviousBlendMode() override;
     void selectNextBlendMode() override;

@@ -80,6 +80,9 @@ public:
     // The frame that fits the canvas, keeping the window's top-left corner.
     platform::Rect calculateFittingRectForWindow() const;
 
+    // The New Layer sheet; until it is built nothing shows.
+    void showNewLayerSheet(QWidget* sender) {}
+
     // Redraws. The flag and the limit change nothing.
     void imageChanged(const void* sender) override;
     void imageChangedInRect(const platform::Rect& rect);
