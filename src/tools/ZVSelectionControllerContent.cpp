@@ -118,8 +118,7 @@ bool ZVSelectionController::floatSelectionContent(std::shared_ptr<IMSelectionMov
                                                   std::shared_ptr<ZVLayerUndoHolder> layerHolder)
 {
     // The clear leaves the selection as it was.
-    const std::shared_ptr<ZVSelectionUndoHolder> before = snapshot();
-    const std::shared_ptr<ZVSelectionUndoHolder> soft = snapshot();
+    const auto [before, soft] = ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(*this);
     attachSelectionContent(content, source);
     m_selectionBeforeContentMoveUndoHolder = soft;
     _convertCurrentMaskForSelectionContentTo0And255();
