@@ -46,8 +46,12 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
     const std::shared_ptr<IMSelectionLayer> selection = m_selectionLayer ? m_selectionLayer : makeSelectionLayer();
     if (!selection)
         return false;
+    // A kept layer that nothing else holds (here and in the controller) is
+    // dropped by the cut, so its pixels serve without a copy.
+    const bool sharedElsewhere = m_selectionLayer
+        && (m_selectionLayer.use_count() > 2 || selection->layerPixelsHolder().use_count() > 1);
     const ZVLayerPixelsHolder::Pointer maskPixels =
-        m_selectionLayer ? selection->layerPixelsHolder()->copy() : selection->layerPixelsHolder();
+        sharedElsewhere ? selection->layerPixelsHolder()->copy() : selection->layerPixelsHolder();
     const platform::Rect selectionRect = selectionRectInViewCoordinates();
     const platform::Rect layerRect = source->layerRect();
     const platform::Rect area = platform::intersectionRect(selectionRect, layerRect);
