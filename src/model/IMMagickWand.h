@@ -279,6 +279,23 @@ public:
     // Makes the selected pixels transparent, rows split over all cores. No
     // undo and no redraw: callers register undo before and redraw after.
     void clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer);
+    // The pixels of a cut out of a layer.
+    struct CutPixels {
+        // The layer's buffer as it was before the cut, untouched and no longer
+        // the layer's: nothing writes into it again.
+        ZVImageBuffer::Pointer formerPixels;
+        // The copy of the selected rectangle, unmasked, and where it lies on
+        // the canvas.
+        ZVImageBuffer::Pointer content;
+        platform::Rect contentRect;
+    };
+    // The clear of clearSelectedAreaInLayer written into a new buffer that
+    // takes the place of the layer's, together with the copy of the selected
+    // rectangle, in one pass that reads each row of the layer once: the former
+    // buffer can then serve the undo step as it is. Null pixels, with the
+    // layer as it was, when it is no bitmap, no selection meets it or there
+    // is not enough memory.
+    CutPixels cutSelectedAreaOfLayer(const IMBaseLayer::Pointer& layer);
     // One band of the clear: rows of `region` (relative to the intersection)
     // of the intersection in layer pixels, each byte p becoming
     // round(p × m / 255) with m the unselected weight of the mask.

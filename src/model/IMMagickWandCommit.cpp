@@ -4,6 +4,7 @@
 
 // Before any Qt header: Qt's emit macro breaks oneTBB's headers.
 #include <tbb/info.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include "model/IMMagickWand.h"
@@ -183,6 +184,69 @@ void IMMagickWand::clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer)
         _clearRegion(region, bytes, buffer->rowBytes(), local, mask.data(), maskRect);
     });
     holder->setImageBufferDirty(true);
+}
+
+IMMagickWand::CutPixels IMMagickWand::cutSelectedAreaOfLayer(const IMBaseLayer::Pointer& layer)
+{
+    const IMBitmapLayer::Pointer bitmap = editableBitmap(layer);
+    IMSelectionServices* selection = selectionController();
+    if (!bitmap || !selection || !selection->hasSelection())
+        return {};
+    const platform::Rect layerRect = bitmap->layerRect();
+    const platform::Rect intersection =
+        platform::integralRect(platform::intersectionRect(selection->selectionRectInViewCoordinates(), layerRect));
+    if (intersection == platform::zeroRect)
+        return {};
+    const ZVLayerPixelsHolder::Pointer& holder = bitmap->layerPixelsHolder();
+    const ZVImageBuffer::Pointer former = holder->_imageBuffer();
+    if (!former)
+        return {};
+    const auto width = former->bufferWidth();
+    const auto height = former->bufferHeight();
+    ZVImageBuffer::Pointer cleared = ZVImageBuffer::initWithSize({double(width), double(height)}, false);
+    ZVImageBuffer::Pointer content = ZVImageBuffer::initWithSize(intersection.size, false);
+    if (!cleared || !content || cleared->bufferWidth() != width || cleared->bufferHeight() != height)
+        return {};
+
+    const PixelArea area(intersection);
+    const auto localX = area.x - std::int64_t(layerRect.origin.x);
+    const auto localY = area.y - std::int64_t(layerRect.origin.y);
+    const auto* in = static_cast<const std::uint8_t*>(former->bytes());
+    auto* out = static_cast<std::uint8_t*>(cleared->bytes());
+    auto* contentBytes = static_cast<std::uint8_t*>(content->bytes());
+    const std::size_t inRowBytes = former->rowBytes();
+    const std::size_t outRowBytes = cleared->rowBytes();
+    const std::size_t contentRowBytes = content->rowBytes();
+    const std::size_t contentLength = std::size_t(area.width) * 4;
+    const std::int64_t imageHeight = std::int64_t(imageSize().height);
+    // Bands of a few rows: the rows just copied are still in the cache when
+    // the clear scales them, and the band's mask is small.
+    constexpr std::size_t kBandRows = 16;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, height, kBandRows), [&](const tbb::blocked_range<std::size_t>& rows) {
+        for (std::size_t y = rows.begin(); y < rows.end(); ++y) {
+            std::memcpy(out + y * outRowBytes, in + y * inRowBytes, width * 4);
+            std::memset(out + y * outRowBytes + width * 4, 0, outRowBytes - width * 4);
+        }
+        const std::int64_t first = std::max<std::int64_t>(std::int64_t(rows.begin()), localY);
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t(rows.end()), localY + area.height);
+        if (first >= end)
+            return;
+        for (std::int64_t y = first; y < end; ++y) {
+            std::uint8_t* row = contentBytes + std::size_t(y - localY) * contentRowBytes;
+            std::memcpy(row, in + std::size_t(y) * inRowBytes + std::size_t(localX) * 4, contentLength);
+            std::memset(row + contentLength, 0, contentRowBytes - contentLength);
+        }
+        const platform::Rect band{intersection.origin.x, layerRect.origin.y + double(first), intersection.size.width,
+                                  double(end - first)};
+        const std::vector<std::uint8_t> mask =
+            selection->getMaskRegion(selectionMaskRectForCanvasRect(*selection, band, double(imageHeight)), true);
+        const platform::Rect local{double(localX), double(first), intersection.size.width, double(end - first)};
+        _clearRegion({0, 0, intersection.size.width, double(end - first)}, out, outRowBytes, local, mask.data(),
+                     {0, 0, intersection.size.width, double(end - first)});
+    });
+    holder->_setImageBuffer(std::move(cleared));
+    holder->setImageBufferDirty(true);
+    return {former, std::move(content), intersection};
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> IMMagickWand::_clearBands(std::int64_t rows,

@@ -42,6 +42,22 @@ ZVLayerUndoHolder::Pointer ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(IM
     return holder;
 }
 
+ZVLayerUndoHolder::Pointer ZVLayerUndoHolder::undoHolderWithFormerPixelsOfLayer(IMBaseLayer::Pointer layer,
+                                                                                ZVImageBuffer::Pointer formerPixels)
+{
+    Pointer holder = initWithLayer(std::move(layer));
+    if (!holder->m_layer || !formerPixels || !std::dynamic_pointer_cast<IMBitmapLayer>(holder->m_layer))
+        return holder;
+    holder->m_layerRect = holder->m_layer->layerRect();
+    if (const auto* mask = dynamic_cast<const IMLayerMaskProtocol*>(holder->m_layer.get()))
+        holder->m_edgeType = mask->edgeType();
+    holder->m_savedRowBytes = formerPixels->rowBytes();
+    const auto length = qsizetype(holder->m_savedRowBytes * formerPixels->bufferHeight());
+    const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(formerPixels->bytes()), length);
+    holder->storeBytes(bytes, std::move(formerPixels));
+    return holder;
+}
+
 ZVLayerUndoHolder::Pointer ZVLayerUndoHolder::initWithLayer(IMBaseLayer::Pointer layer, const platform::Rect& region)
 {
     return std::make_shared<ZVLayerUndoHolder>(ConstructionKey{}, std::move(layer), region);
@@ -155,14 +171,19 @@ void ZVLayerUndoHolder::saveBitmapPixels()
             }
         });
     }
+    storeBytes(bytes);
+}
+
+void ZVLayerUndoHolder::storeBytes(const QByteArray& bytes, std::shared_ptr<const void> keepAlive)
+{
     if (bytes.isEmpty())
         return;
-
     m_holdsStoredBlock = true;
     // The block keeps its bytes alive until the store has written them.
     ZVUndoStoreManager::sharedUndoStoreManager()->saveData(
-        bytes, m_undoHolderStoreID,
-        [stateSaved = m_stateSaved, bytes](bool stored) { stateSaved->store(stored); });
+        bytes, m_undoHolderStoreID, [stateSaved = m_stateSaved, bytes, keepAlive](bool stored) {
+            stateSaved->store(stored);
+        });
 }
 
 // Restoring.

@@ -15,6 +15,7 @@
 // answers from its own threads, so a restore first waits for the block.
 
 #include "model/IMBaseLayer.h"
+#include "model/ZVImageBuffer.h"
 #include "platform/Geometry.h"
 
 #include <QString>
@@ -78,6 +79,11 @@ public:
     // the region, in the layer's own pixels) at once.
     static Pointer undoHolderWithSavedStateOfLayer(IMBaseLayer::Pointer layer,
                                                    const platform::Rect& region = platform::zeroRect);
+    // A whole-layer holder whose saved state is `formerPixels`, the buffer a
+    // change put out of the layer instead of writing into it: kept as they
+    // are, without a copy, until the store has them. Nothing may write into
+    // them any more. The layer's present rectangle is the saved one.
+    static Pointer undoHolderWithFormerPixelsOfLayer(IMBaseLayer::Pointer layer, ZVImageBuffer::Pointer formerPixels);
     // A holder that has not saved yet.
     static Pointer initWithLayer(IMBaseLayer::Pointer layer, const platform::Rect& region = platform::zeroRect);
 
@@ -110,6 +116,8 @@ public:
 private:
     void saveGroupStructure(const IMGroupLayer& group);
     void saveBitmapPixels();
+    // Hands the bytes to the store; `keepAlive` holds their memory until then.
+    void storeBytes(const QByteArray& bytes, std::shared_ptr<const void> keepAlive = nullptr);
     void restoreGroupStructure();
     bool restoreBitmapPixels();
     bool restoreWholeLayer(ZVLayerPixelsHolder& pixelsHolder);

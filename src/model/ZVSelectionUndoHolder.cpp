@@ -61,11 +61,16 @@ void ZVSelectionUndoHolder::releaseStoredBlocks()
 
 void ZVSelectionUndoHolder::saveState()
 {
+    saveStateAnsweringBytes();
+}
+
+std::pair<QByteArray, QByteArray> ZVSelectionUndoHolder::saveStateAnsweringBytes()
+{
     const std::shared_ptr<IMSelectionServices> selection = m_selectionController.lock();
     if (!selection || !selection->hasSelection()) {
         m_isEmpty = true;
         m_stateSaved->store(true);
-        return;
+        return {};
     }
     m_isEmpty = false;
     m_selectionRect = selection->maskRect();
@@ -76,8 +81,29 @@ void ZVSelectionUndoHolder::saveState()
     const auto maskHeight = std::size_t(m_selectionRect.size.height);
     imagelib::copyPixels({const_cast<std::uint8_t*>(selection->mask()), maskHeight, maskWidth, maskWidth},
                          {maskBytes.data(), maskHeight, maskWidth, maskWidth}, imagelib::PixelSize::planar8);
-    const QByteArray edges = selection->_edgesData();
+    QByteArray edges = selection->_edgesData();
+    storeBlocks(maskBytes, edges);
+    return {maskBytes, edges};
+}
 
+std::pair<ZVSelectionUndoHolder::Pointer, ZVSelectionUndoHolder::Pointer>
+ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(IMSelectionServices& selectionController)
+{
+    Pointer first = initWithSelectionController(selectionController);
+    Pointer second = initWithSelectionController(selectionController);
+    const auto [maskBytes, edges] = first->saveStateAnsweringBytes();
+    second->m_isEmpty = first->m_isEmpty;
+    second->m_selectionRect = first->m_selectionRect;
+    if (first->m_isEmpty)
+        second->m_stateSaved->store(true);
+    else
+        // The same bytes under the second holder's IDs: the store joins equal blocks.
+        second->storeBlocks(maskBytes, edges);
+    return {std::move(first), std::move(second)};
+}
+
+void ZVSelectionUndoHolder::storeBlocks(const QByteArray& maskBytes, const QByteArray& edges)
+{
     ZVUndoStoreManager* store = ZVUndoStoreManager::sharedUndoStoreManager();
     m_holdsStoredBlocks = true;
     // Each block keeps its bytes alive until the store has written them.

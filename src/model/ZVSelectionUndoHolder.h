@@ -13,10 +13,12 @@
 
 #include "platform/Geometry.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class IMSelectionServices;
 
@@ -34,6 +36,9 @@ public:
     // A holder that has saved the selection at once. The selection model
     // must be owned by a shared pointer; the holder does not keep it alive.
     static Pointer selectionHolderWithSelectionController(IMSelectionServices& selectionController);
+    // Two holders of the selection as it is now, each restored on its own,
+    // from one copy of its bytes.
+    static std::pair<Pointer, Pointer> twoSelectionHoldersWithSelectionController(IMSelectionServices& selectionController);
     // A holder that has not saved yet.
     static Pointer initWithSelectionController(IMSelectionServices& selectionController);
 
@@ -58,6 +63,11 @@ public:
 
 private:
     void releaseStoredBlocks();
+    // Hands the copied mask and edges to the store under this holder's IDs.
+    void storeBlocks(const QByteArray& maskBytes, const QByteArray& edges);
+    // saveState, answering the mask and edge bytes it handed over (none for
+    // an empty selection).
+    std::pair<QByteArray, QByteArray> saveStateAnsweringBytes();
 
     std::weak_ptr<IMSelectionServices> m_selectionController;
     QString m_uniqueID;

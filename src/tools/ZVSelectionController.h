@@ -350,6 +350,10 @@ private:
     void updateAntsRaster(const QRect& area, double zoom, double opacity);
 
     // Floating content.
+    // The content floats over the layer it was cut from, whose state before
+    // the cut the holder keeps, as one undo step.
+    bool floatSelectionContent(std::shared_ptr<IMSelectionMoveLayer> content, const std::shared_ptr<IMBitmapLayer>& source,
+                               std::shared_ptr<ZVLayerUndoHolder> layerHolder);
     void _convertCurrentMaskForSelectionContentTo0And255();
     void _commitSelectionContentMoveIfNeeded();
     void _cleanupSelectionContentMove();

@@ -46,14 +46,37 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
     const std::shared_ptr<IMSelectionLayer> selection = m_selectionLayer ? m_selectionLayer : makeSelectionLayer();
     if (!selection)
         return false;
+    // A kept layer that nothing else holds (here and in the controller) is
+    // dropped by the cut, so its pixels serve without a copy.
+    const bool sharedElsewhere = m_selectionLayer
+        && (m_selectionLayer.use_count() > 2 || selection->layerPixelsHolder().use_count() > 1);
     const ZVLayerPixelsHolder::Pointer maskPixels =
-        m_selectionLayer ? selection->layerPixelsHolder()->copy() : selection->layerPixelsHolder();
+        sharedElsewhere ? selection->layerPixelsHolder()->copy() : selection->layerPixelsHolder();
     const platform::Rect selectionRect = selectionRectInViewCoordinates();
     const platform::Rect layerRect = source->layerRect();
     const platform::Rect area = platform::intersectionRect(selectionRect, layerRect);
 
     std::shared_ptr<IMSelectionMoveLayer> content;
-    if (area == platform::zeroRect) {
+    std::shared_ptr<ZVLayerUndoHolder> layerHolder;
+    // A cut over most of the layer writes the cleared layer and the content
+    // in one pass into new buffers; the layer's own buffer, no longer written,
+    // then serves the undo step without a copy. A smaller cut keeps only its
+    // area for the undo.
+    const double areaPixels = area.size.width * area.size.height;
+    if (clearLayerArea && m_magickWand && !hasSelectionContent() && area != platform::zeroRect
+        && 2 * areaPixels >= layerRect.size.width * layerRect.size.height) {
+        IMMagickWand::CutPixels cut = m_magickWand->cutSelectedAreaOfLayer(source);
+        if (cut.content) {
+            content = IMSelectionMoveLayer::initWithWandContainer(
+                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(cut.content)),
+                IMSelectionMoveLayer::contentLayerName);
+            content->setLayerOrigin(cut.contentRect.origin);
+            layerHolder = ZVLayerUndoHolder::undoHolderWithFormerPixelsOfLayer(source, std::move(cut.formerPixels));
+        }
+    }
+    if (content) {
+        // Cut already.
+    } else if (area == platform::zeroRect) {
         // A selection beside the layer still floats, as one clear pixel.
         content = IMSelectionMoveLayer::initWithWandContainer(ZVLayerPixelsHolder::smallHolder(),
                                                               IMSelectionMoveLayer::contentLayerName);
@@ -69,6 +92,8 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
     mask->setEdgeType(1);
     mask->setLayerOrigin(selection->layerOrigin());
     content->setLayerMask(mask);
+    if (layerHolder)
+        return floatSelectionContent(std::move(content), source, std::move(layerHolder));
     return _createSelectionContentWithSelectionMoveLayer(std::move(content), source, clearLayerArea);
 }
 
@@ -79,9 +104,6 @@ bool ZVSelectionController::_createSelectionContentWithSelectionMoveLayer(
     const auto source = std::dynamic_pointer_cast<IMBitmapLayer>(layerToCutFrom);
     if (!content || !source)
         return false;
-    const std::shared_ptr<ZVSelectionUndoHolder> before = snapshot();
-    const std::shared_ptr<ZVSelectionUndoHolder> soft = snapshot();
-
     const platform::Rect layerRect = source->layerRect();
     platform::Rect region = platform::offsetRect(
         platform::intersectionRect(layerRect, selectionRectInViewCoordinates()), -layerRect.origin.x,
@@ -92,6 +114,15 @@ bool ZVSelectionController::_createSelectionContentWithSelectionMoveLayer(
 
     if (clearLayerArea && m_magickWand)
         m_magickWand->clearSelectedAreaInLayer(source);
+    return floatSelectionContent(std::move(content), source, std::move(layerHolder));
+}
+
+bool ZVSelectionController::floatSelectionContent(std::shared_ptr<IMSelectionMoveLayer> content,
+                                                  const std::shared_ptr<IMBitmapLayer>& source,
+                                                  std::shared_ptr<ZVLayerUndoHolder> layerHolder)
+{
+    // The clear leaves the selection as it was.
+    const auto [before, soft] = ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(*this);
     attachSelectionContent(content, source);
     m_selectionBeforeContentMoveUndoHolder = soft;
     _convertCurrentMaskForSelectionContentTo0And255();

@@ -36,6 +36,18 @@ Bytes pixelOf(const IMBitmapLayer& layer, int x, int y)
     return {at[0], at[1], at[2], at[3]};
 }
 
+// Every row's pixels, without the padding.
+std::vector<std::uint8_t> bytesOf(const IMBitmapLayer& layer)
+{
+    const auto buffer = layer.layerPixelsHolder()->_imageBuffer();
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t y = 0; y < buffer->bufferHeight(); ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(buffer->bytes()) + y * buffer->rowBytes();
+        bytes.insert(bytes.end(), row, row + buffer->bufferWidth() * 4);
+    }
+    return bytes;
+}
+
 class ZVSelectionControllerContent : public selectiontest::SelectionFixture {
 protected:
     std::function<std::shared_ptr<IMMagickWandRenderer>(IMMagickWand&)> makeRenderer() override
@@ -48,12 +60,17 @@ protected:
     {
         model->newImageWithSize({kWidth, kHeight}, 72, 1, nullptr, true);
         model->rootLayer()->removeAllSublayers();
-        layer = rendertest::solidLayer({0, 0, kWidth, kHeight}, {0, 0, 0, 0});
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                rendertest::setPixel(layer->layerPixelsHolder(), x, y, colourAt(x, y));
+        layer = colouredLayer();
         model->rootLayer()->insertSublayer(layer, 0);
         view.viewBaseSize = {kWidth, kHeight};
+    }
+    static IMBitmapLayer::Pointer colouredLayer()
+    {
+        auto coloured = rendertest::solidLayer({0, 0, kWidth, kHeight}, {0, 0, 0, 0});
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                rendertest::setPixel(coloured->layerPixelsHolder(), x, y, colourAt(x, y));
+        return coloured;
     }
 
     IMSelectionMoveLayerMask* contentMask() const
@@ -264,3 +281,47 @@ TEST_F(ZVSelectionControllerContent, TheCommittedPixelsAreTheRenderersCompositeO
 }
 
 } // namespace
+
+TEST_F(ZVSelectionControllerContent, ACutOverMostOfTheLayerComesBackByteForByte)
+{
+    // Soft bytes of many weights over all but the first column and the last row.
+    Rows soft(kHeight - 1, std::vector<int>(kWidth - 1));
+    for (int y = 0; y < kHeight - 1; ++y)
+        for (int x = 0; x < kWidth - 1; ++x)
+            soft[std::size_t(y)][std::size_t(x)] = 1 + (37 * x + 11 * y) % 255;
+    selectiontest::setMask(*selection, soft, {1, 1});
+    const std::vector<std::uint8_t> original = bytesOf(*layer);
+    const auto originalBuffer = layer->layerPixelsHolder()->_imageBuffer();
+    // The clear as made in place, on a twin of the layer.
+    const IMBitmapLayer::Pointer twin = colouredLayer();
+    model->clearSelectedAreaInLayer(twin);
+    const std::vector<std::uint8_t> cleared = bytesOf(*twin);
+
+    cut(layer);
+    // The layer's own buffer went to the undo step untouched; the layer has
+    // the cleared copy.
+    EXPECT_NE(layer->layerPixelsHolder()->_imageBuffer(), originalBuffer);
+    EXPECT_EQ(bytesOf(*layer), cleared);
+    const auto content = selection->selectionContentLayer();
+    ASSERT_EQ(content->layerRect(), (Rect{1, 0, kWidth - 1, kHeight - 1}));
+    for (int y = 0; y < kHeight - 1; ++y)
+        for (int x = 0; x < kWidth - 1; ++x)
+            ASSERT_EQ(pixelOf(*content, x, y), colourAt(x + 1, y)) << x << ", " << y;
+
+    moveContentBy(-1, 0);
+    endTurn();
+    selection->endSelectionContentMove();
+    endTurn();
+    undoManager().undo();
+    endTurn();
+    undoManager().undo();
+    endTurn();
+    EXPECT_FALSE(selection->hasSelectionContent());
+    EXPECT_EQ(bytesOf(*layer), original);
+    EXPECT_EQ(rowsOf(*selection), soft);
+    // Redo of the cut: cleared exactly as before.
+    undoManager().redo();
+    endTurn();
+    ASSERT_TRUE(selection->hasSelectionContent());
+    EXPECT_EQ(bytesOf(*layer), cleared);
+}

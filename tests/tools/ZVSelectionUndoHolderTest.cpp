@@ -53,6 +53,32 @@ TEST(ZVSelectionUndoHolder, ASavedSelectionComesBackWithItsEdges)
     EXPECT_TRUE(holder->isEmpty());
 }
 
+TEST(ZVSelectionUndoHolder, TwoHoldersOfOneStateEachBringItBack)
+{
+    auto selection = makeSelection();
+    const Rows soft{{0, 90, 200}, {64, 255, 63}};
+    setMask(*selection, soft, {1, 2});
+    const auto edges = edgesOf(*selection);
+    const auto [first, second] = ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(*selection);
+    EXPECT_NE(first->uniqueID(), second->uniqueID());
+    EXPECT_EQ(second->selectionRect(), first->selectionRect());
+
+    // Restoring one leaves the other's bytes in the store.
+    for (const auto& holder : {second, first}) {
+        selection->_selectRect({0, 0, 4, 4}, 0);
+        ASSERT_TRUE(holder->restoreState());
+        EXPECT_EQ(rowsOf(*selection), soft);
+        EXPECT_EQ(edgesOf(*selection), edges);
+    }
+
+    setMask(*selection, {{10, 63}});
+    const auto [none, alsoNone] = ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(*selection);
+    EXPECT_TRUE(alsoNone->isEmpty());
+    selection->_selectRect({1, 1, 4, 4}, 0);
+    ASSERT_TRUE(alsoNone->restoreState());
+    EXPECT_FALSE(selection->hasSelection());
+}
+
 TEST(ZVSelectionUndoHolder, NoSelectionRestoresToNoSelection)
 {
     auto selection = makeSelection();
