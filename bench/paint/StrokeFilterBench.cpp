@@ -184,6 +184,7 @@ int main(int argc, char** argv)
         return 1;
     vips_concurrency_set(kThreads);
     vips_cache_set_max(0);
+    shapePixels(); // made once, before any timing
     const int widths[] = {1, 10, 100};
     for (int type = 0; type < 3; ++type) {
         for (int width : widths) {

@@ -46,11 +46,7 @@ void clearOutside(const PixelBuffer& buffer, const PixelRect& keep);
 
 using NodePointer = std::shared_ptr<const ImageNode>;
 
-// The pixels of an intermediate over the region a render needs of it.
-struct IntermediatePixels {
-    PixelRect region;
-    std::vector<float> pixels;
-};
+struct IntermediatePixels; // below
 
 // Successive rows of a region of a node, bottom to top, each computed when
 // asked for from what the rows before it read.
@@ -135,6 +131,17 @@ public:
 private:
     float* data_ = nullptr;
     std::size_t capacity_ = 0;
+};
+
+// The pixels of an intermediate over the region a render needs of it, in
+// reused scratch storage (a fresh block would cost a page fault per 4 KiB).
+struct IntermediatePixels {
+    PixelRect region;
+    ScratchBuffer storage;
+
+    // region.width × region.height pixels, rows y up, not cleared.
+    static IntermediatePixels allocate(const PixelRect& region);
+    float* pixels() const { return storage.data(); }
 };
 
 // Pixels of a node over a region: a view of pixels the node holds, or a

@@ -397,9 +397,7 @@ void GeneralKernelNode::render(RenderState& state, const PixelBuffer& out) const
 
 IntermediatePixels WholeRegionKernelNode::evaluateIntermediate(RenderState& state, const PixelRect& area) const
 {
-    IntermediatePixels result;
-    result.region = area;
-    result.pixels.assign(std::size_t(area.width) * std::size_t(area.height) * 4, 0.0f);
+    IntermediatePixels result = IntermediatePixels::allocate(area);
     std::vector<IntermediatePixels> pixels;
     pixels.reserve(samplers_.size());
     std::vector<Sampler> bound = samplers_;
@@ -407,9 +405,9 @@ IntermediatePixels WholeRegionKernelNode::evaluateIntermediate(RenderState& stat
         const ImageNode& input = *inputs()[i];
         pixels.push_back(renderIntermediate(state, input, inputRegion(*this, input, int(i), area)));
         const IntermediatePixels& p = pixels.back();
-        bound[i].bind(p.pixels.data(), std::ptrdiff_t(p.region.width) * 4, p.region);
+        bound[i].bind(p.pixels(), std::ptrdiff_t(p.region.width) * 4, p.region);
     }
-    const KernelOutput output{area, result.pixels.data(), std::ptrdiff_t(area.width) * 4};
+    const KernelOutput output{area, result.pixels(), std::ptrdiff_t(area.width) * 4};
     kernel_->routine(output, std::span<const Sampler>(bound));
     return result;
 }
@@ -426,7 +424,7 @@ void WholeRegionKernelNode::render(RenderState& state, const PixelBuffer& out) c
         return;
     const IntermediatePixels held = evaluateIntermediate(state, inside);
     for (int y = inside.y; y < inside.maxY(); ++y)
-        std::memcpy(out.pixel(inside.x, y), held.pixels.data() + std::ptrdiff_t(y - inside.y) * inside.width * 4,
+        std::memcpy(out.pixel(inside.x, y), held.pixels() + std::ptrdiff_t(y - inside.y) * inside.width * 4,
                     std::size_t(inside.width) * 16);
 }
 

@@ -281,16 +281,23 @@ void prepareIntermediates(RenderState& state, const ImageNode& root, const Pixel
 
 IntermediatePixels renderIntermediate(RenderState& state, const ImageNode& node, const PixelRect& area)
 {
-    IntermediatePixels result;
-    result.region = area;
+    IntermediatePixels result = IntermediatePixels::allocate(area);
     if (area.isEmpty())
         return result;
-    result.pixels.resize(std::size_t(area.width) * std::size_t(area.height) * 4);
-    const PixelBuffer whole{area, result.pixels.data(), std::ptrdiff_t(area.width) * 4};
+    const PixelBuffer whole{area, result.pixels(), std::ptrdiff_t(area.width) * 4};
     renderTiles(state, node, area, [&](const PixelBuffer& tile) {
         for (int y = tile.region.y; y < tile.region.maxY(); ++y)
             std::memcpy(whole.pixel(tile.region.x, y), tile.row(y), std::size_t(tile.region.width) * 16);
     });
+    return result;
+}
+
+IntermediatePixels IntermediatePixels::allocate(const PixelRect& region)
+{
+    IntermediatePixels result;
+    result.region = region;
+    if (!region.isEmpty())
+        result.storage = ScratchBuffer(std::size_t(region.width) * std::size_t(region.height) * 4);
     return result;
 }
 
@@ -306,8 +313,7 @@ bool copyIntermediate(const RenderState& state, const ImageNode& node, const Pix
     if (!held || intersectPixelRects(inside, held->region) != inside)
         return false;
     clearOutside(out, inside);
-    const PixelBuffer whole{held->region, const_cast<float*>(held->pixels.data()),
-                            std::ptrdiff_t(held->region.width) * 4};
+    const PixelBuffer whole{held->region, held->pixels(), std::ptrdiff_t(held->region.width) * 4};
     for (int y = inside.y; y < inside.maxY(); ++y)
         std::memcpy(out.pixel(inside.x, y), whole.pixel(inside.x, y), std::size_t(inside.width) * 16);
     return true;
@@ -320,7 +326,7 @@ bool viewIntermediate(const RenderState& state, const ImageNode& node, const Pix
     if (!held || intersectPixelRects(region, held->region) != region)
         return false;
     const std::ptrdiff_t s = std::ptrdiff_t(held->region.width) * 4;
-    *pixels = held->pixels.data() + std::ptrdiff_t(region.y - held->region.y) * s
+    *pixels = held->pixels() + std::ptrdiff_t(region.y - held->region.y) * s
         + std::ptrdiff_t(region.x - held->region.x) * 4;
     *stride = s;
     return true;

@@ -10,6 +10,7 @@
 
 #include "paint/ZVStrokeKernels.h"
 
+#include "ci/ImageNode.h"
 #include "ci/Kernel.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ ci::PixelRect grown(const ci::PixelRect& r, int by)
 // each side: the edge values repeated, which is what clamping reads there.
 struct Plane {
     ci::PixelRect bounds; // every region the band's passes make lies inside
-    std::vector<float> values;
+    ci::ScratchBuffer values; // reused between runs: fresh pages cost a fault each
     std::ptrdiff_t stride = 0;
 
     explicit Plane(const ci::PixelRect& r)
