@@ -4,9 +4,16 @@
 // pass, so that a band never waits on another. A pass keeps only v per
 // pixel; the correction c is fixed by the first pass and carried unchanged.
 
+// The rows of a pass are compiled once per SIMD target (Highway's foreach_target).
+
 // oneTBB first: Qt's keyword macros (emit) clash with its headers.
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "paint/ZVStrokeIterations.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include "paint/ZVStrokeKernels.h"
 
@@ -16,10 +23,76 @@
 #include <algorithm>
 #include <vector>
 
+#ifndef ZV_STROKE_PASS_KINDS
+#define ZV_STROKE_PASS_KINDS
 namespace ZVStrokeKernels {
-namespace {
-
 enum class Pass { First, Even, Uneven };
+} // namespace ZVStrokeKernels
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace ZVStrokeKernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The same operations as the plain rules, in the same order, lane by lane,
+// so both give the same values to the bit.
+void SpreadRow(Pass kind, const float* above, const float* row, const float* below, float* out, int count)
+{
+    const hn::ScalableTag<float> d;
+    const int lanes = int(hn::Lanes(d));
+    const auto lowest = hn::Set(d, negativeInfinity);
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    const auto minusOne = hn::Set(d, -1.0f);
+    const auto c45 = hn::Set(d, k45), c60 = hn::Set(d, k60), c105 = hn::Set(d, k105), c210 = hn::Set(d, k210);
+    int x = 0;
+    for (; x + lanes <= count; x += lanes) {
+        const auto v = hn::LoadU(d, row + x);
+        const auto edges = hn::Max(hn::Max(hn::Max(hn::LoadU(d, row + x - 1), hn::LoadU(d, row + x + 1)),
+                                           hn::Max(hn::LoadU(d, above + x), hn::LoadU(d, below + x))),
+                                   lowest);
+        const auto corners = hn::Max(hn::Max(hn::Max(hn::LoadU(d, above + x - 1), hn::LoadU(d, above + x + 1)),
+                                             hn::Max(hn::LoadU(d, below + x - 1), hn::LoadU(d, below + x + 1))),
+                                     lowest);
+        const auto positive = hn::Gt(v, zero);
+        hn::Vec<decltype(d)> result;
+        if (kind == Pass::First) {
+            result = hn::IfThenElse(positive, hn::Add(hn::Max(v, hn::Sub(edges, c210)), one),
+                                    hn::Max(edges, hn::Sub(corners, c105)));
+        } else {
+            const auto grown = hn::Add(v, one);
+            const auto cornerLess105 = hn::Sub(corners, c105);
+            const auto near = kind == Pass::Even ? hn::Max(hn::Max(grown, cornerLess105), edges)
+                                                 : hn::Max(hn::Max(grown, edges), cornerLess105);
+            const auto gap = hn::Min(hn::Max(hn::Sub(hn::Sub(corners, edges), c45), c60), c105);
+            const auto far = kind == Pass::Even ? hn::Max(edges, hn::Sub(corners, gap)) : hn::Max(edges, cornerLess105);
+            result = hn::IfThenElse(positive, grown, hn::IfThenElse(hn::Gt(v, minusOne), near, far));
+        }
+        hn::StoreU(result, d, out + x);
+    }
+    for (; x < count; ++x) {
+        const float edges =
+            std::max(std::max(std::max(row[x - 1], row[x + 1]), std::max(above[x], below[x])), negativeInfinity);
+        const float corners = std::max(
+            std::max(std::max(above[x - 1], above[x + 1]), std::max(below[x - 1], below[x + 1])), negativeInfinity);
+        out[x] = kind == Pass::First ? firstSpread(row[x], edges, corners)
+                                     : (kind == Pass::Even ? evenSpread(row[x], edges, corners)
+                                                           : unevenSpread(row[x], edges, corners));
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ZVStrokeKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace ZVStrokeKernels {
+
+HWY_EXPORT(SpreadRow);
+
+namespace {
 
 Pass passKind(int index)
 {
@@ -44,13 +117,7 @@ float spread(Pass kind, float v, float edges, float corners)
 // the last one are readable.
 void spreadRow(Pass kind, const float* above, const float* row, const float* below, float* out, int count)
 {
-    for (int x = 0; x < count; ++x) {
-        const float edges =
-            std::max(std::max(std::max(row[x - 1], row[x + 1]), std::max(above[x], below[x])), negativeInfinity);
-        const float corners = std::max(std::max(std::max(above[x - 1], above[x + 1]), std::max(below[x - 1], below[x + 1])),
-                                       negativeInfinity);
-        out[x] = spread(kind, row[x], edges, corners);
-    }
+    HWY_DYNAMIC_DISPATCH(SpreadRow)(kind, above, row, below, out, count);
 }
 
 ci::PixelRect grownWithin(const ci::PixelRect& r, int by, const ci::PixelRect& within)
@@ -189,3 +256,4 @@ ci::Image iterationsPassByPass(int first, int last, const ci::Image& image, cons
 }
 
 } // namespace ZVStrokeKernels
+#endif // HWY_ONCE
