@@ -212,7 +212,8 @@ ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect
     const ci::GeneralKernel kernel(
         "ZVStrokeIterations", [first, last, bounds](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
             const ci::PixelRect& area = out.region;
-            const int bands = std::clamp(tbb::this_task_arena::max_concurrency(), 1, std::max(area.height, 1));
+            // Bands of at least 16 rows: thinner ones would spend more on halos than they share out.
+            const int bands = std::clamp(area.height / 16, 1, std::max(tbb::this_task_arena::max_concurrency(), 1));
             tbb::parallel_for(0, bands, [&](int b) {
                 const int y0 = area.y + int(std::int64_t(area.height) * b / bands);
                 const int y1 = area.y + int(std::int64_t(area.height) * (b + 1) / bands);
@@ -220,8 +221,10 @@ ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect
                     runBand(first, last, in[0], {area.x, y0, area.width, y1 - y0}, bounds, out);
             });
         });
-    return kernel.applyOnce(bounds.toRect(), {ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Clamp)},
-                            [passes](int, const ci::Rect& r) { return ci::outsetRect(r, passes, passes); });
+    const ci::Sampler start(image, ci::Sampling::Nearest, ci::Wrap::Clamp);
+    const auto roi = [passes](int, const ci::Rect& r) { return ci::outsetRect(r, passes, passes); };
+    // A single pass reads one pixel around each tile: tiles cost less than holding the whole region.
+    return passes == 1 ? kernel.apply(bounds.toRect(), {start}, roi) : kernel.applyOnce(bounds.toRect(), {start}, roi);
 }
 
 ci::Image iterationsPassByPass(int first, int last, const ci::Image& image, const ci::Rect& domain)

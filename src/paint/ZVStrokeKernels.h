@@ -34,9 +34,10 @@ float unevenSpread(float v, float edges, float corners);
 ci::Image preparation(const ci::Image& image, const ci::Rect& domain);
 // Passes first ... last (pass 1 is the first pass, then odd and even ones
 // alternate), each reading the previous result by nearest pixel with its
-// edges clamped, one pixel beyond the pixel it makes. One step of the
-// engine: the passes run together over the region a render needs, in bands
-// over the cores. The image itself when first > last.
+// edges clamped, one pixel beyond the pixel it makes. Several passes are one
+// step of the engine: they run together over the region a render needs, in
+// bands over the cores (one pass runs tile by tile). The image itself when
+// first > last.
 ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect& domain);
 // The same, one kernel per pass: the reference the banded run is held to.
 ci::Image iterationsPassByPass(int first, int last, const ci::Image& image, const ci::Rect& domain);

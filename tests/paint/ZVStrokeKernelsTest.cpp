@@ -163,18 +163,18 @@ TEST(ZVStrokeKernels, RawValuesSurviveAPassAndTheFloatAccumulator)
 TEST(ZVStrokeKernels, BandedRunEqualsOnePassAtATime)
 {
     // A soft blob near the left edge, so spreading meets the image's edges.
-    const ci::Image shape = citest::makeImage(37, 29, [](int x, int y) {
-        const float d = std::hypot(float(x) - 6.3f, float(y) - 14.6f);
+    const ci::Image shape = citest::makeImage(37, 61, [](int x, int y) {
+        const float d = std::hypot(float(x) - 6.3f, float(y) - 34.6f);
         const float a = std::clamp(9.0f - d, 0.0f, 1.0f);
         return Pixel{0, 0, 0, a};
     });
-    const ci::Rect domain(-4, -4, 45, 37);
+    const ci::Rect domain(-4, -4, 45, 69); // bands of 16 rows or more: up to 4 of them
     const ci::Image start = preparation(shape, ci::outsetRect(domain, 1, 1));
     struct Run {
         int first, last;
         ci::Rect region;
     };
-    const Run runs[] = {{1, 1, domain}, {1, 9, domain}, {1, 9, ci::Rect(10, 3, 17, 11)}, {2, 12, ci::Rect(-4, -4, 8, 37)}};
+    const Run runs[] = {{1, 1, domain}, {1, 9, domain}, {1, 9, ci::Rect(10, 3, 17, 11)}, {2, 12, ci::Rect(-4, -4, 8, 69)}, {3, 8, ci::Rect(2, 20, 30, 40)}};
     for (int threads : {1, 3, 7}) {
         tbb::task_arena arena(threads);
         for (const Run& run : runs) {
