@@ -22,6 +22,7 @@
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVEyeDropperTool.h"
+#include "paint/ZVPaintFilters.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "text/ZVTextTool.h"
@@ -163,6 +164,9 @@ int main(int argc, char** argv)
     instance.setStartupId(startupId);
     if (const std::optional<bool> opened = instance.handOver(files))
         return *opened ? 0 : 1;
+
+    // The painting folder's engine filters, which folders below it make by name.
+    registerPaintFilters();
 
     // The shared colours and their palettes, before anything reads a colour.
     ZVColorsController::installPaletteWindowProviders();

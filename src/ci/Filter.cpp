@@ -254,11 +254,18 @@ Value Filter::valueForKey(const QString& key) const
 {
     if (key == QLatin1String("outputImage"))
         return outputImage();
+    if (description_->otherOutputs.contains(key))
+        return otherOutput(key);
     if (!description_->input(key)) {
         ZV_LOG(QStringLiteral("The filter \"%1\" has no key \"%2\"").arg(name(), key));
         return {};
     }
     return value(key);
+}
+
+Value Filter::otherOutput(const QString&) const
+{
+    return {};
 }
 
 void Filter::setDefaults()

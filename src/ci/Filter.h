@@ -89,6 +89,8 @@ struct FilterDescription {
     QString displayName;
     QStringList categories;
     std::vector<InputDescription> inputs;
+    // Output keys besides "outputImage", which every filter has.
+    QStringList otherOutputs = {};
 
     const InputDescription* input(const QString& key) const;
 };
@@ -131,16 +133,18 @@ public:
     QString name() const { return description_->name; }
     const FilterDescription& attributes() const { return *description_; }
     QStringList inputKeys() const;
-    QStringList outputKeys() const { return {"outputImage"}; }
+    QStringList outputKeys() const { return QStringList{"outputImage"} + description_->otherOutputs; }
 
     // A key that the filter does not declare is logged and ignored.
     void setValue(const Value& value, const QString& key);
-    // "outputImage" computes the output; an unknown key is logged and gives nothing.
+    // An output key computes that output; an unknown key is logged and gives nothing.
     Value valueForKey(const QString& key) const;
     void setDefaults();
 
     // Nil in, nil out: a null image when a required input is missing.
     virtual Image outputImage() const = 0;
+    // The outputs the description names besides "outputImage".
+    virtual Value otherOutput(const QString& key) const;
 
 protected:
     // The description outlives every filter (a function-local static).

@@ -314,30 +314,14 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override
     {
-        const RenderState::Intermediate* held = state.intermediate(this);
-        const PixelRect inside = intersectPixelRects(out.region, pixelExtent());
-        if (!held || intersectPixelRects(inside, held->region) != inside) {
+        if (!copyIntermediate(state, *this, out))
             inputs().front()->render(state, out);
-            return;
-        }
-        clearOutside(out, inside);
-        const PixelBuffer whole{held->region, const_cast<float*>(held->pixels.data()),
-                                std::ptrdiff_t(held->region.width) * 4};
-        for (int y = inside.y; y < inside.maxY(); ++y)
-            std::memcpy(out.pixel(inside.x, y), whole.pixel(inside.x, y), std::size_t(inside.width) * 16);
     }
 
     bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
                     std::ptrdiff_t* stride) const override
     {
-        const RenderState::Intermediate* held = state.intermediate(this);
-        if (!held || intersectPixelRects(region, held->region) != region)
-            return false;
-        const std::ptrdiff_t s = std::ptrdiff_t(held->region.width) * 4;
-        *pixels = held->pixels.data() + std::ptrdiff_t(region.y - held->region.y) * s
-            + std::ptrdiff_t(region.x - held->region.x) * 4;
-        *stride = s;
-        return true;
+        return viewIntermediate(state, *this, region, pixels, stride);
     }
 };
 

@@ -46,6 +46,8 @@ void clearOutside(const PixelBuffer& buffer, const PixelRect& keep);
 
 using NodePointer = std::shared_ptr<const ImageNode>;
 
+struct IntermediatePixels; // below
+
 // Successive rows of a region of a node, bottom to top, each computed when
 // asked for from what the rows before it read.
 class RowReader {
@@ -88,6 +90,9 @@ public:
                             std::ptrdiff_t* stride) const;
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
     bool isIntermediate() const { return isIntermediate_; }
+    // For an intermediate: its pixels over `area`, evaluated once before the
+    // tiles of a render. By default its input rendered over all cores.
+    virtual IntermediatePixels evaluateIntermediate(RenderState& state, const PixelRect& area) const;
 
     // Planning a render (planRender). The same node over other inputs, one
     // for each of its own; null for a node without inputs.
@@ -128,6 +133,17 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// The pixels of an intermediate over the region a render needs of it, in
+// reused scratch storage (a fresh block would cost a page fault per 4 KiB).
+struct IntermediatePixels {
+    PixelRect region;
+    ScratchBuffer storage;
+
+    // region.width × region.height pixels, rows y up, not cleared.
+    static IntermediatePixels allocate(const PixelRect& region);
+    float* pixels() const { return storage.data(); }
+};
+
 // Pixels of a node over a region: a view of pixels the node holds, or a
 // scratch tile the node was rendered into.
 struct RenderedRegion {
@@ -145,10 +161,7 @@ RenderedRegion renderRegion(RenderState& state, const ImageNode& node, const Pix
 // before the tiles run. Read-only while tiles render.
 class RenderState {
 public:
-    struct Intermediate {
-        PixelRect region;
-        std::vector<float> pixels;
-    };
+    using Intermediate = IntermediatePixels;
     const Intermediate* intermediate(const ImageNode* node) const;
     void setIntermediate(const ImageNode* node, Intermediate intermediate);
 
@@ -169,6 +182,13 @@ NodePointer planRender(const NodePointer& root);
 void renderTiled(RenderState& state, const ImageNode& root, const PixelRect& region,
                  const std::function<void(const PixelBuffer& tile)>& consume);
 void prepareIntermediates(RenderState& state, const ImageNode& root, const PixelRect& region);
+// `node` rendered over `area` over all cores, into one block of pixels.
+IntermediatePixels renderIntermediate(RenderState& state, const ImageNode& node, const PixelRect& area);
+// A tile or a view of an intermediate's held pixels; false when the render
+// holds none for it covering the region.
+bool copyIntermediate(const RenderState& state, const ImageNode& node, const PixelBuffer& out);
+bool viewIntermediate(const RenderState& state, const ImageNode& node, const PixelRect& region, const float** pixels,
+                      std::ptrdiff_t* stride);
 
 // Tile sizes the engine splits renders into (float RGBA tiles that stay in cache).
 inline constexpr int tileWidth = 256;

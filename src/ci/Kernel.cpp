@@ -303,6 +303,43 @@ private:
     RegionOfInterest roi_;
 };
 
+// A general kernel evaluated once over the whole region a render needs.
+class WholeRegionKernelNode final : public ImageNode {
+public:
+    WholeRegionKernelNode(std::shared_ptr<const GeneralKernel::Data> kernel, const Rect& domain,
+                          std::vector<Sampler> samplers, RegionOfInterest roi, std::vector<NodePointer> inputNodes)
+        : ImageNode(domain, std::move(inputNodes)), kernel_(std::move(kernel)), samplers_(std::move(samplers)),
+          roi_(std::move(roi))
+    {
+        markIntermediate();
+    }
+
+    NodePointer withInputs(std::vector<NodePointer> inputs) const override
+    {
+        return std::make_shared<WholeRegionKernelNode>(kernel_, extent(), samplers_, roi_, std::move(inputs));
+    }
+
+    Rect regionOfInterest(int index, const Rect& rect) const override
+    {
+        return roi_ ? roi_(index, rect) : rect;
+    }
+
+    IntermediatePixels evaluateIntermediate(RenderState& state, const PixelRect& area) const override;
+
+    void render(RenderState& state, const PixelBuffer& out) const override;
+
+    bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
+                    std::ptrdiff_t* stride) const override
+    {
+        return viewIntermediate(state, *this, region, pixels, stride);
+    }
+
+private:
+    std::shared_ptr<const GeneralKernel::Data> kernel_;
+    std::vector<Sampler> samplers_;
+    RegionOfInterest roi_;
+};
+
 // The input pixels a kernel reads for `inside`, kept to a sane size: an ROI
 // function that answers the infinite plane for an infinite input is cut to
 // a generous margin around the output instead of exhausting memory.
@@ -356,6 +393,39 @@ void GeneralKernelNode::render(RenderState& state, const PixelBuffer& out) const
     }
     const KernelOutput output{inside, out.pixel(inside.x, inside.y), out.stride};
     kernel_->routine(output, std::span<const Sampler>(bound));
+}
+
+IntermediatePixels WholeRegionKernelNode::evaluateIntermediate(RenderState& state, const PixelRect& area) const
+{
+    IntermediatePixels result = IntermediatePixels::allocate(area);
+    std::vector<IntermediatePixels> pixels;
+    pixels.reserve(samplers_.size());
+    std::vector<Sampler> bound = samplers_;
+    for (size_t i = 0; i < samplers_.size(); ++i) {
+        const ImageNode& input = *inputs()[i];
+        pixels.push_back(renderIntermediate(state, input, inputRegion(*this, input, int(i), area)));
+        const IntermediatePixels& p = pixels.back();
+        bound[i].bind(p.pixels(), std::ptrdiff_t(p.region.width) * 4, p.region);
+    }
+    const KernelOutput output{area, result.pixels(), std::ptrdiff_t(area.width) * 4};
+    kernel_->routine(output, std::span<const Sampler>(bound));
+    return result;
+}
+
+// Outside a planned render, or for a region it did not foresee: the routine
+// over the tile alone.
+void WholeRegionKernelNode::render(RenderState& state, const PixelBuffer& out) const
+{
+    if (copyIntermediate(state, *this, out))
+        return;
+    const PixelRect inside = intersectPixelRects(out.region, pixelExtent());
+    clearOutside(out, inside);
+    if (inside.isEmpty())
+        return;
+    const IntermediatePixels held = evaluateIntermediate(state, inside);
+    for (int y = inside.y; y < inside.maxY(); ++y)
+        std::memcpy(out.pixel(inside.x, y), held.pixels() + std::ptrdiff_t(y - inside.y) * inside.width * 4,
+                    std::size_t(inside.width) * 16);
 }
 
 } // namespace
@@ -443,6 +513,23 @@ Image GeneralKernel::apply(const Rect& domainOfDefinition, const std::vector<Sam
     if (isEmptyExtent(domainOfDefinition))
         return Image::emptyImage();
     return Image(std::make_shared<GeneralKernelNode>(data_, domainOfDefinition, inputs, std::move(roi)));
+}
+
+Image GeneralKernel::applyOnce(const Rect& domainOfDefinition, const std::vector<Sampler>& inputs,
+                               RegionOfInterest roi) const
+{
+    if (!data_)
+        return {};
+    std::vector<NodePointer> nodes;
+    for (const Sampler& input : inputs) {
+        if (input.isNull())
+            return {};
+        nodes.push_back(input.image().node());
+    }
+    if (isEmptyExtent(domainOfDefinition))
+        return Image::emptyImage();
+    return Image(std::make_shared<WholeRegionKernelNode>(data_, domainOfDefinition, inputs, std::move(roi),
+                                                         std::move(nodes)));
 }
 
 } // namespace ci

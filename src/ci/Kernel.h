@@ -41,6 +41,8 @@
 //   });
 //   ci::Image out = box.apply(ci::outsetRect(src.extent(), r, 0), {ci::Sampler(src)},
 //       [r](int, const ci::Rect& dest) { return ci::outsetRect(dest, r, 0); });
+// applyOnce instead of apply runs the routine once over everything a render
+// needs of the output (see below).
 //
 // Every kernel answers a null image when any of its inputs is null.
 // Routines run on many threads at once: keep them free of shared mutable state.
@@ -158,6 +160,12 @@ public:
     // an output rectangle reads; it is called with whole-pixel rectangles
     // and the engine renders the whole pixels it touches.
     Image apply(const Rect& domainOfDefinition, const std::vector<Sampler>& inputs, RegionOfInterest roi) const;
+    // The same, evaluated once per render over the whole region the render
+    // needs of it rather than tile by tile: for routines whose region of
+    // interest is so wide (many passes of a neighbourhood) that each tile
+    // would recompute most of its neighbours' work. The routine gets that
+    // region at once and spreads it over the cores itself.
+    Image applyOnce(const Rect& domainOfDefinition, const std::vector<Sampler>& inputs, RegionOfInterest roi) const;
 
     struct Data;
     const std::shared_ptr<const Data>& data() const { return data_; }

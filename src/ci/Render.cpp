@@ -274,17 +274,62 @@ void prepareIntermediates(RenderState& state, const ImageNode& root, const Pixel
         const PixelRect area = intersectPixelRects(pixelsTouchedBy(found->second), node->pixelExtent());
         if (area.isEmpty())
             continue;
-        RenderState::Intermediate intermediate;
-        intermediate.region = area;
-        intermediate.pixels.resize(std::size_t(area.width) * std::size_t(area.height) * 4);
-        const PixelBuffer whole{area, intermediate.pixels.data(), std::ptrdiff_t(area.width) * 4};
-        const ImageNode& input = *node->inputs().front();
-        renderTiles(state, input, area, [&](const PixelBuffer& tile) {
-            for (int y = tile.region.y; y < tile.region.maxY(); ++y)
-                std::memcpy(whole.pixel(tile.region.x, y), tile.row(y), std::size_t(tile.region.width) * 16);
-        });
+        RenderState::Intermediate intermediate = node->evaluateIntermediate(state, area);
         state.setIntermediate(node, std::move(intermediate));
     }
+}
+
+IntermediatePixels renderIntermediate(RenderState& state, const ImageNode& node, const PixelRect& area)
+{
+    IntermediatePixels result = IntermediatePixels::allocate(area);
+    if (area.isEmpty())
+        return result;
+    const PixelBuffer whole{area, result.pixels(), std::ptrdiff_t(area.width) * 4};
+    renderTiles(state, node, area, [&](const PixelBuffer& tile) {
+        for (int y = tile.region.y; y < tile.region.maxY(); ++y)
+            std::memcpy(whole.pixel(tile.region.x, y), tile.row(y), std::size_t(tile.region.width) * 16);
+    });
+    return result;
+}
+
+IntermediatePixels IntermediatePixels::allocate(const PixelRect& region)
+{
+    IntermediatePixels result;
+    result.region = region;
+    if (!region.isEmpty())
+        result.storage = ScratchBuffer(std::size_t(region.width) * std::size_t(region.height) * 4);
+    return result;
+}
+
+IntermediatePixels ImageNode::evaluateIntermediate(RenderState& state, const PixelRect& area) const
+{
+    return renderIntermediate(state, *inputs().front(), area);
+}
+
+bool copyIntermediate(const RenderState& state, const ImageNode& node, const PixelBuffer& out)
+{
+    const RenderState::Intermediate* held = state.intermediate(&node);
+    const PixelRect inside = intersectPixelRects(out.region, node.pixelExtent());
+    if (!held || intersectPixelRects(inside, held->region) != inside)
+        return false;
+    clearOutside(out, inside);
+    const PixelBuffer whole{held->region, held->pixels(), std::ptrdiff_t(held->region.width) * 4};
+    for (int y = inside.y; y < inside.maxY(); ++y)
+        std::memcpy(out.pixel(inside.x, y), whole.pixel(inside.x, y), std::size_t(inside.width) * 16);
+    return true;
+}
+
+bool viewIntermediate(const RenderState& state, const ImageNode& node, const PixelRect& region, const float** pixels,
+                      std::ptrdiff_t* stride)
+{
+    const RenderState::Intermediate* held = state.intermediate(&node);
+    if (!held || intersectPixelRects(region, held->region) != region)
+        return false;
+    const std::ptrdiff_t s = std::ptrdiff_t(held->region.width) * 4;
+    *pixels = held->pixels() + std::ptrdiff_t(region.y - held->region.y) * s
+        + std::ptrdiff_t(region.x - held->region.x) * 4;
+    *stride = s;
+    return true;
 }
 
 void renderTiled(RenderState& state, const ImageNode& root, const PixelRect& region,

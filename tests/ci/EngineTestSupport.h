@@ -6,7 +6,9 @@
 #include "ci/Context.h"
 #include "ci/Image.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace citest {
@@ -59,6 +61,15 @@ inline FloatBitmap renderFloats(const ci::Image& image, const ci::Rect& bounds)
     static const ci::Context context;
     context.render(image, out.pixels.data(), std::ptrdiff_t(out.width) * 16, bounds, ci::PixelFormat::RGBAf);
     return out;
+}
+
+// The largest difference between two renders of the same size, channel by channel.
+inline float largestDifference(const FloatBitmap& a, const FloatBitmap& b)
+{
+    float largest = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        largest = std::max(largest, std::abs(a.pixels[i] - b.pixels[i]));
+    return largest;
 }
 
 } // namespace citest

@@ -65,14 +65,6 @@ struct CountingKernels {
     }
 };
 
-float largestDifference(const citest::FloatBitmap& a, const citest::FloatBitmap& b)
-{
-    float largest = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i)
-        largest = std::max(largest, std::abs(a.pixels[i] - b.pixels[i]));
-    return largest;
-}
-
 } // namespace
 
 // A reduced copy scaled up and, composited, down again gives the pixels the
@@ -98,7 +90,7 @@ TEST(CIRenderPlan, ScaledUpLayersSeenReducedMatchTheStagesInTurn)
         EXPECT_EQ(*kernels.pixels, (long long)(bounds.size.width * bounds.size.height)) << c.up;
         const citest::FloatBitmap inTurn =
             citest::renderFloats(composite.imageByInsertingIntermediate().imageByApplyingTransform(view), bounds);
-        EXPECT_LE(largestDifference(planned, inTurn), kStep) << c.up << " " << c.down;
+        EXPECT_LE(citest::largestDifference(planned, inTurn), kStep) << c.up << " " << c.down;
     }
 }
 
@@ -205,7 +197,7 @@ TEST(CIRenderPlan, EnlargingTransformsStayAboveTheKernels)
         citest::renderFloats(product.imageByInsertingIntermediate().imageByApplyingTransform(
                                  AffineTransform::scale(4, 4)),
                              {0, 0, 160, 120});
-    EXPECT_LE(largestDifference(out, reference), 1e-6f);
+    EXPECT_LE(citest::largestDifference(out, reference), 1e-6f);
 }
 
 // Inputs that are rendered first, several under one kernel, are rendered in
@@ -270,6 +262,6 @@ TEST(CIRenderPlan, CropsMoveBelowTransformsOnlyOverClampedImages)
             citest::renderFloats(c.image.imageByApplyingTransform(view, c.sampling), bounds);
         const citest::FloatBitmap inTurn = citest::renderFloats(
             c.image.imageByInsertingIntermediate().imageByApplyingTransform(view, c.sampling), bounds);
-        EXPECT_LE(largestDifference(planned, inTurn), 1e-6f) << int(c.sampling);
+        EXPECT_LE(citest::largestDifference(planned, inTurn), 1e-6f) << int(c.sampling);
     }
 }

@@ -1,0 +1,230 @@
+// The stroke filter on a 2048 x 2048 shape with soft edges (an anti-aliased
+// disc and a rotated rectangle), on 8 threads, beside libvips running the
+// same number of 3 x 3 maximum passes over a float image of the same grown
+// domain, and beside a plain 8-thread loop that copies one pass's bytes (v
+// and c in, v and c out) over that domain: the memory limit of a pass.
+
+// oneTBB and GLib before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
+#include <benchmark/benchmark.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <vips/vips.h>
+
+#include "ci/Context.h"
+#include "ci/ImageAccumulator.h"
+#include "paint/ZVPaintFilters.h"
+#include "paint/ZVStrokeFilter.h"
+#include "support/MedianTimesReporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 2048;
+constexpr int kThreads = 8;
+const char* const kTypeNames[] = {"inside", "centre", "outside"};
+
+// Coverage of the disc and the rectangle, as premultiplied float RGBA.
+const std::vector<float>& shapePixels()
+{
+    static const std::vector<float> pixels = [] {
+        std::vector<float> p(std::size_t(kSide) * kSide * 4);
+        tbb::parallel_for(0, kSide, [&](int y) {
+            for (int x = 0; x < kSide; ++x) {
+                const float cx = x + 0.5f, cy = y + 0.5f;
+                const float disc = std::clamp(520.0f - std::hypot(cx - 700, cy - 760) + 0.5f, 0.0f, 1.0f);
+                const float c = std::cos(0.41f), s = std::sin(0.41f);
+                const float u = (cx - 1380) * c + (cy - 1300) * s, v = -(cx - 1380) * s + (cy - 1300) * c;
+                const float box = std::clamp(420.0f - std::fabs(u) + 0.5f, 0.0f, 1.0f)
+                    * std::clamp(260.0f - std::fabs(v) + 0.5f, 0.0f, 1.0f);
+                const float a = std::max(disc, box);
+                float* q = p.data() + (std::size_t(y) * kSide + std::size_t(x)) * 4;
+                q[0] = q[1] = q[2] = 0;
+                q[3] = a;
+            }
+        });
+        return p;
+    }();
+    return pixels;
+}
+
+ci::Image shapeImage()
+{
+    return ci::Image::imageWithBitmap(shapePixels().data(), std::ptrdiff_t(kSide) * 16, kSide, kSide,
+                                      ci::PixelFormat::RGBAf);
+}
+
+std::shared_ptr<ci::Filter> strokeFilter(int width, int type)
+{
+    registerPaintFilters();
+    auto filter = ci::Filter::filterWithName("ZVStrokeFilter");
+    filter->setValue(shapeImage(), "inputImage");
+    filter->setValue(width, "inputWidth");
+    filter->setValue(type, "inputStrokeType");
+    filter->setValue(ci::Color(0.9, 0.1, 0.1), "inputColor");
+    return filter;
+}
+
+int passesOf(int width, int type)
+{
+    return type == ZVStrokeFilter::Centre ? (width + 1) / 2 : width;
+}
+
+int grownBy(int width, int type)
+{
+    return type == ZVStrokeFilter::Inside ? 0 : passesOf(width, type);
+}
+
+void renderOurs(benchmark::State& state, const std::function<ci::Image()>& make)
+{
+    const ci::Context context;
+    tbb::task_arena arena(kThreads);
+    std::vector<float> out;
+    for (auto _ : state) {
+        const ci::Image image = make();
+        const ci::Rect bounds = image.extent();
+        out.resize(std::size_t(bounds.size.width) * std::size_t(bounds.size.height) * 4);
+        arena.execute([&] {
+            context.render(image, out.data(), std::ptrdiff_t(bounds.size.width) * 16, bounds, ci::PixelFormat::RGBAf);
+        });
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void oursFromScratch(benchmark::State& state, int width, int type)
+{
+    renderOurs(state, [=] { return strokeFilter(width, type)->outputImage(); });
+}
+
+// The stroke of width 50 from a cache of 100 passes, kept as Edit > Stroke keeps it.
+void oursFromCache(benchmark::State& state)
+{
+    tbb::task_arena arena(kThreads);
+    const ci::Image cache = strokeFilter(100, ZVStrokeFilter::Centre)->valueForKey("outputUpdatedCache").toImage();
+    auto accumulator = std::make_shared<ci::ImageAccumulator>(cache.extent(), ci::PixelFormat::RGBAf);
+    arena.execute([&] { accumulator->setImage(cache); });
+    const ci::Image kept = accumulator->image();
+    renderOurs(state, [&] {
+        auto filter = strokeFilter(50, ZVStrokeFilter::Outside);
+        filter->setValue(kept, "inputCache");
+        filter->setValue(100, "inputCachedIterationsCount");
+        return filter->outputImage();
+    });
+}
+
+// libvips: the shape's alpha as one float band over the grown domain, then
+// one 3 x 3 maximum per pass, written to memory.
+void theirs(benchmark::State& state, int width, int type)
+{
+    const int passes = passesOf(width, type);
+    const int by = grownBy(width, type);
+    std::vector<float> alpha(std::size_t(kSide) * kSide);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = shapePixels()[4 * i + 3];
+    for (auto _ : state) {
+        std::vector<VipsImage*> chain;
+        VipsImage* image = vips_image_new_from_memory(alpha.data(), alpha.size() * 4, kSide, kSide, 1, VIPS_FORMAT_FLOAT);
+        chain.push_back(image);
+        VipsImage* grown = nullptr;
+        vips_embed(image, &grown, by, by, kSide + 2 * by, kSide + 2 * by, "extend", VIPS_EXTEND_COPY, nullptr);
+        chain.push_back(grown);
+        VipsImage* current = grown;
+        for (int i = 0; i < passes; ++i) {
+            VipsImage* next = nullptr;
+            if (vips_rank(current, &next, 3, 3, 8, nullptr)) {
+                state.SkipWithError(vips_error_buffer());
+                break;
+            }
+            chain.push_back(next);
+            current = next;
+        }
+        std::size_t length = 0;
+        void* memory = vips_image_write_to_memory(current, &length);
+        benchmark::DoNotOptimize(memory);
+        g_free(memory);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            g_object_unref(*it);
+    }
+}
+
+// One pass's bytes moved as plainly as can be: v and c in, v and c out.
+void copyLoop(benchmark::State& state, int width, int type)
+{
+    const int side = kSide + 2 * grownBy(width, type);
+    const std::size_t count = std::size_t(side) * std::size_t(side) * 2;
+    std::vector<float> in(count, 1.0f), out(count);
+    tbb::task_arena arena(kThreads);
+    for (auto _ : state) {
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<int>(0, side, 16), [&](const tbb::blocked_range<int>& rows) {
+                const std::size_t begin = std::size_t(rows.begin()) * std::size_t(side) * 2;
+                const std::size_t end = std::size_t(rows.end()) * std::size_t(side) * 2;
+                std::memcpy(out.data() + begin, in.data() + begin, (end - begin) * sizeof(float));
+            });
+        });
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+std::string caseName(const char* side, int type, int width)
+{
+    return std::string(side) + "/" + kTypeNames[type] + "/W" + std::to_string(width);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (VIPS_INIT(argv[0]))
+        return 1;
+    vips_concurrency_set(kThreads);
+    vips_cache_set_max(0);
+    shapePixels(); // made once, before any timing
+    const int widths[] = {1, 10, 100};
+    for (int type = 0; type < 3; ++type) {
+        for (int width : widths) {
+            benchmark::RegisterBenchmark(caseName("ours", type, width).c_str(),
+                                         [=](benchmark::State& s) { oursFromScratch(s, width, type); })
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(caseName("libvips", type, width).c_str(),
+                                         [=](benchmark::State& s) { theirs(s, width, type); })
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+        benchmark::RegisterBenchmark(caseName("copy", type, 100).c_str(),
+                                     [=](benchmark::State& s) { copyLoop(s, 100, type); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("ours/outside/W50-from-cache-of-100", oursFromCache)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    benchmark::Initialize(&argc, argv);
+    zvbench::MedianTimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto time = [&](const std::string& name) { return reporter.iterationTimeOf(name); };
+    std::printf("\nStroke filter, 2048 x 2048 soft shape, 8 threads (times in ms):\n");
+    for (int type = 0; type < 3; ++type) {
+        for (int width : widths) {
+            const double ours = time(caseName("ours", type, width));
+            const double peer = time(caseName("libvips", type, width));
+            std::printf("  %-7s W %3d: ours %8.2f  libvips %8.2f  ours/libvips %.3f%s\n", kTypeNames[type], width, ours,
+                        peer, peer > 0 ? ours / peer : 0.0, width == 1 ? "  (fixed passes dominate)" : "  (target <= 1.0)");
+        }
+        const double perPass = time(caseName("ours", type, 100)) / passesOf(100, type);
+        const double copy = time(caseName("copy", type, 100));
+        std::printf("  %-7s W 100: per pass %.3f ms, copy loop %.3f ms, ratio %.2f (target <= 2)\n", kTypeNames[type],
+                    perPass, copy, copy > 0 ? perPass / copy : 0.0);
+    }
+    const double fromCache = time("ours/outside/W50-from-cache-of-100");
+    const double outsidePass = time(caseName("ours", 2, 100)) / 100;
+    std::printf("  W 50 from a cache of 100: %.2f ms = %.2f passes of the outside W 100 run (target <= 3)\n", fromCache,
+                outsidePass > 0 ? fromCache / outsidePass : 0.0);
+    benchmark::Shutdown();
+    vips_shutdown();
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "paint/ZVStrokeFilter.h"
+
+#include "paint/ZVStrokeKernels.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ZVStrokeKernels;
+
+namespace {
+
+constexpr int largestWidth = 100;
+
+ci::Rect grown(const ci::Rect& r, double by)
+{
+    return ci::outsetRect(r, by, by);
+}
+
+// A run's first pass reads its start image one pixel beyond the run's domain.
+ci::Image startOf(const ci::Image& shape, const ci::Rect& runDomain)
+{
+    return preparation(shape, grown(runDomain, 1));
+}
+
+// Pass 1 of the outside spread (from the shape) and of the inside spread
+// (from its inverse over `inverseDomain`), merged over `domain`.
+ci::Image mergedFirstPass(const ci::Image& input, const ci::Rect& domain, const ci::Rect& insideDomain,
+                          const ci::Rect& inverseDomain)
+{
+    const ci::Image outside = iterations(1, 1, startOf(input, domain), domain);
+    const ci::Image inside = iterations(1, 1, startOf(inverseAlpha(input, inverseDomain), insideDomain), insideDomain);
+    return merge(outside, inside, input, domain);
+}
+
+} // namespace
+
+const ci::FilterDescription& ZVStrokeFilter::description()
+{
+    static const ci::FilterDescription d{
+        .name = "ZVStrokeFilter",
+        .displayName = "ZVStrokeFilter",
+        .categories = {"CICategoryStillImage"},
+        .inputs = {ci::imageInput("inputImage"),
+                   ci::numberInput("inputWidth", "CIAttributeTypeInteger", 1, 1, largestWidth),
+                   ci::numberInput("inputStrokeType", "CIAttributeTypeInteger", Outside, Inside, Outside),
+                   ci::colorInput("inputColor", ci::Color::black()),
+                   ci::imageInput("inputCache", false),
+                   ci::numberInput("inputCachedIterationsCount", "CIAttributeTypeCount", 0, 0, largestWidth),
+                   ci::numberInput("inputStrokeOpacity", "CIAttributeTypeScalar", 1, 0, 1)},
+        .otherOutputs = {"outputUpdatedCache", "outputAdjustedLayerImage"},
+    };
+    return d;
+}
+
+ci::Image ZVStrokeFilter::outputImage() const
+{
+    return hasValue("inputCache") ? outputImageFromCache() : outputImageFromScratch();
+}
+
+ci::Value ZVStrokeFilter::otherOutput(const QString& key) const
+{
+    if (key == QLatin1String("outputUpdatedCache"))
+        return outputUpdatedCache();
+    if (key == QLatin1String("outputAdjustedLayerImage"))
+        return outputAdjustedLayerImage();
+    return {};
+}
+
+ci::Image ZVStrokeFilter::applyStrokeFromIteration(int first, int last, const ci::Image& image,
+                                                   const ci::Rect& definition)
+{
+    return iterations(first, last, image, definition);
+}
+
+int ZVStrokeFilter::width() const
+{
+    return int(std::clamp(std::lround(finiteNumberValue("inputWidth")), 1L, long(largestWidth)));
+}
+
+int ZVStrokeFilter::strokeType() const
+{
+    return int(std::lround(finiteNumberValue("inputStrokeType")));
+}
+
+ci::Rect ZVStrokeFilter::definition() const
+{
+    const ci::Image input = imageValue("inputImage");
+    if (input.isNull())
+        return ci::nullRect();
+    if (input.isInfinite()) {
+        ZV_LOG(QStringLiteral("ZVStrokeFilter: a shape without bounds has no edge to stroke"));
+        return ci::nullRect();
+    }
+    const ci::PixelRect pixels = ci::pixelsTouchedBy(input.extent());
+    return pixels.isEmpty() ? ci::nullRect() : pixels.toRect();
+}
+
+ci::Image ZVStrokeFilter::outputImageFromScratch() const
+{
+    const ci::Image input = imageValue("inputImage");
+    const ci::Rect d0 = definition();
+    if (input.isNull() || ci::isNullRect(d0))
+        return input.isNull() || input.isInfinite() ? ci::Image() : ci::Image::emptyImage();
+    const int w = width();
+    const int h = (w + 1) / 2;
+    const ci::Color color = colorValue("inputColor");
+    switch (strokeType()) {
+    case Inside: {
+        const ci::Image shapeInverse = inverseAlpha(input, grown(d0, 1));
+        const ci::Image spread = iterations(1, w, startOf(shapeInverse, d0), d0);
+        return colorize(substractAlpha(clampAlpha(spread, d0), shapeInverse, d0), color, d0);
+    }
+    case Outside: {
+        const ci::Rect domain = grown(d0, w);
+        const ci::Image spread = iterations(1, w, startOf(input, domain), domain);
+        return colorize(substractAlpha(clampAlpha(spread, domain), input, domain), color, domain);
+    }
+    case Centre: {
+        const ci::Rect domain = grown(d0, h);
+        ci::Image spread = iterations(2, h, mergedFirstPass(input, domain, d0, grown(d0, 1)), domain);
+        if (w % 2 == 1)
+            spread = cutHalfAlpha(spread, domain);
+        return colorize(clampAlpha(spread, domain), color, domain);
+    }
+    default:
+        return {};
+    }
+}
+
+ci::Image ZVStrokeFilter::outputUpdatedCache() const
+{
+    const ci::Image input = imageValue("inputImage");
+    const ci::Rect d0 = definition();
+    if (input.isNull() || ci::isNullRect(d0))
+        return input.isNull() || input.isInfinite() ? ci::Image() : ci::Image::emptyImage();
+    const ci::Rect domain = grown(d0, largestWidth);
+    ci::Image start = imageValue("inputCache");
+    int count = int(std::lround(finiteNumberValue("inputCachedIterationsCount")));
+    if (start.isNull()) {
+        start = mergedFirstPass(input, domain, domain, domain);
+        count = 1;
+    }
+    return iterations(count + 1, width(), start, domain);
+}
+
+ci::Image ZVStrokeFilter::outputImageFromCache() const
+{
+    const ci::Image input = imageValue("inputImage");
+    const ci::Image cache = imageValue("inputCache");
+    const ci::Rect d0 = definition();
+    if (input.isNull() || cache.isNull() || ci::isNullRect(d0))
+        return input.isNull() || input.isInfinite() ? ci::Image() : ci::Image::emptyImage();
+    const int w = width();
+    const int h = (w + 1) / 2;
+    const int type = strokeType();
+    const int cached = int(std::lround(finiteNumberValue("inputCachedIterationsCount")));
+    const int needed = type == Centre ? h : w;
+    if (type >= Inside && type <= Outside && cached < needed) {
+        ZV_ASSERT(false, "Cache updated with necessary stroke iterations must be already prepared and provided to "
+                         "filter object at this point.");
+        return {};
+    }
+    const ci::Color color = colorValue("inputColor");
+    auto reduced = [&](double surplus, const ci::Rect& domain) {
+        return surplus > 0 ? reverseIterations(cache, surplus, domain) : cache;
+    };
+    switch (type) {
+    case Outside: {
+        const ci::Rect domain = grown(d0, w);
+        return colorize(substractAlpha(clampAlpha(reduced(cached - w, domain), domain), input, domain), color, domain);
+    }
+    case Inside:
+        return colorize(substractAlpha(clampAlpha(reduced(cached - w, d0), d0), inverseAlpha(input, d0), d0), color,
+                        d0);
+    case Centre: {
+        const ci::Rect domain = grown(d0, h);
+        const double surplus = (cached - h) + (w % 2 == 1 ? 0.5 : 0.0);
+        return colorize(clampAlpha(reduced(surplus, domain), domain), color, domain);
+    }
+    default:
+        return cache;
+    }
+}
+
+ci::Image ZVStrokeFilter::outputAdjustedLayerImage() const
+{
+    const ci::Image input = imageValue("inputImage");
+    const ci::Rect d0 = definition();
+    if (input.isNull() || ci::isNullRect(d0))
+        return input;
+    const double opacity = finiteNumberValue("inputStrokeOpacity");
+    switch (strokeType()) {
+    case Inside:
+        return decreaseEdgeOpacity(input, opacity, d0);
+    case Outside:
+        return increaseEdgeOpacity(input, opacity, d0);
+    default:
+        return input;
+    }
+}

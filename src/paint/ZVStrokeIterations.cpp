@@ -1,0 +1,262 @@
+// The stroke filter's spreading passes. A run of W passes is one step of the
+// engine: the region a render needs is split into bands of rows over the
+// cores, each band grown by a halo of W pixels that shrinks by one pixel a
+// pass, so that a band never waits on another. A pass keeps only v per
+// pixel; the correction c is fixed by the first pass and carried unchanged.
+
+// The rows of a pass are compiled once per SIMD target (Highway's foreach_target).
+
+// oneTBB first: Qt's keyword macros (emit) clash with its headers.
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "paint/ZVStrokeIterations.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "paint/ZVStrokeKernels.h"
+
+#include "ci/ImageNode.h"
+#include "ci/Kernel.h"
+
+#include <algorithm>
+#include <vector>
+
+#ifndef ZV_STROKE_PASS_KINDS
+#define ZV_STROKE_PASS_KINDS
+namespace ZVStrokeKernels {
+enum class Pass { First, Even, Uneven };
+} // namespace ZVStrokeKernels
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace ZVStrokeKernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The same operations as the plain rules, in the same order, lane by lane,
+// so both give the same values to the bit.
+void SpreadRow(Pass kind, const float* above, const float* row, const float* below, float* out, int count)
+{
+    const hn::ScalableTag<float> d;
+    const int lanes = int(hn::Lanes(d));
+    const auto lowest = hn::Set(d, negativeInfinity);
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    const auto minusOne = hn::Set(d, -1.0f);
+    const auto c45 = hn::Set(d, k45), c60 = hn::Set(d, k60), c105 = hn::Set(d, k105), c210 = hn::Set(d, k210);
+    int x = 0;
+    for (; x + lanes <= count; x += lanes) {
+        const auto v = hn::LoadU(d, row + x);
+        const auto edges = hn::Max(hn::Max(hn::Max(hn::LoadU(d, row + x - 1), hn::LoadU(d, row + x + 1)),
+                                           hn::Max(hn::LoadU(d, above + x), hn::LoadU(d, below + x))),
+                                   lowest);
+        const auto corners = hn::Max(hn::Max(hn::Max(hn::LoadU(d, above + x - 1), hn::LoadU(d, above + x + 1)),
+                                             hn::Max(hn::LoadU(d, below + x - 1), hn::LoadU(d, below + x + 1))),
+                                     lowest);
+        const auto positive = hn::Gt(v, zero);
+        hn::Vec<decltype(d)> result;
+        if (kind == Pass::First) {
+            result = hn::IfThenElse(positive, hn::Add(hn::Max(v, hn::Sub(edges, c210)), one),
+                                    hn::Max(edges, hn::Sub(corners, c105)));
+        } else {
+            const auto grown = hn::Add(v, one);
+            const auto cornerLess105 = hn::Sub(corners, c105);
+            const auto near = kind == Pass::Even ? hn::Max(hn::Max(grown, cornerLess105), edges)
+                                                 : hn::Max(hn::Max(grown, edges), cornerLess105);
+            const auto gap = hn::Min(hn::Max(hn::Sub(hn::Sub(corners, edges), c45), c60), c105);
+            const auto far = kind == Pass::Even ? hn::Max(edges, hn::Sub(corners, gap)) : hn::Max(edges, cornerLess105);
+            result = hn::IfThenElse(positive, grown, hn::IfThenElse(hn::Gt(v, minusOne), near, far));
+        }
+        hn::StoreU(result, d, out + x);
+    }
+    for (; x < count; ++x) {
+        const float edges =
+            std::max(std::max(std::max(row[x - 1], row[x + 1]), std::max(above[x], below[x])), negativeInfinity);
+        const float corners = std::max(
+            std::max(std::max(above[x - 1], above[x + 1]), std::max(below[x - 1], below[x + 1])), negativeInfinity);
+        out[x] = kind == Pass::First ? firstSpread(row[x], edges, corners)
+                                     : (kind == Pass::Even ? evenSpread(row[x], edges, corners)
+                                                           : unevenSpread(row[x], edges, corners));
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ZVStrokeKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace ZVStrokeKernels {
+
+HWY_EXPORT(SpreadRow);
+
+namespace {
+
+Pass passKind(int index)
+{
+    return index == 1 ? Pass::First : (index % 2 == 1 ? Pass::Uneven : Pass::Even);
+}
+
+float spread(Pass kind, float v, float edges, float corners)
+{
+    switch (kind) {
+    case Pass::First:
+        return firstSpread(v, edges, corners);
+    case Pass::Even:
+        return evenSpread(v, edges, corners);
+    case Pass::Uneven:
+        return unevenSpread(v, edges, corners);
+    }
+    return v;
+}
+
+// One row of a pass: `above`, `row` and `below` point at the pixel above,
+// at and below the first pixel made; the pixels left of it and right of
+// the last one are readable.
+void spreadRow(Pass kind, const float* above, const float* row, const float* below, float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(SpreadRow)(kind, above, row, below, out, count);
+}
+
+ci::PixelRect grownWithin(const ci::PixelRect& r, int by, const ci::PixelRect& within)
+{
+    const int x0 = std::max(r.x - by, within.x), y0 = std::max(r.y - by, within.y);
+    const int x1 = std::min(r.maxX() + by, within.maxX()), y1 = std::min(r.maxY() + by, within.maxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+ci::PixelRect grown(const ci::PixelRect& r, int by)
+{
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// Values of one band over a region, with a column of readable pixels on
+// each side: the edge values repeated, which is what clamping reads there.
+struct Plane {
+    ci::PixelRect bounds; // every region the band's passes make lies inside
+    ci::ScratchBuffer values; // reused between runs: fresh pages cost a fault each
+    std::ptrdiff_t stride = 0;
+
+    explicit Plane(const ci::PixelRect& r)
+        : bounds(r), values(std::size_t(r.width + 2) * std::size_t(r.height)), stride(r.width + 2)
+    {
+    }
+    float* at(int x, int y) { return values.data() + std::ptrdiff_t(y - bounds.y) * stride + (x - bounds.x + 1); }
+    void repeatEdges(const ci::PixelRect& r)
+    {
+        for (int y = r.y; y < r.maxY(); ++y) {
+            at(r.x - 1, y)[0] = at(r.x, y)[0];
+            at(r.maxX(), y)[0] = at(r.maxX() - 1, y)[0];
+        }
+    }
+};
+
+// Passes first ... last over `area` of `domain`, from the start image's
+// pixels (the area grown by the number of passes, edges clamped).
+void runBand(int first, int last, const ci::Sampler& start, const ci::PixelRect& band, const ci::PixelRect& domain,
+             const ci::KernelOutput& output)
+{
+    const int passes = last - first + 1;
+    const ci::PixelRect startRegion = grown(band, passes);
+    Plane previous(startRegion);
+    Plane next(startRegion);
+    for (int y = startRegion.y; y < startRegion.maxY(); ++y) {
+        const float* in = start.row(y) + std::ptrdiff_t(startRegion.x - start.region().x) * 4;
+        float* v = previous.at(startRegion.x, y);
+        for (int x = 0; x < startRegion.width; ++x)
+            v[x] = in[4 * x + 3];
+    }
+    ci::PixelRect made = startRegion;
+    for (int index = first; index <= last; ++index) {
+        const ci::PixelRect region = grownWithin(band, last - index, domain);
+        previous.repeatEdges(made);
+        for (int y = region.y; y < region.maxY(); ++y) {
+            // Rows beyond the last pass's rows are clamped to its edge rows.
+            const int above = std::min(y + 1, made.maxY() - 1);
+            const int below = std::max(y - 1, made.y);
+            spreadRow(passKind(index), previous.at(region.x, above), previous.at(region.x, y),
+                      previous.at(region.x, below), next.at(region.x, y), region.width);
+        }
+        made = region;
+        std::swap(previous, next);
+    }
+    for (int y = band.y; y < band.maxY(); ++y) {
+        const float* v = previous.at(band.x, y);
+        float* out = output.pixel(band.x, y);
+        for (int x = 0; x < band.width; ++x, out += 4) {
+            const int px = band.x + x;
+            float correction = start.pixel(px, y)[0];
+            if (first == 1) {
+                const float own = start.pixel(px, y)[3];
+                const float edges = std::max({start.pixel(px - 1, y)[3], start.pixel(px + 1, y)[3],
+                                              start.pixel(px, y - 1)[3], start.pixel(px, y + 1)[3], negativeInfinity});
+                correction = firstCorrection(own, edges);
+            }
+            out[0] = correction;
+            out[1] = out[2] = 0;
+            out[3] = v[x];
+        }
+    }
+}
+
+} // namespace
+
+ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect& domain)
+{
+    if (image.isNull() || first > last)
+        return image;
+    const int passes = last - first + 1;
+    const ci::PixelRect bounds = ci::pixelsTouchedBy(domain);
+    const ci::GeneralKernel kernel(
+        "ZVStrokeIterations", [first, last, bounds](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+            const ci::PixelRect& area = out.region;
+            // Bands of at least 16 rows: thinner ones would spend more on halos than they share out.
+            const int bands = std::clamp(area.height / 16, 1, std::max(tbb::this_task_arena::max_concurrency(), 1));
+            tbb::parallel_for(0, bands, [&](int b) {
+                const int y0 = area.y + int(std::int64_t(area.height) * b / bands);
+                const int y1 = area.y + int(std::int64_t(area.height) * (b + 1) / bands);
+                if (y1 > y0)
+                    runBand(first, last, in[0], {area.x, y0, area.width, y1 - y0}, bounds, out);
+            });
+        });
+    const ci::Sampler start(image, ci::Sampling::Nearest, ci::Wrap::Clamp);
+    const auto roi = [passes](int, const ci::Rect& r) { return ci::outsetRect(r, passes, passes); };
+    // A single pass reads one pixel around each tile: tiles cost less than holding the whole region.
+    return passes == 1 ? kernel.apply(bounds.toRect(), {start}, roi) : kernel.applyOnce(bounds.toRect(), {start}, roi);
+}
+
+ci::Image iterationsPassByPass(int first, int last, const ci::Image& image, const ci::Rect& domain)
+{
+    ci::Image result = image;
+    for (int index = first; index <= last && !result.isNull(); ++index) {
+        const Pass kind = passKind(index);
+        const ci::GeneralKernel pass(
+            "ZVStrokeIteration", [kind](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+                const ci::Sampler& previous = in[0];
+                float p[3][3][4];
+                for (int y = out.region.y; y < out.region.maxY(); ++y) {
+                    for (int x = out.region.x; x < out.region.maxX(); ++x) {
+                        for (int dy = 0; dy < 3; ++dy)
+                            for (int dx = 0; dx < 3; ++dx)
+                                previous.sample(x + dx - 0.5, y + dy - 0.5, p[dy][dx]);
+                        const float v = p[1][1][3];
+                        const float edges = std::max({p[0][1][3], p[2][1][3], p[1][0][3], p[1][2][3], negativeInfinity});
+                        const float corners =
+                            std::max({p[0][0][3], p[0][2][3], p[2][0][3], p[2][2][3], negativeInfinity});
+                        float* o = out.pixel(x, y);
+                        o[0] = kind == Pass::First ? firstCorrection(v, edges) : p[1][1][0];
+                        o[1] = o[2] = 0;
+                        o[3] = spread(kind, v, edges, corners);
+                    }
+                }
+            });
+        result = pass.apply(domain, {ci::Sampler(result, ci::Sampling::Nearest, ci::Wrap::Clamp)},
+                            [](int, const ci::Rect& r) { return ci::outsetRect(r, 1, 1); });
+    }
+    return result;
+}
+
+} // namespace ZVStrokeKernels
+#endif // HWY_ONCE

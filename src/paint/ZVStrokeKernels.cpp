@@ -1,0 +1,189 @@
+#include "paint/ZVStrokeKernels.h"
+
+#include "ci/Kernel.h"
+
+#include <algorithm>
+
+namespace ZVStrokeKernels {
+
+float firstSpread(float v, float edges, float corners)
+{
+    return v > 0 ? std::max(v, edges - k210) + 1 : std::max(edges, corners - k105);
+}
+
+float firstCorrection(float v, float edges)
+{
+    return v > 0 ? std::max(0.0f, edges - k210 - v) : 0.0f;
+}
+
+float evenSpread(float v, float edges, float corners)
+{
+    if (v > 0)
+        return v + 1;
+    if (v > -1)
+        return std::max(std::max(v + 1, corners - k105), edges);
+    return std::max(edges, corners - std::clamp(corners - edges - k45, k60, k105));
+}
+
+float unevenSpread(float v, float edges, float corners)
+{
+    if (v > 0)
+        return v + 1;
+    if (v > -1)
+        return std::max(std::max(v + 1, edges), corners - k105);
+    return std::max(edges, corners - k105);
+}
+
+namespace {
+
+// A kernel of one input whose routine maps each pixel on its own.
+template <class PixelRule>
+ci::ColorKernel pixelKernel(const char* name, PixelRule rule)
+{
+    return ci::ColorKernel(name, 1, [rule](const ci::ColorKernelSpan& span) {
+        const float* in = span.inputs[0];
+        float* out = span.output;
+        for (int i = 0; i < span.count; ++i, in += 4, out += 4)
+            rule(in, out);
+    });
+}
+
+ci::Image applyKernel(const ci::ColorKernel& kernel, const ci::Rect& domain, const std::vector<ci::Image>& inputs)
+{
+    for (const ci::Image& input : inputs) {
+        if (input.isNull())
+            return {};
+    }
+    return kernel.apply(domain, inputs);
+}
+
+// On the unpremultiplied pixel: alpha replaced by `newAlpha(alpha)`, then premultiplied again.
+template <class AlphaRule>
+void reweighAlpha(const float* in, float* out, AlphaRule newAlpha)
+{
+    const float a = in[3];
+    const float k = a > 0 ? 1.0f / a : 0.0f;
+    const float b = newAlpha(a);
+    out[0] = in[0] * k * b;
+    out[1] = in[1] * k * b;
+    out[2] = in[2] * k * b;
+    out[3] = b;
+}
+
+} // namespace
+
+ci::Image preparation(const ci::Image& image, const ci::Rect& domain)
+{
+    static const ci::ColorKernel kernel = pixelKernel("ZVStrokePreparation", [](const float* in, float* out) {
+        out[0] = out[1] = out[2] = 0;
+        out[3] = in[3] > 0 ? in[3] : negativeInfinity;
+    });
+    return applyKernel(kernel, domain, {image});
+}
+
+ci::Image reverseIterations(const ci::Image& image, double count, const ci::Rect& domain)
+{
+    const float n = float(count);
+    return applyKernel(pixelKernel("ZVStrokeReverseIterations",
+                                   [n](const float* in, float* out) {
+                                       out[0] = in[0], out[1] = in[1], out[2] = in[2];
+                                       out[3] = in[3] - n;
+                                   }),
+                       domain, {image});
+}
+
+ci::Image inverseAlpha(const ci::Image& image, const ci::Rect& domain)
+{
+    static const ci::ColorKernel kernel = pixelKernel("ZVStrokeInverseAlpha", [](const float* in, float* out) {
+        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+        out[3] = 1 - in[3];
+    });
+    return applyKernel(kernel, domain, {image});
+}
+
+ci::Image clampAlpha(const ci::Image& image, const ci::Rect& domain)
+{
+    static const ci::ColorKernel kernel = pixelKernel("ZVStrokeClampAlpha", [](const float* in, float* out) {
+        out[3] = std::clamp(in[3] - in[0], 0.0f, 1.0f);
+        out[0] = 0;
+        out[1] = in[1], out[2] = in[2];
+    });
+    return applyKernel(kernel, domain, {image});
+}
+
+ci::Image cutHalfAlpha(const ci::Image& image, const ci::Rect& domain)
+{
+    static const ci::ColorKernel kernel = pixelKernel("ZVStrokeCutHalfAlpha", [](const float* in, float* out) {
+        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+        out[3] = in[3] - 0.5f;
+    });
+    return applyKernel(kernel, domain, {image});
+}
+
+ci::Image substractAlpha(const ci::Image& image, const ci::Image& shape, const ci::Rect& domain)
+{
+    static const ci::ColorKernel kernel("ZVStrokeSubstractAlpha", 2, [](const ci::ColorKernelSpan& span) {
+        const float* in = span.inputs[0];
+        const float* shapePixels = span.inputs[1];
+        for (int i = 0; i < span.count; ++i) {
+            float* out = span.output + 4 * i;
+            out[0] = in[4 * i], out[1] = in[4 * i + 1], out[2] = in[4 * i + 2];
+            out[3] = std::clamp(in[4 * i + 3] - shapePixels[4 * i + 3], 0.0f, 1.0f);
+        }
+    });
+    return applyKernel(kernel, domain, {image, shape});
+}
+
+ci::Image merge(const ci::Image& outside, const ci::Image& inside, const ci::Image& shape, const ci::Rect& domain)
+{
+    static const ci::ColorKernel kernel("ZVStrokeMerge", 3, [](const ci::ColorKernelSpan& span) {
+        for (int i = 0; i < span.count; ++i) {
+            const float* o = span.inputs[0] + 4 * i;
+            const float* n = span.inputs[1] + 4 * i;
+            const float s = span.inputs[2][4 * i + 3];
+            float* out = span.output + 4 * i;
+            out[3] = s <= 0 ? o[3] : (s >= 1 ? n[3] : std::min(o[3], n[3]));
+            out[0] = std::max(o[0], n[0]);
+            out[1] = out[2] = 0;
+        }
+    });
+    return applyKernel(kernel, domain, {outside, inside, shape});
+}
+
+ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rect& domain)
+{
+    const float r = float(color.red()), g = float(color.green()), b = float(color.blue());
+    return applyKernel(pixelKernel("ZVStrokeColorize",
+                                   [r, g, b](const float* in, float* out) {
+                                       const float a = in[3];
+                                       out[0] = r * a, out[1] = g * a, out[2] = b * a;
+                                       out[3] = a;
+                                   }),
+                       domain, {image});
+}
+
+ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain)
+{
+    const float s = float(std::clamp(strokeOpacity, 0.0, 1.0));
+    return applyKernel(pixelKernel("ZVStrokeIncreaseEdgeOpacity",
+                                   [s](const float* in, float* out) {
+                                       reweighAlpha(in, out, [s](float a) {
+                                           return a > 0 ? a / (1 - (1 - a) * s) : 0.0f;
+                                       });
+                                   }),
+                       domain, {image});
+}
+
+ci::Image decreaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain)
+{
+    const float s = float(std::clamp(strokeOpacity, 0.0, 1.0));
+    return applyKernel(pixelKernel("ZVStrokeDecreaseEdgeOpacity",
+                                   [s](const float* in, float* out) {
+                                       reweighAlpha(in, out, [s](float a) {
+                                           return a < 1 ? a * (1 - s) / (1 - a * s) : 1.0f;
+                                       });
+                                   }),
+                       domain, {image});
+}
+
+} // namespace ZVStrokeKernels

@@ -1,0 +1,193 @@
+// The stroke kernels on hand-worked neighbourhoods, and the banded run of
+// passes against the one-kernel-per-pass reference.
+
+// oneTBB first: Qt's keyword macros (emit) clash with its headers.
+#include <tbb/task_arena.h>
+
+#include "paint/ZVStrokeKernels.h"
+
+#include "../ci/EngineTestSupport.h"
+#include "ci/ImageAccumulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ZVStrokeKernels;
+using citest::Pixel;
+
+namespace {
+
+constexpr float minusInf = negativeInfinity;
+
+// A 3 x 3 neighbourhood of alphas (rows top first) with red `centreRed` at the centre.
+ci::Image neighbourhood(const std::array<std::array<float, 3>, 3>& alphaRowsTopFirst, float centreRed = 0)
+{
+    return citest::makeImage(3, 3, [&](int x, int y) {
+        return Pixel{x == 1 && y == 1 ? centreRed : 0.0f, 0, 0, alphaRowsTopFirst[std::size_t(2 - y)][std::size_t(x)]};
+    });
+}
+
+Pixel centreOf(const ci::Image& image)
+{
+    return citest::renderFloats(image, ci::Rect(1, 1, 1, 1)).at(0, 0);
+}
+
+} // namespace
+
+TEST(ZVStrokeKernels, SpreadRulesThroughEveryBranch)
+{
+    struct Case {
+        const char* what;
+        float (*rule)(float, float, float);
+        float v, edges, corners, expected;
+    };
+    const Case cases[] = {
+        // first: inside grows by one, or an edge neighbour less k210 does
+        {"first v > 0, own value", firstSpread, 0.5f, 1.0f, 1.0f, 1.5f},
+        {"first v > 0, edge - k210", firstSpread, 0.1f, 1.0f, 0.0f, 1.0f - k210 + 1.0f},
+        {"first v <= 0, edge", firstSpread, minusInf, 1.0f, 1.0f, 1.0f},
+        {"first v <= 0, corner - k105", firstSpread, minusInf, minusInf, 1.0f, 1.0f - k105},
+        // even
+        {"even v > 0", evenSpread, 2.0f, 9.0f, 9.0f, 3.0f},
+        {"even -1 < v <= 0, v + 1", evenSpread, -0.2f, -5.0f, -5.0f, 0.8f},
+        {"even -1 < v <= 0, corner - k105", evenSpread, -0.9f, -5.0f, 1.0f, 1.0f - k105},
+        {"even -1 < v <= 0, edge", evenSpread, -0.5f, 0.9f, 1.0f, 0.9f},
+        {"even v <= -1, edge", evenSpread, minusInf, 1.0f, 1.0f, 1.0f},
+        {"even v <= -1, corner less k60", evenSpread, minusInf, minusInf + 0.0f, 1.0f, 1.0f - k105},
+        {"even v <= -1, corner less the gap", evenSpread, minusInf, 0.5f, 0.5f + k45 + 0.3f, 0.5f + k45 + 0.3f - 0.3f},
+        {"even v <= -1, gap below k60", evenSpread, minusInf, 0.5f, 0.8f, 0.8f - k60},
+        // uneven
+        {"uneven v > 0", unevenSpread, 0.25f, 9.0f, 9.0f, 1.25f},
+        {"uneven -1 < v <= 0, v + 1", unevenSpread, 0.0f, -3.0f, -3.0f, 1.0f},
+        {"uneven -1 < v <= 0, edge", unevenSpread, -0.5f, 0.7f, 0.0f, 0.7f},
+        {"uneven -1 < v <= 0, corner - k105", unevenSpread, -0.9f, -3.0f, 1.0f, 1.0f - k105},
+        {"uneven v <= -1, edge", unevenSpread, minusInf, 1.0f, 1.0f, 1.0f},
+        {"uneven v <= -1, corner - k105", unevenSpread, minusInf, minusInf, 2.0f, 2.0f - k105},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.rule(c.v, c.edges, c.corners), c.expected) << c.what;
+    EXPECT_FLOAT_EQ(firstCorrection(0.1f, 1.0f), 1.0f - k210 - 0.1f);
+    EXPECT_EQ(firstCorrection(0.5f, 1.0f), 0.0f);
+    EXPECT_EQ(firstCorrection(minusInf, 1.0f), 0.0f);
+}
+
+TEST(ZVStrokeKernels, PassesOnThreeByThreeNeighbourhoods)
+{
+    const ci::Rect all(0, 0, 3, 3);
+    struct Case {
+        const char* what;
+        int pass;
+        std::array<std::array<float, 3>, 3> alphas;
+        float red;
+        float alpha, correction;
+    };
+    const Case cases[] = {
+        {"first, edge neighbour", 1, {{{minusInf, 1, minusInf}, {minusInf, minusInf, minusInf}, {minusInf, minusInf, minusInf}}}, 0, 1, 0},
+        {"first, corner only", 1, {{{1, minusInf, minusInf}, {minusInf, minusInf, minusInf}, {minusInf, minusInf, minusInf}}}, 0, 1 - k105, 0},
+        {"first, faint centre beside an opaque one", 1, {{{minusInf, minusInf, minusInf}, {1, 0.1f, minusInf}, {minusInf, minusInf, minusInf}}}, 0, 1 - k210 + 1, 1 - k210 - 0.1f},
+        {"even, gap clamped to k105", 2, {{{2, minusInf, minusInf}, {minusInf, minusInf, minusInf}, {minusInf, minusInf, minusInf}}}, 0.25f, 2 - k105, 0.25f},
+        {"even, gap between k60 and k105", 2, {{{1.5f, 1.0f, minusInf}, {minusInf, minusInf, minusInf}, {minusInf, minusInf, minusInf}}}, 0.25f, 1.5f - (1.5f - 1.0f - k45), 0.25f},
+        {"even, -1 < v: corner beats v + 1", 2, {{{1.5f, minusInf, minusInf}, {minusInf, -0.8f, minusInf}, {minusInf, minusInf, minusInf}}}, 0, 1.5f - k105, 0},
+        {"uneven, corner less k105", 3, {{{minusInf, minusInf, 3}, {minusInf, minusInf, minusInf}, {minusInf, minusInf, minusInf}}}, 0.5f, 3 - k105, 0.5f},
+        {"uneven, v > 0", 3, {{{9, 9, 9}, {9, 0.5f, 9}, {9, 9, 9}}}, 0.5f, 1.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        const ci::Image start = neighbourhood(c.alphas, c.red);
+        for (const auto& run : {iterations(c.pass, c.pass, start, all), iterationsPassByPass(c.pass, c.pass, start, all)}) {
+            const Pixel p = centreOf(run);
+            EXPECT_FLOAT_EQ(p[3], c.alpha) << c.what;
+            EXPECT_FLOAT_EQ(p[0], c.correction) << c.what;
+            EXPECT_EQ(p[1], 0.0f) << c.what;
+            EXPECT_EQ(p[2], 0.0f) << c.what;
+        }
+    }
+}
+
+TEST(ZVStrokeKernels, PerPixelKernels)
+{
+    const ci::Rect one(0, 0, 1, 1);
+    auto pixel = [](Pixel p) { return citest::solidImage(1, 1, p); };
+    auto at = [](const ci::Image& image) { return citest::renderFloats(image, ci::Rect(0, 0, 1, 1)).at(0, 0); };
+
+    EXPECT_EQ(at(preparation(pixel({0.3f, 0.2f, 0.1f, 0.4f}), one)), (Pixel{0, 0, 0, 0.4f}));
+    EXPECT_EQ(at(preparation(pixel({0, 0, 0, 0}), one)), (Pixel{0, 0, 0, minusInf}));
+    EXPECT_EQ(at(reverseIterations(pixel({0.2f, 0, 0, 7}), 2.5, one)), (Pixel{0.2f, 0, 0, 4.5f}));
+    EXPECT_EQ(at(inverseAlpha(pixel({0, 0, 0, 0.25f}), one)), (Pixel{0, 0, 0, 0.75f}));
+    EXPECT_EQ(at(clampAlpha(pixel({0.25f, 0, 0, 1.0f}), one)), (Pixel{0, 0, 0, 0.75f}));
+    EXPECT_EQ(at(clampAlpha(pixel({0.25f, 0, 0, 40.0f}), one))[3], 1.0f);
+    EXPECT_EQ(at(clampAlpha(pixel({0, 0, 0, minusInf}), one))[3], 0.0f);
+    EXPECT_EQ(at(cutHalfAlpha(pixel({0, 0, 0, 3}), one)), (Pixel{0, 0, 0, 2.5f}));
+    EXPECT_EQ(at(substractAlpha(pixel({0, 0, 0, 1}), pixel({0, 0, 0, 0.25f}), one)), (Pixel{0, 0, 0, 0.75f}));
+    EXPECT_EQ(at(substractAlpha(pixel({0, 0, 0, 0.5f}), pixel({0, 0, 0, 1}), one))[3], 0.0f);
+    EXPECT_EQ(at(colorize(pixel({0.4f, 0, 0, 0.5f}), ci::Color(1, 0.5, 0.25, 0.1), one)),
+              (Pixel{0.5f, 0.25f, 0.125f, 0.5f}));
+
+    // Merge: outside where the shape is clear, inside where it is opaque, the smaller between.
+    const ci::Image outside = pixel({0.1f, 0, 0, 5});
+    const ci::Image inside = pixel({0.3f, 0, 0, 2});
+    EXPECT_EQ(at(merge(outside, inside, pixel({0, 0, 0, 0}), one)), (Pixel{0.3f, 0, 0, 5}));
+    EXPECT_EQ(at(merge(outside, inside, pixel({0, 0, 0, 1}), one)), (Pixel{0.3f, 0, 0, 2}));
+    EXPECT_EQ(at(merge(pixel({0.1f, 0.7f, 0.7f, 1.5f}), pixel({0, 0, 0, 3}), pixel({0, 0, 0, 0.5f}), one)),
+              (Pixel{0.1f, 0, 0, 1.5f}));
+
+    // Edge opacity on premultiplied pixels: a = 0.5, colour (0.8, 0.4, 0.2).
+    const ci::Image soft = pixel({0.4f, 0.2f, 0.1f, 0.5f});
+    const float raised = 0.5f / (1 - 0.5f * 0.5f);
+    const Pixel up = at(increaseEdgeOpacity(soft, 0.5, one));
+    EXPECT_FLOAT_EQ(up[3], raised);
+    EXPECT_FLOAT_EQ(up[0], 0.8f * raised);
+    const float lowered = 0.5f * 0.5f / (1 - 0.5f * 0.5f);
+    const Pixel down = at(decreaseEdgeOpacity(soft, 0.5, one));
+    EXPECT_FLOAT_EQ(down[3], lowered);
+    EXPECT_FLOAT_EQ(down[2], 0.2f * lowered);
+    EXPECT_EQ(at(increaseEdgeOpacity(pixel({0, 0, 0, 0}), 0.5, one)), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(at(decreaseEdgeOpacity(pixel({0.5f, 0, 0, 1}), 0.5, one)), (Pixel{0.5f, 0, 0, 1}));
+}
+
+TEST(ZVStrokeKernels, RawValuesSurviveAPassAndTheFloatAccumulator)
+{
+    const ci::Image start = citest::makeImage(4, 1, [](int x, int) {
+        return x < 2 ? Pixel{0.25f, 0, 0, 150} : Pixel{0, 0, 0, minusInf};
+    });
+    const ci::Rect domain(0, 0, 4, 1);
+    const ci::Image passed = iterations(2, 2, start, domain);
+    ci::ImageAccumulator accumulator(domain, ci::PixelFormat::RGBAf);
+    accumulator.setImage(passed);
+    const citest::FloatBitmap back = citest::renderFloats(accumulator.image(), domain);
+    EXPECT_EQ(back.atCI(0, 0), (Pixel{0.25f, 0, 0, 151}));
+    EXPECT_EQ(back.atCI(2, 0)[3], 150.0f); // the edge neighbour's value carried over
+    EXPECT_EQ(back.atCI(3, 0), (Pixel{0, 0, 0, minusInf}));
+}
+
+TEST(ZVStrokeKernels, BandedRunEqualsOnePassAtATime)
+{
+    // A soft blob near the left edge, so spreading meets the image's edges.
+    const ci::Image shape = citest::makeImage(37, 61, [](int x, int y) {
+        const float d = std::hypot(float(x) - 6.3f, float(y) - 34.6f);
+        const float a = std::clamp(9.0f - d, 0.0f, 1.0f);
+        return Pixel{0, 0, 0, a};
+    });
+    const ci::Rect domain(-4, -4, 45, 69); // bands of 16 rows or more: up to 4 of them
+    const ci::Image start = preparation(shape, ci::outsetRect(domain, 1, 1));
+    struct Run {
+        int first, last;
+        ci::Rect region;
+    };
+    const Run runs[] = {{1, 1, domain}, {1, 9, domain}, {1, 9, ci::Rect(10, 3, 17, 11)}, {2, 12, ci::Rect(-4, -4, 8, 69)}, {3, 8, ci::Rect(2, 20, 30, 40)}};
+    for (int threads : {1, 3, 7}) {
+        tbb::task_arena arena(threads);
+        for (const Run& run : runs) {
+            citest::FloatBitmap banded, reference;
+            arena.execute([&] {
+                banded = citest::renderFloats(iterations(run.first, run.last, start, domain), run.region);
+                reference = citest::renderFloats(iterationsPassByPass(run.first, run.last, start, domain), run.region);
+            });
+            ASSERT_EQ(banded.pixels.size(), reference.pixels.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < banded.pixels.size(); ++i)
+                differing += banded.pixels[i] != reference.pixels[i];
+            EXPECT_EQ(differing, 0) << "passes " << run.first << "-" << run.last << " on " << threads << " threads";
+        }
+    }
+}
