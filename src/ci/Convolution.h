@@ -127,8 +127,9 @@ std::vector<float> discKernelWeights(double radius);
 // The reference path takes linear samples at most a quarter of a pixel apart
 // along each streak. The fast path does so for streaks of under 8 pixels;
 // longer ones come from running integrals along a fan of rays from the
-// centre, shared by the pixels between them, so its cost grows with the
-// streak's length over the block's, not with the length alone.
+// centre, shared by the pixels between them. Its pieces run outwards from
+// the centre, so its cost does not grow with the streaks' length; it splits
+// a large destination over threads itself.
 void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double centerX, double centerY, double k, ConvolutionPath path = ConvolutionPath::Fast);
 

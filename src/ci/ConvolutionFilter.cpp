@@ -42,7 +42,7 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
 }
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,
-    RegionOfInterest roi, RegionConvolution convolution)
+    RegionOfInterest roi, RegionConvolution convolution, bool rendersWholeAreas)
 {
     if (input.isNull())
         return {};
@@ -58,7 +58,8 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, cons
                 out.region.width, out.region.height};
             convolution(source, destination, cutEdges(region, inputExtent));
         });
-    return kernel.apply(domain, {Sampler(input, Sampling::Nearest, Wrap::Transparent)}, std::move(roi));
+    const std::vector<Sampler> inputs{Sampler(input, Sampling::Nearest, Wrap::Transparent)};
+    return rendersWholeAreas ? kernel.applyOnce(domain, inputs, std::move(roi)) : kernel.apply(domain, inputs, std::move(roi));
 }
 
 } // namespace ci

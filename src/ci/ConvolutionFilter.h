@@ -23,8 +23,10 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
     RegionConvolution convolution);
 
 // The same for an operation with a domain of definition and a region of
-// interest of its own.
+// interest of its own. `rendersWholeAreas`: the convolution runs once over
+// the whole region a render needs and splits it over threads itself
+// (GeneralKernel::applyOnce).
 Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,
-    RegionOfInterest roi, RegionConvolution convolution);
+    RegionOfInterest roi, RegionConvolution convolution, bool rendersWholeAreas = false);
 
 } // namespace ci

@@ -7,6 +7,7 @@
 #include "ci/ConvolutionKernels.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -263,22 +264,27 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
 // along each pixel's own streak. Pixels are split by the axis their offset
 // from the centre leans to (u, the major offset, made positive; v the minor
 // one) so that within a cone every ray is v = m u with |m| <= 1 and can be
-// sampled at every source column centre it crosses (cones along y work on
-// the source turned about its diagonal, so rays run along rows). A pixel's
+// sampled at every source column centre it crosses (cones along y read the
+// source turned about its diagonal, so rays run along rows). A pixel's
 // streak is then the mean over u in [(1 - k) u_p, u_p] along its ray,
 // a difference of the ray's running integral, interpolated between the two
 // fan rays either side of it. Streaks shorter than kZoomDirectStreak pixels
 // are cheaper sampled directly.
 constexpr double kZoomDirectStreak = 8;
-// Rays at most this far apart (pixels) where the block's pixels lie.
-constexpr double kZoomRaySpacing = 0.5;
-// Samples along a ray, in pixels: column centres and the edges between
-// (ZoomConeSource holds both).
+// Rays at most this far apart (pixels) where the sector's pixels lie.
+constexpr double kZoomRaySpacing = 0.4;
+// Samples along a ray, in pixels: column centres and the edges between.
 constexpr double kZoomNodeSpacing = 0.5;
-// Blocks as large as the engine's tiles: each block samples its rays from
-// its nearest streak end to its farthest pixel, so larger blocks share more.
-constexpr int kZoomBlockWidth = 256;
-constexpr int kZoomBlockHeight = 64;
+// Each cone is cut into bands of the offset along its axis, each half as
+// far out as the one outside it, and the bands into sectors of equal slope
+// about this many pixels wide at their outer edge. A piece's rays run from
+// its nearest streak end to its farthest pixel, at most twice its depth, so
+// the cost does not grow with the streaks' length.
+constexpr double kZoomSectorWidth = 32;
+constexpr double kZoomInnermostBand = 64;
+constexpr int kZoomMostSectors = 1024;
+// Nodes each ray of a sector takes before the next ray takes its own.
+constexpr int kZoomNodeStretch = 64;
 
 struct ZoomConePixel {
     int x = 0; // destination pixel
@@ -287,46 +293,71 @@ struct ZoomConePixel {
     double m = 0;
 };
 
-// The source over a box (zero where it has no pixels), and beside it the
-// means of neighbouring columns: the nodes of a ray fall on column centres
-// and on the edges between, so each sample is a lerp between two rows of
-// one of the two. `turned` makes the box of the source turned about its
-// diagonal (its pixel (x, y) is the source's (y, x)).
+// The source seen along a cone's major axis, transparent outside. The nodes
+// of a ray fall on column centres and on the edges between, so each sample
+// is a lerp between two rows of a column or of the mean of two columns.
+// `turned` sees the source turned about its diagonal (its pixel (x, y) is
+// the source's (y, x)).
 struct ZoomConeSource {
-    Scratch centres;
-    Scratch edges; // column i: the mean of columns i and i + 1
-    int x0 = 0;
+    const ConstFloatPixelRegion& s;
+    bool turned = false;
+    int x0 = 0; // the first column and row, in the turned frame when turned
     int y0 = 0;
+    int columns = 0;
+    int rows = 0;
 
-    ZoomConeSource(const ConstFloatPixelRegion& s, int bx0, int by0, int bx1, int by1, bool turned)
-        : centres(bx1 - bx0, by1 - by0), edges(bx1 - bx0, by1 - by0), x0(bx0), y0(by0)
+    ZoomConeSource(const ConstFloatPixelRegion& source, bool turnedFrame)
+        : s(source), turned(turnedFrame), x0(turned ? s.y : s.x), y0(turned ? s.x : s.y),
+          columns(turned ? s.height : s.width), rows(turned ? s.width : s.height)
     {
-        centres.clear();
-        for (int r = 0; r < centres.height; ++r) {
-            float* out = centres.row(r);
-            for (int c = 0; c < centres.width; ++c) {
-                const int x = turned ? by0 + r : bx0 + c, y = turned ? bx0 + c : by0 + r;
-                if (x >= s.x && y >= s.y && x < s.x + s.width && y < s.y + s.height)
-                    std::memcpy(out + c * 4, s.pixelAt(x, y), 16);
-            }
-            float* half = edges.row(r);
-            for (int f = 0; f < (centres.width - 1) * 4; ++f)
-                half[f] = 0.5f * (out[f] + out[f + 4]);
-            std::memset(half + (centres.width - 1) * 4, 0, 16);
-        }
+    }
+
+    // Pixel (column, row) relative to (x0, y0), or null outside.
+    const float* at(int column, int row) const
+    {
+        if (column < 0 || row < 0 || column >= columns || row >= rows)
+            return nullptr;
+        return turned ? s.pixels + std::ptrdiff_t(column) * s.rowStride + std::ptrdiff_t(row) * 4
+                      : s.pixels + std::ptrdiff_t(row) * s.rowStride + std::ptrdiff_t(column) * 4;
+    }
+
+    // The column's pixel in `row`, or the mean of it and the next column's.
+    void node(int column, int row, bool edge, float out[4]) const
+    {
+        const float* a = at(column, row);
+        const float* b = edge ? at(column + 1, row) : nullptr;
+        for (int c = 0; c < 4; ++c)
+            out[c] = edge ? 0.5f * ((a ? a[c] : 0.0f) + (b ? b[c] : 0.0f)) : (a ? a[c] : 0.0f);
     }
 
     // The linear sample at node `halfColumn` (twice the column, plus one on
     // an edge) and pixel-centre row position `row`.
     void sample(int halfColumn, double row, float out[4]) const
     {
-        const int column = std::clamp(halfColumn >> 1, 0, centres.width - 1);
-        const int lastRow = std::max(centres.height - 2, 0);
-        const double at = row - y0;
-        const int r = std::clamp(int(std::floor(at)), 0, lastRow);
-        const float fy = std::clamp(float(at - r), 0.0f, 1.0f);
-        const float* top = ((halfColumn & 1) ? edges : centres).row(r) + column * 4;
-        const float* bottom = centres.height > 1 ? top + centres.stride : top;
+        const int column = halfColumn >> 1;
+        const double position = std::clamp(row - y0, -2.0, double(rows) + 1);
+        const double below = std::floor(position);
+        const int r = int(below);
+        const float fy = float(position - below);
+        const bool edge = (halfColumn & 1) != 0;
+        if (column >= 0 && r >= 0 && column + 1 < columns && r + 1 < rows) {
+            // Inside: no pixel missing (the common case).
+            const float* p = at(column, r);
+            const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
+            const float* q = p + down;
+            if (edge)
+                for (int c = 0; c < 4; ++c) {
+                    const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
+                    out[c] = top + fy * (bottom - top);
+                }
+            else
+                for (int c = 0; c < 4; ++c)
+                    out[c] = p[c] + fy * (q[c] - p[c]);
+            return;
+        }
+        float top[4], bottom[4];
+        node(column, r, edge, top);
+        node(column, r + 1, edge, bottom);
         for (int c = 0; c < 4; ++c)
             out[c] = top[c] + fy * (bottom[c] - top[c]);
     }
@@ -351,8 +382,11 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     const double h = kZoomNodeSpacing;
     const double uFirst = phase + h * std::floor((q * uMin - phase) / h);
     const double mStep = kZoomRaySpacing / uMax;
-    const int rays = int(std::floor((mMax - mMin) / mStep)) + 2;
-    auto rayBelow = [&](double m) { return std::clamp(int(std::floor((m - mMin) / mStep)), 0, rays - 2); };
+    // Rays at whole multiples of the step, so that mirrored pieces get
+    // mirrored rays and a symmetric input stays symmetric.
+    const int firstRay = int(std::floor(mMin / mStep));
+    const int rays = std::max(int(std::ceil(mMax / mStep)) - firstRay + 1, 2);
+    auto rayBelow = [&](double m) { return std::clamp(int(std::floor(m / mStep)) - firstRay, 0, rays - 2); };
 
     // Each pixel asks the two rays either side of it for their integrals to
     // its far and near streak ends, weighed by its nearness to the ray and
@@ -364,12 +398,26 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
         float weight;
         int pixel;
     };
-    std::vector<Query> queries;
-    queries.reserve(pixels.size() * 4);
+    // The pixels by ray, so that the queries of a ray add into nearby sums.
+    // The large buffers stay with the thread from piece to piece (a render
+    // runs thousands), so that their pages are not mapped afresh each time.
+    thread_local std::vector<int> order;
+    order.resize(pixels.size());
+    {
+        std::vector<int> start(std::size_t(rays) + 1, 0);
+        for (const ZoomConePixel& p : pixels)
+            ++start[std::size_t(rayBelow(p.m)) + 1];
+        for (int j = 0; j < rays; ++j)
+            start[std::size_t(j) + 1] += start[std::size_t(j)];
+        for (int index = 0; index < int(pixels.size()); ++index)
+            order[std::size_t(start[std::size_t(rayBelow(pixels[std::size_t(index)].m))]++)] = index;
+    }
+    thread_local std::vector<Query> queries;
+    queries.clear();
     for (int index = 0; index < int(pixels.size()); ++index) {
-        const ZoomConePixel& p = pixels[std::size_t(index)];
+        const ZoomConePixel& p = pixels[std::size_t(order[std::size_t(index)])];
         const int j = rayBelow(p.m);
-        const double w = (p.m - mMin) / mStep - j;
+        const double w = p.m / mStep - firstRay - j;
         const double length = p.u * k; // along u
         for (int side = 0; side < 2; ++side) {
             const double rayWeight = (side == 0 ? 1 - w : w) / length;
@@ -380,122 +428,205 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
             }
         }
     }
-    // Grouped by ray (a counting sort).
-    std::vector<int> rayStart(std::size_t(rays) + 1, 0);
+    // Each ray is integrated from its first node asked for to the one after
+    // its last.
+    std::vector<int> firstNode(std::size_t(rays), INT_MAX), lastNode(std::size_t(rays), -1);
+    for (const Query& query : queries) {
+        firstNode[std::size_t(query.ray)] = std::min(firstNode[std::size_t(query.ray)], query.node);
+        lastNode[std::size_t(query.ray)] = std::max(lastNode[std::size_t(query.ray)], query.node);
+    }
+    // The rays go on together a stretch of nodes at a time, so that
+    // neighbouring rays read the source while it is in cache: the queries
+    // grouped by stretch, then by ray (a counting sort).
+    const int stretches = *std::max_element(lastNode.begin(), lastNode.end()) / kZoomNodeStretch + 1;
+    auto bucket = [&](const Query& query) { return std::size_t(query.node / kZoomNodeStretch) * std::size_t(rays) + std::size_t(query.ray); };
+    std::vector<int> bucketStart(std::size_t(stretches) * std::size_t(rays) + 1, 0);
     for (const Query& query : queries)
-        ++rayStart[std::size_t(query.ray) + 1];
-    for (int j = 0; j < rays; ++j)
-        rayStart[std::size_t(j) + 1] += rayStart[std::size_t(j)];
-    std::vector<Query> byRay(queries.size());
+        ++bucketStart[bucket(query) + 1];
+    for (std::size_t b = 1; b < bucketStart.size(); ++b)
+        bucketStart[b] += bucketStart[b - 1];
+    thread_local std::vector<Query> sorted;
+    sorted.resize(queries.size());
     {
-        std::vector<int> next(rayStart.begin(), rayStart.end() - 1);
+        std::vector<int> next(bucketStart.begin(), bucketStart.end() - 1);
         for (const Query& query : queries)
-            byRay[std::size_t(next[std::size_t(query.ray)]++)] = query;
+            sorted[std::size_t(next[bucket(query)]++)] = query;
     }
 
-    std::vector<double> sums(pixels.size() * 4, 0.0);
-    std::vector<float> samples, integrals; // of one ray, from its first node asked for
-    for (int j = 0; j < rays; ++j) {
-        const auto first = byRay.begin() + rayStart[std::size_t(j)], end = byRay.begin() + rayStart[std::size_t(j) + 1];
-        if (first == end)
-            continue;
-        int startNode = first->node, endNode = first->node;
-        for (auto query = first; query != end; ++query)
-            startNode = std::min(startNode, query->node), endNode = std::max(endNode, query->node);
-        const int count = endNode - startNode + 2;
-        samples.resize(std::size_t(count) * 4);
-        integrals.resize(std::size_t(count) * 4);
-        // The running trapezoid integral along the ray from its first node.
-        const double m = mMin + j * mStep;
-        const double u0 = uFirst + startNode * h;
-        // Nodes lie half a column apart: the column position in halves.
-        int halfColumn = int(std::lround(2 * (cx + (negative ? -u0 : u0) - 0.5 - s.x0)));
-        const int halfStep = negative ? -1 : 1;
-        double row = cy + m * u0 - 0.5;
-        const double rowStep = m * h;
-        float sum[4] = {0, 0, 0, 0};
-        float previous[4];
-        const float halfStepLength = 0.5f * float(h);
-        for (int i = 0; i < count; ++i, halfColumn += halfStep, row += rowStep) {
-            float* g = samples.data() + i * 4;
-            s.sample(halfColumn, row, g);
-            float* integral = integrals.data() + i * 4;
-            for (int c = 0; c < 4; ++c) {
-                sum[c] += i > 0 ? halfStepLength * (previous[c] + g[c]) : 0.0f;
-                integral[c] = sum[c];
-                previous[c] = g[c];
+    thread_local std::vector<double> sums;
+    sums.assign(pixels.size() * 4, 0.0);
+    // Per ray, the running trapezoid integral and the last sample taken.
+    std::vector<float> running(std::size_t(rays) * 4, 0.0f), previous(std::size_t(rays) * 4, 0.0f);
+    // One ray's samples and integrals over a stretch and one node past it.
+    float samples[(kZoomNodeStretch + 1) * 4], integrals[(kZoomNodeStretch + 1) * 4];
+    const float halfStepLength = 0.5f * float(h);
+    const int halfStep = negative ? -1 : 1;
+    for (int stretch = 0; stretch < stretches; ++stretch) {
+        const int stretchFirst = stretch * kZoomNodeStretch;
+        for (int j = 0; j < rays; ++j) {
+            const int from = std::max(stretchFirst, firstNode[std::size_t(j)]);
+            const int to = std::min(stretchFirst + kZoomNodeStretch, lastNode[std::size_t(j)] + 1); // inclusive
+            if (from > to)
+                continue;
+            const double m = (firstRay + j) * mStep;
+            const double u0 = uFirst + from * h;
+            // Nodes lie half a column apart: the column position in halves.
+            int halfColumn = int(std::lround(2 * (cx + (negative ? -u0 : u0) - 0.5 - s.x0)));
+            double row = cy + m * u0 - 0.5;
+            const double rowStep = m * h;
+            float* sum = running.data() + std::size_t(j) * 4;
+            float* last = previous.data() + std::size_t(j) * 4;
+            for (int i = from; i <= to; ++i, halfColumn += halfStep, row += rowStep) {
+                float* g = samples + (i - stretchFirst) * 4;
+                s.sample(halfColumn, row, g);
+                // The node past the stretch is integrated with the next one.
+                if (i == stretchFirst + kZoomNodeStretch)
+                    break;
+                float* integral = integrals + (i - stretchFirst) * 4;
+                const bool starts = i == firstNode[std::size_t(j)];
+                for (int c = 0; c < 4; ++c) {
+                    sum[c] += starts ? 0.0f : halfStepLength * (last[c] + g[c]);
+                    integral[c] = sum[c];
+                    last[c] = g[c];
+                }
             }
-        }
-        for (auto query = first; query != end; ++query) {
-            const int i = query->node - startNode;
-            const float* g = samples.data() + i * 4;
-            const float* integral = integrals.data() + i * 4;
-            const double t = query->t;
-            double* out = sums.data() + std::size_t(query->pixel) * 4;
-            for (int c = 0; c < 4; ++c)
-                out[c] += query->weight * (integral[c] + h * t * (g[c] + 0.5 * (double(g[c + 4]) - g[c]) * t));
+            const std::size_t b = std::size_t(stretch) * std::size_t(rays) + std::size_t(j);
+            for (int index = bucketStart[b]; index < bucketStart[b + 1]; ++index) {
+                const Query& query = sorted[std::size_t(index)];
+                const int i = query.node - stretchFirst;
+                const float* g = samples + i * 4;
+                const float* integral = integrals + i * 4;
+                const double t = query.t;
+                double* out = sums.data() + std::size_t(query.pixel) * 4;
+                for (int c = 0; c < 4; ++c)
+                    out[c] += query.weight * (integral[c] + h * t * (g[c] + 0.5 * (double(g[c + 4]) - g[c]) * t));
+            }
         }
     }
     for (std::size_t index = 0; index < pixels.size(); ++index) {
-        float* out = d.pixelAt(pixels[index].x, pixels[index].y);
+        const ZoomConePixel& p = pixels[std::size_t(order[index])];
+        float* out = d.pixelAt(p.x, p.y);
         for (int c = 0; c < 4; ++c)
             out[c] = float(sums[index * 4 + std::size_t(c)]);
     }
 }
 
-void zoomBlurBlock(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k,
-    int x0, int y0, int x1, int y1)
+// Where the fast path takes a pixel: sampled directly, or on a cone's fan
+// (0 along +x, 1 along -x, 2 along +y, 3 along -y).
+struct ZoomPlace {
+    bool direct = true;
+    int cone = 0;
+    ZoomConePixel pixel;
+};
+
+ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
 {
-    std::vector<ZoomConePixel> cones[4];
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-            if (!(k * std::hypot(vx, vy) >= kZoomDirectStreak)) {
-                zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
-                continue;
-            }
-            const bool alongY = std::fabs(vy) > std::fabs(vx);
-            const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
-            const ZoomConePixel pixel{x, y, std::fabs(major), minor / std::fabs(major)};
-            cones[(alongY ? 2 : 0) + (major < 0 ? 1 : 0)].push_back(pixel);
+    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+    if (!(k * std::hypot(vx, vy) >= kZoomDirectStreak))
+        return {true, 0, {x, y, 0, 0}};
+    const bool alongY = std::fabs(vy) > std::fabs(vx);
+    const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
+    return {false, (alongY ? 2 : 0) + (major < 0 ? 1 : 0), {x, y, std::fabs(major), minor / std::fabs(major)}};
+}
+
+int zoomSector(double m, int sectors)
+{
+    return std::clamp(int(std::floor((m + 1) * 0.5 * sectors)), 0, sectors - 1);
+}
+
+// A piece of a cone: the pixels whose offset along the major axis lies in
+// [uLow, uHigh) and whose slope falls in sector `sector` of `sectors`.
+struct ZoomPiece {
+    int cone = 0;
+    double uLow = 0;
+    double uHigh = 0;
+    int sector = 0;
+    int sectors = 1;
+};
+
+// The streaks of one piece: its pixels are found column by column along the
+// cone's major axis, between the sector's two slopes.
+void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k,
+    const ZoomPiece& piece)
+{
+    const int cone = piece.cone, sector = piece.sector, sectors = piece.sectors;
+    const bool alongY = cone >= 2, negative = (cone & 1) != 0;
+    const double majorCentre = alongY ? cy : cx, minorCentre = alongY ? cx : cy;
+    const int majorFirst = alongY ? d.y : d.x, majorEnd = majorFirst + (alongY ? d.height : d.width);
+    const int minorFirst = alongY ? d.x : d.y, minorEnd = minorFirst + (alongY ? d.width : d.height);
+    const double m0 = -1 + 2.0 * sector / sectors, m1 = -1 + 2.0 * (sector + 1) / sectors;
+    auto minorBound = [&](double v) { return std::clamp(v, minorFirst - 2.0, minorEnd + 2.0); };
+    // The columns of the band, and one either side for the rounding.
+    const double nearEdge = negative ? majorCentre - piece.uHigh : majorCentre + piece.uLow;
+    const double farEdge = negative ? majorCentre - piece.uLow : majorCentre + piece.uHigh;
+    const int aFirst = std::max(majorFirst, int(std::floor(std::clamp(nearEdge, majorFirst - 2.0, majorEnd + 2.0))) - 1);
+    const int aEnd = std::min(majorEnd, int(std::ceil(std::clamp(farEdge, majorFirst - 2.0, majorEnd + 2.0))) + 1);
+    thread_local std::vector<ZoomConePixel> pixels;
+    pixels.clear();
+    for (int a = aFirst; a < aEnd; ++a) {
+        const double offset = a + 0.5 - majorCentre;
+        if (negative ? !(offset < 0) : !(offset > 0))
+            continue;
+        const double u = std::fabs(offset);
+        if (!(u >= piece.uLow && u < piece.uHigh))
+            continue;
+        const int b0 = std::max(minorFirst, int(std::floor(minorBound(minorCentre + m0 * u - 0.5))) - 1);
+        const int b1 = std::min(minorEnd, int(std::ceil(minorBound(minorCentre + m1 * u - 0.5))) + 2);
+        for (int b = b0; b < b1; ++b) {
+            const ZoomPlace place = zoomPlace(alongY ? b : a, alongY ? a : b, cx, cy, k);
+            if (!place.direct && place.cone == cone && zoomSector(place.pixel.m, sectors) == sector)
+                pixels.push_back(place.pixel);
         }
-    // What the block's streaks read: the block and its copy shrunk towards
-    // the centre, and two pixels round them for the linear samples.
-    const double q = 1 - k;
-    const int readX0 = int(std::floor(std::min(double(x0), cx + (x0 - cx) * q))) - 2;
-    const int readY0 = int(std::floor(std::min(double(y0), cy + (y0 - cy) * q))) - 2;
-    const int readX1 = int(std::ceil(std::max(double(x1), cx + (x1 - cx) * q))) + 2;
-    const int readY1 = int(std::ceil(std::max(double(y1), cy + (y1 - cy) * q))) + 2;
-    if (!cones[0].empty() || !cones[1].empty()) {
-        const ZoomConeSource source(s, readX0, readY0, readX1, readY1, false);
-        for (int cone = 0; cone < 2; ++cone)
-            zoomBlurCone(source, d, cx, cy, k, cone == 1, cones[cone]);
     }
-    // Cones along y see the source turned, their pixels as (y, x).
-    if (!cones[2].empty() || !cones[3].empty()) {
-        const ZoomConeSource turned(s, readY0, readX0, readY1, readX1, true);
-        for (int cone = 2; cone < 4; ++cone)
-            zoomBlurCone(turned, d, cy, cx, k, cone == 3, cones[cone]);
-    }
+    if (alongY)
+        zoomBlurCone(ZoomConeSource(s, true), d, cy, cx, k, negative, pixels);
+    else
+        zoomBlurCone(ZoomConeSource(s, false), d, cx, cy, k, negative, pixels);
 }
 
 void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k)
 {
-    const int columns = (d.width + kZoomBlockWidth - 1) / kZoomBlockWidth;
-    const int rows = (d.height + kZoomBlockHeight - 1) / kZoomBlockHeight;
-    auto block = [&](int index) {
-        const int x0 = d.x + (index % columns) * kZoomBlockWidth, y0 = d.y + (index / columns) * kZoomBlockHeight;
-        zoomBlurBlock(s, d, cx, cy, k, x0, y0, std::min(x0 + kZoomBlockWidth, d.x + d.width),
-            std::min(y0 + kZoomBlockHeight, d.y + d.height));
-    };
+    // The short streaks, near the centre.
+    const double reach = std::min(kZoomDirectStreak / k + 1, 1e9);
+    const int rowFirst = std::max(d.y, int(std::floor(std::max(cy - reach, -1e9))));
+    const int rowEnd = std::min(d.y + d.height, int(std::ceil(std::min(cy + reach, 1e9))) + 1);
+    const int columnFirst = std::max(d.x, int(std::floor(std::max(cx - reach, -1e9))));
+    const int columnEnd = std::min(d.x + d.width, int(std::ceil(std::min(cx + reach, 1e9))) + 1);
+    if (rowFirst < rowEnd && columnFirst < columnEnd)
+        forRows(rowEnd - rowFirst, std::size_t(rowEnd - rowFirst) * std::size_t(columnEnd - columnFirst),
+            [&](int r0, int r1) {
+                for (int y = rowFirst + r0; y < rowFirst + r1; ++y)
+                    for (int x = columnFirst; x < columnEnd; ++x)
+                        if (zoomPlace(x, y, cx, cy, k).direct)
+                            zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
+            });
+
+    // The long ones, piece by piece: bands of the offset along the major
+    // axis, each half as far out as the one before, cut into sectors.
+    double farthest = 0;
+    for (const double x : {double(d.x), double(d.x + d.width)})
+        for (const double y : {double(d.y), double(d.y + d.height)})
+            farthest = std::max({farthest, std::fabs(x - cx), std::fabs(y - cy)});
+    std::vector<ZoomPiece> pieces;
+    for (double uHigh = std::min(farthest + 1, 1e9); uHigh > 0; uHigh /= 2) {
+        const double uLow = uHigh > kZoomInnermostBand ? uHigh / 2 : 0;
+        const int sectors = int(std::clamp(std::ceil(2 * uHigh / kZoomSectorWidth), 1.0, double(kZoomMostSectors)));
+        for (int cone = 0; cone < 4; ++cone)
+            for (int sector = 0; sector < sectors; ++sector)
+                pieces.push_back({cone, uLow, uHigh, sector, sectors});
+        if (uLow == 0)
+            break;
+    }
+    const int tasks = int(pieces.size());
+    auto task = [&](int index) { zoomBlurPiece(s, d, cx, cy, k, pieces[std::size_t(index)]); };
     if (std::size_t(d.width) * std::size_t(d.height) < kParallelPixels) {
-        for (int i = 0; i < columns * rows; ++i)
-            block(i);
+        for (int i = 0; i < tasks; ++i)
+            task(i);
         return;
     }
-    tbb::parallel_for(tbb::blocked_range<int>(0, columns * rows, 1), [&](const tbb::blocked_range<int>& range) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, tasks, 1), [&](const tbb::blocked_range<int>& range) {
         for (int i = range.begin(); i != range.end(); ++i)
-            block(i);
+            task(i);
     });
 }
 

@@ -38,10 +38,15 @@ Image zoomBlurOutput(const FilterInputs& in)
     const auto roi = [cx, cy, k](int, const Rect& rect) {
         return outsetRect(uniteRects(rect, scaledAbout(rect, cx, cy, 1 - k)), 1, 1);
     };
-    return applyRegionConvolution("CIZoomBlur", input, domain, roi,
+    // Tiles far from the centre read long streaks; sharing the rays along
+    // them needs the whole area at once, so the blur runs once per render
+    // over all it is asked for.
+    return applyRegionConvolution(
+        "CIZoomBlur", input, domain, roi,
         [cx, cy, k](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
             zoomBlur(source, destination, cx, cy, k);
-        });
+        },
+        true);
 }
 
 } // namespace

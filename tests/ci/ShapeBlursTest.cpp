@@ -406,3 +406,24 @@ TEST(ShapeBlurs, ZoomBlurOfLongStreaksMatchesItsFormula)
             EXPECT_LT(total / double(fast.pixels.size()), 0.1 / 255) << c.cx << "," << c.cy << " k " << c.k;
         }
 }
+
+// Streaks of up to a few hundred pixels, over pieces of the fan at several
+// distances from the centre: sampled pixels against the formula.
+TEST(ShapeBlurs, ZoomBlurOfVeryLongStreaksMatchesItsFormula)
+{
+    const FloatImage source = zvtest::photoLikeImage(360, 48);
+    const struct {
+        double cx, cy, k;
+    } cases[] = {{-30.5, 30.25, 0.6}, {180.5, 20.5, 0.9}};
+    for (const auto& c : cases) {
+        FloatImage fast(0, 0, 360, 48);
+        ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
+        const PixelFormula formula = zoomFormula(c.cx, c.cy, c.k);
+        double worst = 0;
+        for (int y = 1; y < 48; y += 5)
+            for (int x = 0; x < 360; x += 7)
+                for (int ch = 0; ch < 4; ch += 3)
+                    worst = std::max(worst, std::fabs(fast.at(x, y)[ch] - formula(source, x, y, ch)));
+        EXPECT_LT(worst, kTolerance) << c.cx << "," << c.cy << " k " << c.k;
+    }
+}
