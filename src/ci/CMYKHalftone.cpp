@@ -1,0 +1,91 @@
+// CICMYKHalftone: the unpremultiplied colour as four inks on white paper.
+// C, M, Y = 1 − R, G, B; black k = GCR × min(C, M, Y), and C, M and Y each
+// lose UCR × k. Each ink is a dot screen (see HalftoneScreens.h) turned by
+// "inputAngle" plus 15° (cyan), 75° (magenta), 0° (yellow) or 45° (black),
+// inked where the screen's value is below the ink's; the inks multiply:
+// R = (1 − c)(1 − k), G = (1 − m)(1 − k), B = (1 − y)(1 − k). Alpha and
+// extent are the input's.
+
+#include "ci/BuiltInFilters.h"
+#include "ci/HalftoneScreens.h"
+#include "ci/Kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ci {
+namespace {
+
+constexpr double kInkAngles[4] = {15, 75, 0, 45}; // cyan, magenta, yellow, black, in degrees
+
+Image cmykHalftoneOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    const halftone::Placement placement = halftone::placementFromInputs(in, true);
+    const float edge = halftone::edgeFromInputs(in);
+    const float gcr = float(std::clamp(in.number("inputGCR"), 0.0, 1.0));
+    const float ucr = float(std::clamp(in.number("inputUCR"), 0.0, 1.0));
+    halftone::Placement inks[4];
+    for (int k = 0; k < 4; ++k) {
+        inks[k] = placement;
+        inks[k].angle += kInkAngles[k] * std::numbers::pi / 180;
+    }
+    struct Step {
+        double u, v;
+    };
+    Step steps[4];
+    for (int k = 0; k < 4; ++k)
+        steps[k] = {std::cos(inks[k].angle) / inks[k].width, -std::sin(inks[k].angle) / inks[k].width};
+    const ColorKernel kernel("CICMYKHalftone", 1, [=](const ColorKernelSpan& span) {
+        halftone::PatternPoint start[4];
+        for (int k = 0; k < 4; ++k)
+            start[k] = halftone::patternPoint(inks[k], span.x, span.y);
+        const float* in = span.inputs[0];
+        float* out = span.output;
+        for (int i = 0; i < span.count; ++i, in += 4, out += 4) {
+            const float a = in[3];
+            if (!(a > 0)) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            float ink[4];
+            for (int c = 0; c < 3; ++c)
+                ink[c] = 1 - std::clamp(in[c] / a, 0.0f, 1.0f);
+            ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
+            for (int c = 0; c < 3; ++c)
+                ink[c] = std::max(ink[c] - ucr * ink[3], 0.0f);
+            float printed[4];
+            for (int k = 0; k < 4; ++k) {
+                const float p = halftone::dotValue(start[k].u + i * steps[k].u, start[k].v + i * steps[k].v);
+                printed[k] = halftone::coverage(ink[k], p, edge);
+            }
+            const float paper = (1 - printed[3]) * a;
+            for (int c = 0; c < 3; ++c)
+                out[c] = (1 - printed[c]) * paper;
+            out[3] = a;
+        }
+    }, ColorKernelReads::ColorsAndPosition);
+    return kernel.apply(input.extent(), {input});
+}
+
+} // namespace
+
+void registerCMYKHalftoneFilter()
+{
+    static const FilterDescription description{
+        .name = "CICMYKHalftone",
+        .displayName = "CMYK Halftone",
+        .categories = {"CICategoryHalftoneEffect", "CICategoryVideo", "CICategoryInterlaced",
+                       "CICategoryNonSquarePixels", "CICategoryStillImage", "CICategoryBuiltIn"},
+        .inputs = [] {
+            std::vector<InputDescription> inputs = halftone::screenInputs(true, -2, 100);
+            inputs.push_back(numberInput("inputGCR", "CIAttributeTypeScalar", 1, 0, 1));
+            inputs.push_back(numberInput("inputUCR", "CIAttributeTypeScalar", 0.5, 0, 1));
+            return inputs;
+        }(),
+    };
+    registerFilterFunction(description, cmykHalftoneOutput);
+}
+
+} // namespace ci

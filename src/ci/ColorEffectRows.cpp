@@ -1,0 +1,187 @@
+// Colour-effect rows, compiled once per SIMD target (Highway's foreach_target).
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ci/ColorEffectRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include "ci/ColorEffectRows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#ifndef ZV_CI_COLOR_EFFECT_ROWS_ONCE
+#define ZV_CI_COLOR_EFFECT_ROWS_ONCE
+namespace ci {
+namespace {
+
+// Rows R, G, B over r, g, b.
+constexpr float kSepia[3][3] = {{0.393f, 0.769f, 0.189f}, {0.349f, 0.686f, 0.168f}, {0.272f, 0.534f, 0.131f}};
+
+} // namespace
+} // namespace ci
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace ci {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// On premultiplied colour the clamp to 0..1 is a clamp to 0..alpha, so no
+// division is needed.
+void Sepia(const float* in, float* out, int count, float intensity)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    HWY_ALIGN float lanes[4][hn::MaxLanes(df)];
+    for (int k = 0; k < N; ++k) {
+        const int c = k & 3;
+        for (int column = 0; column < 3; ++column)
+            lanes[column][k] = c == 3 ? 0.0f : kSepia[c][column];
+        lanes[3][k] = c == 3 ? 0.0f : intensity;
+    }
+    const auto col0 = hn::Load(df, lanes[0]), col1 = hn::Load(df, lanes[1]), col2 = hn::Load(df, lanes[2]);
+    const auto weight = hn::Load(df, lanes[3]);
+    const auto zero = hn::Zero(df);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto c = hn::LoadU(df, in + i);
+        auto v = hn::Mul(hn::Broadcast<0>(c), col0);
+        v = hn::MulAdd(hn::Broadcast<1>(c), col1, v);
+        v = hn::MulAdd(hn::Broadcast<2>(c), col2, v);
+        v = hn::Min(hn::Max(v, zero), hn::Broadcast<3>(c));
+        hn::StoreU(hn::MulAdd(hn::Sub(v, c), weight, c), df, out + i);
+    }
+    i /= 4;
+#endif
+    reference::sepiaRow(in + 4 * i, out + 4 * i, count - i, intensity);
+}
+
+void Gamma(const float* in, float* out, int count, float power)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const int N = int(hn::Lanes(df));
+    const auto isAlpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto p = hn::Set(df, power);
+    const auto zero = hn::Zero(df);
+    const auto one = hn::Set(df, 1.0f);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto v = hn::LoadU(df, in + i);
+        const auto alpha = hn::Broadcast<3>(v);
+        const auto positive = hn::And(hn::Gt(v, zero), hn::Gt(alpha, zero));
+        const auto colour = hn::Div(v, hn::IfThenElse(hn::Gt(alpha, zero), alpha, one));
+        const auto safe = hn::IfThenElse(positive, colour, one);
+        const auto raised = hn::IfThenElseZero(positive, hn::Exp(df, hn::Mul(p, hn::Log(df, safe))));
+        hn::StoreU(hn::IfThenElse(isAlpha, v, hn::Mul(raised, alpha)), df, out + i);
+    }
+    i /= 4;
+#endif
+    reference::gammaRow(in + 4 * i, out + 4 * i, count - i, power);
+}
+
+// With premultiplied luma Lp = a L, the output a (c0 + L (c1 − c0)) is
+// a c0 + Lp (c1 − c0): no division either.
+void FalseColor(const float* in, float* out, int count, const float* colour0, const float* colour1)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    HWY_ALIGN float lanes[2][hn::MaxLanes(df)];
+    for (int k = 0; k < N; ++k) {
+        lanes[0][k] = colour0[k & 3];
+        lanes[1][k] = colour1[k & 3] - colour0[k & 3];
+    }
+    const auto base = hn::Load(df, lanes[0]), span = hn::Load(df, lanes[1]);
+    const auto wr = hn::Set(df, kLumaRed), wg = hn::Set(df, kLumaGreen), wb = hn::Set(df, kLumaBlue);
+    const auto zero = hn::Zero(df);
+    const int total = count * 4;
+    for (; i + N <= total; i += N) {
+        const auto c = hn::LoadU(df, in + i);
+        const auto a = hn::Broadcast<3>(c);
+        auto l = hn::Mul(hn::Broadcast<0>(c), wr);
+        l = hn::MulAdd(hn::Broadcast<1>(c), wg, l);
+        l = hn::MulAdd(hn::Broadcast<2>(c), wb, l);
+        l = hn::Min(hn::Max(l, zero), a);
+        hn::StoreU(hn::MulAdd(l, span, hn::Mul(a, base)), df, out + i);
+    }
+    i /= 4;
+#endif
+    reference::falseColorRow(in + 4 * i, out + 4 * i, count - i, colour0, colour1);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ci
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace ci {
+
+HWY_EXPORT(Sepia);
+HWY_EXPORT(Gamma);
+HWY_EXPORT(FalseColor);
+
+void sepiaRow(const float* in, float* out, int count, float intensity)
+{
+    HWY_DYNAMIC_DISPATCH(Sepia)(in, out, count, intensity);
+}
+
+void gammaRow(const float* in, float* out, int count, float power)
+{
+    HWY_DYNAMIC_DISPATCH(Gamma)(in, out, count, power);
+}
+
+void falseColorRow(const float* in, float* out, int count, const float colour0[4], const float colour1[4])
+{
+    HWY_DYNAMIC_DISPATCH(FalseColor)(in, out, count, colour0, colour1);
+}
+
+namespace reference {
+
+void sepiaRow(const float* in, float* out, int count, float intensity)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        for (int row = 0; row < 3; ++row) {
+            const float s = std::clamp(kSepia[row][0] * c[0] + kSepia[row][1] * c[1] + kSepia[row][2] * c[2],
+                                       0.0f, std::max(c[3], 0.0f));
+            o[row] = c[row] + (s - c[row]) * intensity;
+        }
+        o[3] = c[3];
+    }
+}
+
+void gammaRow(const float* in, float* out, int count, float power)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        for (int k = 0; k < 3; ++k)
+            o[k] = a > 0 && c[k] > 0 ? std::pow(c[k] / a, power) * a : 0.0f;
+        o[3] = a;
+    }
+}
+
+void falseColorRow(const float* in, float* out, int count, const float colour0[4], const float colour1[4])
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        const float a = c[3];
+        const float l = std::clamp(kLumaRed * c[0] + kLumaGreen * c[1] + kLumaBlue * c[2], 0.0f, std::max(a, 0.0f));
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = a * colour0[k] + l * (colour1[k] - colour0[k]);
+    }
+}
+
+} // namespace reference
+} // namespace ci
+#endif
