@@ -28,16 +28,36 @@ namespace ci {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+#if HWY_TARGET != HWY_SCALAR
+// Runs `op` (one vector in, one out) over count pixels. The last partial
+// vector goes through a padded copy, so a pixel gets the same bits wherever
+// it falls in a span and a tiled render matches a whole one.
+template <class D, class Op>
+void ForEachVector(D d, const float* in, float* out, int count, const Op& op)
+{
+    const std::size_t n = hn::Lanes(d);
+    const std::size_t total = std::size_t(count) * 4;
+    std::size_t i = 0;
+    for (; i + n <= total; i += n)
+        hn::StoreU(op(hn::LoadU(d, in + i)), d, out + i);
+    if (i == total)
+        return;
+    HWY_ALIGN float padded[hn::MaxLanes(d)] = {};
+    std::copy(in + i, in + total, padded);
+    hn::Store(op(hn::Load(d, padded)), d, padded);
+    std::copy(padded, padded + (total - i), out + i);
+}
+#endif
+
 // On premultiplied colour the clamp to 0..1 is a clamp to 0..alpha, so no
 // division is needed.
 void Sepia(const float* in, float* out, int count, float intensity)
 {
-    int i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> df;
-    const int N = int(hn::Lanes(df));
+    const std::size_t N = hn::Lanes(df);
     HWY_ALIGN float lanes[4][hn::MaxLanes(df)];
-    for (int k = 0; k < N; ++k) {
+    for (std::size_t k = 0; k < N; ++k) {
         const int c = k & 3;
         for (int column = 0; column < 3; ++column)
             lanes[column][k] = c == 3 ? 0.0f : kSepia[c][column];
@@ -46,75 +66,67 @@ void Sepia(const float* in, float* out, int count, float intensity)
     const auto col0 = hn::Load(df, lanes[0]), col1 = hn::Load(df, lanes[1]), col2 = hn::Load(df, lanes[2]);
     const auto weight = hn::Load(df, lanes[3]);
     const auto zero = hn::Zero(df);
-    const int total = count * 4;
-    for (; i + N <= total; i += N) {
-        const auto c = hn::LoadU(df, in + i);
+    ForEachVector(df, in, out, count, [&](auto c) {
         auto v = hn::Mul(hn::Broadcast<0>(c), col0);
         v = hn::MulAdd(hn::Broadcast<1>(c), col1, v);
         v = hn::MulAdd(hn::Broadcast<2>(c), col2, v);
         v = hn::Min(hn::Max(v, zero), hn::Broadcast<3>(c));
-        hn::StoreU(hn::MulAdd(hn::Sub(v, c), weight, c), df, out + i);
-    }
-    i /= 4;
+        return hn::MulAdd(hn::Sub(v, c), weight, c);
+    });
+#else
+    reference::sepiaRow(in, out, count, intensity);
 #endif
-    reference::sepiaRow(in + 4 * i, out + 4 * i, count - i, intensity);
 }
 
 void Gamma(const float* in, float* out, int count, float power)
 {
-    int i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
-    const int N = int(hn::Lanes(df));
+    const std::size_t N = hn::Lanes(df);
     const auto isAlpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
     const auto p = hn::Set(df, power);
     const auto zero = hn::Zero(df);
     const auto one = hn::Set(df, 1.0f);
-    const int total = count * 4;
-    for (; i + N <= total; i += N) {
-        const auto v = hn::LoadU(df, in + i);
+    ForEachVector(df, in, out, count, [&](auto v) {
         const auto alpha = hn::Broadcast<3>(v);
         const auto positive = hn::And(hn::Gt(v, zero), hn::Gt(alpha, zero));
         const auto colour = hn::Div(v, hn::IfThenElse(hn::Gt(alpha, zero), alpha, one));
         const auto safe = hn::IfThenElse(positive, colour, one);
         const auto raised = hn::IfThenElseZero(positive, hn::Exp(df, hn::Mul(p, hn::Log(df, safe))));
-        hn::StoreU(hn::IfThenElse(isAlpha, v, hn::Mul(raised, alpha)), df, out + i);
-    }
-    i /= 4;
+        return hn::IfThenElse(isAlpha, v, hn::Mul(raised, alpha));
+    });
+#else
+    reference::gammaRow(in, out, count, power);
 #endif
-    reference::gammaRow(in + 4 * i, out + 4 * i, count - i, power);
 }
 
 // With premultiplied luma Lp = a L, the output a (c0 + L (c1 − c0)) is
 // a c0 + Lp (c1 − c0): no division either.
 void FalseColor(const float* in, float* out, int count, const float* colour0, const float* colour1)
 {
-    int i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> df;
-    const int N = int(hn::Lanes(df));
+    const std::size_t N = hn::Lanes(df);
     HWY_ALIGN float lanes[2][hn::MaxLanes(df)];
-    for (int k = 0; k < N; ++k) {
+    for (std::size_t k = 0; k < N; ++k) {
         lanes[0][k] = colour0[k & 3];
         lanes[1][k] = colour1[k & 3] - colour0[k & 3];
     }
     const auto base = hn::Load(df, lanes[0]), span = hn::Load(df, lanes[1]);
     const auto wr = hn::Set(df, kLumaRed), wg = hn::Set(df, kLumaGreen), wb = hn::Set(df, kLumaBlue);
     const auto zero = hn::Zero(df);
-    const int total = count * 4;
-    for (; i + N <= total; i += N) {
-        const auto c = hn::LoadU(df, in + i);
+    ForEachVector(df, in, out, count, [&](auto c) {
         const auto a = hn::Broadcast<3>(c);
         auto l = hn::Mul(hn::Broadcast<0>(c), wr);
         l = hn::MulAdd(hn::Broadcast<1>(c), wg, l);
         l = hn::MulAdd(hn::Broadcast<2>(c), wb, l);
         l = hn::Min(hn::Max(l, zero), a);
-        hn::StoreU(hn::MulAdd(l, span, hn::Mul(a, base)), df, out + i);
-    }
-    i /= 4;
+        return hn::MulAdd(l, span, hn::Mul(a, base));
+    });
+#else
+    reference::falseColorRow(in, out, count, colour0, colour1);
 #endif
-    reference::falseColorRow(in + 4 * i, out + 4 * i, count - i, colour0, colour1);
 }
 
 } // namespace HWY_NAMESPACE
