@@ -1,6 +1,7 @@
 // CISepiaTone, CIGammaAdjust, CIFalseColor, CIColorMap and CIRandomGenerator:
 // each against a double-precision loop of its formula, their row routines on
-// every SIMD target, and the properties the palettes rely on.
+// every SIMD target, and the properties the palettes rely on; the declaration
+// blocks and tiled renders of these and of the halftone screens.
 
 #include "ConvolutionTestImages.h"
 #include "EngineTestSupport.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 using zvtest::FloatImage;
 
@@ -253,7 +255,7 @@ TEST(ColourEffects, ColourMapTakesTheGradientsBottomRow)
     EXPECT_TRUE(filtered("CIColorMap", ramp).isNull());
 }
 
-TEST(ColourEffects, CroppedInputsRenderAlikeInTilesAndStayPremultiplied)
+TEST(ColourEffects, CroppedInputsRenderAlikeInTilesAndStayPremultiplied) // the screens too
 {
     const FloatImage photo = zvtest::photoLikeImage(30, 22);
     const ci::Image cropped = zvtest::engineImage(photo).imageByCroppingToRect(ci::Rect(3.5, 2, 21, 17));
@@ -262,6 +264,11 @@ TEST(ColourEffects, CroppedInputsRenderAlikeInTilesAndStayPremultiplied)
         {"CIGammaAdjust", {{"inputPower", 0.6}}},
         {"CIFalseColor", {}},
         {"CIColorMap", {{"inputGradientImage", zvtest::engineImage(gradientImage())}}},
+        {"CIDotScreen", {{"inputCenter", ci::Vector(4.5, 7)}, {"inputAngle", 0.4}, {"inputWidth", 5.0}}},
+        {"CILineScreen", {{"inputCenter", ci::Vector(4.5, 7)}, {"inputAngle", 0.4}, {"inputWidth", 5.0}}},
+        {"CIHatchedScreen", {{"inputCenter", ci::Vector(4.5, 7)}, {"inputAngle", 0.4}, {"inputWidth", 5.0}}},
+        {"CICircularScreen", {{"inputCenter", ci::Vector(4.5, 7)}, {"inputWidth", 5.0}}},
+        {"CICMYKHalftone", {{"inputCenter", ci::Vector(4.5, 7)}, {"inputAngle", 0.4}, {"inputWidth", 5.0}}},
     };
     for (const auto& [name, values] : cases) {
         const ci::Image out = filtered(name, cropped, values);
@@ -332,4 +339,73 @@ TEST(ColourEffects, RandomGeneratorIsTheSameForAnyTilingAndUncorrelated)
     for (std::size_t a = 0; a < 4; ++a)
         for (std::size_t b = a + 1; b < 5; ++b)
             EXPECT_LT(std::fabs(correlation(a, b)), 0.02) << a << " with " << b;
+}
+
+TEST(ColourEffects, DeclareCoreImageAttributes)
+{
+    struct Number {
+        QString key;
+        QString type;
+        double defaultValue, minimum, maximum;
+    };
+    const double pi = std::numbers::pi;
+    const std::vector<Number> screen = {{"inputAngle", "CIAttributeTypeAngle", 0, -pi, pi},
+                                        {"inputWidth", "CIAttributeTypeDistance", 6, 1, 50},
+                                        {"inputSharpness", "CIAttributeTypeScalar", 0.7, 0, 1}};
+    const struct {
+        QString name;
+        QString displayName;
+        QString category;
+        QStringList keys; // after "inputImage"
+        std::vector<Number> numbers;
+    } cases[] = {
+        {"CISepiaTone", "Sepia Tone", "CICategoryColorEffect", {"inputIntensity"},
+         {{"inputIntensity", "CIAttributeTypeScalar", 1, 0, 1}}},
+        {"CIColorMap", "Color Map", "CICategoryColorEffect", {"inputGradientImage"}, {}},
+        {"CIGammaAdjust", "Gamma Adjust", "CICategoryColorAdjustment", {"inputPower"},
+         {{"inputPower", "CIAttributeTypeScalar", 1, 0, 4}}},
+        {"CIFalseColor", "False Color", "CICategoryColorEffect", {"inputColor0", "inputColor1"}, {}},
+        {"CIRandomGenerator", "Random Generator", "CICategoryGenerator", {}, {}},
+        {"CICircularScreen", "Circular Screen", "CICategoryHalftoneEffect",
+         {"inputCenter", "inputWidth", "inputSharpness"}, {screen[1], screen[2]}},
+        {"CIDotScreen", "Dot Screen", "CICategoryHalftoneEffect",
+         {"inputCenter", "inputAngle", "inputWidth", "inputSharpness"}, screen},
+        {"CIHatchedScreen", "Hatched Screen", "CICategoryHalftoneEffect",
+         {"inputCenter", "inputAngle", "inputWidth", "inputSharpness"}, screen},
+        {"CILineScreen", "Line Screen", "CICategoryHalftoneEffect",
+         {"inputCenter", "inputAngle", "inputWidth", "inputSharpness"}, screen},
+        {"CICMYKHalftone", "CMYK Halftone", "CICategoryHalftoneEffect",
+         {"inputCenter", "inputAngle", "inputWidth", "inputSharpness", "inputGCR", "inputUCR"},
+         {screen[0], {"inputWidth", "CIAttributeTypeDistance", 6, -2, 100}, screen[2],
+          {"inputGCR", "CIAttributeTypeScalar", 1, 0, 1}, {"inputUCR", "CIAttributeTypeScalar", 0.5, 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        const ci::FilterDescription* d = ci::Filter::attributesForFilterName(c.name);
+        ASSERT_NE(d, nullptr) << c.name.toStdString();
+        EXPECT_EQ(d->displayName, c.displayName);
+        EXPECT_TRUE(d->categories.contains(c.category)) << c.name.toStdString();
+        EXPECT_TRUE(d->categories.contains("CICategoryBuiltIn")) << c.name.toStdString();
+        EXPECT_TRUE(ci::Filter::filterNamesInCategory(c.category).contains(c.name));
+        QStringList keys;
+        for (const ci::InputDescription& input : d->inputs)
+            keys << input.key;
+        EXPECT_EQ(keys, c.name == "CIRandomGenerator" ? c.keys : QStringList("inputImage") + c.keys);
+        for (const Number& n : c.numbers) {
+            const ci::InputDescription* input = d->input(n.key);
+            ASSERT_NE(input, nullptr) << n.key.toStdString();
+            EXPECT_EQ(input->type, n.type) << c.name.toStdString() << " " << n.key.toStdString();
+            EXPECT_DOUBLE_EQ(input->defaultValue.toNumber(), n.defaultValue) << c.name.toStdString() << " " << n.key.toStdString();
+            EXPECT_DOUBLE_EQ(input->minimum.toNumber(), n.minimum) << c.name.toStdString() << " " << n.key.toStdString();
+            EXPECT_DOUBLE_EQ(input->maximum.toNumber(), n.maximum) << c.name.toStdString() << " " << n.key.toStdString();
+        }
+        if (keys.contains("inputCenter")) {
+            EXPECT_EQ(d->input("inputCenter")->defaultValue.toVector(), ci::Vector(150, 150));
+        }
+    }
+    const ci::FilterDescription* colourMap = ci::Filter::attributesForFilterName("CIColorMap");
+    EXPECT_EQ(colourMap->input("inputGradientImage")->type, "CIAttributeTypeGradient");
+    EXPECT_TRUE(colourMap->input("inputGradientImage")->required);
+    const ci::FilterDescription* falseColour = ci::Filter::attributesForFilterName("CIFalseColor");
+    EXPECT_EQ(falseColour->input("inputColor0")->defaultValue.toColor(), ci::Color(0.3, 0, 0, 1));
+    EXPECT_EQ(falseColour->input("inputColor1")->defaultValue.toColor(), ci::Color(1, 0.9, 0.8, 1));
 }
