@@ -3,7 +3,6 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ci/ColorEffectRows.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
-#include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
 #include "ci/ColorEffectRows.h"
@@ -78,22 +77,63 @@ void Sepia(const float* in, float* out, int count, float intensity)
 #endif
 }
 
+// x^p as 2^(p log2 x) for x > 0, to about 2e-7 relative: cheaper than the
+// general Exp and Log, which made the gamma the slowest colour kernel.
+template <class D, class V>
+V PowPositive(D d, V x, V p)
+{
+    const hn::RebindToSigned<D> di;
+    // x = m 2^e with m in [√½, √2).
+    const auto bits = hn::BitCast(di, x);
+    auto e = hn::Sub(hn::ShiftRight<23>(bits), hn::Set(di, 127));
+    auto m = hn::BitCast(d, hn::Or(hn::And(bits, hn::Set(di, 0x007fffff)), hn::Set(di, 0x3f800000)));
+    const auto high = hn::Gt(m, hn::Set(d, 1.41421356f));
+    m = hn::IfThenElse(high, hn::Mul(m, hn::Set(d, 0.5f)), m);
+    e = hn::IfThenElse(hn::RebindMask(di, high), hn::Add(e, hn::Set(di, 1)), e);
+    // log2 m = 2/ln 2 (t + t³/3 + t⁵/5 + t⁷/7), t = (m − 1) / (m + 1), |t| < 0.172.
+    const auto one = hn::Set(d, 1.0f);
+    const auto denominator = hn::Add(m, one);
+    auto reciprocal = hn::ApproximateReciprocal(denominator);
+    reciprocal = hn::Mul(reciprocal, hn::NegMulAdd(denominator, reciprocal, hn::Set(d, 2.0f)));
+    const auto t = hn::Mul(hn::Sub(m, one), reciprocal);
+    const auto t2 = hn::Mul(t, t);
+    auto series = hn::MulAdd(t2, hn::Set(d, 1.0f / 7), hn::Set(d, 1.0f / 5));
+    series = hn::MulAdd(series, t2, hn::Set(d, 1.0f / 3));
+    series = hn::MulAdd(series, t2, one);
+    const auto log2x = hn::MulAdd(hn::Mul(series, t), hn::Set(d, 2.88539008f), hn::ConvertTo(d, e));
+    // 2^y = 2^n 2^f, n = round(y), |f| ≤ ½; 2^f = e^(f ln 2) by its series to the 6th power.
+    const auto y = hn::Min(hn::Max(hn::Mul(p, log2x), hn::Set(d, -126.0f)), hn::Set(d, 126.0f));
+    const auto n = hn::Round(y);
+    const auto g = hn::Mul(hn::Sub(y, n), hn::Set(d, 0.693147181f));
+    auto q = hn::MulAdd(g, hn::Set(d, 1.0f / 720), hn::Set(d, 1.0f / 120));
+    q = hn::MulAdd(q, g, hn::Set(d, 1.0f / 24));
+    q = hn::MulAdd(q, g, hn::Set(d, 1.0f / 6));
+    q = hn::MulAdd(q, g, hn::Set(d, 0.5f));
+    q = hn::MulAdd(q, g, one);
+    q = hn::MulAdd(q, g, one);
+    const auto scale = hn::BitCast(d, hn::ShiftLeft<23>(hn::Add(hn::ConvertTo(di, n), hn::Set(di, 127))));
+    return hn::Mul(q, scale);
+}
+
 void Gamma(const float* in, float* out, int count, float power)
 {
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
-    const std::size_t N = hn::Lanes(df);
     const auto isAlpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
     const auto p = hn::Set(df, power);
     const auto zero = hn::Zero(df);
     const auto one = hn::Set(df, 1.0f);
+    // Below this an unpremultiplied channel is taken as 0 (it would be a denormal).
+    const auto tiny = hn::Set(df, 1e-30f);
     ForEachVector(df, in, out, count, [&](auto v) {
         const auto alpha = hn::Broadcast<3>(v);
-        const auto positive = hn::And(hn::Gt(v, zero), hn::Gt(alpha, zero));
-        const auto colour = hn::Div(v, hn::IfThenElse(hn::Gt(alpha, zero), alpha, one));
-        const auto safe = hn::IfThenElse(positive, colour, one);
-        const auto raised = hn::IfThenElseZero(positive, hn::Exp(df, hn::Mul(p, hn::Log(df, safe))));
+        const auto hasAlpha = hn::Gt(alpha, zero);
+        auto reciprocal = hn::ApproximateReciprocal(hn::IfThenElse(hasAlpha, alpha, one));
+        reciprocal = hn::Mul(reciprocal, hn::NegMulAdd(alpha, reciprocal, hn::Set(df, 2.0f)));
+        const auto colour = hn::Mul(v, reciprocal);
+        const auto positive = hn::And(hn::Gt(colour, tiny), hasAlpha);
+        const auto raised = hn::IfThenElseZero(positive, PowPositive(df, hn::IfThenElse(positive, colour, one), p));
         return hn::IfThenElse(isAlpha, v, hn::Mul(raised, alpha));
     });
 #else

@@ -139,8 +139,14 @@ Rgba colourMap(const Rgba& c, const FloatImage& gradient)
 
 TEST(ColourEffects, RowsMatchTheirReferenceOnEverySimdTarget)
 {
-    const FloatImage source = zvtest::photoLikeImage(37, 3);
-    const int count = source.width * source.height;
+    // A photo, then fine ramps down to nearly black and up to past the alpha.
+    FloatImage source = zvtest::photoLikeImage(37, 3);
+    for (int k = 0; k <= 1000; ++k) {
+        const float v = float(k) / 1000, a = k % 2 ? 0.5f : 1.0f;
+        for (const float channel : {v * a, 1e-6f * float(k) * a, 1.5f * v * a, a})
+            source.pixels.push_back(channel);
+    }
+    const int count = int(source.pixels.size() / 4);
     const float colour0[4] = {0.3f, 0, 0, 1}, colour1[4] = {0.5f, 0.45f, 0.4f, 0.5f};
     const std::vector<std::pair<const char*, std::function<void(const float*, float*, int, bool)>>> rows = {
         {"sepia", [](const float* in, float* out, int n, bool ref) {
