@@ -49,9 +49,10 @@ Image cmykHalftoneOutput(const FilterInputs& in)
                 out[0] = out[1] = out[2] = out[3] = 0;
                 continue;
             }
+            const float unpremultiply = 1 / a;
             float ink[4];
             for (int c = 0; c < 3; ++c)
-                ink[c] = 1 - std::clamp(in[c] / a, 0.0f, 1.0f);
+                ink[c] = 1 - std::clamp(in[c] * unpremultiply, 0.0f, 1.0f);
             ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
             for (int c = 0; c < 3; ++c)
                 ink[c] = std::max(ink[c] - ucr * ink[3], 0.0f);

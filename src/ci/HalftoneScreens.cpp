@@ -6,15 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace ci::halftone {
 namespace {
-
-double frac(double x)
-{
-    return x - std::floor(x);
-}
 
 // The covered fraction of a unit cell by a disc of squared radius s about its centre.
 double dotArea(double s)
@@ -29,57 +25,20 @@ double dotArea(double s)
     return std::numbers::pi * s - 4 * segment;
 }
 
-// dotArea sampled over s in [0, ½], read linearly between entries: the acos
-// per pixel would cost more than the rest of the screen.
-constexpr int kDotSteps = 4096;
-
-const std::array<float, kDotSteps + 2>& dotTable()
-{
-    static const auto table = [] {
-        std::array<float, kDotSteps + 2> t{};
-        for (int i = 0; i <= kDotSteps; ++i)
-            t[std::size_t(i)] = float(dotArea(0.5 * i / kDotSteps));
-        t[kDotSteps + 1] = 1.0f;
-        return t;
-    }();
-    return table;
-}
-
 } // namespace
 
-float dotValue(double u, double v)
-{
-    const double du = frac(u) - 0.5, dv = frac(v) - 0.5;
-    const double position = std::min(du * du + dv * dv, 0.5) * (2.0 * kDotSteps);
-    const int i = int(position);
-    const float f = float(position - i);
-    const auto& table = dotTable();
-    return table[std::size_t(i)] + f * (table[std::size_t(i) + 1] - table[std::size_t(i)]);
-}
+namespace detail {
 
-float lineValue(double v)
-{
-    return float(2 * std::fabs(frac(v) - 0.5));
-}
+// Filled when the library loads, before any render reads it.
+const std::array<float, kDotSteps + 2> dotTable = [] {
+    std::array<float, kDotSteps + 2> t{};
+    for (int i = 0; i <= kDotSteps; ++i)
+        t[std::size_t(i)] = float(dotArea(0.5 * i / kDotSteps));
+    t[kDotSteps + 1] = 1.0f;
+    return t;
+}();
 
-float hatchedValue(double u, double v)
-{
-    const float p = std::max(lineValue(u), lineValue(v));
-    return p * p;
-}
-
-float circularValue(double r)
-{
-    return lineValue(r);
-}
-
-float coverage(float value, float p, float edge)
-{
-    const float width = edge * std::min({1.0f, 2 * value, 2 * (1 - value)});
-    if (!(width > 0))
-        return value >= 1 || p < value ? 1.0f : 0.0f;
-    return std::clamp(0.5f + (value - p) / width, 0.0f, 1.0f);
-}
+} // namespace detail
 
 Placement placementFromInputs(const FilterInputs& in, bool hasAngle)
 {
@@ -100,42 +59,67 @@ PatternPoint patternPoint(const Placement& placement, double x, double y)
     return {(c * dx + s * dy) / placement.width, (c * dy - s * dx) / placement.width};
 }
 
+namespace {
+
+// One span of a screen; the screen is a template argument so the pixel loop
+// has no switch in it.
+template <Screen screen>
+void screenSpan(const ColorKernelSpan& span, const Placement& placement, float edge)
+{
+    const PatternPoint start = patternPoint(placement, span.x, span.y);
+    const double stepU = std::cos(placement.angle) / placement.width;
+    const double stepV = -std::sin(placement.angle) / placement.width;
+    const float* in = span.inputs[0];
+    float* out = span.output;
+    for (int i = 0; i < span.count; ++i, in += 4, out += 4) {
+        const float a = in[3];
+        if (!(a > 0)) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        const double u = start.u + i * stepU, v = start.v + i * stepV;
+        float p;
+        if constexpr (screen == Screen::Dot)
+            p = dotValue(u, v);
+        else if constexpr (screen == Screen::Line)
+            p = lineValue(v);
+        else if constexpr (screen == Screen::Hatched)
+            p = hatchedValue(u, v);
+        else
+            p = circularValue(std::sqrt(u * u + v * v));
+        const float luma = std::clamp((kLumaRed * in[0] + kLumaGreen * in[1] + kLumaBlue * in[2]) / a, 0.0f, 1.0f);
+        const float grey = coverage(luma, p, edge) * a;
+        out[0] = out[1] = out[2] = grey;
+        out[3] = a;
+    }
+}
+
+template <Screen screen>
+ColorKernelRoutine screenRoutine(const Placement& placement, float edge)
+{
+    return [=](const ColorKernelSpan& span) { screenSpan<screen>(span, placement, edge); };
+}
+
+} // namespace
+
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge)
 {
-    const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
-        const PatternPoint start = patternPoint(placement, span.x, span.y);
-        const double stepU = std::cos(placement.angle) / placement.width;
-        const double stepV = -std::sin(placement.angle) / placement.width;
-        const float* in = span.inputs[0];
-        float* out = span.output;
-        for (int i = 0; i < span.count; ++i, in += 4, out += 4) {
-            const float a = in[3];
-            if (!(a > 0)) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-                continue;
-            }
-            const double u = start.u + i * stepU, v = start.v + i * stepV;
-            float p = 0;
-            switch (screen) {
-            case Screen::Dot:
-                p = dotValue(u, v);
-                break;
-            case Screen::Line:
-                p = lineValue(v);
-                break;
-            case Screen::Hatched:
-                p = hatchedValue(u, v);
-                break;
-            case Screen::Circular:
-                p = circularValue(std::hypot(u, v));
-                break;
-            }
-            const float luma = std::clamp((kLumaRed * in[0] + kLumaGreen * in[1] + kLumaBlue * in[2]) / a, 0.0f, 1.0f);
-            const float grey = coverage(luma, p, edge) * a;
-            out[0] = out[1] = out[2] = grey;
-            out[3] = a;
-        }
-    }, ColorKernelReads::ColorsAndPosition);
+    ColorKernelRoutine routine;
+    switch (screen) {
+    case Screen::Dot:
+        routine = screenRoutine<Screen::Dot>(placement, edge);
+        break;
+    case Screen::Line:
+        routine = screenRoutine<Screen::Line>(placement, edge);
+        break;
+    case Screen::Hatched:
+        routine = screenRoutine<Screen::Hatched>(placement, edge);
+        break;
+    case Screen::Circular:
+        routine = screenRoutine<Screen::Circular>(placement, edge);
+        break;
+    }
+    const ColorKernel kernel("HalftoneScreen", 1, std::move(routine), ColorKernelReads::ColorsAndPosition);
     return kernel.apply(input.extent(), {input});
 }
 

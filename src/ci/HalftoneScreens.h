@@ -11,28 +11,76 @@
 #include "ci/Filter.h"
 #include "ci/Image.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace ci::halftone {
 
 enum class Screen { Dot, Line, Hatched, Circular };
 
+namespace detail {
+// By truncation, not std::floor, which is a library call on the base
+// instruction set and was most of a screen's time.
+inline double frac(double x)
+{
+    double whole = double(std::int64_t(x));
+    whole -= whole > x ? 1.0 : 0.0;
+    return x - whole;
+}
+// The dot's covered fraction against the squared distance s from the centre,
+// at s = i / (2 × kDotSteps), i = 0 ... kDotSteps + 1.
+inline constexpr int kDotSteps = 4096;
+extern const std::array<float, kDotSteps + 2> dotTable;
+} // namespace detail
+
 // P of a round dot growing from the cell's centre, for pattern coordinates
 // (u, v): π d² up to d = ½ of the cell, then the part of the disc inside the
-// cell, reaching 1 at the corners.
-float dotValue(double u, double v);
+// cell, reaching 1 at the corners (read from a table: an acos per pixel
+// would cost more than the rest of the screen).
+inline float dotValue(double u, double v)
+{
+    const double du = detail::frac(u) - 0.5, dv = detail::frac(v) - 0.5;
+    const double position = std::min(du * du + dv * dv, 0.5) * (2.0 * detail::kDotSteps);
+    const int i = int(position);
+    const float f = float(position - i);
+    const float* table = detail::dotTable.data() + i;
+    return table[0] + f * (table[1] - table[0]);
+}
+
 // Lines along u: 2 |frac(v) − ½|.
-float lineValue(double v);
+inline float lineValue(double v)
+{
+    return float(2 * std::fabs(detail::frac(v) - 0.5));
+}
+
 // Two perpendicular line screens: max(P₁, P₂)².
-float hatchedValue(double u, double v);
+inline float hatchedValue(double u, double v)
+{
+    const float p = std::max(lineValue(u), lineValue(v));
+    return p * p;
+}
+
 // Rings: 2 |frac(r) − ½|, r the distance to the centre in cells.
-float circularValue(double r);
+inline float circularValue(double r)
+{
+    return lineValue(r);
+}
 
 // How much of a point a value v covers against screen value p: ½ + (v − p) / edge
 // clamped to 0 to 1, edge = 1 − sharpness. The edge narrows towards v = 0 and
 // v = 1 so black and white print solid and a flat value still covers v of the
 // cell; an edge of 0 is a step (covered where p < v, everywhere at v = 1).
-float coverage(float value, float p, float edge);
+inline float coverage(float value, float p, float edge)
+{
+    const float width = edge * std::min(1.0f, 2 * std::min(value, 1 - value));
+    if (!(width > 0))
+        return value >= 1 || p < value ? 1.0f : 0.0f;
+    const float c = 0.5f + (value - p) / width;
+    return c < 0 ? 0.0f : (c > 1 ? 1.0f : c);
+}
 
 // Where a screen lies, from a filter's "inputCenter", "inputAngle" and "inputWidth".
 struct Placement {
