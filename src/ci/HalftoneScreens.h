@@ -26,6 +26,9 @@ namespace detail {
 // instruction set and was most of a screen's time.
 inline double frac(double x)
 {
+    // Past 2^52 every double is whole (and the truncation would overflow).
+    if (!(std::fabs(x) < 4.5e15))
+        return 0;
     double whole = double(std::int64_t(x));
     whole -= whole > x ? 1.0 : 0.0;
     return x - whole;

@@ -291,3 +291,25 @@ TEST(HalftoneScreens, CMYKInksFollowTheColourAndMoveGreyToBlack)
     EXPECT_TRUE(coloured);
     EXPECT_NEAR(meanRed(black), 0.5, 0.03);
 }
+
+TEST(HalftoneScreens, FarCentresAndOddWidthsStayValid)
+{
+    const FloatImage photo = zvtest::photoLikeImage(16, 12);
+    const struct {
+        double cx, cy, width;
+    } cases[] = {{1e300, -1e300, 6}, {1e17, 3, 6}, {5, 5, 0}, {5, 5, -2}, {5, 5, 1e12}};
+    for (const QString& name : {QString("CIDotScreen"), QString("CILineScreen"), QString("CIHatchedScreen"),
+                                QString("CICircularScreen"), QString("CICMYKHalftone")}) {
+        for (const auto& c : cases) {
+            const FloatImage out = render(name, zvtest::engineImage(photo),
+                screenValues(name, {c.cx, c.cy, 0.3, c.width}, 0.7), 16, 12);
+            for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_GE(out.pixels[i + std::size_t(k)], 0.0f) << name.toStdString() << " " << c.cx << " " << c.width;
+                    ASSERT_LE(out.pixels[i + std::size_t(k)], out.pixels[i + 3]) << name.toStdString() << " " << c.cx;
+                }
+                ASSERT_EQ(out.pixels[i + 3], photo.pixels[i + 3]);
+            }
+        }
+    }
+}
