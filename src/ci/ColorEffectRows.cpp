@@ -9,11 +9,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #ifndef ZV_CI_COLOR_EFFECT_ROWS_ONCE
 #define ZV_CI_COLOR_EFFECT_ROWS_ONCE
 namespace ci {
 namespace {
+
+// A 32-bit integer hash with good avalanche (two multiply rounds).
+inline std::uint32_t hash32(std::uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352du;
+    v ^= v >> 15;
+    v *= 0x846ca68bu;
+    v ^= v >> 16;
+    return v;
+}
+
+// Per channel, spaced 2^30 apart so no two channels of one row share a
+// hashed value within a billion pixels.
+constexpr std::uint32_t kChannelKeys[4] = {0x00000000u, 0x40000000u, 0x80000000u, 0xc0000000u};
+
+inline std::uint32_t rowKey(int y)
+{
+    return hash32(std::uint32_t(y) * 0x9e3779b9u + 0x632be5abu);
+}
 
 // Rows R, G, B over r, g, b.
 constexpr float kSepia[3][3] = {{0.393f, 0.769f, 0.189f}, {0.349f, 0.686f, 0.168f}, {0.272f, 0.534f, 0.131f}};
@@ -169,6 +190,52 @@ void FalseColor(const float* in, float* out, int count, const float* colour0, co
 #endif
 }
 
+template <class D, class V>
+V Hash32(D, V v)
+{
+    v = hn::Xor(v, hn::ShiftRight<16>(v));
+    v = hn::Mul(v, hn::Set(D(), 0x7feb352du));
+    v = hn::Xor(v, hn::ShiftRight<15>(v));
+    v = hn::Mul(v, hn::Set(D(), 0x846ca68bu));
+    return hn::Xor(v, hn::ShiftRight<16>(v));
+}
+
+// Lane k holds channel k & 3 of pixel k >> 2, so a vector is whole pixels.
+void Random(float* out, int x, int y, int count)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToUnsigned<decltype(df)> du;
+    const hn::RebindToSigned<decltype(df)> di;
+    const std::size_t n = hn::Lanes(df);
+    HWY_ALIGN std::uint32_t offsets[hn::MaxLanes(du)];
+    for (std::size_t k = 0; k < n; ++k)
+        offsets[k] = std::uint32_t(k >> 2) + kChannelKeys[k & 3];
+    const auto laneKeys = hn::Load(du, offsets);
+    const auto row = hn::Set(du, rowKey(y));
+    const auto isAlpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto scale = hn::Set(df, 1.0f / 16777216.0f);
+    const std::size_t pixelsPerVector = n / 4;
+    // Coordinates wrap as unsigned 32-bit numbers, as in the reference.
+    auto values = [&](int offset) {
+        const auto keys = hn::Add(laneKeys, hn::Set(du, std::uint32_t(x) + std::uint32_t(offset)));
+        const auto bits = Hash32(du, hn::Xor(Hash32(du, keys), row));
+        const auto v = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<8>(bits))), scale);
+        return hn::IfThenElse(isAlpha, v, hn::Mul(v, hn::Broadcast<3>(v)));
+    };
+    int i = 0;
+    for (; i + int(pixelsPerVector) <= count; i += int(pixelsPerVector))
+        hn::StoreU(values(i), df, out + 4 * i);
+    if (i < count) {
+        HWY_ALIGN float padded[hn::MaxLanes(df)];
+        hn::Store(values(i), df, padded);
+        std::copy(padded, padded + 4 * (count - i), out + 4 * i);
+    }
+#else
+    reference::randomRow(out, x, y, count);
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace ci
 HWY_AFTER_NAMESPACE();
@@ -179,6 +246,12 @@ namespace ci {
 HWY_EXPORT(Sepia);
 HWY_EXPORT(Gamma);
 HWY_EXPORT(FalseColor);
+HWY_EXPORT(Random);
+
+void randomRow(float* out, int x, int y, int count)
+{
+    HWY_DYNAMIC_DISPATCH(Random)(out, x, y, count);
+}
 
 void sepiaRow(const float* in, float* out, int count, float intensity)
 {
@@ -196,6 +269,19 @@ void falseColorRow(const float* in, float* out, int count, const float colour0[4
 }
 
 namespace reference {
+
+void randomRow(float* out, int x, int y, int count)
+{
+    const std::uint32_t row = rowKey(y);
+    for (int i = 0; i < count; ++i) {
+        float v[4];
+        for (int c = 0; c < 4; ++c)
+            v[c] = float(hash32(hash32(std::uint32_t(x) + std::uint32_t(i) + kChannelKeys[c]) ^ row) >> 8) * (1.0f / 16777216.0f);
+        for (int c = 0; c < 3; ++c)
+            out[4 * i + c] = v[c] * v[3];
+        out[4 * i + 3] = v[3];
+    }
+}
 
 void sepiaRow(const float* in, float* out, int count, float intensity)
 {

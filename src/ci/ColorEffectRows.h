@@ -20,7 +20,13 @@ void gammaRow(const float* in, float* out, int count, float power);
 // to 0 to 1, times the input's alpha.
 void falseColorRow(const float* in, float* out, int count, const float colour0[4], const float colour1[4]);
 
+// Noise for pixels (x, y) ... (x + count − 1, y): four values in [0, 1)
+// from a hash of the coordinates and the channel, the colour premultiplied
+// by the fourth. The same bits for a pixel whatever the span.
+void randomRow(float* out, int x, int y, int count);
+
 namespace reference {
+void randomRow(float* out, int x, int y, int count);
 void sepiaRow(const float* in, float* out, int count, float intensity);
 void gammaRow(const float* in, float* out, int count, float power);
 void falseColorRow(const float* in, float* out, int count, const float colour0[4], const float colour1[4]);

@@ -168,6 +168,13 @@ TEST(ColourEffects, RowsMatchTheirReferenceOnEverySimdTarget)
             for (std::size_t i = 0; i < expected.size(); ++i)
                 ASSERT_NEAR(actual[i], expected[i], 2e-6) << what << " on " << target << " at " << i;
         }
+        // Noise is integer hashing: the same bits on every target, for any start and length.
+        for (const auto& [x, y, n] : {std::array{-3, -7, 1}, std::array{5, 2, 13}, std::array{2147483630, -2147483600, 40}}) {
+            std::vector<float> expected(std::size_t(n) * 4), actual(std::size_t(n) * 4, -1.0f);
+            ci::reference::randomRow(expected.data(), x, y, n);
+            ci::randomRow(actual.data(), x, y, n);
+            ASSERT_EQ(actual, expected) << "noise on " << target << " at " << x << "," << y;
+        }
     });
 }
 
