@@ -61,23 +61,18 @@ PatternPoint patternPoint(const Placement& placement, double x, double y)
 
 namespace {
 
-// One span of a screen; the screen is a template argument so the pixel loop
-// has no switch in it.
-template <Screen screen>
-void screenSpan(const ColorKernelSpan& span, const Placement& placement, float edge)
+// Pixels of a screen from pattern points (u0 + i stepU, v0 + i stepV); the
+// screen is a template argument so the loop has no switch in it.
+template <Screen screen, class Real>
+void screenPixels(const float* in, float* out, int count, Real u0, Real v0, Real stepU, Real stepV, float edge)
 {
-    const PatternPoint start = patternPoint(placement, span.x, span.y);
-    const double stepU = std::cos(placement.angle) / placement.width;
-    const double stepV = -std::sin(placement.angle) / placement.width;
-    const float* in = span.inputs[0];
-    float* out = span.output;
-    for (int i = 0; i < span.count; ++i, in += 4, out += 4) {
+    for (int i = 0; i < count; ++i, in += 4, out += 4) {
         const float a = in[3];
         if (!(a > 0)) {
             out[0] = out[1] = out[2] = out[3] = 0;
             continue;
         }
-        const double u = start.u + i * stepU, v = start.v + i * stepV;
+        const double u = double(u0 + Real(i) * stepU), v = double(v0 + Real(i) * stepV);
         float p;
         if constexpr (screen == Screen::Dot)
             p = dotValue(u, v);
@@ -94,32 +89,65 @@ void screenSpan(const ColorKernelSpan& span, const Placement& placement, float e
     }
 }
 
-template <Screen screen>
-ColorKernelRoutine screenRoutine(const Placement& placement, float edge)
+// The periodic screens restart their single-precision pattern points every
+// kBlock pixels of a row, at multiples of kBlock: a pixel then gets the same
+// bits whatever span it falls in.
+constexpr int kBlock = 64;
+
+int floorDiv(int a, int b)
 {
-    return [=](const ColorKernelSpan& span) { screenSpan<screen>(span, placement, edge); };
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
 } // namespace
 
+void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
+                                float stepU, float stepV, float edge)
+{
+    // The same single-precision points as the vector rows.
+    for (int i = 0; i < count; ++i) {
+        const float offset = float(first + i);
+        const float u = std::fma(offset, stepU, u0), v = std::fma(offset, stepV, v0);
+        switch (screen) {
+        case Screen::Dot:
+            screenPixels<Screen::Dot>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
+            break;
+        case Screen::Line:
+            screenPixels<Screen::Line>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
+            break;
+        case Screen::Hatched:
+            screenPixels<Screen::Hatched>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
+            break;
+        case Screen::Circular:
+            screenPixels<Screen::Circular>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
+            break;
+        }
+    }
+}
+
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge)
 {
-    ColorKernelRoutine routine;
-    switch (screen) {
-    case Screen::Dot:
-        routine = screenRoutine<Screen::Dot>(placement, edge);
-        break;
-    case Screen::Line:
-        routine = screenRoutine<Screen::Line>(placement, edge);
-        break;
-    case Screen::Hatched:
-        routine = screenRoutine<Screen::Hatched>(placement, edge);
-        break;
-    case Screen::Circular:
-        routine = screenRoutine<Screen::Circular>(placement, edge);
-        break;
-    }
-    const ColorKernel kernel("HalftoneScreen", 1, std::move(routine), ColorKernelReads::ColorsAndPosition);
+    const double stepU = std::cos(placement.angle) / placement.width;
+    const double stepV = -std::sin(placement.angle) / placement.width;
+    const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
+        if (screen == Screen::Circular) {
+            const PatternPoint start = patternPoint(placement, span.x, span.y);
+            screenPixels<Screen::Circular>(span.inputs[0], span.output, span.count, start.u, start.v, stepU, stepV,
+                                           edge);
+            return;
+        }
+        const int firstX = int(std::floor(span.x));
+        for (int i = 0; i < span.count;) {
+            const int x = firstX + i;
+            const int block = floorDiv(x, kBlock) * kBlock;
+            const int count = std::min(span.count - i, block + kBlock - x);
+            const PatternPoint start = patternPoint(placement, block + 0.5, span.y);
+            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, x - block,
+                              float(detail::frac(start.u)), float(detail::frac(start.v)), float(stepU), float(stepV),
+                              edge);
+            i += count;
+        }
+    }, ColorKernelReads::ColorsAndPosition);
     return kernel.apply(input.extent(), {input});
 }
 

@@ -104,6 +104,15 @@ struct PatternPoint {
 };
 PatternPoint patternPoint(const Placement& placement, double x, double y);
 
+// Pixels of the dot, line or hatched screen's grey: pixel i's pattern point
+// is (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision,
+// so u0 and v0 should lie within a cell of 0 and first stay small.
+// Vectorised; the reference is the plain loop.
+void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
+                       float stepU, float stepV, float edge);
+void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
+                                float stepU, float stepV, float edge);
+
 // A grey screen of the input's luma, the input's alpha kept; the input's extent.
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge);
 // The whole output of CIDotScreen, CILineScreen, CIHatchedScreen or CICircularScreen.

@@ -6,6 +6,7 @@
 #include "ConvolutionTestImages.h"
 
 #include "ci/Filter.h"
+#include "ci/HalftoneScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,24 @@ TEST(HalftoneScreens, FarCentresAndOddWidthsStayValid)
             }
         }
     }
+}
+
+TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
+{
+    const FloatImage source = zvtest::photoLikeImage(61, 2);
+    const int count = source.width * source.height;
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const ci::halftone::Screen screen :
+             {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched}) {
+            for (const int first : {0, 3, 17}) {
+                std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
+                ci::halftone::periodicScreenRowReference(screen, source.pixels.data(), expected.data(), count, first,
+                                                         0.37f, 0.81f, 0.11f, -0.07f, 0.3f);
+                ci::halftone::periodicScreenRow(screen, source.pixels.data(), actual.data(), count, first, 0.37f, 0.81f,
+                                                0.11f, -0.07f, 0.3f);
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " screen " << int(screen) << " at " << i;
+            }
+        }
+    });
 }
