@@ -104,24 +104,15 @@ int floorDiv(int a, int b)
 void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                                 float stepU, float stepV, float edge)
 {
+    using Pixels = void (*)(const float*, float*, int, float, float, float, float, float);
+    // In the order of Screen.
+    static constexpr Pixels pixels[] = {&screenPixels<Screen::Dot, float>, &screenPixels<Screen::Line, float>,
+                                        &screenPixels<Screen::Hatched, float>, &screenPixels<Screen::Circular, float>};
     // The same single-precision points as the vector rows.
     for (int i = 0; i < count; ++i) {
         const float offset = float(first + i);
         const float u = std::fma(offset, stepU, u0), v = std::fma(offset, stepV, v0);
-        switch (screen) {
-        case Screen::Dot:
-            screenPixels<Screen::Dot>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
-            break;
-        case Screen::Line:
-            screenPixels<Screen::Line>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
-            break;
-        case Screen::Hatched:
-            screenPixels<Screen::Hatched>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
-            break;
-        case Screen::Circular:
-            screenPixels<Screen::Circular>(in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
-            break;
-        }
+        pixels[int(screen)](in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
     }
 }
 
