@@ -45,6 +45,31 @@ V DotP(D d, V u, V v)
     return hn::MulAdd(f, hn::Sub(p1, p0), p0);
 }
 
+// Runs pixels(r, g, b, a, offsets, target) over whole vectors of pixels, one
+// pixel a lane, offsets holding each lane's pixel offset (first + i); the
+// last partial vector goes through a padded copy so every pixel takes the
+// same path.
+template <class D, class F>
+void ForEachPixelVector(D d, const float* in, float* out, int count, int first, const F& pixels)
+{
+    const int n = int(hn::Lanes(d));
+    const auto iota = hn::Iota(d, 0.0f);
+    auto run = [&](const float* source, float* target, int offset) {
+        hn::Vec<D> r, g, b, a;
+        hn::LoadInterleaved4(d, source, r, g, b, a);
+        pixels(r, g, b, a, hn::Add(iota, hn::Set(d, float(offset))), target);
+    };
+    int i = 0;
+    for (; i + n <= count; i += n)
+        run(in + 4 * i, out + 4 * i, first + i);
+    if (i < count) {
+        HWY_ALIGN float padded[4 * hn::MaxLanes(d)] = {};
+        std::copy(in + 4 * i, in + 4 * count, padded);
+        run(padded, padded, first + i);
+        std::copy(padded, padded + 4 * (count - i), out + 4 * i);
+    }
+}
+
 // The same as coverage() in HalftoneScreens.h, a lane at a time.
 template <class D, class V>
 V Coverage(D d, V value, V p, V edge)
@@ -64,14 +89,9 @@ void PeriodicRow(int screen, const float* in, float* out, int count, int first, 
 {
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> d;
-    const int n = int(hn::Lanes(d));
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    const auto iota = hn::Iota(d, 0.0f);
-    auto pixels = [&](const float* source, float* target, int first) {
-        hn::Vec<decltype(d)> r, g, b, a;
-        hn::LoadInterleaved4(d, source, r, g, b, a);
-        const auto i = hn::Add(iota, hn::Set(d, float(first)));
+    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
         const auto u = hn::MulAdd(i, hn::Set(d, stepU), hn::Set(d, u0));
         const auto v = hn::MulAdd(i, hn::Set(d, stepV), hn::Set(d, v0));
         hn::Vec<decltype(d)> p;
@@ -92,17 +112,42 @@ void PeriodicRow(int screen, const float* in, float* out, int count, int first, 
         const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
         hn::StoreInterleaved4(grey, grey, grey, alpha, d, target);
     };
-    int i = 0;
-    for (; i + n <= count; i += n)
-        pixels(in + 4 * i, out + 4 * i, first + i);
-    if (i < count) {
-        HWY_ALIGN float padded[4 * hn::MaxLanes(d)] = {};
-        std::copy(in + 4 * i, in + 4 * count, padded);
-        pixels(padded, padded, first + i);
-        std::copy(padded, padded + 4 * (count - i), out + 4 * i);
-    }
+    ForEachPixelVector(d, in, out, count, first, pixels);
 #else
     periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edgeValue);
+#endif
+}
+
+void CmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edgeValue, float gcr,
+             float ucr)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> d;
+    const auto edge = hn::Set(d, edgeValue);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
+        const auto hasAlpha = hn::Gt(a, zero);
+        const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
+        auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
+        auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
+        const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
+        const auto removed = hn::Mul(hn::Set(d, ucr), k);
+        c = hn::Max(hn::Sub(c, removed), zero);
+        m = hn::Max(hn::Sub(m, removed), zero);
+        y = hn::Max(hn::Sub(y, removed), zero);
+        auto printed = [&](int ink, auto value) {
+            const auto u = hn::MulAdd(i, hn::Set(d, inks.stepU[ink]), hn::Set(d, inks.u0[ink]));
+            const auto v = hn::MulAdd(i, hn::Set(d, inks.stepV[ink]), hn::Set(d, inks.v0[ink]));
+            return Coverage(d, value, DotP(d, u, v), edge);
+        };
+        const auto alpha = hn::IfThenElseZero(hasAlpha, a);
+        const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
+        hn::StoreInterleaved4(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
+                              hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha, d, target);
+    };
+    ForEachPixelVector(d, in, out, count, first, pixels);
+#else
+    cmykRowReference(in, out, count, first, inks, edgeValue, gcr, ucr);
 #endif
 }
 
@@ -114,6 +159,12 @@ HWY_AFTER_NAMESPACE();
 namespace ci::halftone {
 
 HWY_EXPORT(PeriodicRow);
+HWY_EXPORT(CmykRow);
+
+void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+    HWY_DYNAMIC_DISPATCH(CmykRow)(in, out, count, first, inks, edge, gcr, ucr);
+}
 
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge)

@@ -89,16 +89,6 @@ void screenPixels(const float* in, float* out, int count, Real u0, Real v0, Real
     }
 }
 
-// The periodic screens restart their single-precision pattern points every
-// kBlock pixels of a row, at multiples of kBlock: a pixel then gets the same
-// bits whatever span it falls in.
-constexpr int kBlock = 64;
-
-int floorDiv(int a, int b)
-{
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
 } // namespace
 
 void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
@@ -127,17 +117,12 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
                                            edge);
             return;
         }
-        const int firstX = int(std::floor(span.x));
-        for (int i = 0; i < span.count;) {
-            const int x = firstX + i;
-            const int block = floorDiv(x, kBlock) * kBlock;
-            const int count = std::min(span.count - i, block + kBlock - x);
-            const PatternPoint start = patternPoint(placement, block + 0.5, span.y);
-            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, x - block,
+        forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
+            const PatternPoint start = patternPoint(placement, blockX + 0.5, span.y);
+            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, first,
                               float(detail::frac(start.u)), float(detail::frac(start.v)), float(stepU), float(stepV),
                               edge);
-            i += count;
-        }
+        });
     }, ColorKernelReads::ColorsAndPosition);
     return kernel.apply(input.extent(), {input});
 }

@@ -113,6 +113,33 @@ void periodicScreenRow(Screen screen, const float* in, float* out, int count, in
 void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                                 float stepU, float stepV, float edge);
 
+// The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,
+// black), as periodicScreenRow takes them, and its pixels.
+struct InkPoints {
+    float u0[4], v0[4], stepU[4], stepV[4];
+};
+void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
+void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
+                      float ucr);
+
+// Single-precision pattern points restart every kBlock pixels of a row, at
+// multiples of kBlock, so a pixel gets the same bits whatever span it falls
+// in. Calls f(i, count, blockX, first) for the pieces of a span of `count`
+// pixels from whole-pixel column x: pixels i ... i + count − 1, the block
+// starting at column blockX, pixel i being its `first`th.
+inline constexpr int kBlock = 64;
+template <class F>
+void forEachBlock(int x, int count, const F& f)
+{
+    for (int i = 0; i < count;) {
+        const int column = x + i;
+        const int blockX = (column >= 0 ? column / kBlock : -((-column + kBlock - 1) / kBlock)) * kBlock;
+        const int n = std::min(count - i, blockX + kBlock - column);
+        f(i, n, blockX, column - blockX);
+        i += n;
+    }
+}
+
 // A grey screen of the input's luma, the input's alpha kept; the input's extent.
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge);
 // The whole output of CIDotScreen, CILineScreen, CIHatchedScreen or CICircularScreen.

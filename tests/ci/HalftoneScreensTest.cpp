@@ -332,5 +332,14 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
                     ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " screen " << int(screen) << " at " << i;
             }
         }
+        const ci::halftone::InkPoints inks{{0.1f, 0.7f, 0.4f, 0.9f}, {0.2f, 0.3f, 0.6f, 0.05f},
+                                           {0.15f, -0.05f, 0.2f, 0.1f}, {0.04f, 0.16f, 0.0f, -0.11f}};
+        for (const int first : {0, 5}) {
+            std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
+            ci::halftone::cmykRowReference(source.pixels.data(), expected.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
+            ci::halftone::cmykRow(source.pixels.data(), actual.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " CMYK at " << i;
+        }
     });
 }
