@@ -1,4 +1,4 @@
-// The periodic screens' rows, compiled once per SIMD target (Highway's
+// The screens' rows, compiled once per SIMD target (Highway's
 // foreach_target): one pixel per lane, in single precision from the span's
 // first pattern point reduced to its cell.
 
@@ -99,9 +99,11 @@ void PeriodicRow(int screen, const float* in, float* out, int count, int first, 
             p = DotP(d, u, v);
         } else if (screen == int(Screen::Line)) {
             p = LineP(d, v);
-        } else {
+        } else if (screen == int(Screen::Hatched)) {
             const auto q = hn::Max(LineP(d, u), LineP(d, v));
             p = hn::Mul(q, q);
+        } else {
+            p = LineP(d, hn::Sqrt(hn::MulAdd(u, u, hn::Mul(v, v))));
         }
         const auto hasAlpha = hn::Gt(a, zero);
         auto luma = hn::Mul(r, hn::Set(d, kLumaRed));

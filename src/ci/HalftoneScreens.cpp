@@ -111,17 +111,14 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
     const double stepU = std::cos(placement.angle) / placement.width;
     const double stepV = -std::sin(placement.angle) / placement.width;
     const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
-        if (screen == Screen::Circular) {
-            const PatternPoint start = patternPoint(placement, span.x, span.y);
-            screenPixels<Screen::Circular>(span.inputs[0], span.output, span.count, start.u, start.v, stepU, stepV,
-                                           edge);
-            return;
-        }
         forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
             const PatternPoint start = patternPoint(placement, blockX + 0.5, span.y);
-            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, first,
-                              float(detail::frac(start.u)), float(detail::frac(start.v)), float(stepU), float(stepV),
-                              edge);
+            // Rings are not periodic in u and v: their points stay whole.
+            const bool periodic = screen != Screen::Circular;
+            const double u0 = periodic ? detail::frac(start.u) : start.u;
+            const double v0 = periodic ? detail::frac(start.v) : start.v;
+            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, first, float(u0), float(v0),
+                              float(stepU), float(stepV), edge);
         });
     }, ColorKernelReads::ColorsAndPosition);
     return kernel.apply(input.extent(), {input});

@@ -104,9 +104,10 @@ struct PatternPoint {
 };
 PatternPoint patternPoint(const Placement& placement, double x, double y);
 
-// Pixels of the dot, line or hatched screen's grey: pixel i's pattern point
-// is (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision,
-// so u0 and v0 should lie within a cell of 0 and first stay small.
+// Pixels of a screen's grey: pixel i's pattern point is
+// (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision, so
+// first should stay small and, for the periodic screens, u0 and v0 lie
+// within a cell of 0 (the rings take the distance from (0, 0) itself).
 // Vectorised; the reference is the plain loop.
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge);

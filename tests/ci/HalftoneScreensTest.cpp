@@ -321,7 +321,8 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
     const int count = source.width * source.height;
     zvtest::forEachSimdTarget([&](const std::string& target) {
         for (const ci::halftone::Screen screen :
-             {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched}) {
+             {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched,
+              ci::halftone::Screen::Circular}) {
             for (const int first : {0, 3, 17}) {
                 std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
                 ci::halftone::periodicScreenRowReference(screen, source.pixels.data(), expected.data(), count, first,
