@@ -207,6 +207,8 @@ inline std::string findRun(const std::map<std::string, double>& runs, const std:
 inline void printSummary(const SummaryReporter& reporter, const std::vector<Case>& list)
 {
     std::printf("\n%-24s %11s %13s %13s %12s\n", "case", "ours (ms)", "libvips (ms)", "ours/libvips", "ours (MP/s)");
+    // A generator's bound is the bandwidth of setting its output bytes.
+    const auto fill = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memset"));
     for (const Case& c : list) {
         const std::string ours = findRun(reporter.milliseconds, c.name + "/ours");
         if (ours.empty())
@@ -216,7 +218,10 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
         const double megapixels = rate == reporter.megapixelsPerSecond.end() ? 0.0 : rate->second;
         const std::string theirs = c.theirs ? findRun(reporter.milliseconds, c.name + "/libvips") : std::string();
         if (theirs.empty()) {
-            std::printf("%-24s %11.2f %13s %13s %12.0f\n", c.name.c_str(), a, "-", "-", megapixels);
+            std::printf("%-24s %11.2f %13s %13s %12.0f", c.name.c_str(), a, "-", "-", megapixels);
+            if (fill != reporter.megapixelsPerSecond.end() && megapixels > 0)
+                std::printf("  memset/ours %.1fx", fill->second / megapixels);
+            std::printf("\n");
             continue;
         }
         const double b = reporter.milliseconds.at(theirs);
@@ -226,6 +231,8 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
     const auto copy = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memcpy"));
     if (copy != reporter.megapixelsPerSecond.end())
         std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy->second);
+    if (fill != reporter.megapixelsPerSecond.end())
+        std::printf("8-thread memset of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", fill->second);
 }
 
 using BenchmarkRun = std::function<void(benchmark::State&)>;

@@ -31,6 +31,16 @@ void registerBuiltInFilters()
         registerNoiseReductionFilter();
         registerSharpenLuminanceFilter();
         registerUnsharpMaskFilter();
+        registerSepiaToneFilter();
+        registerColorMapFilter();
+        registerGammaAdjustFilter();
+        registerFalseColorFilter();
+        registerRandomGeneratorFilter();
+        registerCircularScreenFilter();
+        registerDotScreenFilter();
+        registerHatchedScreenFilter();
+        registerLineScreenFilter();
+        registerCMYKHalftoneFilter();
     });
 }
 

@@ -36,5 +36,15 @@ void registerMedianFilter();                  // MedianFilter.cpp
 void registerNoiseReductionFilter();          // NoiseReductionFilter.cpp
 void registerSharpenLuminanceFilter();        // SharpenLuminanceFilter.cpp
 void registerUnsharpMaskFilter();             // UnsharpMaskFilter.cpp
+void registerSepiaToneFilter();               // SepiaTone.cpp
+void registerColorMapFilter();                // ColorMap.cpp
+void registerGammaAdjustFilter();             // GammaAdjust.cpp
+void registerFalseColorFilter();              // FalseColor.cpp
+void registerRandomGeneratorFilter();         // RandomGenerator.cpp
+void registerCircularScreenFilter();          // CircularScreen.cpp
+void registerDotScreenFilter();               // DotScreen.cpp
+void registerHatchedScreenFilter();           // HatchedScreen.cpp
+void registerLineScreenFilter();              // LineScreen.cpp
+void registerCMYKHalftoneFilter();            // CMYKHalftone.cpp
 
 } // namespace ci

@@ -1,0 +1,144 @@
+#include "ci/HalftoneScreens.h"
+
+#include "ci/ColorEffectRows.h"
+#include "ci/Kernel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace ci::halftone {
+namespace {
+
+// The covered fraction of a unit cell by a disc of squared radius s about its centre.
+double dotArea(double s)
+{
+    if (s <= 0.25)
+        return std::numbers::pi * s;
+    if (s >= 0.5)
+        return 1.0;
+    const double d = std::sqrt(s);
+    // Four circular segments beyond the cell's sides, each cut at ½ from the centre.
+    const double segment = s * std::acos(0.5 / d) - 0.5 * std::sqrt(s - 0.25);
+    return std::numbers::pi * s - 4 * segment;
+}
+
+} // namespace
+
+namespace detail {
+
+// Filled when the library loads, before any render reads it.
+const std::array<float, kDotSteps + 2> dotTable = [] {
+    std::array<float, kDotSteps + 2> t{};
+    for (int i = 0; i <= kDotSteps; ++i)
+        t[std::size_t(i)] = float(dotArea(0.5 * i / kDotSteps));
+    t[kDotSteps + 1] = 1.0f;
+    return t;
+}();
+
+} // namespace detail
+
+Placement placementFromInputs(const FilterInputs& in, bool hasAngle)
+{
+    const Vector centre = in.vector("inputCenter");
+    return {centre.valueAtIndex(0), centre.valueAtIndex(1), hasAngle ? in.number("inputAngle") : 0.0,
+            std::max(in.number("inputWidth"), 1.0)};
+}
+
+float edgeFromInputs(const FilterInputs& in)
+{
+    return float(1 - std::clamp(in.number("inputSharpness"), 0.0, 1.0));
+}
+
+PatternPoint patternPoint(const Placement& placement, double x, double y)
+{
+    const double dx = x - placement.centreX, dy = y - placement.centreY;
+    const double c = std::cos(placement.angle), s = std::sin(placement.angle);
+    return {(c * dx + s * dy) / placement.width, (c * dy - s * dx) / placement.width};
+}
+
+namespace {
+
+// Pixels of a screen from pattern points (u0 + i stepU, v0 + i stepV); the
+// screen is a template argument so the loop has no switch in it.
+template <Screen screen, class Real>
+void screenPixels(const float* in, float* out, int count, Real u0, Real v0, Real stepU, Real stepV, float edge)
+{
+    for (int i = 0; i < count; ++i, in += 4, out += 4) {
+        const float a = in[3];
+        if (!(a > 0)) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        const double u = double(u0 + Real(i) * stepU), v = double(v0 + Real(i) * stepV);
+        float p;
+        if constexpr (screen == Screen::Dot)
+            p = dotValue(u, v);
+        else if constexpr (screen == Screen::Line)
+            p = lineValue(v);
+        else if constexpr (screen == Screen::Hatched)
+            p = hatchedValue(u, v);
+        else
+            p = circularValue(std::sqrt(u * u + v * v));
+        const float luma = std::clamp((kLumaRed * in[0] + kLumaGreen * in[1] + kLumaBlue * in[2]) / a, 0.0f, 1.0f);
+        const float grey = coverage(luma, p, edge) * a;
+        out[0] = out[1] = out[2] = grey;
+        out[3] = a;
+    }
+}
+
+} // namespace
+
+void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
+                                float stepU, float stepV, float edge)
+{
+    using Pixels = void (*)(const float*, float*, int, float, float, float, float, float);
+    // In the order of Screen.
+    static constexpr Pixels pixels[] = {&screenPixels<Screen::Dot, float>, &screenPixels<Screen::Line, float>,
+                                        &screenPixels<Screen::Hatched, float>, &screenPixels<Screen::Circular, float>};
+    // The same single-precision points as the vector rows.
+    for (int i = 0; i < count; ++i) {
+        const float offset = float(first + i);
+        const float u = std::fma(offset, stepU, u0), v = std::fma(offset, stepV, v0);
+        pixels[int(screen)](in + 4 * i, out + 4 * i, 1, u, v, 0.0f, 0.0f, edge);
+    }
+}
+
+Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge)
+{
+    const double stepU = std::cos(placement.angle) / placement.width;
+    const double stepV = -std::sin(placement.angle) / placement.width;
+    const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
+        forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
+            const PatternPoint start = patternPoint(placement, blockX + 0.5, span.y);
+            // Rings are not periodic in u and v: their points stay whole.
+            const bool periodic = screen != Screen::Circular;
+            const double u0 = periodic ? detail::frac(start.u) : start.u;
+            const double v0 = periodic ? detail::frac(start.v) : start.v;
+            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, first, float(u0), float(v0),
+                              float(stepU), float(stepV), edge);
+        });
+    }, ColorKernelReads::ColorsAndPosition);
+    return kernel.apply(input.extent(), {input});
+}
+
+Image screenFilterOutput(const FilterInputs& in, Screen screen)
+{
+    return screenImage(in.image("inputImage"), screen, placementFromInputs(in, screen != Screen::Circular),
+                       edgeFromInputs(in));
+}
+
+std::vector<InputDescription> screenInputs(bool hasAngle, double minimumWidth, double sliderMaximumWidth)
+{
+    std::vector<InputDescription> inputs{imageInput("inputImage"),
+                                         vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150))};
+    if (hasAngle)
+        inputs.push_back(numberInput("inputAngle", "CIAttributeTypeAngle", 0, -std::numbers::pi, std::numbers::pi));
+    inputs.push_back(numberInput("inputWidth", "CIAttributeTypeDistance", 6, minimumWidth, sliderMaximumWidth, 2, sliderMaximumWidth));
+    inputs.push_back(numberInput("inputSharpness", "CIAttributeTypeScalar", 0.7, 0, 1));
+    return inputs;
+}
+
+} // namespace ci::halftone

@@ -1,0 +1,152 @@
+#pragma once
+
+// What the halftone filters share. A screen turns a value v in 0 to 1 into
+// coverage by comparing it with the screen's value P at each point: P is the
+// fraction of a cell that a dot or line reaching that point covers, so P is
+// spread evenly over the cell and a flat v covers the fraction v of the area.
+//
+// Pattern coordinates: the point relative to the centre, turned by −angle,
+// divided by the width (one cell per unit).
+
+#include "ci/Filter.h"
+#include "ci/Image.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace ci::halftone {
+
+enum class Screen { Dot, Line, Hatched, Circular };
+
+namespace detail {
+// By truncation, not std::floor, which is a library call on the base
+// instruction set and was most of a screen's time.
+inline double frac(double x)
+{
+    // Past 2^52 every double is whole (and the truncation would overflow).
+    if (!(std::fabs(x) < 4.5e15))
+        return 0;
+    double whole = double(std::int64_t(x));
+    whole -= whole > x ? 1.0 : 0.0;
+    return x - whole;
+}
+// The dot's covered fraction against the squared distance s from the centre,
+// at s = i / (2 × kDotSteps), i = 0 ... kDotSteps + 1.
+inline constexpr int kDotSteps = 4096;
+extern const std::array<float, kDotSteps + 2> dotTable;
+} // namespace detail
+
+// P of a round dot growing from the cell's centre, for pattern coordinates
+// (u, v): π d² up to d = ½ of the cell, then the part of the disc inside the
+// cell, reaching 1 at the corners (read from a table: an acos per pixel
+// would cost more than the rest of the screen).
+inline float dotValue(double u, double v)
+{
+    const double du = detail::frac(u) - 0.5, dv = detail::frac(v) - 0.5;
+    const double position = std::min(du * du + dv * dv, 0.5) * (2.0 * detail::kDotSteps);
+    const int i = int(position);
+    const float f = float(position - i);
+    const float* table = detail::dotTable.data() + i;
+    return table[0] + f * (table[1] - table[0]);
+}
+
+// Lines along u: 2 |frac(v) − ½|.
+inline float lineValue(double v)
+{
+    return float(2 * std::fabs(detail::frac(v) - 0.5));
+}
+
+// Two perpendicular line screens: max(P₁, P₂)².
+inline float hatchedValue(double u, double v)
+{
+    const float p = std::max(lineValue(u), lineValue(v));
+    return p * p;
+}
+
+// Rings: 2 |frac(r) − ½|, r the distance to the centre in cells.
+inline float circularValue(double r)
+{
+    return lineValue(r);
+}
+
+// How much of a point a value v covers against screen value p: ½ + (v − p) / edge
+// clamped to 0 to 1, edge = 1 − sharpness. The edge narrows towards v = 0 and
+// v = 1 so black and white print solid and a flat value still covers v of the
+// cell; an edge of 0 is a step (covered where p < v, everywhere at v = 1).
+inline float coverage(float value, float p, float edge)
+{
+    const float width = edge * std::min(1.0f, 2 * std::min(value, 1 - value));
+    if (!(width > 0))
+        return value >= 1 || p < value ? 1.0f : 0.0f;
+    const float c = 0.5f + (value - p) / width;
+    return c < 0 ? 0.0f : (c > 1 ? 1.0f : c);
+}
+
+// Where a screen lies, from a filter's "inputCenter", "inputAngle" and "inputWidth".
+struct Placement {
+    double centreX = 0;
+    double centreY = 0;
+    double angle = 0;
+    double width = 1;
+};
+// The placement and edge the screen filters' inputs give. Widths below one
+// pixel are taken as one; sharpness is clamped to 0 to 1.
+Placement placementFromInputs(const FilterInputs& in, bool hasAngle);
+float edgeFromInputs(const FilterInputs& in);
+
+// The pattern coordinates of a point.
+struct PatternPoint {
+    double u;
+    double v;
+};
+PatternPoint patternPoint(const Placement& placement, double x, double y);
+
+// Pixels of a screen's grey: pixel i's pattern point is
+// (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision, so
+// first should stay small and, for the periodic screens, u0 and v0 lie
+// within a cell of 0 (the rings take the distance from (0, 0) itself).
+// Vectorised; the reference is the plain loop.
+void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
+                       float stepU, float stepV, float edge);
+void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
+                                float stepU, float stepV, float edge);
+
+// The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,
+// black), as periodicScreenRow takes them, and its pixels.
+struct InkPoints {
+    float u0[4], v0[4], stepU[4], stepV[4];
+};
+void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
+void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
+                      float ucr);
+
+// Single-precision pattern points restart every kBlock pixels of a row, at
+// multiples of kBlock, so a pixel gets the same bits whatever span it falls
+// in. Calls f(i, count, blockX, first) for the pieces of a span of `count`
+// pixels from whole-pixel column x: pixels i ... i + count − 1, the block
+// starting at column blockX, pixel i being its `first`th.
+inline constexpr int kBlock = 64;
+template <class F>
+void forEachBlock(int x, int count, const F& f)
+{
+    for (int i = 0; i < count;) {
+        const int column = x + i;
+        const int blockX = (column >= 0 ? column / kBlock : -((-column + kBlock - 1) / kBlock)) * kBlock;
+        const int n = std::min(count - i, blockX + kBlock - column);
+        f(i, n, blockX, column - blockX);
+        i += n;
+    }
+}
+
+// A grey screen of the input's luma, the input's alpha kept; the input's extent.
+Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge);
+// The whole output of CIDotScreen, CILineScreen, CIHatchedScreen or CICircularScreen.
+Image screenFilterOutput(const FilterInputs& in, Screen screen);
+
+// The declaration blocks' inputs after "inputImage": centre, (angle,) width, sharpness.
+std::vector<InputDescription> screenInputs(bool hasAngle, double minimumWidth = 1, double sliderMaximumWidth = 50);
+
+} // namespace ci::halftone
