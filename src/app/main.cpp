@@ -139,6 +139,12 @@ int main(int argc, char** argv)
                                      [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
+    // The shared colours' well in its place on the tools palette.
+    if (QWidget* holder = ZVToolsController::sharedInstance().colorWellHolderView()) {
+        auto* well = new ZVDualColorWell(holder);
+        const int side = holder->height();
+        well->setGeometry((holder->width() - side) / 2, 0, side, side);
+    }
     // Documents, windows, transforms and the layers palette reach the text tool of the palette.
     ZVTextToolInterface::install(
         dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName)));
