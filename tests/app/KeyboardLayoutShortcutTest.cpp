@@ -3,10 +3,12 @@
 #include "app/ZVApplication.h"
 
 #include "ShellStandIns.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -15,6 +17,9 @@
 namespace {
 
 namespace MacKey = platform::MacKey;
+
+// The layout is switched for the whole display.
+const zvtest::PrivateDisplaySuite privateDisplay("KeyboardLayoutShortcuts");
 
 struct _XDisplay;
 using FakeKeyEvent = int (*)(_XDisplay*, unsigned int keycode, int isPress, unsigned long delay);
@@ -80,7 +85,6 @@ TEST(KeyboardLayoutShortcuts, OptionAndTheKeyRightOfPSelectThePreviousLayerOnAGe
     shell.layers.all = {IMBitmapLayer::create()};
     shell.layers.selected = shell.layers.all;
     ASSERT_TRUE(shown.show(documents));
-    QTest::qWait(300); // the application reads the new keymap
 
     const unsigned leftAlt = *platform::KeyCodes::x11KeycodeFromMac(MacKey::Option);
     const unsigned bracket = *platform::KeyCodes::x11KeycodeFromMac(MacKey::LeftBracket);
@@ -89,9 +93,15 @@ TEST(KeyboardLayoutShortcuts, OptionAndTheKeyRightOfPSelectThePreviousLayerOnAGe
         xtest.fakeKeyEvent(display, keycode, down, 0);
         xtest.flush(display);
     };
-    // The key right of L, no shortcut: the layout types "ö" there.
-    press(semicolon, true);
-    press(semicolon, false);
+    // The key right of L, no shortcut, types "ö" once the application has read
+    // the new keymap; it is pressed until it does.
+    const bool german = zvtest::waitFor([&] {
+        press(semicolon, true);
+        press(semicolon, false);
+        return zvtest::waitFor(
+            [&] { return std::find(typed.keys.begin(), typed.keys.end(), int(Qt::Key_Odiaeresis)) != typed.keys.end(); },
+            200);
+    }, 10000);
     press(leftAlt, true);
     press(bracket, true);
     press(bracket, false);
@@ -100,8 +110,7 @@ TEST(KeyboardLayoutShortcuts, OptionAndTheKeyRightOfPSelectThePreviousLayerOnAGe
     setLayout(QStringLiteral("us"));
 
     EXPECT_TRUE(arrived) << "Option and the key at [ on a US keyboard";
-    EXPECT_TRUE(std::find(typed.keys.begin(), typed.keys.end(), int(Qt::Key_Odiaeresis)) != typed.keys.end())
-        << "the German layout was in use";
+    EXPECT_TRUE(german) << "the German layout was in use";
     EXPECT_FALSE(shell.log.has(QStringLiteral("selectNextVisibleLayer")));
 }
 

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace zvtest {
 
 QString sourceDir()
@@ -27,6 +31,37 @@ bool saveScreenshot(const QImage& image, const QString& name)
     const QString copy = screenshots + QLatin1Char('/') + name;
     QFile::remove(copy);
     return QFile::copy(path, copy);
+}
+
+} // namespace zvtest
+
+namespace zvtest {
+
+namespace {
+
+std::vector<std::string>& privateDisplaySuites()
+{
+    static std::vector<std::string> suites;
+    return suites;
+}
+
+} // namespace
+
+PrivateDisplaySuite::PrivateDisplaySuite(const char* suite)
+{
+    privateDisplaySuites().emplace_back(suite);
+}
+
+bool filterAsksForAPrivateDisplay(const char* filter)
+{
+    // CTest runs one test a process: a filter of "Suite.Name".
+    const std::string text = filter ? filter : "";
+    const auto dot = text.find('.');
+    if (dot == std::string::npos || text.find_first_of(":-") != std::string::npos)
+        return false;
+    const std::string suite = text.substr(0, dot);
+    const auto& suites = privateDisplaySuites();
+    return std::find(suites.begin(), suites.end(), suite) != suites.end();
 }
 
 } // namespace zvtest

@@ -181,6 +181,8 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    if (zvtest::filterAsksForAPrivateDisplay(GTEST_FLAG_GET(filter).c_str()))
+        ::setenv("ZV_TEST_PRIVATE_DISPLAY", "1", 1);
     PrivateDisplay privateDisplay;
     if (!privateDisplay.startIfAsked())
         return 2;
