@@ -18,6 +18,7 @@
 #include "model/ZVLinkedLayersGroup.h"
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
+#include "render/ZVView.h"
 
 #include <memory>
 #include <vector>
@@ -142,6 +143,22 @@ protected:
     void select(const ZVLayersController::LayerList& layers) { palette->selectLayers(layers); }
 
     platform::UndoManager* undo = nullptr;
+};
+
+// For the commands that show an action tip: the tips they asked for.
+class LayersCommandsWithTipsFixture : public LayersCommandsFixture {
+protected:
+    void SetUp() override
+    {
+        LayersCommandsFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ZVViewCollaborators view = ZVView::collaborators();
+        view.startActionTip = [this](ZVView&, const QString& message) { tips.push_back(message); };
+        ZVView::setCollaborators(std::move(view));
+    }
+
+    std::vector<QString> tips;
 };
 
 } // namespace layerspalettetest

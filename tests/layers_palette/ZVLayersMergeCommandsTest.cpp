@@ -8,21 +8,11 @@
 
 namespace {
 
-using layerspalettetest::LayersCommandsFixture;
+using layerspalettetest::LayersCommandsWithTipsFixture;
 using LayerList = ZVLayersController::LayerList;
 
-class ZVLayersMergeCommandsTest : public LayersCommandsFixture {
+class ZVLayersMergeCommandsTest : public LayersCommandsWithTipsFixture {
 protected:
-    void SetUp() override
-    {
-        LayersCommandsFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ZVViewCollaborators view = ZVView::collaborators();
-        view.startActionTip = [this](ZVView&, const QString& message) { tips.push_back(message); };
-        ZVView::setCollaborators(std::move(view));
-    }
-
     // An opaque square of the size at the origin.
     static IMBitmapLayer::Pointer square(const QString& name, platform::Point origin, double side = 4)
     {
@@ -48,7 +38,6 @@ protected:
         return std::find(members.begin(), members.end(), b) != members.end();
     }
 
-    std::vector<QString> tips;
 };
 
 TEST_F(ZVLayersMergeCommandsTest, TheResultTakesTheTopMostSourcesPlaceAndUndoGivesBackHiddenAndLinkedLayers)

@@ -15,21 +15,11 @@
 
 namespace {
 
-using layerspalettetest::LayersCommandsFixture;
+using layerspalettetest::LayersCommandsWithTipsFixture;
 using LayerList = ZVLayersController::LayerList;
 
-class ZVLayersStructureCommandsTest : public LayersCommandsFixture {
+class ZVLayersStructureCommandsTest : public LayersCommandsWithTipsFixture {
 protected:
-    void SetUp() override
-    {
-        LayersCommandsFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ZVViewCollaborators view = ZVView::collaborators();
-        view.startActionTip = [this](ZVView&, const QString& message) { tips.push_back(message); };
-        ZVView::setCollaborators(std::move(view));
-    }
-
     // The tree top first: a group as name(children).
     static std::string tree(const IMGroupLayer& group) { return treeText(group).toStdString(); }
     static QString treeText(const IMGroupLayer& group)
@@ -59,7 +49,6 @@ protected:
         return std::find(members.begin(), members.end(), b) != members.end();
     }
 
-    std::vector<QString> tips;
 };
 
 TEST_F(ZVLayersStructureCommandsTest, ANewLayerGoesAboveTheFirstSelectedRowOrToTheTopOfAnOpenGroup)
