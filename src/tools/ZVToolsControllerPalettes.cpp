@@ -17,6 +17,7 @@
 #include "tools/ZVToolsPaletteImages.h"
 #include "window/ZVDrawWindowController.h"
 
+#include <QPalette>
 #include <QStackedWidget>
 
 namespace {
@@ -211,6 +212,10 @@ UmbraPanel* ZVToolsController::toolOptionsWindow()
     panel->setTitle(ZVLocalizedString("Tool Options"));
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     tabs->setParent(panel->contentView());
+    // The pages' plain labels read light on the dark panel, as the sheets' captions do.
+    QPalette light = tabs->palette();
+    light.setColor(QPalette::WindowText, QColor(255, 255, 255, 204));
+    tabs->setPalette(light);
     tabs->setGeometry(margin, titleStripHeight, toolOptionsWidth, toolOptionsHeight);
     tabs->show();
     m_toolOptionsWindow = panel;

@@ -18,6 +18,7 @@
 #include "controls/ZVCustomAnimation.h"
 #include "support/TestEnvironment.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTest>
@@ -158,6 +159,11 @@ TEST_F(ZVToolsPaletteTest, ThePalettesManagerShowsTheseWindowsAndTheOptionsShowT
     EXPECT_EQ(tabs->width(), 251);
     EXPECT_EQ(tabs->currentWidget()->objectName(), "brush");
     EXPECT_TRUE(tabs->currentWidget()->isVisibleTo(toolsController().toolOptionsWindow()));
+    // A page's plain labels (the hand's zoom read-out) are drawn light on the dark panel.
+    toolsController().changeTool(handTag);
+    const auto labels = tabs->currentWidget()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_GT(labels.front()->palette().color(QPalette::WindowText).lightness(), 200);
     toolsController().hideToolOptionsWindow();
     EXPECT_FALSE(palettes->isVisiblePalette(ZVPalettesController::ToolOptionsPalette));
 }
