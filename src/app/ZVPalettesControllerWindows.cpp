@@ -28,11 +28,10 @@ struct StandInPalette {
 };
 
 // Until their owners take over, these palettes are empty dark panels of
-// about the size their content will have. The layers, swatches and scratch
-// palettes have their owners: the editor gives the manager their windows.
+// about the size their content will have. The tools, tool options, layers,
+// swatches and scratch palettes have their owners: the editor gives the
+// manager their windows.
 const StandInPalette kStandInPalettes[] = {
-    {ZVPalettesController::ToolsPalette, "Tools", {90, 400}},
-    {ZVPalettesController::ToolOptionsPalette, "Tool Options", {220, 220}},
     {ZVPalettesController::MasksPalette, "Masks", {250, 200}},
     {ZVPalettesController::BrushesPalette, "Brushes", {220, 250}},
     {ZVPalettesController::GradientsPalette, "Gradients", {220, 250}},

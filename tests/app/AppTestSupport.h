@@ -25,8 +25,9 @@ namespace zvtest {
 
 inline ZVApplication& app() { return *ZVApplication::sharedApplication(); }
 
-// The layers, swatches and scratch palettes belong to folders above the
-// application, and the editor gives the manager their real windows. Tests of
+// The tools, tool options, layers, swatches and scratch palettes belong to
+// folders above the application, and the editor gives the manager their real
+// windows. Tests of
 // the lower folders give it empty dark panels of about the same size, made
 // on first request and deleted with the manager.
 inline void installTestPaletteWindows()
@@ -37,6 +38,8 @@ inline void installTestPaletteWindows()
         QSize size;
     };
     const TestPalette testPalettes[] = {
+        {ZVPalettesController::ToolsPalette, "Tools", {76, 400}},
+        {ZVPalettesController::ToolOptionsPalette, "Tool Options", {263, 104}},
         {ZVPalettesController::LayersPalette, "Layers", {270, 364}},
         {ZVPalettesController::SwatchesPalette, "Swatches", {210, 150}},
         {ZVPalettesController::ScratchPalette, "Scratch", {200, 150}},
