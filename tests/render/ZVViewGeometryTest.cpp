@@ -132,8 +132,9 @@ TEST_F(ZVViewGeometry, ZoomCommandsStepTheLevelsAndScheduleOneRedraw)
     // One redraw, 0.2 s after the last change, with the cache check back on.
     QTest::qWait(100);
     // Only a check while the 0.2 s have not passed: a loaded machine may take longer to get here.
-    if (sinceLastChange.elapsed() < 190)
+    if (sinceLastChange.elapsed() < 190) {
         EXPECT_EQ(controller.imageChanges, 0);
+    }
     controller.imageChanges = 0;
     view->zoomIn();
     QElapsedTimer elapsed;
@@ -141,7 +142,9 @@ TEST_F(ZVViewGeometry, ZoomCommandsStepTheLevelsAndScheduleOneRedraw)
     while (controller.imageChanges == 0 && elapsed.elapsed() < 3000)
         QTest::qWait(5);
     EXPECT_EQ(controller.imageChanges, 1);
-    EXPECT_GE(elapsed.elapsed(), 195);
+    // The clock starts after the command has started the delay, and a coarse
+    // timer may fire up to 5 % early.
+    EXPECT_GE(elapsed.elapsed(), 190);
     QTest::qWait(50);
     EXPECT_EQ(controller.imageChanges, 1);
     EXPECT_EQ(controller.document.slicesIgnores, 1);
