@@ -227,6 +227,8 @@ void ZVRopeControl::setShowRope(bool show)
     m_showRope = show;
     if (m_contentView)
         m_contentView->setNeedsDisplayInRect(QRectF(m_contentView->rect()));
+    // All of it is redrawn: what hangs at the crosshair is where it shows now.
+    m_lastDecorationRect = m_rope ? ropeDecorationRect(m_rope->lastLinkPos().toQPointF()) : QRectF();
     if (show && m_ropeAnimator && m_ropeWindow && (m_ropeWindow->isVisible() || m_drawsInCanvasOverlay))
         m_ropeAnimator->startAnimation();
 }

@@ -58,7 +58,7 @@ inline std::shared_ptr<IMBitmapLayer> newLayer() { return IMBitmapLayer::create(
 enum class Control { Rope, ColorPicker };
 
 inline std::string controlName(Control control) { return control == Control::Rope ? "RopeControl" : "ColorPickerRope"; }
-inline std::string controlName(const ::testing::TestParamInfo<Control>& info) { return controlName(info.param); }
+inline std::string controlTestName(const ::testing::TestParamInfo<Control>& info) { return controlName(info.param); }
 inline void PrintTo(Control control, std::ostream* os) { *os << controlName(control); }
 
 class RopeFixture : public ::testing::TestWithParam<Control> {

@@ -247,8 +247,8 @@ TEST_P(RopeWithoutCompositorFixture, CanvasOverlayShowsTheRopeInstead)
     EXPECT_EQ(canvas.overlay, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothControls, RopeFixture, ::testing::Values(Control::Rope, Control::ColorPicker), controlName);
+INSTANTIATE_TEST_SUITE_P(BothControls, RopeFixture, ::testing::Values(Control::Rope, Control::ColorPicker), controlTestName);
 INSTANTIATE_TEST_SUITE_P(BothControls, RopeWithoutCompositorFixture,
-    ::testing::Values(Control::Rope, Control::ColorPicker), controlName);
+    ::testing::Values(Control::Rope, Control::ColorPicker), controlTestName);
 
 } // namespace
