@@ -227,8 +227,13 @@ void ZVRopeControl::setShowRope(bool show)
     m_showRope = show;
     if (m_contentView)
         m_contentView->setNeedsDisplayInRect(QRectF(m_contentView->rect()));
-    // All of it is redrawn: what hangs at the crosshair is where it shows now.
-    m_lastDecorationRect = m_rope ? ropeDecorationRect(m_rope->lastLinkPos().toQPointF()) : QRectF();
+    // All of it is redrawn: the crosshair and what hangs at it are where they
+    // show now.
+    if (m_rope) {
+        const QPointF end = m_rope->lastLinkPos().toQPointF();
+        m_lastRopeCrosshairRect = QRectF(end.x() - 10, end.y() - 10, 20, 20);
+        m_lastDecorationRect = ropeDecorationRect(end);
+    }
     if (show && m_ropeAnimator && m_ropeWindow && (m_ropeWindow->isVisible() || m_drawsInCanvasOverlay))
         m_ropeAnimator->startAnimation();
 }
@@ -270,17 +275,18 @@ void ZVRopeControl::animationDidEnd(ZVAnimation*)
         m_ropeAnimator->startAnimation();
 }
 
+// Around the rope's end, where the crosshair is drawn: after a drag at a high
+// zoom it lies up to a zoomed pixel away from the layer pixel it stands for.
 void ZVRopeControl::markAsNeedingToDisplayCurrentPoint()
 {
-    if (!m_targetView || !m_contentView)
+    if (!m_rope || !m_contentView)
         return;
-    const double zoom = m_targetView->zoom();
-    const QPointF point = canvasViewToRopeWindow(QPointF(std::floor(m_selPoint.x * zoom), std::floor(m_selPoint.y * zoom)));
+    const QPointF point = m_rope->lastLinkPos().toQPointF();
     const QRectF crosshair(point.x() - 10, point.y() - 10, 20, 20);
     QRectF dirty = crosshair.united(m_lastRopeCrosshairRect).adjusted(-5, -5, 5, 5);
     // What hangs at the crosshair is redrawn only when it moved, so that a
     // frame of a still crosshair redraws no more than the crosshair.
-    const QRectF decoration = m_rope ? ropeDecorationRect(m_rope->lastLinkPos().toQPointF()) : QRectF();
+    const QRectF decoration = ropeDecorationRect(point);
     if (decoration != m_lastDecorationRect) {
         dirty = dirty.united(decoration).united(m_lastDecorationRect);
         m_lastDecorationRect = decoration;

@@ -130,6 +130,27 @@ TEST_P(RopeFixture, HiddenRopeKeepsTheCrosshairDrawnAndDraggable)
     EXPECT_EQ(notifications, 1);
 }
 
+// At a high zoom a drag leaves the crosshair between whole layer pixels: the
+// redraw follows the crosshair where it is drawn, not the pixel it stands for.
+TEST_P(RopeWithoutCompositorFixture, HiddenRopeRedrawsTheCrosshairWhereItIsDrawnAtHighZoom)
+{
+    canvas.m_zoom = 16.0f;
+    control->setLayer(newLayer());
+    control->setShowRope(false);
+    RopeWindowContentView* view = control->ropeContentView();
+    const QPointF start = control->rope()->lastLinkPos().toQPointF();
+    hudtest::press(view, start);
+    for (const QPointF step : {QPointF(13, 14), QPointF(28, 29)}) {
+        canvas.overlayDirty = QRectF();
+        const QPointF before = control->rope()->lastLinkPos().toQPointF();
+        hudtest::drag(view, start + step);
+        const QPointF end = control->rope()->lastLinkPos().toQPointF();
+        ASSERT_EQ(end, start + step);
+        EXPECT_TRUE(canvas.overlayDirty.contains(QRectF(end - QPointF(7, 7), QSizeF(14, 14))));
+        EXPECT_TRUE(canvas.overlayDirty.contains(QRectF(before - QPointF(7, 7), QSizeF(14, 14))));
+    }
+}
+
 TEST_P(RopeFixture, MovingTheDocumentWindowKeepsTheLayerPointAndPosts)
 {
     control->setLayer(newLayer());
