@@ -78,6 +78,12 @@ protected:
     int colourNotifications = 0;
 };
 
+// The rope window shown over the screen, as with a compositing manager.
+class ColorPickerRopeWindowFixture : public ColorPickerRopeFixture {
+protected:
+    bool compositing() const override { return true; }
+};
+
 TEST(ColorPickerRopeGrab, TheSquareLiesInsideTheScreenAndKeepsItsSize)
 {
     const QRect screen(0, 0, 1920, 1200);
@@ -150,6 +156,34 @@ TEST_F(ColorPickerRopeFixture, everyDragStepPostsTheChangeAndGrabsOnce)
         // 10 points at zoom 2 are 5 layer pixels from the centre (150, 100).
         EXPECT_EQ(control->selectedPoint(), (platform::Point{150.0 + 5 * step, 100}));
     }
+}
+
+TEST_F(ColorPickerRopeWindowFixture, draggingTheCrosshairOnTheShownRopeWindow)
+{
+    control->setLayer(newLayer());
+    palette.show();
+    control->_ropeBecameVisible();
+    RopeWindow* window = control->ropeWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    RopeWindowContentView* view = control->ropeContentView();
+    const QPoint end = control->rope()->lastLinkPos().toQPointF().toPoint();
+
+    QTest::mousePress(view, Qt::LeftButton, {}, end + QPoint(9, 0)); // just outside the 14 × 14 square
+    QTest::mouseMove(view, end + QPoint(19, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, end + QPoint(19, 0));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_TRUE(grabs.empty());
+
+    QTest::mousePress(view, Qt::LeftButton, {}, end + QPoint(6, -6));
+    QTest::mouseMove(view, end + QPoint(16, -6));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(colourNotifications, 1);
+    ASSERT_EQ(grabs.size(), 1u);
+    EXPECT_EQ(grabs[0], expectedGrabOfRopePoint(QPointF(end + QPoint(10, 0))));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{155, 100}));
+    // The window takes the mouse where the crosshair went.
+    EXPECT_EQ(window->inputRegion(), QRect(end + QPoint(10 - 7, -7), QSize(14, 14)));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, end + QPoint(16, -6));
 }
 
 TEST_F(ColorPickerRopeFixture, theGrabOfAPaintedWindowIsItsPatternTopRowFirst)
