@@ -64,3 +64,6 @@ private:
     std::vector<RopeLink> m_ropes;
     std::optional<QPainterPath> m_cachedRopeBezier;
 };
+
+// The colour picker's rope is the same chain.
+using ZVColorPickerRope = Rope;

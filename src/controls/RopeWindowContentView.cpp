@@ -20,8 +20,6 @@ const UmbraImageSlot& crosshairImage()
     return slot;
 }
 
-QColor ropeColor() { return QColor(162, 181, 211); }
-
 } // namespace
 
 RopeWindowContentView::RopeWindowContentView(const QRect& frame, QWidget* parent) : QWidget(parent)
@@ -38,16 +36,21 @@ void RopeWindowContentView::drawRope(QPainter& painter)
         return;
     const bool showsRope = m_ropeControl && m_ropeControl->showsRope();
     const platform::Point end = m_ropeToDraw->lastLinkPos();
+    if (m_ropeControl)
+        m_ropeControl->drawUnderRope(painter, end.toQPointF());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (showsRope) {
         const QPainterPath& path = m_ropeToDraw->chainBezier();
-        // A soft black shadow under the line, widening and fading like a blur of 2.5 points.
+        const QColor color = m_ropeControl->ropeColor();
+        // A soft black shadow under the line, widening and fading like a blur
+        // of 2.5 points, as strong as the line is opaque.
         for (const auto& [width, alpha] : {std::pair{6.0, 0.10}, std::pair{4.0, 0.16}, std::pair{2.5, 0.24}}) {
-            painter.strokePath(path, QPen(QColor::fromRgbF(0, 0, 0, float(alpha)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QColor shade = QColor::fromRgbF(0, 0, 0, float(alpha * color.alphaF()));
+            painter.strokePath(path, QPen(shade, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
-        painter.strokePath(path, QPen(ropeColor(), 1.0));
-        m_lastRopeBounds = path.boundingRect();
+        painter.strokePath(path, QPen(color, 1.0));
+        m_lastRopeBounds = path.boundingRect().united(m_ropeControl->ropeDecorationRect(end.toQPointF()));
     } else {
         m_lastRopeBounds = QRectF(end.x - 8, end.y - 8, 20, 20);
     }

@@ -83,6 +83,28 @@ void registerRopeImages()
     });
 }
 
+// The colour picker's loupe: a dark bezel round the lens, which is the oval
+// inset by 5 at the top left and 7 at the bottom right, where the magnified
+// pixels show; inside it the image is clear. The switched-off frame is the
+// same bezel, dimmed.
+void registerLoupeFrame(const QString& name, double opacity)
+{
+    UmbraImages::registerImage(name, {160, 160}, [opacity](QPainter& p, const QSize& size) {
+        p.setOpacity(opacity);
+        const QRectF lens(5, 5, size.width() - 12, size.height() - 12);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(white(0.0, 0.35), 7.0));
+        p.drawEllipse(lens.adjusted(-1.5, -1.5, 1.5, 1.5));
+        QLinearGradient bezel(0, 0, 0, size.height());
+        bezel.setColorAt(0.0, QColor(92, 96, 104));
+        bezel.setColorAt(1.0, QColor(34, 36, 40));
+        p.setPen(QPen(QBrush(bezel), 4.0));
+        p.drawEllipse(lens.adjusted(-1.5, -1.5, 1.5, 1.5));
+        p.setPen(QPen(white(1.0, 0.45), 1.0));
+        p.drawEllipse(lens.adjusted(0.5, 0.5, -0.5, -0.5));
+    });
+}
+
 // The layer-drawn progress bar: a dark track, a bright overlay and the
 // diagonal stripes of the indeterminate mode, repeating every 20 points.
 void registerProgressViewImages()
@@ -203,6 +225,8 @@ void ZVControlArtwork::registerImages()
         registerSelectorGradient();
         registerLineImage();
         registerRopeImages();
+        registerLoupeFrame(QStringLiteral("RCLoupeON"), 1.0);
+        registerLoupeFrame(QStringLiteral("RCLoupeOFF"), 0.5);
         registerProgressViewImages();
         registerThreadlessProgressImages();
         registerSpinnerFrames(QStringLiteral("WhiteActivityIndicator"), 16);

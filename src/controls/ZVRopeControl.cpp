@@ -131,11 +131,6 @@ QPointF ZVRopeControl::canvasViewToRopeWindow(const QPointF& canvasViewPoint) co
     return global - QPointF(ropeWindowFrame().topLeft());
 }
 
-QPointF ZVRopeControl::ropeWindowToCanvasView(const QPointF& ropeWindowPoint) const
-{
-    return m_targetView->mapFromGlobal(ropeWindowPoint + QPointF(ropeWindowFrame().topLeft()));
-}
-
 void ZVRopeControl::resetCenter()
 {
     if (!m_targetView)
@@ -165,8 +160,10 @@ void ZVRopeControl::setLastRopePosToRopePoint(const platform::Point& point)
         return;
     m_rope->setLastLinkPosTo(point);
     updateCrosshairInputRegion();
+    const QPointF onScreen = point.toQPointF() + QPointF(ropeWindowFrame().topLeft());
+    ropeEndMovedToScreenPoint(onScreen);
     if (m_targetView) {
-        const QPointF inCanvas = ropeWindowToCanvasView(point.toQPointF());
+        const QPointF inCanvas = m_targetView->mapFromGlobal(onScreen);
         const double zoom = m_targetView->zoom();
         m_selPoint = {std::floor(inCanvas.x() / zoom), std::floor(inCanvas.y() / zoom)};
     }
@@ -230,6 +227,13 @@ void ZVRopeControl::setShowRope(bool show)
     m_showRope = show;
     if (m_contentView)
         m_contentView->setNeedsDisplayInRect(QRectF(m_contentView->rect()));
+    // All of it is redrawn: the crosshair and what hangs at it are where they
+    // show now.
+    if (m_rope) {
+        const QPointF end = m_rope->lastLinkPos().toQPointF();
+        m_lastRopeCrosshairRect = QRectF(end.x() - 10, end.y() - 10, 20, 20);
+        m_lastDecorationRect = ropeDecorationRect(end);
+    }
     if (show && m_ropeAnimator && m_ropeWindow && (m_ropeWindow->isVisible() || m_drawsInCanvasOverlay))
         m_ropeAnimator->startAnimation();
 }
@@ -258,7 +262,8 @@ void ZVRopeControl::animationProgressChanged(RopeAnimator*)
         return;
     m_rope->move();
     const QRectF bounds = m_rope->chainBezier().boundingRect();
-    const QRectF dirty = bounds.united(m_lastDisplayRect).adjusted(-20, -20, 20, 20);
+    const QRectF decoration = ropeDecorationRect(m_rope->lastLinkPos().toQPointF());
+    const QRectF dirty = bounds.united(m_lastDisplayRect).united(decoration).adjusted(-20, -20, 20, 20);
     m_lastDisplayRect = m_contentView->lastRopeBounds();
     m_contentView->setNeedsDisplayInRect(dirty);
 }
@@ -270,16 +275,27 @@ void ZVRopeControl::animationDidEnd(ZVAnimation*)
         m_ropeAnimator->startAnimation();
 }
 
+// Around the rope's end, where the crosshair is drawn: after a drag at a high
+// zoom it lies up to a zoomed pixel away from the layer pixel it stands for.
 void ZVRopeControl::markAsNeedingToDisplayCurrentPoint()
 {
-    if (!m_targetView || !m_contentView)
+    if (!m_rope || !m_contentView)
         return;
-    const double zoom = m_targetView->zoom();
-    const QPointF point = canvasViewToRopeWindow(QPointF(std::floor(m_selPoint.x * zoom), std::floor(m_selPoint.y * zoom)));
+    const QPointF point = m_rope->lastLinkPos().toQPointF();
     const QRectF crosshair(point.x() - 10, point.y() - 10, 20, 20);
-    m_contentView->setNeedsDisplayInRect(crosshair.united(m_lastRopeCrosshairRect).adjusted(-5, -5, 5, 5));
+    QRectF dirty = crosshair.united(m_lastRopeCrosshairRect).adjusted(-5, -5, 5, 5);
+    // What hangs at the crosshair is redrawn only when it moved, so that a
+    // frame of a still crosshair redraws no more than the crosshair.
+    const QRectF decoration = ropeDecorationRect(point);
+    if (decoration != m_lastDecorationRect) {
+        dirty = dirty.united(decoration).united(m_lastDecorationRect);
+        m_lastDecorationRect = decoration;
+    }
+    m_contentView->setNeedsDisplayInRect(dirty);
     m_lastRopeCrosshairRect = crosshair;
 }
+
+QColor ZVRopeControl::ropeColor() const { return QColor(162, 181, 211); }
 
 // The rope hangs from just below the knob's centre.
 void ZVRopeControl::_ropeWindowDidMove()

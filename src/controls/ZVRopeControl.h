@@ -14,6 +14,7 @@
 #include "ci/Vector.h"
 #include "platform/Geometry.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include <memory>
 
 class IMBitmapLayer;
+class QPainter;
 class Rope;
 class RopeWindow;
 class RopeWindowContentView;
@@ -41,7 +43,7 @@ public:
     explicit ZVRopeControl(QWidget* parent = nullptr);
     ~ZVRopeControl() override;
 
-    void awakeFromNib();
+    virtual void awakeFromNib();
 
     // A new layer builds the rope for the main canvas; none tears it down;
     // the same layer again does nothing.
@@ -87,7 +89,19 @@ public:
 
     QSize sizeHint() const override { return {14, 14}; }
 
+    // What a control hangs on its rope, for the content view that draws it
+    // (points in rope-window coordinates, `end` the crosshair point): the
+    // rope's colour, a drawing under the rope, and the area that drawing
+    // covers, which every frame redraws with the rope.
+    virtual QColor ropeColor() const;
+    virtual void drawUnderRope(QPainter& painter, const QPointF& end) {}
+    virtual QRectF ropeDecorationRect(const QPointF& end) const { return {}; }
+
 protected:
+    // The crosshair was moved to this screen point by a drag or a placement
+    // in rope-window coordinates.
+    virtual void ropeEndMovedToScreenPoint(const QPointF& screenPoint) {}
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
@@ -99,7 +113,6 @@ private:
     void tearDownRope();
     void viewDidMoveToWindow();
     QPointF canvasViewToRopeWindow(const QPointF& canvasViewPoint) const;
-    QPointF ropeWindowToCanvasView(const QPointF& ropeWindowPoint) const;
     void updateCrosshairInputRegion();
 
     RopeWindow* m_ropeWindow = nullptr;
@@ -110,6 +123,7 @@ private:
     std::unique_ptr<RopeAnimator> m_ropeAnimator;
     QRectF m_lastDisplayRect;
     QRectF m_lastRopeCrosshairRect;
+    QRectF m_lastDecorationRect;
     ZVRopeTargetView* m_targetView = nullptr; // not owned: the canvas outlives the palette's use of it
     QPointer<QWidget> m_observedCanvasWindow;
     QPointer<QWidget> m_observedWindow;

@@ -1,6 +1,7 @@
 #include "paint/ZVEyeDropperView.h"
 
 #include "controls/UmbraApplicationServices.h"
+#include "controls/ZVScreenGrab.h"
 #include "document/ZVColorProfile.h"
 #include "model/IMMagickWand.h"
 #include "paint/ZVEyeDropperTool.h"
@@ -12,40 +13,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-ZVEyeDropperView::ScreenGrab& installedScreenGrab()
-{
-    static ZVEyeDropperView::ScreenGrab grab;
-    return grab;
-}
-
-} // namespace
-
-QImage ZVEyeDropperView::screenImage(const QRect& globalRect)
-{
-    QScreen* screen = QGuiApplication::screenAt(globalRect.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    const QRect geometry = screen->geometry();
-    const QPixmap pixmap = screen->grabWindow(0, globalRect.x() - geometry.x(), globalRect.y() - geometry.y(),
-                                              globalRect.width(), globalRect.height());
-    if (pixmap.isNull())
-        return {};
-    QImage image = pixmap.toImage();
-    // One pixel a point, whatever the screen's scale.
-    if (image.size() != globalRect.size())
-        image = image.scaled(globalRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 namespace {
 
@@ -82,15 +53,6 @@ QPainterPath lensClip()
 }
 
 } // namespace
-
-void ZVEyeDropperView::setScreenGrab(ScreenGrab grab) { installedScreenGrab() = std::move(grab); }
-
-QImage ZVEyeDropperView::grabScreen(const QRect& globalRect)
-{
-    if (const ScreenGrab& grab = installedScreenGrab())
-        return grab(globalRect);
-    return screenImage(globalRect);
-}
 
 QImage ZVEyeDropperView::loupeImage()
 {
@@ -201,11 +163,8 @@ int ZVEyeDropperView::sampleSize() const
 QRect ZVEyeDropperView::grabRectForPointer(QPoint pointer, const QRect& screen)
 {
     const int half = kGrabSide / 2;
-    int x = int(std::lround(float(pointer.x() - half)));
-    int y = int(std::lround(float(pointer.y() - half)));
-    x = std::max(screen.x(), std::min(x, screen.x() + screen.width() - kGrabSide));
-    y = std::max(screen.y(), std::min(y, screen.y() + screen.height() - kGrabSide));
-    return {x, y, kGrabSide, kGrabSide};
+    const QPoint topLeft(int(std::lround(float(pointer.x() - half))), int(std::lround(float(pointer.y() - half))));
+    return ZVScreenGrab::squareInside(topLeft, kGrabSide, screen);
 }
 
 void ZVEyeDropperView::captureColor()
@@ -217,7 +176,7 @@ void ZVEyeDropperView::captureColor()
     const QRect screenGeometry = screen ? screen->geometry() : QRect(0, 0, kGrabSide, kGrabSide);
     const int size = sampleSize();
 
-    const QImage grab = grabScreen(grabRectForPointer(location, screenGeometry));
+    const QImage grab = ZVScreenGrab::grab(grabRectForPointer(location, screenGeometry));
     m_grabFailed = grab.isNull();
     if (!m_grabFailed) {
         const std::array<int, 3> sample = screenSample(grab, size);

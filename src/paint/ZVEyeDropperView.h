@@ -62,15 +62,6 @@ public:
     static constexpr QPoint kNoLocation{-9999, -9999};
     static constexpr int kPollInterval = 16;
 
-    // The screen pixels of a global rectangle (Qt's y-down pixels); a null
-    // image when they cannot be read. Tests count or replace the grab; an
-    // empty function restores the screen's own.
-    using ScreenGrab = std::function<QImage(const QRect& globalRect)>;
-    static void setScreenGrab(ScreenGrab grab);
-    static QImage grabScreen(const QRect& globalRect);
-    // The screen's own grab.
-    static QImage screenImage(const QRect& globalRect);
-
     // "loupe.tif": the magnifier's frame, drawn by our code.
     static QImage loupeImage();
 

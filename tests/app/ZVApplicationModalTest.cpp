@@ -1,7 +1,9 @@
 #include "AppTestApplication.h"
 #include "AppTestSupport.h"
 #include "AppTestWindows.h"
+#include "../controls/RopeControlTestSupport.h"
 #include "app/ZVPalettesController.h"
+#include "controls/Rope.h"
 #include "controls/UmbraSheet.h"
 #include "controls/ZVPlatformButton.h"
 #include "platform/NotificationCenter.h"
@@ -61,6 +63,38 @@ struct ButtonWindow {
     QPushButton* button = nullptr;
     QLineEdit* field = nullptr;
 };
+
+// Filter palettes run modally while their colour picker's crosshair is dragged.
+TEST_F(ModalRunTest, TheColourPickersRopeWindowTakesDragsWhileItsPaletteRunsModally)
+{
+    ropetest::StandInCanvas canvas;
+    RopeWindow::setCompositingAvailableForTesting(true);
+    ZVRopeControl::setMainCanvasProvider([&canvas] { return &canvas; });
+    auto* picker = new ZVColorPickerRopeController(&modal);
+    picker->setGeometry(200, 90, 14, 14);
+    picker->awakeFromNib();
+    picker->setLayer(ropetest::newLayer());
+    int changes = 0;
+    const auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        ZVRopeControl::VectorChangedNotification, picker, [&](const platform::Notification&) { ++changes; });
+
+    runModal(&modal, [&] {
+        picker->_ropeBecameVisible();
+        RopeWindowContentView* view = picker->ropeContentView();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(picker->ropeWindow()));
+        const QPoint end = picker->rope()->lastLinkPos().toQPointF().toPoint();
+        QTest::mousePress(view, Qt::LeftButton, {}, end);
+        QTest::mouseMove(view, end + QPoint(8, 6));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, end + QPoint(8, 6));
+        app().stopModal();
+    });
+    EXPECT_EQ(changes, 1);
+
+    platform::NotificationCenter::defaultCenter().removeObserver(observer);
+    picker->setLayer(nullptr);
+    ZVRopeControl::setMainCanvasProvider({});
+    RopeWindow::setCompositingAvailableForTesting(std::nullopt);
+}
 
 TEST_F(ModalRunTest, EveryEndGivesItsCode)
 {

@@ -140,13 +140,10 @@ public:
     bool closedAnimated = false;
 };
 
-// The panel over a coloured desktop, so its translucency shows, saved as
-// <name> in the test's own folder and copied into $ZV_SCREENSHOT_DIR when set.
-// Answers whether the saved picture could be written.
-inline bool saveScreenshotOnDesktop(const QImage& panel, const QString& name)
+// A coloured desktop with light stripes, to show what is drawn over it.
+inline QImage desktopPicture(QSize size)
 {
-    const int margin = 24;
-    QImage desktop(panel.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    QImage desktop(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&desktop);
     QLinearGradient sky(0, 0, desktop.width(), desktop.height());
     sky.setColorAt(0.0, QColor(70, 120, 170));
@@ -156,6 +153,17 @@ inline bool saveScreenshotOnDesktop(const QImage& panel, const QString& name)
     painter.setPen(QPen(QColor(255, 255, 255, 90), 3));
     for (int x = -desktop.height(); x < desktop.width(); x += 40)
         painter.drawLine(x, desktop.height(), x + desktop.height(), 0);
+    return desktop;
+}
+
+// The panel over a coloured desktop, so its translucency shows, saved as
+// <name> in the test's own folder and copied into $ZV_SCREENSHOT_DIR when set.
+// Answers whether the saved picture could be written.
+inline bool saveScreenshotOnDesktop(const QImage& panel, const QString& name)
+{
+    const int margin = 24;
+    QImage desktop = desktopPicture(panel.size() + QSize(2 * margin, 2 * margin));
+    QPainter painter(&desktop);
     painter.drawImage(margin, margin, panel);
     painter.end();
 

@@ -1,15 +1,10 @@
-// The centre control against a stand-in canvas: where the crosshair goes, the
-// layer point it stands for, the notification on every drag, the rope window
-// and its input shape, and the canvas overlay when no compositor runs.
+// Both centre controls against a stand-in canvas, answering alike: where the
+// crosshair goes, the layer point it stands for, the notification on every
+// drag, the rope window and its input shape, and the canvas overlay when no
+// compositor runs.
 #include "controls/Rope.h"
-#include "controls/RopeWindow.h"
-#include "controls/RopeWindowContentView.h"
-#include "controls/ZVRopeControl.h"
-#include "controls/ZVRopeTargetView.h"
-#include "model/IMBitmapLayer.h"
-#include "platform/NotificationCenter.h"
 
-#include "HudKitTestSupport.h"
+#include "RopeControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,73 +20,9 @@
 
 namespace {
 
-// A canvas of 800 × 600 layer pixels shown at a zoom, scrolled to `origin`.
-class StandInCanvas : public ZVRopeTargetView {
-public:
-    StandInCanvas()
-    {
-        window.setGeometry(200, 150, 420, 320);
-        view = new QWidget(&window);
-        view->setGeometry(10, 10, 400, 300);
-    }
+using namespace ropetest;
 
-    float zoom() const override { return m_zoom; }
-    QRectF visibleRect() const override { return {origin, QSizeF(view->size())}; }
-    QSizeF sizeWithZoom(float zoom) const override { return {std::floor(800 * zoom), std::floor(600 * zoom)}; }
-    QPointF mapToGlobal(const QPointF& p) const override { return view->mapToGlobal(p - origin); }
-    QPointF mapFromGlobal(const QPointF& p) const override { return view->mapFromGlobal(p) + origin; }
-    QWidget* canvasWindow() const override { return const_cast<QWidget*>(&window); }
-    void setRopeOverlay(RopeWindowContentView* view) override { overlay = view; ++overlayChanges; }
-    void ropeOverlayNeedsDisplay(const QRectF& rect) override { overlayDirty = overlayDirty.united(rect); }
-
-    QWidget window;
-    QWidget* view = nullptr;
-    float m_zoom = 2.0f;
-    QPointF origin{100, 50};
-    RopeWindowContentView* overlay = nullptr;
-    int overlayChanges = 0;
-    QRectF overlayDirty;
-};
-
-std::shared_ptr<IMBitmapLayer> newLayer() { return IMBitmapLayer::create(); }
-
-class RopeFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RopeWindow::setCompositingAvailableForTesting(compositing());
-        ZVRopeControl::setMainCanvasProvider([this] { return &canvas; });
-        palette.setGeometry(1200, 300, 120, 80);
-        control = new ZVRopeControl(&palette);
-        control->setGeometry(20, 20, 14, 14);
-        control->awakeFromNib();
-        observer = platform::NotificationCenter::defaultCenter().addObserver(
-            ZVRopeControl::VectorChangedNotification, nullptr, [this](const platform::Notification& n) {
-                if (n.object == control)
-                    ++notifications;
-            });
-    }
-    void TearDown() override
-    {
-        platform::NotificationCenter::defaultCenter().removeObserver(observer);
-        ZVRopeControl::setMainCanvasProvider({});
-        RopeWindow::setCompositingAvailableForTesting(std::nullopt);
-    }
-    virtual bool compositing() const { return true; }
-
-    QPointF ropePointOfCanvasPoint(QPointF canvasViewPoint) const
-    {
-        return canvas.mapToGlobal(canvasViewPoint) - QPointF(ZVRopeControl::ropeWindowFrame().topLeft());
-    }
-
-    StandInCanvas canvas;
-    QWidget palette;
-    ZVRopeControl* control = nullptr;
-    platform::NotificationCenter::Token observer = 0;
-    int notifications = 0;
-};
-
-TEST_F(RopeFixture, NewLayerBuildsTheRopeAtTheCentreOfTheVisibleCanvas)
+TEST_P(RopeFixture, NewLayerBuildsTheRopeAtTheCentreOfTheVisibleCanvas)
 {
     EXPECT_TRUE(control->showsRope());
     control->setLayer(newLayer());
@@ -123,22 +54,28 @@ TEST_F(RopeFixture, NewLayerBuildsTheRopeAtTheCentreOfTheVisibleCanvas)
     EXPECT_EQ(control->targetView(), nullptr);
 }
 
-TEST_F(RopeFixture, LayerPointsAndVectorsRound)
+TEST_P(RopeFixture, LayerPointsAndVectorsRound)
 {
     control->setLayer(newLayer());
-    control->setRopePosToLayerPoint({120.6, 80.2});
-    EXPECT_EQ(control->vector().X(), 121);
-    EXPECT_EQ(control->vector().Y(), 80);
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{120.6, 80.2}));
-    // floor(120.6 × 2) = 241, floor(80.2 × 2) = 160 in canvas-view points.
-    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint({241, 160})));
+    struct Case {
+        platform::Point layerPoint;
+        int x, y;              // the vector
+        QPointF canvasPoint;   // floor(layer point × 2) in canvas-view points
+    };
+    for (const Case& c : {Case{{120.6, 80.2}, 121, 80, {241, 160}}, Case{{10.4, 20.6}, 10, 21, {20, 41}}}) {
+        control->setRopePosToLayerPoint(c.layerPoint);
+        EXPECT_EQ(control->vector().X(), c.x);
+        EXPECT_EQ(control->vector().Y(), c.y);
+        EXPECT_EQ(control->selectedPoint(), c.layerPoint);
+        EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint(c.canvasPoint)));
+    }
 
     // A point set in rope-window coordinates comes back floored.
     control->setLastRopePosToRopePoint(platform::Point::fromQPointF(ropePointOfCanvasPoint({251.5, 171})));
     EXPECT_EQ(control->selectedPoint(), (platform::Point{125, 85}));
 }
 
-TEST_F(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
+TEST_P(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
 {
     control->setLayer(newLayer());
     RopeWindowContentView* view = control->ropeContentView();
@@ -152,6 +89,9 @@ TEST_F(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
     hudtest::press(view, end + QPointF(3, -2));
     EXPECT_TRUE(view->isDragging());
     hudtest::drag(view, end + QPointF(13, 8));
+    // 10 points at zoom 2 are 5 layer pixels from the centre (150, 100).
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{155, 105}));
+    EXPECT_EQ(notifications, 1);
     hudtest::drag(view, end + QPointF(23, 18));
     EXPECT_EQ(notifications, 2);
     EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(end + QPointF(20, 20)));
@@ -161,7 +101,7 @@ TEST_F(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
     EXPECT_TRUE(view->isDragging()); // the drag lasts until the next press
 }
 
-TEST_F(RopeFixture, HiddenRopeKeepsTheCrosshairDrawnAndDraggable)
+TEST_P(RopeFixture, HiddenRopeKeepsTheCrosshairDrawnAndDraggable)
 {
     control->setLayer(newLayer());
     palette.show();
@@ -190,7 +130,28 @@ TEST_F(RopeFixture, HiddenRopeKeepsTheCrosshairDrawnAndDraggable)
     EXPECT_EQ(notifications, 1);
 }
 
-TEST_F(RopeFixture, MovingTheDocumentWindowKeepsTheLayerPointAndPosts)
+// At a high zoom a drag leaves the crosshair between whole layer pixels: the
+// redraw follows the crosshair where it is drawn, not the pixel it stands for.
+TEST_P(RopeWithoutCompositorFixture, HiddenRopeRedrawsTheCrosshairWhereItIsDrawnAtHighZoom)
+{
+    canvas.m_zoom = 16.0f;
+    control->setLayer(newLayer());
+    control->setShowRope(false);
+    RopeWindowContentView* view = control->ropeContentView();
+    const QPointF start = control->rope()->lastLinkPos().toQPointF();
+    hudtest::press(view, start);
+    for (const QPointF step : {QPointF(13, 14), QPointF(28, 29)}) {
+        canvas.overlayDirty = QRectF();
+        const QPointF before = control->rope()->lastLinkPos().toQPointF();
+        hudtest::drag(view, start + step);
+        const QPointF end = control->rope()->lastLinkPos().toQPointF();
+        ASSERT_EQ(end, start + step);
+        EXPECT_TRUE(canvas.overlayDirty.contains(QRectF(end - QPointF(7, 7), QSizeF(14, 14))));
+        EXPECT_TRUE(canvas.overlayDirty.contains(QRectF(before - QPointF(7, 7), QSizeF(14, 14))));
+    }
+}
+
+TEST_P(RopeFixture, MovingTheDocumentWindowKeepsTheLayerPointAndPosts)
 {
     control->setLayer(newLayer());
     control->setRopePosToLayerPoint({120, 80});
@@ -203,7 +164,27 @@ TEST_F(RopeFixture, MovingTheDocumentWindowKeepsTheLayerPointAndPosts)
     EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint({240, 160})));
 }
 
-TEST_F(RopeFixture, GeometryQuestionsOfThePalettes)
+TEST_P(RopeFixture, MovingThePaletteWindowMovesTheRopesAnchor)
+{
+    control->setLayer(newLayer());
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    control->_ropeBecameVisible();
+    const auto anchor = [this] {
+        const QPointF knob = control->mapToGlobal(QPointF(7.5, 14 - 8.5)) - QPointF(ZVRopeControl::ropeWindowFrame().topLeft());
+        return platform::Point(float(knob.x()), float(knob.y()));
+    };
+    const auto firstLink = [this] {
+        return platform::Point(control->rope()->links().front().x, control->rope()->links().front().y);
+    };
+    const platform::Point before = firstLink();
+    palette.move(palette.pos() - QPoint(300, 120));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstLink() != before; }));
+    EXPECT_EQ(firstLink(), anchor());
+    EXPECT_EQ(before.x - firstLink().x, 300);
+}
+
+TEST_P(RopeFixture, GeometryQuestionsOfThePalettes)
 {
     control->setLayer(newLayer());
     const QVariantMap info = control->viewInfoDict();
@@ -222,7 +203,7 @@ TEST_F(RopeFixture, GeometryQuestionsOfThePalettes)
     EXPECT_EQ(control->selectedPoint(), (platform::Point{60, 30}));
 }
 
-TEST_F(RopeFixture, RopeWindowShowsWithItsPaletteAndTakesTheMouseOnlyAtTheCrosshair)
+TEST_P(RopeFixture, RopeWindowShowsWithItsPaletteAndTakesTheMouseOnlyAtTheCrosshair)
 {
     control->setLayer(newLayer());
     palette.show();
@@ -263,12 +244,7 @@ TEST_F(RopeFixture, RopeWindowShowsWithItsPaletteAndTakesTheMouseOnlyAtTheCrossh
     EXPECT_FALSE(control->ropeAnimator()->isAnimating());
 }
 
-class RopeWithoutCompositorFixture : public RopeFixture {
-protected:
-    bool compositing() const override { return false; }
-};
-
-TEST_F(RopeWithoutCompositorFixture, CanvasOverlayShowsTheRopeInstead)
+TEST_P(RopeWithoutCompositorFixture, CanvasOverlayShowsTheRopeInstead)
 {
     control->setLayer(newLayer());
     EXPECT_TRUE(control->drawsInCanvasOverlay());
@@ -291,5 +267,9 @@ TEST_F(RopeWithoutCompositorFixture, CanvasOverlayShowsTheRopeInstead)
     control->setLayer(nullptr);
     EXPECT_EQ(canvas.overlay, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothControls, RopeFixture, ::testing::Values(Control::Rope, Control::ColorPicker), controlTestName);
+INSTANTIATE_TEST_SUITE_P(BothControls, RopeWithoutCompositorFixture,
+    ::testing::Values(Control::Rope, Control::ColorPicker), controlTestName);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "PaintTestSupport.h"
 
 #include "controls/UmbraApplicationServices.h"
+#include "controls/ZVScreenGrab.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "model/IMMagickWandServices.h"
 #include "paint/ZVEyeDropperTool.h"
@@ -68,9 +69,9 @@ protected:
 
         previousServices = &UmbraApplicationServices::shared();
         UmbraApplicationServices::setShared(&activity);
-        ZVEyeDropperView::setScreenGrab([this](const QRect& rect) {
+        ZVScreenGrab::setGrab([this](const QRect& rect) {
             grabs.push_back(rect);
-            const QImage image = realGrab ? ZVEyeDropperView::screenImage(rect) : QImage();
+            const QImage image = realGrab ? ZVScreenGrab::screenImage(rect) : QImage();
             return image;
         });
         freshController();
@@ -84,7 +85,7 @@ protected:
         ZVToolsController::services() = {};
         ZVToolsController::removeAllToolMakers();
         ZVKeyboardState::forgetAllKeys();
-        ZVEyeDropperView::setScreenGrab({});
+        ZVScreenGrab::setGrab({});
         UmbraApplicationServices::setShared(previousServices);
         ZVColorsController::releaseSharedInstance();
         ZVPalettesController::releaseSharedPalettesController();

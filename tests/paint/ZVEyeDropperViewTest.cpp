@@ -167,9 +167,9 @@ TEST_F(EyeDropperViewTest, aTransparentCanvasKeepsTheScreenColourOfTheCheckerboa
     ZVEyeDropperView& loupe = selectEyeDropper();
     const QPoint pointer = pointOverPixel(view, 12, 12);
     movePointer(pointer);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ZVEyeDropperView::screenImage(QRect(pointer, QSize(1, 1))).isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ZVScreenGrab::screenImage(QRect(pointer, QSize(1, 1))).isNull(); }));
     loupe.captureColor();
-    const QRgb shown = ZVEyeDropperView::screenImage(QRect(pointer, QSize(1, 1))).pixel(0, 0);
+    const QRgb shown = ZVScreenGrab::screenImage(QRect(pointer, QSize(1, 1))).pixel(0, 0);
     // The checkerboard's light or dark grey, not the transparent black of the layer.
     EXPECT_GT(qRed(shown), 100);
     // As the screen shows it, matched into the document's own space.
@@ -193,7 +193,7 @@ TEST_F(EyeDropperViewTest, overAnotherWindowTheScreenColourIsMatchedIntoTheEmbed
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
     movePointer({1230, 730});
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return ZVEyeDropperView::screenImage(QRect(1230, 730, 1, 1)).pixel(0, 0) == qRgb(200, 100, 50); }));
+        [] { return ZVScreenGrab::screenImage(QRect(1230, 730, 1, 1)).pixel(0, 0) == qRgb(200, 100, 50); }));
 
     ZVEyeDropperView& loupe = selectEyeDropper();
     loupe.captureColor();
