@@ -137,7 +137,13 @@ bool checkCollection(sqlite3* database, const StoreError& failure, platform::Err
     if (!id)
         return failure.failSQLite(database, QStringLiteral("it is not a database"), error);
     if (id->toLongLong() != ZVBrushStore::applicationID)
-        return failure.fail(QStringLiteral("it is a database of another program"), error);
+        return failure.fail(QStringLiteral("it is not a brush collection of this program"), error);
+    // A file cut short may still pass the page checks: its length must match.
+    const std::optional<QString> pageSize = scalar(database, "PRAGMA page_size");
+    const std::optional<QString> pageCount = scalar(database, "PRAGMA page_count");
+    const qint64 length = QFileInfo(QString::fromUtf8(sqlite3_db_filename(database, "main"))).size();
+    if (!pageSize || !pageCount || pageSize->toLongLong() * pageCount->toLongLong() != length)
+        return failure.fail(QStringLiteral("it is cut short"), error);
     const std::optional<QString> check = scalar(database, "PRAGMA quick_check");
     if (!check)
         return failure.failSQLite(database, QStringLiteral("it cannot be checked"), error);
@@ -179,7 +185,8 @@ ZVBrushHolder::Pointer holderFromRow(sqlite3_stmt* row, const QString& path)
         savedForm && !attributes.isEmpty()) {
         holder->attributesHolder().setAttributes(attributes);
     } else {
-        ZV_LOG(QStringLiteral("Brush collection %1: a brush with %2 gets the empty saved form").arg(path, reason));
+        ZV_LOG(QStringLiteral("Brush collection %1: a brush whose attributes are unreadable (%2) gets the empty saved form")
+                   .arg(path, reason));
         holder->attributesHolder().setSavedForm({});
     }
     return holder;
