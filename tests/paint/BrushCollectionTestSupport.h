@@ -8,6 +8,7 @@
 #include "paint/ZVBrushController.h"
 #include "paint/ZVBrushStore.h"
 #include "platform/Bundle.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

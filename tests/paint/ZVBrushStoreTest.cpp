@@ -189,3 +189,20 @@ TEST_F(ZVBrushStoreTest, NothingStoredInAFileRuns)
     EXPECT_TRUE(ZVBrushStore::writeBrushes(userFile("Trigger.zvb"), *brushes, &error));
     EXPECT_EQ(radiiInFile(userFile("Trigger.zvb")), (std::vector<double>{10, 11}));
 }
+
+TEST_F(ZVBrushStoreTest, TheShippedCollectionsLoadWhole)
+{
+    const QDir folder(zvtest::sourceDir() + "/resources/Default Brush Collections");
+    const QStringList files = folder.entryList({"*.zvb"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Default.zvb", "Textures.zvb"}));
+    for (const QString& file : files) {
+        const auto brushes = ZVBrushStore::brushesFromFile(folder.filePath(file));
+        ASSERT_TRUE(brushes) << file.toStdString();
+        EXPECT_GE(brushes->size(), file == "Default.zvb" ? 5u : 1u);
+        for (const auto& holder : *brushes) {
+            EXPECT_TRUE(holder->attributesHolder().savedForm().contains("settings"));
+            EXPECT_EQ(holder->thumbnail().size(), QSize(28, 28));
+            EXPECT_EQ(holder->sizeForThumbnail().toDouble(), radiusOf(*holder));
+        }
+    }
+}
