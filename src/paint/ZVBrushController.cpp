@@ -417,13 +417,13 @@ void ZVBrushController::brushEditorSettingsChanged()
     platform::NotificationCenter::defaultCenter().postNotification(BrushChangedNotification, this);
 }
 
-void ZVBrushController::newBrush() { brushEditor().showNewBrushSheetForWindow(brushesWindow()); }
+void ZVBrushController::newBrush() { brushEditor().showNewBrushSheetForWindow(sheetWindow()); }
 
 void ZVBrushController::editSelectedBrush()
 {
     showWindow();
     if (m_selectedBrush)
-        brushEditor().showEditBrushSheetForWindow(brushesWindow(), m_selectedBrush);
+        brushEditor().showEditBrushSheetForWindow(sheetWindow(), m_selectedBrush);
 }
 
 void ZVBrushController::closeBrushEditorIfOpened()
@@ -494,7 +494,7 @@ void ZVBrushController::brushContextMenuAction(const QAction* item)
         break;
     case EditBrushTag:
         if (m_selectedBrush)
-            brushEditor().showEditBrushSheetForWindow(brushesWindow(), m_selectedBrush);
+            brushEditor().showEditBrushSheetForWindow(sheetWindow(), m_selectedBrush);
         break;
     case DeleteBrushTag:
         deleteBrush(m_selectedBrush);
@@ -556,7 +556,15 @@ QWidget* ZVBrushController::brushesWindow() const
     return ZVPalettesController::sharedPalettesController()->windowForPalette(ZVPalettesController::BrushesPalette);
 }
 
-platform::Rect ZVBrushController::windowWillPositionSheet(const platform::Rect& proposed) const
+QWidget* ZVBrushController::sheetWindow()
+{
+    QWidget* window = brushesWindow();
+    if (window)
+        ZVApplication::setDelegateForWindow(window, this);
+    return window;
+}
+
+platform::Rect ZVBrushController::windowWillPositionSheet(QWidget*, QWidget*, const platform::Rect& proposed) const
 {
     // Screen coordinates are y down here: moving down adds.
     platform::Rect moved = proposed;

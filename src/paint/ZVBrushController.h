@@ -15,6 +15,7 @@
 // and the in-memory list is the authority between saves. Renames of the
 // current file inside the folder are followed. Main thread only.
 
+#include "app/ZVSheetPositionDelegate.h"
 #include "app/ZVShellServices.h"
 #include "paint/ZVBrushEditor.h"
 #include "paint/ZVBrushHolder.h"
@@ -35,7 +36,7 @@
 class QAction;
 class QFileSystemWatcher;
 
-class ZVBrushController : public QObject, public ZVShellBrushes {
+class ZVBrushController : public QObject, public ZVShellBrushes, public ZVSheetPositionDelegate {
     Q_OBJECT
 
 public:
@@ -141,7 +142,9 @@ public:
     void hideWindow();
     bool isWindowVisible() const;
     QWidget* brushesWindow() const;
-    platform::Rect windowWillPositionSheet(const platform::Rect& proposed) const;
+    // Sheets of the Brushes window attach lower than the application places them.
+    platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
+                                           const platform::Rect& proposed) const override;
 
     // Not owned; null restores the stand-in that never edits.
     void setBrushEditor(ZVBrushEditor* editor);
@@ -169,6 +172,8 @@ private:
     void stepSelectedBrush(const QString& key, double (*step)(double, bool), bool increase);
     void brushesChanged();
     void startWatching();
+    // The Brushes window, with this controller placing its sheets.
+    QWidget* sheetWindow();
 
     ZVBrushList m_brushes;
     ZVBrushHolder::Pointer m_selectedBrush;

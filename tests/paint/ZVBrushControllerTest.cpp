@@ -447,3 +447,34 @@ TEST_F(ZVBrushControllerTest, WhileTheEditorEditsPaintingUsesItsBrush)
     EXPECT_EQ(painting->size().width, 11);
     controller().setBrushEditor(nullptr);
 }
+
+TEST_F(ZVBrushControllerTest, SheetsOfTheBrushesWindowAttachLower)
+{
+    startWith({10});
+    zvtest::resetPaletteState();
+    class SheetEditor : public ZVBrushEditor {
+    public:
+        void showNewBrushSheetForWindow(QWidget* window) override
+        {
+            parent = window;
+            sheet = new QWidget;
+            sheet->resize(120, 80);
+            ZVApplication::sharedApplication()->beginSheet(sheet, window);
+        }
+        QWidget* parent = nullptr;
+        QPointer<QWidget> sheet;
+    } editor;
+    controller().setBrushEditor(&editor);
+    controller().showWindow();
+    zvtest::waitForAnimations();
+    controller().newBrush();
+    ASSERT_NE(editor.parent, nullptr);
+    EXPECT_EQ(editor.parent, controller().brushesWindow());
+    ASSERT_TRUE(editor.sheet);
+    EXPECT_TRUE(zvtest::waitFor([&] { return editor.sheet->isVisible(); }));
+    EXPECT_EQ(editor.sheet->pos().y(), editor.parent->geometry().y() + int(ZVBrushController::sheetOffset));
+    ZVApplication::sharedApplication()->endSheet(editor.sheet);
+    delete editor.sheet;
+    controller().setBrushEditor(nullptr);
+    ZVPalettesController::releaseSharedPalettesController();
+}
