@@ -178,8 +178,8 @@ int main(int argc, char** argv)
     // The shared colours and their palettes, before anything reads a colour.
     ZVColorsController::installPaletteWindowProviders();
     ZVColorsController::sharedInstance();
-    // The current brush collection; the controller serves the shell's brush keys.
-    ZVBrushController::sharedInstance();
+    // The current brush collection; the controller serves the shell's brush keys and quitting.
+    ZVShellService<ZVShellBrushes>::install(&ZVBrushController::sharedInstance());
 
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;

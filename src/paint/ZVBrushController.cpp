@@ -69,7 +69,6 @@ ZVBrushController& ZVBrushController::sharedInstance()
 {
     if (!instanceSlot()) {
         instanceSlot() = new ZVBrushController;
-        ZVShellService<ZVShellBrushes>::install(instanceSlot());
         QDir().mkpath(userCollectionsFolder());
         instanceSlot()->_copyDefaultBrushesIfNeededAndCheckForOld();
         instanceSlot()->loadStartCollection();
@@ -153,11 +152,7 @@ void ZVBrushController::startWatching()
 bool ZVBrushController::loadCollectionAtPath(const QString& path, bool createNew, platform::Error* error)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!QFileInfo::exists(absolute)) {
-        if (!createNew) {
-            ZVBrushStore::brushesFromFile(absolute, error);
-            return false;
-        }
+    if (createNew && !QFileInfo::exists(absolute)) {
         platform::Error created;
         if (!ZVBrushStore::writeNewCollection(absolute, {}, &created)) {
             ZV_LOG(created.localizedDescription());
@@ -169,6 +164,7 @@ bool ZVBrushController::loadCollectionAtPath(const QString& path, bool createNew
     // The file then holds what memory holds.
     if (absolute == m_currentPath)
         saveBrushes();
+    // A missing file answers no here.
     platform::Error readError;
     std::optional<ZVBrushList> brushes = ZVBrushStore::brushesFromFile(absolute, &readError);
     if (!brushes) {

@@ -64,7 +64,8 @@ public:
 
     static ZVBrushController& sharedInstance();
     static bool exists();
-    // Tests: forgets the instance; the next one provisions and loads again.
+    // Tests: forgets the instance (and uninstalls it as the shell's brushes);
+    // the next one provisions and loads again.
     static void releaseSharedInstance();
     // The brush of the single instance, made when needed.
     static ZVPaintingBrush::Pointer brushForPainting();

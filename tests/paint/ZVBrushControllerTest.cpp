@@ -44,9 +44,11 @@ public:
         ++cancels;
     }
     void showEditBrushSheetForWindow(QWidget*, const ZVBrushHolder::Pointer& holder) override { edited = holder; }
+    void showNewBrushSheetForWindow(QWidget*) override { ++newSheets; }
 
     bool editing = true;
     int cancels = 0;
+    int newSheets = 0;
     ZVBrushHolder::Pointer edited;
     ZVPaintingBrush::Pointer brush = ZVPaintingBrush::init();
 };
@@ -435,8 +437,16 @@ TEST_F(ZVBrushControllerTest, WhileTheEditorEditsPaintingUsesItsBrush)
 
     controller().brushContextMenuAction(itemWithTag(ZVBrushController::EditBrushTag));
     EXPECT_EQ(editor.edited, controller().selectedBrush());
+    controller().brushContextMenuAction(itemWithTag(ZVBrushController::NewBrushTag));
+    EXPECT_EQ(editor.newSheets, 1);
+    // Import has no panel yet; other tags do nothing.
+    for (const int tag : {int(ZVBrushController::ImportBrushesTag), 15, 0})
+        controller().brushContextMenuAction(itemWithTag(tag));
+    EXPECT_EQ(radii(), (std::vector<double>{10, 11}));
+    EXPECT_EQ(editor.newSheets, 1);
 
     // Quitting asks the shell's brushes to close the editor first.
+    ZVShellService<ZVShellBrushes>::install(&controller());
     ZVShellService<ZVShellBrushes>::shared().closeBrushEditorIfOpened();
     EXPECT_EQ(editor.cancels, 1);
     ZVShellService<ZVShellBrushes>::shared().closeBrushEditorIfOpened();
