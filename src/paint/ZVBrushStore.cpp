@@ -11,16 +11,17 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-struct ColumnSpec {
-    const char* table;
-    std::initializer_list<const char*> columns;
+struct TableShape {
+    const char* name;
+    std::vector<const char*> columns;
 };
 
-const ColumnSpec holderTable = {"ZVBrushHolder", {"id", "num", "thumbnailData", "sizeForThumbnail", "attributesHolder"}};
-const ColumnSpec attributesTable = {"ZVBrushAttributesHolder", {"id", "attributes"}};
+const TableShape holderTable = {"ZVBrushHolder", {"id", "num", "thumbnailData", "sizeForThumbnail", "attributesHolder"}};
+const TableShape attributesTable = {"ZVBrushAttributesHolder", {"id", "attributes"}};
 
 const char* const schema =
     "CREATE TABLE ZVBrushAttributesHolder (id INTEGER PRIMARY KEY, attributes BLOB);"
@@ -103,27 +104,27 @@ std::optional<QString> scalar(sqlite3* database, const char* sql)
     return QString::fromUtf8(text ? text : "");
 }
 
-bool hasTable(sqlite3* database, const ColumnSpec& spec, QString* reason)
+bool hasTable(sqlite3* database, const TableShape& shape, QString* reason)
 {
     Statement kind = prepare(database, "SELECT type FROM sqlite_schema WHERE name = ?1");
     if (!kind)
         return false;
-    sqlite3_bind_text(kind.get(), 1, spec.table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(kind.get(), 1, shape.name, -1, SQLITE_STATIC);
     if (sqlite3_step(kind.get()) != SQLITE_ROW
         || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0)), "table") != 0) {
-        *reason = QStringLiteral("it has no table %1").arg(QLatin1String(spec.table));
+        *reason = QStringLiteral("it has no table %1").arg(QLatin1String(shape.name));
         return false;
     }
     Statement columns = prepare(database, "SELECT name FROM pragma_table_info(?1)");
     if (!columns)
         return false;
-    sqlite3_bind_text(columns.get(), 1, spec.table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(columns.get(), 1, shape.name, -1, SQLITE_STATIC);
     QStringList present;
     while (sqlite3_step(columns.get()) == SQLITE_ROW)
         present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
-    for (const char* column : spec.columns)
+    for (const char* column : shape.columns)
         if (!present.contains(QLatin1String(column))) {
-            *reason = QStringLiteral("its table %1 has no column %2").arg(QLatin1String(spec.table),
+            *reason = QStringLiteral("its table %1 has no column %2").arg(QLatin1String(shape.name),
                                                                          QLatin1String(column));
             return false;
         }
