@@ -5,6 +5,7 @@
 #include "app/ZVMainMenu.h"
 #include "app/ZVPalettesController.h"
 #include "platform/Bundle.h"
+#include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -198,7 +199,7 @@ bool ZVBrushController::createAndLoadNewCollectionWithName(const QString& name, 
     if (!isPlainName(name)) {
         if (error)
             *error = platform::Error::withDescription(ZVBrushCollectionErrorDomain, ZVBrushCollectionWriteError,
-                                                      QStringLiteral("\u201c%1\u201d cannot name a brush collection.")
+                                                      ZVLocalizedString("\u201c%1\u201d cannot name a brush collection.")
                                                           .arg(name));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "paint/ZVBrushStore.h"
 
+#include "platform/LocalizedString.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -50,8 +51,8 @@ public:
     {
         const QString name = QFileInfo(m_path).fileName();
         const QString description = m_code == ZVBrushCollectionWriteError
-                                        ? QStringLiteral("The brush collection \u201c%1\u201d could not be written: %2.")
-                                        : QStringLiteral("The brush collection \u201c%1\u201d could not be read: %2.");
+                                        ? ZVLocalizedString("The brush collection \u201c%1\u201d could not be written: %2.")
+                                        : ZVLocalizedString("The brush collection \u201c%1\u201d could not be read: %2.");
         if (error)
             *error = platform::Error(ZVBrushCollectionErrorDomain, m_code,
                                      {{platform::Error::LocalizedDescriptionKey, description.arg(name, reason)},
@@ -112,7 +113,7 @@ bool hasTable(sqlite3* database, const TableShape& shape, QString* reason)
     sqlite3_bind_text(kind.get(), 1, shape.name, -1, SQLITE_STATIC);
     if (sqlite3_step(kind.get()) != SQLITE_ROW
         || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0)), "table") != 0) {
-        *reason = QStringLiteral("it has no table %1").arg(QLatin1String(shape.name));
+        *reason = ZVLocalizedString("it has no table %1").arg(QLatin1String(shape.name));
         return false;
     }
     Statement columns = prepare(database, "SELECT name FROM pragma_table_info(?1)");
@@ -124,7 +125,7 @@ bool hasTable(sqlite3* database, const TableShape& shape, QString* reason)
         present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
     for (const char* column : shape.columns)
         if (!present.contains(QLatin1String(column))) {
-            *reason = QStringLiteral("its table %1 has no column %2").arg(QLatin1String(shape.name),
+            *reason = ZVLocalizedString("its table %1 has no column %2").arg(QLatin1String(shape.name),
                                                                          QLatin1String(column));
             return false;
         }
@@ -136,21 +137,21 @@ bool checkCollection(sqlite3* database, const StoreError& failure, platform::Err
 {
     const std::optional<QString> id = scalar(database, "PRAGMA application_id");
     if (!id)
-        return failure.failSQLite(database, QStringLiteral("it is not a database"), error);
+        return failure.failSQLite(database, ZVLocalizedString("it is not a database"), error);
     if (id->toLongLong() != ZVBrushStore::applicationID)
-        return failure.fail(QStringLiteral("it is not a brush collection of this program"), error);
+        return failure.fail(ZVLocalizedString("it is not a brush collection of this program"), error);
     // A file cut short may still pass the page checks: its length must match.
     const std::optional<QString> pageSize = scalar(database, "PRAGMA page_size");
     const std::optional<QString> pageCount = scalar(database, "PRAGMA page_count");
     const qint64 length = QFileInfo(QString::fromUtf8(sqlite3_db_filename(database, "main"))).size();
     if (!pageSize || !pageCount || pageSize->toLongLong() * pageCount->toLongLong() != length)
-        return failure.fail(QStringLiteral("it is cut short"), error);
+        return failure.fail(ZVLocalizedString("it is cut short"), error);
     const std::optional<QString> check = scalar(database, "PRAGMA quick_check");
     if (!check)
-        return failure.failSQLite(database, QStringLiteral("it cannot be checked"), error);
+        return failure.failSQLite(database, ZVLocalizedString("it cannot be checked"), error);
     if (*check != QLatin1String("ok"))
-        return failure.fail(QStringLiteral("it is damaged (%1)").arg(*check), error);
-    QString reason = QStringLiteral("its tables cannot be read");
+        return failure.fail(ZVLocalizedString("it is damaged (%1)").arg(*check), error);
+    QString reason = ZVLocalizedString("its tables cannot be read");
     if (!hasTable(database, holderTable, &reason) || !hasTable(database, attributesTable, &reason))
         return failure.fail(reason, error);
     return true;
@@ -259,12 +260,12 @@ std::optional<ZVBrushList> ZVBrushStore::brushesFromFile(const QString& path, pl
 {
     const StoreError failure(path, ZVBrushCollectionUnreadableError);
     if (!QFileInfo(path).isFile()) {
-        StoreError(path, ZVBrushCollectionMissingError).fail(QStringLiteral("there is no such file"), error);
+        StoreError(path, ZVBrushCollectionMissingError).fail(ZVLocalizedString("there is no such file"), error);
         return std::nullopt;
     }
     Database database = openDatabase(path, SQLITE_OPEN_READONLY);
     if (!database) {
-        failure.fail(QStringLiteral("it cannot be opened"), error);
+        failure.fail(ZVLocalizedString("it cannot be opened"), error);
         return std::nullopt;
     }
     if (!checkCollection(database.get(), failure, error))
@@ -273,7 +274,7 @@ std::optional<ZVBrushList> ZVBrushStore::brushesFromFile(const QString& path, pl
                              "SELECT h.num, h.thumbnailData, h.sizeForThumbnail, a.attributes FROM ZVBrushHolder h"
                              " LEFT JOIN ZVBrushAttributesHolder a ON a.id = h.attributesHolder ORDER BY h.num, h.id");
     if (!rows) {
-        failure.failSQLite(database.get(), QStringLiteral("its brushes cannot be read"), error);
+        failure.failSQLite(database.get(), ZVLocalizedString("its brushes cannot be read"), error);
         return std::nullopt;
     }
     ZVBrushList brushes;
@@ -281,7 +282,7 @@ std::optional<ZVBrushList> ZVBrushStore::brushesFromFile(const QString& path, pl
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
         brushes.push_back(holderFromRow(rows.get(), path));
     if (step != SQLITE_DONE) {
-        failure.failSQLite(database.get(), QStringLiteral("its brushes cannot be read"), error);
+        failure.failSQLite(database.get(), ZVLocalizedString("its brushes cannot be read"), error);
         return std::nullopt;
     }
     return brushes;
@@ -291,14 +292,14 @@ bool ZVBrushStore::writeBrushes(const QString& path, const ZVBrushList& brushes,
 {
     const StoreError failure(path, ZVBrushCollectionWriteError);
     if (!QFileInfo(path).isFile())
-        return failure.fail(QStringLiteral("there is no such file"), error);
+        return failure.fail(ZVLocalizedString("there is no such file"), error);
     Database database = openDatabase(path, SQLITE_OPEN_READWRITE);
     if (!database)
-        return failure.fail(QStringLiteral("it cannot be opened"), error);
+        return failure.fail(ZVLocalizedString("it cannot be opened"), error);
     if (!checkCollection(database.get(), failure, error))
         return false;
     if (!rewrite(database.get(), brushes, false))
-        return failure.failSQLite(database.get(), QStringLiteral("the brushes cannot be stored"), error);
+        return failure.failSQLite(database.get(), ZVLocalizedString("the brushes cannot be stored"), error);
     return true;
 }
 
@@ -308,17 +309,17 @@ bool ZVBrushStore::writeNewCollection(const QString& path, const ZVBrushList& br
     const QFileInfo target(path);
     QTemporaryFile temporary(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!temporary.open())
-        return failure.fail(QStringLiteral("no file can be made in its folder"), error);
+        return failure.fail(ZVLocalizedString("no file can be made in its folder"), error);
     temporary.close();
     {
         Database database = openDatabase(temporary.fileName(), SQLITE_OPEN_READWRITE);
         if (!database)
-            return failure.fail(QStringLiteral("it cannot be opened"), error);
+            return failure.fail(ZVLocalizedString("it cannot be opened"), error);
         if (!rewrite(database.get(), brushes, true))
-            return failure.failSQLite(database.get(), QStringLiteral("the brushes cannot be stored"), error);
+            return failure.failSQLite(database.get(), ZVLocalizedString("the brushes cannot be stored"), error);
     }
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return failure.fail(QStringLiteral("it cannot be put in its place"), error);
+        return failure.fail(ZVLocalizedString("it cannot be put in its place"), error);
     temporary.setAutoRemove(false);
     return true;
 }
