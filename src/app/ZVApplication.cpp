@@ -5,6 +5,7 @@
 #include "app/ZVApplicationAlertWindow.h"
 #include "app/ZVOpenGLInfoProvider.h"
 #include "app/ZVPalettesController.h"
+#include "app/ZVShellServices.h"
 #include "controls/UmbraApplicationServices.h"
 #include "platform/GraphicsLimits.h"
 #include "platform/NotificationCenter.h"
@@ -147,6 +148,8 @@ int ZVApplication::numberOfCPUsFromHostCount(std::optional<long> hostMaximumCoun
 
 void ZVApplication::terminate()
 {
+    if (ZVShellBrushes* brushes = ZVShellService<ZVShellBrushes>::installed())
+        brushes->closeBrushEditorIfOpened();
     if (QWidget* modal = modalWindow()) {
         const QObject* delegate = delegateForWindow(modal);
         if (delegate && qstrcmp(delegate->metaObject()->className(), "ZVWelcomeController") == 0) {

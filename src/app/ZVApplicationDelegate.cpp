@@ -294,6 +294,7 @@ void ZVApplicationDelegate::applicationWillTerminate()
     if (ZVPalettesController::exists())
         ZVPalettesController::sharedPalettesController()->savePalettesDefaults();
     ZVShellService<ZVShellColors>::shared().save();
+    ZVShellService<ZVShellBrushes>::shared().saveBrushes();
     ZVShellService<ZVShellTools>::shared().saveCurrentSelectedTabSettings();
     if (ZVApplication* application = ZVApplication::sharedApplication())
         application->setLastDocumentKeyWindow(nullptr);

@@ -169,6 +169,10 @@ public:
     virtual void increaseCurrentBrushHardness() {}
     virtual void selectPrevBrush() {}
     virtual void selectNextBrush() {}
+    // Quitting cancels an open brush editor sheet first.
+    virtual void closeBrushEditorIfOpened() {}
+    // At termination.
+    virtual void saveBrushes() {}
 };
 
 class ZVShellGradientLibrary {

@@ -19,6 +19,7 @@
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVTextToolInterface.h"
+#include "paint/ZVBrushController.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVEyeDropperTool.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
     // The shared colours and their palettes, before anything reads a colour.
     ZVColorsController::installPaletteWindowProviders();
     ZVColorsController::sharedInstance();
+    // The current brush collection; the controller serves the shell's brush keys and quitting.
+    ZVShellService<ZVShellBrushes>::install(&ZVBrushController::sharedInstance());
 
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;

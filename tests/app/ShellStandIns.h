@@ -137,6 +137,8 @@ public:
     }
     void decreaseCurrentBrushSize() override { m_log.note(QStringLiteral("decreaseCurrentBrushSize")); }
     void decreaseCurrentBrushHardness() override { m_log.note(QStringLiteral("decreaseCurrentBrushHardness")); }
+    void closeBrushEditorIfOpened() override { m_log.note(QStringLiteral("closeBrushEditorIfOpened")); }
+    void saveBrushes() override { m_log.note(QStringLiteral("saveBrushes")); }
 
 private:
     CallLog& m_log;

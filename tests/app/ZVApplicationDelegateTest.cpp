@@ -263,7 +263,9 @@ TEST_F(ZVApplicationDelegateTest, QuitCleansUpInOrderAndSweepsOnlyStaleUndoFolde
     zvtest::app().terminate();
 
     EXPECT_EQ(zvtest::TestApplication::standardTerminations, 1);
-    EXPECT_EQ(m_shell.log.calls, (QStringList{QStringLiteral("saveColors"),
+    EXPECT_EQ(m_shell.log.calls, (QStringList{QStringLiteral("closeBrushEditorIfOpened"),
+                                              QStringLiteral("saveColors"),
+                                              QStringLiteral("saveBrushes"),
                                               QStringLiteral("saveCurrentSelectedTabSettings"),
                                               QStringLiteral("flushUndoFolder"),
                                               QStringLiteral("removeLeftoverUndoFolders"),

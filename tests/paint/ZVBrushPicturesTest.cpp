@@ -1,4 +1,4 @@
-#include "paint/ZVBrushPictures.h"
+#include "paint/ZVBrushController.h"
 
 #include "RecordingBrushEngine.h"
 
@@ -39,7 +39,7 @@ QImage cursorImage(const QCursor& cursor)
 
 QImage namedImage(const QString& name)
 {
-    return brushCursorImage(name).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return ZVBrushController::brushCursorImage(name).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QRect paintedBox(const QImage& image)
@@ -72,15 +72,15 @@ void expectOutline(const QImage& image, const std::vector<std::string>& rows)
 
 TEST(ZVBrushPictures, ARoundThumbnailIsOneDabOfAtMostRadiusTwelve)
 {
-    const QImage small = generatedBrushThumbnailForPaintingBrush(*roundBrush(5));
+    const QImage small = ZVBrushController::generatedBrushThumbnailForPaintingBrush(*roundBrush(5));
     ASSERT_EQ(small.size(), QSize(28, 28));
     EXPECT_EQ(small.pixel(14, 14), qRgba(255, 255, 255, 255));
     EXPECT_EQ(paintedBox(small), QRect(9, 9, 11, 11));
 
-    const QImage twelve = generatedBrushThumbnailForPaintingBrush(*roundBrush(12));
-    const QImage huge = generatedBrushThumbnailForPaintingBrush(*roundBrush(300));
+    const QImage twelve = ZVBrushController::generatedBrushThumbnailForPaintingBrush(*roundBrush(12));
+    const QImage huge = ZVBrushController::generatedBrushThumbnailForPaintingBrush(*roundBrush(300));
     EXPECT_EQ(huge, twelve);
-    EXPECT_NE(twelve, generatedBrushThumbnailForPaintingBrush(*roundBrush(11)));
+    EXPECT_NE(twelve, ZVBrushController::generatedBrushThumbnailForPaintingBrush(*roundBrush(11)));
     // Widened by the rim, the dab still stays off the picture's edges.
     EXPECT_TRUE(QRect(1, 1, 26, 26).contains(paintedBox(huge))) << paintedBox(huge).width();
 }
@@ -92,7 +92,7 @@ TEST(ZVBrushPictures, ATipThumbnailFillsTheLongerSideAndIsCentred)
         QRect painted;
     };
     for (const Case& c : {Case{300, 10, {0, 14, 28, 1}}, Case{10, 300, {14, 0, 1, 28}}, Case{56, 28, {0, 7, 28, 14}}}) {
-        const QImage thumbnail = generatedBrushThumbnailForPaintingBrush(*tipBrush(c.width, c.height, 10, full));
+        const QImage thumbnail = ZVBrushController::generatedBrushThumbnailForPaintingBrush(*tipBrush(c.width, c.height, 10, full));
         ASSERT_EQ(thumbnail.size(), QSize(28, 28));
         EXPECT_EQ(paintedBox(thumbnail), c.painted) << c.width << "x" << c.height;
         // Grey (m × 255) >> 8 over alpha m.
@@ -102,11 +102,11 @@ TEST(ZVBrushPictures, ATipThumbnailFillsTheLongerSideAndIsCentred)
 
 TEST(ZVBrushPictures, RoundCursorsTinyAndHugeByFootprint)
 {
-    EXPECT_FALSE(cursorForBrush(nullptr, 1).has_value());
+    EXPECT_FALSE(ZVBrushController::cursorForBrush(nullptr, 1).has_value());
 
     // A 20-pixel brush is 21 × 21.
     const auto brush = roundBrush(10.5f);
-    const auto ring = cursorForBrush(brush.get(), 1);
+    const auto ring = ZVBrushController::cursorForBrush(brush.get(), 1);
     ASSERT_TRUE(ring.has_value());
     EXPECT_EQ(ring->pixmap().size(), QSize(25, 25));
     EXPECT_EQ(ring->hotSpot(), QPoint(13, 13));
@@ -121,13 +121,13 @@ TEST(ZVBrushPictures, RoundCursorsTinyAndHugeByFootprint)
     };
     for (const Case& c : {Case{0.1f, "TinyBrushCursor", {8, 8}}, Case{20, "HugeBrushCursor", {198, 197}}}) {
         for (const bool pencil : {false, true}) {
-            const auto cursor = cursorForBrush(brush.get(), c.scale, pencil);
+            const auto cursor = ZVBrushController::cursorForBrush(brush.get(), c.scale, pencil);
             ASSERT_TRUE(cursor.has_value());
             EXPECT_EQ(cursor->hotSpot(), c.hotSpot) << c.name;
             EXPECT_EQ(cursorImage(*cursor), namedImage(c.name)) << c.name;
         }
     }
-    EXPECT_TRUE(brushCursorImage("SomethingElse").isNull());
+    EXPECT_TRUE(ZVBrushController::brushCursorImage("SomethingElse").isNull());
 }
 
 TEST(ZVBrushPictures, TipCursorsFillTheFootprint)
@@ -135,14 +135,14 @@ TEST(ZVBrushPictures, TipCursorsFillTheFootprint)
     // 100 × 50 at a 200 footprint: k = 2, mask 200 × 100.
     const auto brush = tipBrush(100, 50, 100, full);
     for (const bool pencil : {false, true}) {
-        const auto cursor = cursorForBrush(brush.get(), 1, pencil);
+        const auto cursor = ZVBrushController::cursorForBrush(brush.get(), 1, pencil);
         ASSERT_TRUE(cursor.has_value());
         EXPECT_EQ(cursor->pixmap().size(), QSize(204, 104)) << pencil;
         EXPECT_EQ(cursor->hotSpot(), QPoint(102, 52)) << pencil;
     }
     // Nothing reaches the inside threshold of 127.
     const auto empty = tipBrush(20, 20, 10, [](int, int) { return std::uint8_t(126); });
-    EXPECT_EQ(cursorImage(*cursorForBrush(empty.get(), 1)), namedImage("TinyBrushCursor"));
+    EXPECT_EQ(cursorImage(*ZVBrushController::cursorForBrush(empty.get(), 1)), namedImage("TinyBrushCursor"));
 }
 
 TEST(ZVBrushPictures, TheTracedOutlineIsBlackInsideAndGreyOutside)
@@ -151,7 +151,7 @@ TEST(ZVBrushPictures, TheTracedOutlineIsBlackInsideAndGreyOutside)
     const auto block = tipBrush(5, 5, 2.5f, [](int x, int y) {
         return std::uint8_t(x >= 1 && x <= 3 && y >= 1 && y <= 3 ? 255 : 0);
     });
-    const auto cursor = cursorForBrush(block.get(), 1, true);
+    const auto cursor = ZVBrushController::cursorForBrush(block.get(), 1, true);
     ASSERT_TRUE(cursor.has_value());
     EXPECT_EQ(cursor->hotSpot(), QPoint(5, 5));
     expectOutline(cursor->pixmap().toImage(), {
@@ -172,7 +172,7 @@ TEST(ZVBrushPictures, ThePencilCursorScalesWithoutSmoothing)
     // A 2 × 2 checker at a 10-pixel footprint: nearest neighbour keeps two
     // sharp 5 × 5 squares that touch at their corners.
     const auto checker = tipBrush(2, 2, 5, [](int x, int y) { return std::uint8_t(x == y ? 255 : 0); });
-    const auto cursor = cursorForBrush(checker.get(), 1, true);
+    const auto cursor = ZVBrushController::cursorForBrush(checker.get(), 1, true);
     ASSERT_TRUE(cursor.has_value());
     const QImage image = cursor->pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(14, 14));
@@ -187,7 +187,7 @@ TEST(ZVBrushPictures, ThePencilCursorScalesWithoutSmoothing)
 
     // A round pencil brush traces its hard dab: the disc (1, 1, 20, 20) of
     // a 21-pixel surface.
-    const auto round = cursorForBrush(roundBrush(10.5f).get(), 1, true);
+    const auto round = ZVBrushController::cursorForBrush(roundBrush(10.5f).get(), 1, true);
     ASSERT_TRUE(round.has_value());
     const QImage disc = round->pixmap().toImage();
     EXPECT_EQ(disc.size(), QSize(25, 25));

@@ -1,4 +1,8 @@
-#include "paint/ZVBrushPictures.h"
+// The two pictures made from a brush: its 28 × 28 thumbnail for the brushes
+// palette and collection files, and the cursor that outlines its footprint
+// over the canvas at a zoom. A round brush is drawn by painting one real dab
+// on a preview surface when its shape is needed; a bitmap tip from its pixels.
+#include "paint/ZVBrushController.h"
 
 #include "imagelib/ZVILResize.h"
 #include "paint/ZVPaintingSurface.h"
@@ -12,7 +16,7 @@
 
 namespace {
 
-constexpr int thumbnailSide = 28;
+constexpr int thumbnailSide = ZVBrushHolder::thumbnailSide;
 constexpr double largestThumbnailRadius = 12;
 constexpr int hardnessSetting = 4;
 // Smooth scaling of tips and masks: the library picks the filter from the scale.
@@ -168,7 +172,7 @@ QCursor cursorFromImage(const QImage& image, QPoint hotSpot)
 
 QCursor namedCursor(const QString& name, QPoint hotSpot)
 {
-    return cursorFromImage(brushCursorImage(name), hotSpot);
+    return cursorFromImage(ZVBrushController::brushCursorImage(name), hotSpot);
 }
 
 // The round brush's two rings, as one brush outline is drawn everywhere.
@@ -194,7 +198,7 @@ QImage ringImage(double width, double height)
 
 } // namespace
 
-QImage generatedBrushThumbnailForPaintingBrush(const ZVPaintingBrush& brush)
+QImage ZVBrushController::generatedBrushThumbnailForPaintingBrush(const ZVPaintingBrush& brush)
 {
     QImage thumbnail(thumbnailSide, thumbnailSide, QImage::Format_ARGB32_Premultiplied);
     thumbnail.fill(Qt::transparent);
@@ -233,7 +237,7 @@ QImage generatedBrushThumbnailForPaintingBrush(const ZVPaintingBrush& brush)
     return thumbnail;
 }
 
-std::optional<QCursor> cursorForBrush(const ZVPaintingBrush* brush, float scale, bool isPencil)
+std::optional<QCursor> ZVBrushController::cursorForBrush(const ZVPaintingBrush* brush, float scale, bool isPencil)
 {
     if (brush == nullptr)
         return std::nullopt;
@@ -264,7 +268,7 @@ std::optional<QCursor> cursorForBrush(const ZVPaintingBrush* brush, float scale,
     return cursorFromImage(outline, {int(std::lround(outline.width() / 2.0)), int(std::lround(outline.height() / 2.0))});
 }
 
-QImage brushCursorImage(const QString& name)
+QImage ZVBrushController::brushCursorImage(const QString& name)
 {
     if (name == tinyCursorName) {
         // A small ring around the hot spot: the dab is smaller than the ring.
