@@ -134,7 +134,7 @@ public:
         guiInfo_.reset();
         for (const FakeComposition& composition : fakeCompositions()) {
             if (composition.identifier == identifier)
-                guiInfo_ = std::make_shared<QVariantMap>(description(composition));
+                guiInfo_ = std::make_shared<QVariantMap>(description(composition, titleOf(composition)));
         }
     }
 
@@ -251,7 +251,14 @@ private:
     }
 
     // Every kind of control the palettes know, on each composition with parameters.
-    static QVariantMap description(const FakeComposition& composition)
+    QString titleOf(const FakeComposition& composition) const
+    {
+        const auto& list = lists_[listIndex(composition.group, composition.hasParameters)];
+        const auto found = list.find(composition.identifier);
+        return found == list.end() ? composition.name : found->second;
+    }
+
+    static QVariantMap description(const FakeComposition& composition, const QString& title)
     {
         QStringList inputs;
         QVariantMap info;
@@ -279,7 +286,7 @@ private:
             info["inputLabel"] = entry({{"_mainObjectClass", "_string_"}, {"_captionTitle", "Label"}});
             info["inputData"] = entry({{"_mainObjectClass", "_structure_"}, {"_captionTitle", "Data"}});
         }
-        info["_panelTitle"] = composition.name;
+        info["_panelTitle"] = title;
         info["_compositionID"] = composition.identifier;
         info["_compositionInputs"] = inputs;
         info["_captionsWidth"] = 72;
