@@ -154,16 +154,18 @@ InputDescription valueInput(const QString& key, Value::Kind kind, const QString&
     return makeInput(key, kind, {}, displayName);
 }
 
-void registerFilter(const FilterDescription& description, FilterFactory factory)
+bool registerFilter(const FilterDescription& description, FilterFactory factory)
 {
     if (description.name.isEmpty() || !factory) {
         ZV_LOG(QStringLiteral("Filter registration without a name or a factory ignored"));
-        return;
+        return false;
     }
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.filters.try_emplace(description.name,
-                          RegisteredFilter{std::make_shared<const FilterDescription>(description), std::move(factory)});
+    return r.filters
+        .try_emplace(description.name,
+                     RegisteredFilter{std::make_shared<const FilterDescription>(description), std::move(factory)})
+        .second;
 }
 
 bool isFilterRegistered(const QString& name)

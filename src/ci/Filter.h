@@ -191,8 +191,9 @@ private:
 
 using FilterFactory = std::function<std::shared_ptr<Filter>()>;
 
-// Thread-safe. The first registration of a name wins; later ones are ignored.
-void registerFilter(const FilterDescription& description, FilterFactory factory);
+// Thread-safe. The first registration of a name wins; later ones are ignored
+// (answering false).
+bool registerFilter(const FilterDescription& description, FilterFactory factory);
 bool isFilterRegistered(const QString& name);
 
 // Called only when every required input holds a value; otherwise the output is null.

@@ -151,6 +151,14 @@ QByteArray Bundle::dataForResource(const QString& name, const QString& type, Err
     return {};
 }
 
+QString Bundle::builtInPlugInsPath() const
+{
+    const QString fromEnvironment = qEnvironmentVariable("ZANVORA_PLUGINS_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return executableFolder() + QStringLiteral("/plugins");
+}
+
 QString Bundle::resourcePath() const
 {
     const QStringList folders = searchPaths();

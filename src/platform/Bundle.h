@@ -39,6 +39,9 @@ public:
 
     // The first existing folder of the search list, or empty.
     QString resourcePath() const;
+    // Where the program's plug-ins lie: $ZANVORA_PLUGINS_DIR when set, else
+    // "plugins" beside the executable.
+    QString builtInPlugInsPath() const;
     QStringList searchPaths() const;
 
     // Replaces the search list; an empty list restores the usual one.

@@ -1,0 +1,193 @@
+#include "EngineTestSupport.h"
+
+#include "ci/Filter.h"
+#include "ci/PlugInLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace ci;
+using citest::Pixel;
+
+namespace {
+
+const QString unitsFolder = QStringLiteral(ZV_TEST_PLUGINS_DIR "/image-units");
+const QString faultsFolder = QStringLiteral(ZV_TEST_PLUGINS_DIR "/image-unit-faults");
+
+// The test unit is loaded once per process; every test sees that first load.
+const QStringList& firstLoad()
+{
+    static const QStringList names = loadAllPlugIns(unitsFolder);
+    return names;
+}
+
+void expectPixel(const Pixel& actual, const Pixel& expected)
+{
+    for (std::size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(actual[c], expected[c], 1e-5) << "channel " << c;
+}
+
+} // namespace
+
+TEST(ImageUnits, TheTestUnitLoadsOnceWithEveryFilter)
+{
+    const QStringList expected{"TestUnitScalar", "TestUnitTime", "TestUnitDistance", "TestUnitAngle",
+                               "TestUnitBoolean", "TestUnitColor", "TestUnitImage", "TestUnitVector2",
+                               "TestUnitVector3", "TestUnitVector5", "TestUnitOffset", "TestUnitPosition3",
+                               "TestUnitRectangle", "TestUnitPosition", "TestUnitImageOnly", "TestUnitNoise",
+                               "TestUnitUntitled", "TestUnitGaussianBlur", "TestUnitGeometry", "TestUnitGradient"};
+    EXPECT_EQ(firstLoad(), expected);
+    EXPECT_TRUE(loadAllPlugIns(unitsFolder).isEmpty());
+    EXPECT_TRUE(isPlugInFilter("TestUnitScalar"));
+    EXPECT_FALSE(isPlugInFilter("CIGaussianBlur"));
+    EXPECT_FALSE(isPlugInFilter("TestUnitNoSuchFilter"));
+}
+
+TEST(ImageUnits, AttributesComeFromTheUnitsDeclarations)
+{
+    firstLoad();
+    struct Case {
+        const char* filter;
+        const char* key;
+        Value::Kind kind;
+        const char* type;
+        Value defaultValue, minimum, maximum, sliderMinimum, sliderMaximum;
+        const char* displayName;
+    };
+    const Case cases[] = {
+        {"TestUnitScalar", "inputAmount", Value::Kind::Number, "CIAttributeTypeScalar", 1.0, 0.0, 4.0, 0.0, 2.0,
+         "Amount"},
+        {"TestUnitScalar", "inputUnset", Value::Kind::Number, "CIAttributeTypeScalar", {}, 0.0, 1.0, {}, {}, "Unset"},
+        {"TestUnitDistance", "inputRadius", Value::Kind::Number, "CIAttributeTypeDistance", 10.0, 1.0, {}, {}, 50.0,
+         "Radius"},
+        {"TestUnitBoolean", "inputEnabled", Value::Kind::Number, "CIAttributeTypeBoolean", 1.0, {}, {}, {}, {},
+         "Enabled"},
+        {"TestUnitColor", "inputColor", Value::Kind::Color, "CIAttributeTypeColor", Color(1, 0.5, 0.25, 1), {}, {}, {},
+         {}, "Color"},
+        {"TestUnitImage", "inputTargetImage", Value::Kind::Image, "CIAttributeTypeImage", {}, {}, {}, {}, {},
+         "Target Image"},
+        {"TestUnitVector5", "inputFive", Value::Kind::Vector, "", Vector::withValues({0, 0, 0, 0, 0}), {}, {}, {},
+         {}, "Five"},
+        {"TestUnitRectangle", "inputRectangle", Value::Kind::Vector, "CIAttributeTypeRectangle",
+         Vector(0, 0, 100, 50), {}, {}, {}, {}, "Rectangle"},
+        {"TestUnitPosition", "inputCenter", Value::Kind::Vector, "CIAttributeTypePosition", Vector(150, 150), {}, {},
+         {}, {}, "Center"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + c.key);
+        const FilterDescription* attributes = Filter::attributesForFilterName(c.filter);
+        ASSERT_NE(attributes, nullptr);
+        const InputDescription* input = attributes->input(c.key);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->kind, c.kind);
+        EXPECT_EQ(input->type, c.type);
+        EXPECT_EQ(input->defaultValue, c.defaultValue);
+        EXPECT_EQ(input->minimum, c.minimum);
+        EXPECT_EQ(input->maximum, c.maximum);
+        EXPECT_EQ(input->sliderMinimum, c.sliderMinimum);
+        EXPECT_EQ(input->sliderMaximum, c.sliderMaximum);
+        EXPECT_EQ(input->displayName, c.displayName);
+    }
+
+    const auto scalar = Filter::filterWithName("TestUnitScalar");
+    ASSERT_NE(scalar, nullptr);
+    EXPECT_EQ(scalar->inputKeys(), (QStringList{"inputImage", "inputAmount", "inputUnset"}));
+    EXPECT_EQ(scalar->valueForKey("inputAmount").toNumber(), 1.0);
+    EXPECT_EQ(scalar->valueForKey("inputUnset").kind(), Value::Kind::None);
+    EXPECT_EQ(scalar->attributes().displayName, "Test Scalar");
+
+    EXPECT_TRUE(Filter::attributesForFilterName("TestUnitUntitled")->displayName.isEmpty());
+    EXPECT_EQ(Filter::attributesForFilterName("TestUnitNoise")->displayName, "Noise");
+    EXPECT_EQ(Filter::attributesForFilterName("TestUnitGaussianBlur")->displayName,
+              Filter::attributesForFilterName("CIGaussianBlur")->displayName);
+    EXPECT_TRUE(Filter::filterNamesInCategory("CICategoryBlur").contains("TestUnitGaussianBlur"));
+    EXPECT_TRUE(Filter::filterNamesInCategory("CICategoryStylize").contains("TestUnitNoise"));
+    EXPECT_TRUE(Filter::filterNamesInCategory("CICategoryGeometryAdjustment").contains("TestUnitGeometry"));
+    EXPECT_TRUE(Filter::filterNamesInCategory("CICategoryGradient").contains("TestUnitGradient"));
+}
+
+TEST(ImageUnits, PerPixelKernelsGetTheirImagesAndParameters)
+{
+    firstLoad();
+    const Image image = citest::makeImage(2, 1, [](int x, int) {
+        return x == 0 ? Pixel{0.5f, 0.25f, 0.125f, 0.5f} : Pixel{1, 1, 1, 1};
+    });
+
+    const auto scalar = Filter::filterWithName("TestUnitScalar", {{"inputImage", image}, {"inputAmount", 0.5}});
+    const auto halved = citest::renderFloats(scalar->outputImage(), Rect(0, 0, 2, 1));
+    expectPixel(halved.atCI(0, 0), {0.25f, 0.125f, 0.0625f, 0.25f});
+    expectPixel(halved.atCI(1, 0), {0.5f, 0.5f, 0.5f, 0.5f});
+
+    const auto color =
+        Filter::filterWithName("TestUnitColor", {{"inputImage", image}, {"inputColor", Color(1, 0.5, 1, 0.5)}});
+    expectPixel(citest::renderFloats(color->outputImage(), Rect(0, 0, 1, 1)).atCI(0, 0),
+                {0.25f, 0.0625f, 0.0625f, 0.25f});
+
+    // Two images: the output covers both extents.
+    const Image other = citest::solidImage(1, 1, {0, 0, 1, 1}).imageByApplyingTransform(
+        AffineTransform::translation(2, 0));
+    const auto mean = Filter::filterWithName("TestUnitImage", {{"inputImage", image}, {"inputTargetImage", other}});
+    const Image meanImage = mean->outputImage();
+    EXPECT_EQ(meanImage.extent(), Rect(0, 0, 3, 1));
+    const auto means = citest::renderFloats(meanImage, Rect(0, 0, 3, 1));
+    expectPixel(means.atCI(1, 0), {0.5f, 0.5f, 0.5f, 0.5f});
+    expectPixel(means.atCI(2, 0), {0, 0, 0.5f, 0.5f});
+
+    mean->setValue(Value(), "inputTargetImage");
+    EXPECT_TRUE(mean->outputImage().isNull());
+}
+
+TEST(ImageUnits, NeighbourhoodKernelsReadTheirReach)
+{
+    firstLoad();
+    const Image ones = citest::solidImage(3, 3, {1, 1, 1, 1});
+    const auto box = Filter::filterWithName("TestUnitImageOnly", {{"inputImage", ones}});
+    const Image output = box->outputImage();
+    EXPECT_EQ(output.extent(), Rect(-1, -1, 5, 5));
+    const auto whole = citest::renderFloats(output, Rect(-1, -1, 5, 5));
+    const auto level = [](float v) { return Pixel{v, v, v, v}; };
+    expectPixel(whole.atCI(2, 2), level(1));        // (1, 1): all nine inside
+    expectPixel(whole.atCI(1, 2), level(6.f / 9));  // (0, 1): an edge
+    expectPixel(whole.atCI(1, 1), level(4.f / 9));  // (0, 0): a corner
+    expectPixel(whole.atCI(0, 0), level(1.f / 9));  // (-1, -1): outside, one pixel in reach
+
+    // A render of one pixel of it hands the kernel the neighbours it needs.
+    expectPixel(citest::renderFloats(output, Rect(1, 1, 1, 1)).atCI(0, 0), level(1));
+    EXPECT_TRUE(Filter::filterWithName("TestUnitImageOnly")->outputImage().isNull());
+}
+
+TEST(ImageUnits, UnfitLibrariesAndFiltersAreRefusedWhileTheRestLoads)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"TestImageUnitFaults.so", "TestImageUnitOtherVersion.so"})
+        ASSERT_TRUE(QFile::copy(faultsFolder + "/" + name, folder.filePath(name)));
+    QFile notALibrary(folder.filePath("NotALibrary.so"));
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
+    notALibrary.write("not a shared library\n");
+    notALibrary.close();
+
+    testing::internal::CaptureStderr();
+    const QStringList registered = loadAllPlugIns(folder.path());
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(registered, QStringList{"TestFaultsSound"});
+    EXPECT_NE(Filter::filterWithName("TestFaultsSound"), nullptr);
+    for (const char* refused : {"TestOtherVersion", "TestFaultsUnknownInputKind", "TestFaultsUnknownKernelKind",
+                                "TestFaultsFourImages", "TestFaultsNoKernel"})
+        EXPECT_FALSE(isFilterRegistered(refused)) << refused;
+    EXPECT_EQ(Filter::attributesForFilterName("CIColorInvert")->displayName, "Color Invert");
+    EXPECT_FALSE(isPlugInFilter("CIColorInvert"));
+    for (const char* line : {"NotALibrary.so did not load", "is of ABI version 2, not 1", "unknown kind 99",
+                             "unknown kind 7", "a filter without a name", "1 to 3 images, not 4",
+                             "neighbourhood kernel is missing", "\"CIColorInvert\", which exists already"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST(ImageUnits, AMissingFolderLoadsNothing)
+{
+    EXPECT_TRUE(loadAllPlugIns(QStringLiteral(ZV_TEST_PLUGINS_DIR "/no-such-folder")).isEmpty());
+    EXPECT_TRUE(loadAllPlugIns(QString()).isEmpty());
+}
