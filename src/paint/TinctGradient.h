@@ -18,6 +18,7 @@
 // gradient as object; views also register change callbacks on the gradient
 // and its stops (setUpKVOForObserver). Main thread only.
 
+#include "paint/TesselPlistKeyValueCoding.h"
 #include "paint/TinctColorStop.h"
 #include "paint/TinctPropertyObservers.h"
 #include "platform/Geometry.h"
@@ -32,7 +33,9 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
 class QPainter;
+class TinctGradientMimeData;
 
 class TinctGradient {
 public:
@@ -52,6 +55,8 @@ public:
         QStringLiteral("kTinctNotificationGradientDidRemoveColorStop");
     static inline const QString WillChangeNotification = QStringLiteral("kTinctNotificationGradientWillChange");
     static inline const QString DidChangeNotification = QStringLiteral("kTinctNotificationGradientDidChange");
+
+    static inline const QString ClassName = QStringLiteral("TinctGradient");
 
     static inline const QString GradientTypeProperty = QStringLiteral("gradientType");
     static inline const QString AngleProperty = QStringLiteral("angle");
@@ -96,9 +101,10 @@ public:
     // equal stops once), the same thumbnail, its own extension data and a new ID.
     Pointer copy() const;
     // The stored values; the unique ID is not written.
-    QVariantMap encodeWithCoder() const;
-    // Stops in the stored order; old extension keys converted; a new ID.
-    static Pointer initWithCoder(const QVariantMap& archive);
+    void encodeWithCoder(TesselPlistKeyValueCoding& coder) const;
+    // Stops in the stored order (values that are not stops left out); old
+    // extension keys converted; a new ID.
+    static Pointer initWithCoder(const TesselPlistKeyValueCoding& coder);
     const QString& uniqueID() const { return m_uniqueID; }
     void setUniqueID(const QString& uniqueID) { m_uniqueID = uniqueID; }
     void generateUniqueID();
