@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -186,7 +187,10 @@ int TesselPlistKeyValueCoding::decodeIntForKey(const QString& key) const
 
 float TesselPlistKeyValueCoding::decodeFloatForKey(const QString& key) const
 {
-    return TinctFiniteOrZero(float(finiteNumber(m_dictionary.value(key))));
+    // A number past single precision would not convert; it reads as 0, as
+    // one that is not finite does.
+    const double number = finiteNumber(m_dictionary.value(key));
+    return std::abs(number) <= double(std::numeric_limits<float>::max()) ? float(number) : 0.0f;
 }
 
 bool TesselPlistKeyValueCoding::decodeBoolForKey(const QString& key) const
