@@ -19,8 +19,7 @@ constexpr mode_t kFileMode = 0644;
 
 TinctGradientMimeData::~TinctGradientMimeData()
 {
-    if (!m_writtenPath.isEmpty())
-        QFile::remove(m_writtenPath);
+    removeWrittenFile();
     if (!m_folder.isEmpty())
         QDir().rmdir(m_folder);
 }
@@ -28,14 +27,24 @@ TinctGradientMimeData::~TinctGradientMimeData()
 void TinctGradientMimeData::declareTypes()
 {
     clear();
+    removeWrittenFile();
     m_fileName.clear();
     m_contents.clear();
 }
 
 void TinctGradientMimeData::provideFileOnDemand(const QString& fileName, const QByteArray& contents)
 {
+    // A file written for earlier contents must not be handed out for these.
+    removeWrittenFile();
     m_fileName = fileName;
     m_contents = contents;
+}
+
+void TinctGradientMimeData::removeWrittenFile()
+{
+    if (!m_writtenPath.isEmpty())
+        QFile::remove(m_writtenPath);
+    m_writtenPath.clear();
 }
 
 QStringList TinctGradientMimeData::formats() const

@@ -24,8 +24,7 @@ public:
     TinctGradientMimeData() = default;
     ~TinctGradientMimeData() override;
 
-    // Every type and the file offer removed (the folder of a file already
-    // written stays until the object goes).
+    // Every type and the file offer removed, with a file already written.
     void declareTypes();
     // Offers file names: one file with that name and those bytes, mode 0644.
     void provideFileOnDemand(const QString& fileName, const QByteArray& contents);
@@ -42,6 +41,7 @@ protected:
 private:
     // The file's path, written on the first call; empty when it could not be.
     QString writeFileIfNeeded() const;
+    void removeWrittenFile();
 
     QString m_fileName;
     QByteArray m_contents;

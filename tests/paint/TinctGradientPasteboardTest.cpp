@@ -235,8 +235,9 @@ TEST_F(GradientFiles, PasteboardPrefersThePrivateTypeAndOneGradientFile)
         EXPECT_TRUE(TinctGradient::canInitalizeFromPasteboard(&files));
         const auto gradient = TinctGradient::gradientWithPasteboard(&files);
         EXPECT_EQ(gradient != nullptr, c.gives);
-        if (gradient)
+        if (gradient) {
             EXPECT_TRUE(sameContents(*gradient, *filed));
+        }
     }
 
     QMimeData other;
@@ -279,6 +280,17 @@ TEST_F(GradientFiles, FileNamesAreWrittenOnlyWhenAsked)
         const auto read = TinctGradient::gradientWithPasteboard(&dropped);
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(sameContents(*read, *gradient));
+
+        // Written again, the pasteboard hands out the new gradient's file.
+        const auto next = twoStops(rgb(1, 0, 1), rgb(0, 0, 0));
+        next->writeFileToPasteboard(pasteboard);
+        EXPECT_FALSE(QFile::exists(written));
+        EXPECT_TRUE(pasteboard.providedFilePath().isEmpty());
+        dropped.setUrls(pasteboard.urls());
+        const auto readNext = TinctGradient::gradientWithPasteboard(&dropped);
+        ASSERT_NE(readNext, nullptr);
+        EXPECT_TRUE(sameContents(*readNext, *next));
+        written = pasteboard.providedFilePath();
     }
     // The temporary file goes with the pasteboard that offered it.
     EXPECT_FALSE(QFile::exists(written));
