@@ -1,7 +1,7 @@
 // Writes the gradient library a new user starts with, through the program's
 // own gradient encoder:
-//   resources/scripts/make-default-gradients.sh
-// runs it as  zv_make_default_gradients resources/DefaultGradients.zvg
+//   zv_make_default_gradients resources/DefaultGradients.zvg
+// (scripts/make-default-gradients.sh builds and runs it).
 
 #include "paint/TinctGradient.h"
 #include "paint/TinctWavelengthStop.h"
