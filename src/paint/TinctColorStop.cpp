@@ -1,7 +1,5 @@
 #include "paint/TinctColorStop.h"
 
-#include "paint/TinctWavelengthStop.h"
-
 #include <QColor>
 
 #include <algorithm>
@@ -34,22 +32,13 @@ TinctColorStop::Pointer TinctColorStop::initWithColor(const ZVColor::Pointer& co
     return stop;
 }
 
-TinctColorStop::Pointer TinctColorStop::stopWithCoder(const QVariant& archive)
-{
-    if (archive.typeId() != QMetaType::QVariantMap)
-        return nullptr;
-    const QVariantMap map = archive.toMap();
-    if (map.contains(TinctWavelengthStop::WavelengthKey))
-        return TinctWavelengthStop::initWithCoder(map);
-    return initWithCoder(map);
-}
-
-TinctColorStop::Pointer TinctColorStop::initWithCoder(const QVariantMap& archive)
+TinctColorStop::Pointer TinctColorStop::initWithCoder(const TesselPlistKeyValueCoding& coder)
 {
     auto stop = std::make_shared<TinctColorStop>();
-    stop->setPosition(archive.value(kPositionKey).toFloat());
-    if (archive.contains(kColorKey))
-        stop->setColor(ZVColor::initWithCoder(archive));
+    stop->setPosition(coder.decodeFloatForKey(kPositionKey));
+    const QVariant color = coder.decodeObjectForKey(kColorKey);
+    if (color.typeId() == qMetaTypeId<ZVColor::Pointer>())
+        stop->setColor(color.value<ZVColor::Pointer>());
     return stop;
 }
 
@@ -106,11 +95,11 @@ bool TinctColorStop::isEqual(const TinctColorStop* other) const
     return TinctColorsAreEqual(own.get(), theirs.get());
 }
 
-QVariantMap TinctColorStop::encodeWithCoder() const
+void TinctColorStop::encodeWithCoder(TesselPlistKeyValueCoding& coder) const
 {
-    QVariantMap archive = m_color ? m_color->encodeWithCoder() : QVariantMap();
-    archive.insert(kPositionKey, m_position);
-    return archive;
+    coder.encodeFloat(m_position, kPositionKey);
+    if (m_color)
+        coder.encodeObject(QVariant::fromValue(m_color), kColorKey);
 }
 
 QString TinctColorStop::styleScript() const

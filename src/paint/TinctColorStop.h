@@ -7,12 +7,14 @@
 //   auto stop = TinctColorStop::initWithColor(ZVColor::colorWithRed(1, 0, 0, 1), 0.2f);
 //   stop->setPosition(1.5f);                  // clamped to 1
 //   stop->isEqual(other.get());               // same position and equal colour
-//   QVariantMap archive = stop->encodeWithCoder();
+//   TesselPlistKeyValueCoding coder;
+//   stop->encodeWithCoder(coder);             // "position" and "color"
 //
 // Views that show a stop register change callbacks for "color" and
 // "position" (see TinctGradient::setUpKVOForObserver). Main thread only.
 
 #include "model/ZVColor.h"
+#include "paint/TesselPlistKeyValueCoding.h"
 #include "paint/TinctPropertyObservers.h"
 
 #include <QString>
@@ -28,6 +30,8 @@ public:
     // Red, green, blue and alpha from 0 to 1.
     using Components = std::array<double, 4>;
 
+    static inline const QString ClassName = QStringLiteral("TinctColorStop");
+
     static inline const QString ColorProperty = QStringLiteral("color");
     static inline const QString PositionProperty = QStringLiteral("position");
 
@@ -38,10 +42,8 @@ public:
 
     // The position is kept as given, not clamped; a non-number becomes 0.
     static Pointer initWithColor(const ZVColor::Pointer& color, float position);
-    // A colour stop, or a wavelength stop when the archive holds "wavelength";
-    // null when the value is not an archive.
-    static Pointer stopWithCoder(const QVariant& archive);
-    static Pointer initWithCoder(const QVariantMap& archive);
+    // Without a colour when "color" holds none.
+    static Pointer initWithCoder(const TesselPlistKeyValueCoding& coder);
 
     virtual Pointer copy() const;
 
@@ -63,7 +65,9 @@ public:
     // an equal colour.
     bool isEqual(const TinctColorStop* other) const;
 
-    virtual QVariantMap encodeWithCoder() const;
+    // The name "isa" holds for this stop.
+    virtual QString className() const { return ClassName; }
+    virtual void encodeWithCoder(TesselPlistKeyValueCoding& coder) const;
     // "(stop %1.1f %@)" with the position and the colour's description.
     QString styleScript() const;
 

@@ -192,41 +192,47 @@ TinctGradient::Pointer TinctGradient::copy() const
     return gradient;
 }
 
-QVariantMap TinctGradient::encodeWithCoder() const
+void TinctGradient::encodeWithCoder(TesselPlistKeyValueCoding& coder) const
 {
     QVariantList stops;
     for (const TinctColorStop::Pointer& stop : m_colorStops)
-        stops.append(stop->encodeWithCoder());
-    QVariantMap archive{{kGradientTypeKey, m_gradientType}, {kGradientAngleKey, m_angle},
-                        {kGradientStopsKey, stops},         {kTracksAngleKey, m_tracksObjectAngle},
-                        {kBlendingKey, m_blending},         {kInterpolationKey, m_interpolation}};
+        stops.append(QVariant::fromValue(stop));
+    coder.encodeInt(m_gradientType, kGradientTypeKey);
+    coder.encodeFloat(m_angle, kGradientAngleKey);
+    coder.encodeObject(stops, kGradientStopsKey);
+    coder.encodeBool(m_tracksObjectAngle, kTracksAngleKey);
+    coder.encodeInt(m_blending, kBlendingKey);
+    coder.encodeInt(gradientInterpolation(), kInterpolationKey);
     if (m_extensionData)
-        archive.insert(kExtensionDataKey, *m_extensionData);
+        coder.encodeObject(*m_extensionData, kExtensionDataKey);
     if (!m_thumbnail.isNull())
-        archive.insert(kThumbnailKey, m_thumbnail);
-    return archive;
+        coder.encodeObject(m_thumbnail, kThumbnailKey);
 }
 
-TinctGradient::Pointer TinctGradient::initWithCoder(const QVariantMap& archive)
+TinctGradient::Pointer TinctGradient::initWithCoder(const TesselPlistKeyValueCoding& coder)
 {
     auto gradient = std::make_shared<TinctGradient>();
-    gradient->m_gradientType = archive.value(kGradientTypeKey).toInt();
-    gradient->m_angle = TinctFiniteOrZero(archive.value(kGradientAngleKey).toFloat());
+    gradient->m_gradientType = coder.decodeIntForKey(kGradientTypeKey);
+    gradient->m_angle = coder.decodeFloatForKey(kGradientAngleKey);
+    // Only stops: a stored "null" or a foreign entry would be read as a stop.
     Stops stops;
-    for (const QVariant& entry : archive.value(kGradientStopsKey).toList()) {
-        if (TinctColorStop::Pointer stop = TinctColorStop::stopWithCoder(entry))
+    for (const QVariant& entry : coder.decodeObjectForKey(kGradientStopsKey).toList()) {
+        if (entry.typeId() != qMetaTypeId<TinctColorStop::Pointer>())
+            continue;
+        if (TinctColorStop::Pointer stop = entry.value<TinctColorStop::Pointer>())
             stops.push_back(stop);
     }
     gradient->setColorStops(stops);
-    gradient->m_tracksObjectAngle = archive.value(kTracksAngleKey, true).toBool();
-    gradient->m_blending = archive.value(kBlendingKey).toInt();
-    gradient->m_interpolation = archive.value(kInterpolationKey).toInt();
-    if (archive.value(kExtensionDataKey).typeId() == QMetaType::QVariantMap)
-        gradient->m_extensionData = archive.value(kExtensionDataKey).toMap();
+    gradient->m_tracksObjectAngle = coder.decodeBoolForKey(kTracksAngleKey);
+    gradient->m_blending = coder.decodeIntForKey(kBlendingKey);
+    gradient->m_interpolation = coder.decodeIntForKey(kInterpolationKey);
+    const QVariant extensionData = coder.decodeObjectForKey(kExtensionDataKey);
+    if (extensionData.typeId() == QMetaType::QVariantMap)
+        gradient->m_extensionData = extensionData.toMap();
     // A new image of its own, not the archive's.
-    const QImage thumbnail = archive.value(kThumbnailKey).value<QImage>();
-    if (!thumbnail.isNull())
-        gradient->m_thumbnail = thumbnail.copy();
+    const QVariant thumbnail = coder.decodeObjectForKey(kThumbnailKey);
+    if (thumbnail.typeId() == QMetaType::QImage)
+        gradient->m_thumbnail = thumbnail.value<QImage>().copy();
     gradient->convertOldKeys();
     gradient->generateUniqueID();
     return gradient;

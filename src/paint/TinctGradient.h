@@ -18,13 +18,17 @@
 // gradient as object; views also register change callbacks on the gradient
 // and its stops (setUpKVOForObserver). Main thread only.
 
+#include "paint/TesselPlistKeyValueCoding.h"
 #include "paint/TinctColorStop.h"
 #include "paint/TinctPropertyObservers.h"
+#include "platform/Error.h"
 #include "platform/Geometry.h"
 
 #include <QImage>
 #include <QPainterPath>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -32,7 +36,9 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
 class QPainter;
+class TinctGradientMimeData;
 
 class TinctGradient {
 public:
@@ -52,6 +58,8 @@ public:
         QStringLiteral("kTinctNotificationGradientDidRemoveColorStop");
     static inline const QString WillChangeNotification = QStringLiteral("kTinctNotificationGradientWillChange");
     static inline const QString DidChangeNotification = QStringLiteral("kTinctNotificationGradientDidChange");
+
+    static inline const QString ClassName = QStringLiteral("TinctGradient");
 
     static inline const QString GradientTypeProperty = QStringLiteral("gradientType");
     static inline const QString AngleProperty = QStringLiteral("angle");
@@ -96,9 +104,10 @@ public:
     // equal stops once), the same thumbnail, its own extension data and a new ID.
     Pointer copy() const;
     // The stored values; the unique ID is not written.
-    QVariantMap encodeWithCoder() const;
-    // Stops in the stored order; old extension keys converted; a new ID.
-    static Pointer initWithCoder(const QVariantMap& archive);
+    void encodeWithCoder(TesselPlistKeyValueCoding& coder) const;
+    // Stops in the stored order (values that are not stops left out); old
+    // extension keys converted; a new ID.
+    static Pointer initWithCoder(const TesselPlistKeyValueCoding& coder);
     const QString& uniqueID() const { return m_uniqueID; }
     void setUniqueID(const QString& uniqueID) { m_uniqueID = uniqueID; }
     void generateUniqueID();
@@ -196,6 +205,60 @@ public:
     // Filled over the whole image, with a one-pixel grey frame when asked.
     QImage swatchImageWithSize(QSize size, bool withBorder) const;
     QImage standardSwatchImage() const { return swatchImageWithSize({20, 20}, true); }
+
+    // Pasteboard and file forms (TinctGradientPasteboard.cpp).
+    static inline const QString PasteboardType = QStringLiteral("ZVGradientPboardType");
+    static inline const QString TIFFPasteboardType = QStringLiteral("image/tiff");
+    static inline const QString PDFPasteboardType = QStringLiteral("application/pdf");
+    static inline const QString PostScriptPasteboardType = QStringLiteral("application/postscript");
+    static inline const QString FileNamesPasteboardType = QStringLiteral("text/uri-list");
+    static inline const QString SingleGradientExtension = QStringLiteral("gradient");
+    static inline const QString SingleGradientFileName = QStringLiteral("untitled gradient.gradient");
+    // The private type, then file names.
+    static const QStringList& readablePasteboardTypes();
+    // The private type.
+    static const QStringList& writablePasteboardTypes();
+    static bool canInitalizeFromPasteboard(const QMimeData* pasteboard);
+    // From the first readable type offered: the private type's property
+    // list, or exactly one file named "*.gradient"; null otherwise.
+    static Pointer gradientWithPasteboard(const QMimeData* pasteboard);
+    // Clears the pasteboard, then writes the private type, PDF and TIFF;
+    // whether the private type was written.
+    bool writeToPasteboard(TinctGradientMimeData& pasteboard) const;
+    // Adds one type; false for PostScript, which has no writer here, and for
+    // any type that is not a gradient form.
+    bool writeType(const QString& type, TinctGradientMimeData& pasteboard) const;
+    // Clears the pasteboard, then offers file names (written when asked) and
+    // writes the private type and PDF; whether the private type was written.
+    bool writeFileToPasteboard(TinctGradientMimeData& pasteboard) const;
+    // Of the TIFF and PDF forms, for every gradient; 256 × 256 at first.
+    static void setPasteboardImageSize(QSize size);
+    static QSize pasteboardImageSize();
+    // One page of the picture size showing the gradient.
+    QByteArray pdf() const;
+    // The gradient's entry, with "isa".
+    QVariantMap plistRepresentation() const;
+    // The entry as an XML property list: a single-gradient file.
+    QByteArray fileRepresentation() const;
+    // Through a temporary file renamed over the path when atomically, with
+    // mode 0644.
+    bool writeToFile(const QString& path, bool atomically, platform::Error* error = nullptr) const;
+    // Null when the property list is not a gradient entry.
+    static Pointer gradientWithPlist(const QVariantMap& plist);
+    // Null, with an error, when the file is not a single-gradient file.
+    static Pointer gradientWithContentsOfFile(const QString& path, platform::Error* error = nullptr);
+
+    // Library files: an XML property list whose root holds only "gradients",
+    // the array of entries in library order.
+    static inline const QString LibraryGradientsKey = QStringLiteral("gradients");
+    static inline const QString LibraryExtension = QStringLiteral("zvg");
+    // Entries that are not gradients are left out; empty, with an error, when
+    // the file cannot be read or is not a library.
+    static std::vector<Pointer> gradientsWithContentsOfLibraryFile(const QString& path,
+                                                                   platform::Error* error = nullptr);
+    // Through a temporary file renamed over the path.
+    static bool writeLibraryFile(const std::vector<Pointer>& gradients, const QString& path,
+                                 platform::Error* error = nullptr);
 
     // Tests: called with each wedge or outline the angular and shape fills
     // draw, and its colour.

@@ -67,11 +67,11 @@ TinctWavelengthStop::Pointer TinctWavelengthStop::initWithWavelength(float wavel
     return stop;
 }
 
-TinctWavelengthStop::Pointer TinctWavelengthStop::initWithCoder(const QVariantMap& archive)
+TinctWavelengthStop::Pointer TinctWavelengthStop::initWithCoder(const TesselPlistKeyValueCoding& coder)
 {
     auto stop = std::make_shared<TinctWavelengthStop>();
-    stop->setPosition(archive.value(kPositionKey).toFloat());
-    stop->m_wavelength = TinctFiniteOrZero(archive.value(WavelengthKey).toFloat());
+    stop->setPosition(coder.decodeFloatForKey(kPositionKey));
+    stop->m_wavelength = coder.decodeFloatForKey(WavelengthKey);
     return stop;
 }
 
@@ -96,9 +96,10 @@ ZVColor::Pointer TinctWavelengthStop::color() const
     return ZVColor::colorWithRed(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
 }
 
-QVariantMap TinctWavelengthStop::encodeWithCoder() const
+void TinctWavelengthStop::encodeWithCoder(TesselPlistKeyValueCoding& coder) const
 {
-    return {{kPositionKey, m_position}, {WavelengthKey, m_wavelength}};
+    coder.encodeFloat(m_position, kPositionKey);
+    coder.encodeFloat(m_wavelength, WavelengthKey);
 }
 
 bool TinctWavelengthStop::isKindOfClassOf(const TinctColorStop& other) const

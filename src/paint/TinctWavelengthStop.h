@@ -14,11 +14,12 @@ class TinctWavelengthStop : public TinctColorStop {
 public:
     using Pointer = std::shared_ptr<TinctWavelengthStop>;
 
+    static inline const QString ClassName = QStringLiteral("TinctWavelengthStop");
     static inline const QString WavelengthKey = QStringLiteral("wavelength");
 
     // The position is kept as given, not clamped; a non-number becomes 0.
     static Pointer initWithWavelength(float wavelength, float position);
-    static Pointer initWithCoder(const QVariantMap& archive);
+    static Pointer initWithCoder(const TesselPlistKeyValueCoding& coder);
     // Calibrated RGB, alpha 1: a piecewise-linear spectrum from 380 to 780 nm
     // that fades towards both ends, gamma 0.8; black outside that range.
     static TinctColorStop::Components colorOfWavelength(float wavelength);
@@ -34,7 +35,8 @@ public:
     // an empty cache would draw transparent black between the stops.
     Components components() const override { return colorOfWavelength(m_wavelength); }
 
-    QVariantMap encodeWithCoder() const override;
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(TesselPlistKeyValueCoding& coder) const override;
 
 protected:
     bool isKindOfClassOf(const TinctColorStop& other) const override;

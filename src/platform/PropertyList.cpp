@@ -124,6 +124,8 @@ public:
 
     struct Object {
         bool isContainer = false;
+        bool isDictionary = false;        // its first half of references are the keys
+        bool holdsZeroUnit = false;       // text with a NUL character in it
         std::uint64_t firstReference = 0; // byte offset of the reference list
         std::uint64_t referenceCount = 0; // keys and values both, for a dictionary
         std::uint64_t decodedBytes = 0;   // what the text or data takes once decoded
@@ -184,9 +186,11 @@ public:
                 return std::nullopt;
             }
             result.decodedBytes = count * decodedPerUnit + 1;
+            result.holdsZeroUnit = (kind == 0x5 || kind == 0x6) && holdsZeroUnit(position, count, storedPerUnit);
             return result;
         }
         result.isContainer = true;
+        result.isDictionary = kind == 0xD;
         const std::uint64_t perEntry = kind == 0xD ? 2 : 1;
         if (count > available / m_referenceSize / perEntry) {
             *failure = *corrupt();
@@ -204,6 +208,17 @@ public:
         if (target >= m_objectCount)
             return std::nullopt;
         return target;
+    }
+
+    // Whether any of the count units of text from the offset is zero.
+    bool holdsZeroUnit(std::uint64_t offset, std::uint64_t count, std::uint64_t bytesPerUnit) const
+    {
+        for (std::uint64_t unit = 0; unit < count; ++unit) {
+            const unsigned char* at = m_data + offset + unit * bytesPerUnit;
+            if (at[0] == 0 && (bytesPerUnit == 1 || at[1] == 0))
+                return true;
+        }
+        return false;
     }
 
     static std::optional<Failure> corrupt()
@@ -317,9 +332,19 @@ std::optional<Failure> checkBinaryStructure(const unsigned char* data, std::uint
             }
             continue;
         }
+        const bool isKey = top.object.isDictionary && top.next < top.object.referenceCount / 2;
         const auto child = table.reference(top.object, top.next++);
         if (!child)
             return BinaryObjectTable::corrupt();
+        // libplist reads a key with a NUL in it by aborting the process.
+        if (isKey) {
+            const auto key = table.object(*child, &failure);
+            if (!key)
+                return failure;
+            if (key->holdsZeroUnit)
+                return Failure{PropertyListReadUnsupportedError,
+                               ZVLocalizedString("The binary property list holds a key with a NUL character.")};
+        }
         if (state[*child] == InProgress)
             return Failure{PropertyListReadCorruptError,
                            ZVLocalizedString("The binary property list contains itself.")};

@@ -521,10 +521,12 @@ TEST(TinctGradientCoding, RoundTripKeepsValuesAndStoredOrder)
     thumbnail.fill(Qt::green);
     gradient.setThumbnail(thumbnail);
 
-    const QVariantMap archive = gradient.encodeWithCoder();
+    TesselPlistKeyValueCoding coder;
+    gradient.encodeWithCoder(coder);
+    const QVariantMap archive = coder.dictionary();
     EXPECT_EQ(archive.value("interpolation").toInt(), 3);
     EXPECT_FALSE(archive.contains("uniqueID"));
-    const auto decoded = TinctGradient::initWithCoder(archive);
+    const auto decoded = TinctGradient::initWithCoder(coder);
     EXPECT_FALSE(decoded->uniqueID().isEmpty());
     EXPECT_EQ(decoded->gradientInterpolation(), 3);
     EXPECT_EQ(decoded->gradientBlending(), TinctGradient::HSBBlending);
@@ -537,13 +539,13 @@ TEST(TinctGradientCoding, RoundTripKeepsValuesAndStoredOrder)
     auto wavelength = std::dynamic_pointer_cast<TinctWavelengthStop>(decoded->objectInColorStopsAtIndex(2));
     ASSERT_NE(wavelength, nullptr);
     EXPECT_EQ(wavelength->wavelength(), 530);
-    EXPECT_EQ(decoded->thumbnail(), thumbnail);
+    EXPECT_EQ(decoded->thumbnail().convertToFormat(thumbnail.format()), thumbnail);
     EXPECT_NE(decoded->thumbnail().cacheKey(), thumbnail.cacheKey());
 
     // Gradients stored before interpolation was kept read as linear.
     QVariantMap old = archive;
     old.remove("interpolation");
-    EXPECT_EQ(TinctGradient::initWithCoder(old)->gradientInterpolation(), 0);
+    EXPECT_EQ(TinctGradient::initWithCoder(TesselPlistKeyValueCoding(old))->gradientInterpolation(), 0);
 }
 
 TEST(TinctGradientCoding, OldPointValuesBecomeTwoNumbers)
@@ -551,14 +553,15 @@ TEST(TinctGradientCoding, OldPointValuesBecomeTwoNumbers)
     const QVariantMap archive{{"gradientType", 1},
                               {"extension_data",
                                QVariantMap{{"radialstartingpoint", QPointF(0.25, 0.75)}, {"radialendingradius", 0.4}}}};
-    const auto decoded = TinctGradient::initWithCoder(archive);
+    const auto decoded = TinctGradient::initWithCoder(TesselPlistKeyValueCoding(archive));
     ASSERT_TRUE(decoded->extensionData());
     const QVariantMap& data = *decoded->extensionData();
     EXPECT_FALSE(data.contains("radialstartingpoint"));
     EXPECT_FLOAT_EQ(data.value("radialstartingpoint.x").toFloat(), 0.25f);
     EXPECT_FLOAT_EQ(data.value("radialstartingpoint.y").toFloat(), 0.75f);
     EXPECT_FLOAT_EQ(decoded->radialEndingRadius(), 0.4f);
-    EXPECT_TRUE(decoded->tracksObjectAngle());
+    // A missing flag reads as NO, not as a new gradient's YES.
+    EXPECT_FALSE(decoded->tracksObjectAngle());
     EXPECT_EQ(decoded->countOfColorStops(), 0);
 }
 

@@ -382,6 +382,17 @@ TEST(PropertyList, HostileStructuresAreRefusedQuickly)
     expectReadError(binaryList({arrayObject({1}, 1), arrayObject({0}, 1)}, 1), PropertyListReadCorruptError,
                     "two arrays holding each other");
     expectReadError(binaryList({arrayObject({5}, 1)}, 1), PropertyListReadCorruptError, "reference past the table");
+    // A dictionary { "a\0b": "x" }: libplist would abort on the key.
+    const QByteArray dictionary("\xD1\x01\x02", 3);
+    const QByteArray value("\x51x", 2);
+    expectReadError(binaryList({dictionary, QByteArray("\x53" "a\0b", 4), value}, 1),
+                    PropertyListReadUnsupportedError, "ASCII key with a NUL");
+    expectReadError(binaryList({dictionary, QByteArray("\x62\0a\0\0", 5), value}, 1),
+                    PropertyListReadUnsupportedError, "UTF-16 key with a NUL");
+    const auto nulInValue = PropertyList::fromData(binaryList({dictionary, QByteArray("\x51k", 2),
+                                                               QByteArray("\x53" "a\0b", 4)}, 1));
+    ASSERT_TRUE(nulInValue.has_value());
+    EXPECT_EQ(nulInValue->toMap().value("k").toString(), QStringLiteral("a")); // libplist stops at the NUL
 
     // Each array holds the next one twice: 2^40 nodes once expanded.
     std::vector<QByteArray> doubling;

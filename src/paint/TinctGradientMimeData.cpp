@@ -1,0 +1,97 @@
+#include "paint/TinctGradientMimeData.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Gradient files written for other programs are readable by everyone.
+constexpr mode_t kFileMode = 0644;
+
+} // namespace
+
+TinctGradientMimeData::~TinctGradientMimeData()
+{
+    removeWrittenFile();
+    if (!m_folder.isEmpty())
+        QDir().rmdir(m_folder);
+}
+
+void TinctGradientMimeData::declareTypes()
+{
+    clear();
+    removeWrittenFile();
+    m_fileName.clear();
+    m_contents.clear();
+}
+
+void TinctGradientMimeData::provideFileOnDemand(const QString& fileName, const QByteArray& contents)
+{
+    // A file written for earlier contents must not be handed out for these.
+    removeWrittenFile();
+    m_fileName = fileName;
+    m_contents = contents;
+}
+
+void TinctGradientMimeData::removeWrittenFile()
+{
+    if (!m_writtenPath.isEmpty())
+        QFile::remove(m_writtenPath);
+    m_writtenPath.clear();
+}
+
+QStringList TinctGradientMimeData::formats() const
+{
+    QStringList types = QMimeData::formats();
+    if (offersFile() && !types.contains(FileNamesType))
+        types.append(FileNamesType);
+    return types;
+}
+
+bool TinctGradientMimeData::hasFormat(const QString& mimeType) const
+{
+    return (offersFile() && mimeType == FileNamesType) || QMimeData::hasFormat(mimeType);
+}
+
+QVariant TinctGradientMimeData::retrieveData(const QString& mimeType, QMetaType type) const
+{
+    if (!offersFile() || mimeType != FileNamesType)
+        return QMimeData::retrieveData(mimeType, type);
+    const QString path = writeFileIfNeeded();
+    if (path.isEmpty())
+        return {};
+    // QMimeData turns a list of URLs into the bytes of "text/uri-list" too.
+    return QVariantList{QUrl::fromLocalFile(path)};
+}
+
+QString TinctGradientMimeData::writeFileIfNeeded() const
+{
+    if (!m_writtenPath.isEmpty() && QFile::exists(m_writtenPath))
+        return m_writtenPath;
+    if (m_folder.isEmpty()) {
+        // A folder only this user can enter, so nobody can put a file of
+        // their own in the file's place.
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Zanvora_gradient_XXXXXX"));
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ZV_LOG(QStringLiteral("No temporary folder for a dragged gradient: %1").arg(qt_error_string(errno)));
+            return {};
+        }
+        m_folder = QFile::decodeName(pattern);
+    }
+    const QString path = m_folder + QLatin1Char('/') + m_fileName;
+    platform::Error error;
+    if (!platform::AtomicFile::writeData(m_contents, path, &error)) {
+        ZV_LOG(QStringLiteral("The dragged gradient's file could not be written: %1").arg(error.localizedDescription()));
+        return {};
+    }
+    ::chmod(QFile::encodeName(path).constData(), kFileMode);
+    m_writtenPath = path;
+    return path;
+}

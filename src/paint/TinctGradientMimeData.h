@@ -1,0 +1,50 @@
+#pragma once
+
+// The pasteboard a gradient is written to: the types set on it so far and,
+// for file names, a file whose bytes are kept and written into a private
+// temporary folder only when a drop target or a paste first asks for
+// "text/uri-list". X11 has no file promises and no file-contents type; this
+// on-demand file stands in for both. The folder goes with the object.
+//
+//   auto* mime = new TinctGradientMimeData;
+//   gradient->writeToPasteboard(*mime);
+//   QGuiApplication::clipboard()->setMimeData(mime);
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QString>
+#include <QStringList>
+
+class TinctGradientMimeData : public QMimeData {
+    Q_OBJECT
+
+public:
+    static inline const QString FileNamesType = QStringLiteral("text/uri-list");
+
+    TinctGradientMimeData() = default;
+    ~TinctGradientMimeData() override;
+
+    // Every type and the file offer removed, with a file already written.
+    void declareTypes();
+    // Offers file names: one file with that name and those bytes, mode 0644.
+    void provideFileOnDemand(const QString& fileName, const QByteArray& contents);
+    bool offersFile() const { return !m_fileName.isEmpty(); }
+    // The file's path once a target asked for it; empty before.
+    QString providedFilePath() const { return m_writtenPath; }
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& mimeType) const override;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    // The file's path, written on the first call; empty when it could not be.
+    QString writeFileIfNeeded() const;
+    void removeWrittenFile();
+
+    QString m_fileName;
+    QByteArray m_contents;
+    mutable QString m_folder;
+    mutable QString m_writtenPath;
+};
