@@ -1,0 +1,155 @@
+#include "ci/AdjustmentRows.h"
+
+#include "ci/ColorEffectRows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ci {
+namespace {
+
+inline float luma(float r, float g, float b)
+{
+    return kLumaRed * r + kLumaGreen * g + kLumaBlue * b;
+}
+
+inline float clamp01(float v)
+{
+    return std::min(std::max(v, 0.0f), 1.0f);
+}
+
+} // namespace
+
+void posterizeRow(const float* in, float* out, int count, float levels)
+{
+    const float step = 1.0f / (levels - 1);
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        const float k = a > 0 ? 1.0f / a : 0.0f;
+        for (int j = 0; j < 3; ++j)
+            o[j] = std::min(1.0f, std::floor(c[j] * k * levels) * step) * a;
+        o[3] = a;
+    }
+}
+
+void monochromeRow(const float* in, float* out, int count, const float colour[3], float intensity)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        // Premultiplied luma and colour: the overlay is worked out on a L and
+        // mixed as a (L C) terms, so only the comparison needs L itself.
+        const float l = luma(c[0], c[1], c[2]);
+        const bool dark = l < 0.5f * a;
+        for (int j = 0; j < 3; ++j) {
+            const float overlay = dark ? 2 * l * colour[j] : a - 2 * (a - l) * (1 - colour[j]);
+            o[j] = c[j] + (overlay - c[j]) * intensity;
+        }
+        o[3] = a;
+    }
+}
+
+void clampColorsRow(const float* in, float* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        if (a <= 1) {
+            // Premultiplied, 0 to 1 is 0 to alpha.
+            const float top = std::max(a, 0.0f);
+            for (int j = 0; j < 3; ++j)
+                o[j] = std::min(std::max(c[j], 0.0f), top);
+            o[3] = top;
+        } else {
+            const float k = 1.0f / a;
+            for (int j = 0; j < 3; ++j)
+                o[j] = clamp01(c[j] * k);
+            o[3] = 1;
+        }
+    }
+}
+
+void equalizeRow(const float* in, float* out, int count, float gain, float offset)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        if (!(a > 0)) {
+            o[0] = o[1] = o[2] = 0;
+            o[3] = a;
+            continue;
+        }
+        const float k = 1.0f / a;
+        const float r = c[0] * k, g = c[1] * k, b = c[2] * k;
+        const float y = luma(r, g, b);
+        const float target = y * gain + offset;
+        if (y == 0) {
+            o[0] = o[1] = o[2] = clamp01(target) * a;
+        } else {
+            const float ratio = target / y;
+            o[0] = clamp01(r * ratio) * a;
+            o[1] = clamp01(g * ratio) * a;
+            o[2] = clamp01(b * ratio) * a;
+        }
+        o[3] = a;
+    }
+}
+
+void lumaRow(const float* in, float* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        const float l = luma(c[0], c[1], c[2]);
+        out[4 * i + 0] = out[4 * i + 1] = out[4 * i + 2] = l;
+        out[4 * i + 3] = c[3];
+    }
+}
+
+void highlightShadowRow(const float* in, const float* shadowLuma, const float* highlightLuma, float* out, int count,
+                        const HighlightShadowSettings& s)
+{
+    // A tonal width of 0 or less weighs nothing (1 − B / 0 has no meaning).
+    const float shadowScale = s.shadowWidth > 0 ? 1.0f / s.shadowWidth : 0.0f;
+    const float highlightScale = s.highlightWidth > 0 ? 1.0f / s.highlightWidth : 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        if (!(a > 0)) {
+            o[0] = o[1] = o[2] = 0;
+            o[3] = a;
+            continue;
+        }
+        const float k = 1.0f / a;
+        const float rgb[3] = {c[0] * k, c[1] * k, c[2] * k};
+        const float y = luma(rgb[0], rgb[1], rgb[2]);
+        const float* ls = shadowLuma + 4 * i;
+        const float* lh = highlightLuma + 4 * i;
+        const float bs = ls[3] > 0 ? ls[0] / ls[3] : y;
+        const float bh = lh[3] > 0 ? lh[0] / lh[3] : y;
+        float ws = shadowScale > 0 ? std::max(0.0f, 1 - bs * shadowScale) : 0.0f;
+        float wh = highlightScale > 0 ? std::max(0.0f, 1 - (1 - bh) * highlightScale) : 0.0f;
+        ws *= ws;
+        wh *= wh;
+        float moved = y + s.shadow * ws * (s.shadow >= 0 ? 1 - y : y);
+        moved -= s.highlight * wh * (s.highlight >= 0 ? moved : 1 - moved);
+        const float target = 0.5f + (moved - 0.5f) * s.midtoneContrast;
+        const float added = target - y;
+        if (y == 0) {
+            for (int j = 0; j < 3; ++j)
+                o[j] = (s.colorCorrection * (rgb[j] + added) + (1 - s.colorCorrection) * target) * a;
+        } else {
+            const float ratio = target / y;
+            for (int j = 0; j < 3; ++j)
+                o[j] = (s.colorCorrection * (rgb[j] + added) + (1 - s.colorCorrection) * rgb[j] * ratio) * a;
+        }
+        o[3] = a;
+    }
+}
+
+} // namespace ci
