@@ -133,7 +133,7 @@ Image applyReduction(const Reduction& reduction, const Image& input, const Rect&
     if (isInfiniteRect(area))
         ZV_LOG(QStringLiteral("%1: an infinite area is not reduced").arg(reduction.name));
     else
-        pixels = intersectPixelRects(pixelsTouchedBy(area), input.node()->pixelExtent());
+        pixels = pixelsTouchedBy(intersectRects(area, input.extent()));
     if (!reduction.accumulate || !reduction.finish) {
         ZV_LOG(QStringLiteral("%1: a reduction without its routines").arg(reduction.name));
         return {};
