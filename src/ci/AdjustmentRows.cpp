@@ -1,3 +1,12 @@
+// Adjustment rows; the clamp and the posterize compiled once per SIMD target
+// (Highway's foreach_target), since the filter chain runs the clamp after
+// every filter.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ci/AdjustmentRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
 #include "ci/AdjustmentRows.h"
 
 #include "ci/ColorEffectRows.h"
@@ -5,7 +14,115 @@
 #include <algorithm>
 #include <cmath>
 
+#ifndef ZV_CI_ADJUSTMENT_ROWS_ONCE
+#define ZV_CI_ADJUSTMENT_ROWS_ONCE
+namespace ci::plain {
+
+// For the one-lane target.
+inline void clampColors(const float* in, float* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float k = 1.0f / std::max(c[3], 1.0f);
+        const float top = std::min(std::max(c[3], 0.0f), 1.0f);
+        for (int j = 0; j < 4; ++j)
+            o[j] = std::min(std::max(c[j] * k, 0.0f), top);
+    }
+}
+
+inline void posterize(const float* in, float* out, int count, float levels)
+{
+    const float step = 1.0f / (levels - 1);
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        const float k = a > 0 ? 1.0f / a : 0.0f;
+        for (int j = 0; j < 3; ++j)
+            o[j] = std::min(1.0f, std::floor(c[j] * k * levels) * step) * a;
+        o[3] = a;
+    }
+}
+
+} // namespace ci::plain
+#endif
+
+HWY_BEFORE_NAMESPACE();
 namespace ci {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Runs `op` (one vector of whole pixels in, one out) over count pixels; the
+// last partial vector goes through a padded copy.
+#if HWY_TARGET != HWY_SCALAR
+template <class D, class Op>
+void EachVector(D d, const float* in, float* out, int count, const Op& op)
+{
+    const std::size_t n = hn::Lanes(d);
+    const std::size_t total = std::size_t(count) * 4;
+    std::size_t i = 0;
+    for (; i + n <= total; i += n)
+        hn::StoreU(op(hn::LoadU(d, in + i)), d, out + i);
+    if (i == total)
+        return;
+    HWY_ALIGN float padded[hn::MaxLanes(d)] = {};
+    std::copy(in + i, in + total, padded);
+    hn::Store(op(hn::Load(d, padded)), d, padded);
+    std::copy(padded, padded + (total - i), out + i);
+}
+#endif
+
+// Premultiplied: below alpha 1 the clamp is one to 0 ... alpha; above, the
+// colour divided by alpha is clamped to 0 ... 1 and alpha becomes 1.
+void ClampColors(const float* in, float* out, int count)
+{
+#if HWY_TARGET == HWY_SCALAR
+    plain::clampColors(in, out, count);
+#else
+    const hn::ScalableTag<float> d;
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    EachVector(d, in, out, count, [&](auto v) {
+        const auto a = hn::Broadcast<3>(v);
+        const auto scaled = hn::Mul(v, hn::Div(one, hn::Max(a, one)));
+        const auto top = hn::Min(hn::Max(a, zero), one);
+        return hn::Min(hn::Max(scaled, zero), top);
+    });
+#endif
+}
+
+void Posterize(const float* in, float* out, int count, float levels)
+{
+#if HWY_TARGET == HWY_SCALAR
+    plain::posterize(in, out, count, levels);
+#else
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const auto isAlpha = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    const auto n = hn::Set(d, levels);
+    const auto step = hn::Set(d, 1.0f / (levels - 1));
+    EachVector(d, in, out, count, [&](auto v) {
+        const auto a = hn::Broadcast<3>(v);
+        const auto inverse = hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one)));
+        const auto level = hn::Min(hn::Mul(hn::Floor(hn::Mul(hn::Mul(v, inverse), n)), step), one);
+        return hn::IfThenElse(isAlpha, v, hn::Mul(level, a));
+    });
+#endif
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ci
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace ci {
+
+HWY_EXPORT(ClampColors);
+HWY_EXPORT(Posterize);
+
 namespace {
 
 inline float luma(float r, float g, float b)
@@ -22,16 +139,7 @@ inline float clamp01(float v)
 
 void posterizeRow(const float* in, float* out, int count, float levels)
 {
-    const float step = 1.0f / (levels - 1);
-    for (int i = 0; i < count; ++i) {
-        const float* c = in + 4 * i;
-        float* o = out + 4 * i;
-        const float a = c[3];
-        const float k = a > 0 ? 1.0f / a : 0.0f;
-        for (int j = 0; j < 3; ++j)
-            o[j] = std::min(1.0f, std::floor(c[j] * k * levels) * step) * a;
-        o[3] = a;
-    }
+    HWY_DYNAMIC_DISPATCH(Posterize)(in, out, count, levels);
 }
 
 void monochromeRow(const float* in, float* out, int count, const float colour[3], float intensity)
@@ -54,23 +162,7 @@ void monochromeRow(const float* in, float* out, int count, const float colour[3]
 
 void clampColorsRow(const float* in, float* out, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const float* c = in + 4 * i;
-        float* o = out + 4 * i;
-        const float a = c[3];
-        if (a <= 1) {
-            // Premultiplied, 0 to 1 is 0 to alpha.
-            const float top = std::max(a, 0.0f);
-            for (int j = 0; j < 3; ++j)
-                o[j] = std::min(std::max(c[j], 0.0f), top);
-            o[3] = top;
-        } else {
-            const float k = 1.0f / a;
-            for (int j = 0; j < 3; ++j)
-                o[j] = clamp01(c[j] * k);
-            o[3] = 1;
-        }
-    }
+    HWY_DYNAMIC_DISPATCH(ClampColors)(in, out, count);
 }
 
 void equalizeRow(const float* in, float* out, int count, float gain, float offset)
@@ -153,3 +245,4 @@ void highlightShadowRow(const float* in, const float* shadowLuma, const float* h
 }
 
 } // namespace ci
+#endif

@@ -40,19 +40,22 @@ Image histogramOutput(const FilterInputs& in)
     histogram.accumulate = [n, first, perValue, counts](const float* pixels, int count, double* totals) {
         if (!counts)
             return;
+        // floor((v − min) × n / (max − min)) clamped to the buckets: clamped
+        // first, the truncation is the floor.
         const float last = float(n - 1);
+        const float start = first * perValue;
         double weight = 0;
         for (int i = 0; i < count; ++i) {
             const float* p = pixels + 4 * i;
             const float a = p[3];
             if (!(a > 0))
                 continue;
-            const float k = 1.0f / a;
+            const float k = a == 1 ? perValue : perValue / a;
             for (int c = 0; c < 3; ++c) {
-                const float bucket = std::floor((p[c] * k - first) * perValue);
-                if (bucket != bucket)
+                const float position = p[c] * k - start;
+                if (position != position)
                     continue;
-                totals[c * n + int(std::clamp(bucket, 0.0f, last))] += a;
+                totals[c * n + int(std::min(std::max(position, 0.0f), last))] += a;
             }
             weight += a;
         }
