@@ -11,6 +11,7 @@
 #include "render/ZVRendererFilters.h"
 #include "support/EngineBenchSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -264,8 +265,9 @@ std::vector<std::uint8_t> renderedBytes(const ci::Image& image)
     return out;
 }
 
-// The largest difference in 255ths; a negative number when libvips failed.
-int worstDifference(const ci::Image& ours, const VipsPipeline& theirs)
+// The largest difference in 255ths, `border` pixels or more from the
+// edges; a negative number when libvips failed.
+int worstDifference(const ci::Image& ours, const VipsPipeline& theirs, int border)
 {
     const std::vector<std::uint8_t> a = renderedBytes(ours);
     VipsChain chain;
@@ -275,15 +277,19 @@ int worstDifference(const ci::Image& ours, const VipsPipeline& theirs)
     std::size_t length = 0;
     auto* b = static_cast<std::uint8_t*>(vips_image_write_to_memory(out, &length));
     int worst = length == a.size() ? 0 : 256;
-    for (std::size_t i = 0; i < a.size() && i < length; ++i)
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    for (std::size_t i = 0; i < a.size() && i < length; ++i) {
+        const int x = int(i / 4 % kSide), y = int(i / 4 / kSide);
+        if (std::min({x, y, kSide - 1 - x, kSide - 1 - y}) >= border)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
     g_free(b);
     return worst;
 }
 
-void checkThenRender(benchmark::State& state, const std::function<ci::Image()>& make, const VipsPipeline& theirs)
+void checkThenRender(benchmark::State& state, const std::function<ci::Image()>& make, const VipsPipeline& theirs,
+                     int border)
 {
-    const int worst = worstDifference(make(), theirs);
+    const int worst = worstDifference(make(), theirs, border);
     if (worst < 0 || worst > 1) {
         state.SkipWithError(("ours and libvips differ by " + std::to_string(worst) + "/255").c_str());
         return;
@@ -296,9 +302,11 @@ VipsPipeline onPicture(const std::function<VipsImage*(VipsChain&, VipsImage*)>& 
     return [make](VipsChain& chain) { return make(chain, chain.keep(theirImage(picture()))); };
 }
 
-Case pair(const std::string& name, const std::function<ci::Image()>& ours, const VipsPipeline& theirs)
+// `border`: where a blur reads past the edges, libvips repeats the edge
+// pixels and we weigh the blurred luma by coverage, so the first pixels differ.
+Case pair(const std::string& name, const std::function<ci::Image()>& ours, const VipsPipeline& theirs, int border = 0)
 {
-    return {name, [ours, theirs](benchmark::State& s) { checkThenRender(s, ours, theirs); },
+    return {name, [ours, theirs, border](benchmark::State& s) { checkThenRender(s, ours, theirs, border); },
             [theirs](benchmark::State& s) { renderTheirs(s, theirs); }};
 }
 
@@ -380,7 +388,8 @@ std::vector<Case> cases()
     list.push_back(pair("ColorPosterize", [] { return ourPosterize(input()); }, onPicture(theirPosterize)));
     list.push_back(pair("Equalize", [] { return ourEqualize(input()); }, onPicture(theirEqualize)));
     list.push_back(pair("DissolveTransition", ourDissolve, theirDissolve));
-    list.push_back(pair("HighlightShadow", [] { return ourHighlightShadow(input()); }, onPicture(theirHighlightShadow)));
+    list.push_back(pair("HighlightShadow", [] { return ourHighlightShadow(input()); }, onPicture(theirHighlightShadow),
+                        int(std::ceil(3 * kRadius))));
     list.push_back({"Histogram", ourHistogramRun, theirHistogramRun});
     return list;
 }

@@ -45,6 +45,19 @@ inline void posterize(const float* in, float* out, int count, float levels)
     }
 }
 
+inline void histogramBuckets(const float* in, int count, float scale, float start, int last, int* buckets)
+{
+    for (int i = 0; i < 4 * count; i += 4) {
+        const float a = in[i + 3];
+        const float k = a > 0 ? scale / a : 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float position = in[i + c] * k - start;
+            buckets[i + c] = position > 0 ? int(std::min(position, float(last))) : 0;
+        }
+        buckets[i + 3] = 0;
+    }
+}
+
 } // namespace ci::plain
 #endif
 
@@ -85,8 +98,10 @@ void ClampColors(const float* in, float* out, int count)
     const auto one = hn::Set(d, 1.0f);
     EachVector(d, in, out, count, [&](auto v) {
         const auto a = hn::Broadcast<3>(v);
-        const auto scaled = hn::Mul(v, hn::Div(one, hn::Max(a, one)));
         const auto top = hn::Min(hn::Max(a, zero), one);
+        if (hn::AllFalse(d, hn::Gt(a, one)))
+            return hn::Min(hn::Max(v, zero), top);
+        const auto scaled = hn::Mul(v, hn::Div(one, hn::Max(a, one)));
         return hn::Min(hn::Max(scaled, zero), top);
     });
 #endif
@@ -113,6 +128,34 @@ void Posterize(const float* in, float* out, int count, float levels)
 #endif
 }
 
+void HistogramBuckets(const float* in, int count, float scale, float start, int last, int* buckets)
+{
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const int n = int(hn::Lanes(d));
+    const auto isAlpha = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    const auto s = hn::Set(d, scale);
+    const auto first = hn::Set(d, start);
+    const auto top = hn::Set(d, float(last));
+    for (; i + n <= 4 * count; i += n) {
+        const auto v = hn::LoadU(d, in + i);
+        const auto a = hn::Broadcast<3>(v);
+        const auto positive = hn::Gt(a, zero);
+        const auto k = hn::IfThenElseZero(positive, hn::Div(s, hn::IfThenElse(positive, a, one)));
+        // Max with the position first: a NaN gives 0.
+        auto position = hn::Min(hn::Max(hn::Sub(hn::Mul(v, k), first), zero), top);
+        position = hn::IfThenZeroElse(isAlpha, position);
+        hn::StoreU(hn::ConvertTo(di, position), di, buckets + i);
+    }
+    i /= 4;
+#endif
+    plain::histogramBuckets(in + 4 * i, count - i, scale, start, last, buckets + 4 * i);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace ci
 HWY_AFTER_NAMESPACE();
@@ -122,6 +165,12 @@ namespace ci {
 
 HWY_EXPORT(ClampColors);
 HWY_EXPORT(Posterize);
+HWY_EXPORT(HistogramBuckets);
+
+void histogramBucketsRow(const float* in, int count, float scale, float start, int last, int* buckets)
+{
+    HWY_DYNAMIC_DISPATCH(HistogramBuckets)(in, count, scale, start, last, buckets);
+}
 
 namespace {
 

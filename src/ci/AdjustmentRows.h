@@ -29,6 +29,10 @@ struct HighlightShadowSettings {
 // premultiplied (its alpha the blurred coverage); they may be one row.
 void highlightShadowRow(const float* in, const float* shadowLuma, const float* highlightLuma, float* out, int count,
                         const HighlightShadowSettings& settings);
+// The histogram bucket of each unpremultiplied channel: floor(v × scale −
+// start) clamped to 0 ... last, a NaN in 0; four per pixel, the fourth 0.
+// Transparent pixels get the bucket of 0.
+void histogramBucketsRow(const float* in, int count, float scale, float start, int last, int* buckets);
 // The premultiplied luma (L, L, L, a) of each pixel.
 void lumaRow(const float* in, float* out, int count);
 

@@ -1,13 +1,15 @@
 // CIHistogram: "inputBuckets" (n) buckets of each of red, green and blue,
 // as an n × 1 image at the origin with alpha 1. The unpremultiplied value v
 // of a channel falls in bucket floor((v − min) / (max − min) × n), the last
-// holding v = max; values outside the range count in the end buckets. Each
+// holding v = max; values outside the range count in the end buckets (a
+// NaN in the first). Each
 // pixel counts with its alpha, so transparent pixels count nothing. A
 // bucket's component is its count / the total weight × "inputScale", or,
 // with a scale of 0, its count / the largest bucket of any channel.
 // "inputQuality" is ignored: the counts are exact.
 
 #include "ci/BuiltInFilters.h"
+#include "ci/AdjustmentRows.h"
 #include "ci/Filter.h"
 #include "ci/Reduction.h"
 
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace ci {
 namespace {
@@ -37,29 +41,42 @@ Image histogramOutput(const FilterInputs& in)
     histogram.name = "CIHistogram";
     // Red, green and blue buckets, then the total weight.
     histogram.totalCount = 3 * n + 1;
-    histogram.accumulate = [n, first, perValue, counts](const float* pixels, int count, double* totals) {
+    histogram.accumulate = [n, first, perValue, counts](const float* tile, std::ptrdiff_t stride, int width,
+                                                        int height, double* totals) {
         if (!counts)
             return;
-        // floor((v − min) × n / (max − min)) clamped to the buckets: clamped
-        // first, the truncation is the floor.
-        const float last = float(n - 1);
-        const float start = first * perValue;
+        // Opaque pixels are counted in whole numbers for the tile, in two
+        // sets (even and odd pixels) so neighbours of one colour do not wait
+        // on each other's counts; the others count by their alpha.
+        thread_local std::vector<std::uint32_t> opaqueCounts;
+        thread_local std::vector<int> buckets;
+        opaqueCounts.assign(std::size_t(6 * n), 0);
+        buckets.resize(std::size_t(width) * 4);
+        std::uint32_t* const sets[2] = {opaqueCounts.data(), opaqueCounts.data() + 3 * n};
+        int* const b = buckets.data();
+        std::uint32_t opaqueCount = 0;
         double weight = 0;
-        for (int i = 0; i < count; ++i) {
-            const float* p = pixels + 4 * i;
-            const float a = p[3];
-            if (!(a > 0))
-                continue;
-            const float k = a == 1 ? perValue : perValue / a;
-            for (int c = 0; c < 3; ++c) {
-                const float position = p[c] * k - start;
-                if (position != position)
-                    continue;
-                totals[c * n + int(std::min(std::max(position, 0.0f), last))] += a;
+        for (int y = 0; y < height; ++y) {
+            const float* p = tile + std::ptrdiff_t(y) * stride;
+            histogramBucketsRow(p, width, perValue, first * perValue, n - 1, b);
+            for (int i = 0; i < 4 * width; i += 4) {
+                const float a = p[i + 3];
+                if (a == 1) {
+                    std::uint32_t* const set = sets[(i >> 2) & 1];
+                    ++set[b[i]];
+                    ++set[n + b[i + 1]];
+                    ++set[2 * n + b[i + 2]];
+                    ++opaqueCount;
+                } else if (a > 0) {
+                    for (int c = 0; c < 3; ++c)
+                        totals[c * n + b[i + c]] += a;
+                    weight += a;
+                }
             }
-            weight += a;
         }
-        totals[3 * n] += weight;
+        for (int i = 0; i < 3 * n; ++i)
+            totals[i] += double(sets[0][i]) + double(sets[1][i]);
+        totals[3 * n] += weight + opaqueCount;
     };
     histogram.finish = [n, scale](const double* totals, float* pixels) {
         double divisor = totals[3 * n] / scale;

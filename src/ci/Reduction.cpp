@@ -101,9 +101,8 @@ private:
             state.setContextIdentity(context);
             const NodePointer root = planRender(input_);
             renderTiled(state, *root, area_, [&](const PixelBuffer& tile) {
-                double* totals = partial.local().data();
-                for (int y = tile.region.y; y < tile.region.maxY(); ++y)
-                    r.accumulate(tile.row(y), tile.region.width, totals);
+                r.accumulate(tile.row(tile.region.y), tile.stride, tile.region.width, tile.region.height,
+                             partial.local().data());
             });
         }
         std::vector<double> totals(size, 0.0);

@@ -7,7 +7,7 @@
 // pixels once per context, however often the output is rendered.
 //
 //   ci::Reduction counts{.name = "Counts", .totalCount = n,
-//       .accumulate = [](const float* row, int count, double* totals) { ... },
+//       .accumulate = [](const float* tile, std::ptrdiff_t stride, int width, int height, double* totals) { ... },
 //       .finish = [](const double* totals, float* pixels) { ... }};
 //   ci::Image out = ci::applyReduction(counts, input, input.extent(), ci::Rect(0, 0, n, 1));
 
@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 namespace ci {
@@ -23,9 +24,10 @@ struct Reduction {
     QString name;
     // Doubles in one set of totals, all starting at 0.
     int totalCount = 0;
-    // Adds `count` pixels of one row (premultiplied float RGBA) into `totals`.
+    // Adds one tile of pixels (premultiplied float RGBA, `height` rows of
+    // `width`, each `stride` floats after the one before) into `totals`.
     // Runs on many threads at once, each with its own totals.
-    std::function<void(const float* pixels, int count, double* totals)> accumulate;
+    std::function<void(const float* pixels, std::ptrdiff_t stride, int width, int height, double* totals)> accumulate;
     // The combined totals to the output's pixels: its whole-pixel extent,
     // rows y up, premultiplied float RGBA.
     std::function<void(const double* totals, float* pixels)> finish;
