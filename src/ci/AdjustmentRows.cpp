@@ -49,9 +49,8 @@ inline void histogramBuckets(const float* in, int count, float scale, float star
 {
     for (int i = 0; i < 4 * count; i += 4) {
         const float a = in[i + 3];
-        const float k = a > 0 ? scale / a : 0.0f;
         for (int c = 0; c < 3; ++c) {
-            const float position = in[i + c] * k - start;
+            const float position = (a > 0 ? in[i + c] / a : 0.0f) * scale - start;
             buckets[i + c] = position > 0 ? int(std::min(position, float(last))) : 0;
         }
         buckets[i + 3] = 0;
@@ -145,9 +144,10 @@ void HistogramBuckets(const float* in, int count, float scale, float start, int 
         const auto v = hn::LoadU(d, in + i);
         const auto a = hn::Broadcast<3>(v);
         const auto positive = hn::Gt(a, zero);
-        const auto k = hn::IfThenElseZero(positive, hn::Div(s, hn::IfThenElse(positive, a, one)));
+        // The unpremultiplied value first, then the scale, as the plain loop rounds.
+        const auto value = hn::IfThenElseZero(positive, hn::Div(v, hn::IfThenElse(positive, a, one)));
         // Max with the position first: a NaN gives 0.
-        auto position = hn::Min(hn::Max(hn::Sub(hn::Mul(v, k), first), zero), top);
+        auto position = hn::Min(hn::Max(hn::Sub(hn::Mul(value, s), first), zero), top);
         position = hn::IfThenZeroElse(isAlpha, position);
         hn::StoreU(hn::ConvertTo(di, position), di, buckets + i);
     }

@@ -8,6 +8,7 @@
 #include "ConvolutionTestImages.h"
 #include "EngineTestSupport.h"
 
+#include "ci/AdjustmentRows.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
 
@@ -484,4 +485,41 @@ TEST(AdjustmentFilters, DeclarationsAndFiltersMenuPlaces)
     EXPECT_EQ(ci::Filter::attributesForFilterName("CIColorPosterize")->input("inputLevels")->defaultValue.toNumber(), 6);
     EXPECT_EQ(ci::Filter::attributesForFilterName("CIDissolveTransition")->input("inputTime")->type,
               "CIAttributeTypeTime");
+}
+
+TEST(AdjustmentFilters, RowsOnEverySimdTarget)
+{
+    const FloatImage source = variedAlphaImage();
+    const int count = source.width * source.height;
+    // Some pixels with alpha above 1, a NaN, and values far past the range.
+    std::vector<float> in = source.pixels;
+    in[4 * 3 + 3] = 1.6f, in[4 * 3 + 0] = 2.0f;
+    in[4 * 9 + 1] = std::nanf("");
+    in[4 * 11 + 2] = 1e9f;
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        std::vector<float> clamped(in.size()), posterized(in.size());
+        std::vector<int> buckets(in.size());
+        ci::clampColorsRow(in.data(), clamped.data(), count);
+        ci::posterizeRow(in.data(), posterized.data(), count, 2.6f);
+        ci::histogramBucketsRow(in.data(), count, 16, 0, 15, buckets.data());
+        for (int i = 0; i < count; ++i) {
+            const float* p = &in[std::size_t(4 * i)];
+            const double a = p[3];
+            const double na = std::clamp(a, 0.0, 1.0);
+            for (int c = 0; c < 4; ++c) {
+                const double v = a > 0 ? p[c] / a : 0.0;
+                const double clamp = c == 3 ? na : std::clamp(v, 0.0, 1.0) * na;
+                if (!std::isnan(p[c])) {
+                    EXPECT_NEAR(clamped[std::size_t(4 * i + c)], clamp, 1e-6) << target << " clamp " << i << "." << c;
+                    if (c < 3 && a <= 1)
+                        EXPECT_NEAR(posterized[std::size_t(4 * i + c)], std::min(1.0, std::floor(v * 2.6) / 1.6) * a, 1e-6)
+                            << target << " posterize " << i << "." << c;
+                }
+                // In single precision, as the rows compute it.
+                const float single = p[c] / p[3] * 16.0f;
+                const int bucket = c == 3 || std::isnan(p[c]) || !(a > 0) ? 0 : int(std::clamp(std::floor(single), 0.0f, 15.0f));
+                EXPECT_EQ(buckets[std::size_t(4 * i + c)], bucket) << target << " bucket " << i << "." << c;
+            }
+        }
+    });
 }
