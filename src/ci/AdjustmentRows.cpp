@@ -145,7 +145,9 @@ void HistogramBuckets(const float* in, int count, float scale, float start, int 
         const auto a = hn::Broadcast<3>(v);
         const auto positive = hn::Gt(a, zero);
         // The unpremultiplied value first, then the scale, as the plain loop rounds.
-        const auto value = hn::IfThenElseZero(positive, hn::Div(v, hn::IfThenElse(positive, a, one)));
+        const auto value = hn::AllTrue(d, hn::Eq(a, one))
+            ? v
+            : hn::IfThenElseZero(positive, hn::Div(v, hn::IfThenElse(positive, a, one)));
         // Max with the position first: a NaN gives 0.
         auto position = hn::Min(hn::Max(hn::Sub(hn::Mul(value, s), first), zero), top);
         position = hn::IfThenZeroElse(isAlpha, position);
