@@ -1,6 +1,6 @@
-// Adjustment rows; the clamp and the posterize compiled once per SIMD target
-// (Highway's foreach_target), since the filter chain runs the clamp after
-// every filter.
+// Adjustment rows. The clamp (which the filter chain runs after every
+// filter), the posterize and the histogram's buckets are compiled once per
+// SIMD target (Highway's foreach_target).
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ci/AdjustmentRows.cpp"

@@ -224,7 +224,13 @@ TEST(AdjustmentFilters, ChosenPixels)
          {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 0, 0.5f, 0.5f}, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}},
         {"posterize 2.6", "CIColorPosterize", {{"inputLevels", 2.6}},
          {{0, 0, 0, 0}, {1, 0.625f, 0, 1}, {0, 0.3125f, 0.3125f, 0.5f}, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}},
+        {"posterize at one level is posterize 2", "CIColorPosterize", {{"inputLevels", 1.0}},
+         {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 0, 0.5f, 0.5f}, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}},
         {"highlight/shadow at the defaults", "CIHighlightShadow", {}, kPixels},
+        {"tonal widths of 0 weigh nothing", "CIHighlightShadow",
+         {{"inputShadowAmount", 2.0}, {"inputHighlightAmount", 2.0}, {"inputShadowTonalWidth", 0.0},
+          {"inputHighlightTonalWidth", 0.0}},
+         kPixels},
     };
     for (const auto& c : cases)
         expectRow(filtered(c.name, rowImage(kPixels), c.values), 0, c.expected, c.what);
@@ -387,6 +393,12 @@ TEST(AdjustmentFilters, HistogramCountsWeighedByAlpha)
                                     context);
     EXPECT_NEAR(upper[0][0], 3.5 / 4.5, 1e-6);
     EXPECT_NEAR(upper[1][0], 1 / 4.5, 1e-6);
+
+    // An empty range counts nothing.
+    for (const auto& bucket :
+         histogramRow(filtered("CIHistogram", opaque, {{"inputBuckets", 4.0}, {"inputRangeMin", 1.0}, {"inputRangeMax", 1.0}}),
+                      4, context))
+        EXPECT_EQ(bucket, (std::array<float, 3>{0, 0, 0}));
 
     // Nothing to count: zeros, opaque.
     const ci::Image nothing = opaque.imageByCroppingToRect(ci::Rect(40, 0, 3, 1));
