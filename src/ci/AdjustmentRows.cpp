@@ -85,8 +85,9 @@ void EachVector(D d, const float* in, float* out, int count, const Op& op)
 }
 #endif
 
-// Premultiplied: below alpha 1 the clamp is one to 0 ... alpha; above, the
-// colour divided by alpha is clamped to 0 ... 1 and alpha becomes 1.
+// Premultiplied: up to alpha 1 the clamp is one to 0 ... alpha. A row
+// with alpha above 1 somewhere is done again the exact way: the colour
+// divided by alpha clamped to 0 ... 1, alpha made 1.
 void ClampColors(const float* in, float* out, int count)
 {
 #if HWY_TARGET == HWY_SCALAR
@@ -95,13 +96,18 @@ void ClampColors(const float* in, float* out, int count)
     const hn::ScalableTag<float> d;
     const auto zero = hn::Zero(d);
     const auto one = hn::Set(d, 1.0f);
+    auto over = hn::Lt(one, one);
     EachVector(d, in, out, count, [&](auto v) {
         const auto a = hn::Broadcast<3>(v);
-        const auto top = hn::Min(hn::Max(a, zero), one);
-        if (hn::AllFalse(d, hn::Gt(a, one)))
-            return hn::Min(hn::Max(v, zero), top);
+        over = hn::Or(over, hn::Gt(a, one));
+        return hn::Min(hn::Max(v, zero), hn::Max(a, zero));
+    });
+    if (hn::AllFalse(d, over))
+        return;
+    EachVector(d, in, out, count, [&](auto v) {
+        const auto a = hn::Broadcast<3>(v);
         const auto scaled = hn::Mul(v, hn::Div(one, hn::Max(a, one)));
-        return hn::Min(hn::Max(scaled, zero), top);
+        return hn::Min(hn::Max(scaled, zero), hn::Min(hn::Max(a, zero), one));
     });
 #endif
 }
