@@ -298,6 +298,19 @@ TEST(AdjustmentFilters, KernelsMatchTheirFormulasOverVariedAlpha)
     };
     for (const auto& c : cases)
         EXPECT_LT(worstAgainstFormula(filtered(c.name, input, c.values), source, c.formula), 1e-5) << c.what;
+
+    // The dissolve towards the same picture moved by (5, 3): over the union, each transparent outside its own.
+    FloatImage moved = source;
+    moved.x += 5, moved.y += 3;
+    const ci::Image out = filtered("CIDissolveTransition", input,
+                                   {{"inputTargetImage", zvtest::engineImage(moved)}, {"inputTime", 0.3}});
+    const FloatImage mixed = zvtest::renderPixels(out, source.x, source.y, source.width + 5, source.height + 3);
+    double worst = 0;
+    for (int y = source.y; y < source.y + source.height + 3; ++y)
+        for (int x = source.x; x < source.x + source.width + 5; ++x)
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::fabs(mixed.at(x, y)[c] - (0.7 * source.value(x, y, c) + 0.3 * moved.value(x, y, c))));
+    EXPECT_LT(worst, 1e-5) << "dissolve";
 }
 
 TEST(AdjustmentFilters, HighlightShadowDirections)

@@ -154,7 +154,7 @@ TEST_F(AdjustmentKernels, EqualizeStretchesTheLuma)
     EXPECT_TRUE(pixelNear(renderRow(equalize(1, 1.5), 5)[4], {1, 1, 1, 1}, 1e-6f)) << "the grey is clamped";
 }
 
-TEST_F(AdjustmentKernels, EqualizeAndClampMatchTheirFormulasOverVariedAlpha)
+TEST_F(AdjustmentKernels, KernelsMatchTheirFormulasOverVariedAlpha)
 {
     const std::vector<Pixel> pixels = variedPixels();
     const ci::Image in = imageOf(pixels, 64);
@@ -171,6 +171,8 @@ TEST_F(AdjustmentKernels, EqualizeAndClampMatchTheirFormulasOverVariedAlpha)
              const double na = clamp01(a);
              return Pixel{float(clamp01(r) * na), float(clamp01(g) * na), float(clamp01(b) * na), float(na)};
          }},
+        {"reset alpha", "ZVResetAlphaFilter", {},
+         [](double r, double g, double b, double a) { return Pixel{float(r * a), float(g * a), float(b * a), 1}; }},
     };
     for (const auto& c : cases) {
         ci::ValueMap values = c.values;
@@ -181,7 +183,7 @@ TEST_F(AdjustmentKernels, EqualizeAndClampMatchTheirFormulasOverVariedAlpha)
             for (int x = 0; x < 64; ++x) {
                 const Pixel& p = pixels[std::size_t(y * 64 + x)];
                 const double a = p[3];
-                const Pixel expected = a > 0 ? c.formula(p[0] / a, p[1] / a, p[2] / a, a) : Pixel{0, 0, 0, 0};
+                const Pixel expected = a > 0 ? c.formula(p[0] / a, p[1] / a, p[2] / a, a) : c.formula(0, 0, 0, a);
                 const Pixel got = out.at(x, y); // both rows from the top
                 for (std::size_t k = 0; k < 4; ++k)
                     worst = std::max(worst, double(std::fabs(got[k] - expected[k])));
