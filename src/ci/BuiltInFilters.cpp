@@ -41,6 +41,14 @@ void registerBuiltInFilters()
         registerHatchedScreenFilter();
         registerLineScreenFilter();
         registerCMYKHalftoneFilter();
+        registerColorControlsFilter();
+        registerHueAdjustFilter();
+        registerColorMonochromeFilter();
+        registerExposureAdjustFilter();
+        registerColorPosterizeFilter();
+        registerHighlightShadowFilter();
+        registerHistogramFilter();
+        registerDissolveTransitionFilter();
     });
 }
 

@@ -46,5 +46,13 @@ void registerDotScreenFilter();               // DotScreen.cpp
 void registerHatchedScreenFilter();           // HatchedScreen.cpp
 void registerLineScreenFilter();              // LineScreen.cpp
 void registerCMYKHalftoneFilter();            // CMYKHalftone.cpp
+void registerColorControlsFilter();           // ColorControls.cpp
+void registerHueAdjustFilter();               // HueAdjust.cpp
+void registerColorMonochromeFilter();         // ColorMonochrome.cpp
+void registerExposureAdjustFilter();          // ExposureAdjust.cpp
+void registerColorPosterizeFilter();          // ColorPosterize.cpp
+void registerHighlightShadowFilter();         // HighlightShadow.cpp
+void registerHistogramFilter();               // Histogram.cpp
+void registerDissolveTransitionFilter();      // DissolveTransition.cpp
 
 } // namespace ci

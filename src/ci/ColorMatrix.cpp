@@ -2,9 +2,8 @@
 // bias, then is premultiplied again (alpha clamped to 0 to 1).
 
 #include "ci/BuiltInFilters.h"
+#include "ci/ColorMatrixKernel.h"
 #include "ci/Filter.h"
-#include "ci/Kernel.h"
-#include "ci/PixelRows.h"
 
 namespace ci {
 namespace {
@@ -48,10 +47,7 @@ public:
             matrix.bias[c] = float(bias.valueAtIndex(c));
         // A bias on alpha colours the transparent plane around the image too.
         const Rect extent = matrix.bias[3] > 0 ? infiniteRect() : input.extent();
-        const ColorKernel kernel("CIColorMatrix", 1, [matrix](const ColorKernelSpan& span) {
-            colorMatrixRow(matrix, span.inputs[0], span.output, span.count);
-        });
-        return kernel.apply(extent, {input});
+        return applyColorMatrix("CIColorMatrix", matrix, input, extent);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <lcms2.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -72,6 +73,7 @@ private:
 
 struct Context::Private {
     Options options;
+    std::uint64_t identity = 0;
     mutable std::mutex mutex;
     mutable std::map<QByteArray, std::shared_ptr<const ColorTransform>> transforms;
 
@@ -89,6 +91,8 @@ Context::Context() : Context(Options()) {}
 
 Context::Context(const Options& options) : d_(std::make_unique<Private>())
 {
+    static std::atomic<std::uint64_t> contexts{0};
+    d_->identity = ++contexts;
     d_->options = options;
     if (d_->options.workingColorSpace.isNull())
         d_->options.workingColorSpace = ColorSpace::sRGB();
@@ -140,6 +144,7 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
 
     auto* destination = static_cast<std::byte*>(bitmap);
     RenderState state;
+    state.setContextIdentity(d_->identity);
     const NodePointer root = planRender(image.node());
     renderTiled(state, *root, area, [&](const PixelBuffer& tile) {
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {

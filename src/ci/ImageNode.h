@@ -9,6 +9,7 @@
 #include "ci/Image.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -162,11 +163,16 @@ RenderedRegion renderRegion(RenderState& state, const ImageNode& node, const Pix
 class RenderState {
 public:
     using Intermediate = IntermediatePixels;
+    // The context the render runs for (0: none): what a node that keeps
+    // results between renders keys them by.
+    std::uint64_t contextIdentity() const { return contextIdentity_; }
+    void setContextIdentity(std::uint64_t identity) { contextIdentity_ = identity; }
     const Intermediate* intermediate(const ImageNode* node) const;
     void setIntermediate(const ImageNode* node, Intermediate intermediate);
 
 private:
     std::unordered_map<const ImageNode*, std::unique_ptr<Intermediate>> intermediates_;
+    std::uint64_t contextIdentity_ = 0;
 };
 
 // The graph a render evaluates for `root`: transforms that reduce are moved

@@ -34,6 +34,10 @@ void registerRendererFilters()
         registerZVAffineRescaleClampedFilter();
         registerZVViewZoomFilter();
         registerZVQuickCropFilter();
+        registerZVEqualizeFilter();
+        registerZVClampColorsFilter();
+        registerZVResetAlphaFilter();
+        registerZVAutoEnhanceDummyFilter();
         // The selection model's filter, which the layer editors ask for by name.
         ZVApplySelectionMaskFilter::registerFilter();
         return true;

@@ -45,3 +45,10 @@ void registerZVPreserveTransparencyFilter(); // ZVPreserveTransparencyFilter.cpp
 void registerZVAffineRescaleClampedFilter(); // ZVAffineRescaleClampedFilter.cpp
 void registerZVViewZoomFilter();          // ZVViewZoomFilter.cpp
 void registerZVQuickCropFilter();         // ZVQuickCropFilter.cpp
+
+// The adjustments' shared kernels, which the filter chain, the selection
+// sheet and the commands create by name.
+void registerZVEqualizeFilter();          // ZVEqualizeFilter.cpp
+void registerZVClampColorsFilter();       // ZVClampColorsFilter.cpp
+void registerZVResetAlphaFilter();        // ZVResetAlphaFilter.cpp
+void registerZVAutoEnhanceDummyFilter();  // ZVAutoEnhanceDummyFilter.cpp
