@@ -238,6 +238,7 @@ void ZVLayersController::_documentWithUniqueIDWillDealloc(const QString& uniqueI
     m_selectedIndexes.erase(uniqueID);
     m_outlineViewExpansionStates.erase(uniqueID);
     m_stateAfterOpen.erase(uniqueID);
+    m_optionClickVisibilityInfo.erase(uniqueID);
     if (m_mainDocument && m_mainDocument->uniqueID() == uniqueID)
         showDocument(nullptr, nullptr);
 }
