@@ -45,6 +45,17 @@ public:
         content.reset();
         attached.reset();
     }
+    void selectBitmap(std::span<const std::uint8_t> bitmap, const platform::Rect& rect, std::int32_t,
+                      bool) override
+    {
+        selectedBitmaps.push_back({std::vector<std::uint8_t>(bitmap.begin(), bitmap.end()), rect});
+    }
+
+    struct SelectedBitmap {
+        std::vector<std::uint8_t> bytes;
+        platform::Rect rect;
+    };
+    std::vector<SelectedBitmap> selectedBitmaps;
 
     std::shared_ptr<IMSelectionLayer> selection;
     std::shared_ptr<IMSelectionMoveLayer> content;
