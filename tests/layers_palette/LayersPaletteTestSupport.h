@@ -20,6 +20,8 @@
 #include "platform/UndoManager.h"
 #include "render/ZVView.h"
 
+#include <QTest>
+
 #include <memory>
 #include <vector>
 
@@ -149,6 +151,19 @@ protected:
         undo = doc.document->undoManager();
         return doc;
     }
+    // The same, with the palette on screen and its rows drawn.
+    Document showOnPalette(const std::vector<IMBaseLayer::Pointer>& layers)
+    {
+        Document doc = showLayers(layers);
+        palette->window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(palette->window()));
+        drawRows();
+        return doc;
+    }
+    // The rows record their hit rectangles as they draw.
+    void drawRows() { outline().viewport()->repaint(); }
+    // A point of the list's content in its viewport.
+    QPoint at(const QPointF& content) const { return (content - outline().contentOffset()).toPoint(); }
     // What one user action registered becomes one step.
     static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
     void select(const ZVLayersController::LayerList& layers) { palette->selectLayers(layers); }

@@ -36,18 +36,7 @@ private:
 
 class ZVLayersRowClicksTest : public LayersCommandsWithTipsFixture {
 protected:
-    Document showOnPalette(const std::vector<IMBaseLayer::Pointer>& layers)
-    {
-        Document doc = showLayers(layers);
-        palette->window()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(palette->window()));
-        drawRows();
-        return doc;
-    }
-    // The rows record their hit rectangles as they draw.
-    void drawRows() { outline().viewport()->repaint(); }
     QWidget* viewport() const { return outline().viewport(); }
-    QPoint at(const QPointF& content) const { return (content - outline().contentOffset()).toPoint(); }
     static QPointF centreOf(const IMBaseLayer& layer, const QString& key)
     {
         const platform::Rect rect = layer.displayRectValueForKey(key);
