@@ -202,11 +202,10 @@ void ZVLayersOutlineView::reloadData()
         m_dataSource->_checkIfLastLayerIsNotClippingLayer();
     // Open groups by identity; a layer that went away is simply not found.
     std::vector<std::weak_ptr<IMBaseLayer>> expanded;
-    for (int row = 0, count = numberOfRows(); row < count; ++row) {
-        const auto layer = itemAtRow(row);
-        if (isExpanded(indexAtRow(row)))
-            expanded.push_back(layer);
-    }
+    for (QModelIndex index = m_model->index(0, 0); index.isValid(); index = indexBelow(index))
+        if (isExpanded(index))
+            if (IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(index))
+                expanded.push_back(layer->shared_from_this());
     const QList<qint64> selected = selectedRowIndexes();
     m_restoring = true;
     m_model->reset();
@@ -231,10 +230,23 @@ QModelIndex ZVLayersOutlineView::indexAtRow(int row) const
 {
     if (row < 0)
         return {};
-    QModelIndex index = m_model->index(0, 0);
-    for (int at = 0; at < row && index.isValid(); ++at)
-        index = indexBelow(index);
-    return index;
+    // Rows are all one height: the row's place gives its index at once.
+    const QModelIndex first = m_model->index(0, 0);
+    const int height = first.isValid() ? rowHeight(first) : 0;
+    if (height <= 0)
+        return {};
+    const QPoint inRow(header()->sectionViewportPosition(0) + 1,
+                       row * height - verticalScrollBar()->value() + height / 2);
+    const QModelIndex index = indexAt(inRow);
+    return index.isValid() ? index.siblingAtColumn(0) : QModelIndex();
+}
+
+int ZVLayersOutlineView::rowOfIndex(const QModelIndex& index) const
+{
+    const QRect rect = visualRect(index.siblingAtColumn(0));
+    if (!index.isValid() || rect.height() <= 0)
+        return -1;
+    return (rect.y() + verticalScrollBar()->value()) / rect.height();
 }
 
 std::shared_ptr<IMBaseLayer> ZVLayersOutlineView::itemAtRow(int row) const
@@ -463,13 +475,7 @@ QRectF ZVLayersOutlineView::rectOfColumn(const QString& column) const
 
 int ZVLayersOutlineView::rowAtPoint(const QPointF& contentPoint) const
 {
-    QModelIndex index = indexAt((contentPoint - contentOffset()).toPoint());
-    if (!index.isValid())
-        return -1;
-    int row = 0;
-    for (index = indexAbove(index.siblingAtColumn(0)); index.isValid(); index = indexAbove(index))
-        ++row;
-    return row;
+    return rowOfIndex(indexAt((contentPoint - contentOffset()).toPoint()));
 }
 
 void ZVLayersOutlineView::setHighlightedEyeRow(int row)
@@ -592,10 +598,7 @@ bool ZVLayersOutlineView::edit(const QModelIndex& index, EditTrigger trigger, QE
     } else {
         return false;
     }
-    int row = 0;
-    for (QModelIndex above = indexAbove(cell); above.isValid(); above = indexAbove(above))
-        ++row;
-    m_editedRow = row;
+    m_editedRow = rowOfIndex(cell);
     if (!UmbraOutlineView::edit(cell, AllEditTriggers, event)) {
         m_editedRow = -1;
         return false;

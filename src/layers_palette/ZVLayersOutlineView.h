@@ -170,6 +170,7 @@ private:
     void restoreMainWindowKey();
     QModelIndex indexOfLayer(const IMBaseLayer* layer) const;
     QModelIndex indexAtRow(int row) const;
+    int rowOfIndex(const QModelIndex& index) const;
     void applyRowSelection(const QList<qint64>& rows, bool byExtendingSelection);
     void selectionModelChanged();
 
