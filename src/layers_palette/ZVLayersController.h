@@ -90,6 +90,9 @@ public:
 
     // Refreshes.
     void updateThumbnailOfLayers(const IMLayerList* layers);
+    // A thumbnail made in the background is ready: its group's picture is
+    // made again and the list redrawn.
+    void thumbnailChangedOfLayer(const LayerPointer& layer);
     void reloadTable() override;
     void loadLayers() override;
     void updateThumbnailOfLayersIfExists(const IMLayerList* layers) override;

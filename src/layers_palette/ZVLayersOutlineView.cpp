@@ -8,6 +8,7 @@
 #include "layers_palette/ZVLayersOutlineModel.h"
 #include "layers_palette/ZVLayersPaletteImages.h"
 #include "model/IMGroupLayer.h"
+#include "platform/KeyCodes.h"
 #include "tools/ZVCursorController.h"
 
 #include <QApplication>
@@ -300,6 +301,8 @@ QList<qint64> ZVLayersOutlineView::selectedRowIndexes() const
 
 void ZVLayersOutlineView::selectRowIndexes(const QList<qint64>& rows, bool byExtendingSelection)
 {
+    if (m_selectionChangeDisabled)
+        return;
     const QList<qint64> before = selectedRowIndexes();
     m_restoring = true;
     applyRowSelection(rows, byExtendingSelection);
@@ -502,10 +505,14 @@ void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
 {
     m_pressTaken = false;
     m_pressPosition = event->position();
-    if (event->button() != Qt::LeftButton) {
-        // The right button: the context menu's.
-        if (m_editedRow < 0)
+    // A right click, or a Control-click, is the context menu's; never while a name is edited.
+    if (platform::KeyCodes::isRightClick(event->button(), event->modifiers())) {
+        if (event->button() == Qt::RightButton && m_editedRow < 0)
             UmbraOutlineView::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        UmbraOutlineView::mousePressEvent(event);
         return;
     }
     const QPointF point = contentPointFromViewport(event->position());
@@ -517,9 +524,6 @@ void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
             m_cellEditable = true;
     }
     m_selectionChangeDisabled = false;
-    // A Control-click is a right click.
-    if ((event->modifiers() & Qt::MetaModifier) && m_editedRow < 0)
-        return;
     if (m_dataSource->outlineViewDelegateWantsToHandleMouseEvent(
             layersEvent(*event, ZVLayersMouseEvent::Type::Down, clickCount))) {
         m_pressTaken = true;

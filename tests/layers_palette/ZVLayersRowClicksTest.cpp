@@ -85,6 +85,11 @@ TEST_F(ZVLayersRowClicksTest, TheEyeShowsAndHidesWithoutChangingTheSelectionAndA
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(eyeOf(1) + QPointF(60, 0)));
     EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
+    // A Control-click (Meta here) is a right click: neither the eye nor the row takes it.
+    click(eyeOf(2), Qt::MetaModifier);
+    click(outline().contentRectOfRow(2).center(), Qt::MetaModifier);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
 }
 
 TEST_F(ZVLayersRowClicksTest, AltClickOnAnEyeShowsThatLayerAloneUntilTheNextAltClickOnAVisibleEye)
