@@ -468,14 +468,6 @@ QRectF ZVLayersOutlineView::frameOfCellAtColumn(const QString& column, int row) 
     return QRectF(visualRect(index.siblingAtColumn(at))).translated(contentOffset());
 }
 
-QRectF ZVLayersOutlineView::rectOfColumn(const QString& column) const
-{
-    const int at = column == visibleColumn ? 1 : 0;
-    return {double(header()->sectionViewportPosition(at)) + contentOffset().x(), 0,
-            double(header()->sectionSize(at)), double(std::max(viewport()->height(), numberOfRows() * kRowHeight)) +
-                                                   contentOffset().y()};
-}
-
 int ZVLayersOutlineView::rowAtPoint(const QPointF& contentPoint) const
 {
     return rowOfIndex(indexAt((contentPoint - contentOffset()).toPoint()));
@@ -529,7 +521,7 @@ void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
         m_pressTaken = true;
         return;
     }
-    if (row >= 0 && rectOfColumn(visibleColumn).contains(point))
+    if (row >= 0 && frameOfCellAtColumn(visibleColumn, row).contains(point))
         m_selectionChangeDisabled = true;
     if (clickCount >= 2)
         UmbraOutlineView::mouseDoubleClickEvent(event);
@@ -696,13 +688,11 @@ QRectF ZVLayersOutlineView::clippingAreaRectForRow(int row) const
 
 bool ZVLayersOutlineView::isInClippingBand(const QPointF& contentPoint) const
 {
-    // One band per boundary between two rows.
-    const int count = numberOfRows();
-    if (count < 2)
-        return false;
+    // One band per boundary between two rows: none below the last.
     const int row = rowAtPoint(contentPoint);
     for (const int candidate : {row, row - 1})
-        if (candidate >= 0 && candidate < count - 1 && clippingAreaRectForRow(candidate).contains(contentPoint))
+        if (candidate >= 0 && indexAtRow(candidate + 1).isValid() &&
+            clippingAreaRectForRow(candidate).contains(contentPoint))
             return true;
     return false;
 }

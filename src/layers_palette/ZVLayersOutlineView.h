@@ -112,7 +112,6 @@ public:
     QRectF contentRectOfRow(int row) const;
     // The cell of a column in a row, in content coordinates.
     QRectF frameOfCellAtColumn(const QString& column, int row) const;
-    QRectF rectOfColumn(const QString& column) const;
     int rowAtPoint(const QPointF& contentPoint) const override;
     int editedRow() const override { return m_editedRow; }
     // The eye of the row drawn pressed.
