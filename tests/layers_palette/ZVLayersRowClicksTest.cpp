@@ -14,6 +14,7 @@
 #include "window/ZVViewInterfaceController.h"
 #include "window/ZVViewInterfaceProtocol.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -90,6 +91,26 @@ TEST_F(ZVLayersRowClicksTest, TheEyeShowsAndHidesWithoutChangingTheSelectionAndA
     click(outline().contentRectOfRow(2).center(), Qt::MetaModifier);
     EXPECT_TRUE(c->isVisible());
     EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
+}
+
+TEST_F(ZVLayersRowClicksTest, HitRectanglesAreInContentCoordinatesSoScrollingDoesNotMoveThem)
+{
+    std::vector<IMBaseLayer::Pointer> layers;
+    for (int i = 0; i < 30; ++i)
+        layers.push_back(bitmap(QString("layer %1").arg(i)));
+    Document doc = showOnPalette(layers);
+    outline().verticalScrollBar()->setValue(300);
+    drawRows();
+    const platform::Rect before = layers[10]->displayRectValueForKey(Cell::thumbnailFrameKey);
+    EXPECT_EQ(before.origin.y, 10 * 44 + 7) << "rows of 44 points, a 30-point box centred";
+    outline().verticalScrollBar()->setValue(250);
+    drawRows();
+    EXPECT_EQ(layers[10]->displayRectValueForKey(Cell::thumbnailFrameKey), before);
+    click(centreOf(*layers[10], Cell::thumbnailFrameKey), Qt::ControlModifier);
+    ASSERT_EQ(doc.selection->selectedBitmaps.size(), 1u);
+    EXPECT_EQ(doc.selection->selectedBitmaps[0].rect, layers[10]->layerRect());
+    click(eyeOf(10));
+    EXPECT_FALSE(layers[10]->isVisible());
 }
 
 TEST_F(ZVLayersRowClicksTest, AltClickOnAnEyeShowsThatLayerAloneUntilTheNextAltClickOnAVisibleEye)
