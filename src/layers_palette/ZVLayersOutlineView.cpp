@@ -100,6 +100,13 @@ public:
         auto* field = new QLineEdit(parent);
         field->setFont(ZVLayerThumbnailCell::nameFont());
         field->setFrame(false);
+        // Dark text on the white field, whatever the dark list around it uses.
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::Base, Qt::white);
+        colours.setColor(QPalette::Text, Qt::black);
+        colours.setColor(QPalette::Highlight, QColor(60, 110, 200));
+        colours.setColor(QPalette::HighlightedText, Qt::white);
+        field->setPalette(colours);
         field->installEventFilter(const_cast<CellDelegate*>(this));
         m_view->m_fieldEditor = field;
         return field;

@@ -59,6 +59,15 @@ TEST_F(ZVLayersOutlineViewTest, ADoubleClickOnTheNameEditsItAndNowhereElse)
     // Over the recorded title.
     const QRectF placed = Cell::editingFrameForTitleRect(frameOf(*below, Cell::titleRectKey));
     EXPECT_EQ(field->geometry(), placed.translated(-outline().contentOffset()).toRect());
+    EXPECT_TRUE(zvtest::saveScreenshot(palette->window()->grab().toImage(), QStringLiteral("layers-palette-rename.png")));
+    // The name shows dark on the white field.
+    field->deselect();
+    const QImage shown = field->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10);
 }
 
 TEST_F(ZVLayersOutlineViewTest, AnEmptyNameBeepsAndKeepsTheFieldAndANameIsAnUndoStep)
