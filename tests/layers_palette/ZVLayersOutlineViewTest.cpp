@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+// Some of these tests need the palette or the document window active, which
+// a test of another folder on the same display could take away.
+const zvtest::PrivateDisplaySuite privateDisplay("ZVLayersOutlineViewTest");
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;

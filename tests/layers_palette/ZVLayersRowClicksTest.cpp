@@ -6,6 +6,8 @@
 // layer management is disabled.
 
 #include "LayersPaletteTestSupport.h"
+
+#include "../support/TestEnvironment.h"
 #include "RenderedTextLayer.h"
 
 #include "controls/UmbraContentView.h"
@@ -16,6 +18,10 @@
 
 #include <QScrollBar>
 #include <QTest>
+
+// Some of these tests need the palette or the document window active, which
+// a test of another folder on the same display could take away.
+const zvtest::PrivateDisplaySuite privateDisplay("ZVLayersRowClicksTest");
 
 namespace {
 
