@@ -116,13 +116,14 @@ struct CachedShadow {
 // Shadows are made once per box size, picture or name.
 CachedShadow cachedShadow(const QString& key, const std::function<QImage()>& makeSource, double blur, double opacity)
 {
-    static QCache<QString, CachedShadow> cache(4000);
+    // Costs are bytes: a few rows' worth of names and pictures stay.
+    static QCache<QString, CachedShadow> cache(16 * 1024 * 1024);
     if (const CachedShadow* found = cache.object(key))
         return *found;
     auto* made = new CachedShadow;
     made->image = shadowOfImage(makeSource(), blur, opacity, &made->margin);
     const CachedShadow copy = *made;
-    cache.insert(key, made);
+    cache.insert(key, made, qsizetype(made->image.sizeInBytes()));
     return copy;
 }
 
@@ -140,11 +141,23 @@ void drawBoxShadow(QPainter& painter, const QRectF& box)
     painter.drawImage(QPointF(box.x() - shadow.margin, box.y() - shadow.margin + kShadowDrop), shadow.image);
 }
 
-void drawPictureShadow(QPainter& painter, const QImage& picture, const QRectF& target)
+// The shadow of the part `source` of a picture drawn into `target`.
+void drawPictureShadow(QPainter& painter, const QImage& picture, const QRectF& source, const QRectF& target)
 {
+    const QRect part = source.toAlignedRect();
     const CachedShadow shadow = cachedShadow(
-        QStringLiteral("picture:%1:%2x%3").arg(picture.cacheKey()).arg(target.width()).arg(target.height()),
-        [&] { return picture.scaled(target.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
+        QStringLiteral("picture:%1:%2,%3,%4,%5:%6x%7")
+            .arg(picture.cacheKey())
+            .arg(part.x())
+            .arg(part.y())
+            .arg(part.width())
+            .arg(part.height())
+            .arg(target.width())
+            .arg(target.height()),
+        [&] {
+            return picture.copy(part).scaled(target.size().toSize(), Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+        },
         kShadowBlur, kShadowAlpha);
     painter.drawImage(QPointF(target.x() - shadow.margin, target.y() - shadow.margin + kShadowDrop), shadow.image);
 }
@@ -188,10 +201,8 @@ void drawPictureClipped(QPainter& painter, const ZVThumbnailImage& picture, cons
     const double sy = picture.image().height() / size.height();
     const QRectF source((inside.x() - origin.x()) * sx, (inside.y() - origin.y()) * sy, inside.width() * sx,
                         inside.height() * sy);
-    if (withShadow) {
-        const QImage part = picture.image().copy(source.toAlignedRect());
-        drawPictureShadow(painter, part, inside);
-    }
+    if (withShadow)
+        drawPictureShadow(painter, picture.image(), source, inside);
     painter.drawImage(inside, picture.image(), source);
 }
 
