@@ -211,6 +211,10 @@ TEST_F(ZVLayersRowClicksTest, ReleasingOverTheMaskPaintsTheMaskAndShiftClickDisa
     auto top = bitmap("top"), masked = bitmap("masked");
     auto mask = addMask(masked);
     Document doc = showOnPalette({top, masked});
+    // Only a release where the press was ends a click.
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, at(centreOf(*masked, Cell::maskFrameKey)));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(centreOf(*masked, Cell::maskFrameKey) + QPointF(3, 0)));
+    EXPECT_FALSE(masked->isEditingMask());
     click(centreOf(*masked, Cell::maskFrameKey));
     EXPECT_TRUE(masked->isEditingMask());
     EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{1});
