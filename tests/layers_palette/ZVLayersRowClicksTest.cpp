@@ -192,6 +192,31 @@ TEST_F(ZVLayersRowClicksTest, CtrlClickOnAThumbnailLoadsTheLayersAlphaAndCtrlShi
     EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0}) << "the click took no row";
 }
 
+TEST_F(ZVLayersRowClicksTest, CtrlClickOnAMaskOrAGroupLoadsTheirSelection)
+{
+    auto masked = bitmap("masked");
+    addMask(masked);
+    auto inside = bitmap("inside");
+    auto* bytes = static_cast<std::uint8_t*>(inside->layerPixelsHolder()->_imageBuffer()->bytes());
+    bytes[3 * inside->layerPixelsHolder()->_imageBuffer()->rowBytes() + 2 * 4 + 3] = 255;
+    auto folder = group("folder", {inside});
+    Document doc = showOnPalette({masked, folder});
+
+    // An empty mask that shows its layer everywhere selects the whole canvas.
+    click(centreOf(*masked, Cell::maskFrameKey), Qt::ControlModifier);
+    ASSERT_EQ(doc.selection->selectedBitmaps.size(), 1u);
+    EXPECT_EQ(doc.selection->selectedBitmaps[0].rect, (platform::Rect{0, 0, 40, 30}));
+    EXPECT_EQ(doc.selection->selectedBitmaps[0].bytes, std::vector<std::uint8_t>(40 * 30, 255));
+
+    // A group's merged pixels: the one opaque pixel of its layer.
+    click(centreOf(*folder, Cell::thumbnailFrameKey), Qt::ControlModifier);
+    ASSERT_EQ(doc.selection->selectedBitmaps.size(), 2u);
+    const auto& merged = doc.selection->selectedBitmaps[1];
+    const auto opaque = std::count(merged.bytes.begin(), merged.bytes.end(), std::uint8_t(255));
+    EXPECT_EQ(opaque, 1);
+    EXPECT_EQ(tips, (std::vector<QString>{"Load Selection", "Load Selection"}));
+}
+
 TEST_F(ZVLayersRowClicksTest, ADoubleClickOnAnUnrasterizedTextLayersThumbnailHandsItToTheTextTool)
 {
     RecordingTextTool textTool;
