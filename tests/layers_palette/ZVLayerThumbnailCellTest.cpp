@@ -132,6 +132,24 @@ TEST(ZVLayerThumbnailCellTest, AnEmptyGroupsMaskHasTheThumbnailSizeBesideAFortyS
     EXPECT_EQ(recorded(*group, Key::titleRectKey).x(), 133);
 }
 
+TEST(ZVLayerThumbnailCellTest, ATextLayersPictureIsCentredOnItsBoxAndClippedToIt)
+{
+    auto layer = makeLayer();
+    ZVLayerThumbnailCell cell;
+    QVariantMap row = rowOf(layer, {40, 40}, {{QStringLiteral("isTextLayer"), Y}});
+    // 50 × 20 on the 40 × 30 box at (28, 107): placed at (23, 112), cut to the box.
+    row.insert(QStringLiteral("thumbnail"), QVariant::fromValue(picture(Qt::red, {50, 20})));
+    cell.setObjectValue(row);
+    const QImage image = draw(cell);
+    const auto isRed = [&](int x, int y) { return image.pixel(x, y) == qRgb(255, 0, 0); };
+    EXPECT_TRUE(isRed(28, 112));
+    EXPECT_TRUE(isRed(67, 131));
+    EXPECT_FALSE(isRed(27, 120)) << "left of the box";
+    EXPECT_FALSE(isRed(68, 120)) << "right of the box";
+    EXPECT_FALSE(isRed(40, 111)) << "above the picture";
+    EXPECT_FALSE(isRed(40, 132)) << "below the picture";
+}
+
 // Blue clearly above red: the selection glow.
 bool isGlow(QRgb pixel) { return qAlpha(pixel) > 40 && qBlue(pixel) > qRed(pixel) + 40; }
 
