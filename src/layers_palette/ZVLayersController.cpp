@@ -41,6 +41,23 @@ ZVLayersController*& sharedController()
     return controller;
 }
 
+// Thumbnails finished in the background come back here; this outlives any
+// one palette, so a late thumbnail never reaches a palette that went.
+class PaletteThumbnailDelegate : public ZVThumbnailDelegate {
+public:
+    void thumbnailChangedOfLayer(const std::shared_ptr<IMBaseLayer>& layer) override
+    {
+        if (ZVLayersController::exists())
+            ZVLayersController::sharedInstance().thumbnailChangedOfLayer(layer);
+    }
+};
+
+ZVThumbnailDelegate* thumbnailDelegate()
+{
+    static auto* delegate = new PaletteThumbnailDelegate;
+    return delegate;
+}
+
 } // namespace
 
 ZVLayersController& ZVLayersController::sharedInstance()
@@ -168,6 +185,13 @@ void ZVLayersController::updateThumbnailOfLayers(const IMLayerList*)
         m_outlineView->viewport()->update();
 }
 
+void ZVLayersController::thumbnailChangedOfLayer(const LayerPointer& layer)
+{
+    if (const auto parent = layer ? layer->parentLayer() : nullptr)
+        parent->setDirty(true);
+    redrawList();
+}
+
 void ZVLayersController::updateThumbnailOfLayersIfExists(const IMLayerList* layers)
 {
     if (windowVisible())
@@ -238,6 +262,7 @@ void ZVLayersController::_documentWithUniqueIDWillDealloc(const QString& uniqueI
     m_selectedIndexes.erase(uniqueID);
     m_outlineViewExpansionStates.erase(uniqueID);
     m_stateAfterOpen.erase(uniqueID);
+    m_optionClickVisibilityInfo.erase(uniqueID);
     if (m_mainDocument && m_mainDocument->uniqueID() == uniqueID)
         showDocument(nullptr, nullptr);
 }
@@ -634,7 +659,7 @@ QVariantMap ZVLayersController::rowDictionaryForLayer(const LayerPointer& layer)
     QVariantMap row;
     row.insert(QStringLiteral("layer"), QVariant::fromValue(layer));
     if (IMMagickWand* model = magickWand())
-        if (auto thumbnail = layer->thumbnailWithImageSize(model->imageSize(), nullptr))
+        if (auto thumbnail = layer->thumbnailWithImageSize(model->imageSize(), thumbnailDelegate()))
             row.insert(QStringLiteral("thumbnail"), QVariant::fromValue(thumbnail));
     if (layer->isTextLayer())
         row.insert(QStringLiteral("isTextLayer"), yes);
@@ -651,7 +676,7 @@ QVariantMap ZVLayersController::rowDictionaryForLayer(const LayerPointer& layer)
         if (maskable->hasLayerMask() && maskable->layerMask()) {
             row.insert(QStringLiteral("hasLayerMask"), yes);
             if (IMMagickWand* model = magickWand())
-                if (auto thumbnail = maskable->layerMask()->thumbnailWithImageSize(model->imageSize(), nullptr))
+                if (auto thumbnail = maskable->layerMask()->thumbnailWithImageSize(model->imageSize(), thumbnailDelegate()))
                     row.insert(QStringLiteral("maskThumbnail"), QVariant::fromValue(thumbnail));
             if (maskable->isLinkedWithMask())
                 row.insert(QStringLiteral("isMaskLinkedWithLayer"), yes);

@@ -90,6 +90,9 @@ public:
 
     // Refreshes.
     void updateThumbnailOfLayers(const IMLayerList* layers);
+    // A thumbnail made in the background is ready: its group's picture is
+    // made again and the list redrawn.
+    void thumbnailChangedOfLayer(const LayerPointer& layer);
     void reloadTable() override;
     void loadLayers() override;
     void updateThumbnailOfLayersIfExists(const IMLayerList* layers) override;
@@ -269,6 +272,26 @@ public:
     bool outlineViewShouldSelectItem(const IMBaseLayer& item) override;
     // The dictionary the row cell draws from.
     QVariantMap rowDictionaryForLayer(const LayerPointer& layer);
+    bool outlineViewShouldEditTableColumn(const IMBaseLayer& item) override { return !shouldDisableLayersManagement(); }
+    void outlineViewWillDisplayCell(ZVLayerThumbnailCell& cell, const QString& column, const IMBaseLayer& item) override;
+    QWidget* outlineViewMainWindow() const override;
+
+    // Clicks on the rows' parts: the eye, the thumbnails, the mask link and
+    // the clipping bands between rows.
+    bool outlineViewDelegateWantsToHandleMouseEvent(const ZVLayersMouseEvent& event) override;
+    bool outlineViewTrackMouseEvent(const ZVLayersMouseEvent& event) override;
+    bool canChangeClippingModeForMouseLocation(const QPointF& point, LayerPointer* layer) override;
+    bool lastMouseDownWasOnMask() const override { return m_isMouseDownOnMask; }
+    bool lastOptKeyDownWasOnMask() const { return m_optKeyOnMouseDown; }
+    int lastMouseDownWasOnMaskIndex() const override { return m_mouseDownOnMaskRow; }
+    void checkMouseUpEvent() { m_isMouseDownOnMask = false; }
+    // The Alt-click solo of one document's visibility: every other layer
+    // hidden, then their visibility back.
+    void _saveAndHideLayersVisibilityStateExceptLayer(const LayerPointer& layer);
+    void _restoreHideLayersVisibility();
+    bool isVisibilitySoloActive() const;
+    // Starts editing the selected row's name in place.
+    void contextmenu_renameLayer(QWidget* sender = nullptr);
 
 private:
     ZVLayersController();
@@ -288,6 +311,9 @@ private:
     void _showHideLayerMaskUndo(const QVariantMap& record);
     void _mergeLayersUndo(const QVariantMap& record);
     void _rasterizeDefaultUndo(const QVariantMap& record);
+    void _undoMaskLink(const QVariantMap& record);
+    void optionClickOnEye(const LayerPointer& layer);
+    void markEditedWithoutUndo();
     using UndoHandler = void (ZVLayersController::*)(const QVariantMap&);
     // Registers the handler with the record on the document's undo manager
     // and names the step (a null name leaves the step's name as it is).
@@ -355,6 +381,19 @@ private:
     std::unique_ptr<QObject> m_sheetPlacement;
 
     bool m_isMouseDownOnMask = false;
+    int m_mouseDownOnMaskRow = -1;
+    bool m_optKeyOnMouseDown = false;
+    bool m_shiftKeyOnMouseDown = false;
+    // Per document: layer unique ID -> visibility before the solo.
+    std::map<QString, std::map<QString, bool>> m_optionClickVisibilityInfo;
+    // A press on the eye or the mask link, followed until the release.
+    struct RowTracking {
+        enum class Part { None, Eye, MaskLink } part = Part::None;
+        std::weak_ptr<IMBaseLayer> layer;
+        int row = -1;
+        QRectF area;
+    };
+    RowTracking m_tracking;
     bool m_TT_ignoreCommitEditingOnSelectionChange = false;
     std::vector<platform::NotificationCenter::Token> m_observers;
 };

@@ -111,7 +111,12 @@ bool ZVLayersOutlineModel::setData(const QModelIndex& index, const QVariant& val
 
 Qt::ItemFlags ZVLayersOutlineModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    IMBaseLayer* layer = layerOfIndex(index);
+    if (!layer)
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Names are edited in the row cell; the view decides when.
+    if (index.column() == 0 && m_dataSource->outlineViewShouldEditTableColumn(*layer))
+        flags |= Qt::ItemIsEditable;
+    return flags;
 }

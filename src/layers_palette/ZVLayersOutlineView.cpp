@@ -1,22 +1,179 @@
 #include "layers_palette/ZVLayersOutlineView.h"
 
+#include "app/ZVApplication.h"
+#include "controls/UmbraImages.h"
+#include "controls/UmbraContentView.h"
+#include "controls/UmbraItemDelegate.h"
+#include "controls/UmbraTableView.h"
 #include "layers_palette/ZVLayersOutlineModel.h"
+#include "layers_palette/ZVLayersPaletteImages.h"
 #include "model/IMGroupLayer.h"
+#include "platform/KeyCodes.h"
+#include "tools/ZVCursorController.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
+namespace {
+
+constexpr int kRowHeight = 44;
+
+QImage layerSelectorImage()
+{
+    static const QImage image = [] {
+        registerLayersPaletteImages();
+        return UmbraImages::imageNamed(QStringLiteral("LayerSelector"));
+    }();
+    return image;
+}
+
+QImage panelBackgroundImage()
+{
+    static const QImage image = [] {
+        registerLayersPaletteImages();
+        return UmbraImages::imageNamed(QStringLiteral("blkPanelMM"));
+    }();
+    return image;
+}
+
+void beep()
+{
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->beep();
+}
+
+} // namespace
+
+// Draws the "cell" column with the row cell and edits names in a line edit
+// placed over the recorded title; the eye column keeps the kit's drawing.
+class ZVLayersOutlineView::CellDelegate : public UmbraItemDelegate {
+public:
+    explicit CellDelegate(ZVLayersOutlineView* view)
+        : UmbraItemDelegate([view](QStyleOptionViewItem& cell, const QModelIndex& index) {
+              view->preparedCellAtColumn(index.column(), index, cell);
+          }, view),
+          m_view(view)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(index);
+        if (index.column() != 0 || !layer) {
+            QStyleOptionViewItem eye = option;
+            if (index.column() == 1 && m_view->m_highlightedEyeRow >= 0 &&
+                m_view->rowAtPoint(m_view->contentPointFromViewport(option.rect.center())) ==
+                    m_view->m_highlightedEyeRow)
+                eye.state |= QStyle::State_Sunken;
+            UmbraItemDelegate::paint(painter, eye, index);
+            return;
+        }
+        ZVLayerThumbnailCell& cell = m_view->m_dataCell;
+        m_view->m_dataSource->outlineViewWillDisplayCell(cell, ZVLayersOutlineView::cellColumn, *layer);
+        cell.setHighlighted(m_view->selectionModel()->isSelected(index));
+        const QPointF offset = m_view->contentOffset();
+        painter->save();
+        painter->translate(-offset);
+        cell.drawInteriorWithFrame(*painter, QRectF(option.rect).translated(offset), m_view);
+        painter->restore();
+        // No row dictionary or layer outlives the drawing.
+        cell.setObjectValue({});
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {index.column() == 0 ? 200 : 22, kRowHeight};
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* field = new QLineEdit(parent);
+        field->setFont(ZVLayerThumbnailCell::nameFont());
+        field->setFrame(false);
+        // Dark text on the white field, whatever the dark list around it uses.
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::Base, Qt::white);
+        colours.setColor(QPalette::Text, Qt::black);
+        colours.setColor(QPalette::Highlight, QColor(60, 110, 200));
+        colours.setColor(QPalette::HighlightedText, Qt::white);
+        field->setPalette(colours);
+        field->installEventFilter(const_cast<CellDelegate*>(this));
+        m_view->m_fieldEditor = field;
+        return field;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* field = static_cast<QLineEdit*>(editor);
+        if (IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(index))
+            field->setText(layer->name());
+        field->selectAll();
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(index);
+        if (!layer)
+            return;
+        // The row draws its field frame first and so records a fresh title.
+        m_view->viewport()->repaint();
+        const platform::Rect title = layer->displayRectValueForKey(ZVLayerThumbnailCell::titleRectKey);
+        const QRectF frame = ZVLayerThumbnailCell::editingFrameForTitleRect(
+            QRectF(title.origin.x, title.origin.y, title.size.width, title.size.height));
+        editor->setGeometry(frame.translated(-m_view->contentOffset()).toRect());
+    }
+
+protected:
+    // An empty name is refused with a beep and the field stays.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* field = qobject_cast<QLineEdit*>(object);
+        if (field && field->text().isEmpty()) {
+            const bool ending = (event->type() == QEvent::KeyPress &&
+                                 (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter ||
+                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab)) ||
+                                event->type() == QEvent::FocusOut;
+            if (ending) {
+                beep();
+                return true;
+            }
+        }
+        return UmbraItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    ZVLayersOutlineView* m_view;
+};
+
 ZVLayersOutlineView::ZVLayersOutlineView(ZVLayersOutlineDataSource* dataSource, QWidget* parent)
-    : UmbraOutlineView(parent), m_dataSource(dataSource), m_model(new ZVLayersOutlineModel(dataSource, this))
+    : UmbraOutlineView(parent), m_dataSource(dataSource), m_model(new ZVLayersOutlineModel(dataSource, this)),
+      m_cellDelegate(new CellDelegate(this))
 {
     setModel(m_model);
+    setItemDelegate(m_cellDelegate);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+    setMouseTracking(true);
     setAnimated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::DoubleClicked);
     setHeaderHidden(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -25,9 +182,27 @@ ZVLayersOutlineView::ZVLayersOutlineView(ZVLayersOutlineDataSource* dataSource, 
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionModelChanged(); });
+    m_flagsObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        UmbraContentView::FlagsChangedNotification, nullptr, [this](const platform::Notification& notification) {
+            Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+            // A modifier key's own event may still carry the state from before it.
+            if (const auto event = notification.userInfo.value(UmbraContentView::EventKey)
+                                       .value<std::shared_ptr<const QKeyEvent>>()) {
+                modifiers = event->modifiers();
+                if (event->key() == Qt::Key_Alt)
+                    modifiers.setFlag(Qt::AltModifier, event->type() == QEvent::KeyPress);
+            }
+            _modifiersChanged(modifiers);
+        });
 }
 
-ZVLayersOutlineView::~ZVLayersOutlineView() = default;
+ZVLayersOutlineView::~ZVLayersOutlineView()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_flagsObserver);
+    if (m_clippingCursorVisible)
+        if (ZVCursorController* cursors = ZVCursorController::sharedInstanceIfExists())
+            cursors->setCursorToShow({});
+}
 
 void ZVLayersOutlineView::reloadData()
 {
@@ -35,11 +210,10 @@ void ZVLayersOutlineView::reloadData()
         m_dataSource->_checkIfLastLayerIsNotClippingLayer();
     // Open groups by identity; a layer that went away is simply not found.
     std::vector<std::weak_ptr<IMBaseLayer>> expanded;
-    for (int row = 0, count = numberOfRows(); row < count; ++row) {
-        const auto layer = itemAtRow(row);
-        if (isExpanded(indexAtRow(row)))
-            expanded.push_back(layer);
-    }
+    for (QModelIndex index = m_model->index(0, 0); index.isValid(); index = indexBelow(index))
+        if (isExpanded(index))
+            if (IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(index))
+                expanded.push_back(layer->shared_from_this());
     const QList<qint64> selected = selectedRowIndexes();
     m_restoring = true;
     m_model->reset();
@@ -64,10 +238,23 @@ QModelIndex ZVLayersOutlineView::indexAtRow(int row) const
 {
     if (row < 0)
         return {};
-    QModelIndex index = m_model->index(0, 0);
-    for (int at = 0; at < row && index.isValid(); ++at)
-        index = indexBelow(index);
-    return index;
+    // Rows are all one height: the row's place gives its index at once.
+    const QModelIndex first = m_model->index(0, 0);
+    const int height = first.isValid() ? rowHeight(first) : 0;
+    if (height <= 0)
+        return {};
+    const QPoint inRow(header()->sectionViewportPosition(0) + 1,
+                       row * height - verticalScrollBar()->value() + height / 2);
+    const QModelIndex index = indexAt(inRow);
+    return index.isValid() ? index.siblingAtColumn(0) : QModelIndex();
+}
+
+int ZVLayersOutlineView::rowOfIndex(const QModelIndex& index) const
+{
+    const QRect rect = visualRect(index.siblingAtColumn(0));
+    if (!index.isValid() || rect.height() <= 0)
+        return -1;
+    return (rect.y() + verticalScrollBar()->value()) / rect.height();
 }
 
 std::shared_ptr<IMBaseLayer> ZVLayersOutlineView::itemAtRow(int row) const
@@ -121,6 +308,8 @@ QList<qint64> ZVLayersOutlineView::selectedRowIndexes() const
 
 void ZVLayersOutlineView::selectRowIndexes(const QList<qint64>& rows, bool byExtendingSelection)
 {
+    if (m_selectionChangeDisabled)
+        return;
     const QList<qint64> before = selectedRowIndexes();
     m_restoring = true;
     applyRowSelection(rows, byExtendingSelection);
@@ -208,6 +397,9 @@ void ZVLayersOutlineView::scrollRectToVisible(const platform::Rect& rect)
 QItemSelectionModel::SelectionFlags ZVLayersOutlineView::selectionCommand(const QModelIndex& index,
                                                                            const QEvent* event) const
 {
+    // Clicks on the eye never change the selection.
+    if (m_selectionChangeDisabled)
+        return QItemSelectionModel::NoUpdate;
     const IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(index);
     if (layer && !m_dataSource->outlineViewShouldSelectItem(*layer))
         return QItemSelectionModel::NoUpdate;
@@ -218,4 +410,342 @@ void ZVLayersOutlineView::selectionModelChanged()
 {
     if (!m_restoring)
         m_dataSource->outlineViewSelectionDidChange();
+}
+
+// Drawing.
+
+void ZVLayersOutlineView::drawBackgroundInClipRect(QPainter& painter, const QRectF& clipRect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(clipRect, panelBackgroundImage());
+    painter.restore();
+    if (usesExtraBorder())
+        UmbraTableView::drawExtraBorderLines(painter, borderPixel(), viewport()->width(), viewport()->height(),
+                                             UmbraTableView::fillsScrollViewWidth(this));
+}
+
+void ZVLayersOutlineView::highlightSelectionInClipRect(QPainter& painter, const QRectF& clipRect)
+{
+    const QImage bar = layerSelectorImage();
+    const double height = bar.deviceIndependentSize().height();
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        const QRect row = visualRect(index);
+        if (!row.isValid())
+            continue;
+        const QRectF target(0, row.y(), viewport()->width(), height);
+        if (target.intersects(clipRect))
+            painter.drawImage(target, bar);
+    }
+}
+
+void ZVLayersOutlineView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        drawBackgroundInClipRect(painter, QRectF(event->rect()));
+        highlightSelectionInClipRect(painter, QRectF(event->rect()));
+    }
+    QTreeView::paintEvent(event);
+}
+
+// Geometry.
+
+QPointF ZVLayersOutlineView::contentOffset() const
+{
+    return {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value())};
+}
+
+QRectF ZVLayersOutlineView::contentRectOfRow(int row) const
+{
+    const QRect cell = visualRect(indexAtRow(row));
+    if (!cell.isValid())
+        return {};
+    return QRectF(0, cell.y(), viewport()->width(), cell.height()).translated(0, contentOffset().y());
+}
+
+QRectF ZVLayersOutlineView::frameOfCellAtColumn(const QString& column, int row) const
+{
+    const QModelIndex index = indexAtRow(row);
+    if (!index.isValid())
+        return {};
+    const int at = column == visibleColumn ? 1 : 0;
+    return QRectF(visualRect(index.siblingAtColumn(at))).translated(contentOffset());
+}
+
+int ZVLayersOutlineView::rowAtPoint(const QPointF& contentPoint) const
+{
+    return rowOfIndex(indexAt((contentPoint - contentOffset()).toPoint()));
+}
+
+void ZVLayersOutlineView::setHighlightedEyeRow(int row)
+{
+    if (row == m_highlightedEyeRow)
+        return;
+    m_highlightedEyeRow = row;
+    viewport()->update();
+}
+
+// Mouse.
+
+ZVLayersMouseEvent ZVLayersOutlineView::layersEvent(const QMouseEvent& event, ZVLayersMouseEvent::Type type,
+                                                    int clickCount) const
+{
+    return {type, contentPointFromViewport(event.position()), event.modifiers(), clickCount};
+}
+
+void ZVLayersOutlineView::mousePressEvent(QMouseEvent* event) { mouseDown(event, 1); }
+
+void ZVLayersOutlineView::mouseDoubleClickEvent(QMouseEvent* event) { mouseDown(event, 2); }
+
+void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
+{
+    m_pressTaken = false;
+    m_pressPosition = event->position();
+    // A right click, or a Control-click, is the context menu's; never while a name is edited.
+    if (platform::KeyCodes::isRightClick(event->button(), event->modifiers())) {
+        if (event->button() == Qt::RightButton && m_editedRow < 0)
+            UmbraOutlineView::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        UmbraOutlineView::mousePressEvent(event);
+        return;
+    }
+    const QPointF point = contentPointFromViewport(event->position());
+    const int row = rowAtPoint(point);
+    const auto layer = itemAtRow(row);
+    if (clickCount >= 2 && layer) {
+        const platform::Rect title = layer->displayRectValueForKey(ZVLayerThumbnailCell::titleRectKey);
+        if (QRectF(title.origin.x, title.origin.y, title.size.width, title.size.height).contains(point))
+            m_cellEditable = true;
+    }
+    m_selectionChangeDisabled = false;
+    if (m_dataSource->outlineViewDelegateWantsToHandleMouseEvent(
+            layersEvent(*event, ZVLayersMouseEvent::Type::Down, clickCount))) {
+        m_pressTaken = true;
+        return;
+    }
+    if (row >= 0 && frameOfCellAtColumn(visibleColumn, row).contains(point))
+        m_selectionChangeDisabled = true;
+    if (clickCount >= 2)
+        UmbraOutlineView::mouseDoubleClickEvent(event);
+    else
+        UmbraOutlineView::mousePressEvent(event);
+}
+
+void ZVLayersOutlineView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressTaken) {
+        m_dataSource->outlineViewTrackMouseEvent(layersEvent(*event, ZVLayersMouseEvent::Type::Dragged, 1));
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton))
+        clippingBandsMouseMoved(contentPointFromViewport(event->position()), event->modifiers());
+    UmbraOutlineView::mouseMoveEvent(event);
+}
+
+void ZVLayersOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_cellEditable = false;
+    const ZVLayersMouseEvent up = layersEvent(*event, ZVLayersMouseEvent::Type::Up, 1);
+    const bool inPlace = event->position() == m_pressPosition && event->button() == Qt::LeftButton;
+    if (m_pressTaken) {
+        m_pressTaken = false;
+        if (!m_dataSource->outlineViewTrackMouseEvent(up) && inPlace)
+            m_dataSource->outlineViewDelegateWantsToHandleMouseEvent(up);
+        return;
+    }
+    const bool handled = inPlace && m_dataSource->outlineViewDelegateWantsToHandleMouseEvent(up);
+    if (!handled)
+        UmbraOutlineView::mouseReleaseEvent(event);
+    m_selectionChangeDisabled = false;
+    viewport()->update();
+}
+
+// Name editing.
+
+bool ZVLayersOutlineView::editColumn(const QString&, int row, QEvent* event, bool)
+{
+    const QModelIndex index = indexAtRow(row);
+    if (!index.isValid())
+        return false;
+    if (event)
+        return edit(index, DoubleClicked, event);
+    return edit(index, AllEditTriggers, nullptr);
+}
+
+bool ZVLayersOutlineView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!index.isValid())
+        return false;
+    // Names are always edited in the row cell.
+    const QModelIndex cell = index.siblingAtColumn(0);
+    if (trigger == AllEditTriggers && !event) {
+        // The rename command: at once.
+    } else if (trigger == DoubleClicked) {
+        auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        IMBaseLayer* layer = ZVLayersOutlineModel::layerOfIndex(cell);
+        bool inside = false;
+        if (mouse && layer && m_cellEditable) {
+            const platform::Rect title = layer->displayRectValueForKey(ZVLayerThumbnailCell::titleRectKey);
+            inside = QRectF(title.origin.x, title.origin.y - 4, title.size.width, title.size.height + 8)
+                         .contains(contentPointFromViewport(mouse->position()));
+        }
+        if (!inside) {
+            restoreMainWindowKey();
+            return false;
+        }
+    } else {
+        return false;
+    }
+    m_editedRow = rowOfIndex(cell);
+    if (!UmbraOutlineView::edit(cell, AllEditTriggers, event)) {
+        m_editedRow = -1;
+        return false;
+    }
+    return true;
+}
+
+void ZVLayersOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    m_editedRow = -1;
+    UmbraOutlineView::closeEditor(editor, hint);
+    viewport()->update();
+    QTimer::singleShot(0, this, [this] { _layerNameEditMainRestore(); });
+}
+
+void ZVLayersOutlineView::restoreMainWindowKey()
+{
+    QWidget* main = m_dataSource->outlineViewMainWindow();
+    if (main && QApplication::activeWindow() != main)
+        main->activateWindow();
+}
+
+void ZVLayersOutlineView::_layerNameEditMainRestore()
+{
+    QWidget* main = m_dataSource->outlineViewMainWindow();
+    if (main && QApplication::activeWindow() != main) {
+        main->activateWindow();
+        main->raise();
+    }
+}
+
+// Drag image.
+
+QImage ZVLayersOutlineView::dragImageForRows(const QList<qint64>& rows, const QPointF& contentPoint, QPointF* offset)
+{
+    const int rowUnderPoint = rowAtPoint(contentPoint);
+    const QRectF frame = frameOfCellAtColumn(cellColumn, rowUnderPoint >= 0 ? rowUnderPoint : int(rows.value(0)));
+    const double w = frame.width();
+    const double h = frame.height();
+    if (rows.isEmpty() || w <= 0 || h <= 0)
+        return {};
+    QImage drawn(int(std::ceil(w)), int(std::ceil(h * rows.size())), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    const bool maskOnly = m_dataSource->lastMouseDownWasOnMask();
+    {
+        QPainter painter(&drawn);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (maskOnly && rows[i] != m_dataSource->lastMouseDownWasOnMaskIndex())
+                continue;
+            const auto layer = itemAtRow(int(rows[i]));
+            if (!layer)
+                continue;
+            // The image's cells leave the rows' hit rectangles as the list drew them.
+            const QString keys[] = {ZVLayerThumbnailCell::thumbnailFrameKey, ZVLayerThumbnailCell::isMaskLinkedFrameKey,
+                                    ZVLayerThumbnailCell::maskFrameKey, ZVLayerThumbnailCell::titleRectKey};
+            platform::Rect kept[4];
+            for (int k = 0; k < 4; ++k)
+                kept[k] = layer->displayRectValueForKey(keys[k]);
+            ZVLayerThumbnailCell cell;
+            m_dataSource->outlineViewWillDisplayCell(cell, cellColumn, *layer);
+            cell.setDrawMaskOnly(maskOnly);
+            cell.drawInteriorWithFrame(painter, QRectF(0, i * h, w, h), nullptr);
+            for (int k = 0; k < 4; ++k)
+                if (kept[k] != platform::zeroRect)
+                    layer->setDisplayRectValue(kept[k], keys[k]);
+        }
+    }
+    const int under = int(rows.indexOf(rowUnderPoint));
+    const int i = under >= 0 ? under : 0;
+    const double offsetX = frame.x() + w / 2 - contentPoint.x();
+    const double offsetY = contentPoint.y() - frame.y() + i * h;
+    if (offset)
+        *offset = {offsetX, offsetY - drawn.height() / 2.0};
+    QImage faded(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.6);
+    painter.drawImage(0, 0, drawn);
+    return faded;
+}
+
+// The clipping-mask band and cursor.
+
+QRectF ZVLayersOutlineView::clippingAreaRectForRow(int row) const
+{
+    const QRectF rect = contentRectOfRow(row);
+    if (rect.isNull())
+        return {};
+    return {rect.x(), rect.y() + rect.height() - 6, rect.width(), 11};
+}
+
+bool ZVLayersOutlineView::isInClippingBand(const QPointF& contentPoint) const
+{
+    // One band per boundary between two rows: none below the last.
+    const int row = rowAtPoint(contentPoint);
+    for (const int candidate : {row, row - 1})
+        if (candidate >= 0 && indexAtRow(candidate + 1).isValid() &&
+            clippingAreaRectForRow(candidate).contains(contentPoint))
+            return true;
+    return false;
+}
+
+void ZVLayersOutlineView::clippingBandsMouseMoved(const QPointF& contentPoint, Qt::KeyboardModifiers modifiers)
+{
+    m_lastMousePoint = contentPoint;
+    const bool inside = QGuiApplication::applicationState() == Qt::ApplicationActive && isInClippingBand(contentPoint);
+    if (inside && !m_canShowClippingCursor) {
+        m_canShowClippingCursor = true;
+        if (modifiers & Qt::AltModifier)
+            showClippingCursor();
+    } else if (!inside && m_canShowClippingCursor) {
+        clippingBandLeft();
+    }
+}
+
+void ZVLayersOutlineView::clippingBandLeft()
+{
+    if (m_clippingCursorVisible)
+        ZVCursorController::sharedInstance().setCursorToShow({});
+    m_clippingCursorVisible = false;
+    m_canShowClippingCursor = false;
+}
+
+void ZVLayersOutlineView::leaveEvent(QEvent* event)
+{
+    if (m_canShowClippingCursor)
+        clippingBandLeft();
+    UmbraOutlineView::leaveEvent(event);
+}
+
+void ZVLayersOutlineView::_modifiersChanged(Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & Qt::AltModifier) && m_canShowClippingCursor) {
+        showClippingCursor();
+    } else if (m_clippingCursorVisible) {
+        ZVCursorController::sharedInstance().setCursorToShow({});
+        m_clippingCursorVisible = false;
+    }
+}
+
+void ZVLayersOutlineView::showClippingCursor()
+{
+    if (!m_dataSource->canChangeClippingModeForMouseLocation(m_lastMousePoint, nullptr) || m_clippingCursorVisible)
+        return;
+    ZVCursorController::sharedInstance().setCursorToShow(createClippingMaskCursor());
+    m_clippingCursorVisible = true;
 }

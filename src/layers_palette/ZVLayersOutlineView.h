@@ -5,17 +5,39 @@
 // source answers for the rows; reloading keeps open groups open (by layer
 // identity) and selected rows selected (by row number), which a model reset
 // alone would lose. Rows never animate.
+//
+// The view offers every press, and the release that ends a click in place,
+// to the data source before its own handling; it draws the rows with
+// ZVLayerThumbnailCell, edits names in place over the recorded title, makes
+// drag images and shows the clipping-mask cursor over the bands between rows
+// while Alt is held.
 
 #include "controls/UmbraOutlineView.h"
+#include "layers_palette/ZVLayerThumbnailCell.h"
 #include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
 
+#include <QLineEdit>
 #include <QList>
+#include <QPointF>
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
 
 class IMBaseLayer;
+
 class ZVLayersOutlineModel;
+
+// A mouse event as the controller sees it: the point in the outline's
+// content coordinates (viewport position plus scroll offset, y down).
+struct ZVLayersMouseEvent {
+    enum class Type { Down, Dragged, Up };
+    Type type = Type::Down;
+    QPointF point;
+    Qt::KeyboardModifiers modifiers;
+    int clickCount = 1;
+};
 
 // What the outline asks of its controller, by the data source's names. A
 // null item is the root.
@@ -32,9 +54,25 @@ public:
     virtual bool outlineViewShouldSelectItem(const IMBaseLayer& item) = 0;
     // Runs before every reload that checks clipping marks.
     virtual void _checkIfLastLayerIsNotClippingLayer() {}
+    virtual bool outlineViewShouldEditTableColumn(const IMBaseLayer& item) { return true; }
+    // Fills a row cell before it draws.
+    virtual void outlineViewWillDisplayCell(ZVLayerThumbnailCell& cell, const QString& column, const IMBaseLayer& item) {}
+    // True when the controller handled the event; the view then does nothing more with it.
+    virtual bool outlineViewDelegateWantsToHandleMouseEvent(const ZVLayersMouseEvent& event) { return false; }
+    // The moves and the release after a press the controller took: true
+    // while its own tracking (the eye, the mask link) uses them.
+    virtual bool outlineViewTrackMouseEvent(const ZVLayersMouseEvent& event) { return false; }
+    virtual bool canChangeClippingModeForMouseLocation(const QPointF& point, std::shared_ptr<IMBaseLayer>* layer)
+    {
+        return false;
+    }
+    virtual bool lastMouseDownWasOnMask() const { return false; }
+    virtual int lastMouseDownWasOnMaskIndex() const { return -1; }
+    // The document window, made key again after name editing.
+    virtual QWidget* outlineViewMainWindow() const { return nullptr; }
 };
 
-class ZVLayersOutlineView : public UmbraOutlineView {
+class ZVLayersOutlineView : public UmbraOutlineView, public ZVLayerThumbnailCellControlView {
     Q_OBJECT
 
 public:
@@ -68,6 +106,37 @@ public:
     platform::Rect visibleRect() const;
     void scrollRectToVisible(const platform::Rect& rect);
 
+    // Content coordinates: the viewport's plus the scroll offset.
+    QPointF contentOffset() const;
+    QPointF contentPointFromViewport(const QPointF& point) const { return point + contentOffset(); }
+    QRectF contentRectOfRow(int row) const;
+    // The cell of a column in a row, in content coordinates.
+    QRectF frameOfCellAtColumn(const QString& column, int row) const;
+    int rowAtPoint(const QPointF& contentPoint) const override;
+    int editedRow() const override { return m_editedRow; }
+    // The eye of the row drawn pressed.
+    void setHighlightedEyeRow(int row);
+    int highlightedEyeRow() const { return m_highlightedEyeRow; }
+    // The cell that draws the rows; the controller sets its flags.
+    ZVLayerThumbnailCell& dataCell() { return m_dataCell; }
+    void setDataCellEditable(bool editable) { m_cellEditable = editable; }
+    bool isDataCellEditable() const { return m_cellEditable; }
+
+    // In-place name editing in the "cell" column; without an event it starts
+    // at once. The field is the delegate's line edit.
+    bool editColumn(const QString& column, int row, QEvent* event, bool select);
+    QLineEdit* fieldEditor() const { return m_fieldEditor; }
+    void _layerNameEditMainRestore();
+
+    // Rows at 60 % in one image; the offset places it under the pointer.
+    QImage dragImageForRows(const QList<qint64>& rows, const QPointF& contentPoint, QPointF* offset);
+
+    // The 11-point band over the boundary below a row, in content coordinates.
+    QRectF clippingAreaRectForRow(int row) const;
+    bool isClippingCursorVisible() const { return m_clippingCursorVisible; }
+    bool canShowClippingCursor() const { return m_canShowClippingCursor; }
+    void showClippingCursor();
+
     // The clipping-mask check that a reload runs; a snapshot turns it off.
     void _setAutoClippingMaskCheckDisabled(bool disabled) { m_autoClippingMaskCheckDisabled = disabled; }
     bool isAutoClippingMaskCheckDisabled() const { return m_autoClippingMaskCheckDisabled; }
@@ -76,15 +145,50 @@ public:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawBackgroundInClipRect(QPainter& painter, const QRectF& clipRect) override;
+    bool usesExtraBorder() const override { return true; }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    class CellDelegate;
+    friend class CellDelegate;
+    void mouseDown(QMouseEvent* event, int clickCount);
+    ZVLayersMouseEvent layersEvent(const QMouseEvent& event, ZVLayersMouseEvent::Type type, int clickCount) const;
+    void highlightSelectionInClipRect(QPainter& painter, const QRectF& clipRect);
+    bool isInClippingBand(const QPointF& contentPoint) const;
+    void clippingBandsMouseMoved(const QPointF& contentPoint, Qt::KeyboardModifiers modifiers);
+    void clippingBandLeft();
+    void _modifiersChanged(Qt::KeyboardModifiers modifiers);
+    void restoreMainWindowKey();
     QModelIndex indexOfLayer(const IMBaseLayer* layer) const;
     QModelIndex indexAtRow(int row) const;
+    int rowOfIndex(const QModelIndex& index) const;
     void applyRowSelection(const QList<qint64>& rows, bool byExtendingSelection);
     void selectionModelChanged();
 
     ZVLayersOutlineDataSource* m_dataSource; // not owned: the controller owns the view
     ZVLayersOutlineModel* m_model;
+    CellDelegate* m_cellDelegate;
+    ZVLayerThumbnailCell m_dataCell;
     bool m_restoring = false;
     bool m_autoClippingMaskCheckDisabled = false;
+    bool m_selectionChangeDisabled = false;
+    bool m_cellEditable = false;
+    int m_editedRow = -1;
+    int m_highlightedEyeRow = -1;
+    QPointer<QLineEdit> m_fieldEditor;
+    // The press the controller took, whose moves and release it is offered.
+    bool m_pressTaken = false;
+    QPointF m_pressPosition;
+    bool m_clippingCursorVisible = false;
+    bool m_canShowClippingCursor = false;
+    QPointF m_lastMousePoint;
+    platform::NotificationCenter::Token m_flagsObserver{};
 };

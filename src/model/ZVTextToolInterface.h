@@ -54,6 +54,8 @@ public:
     virtual void TT_Action_CommitCurrentEditingWithESC() = 0;
     // Refreshes the text options from the selected text layers.
     virtual void TT_updateFontPanelsWithSelectedLayers() = 0;
+    // Makes the text tool current and starts editing the layer's text.
+    virtual void TT_activateTextToolAndStartEditLayer(const IMBitmapLayer::Pointer& layer) {}
 
     virtual void _private_textDidChanged_inTextLayer(const IMBitmapLayer::Pointer& layer, bool zoomAndRedrawLayer) {}
     virtual void TT_redrawTextLayer(const IMBitmapLayer::Pointer& layer, bool selectionOnly = false,

@@ -29,6 +29,7 @@
 
 #include <memory>
 
+class IMBaseLayer;
 class QWidget;
 class ZVCenteringClipView;
 class ZVDocument;
@@ -131,6 +132,9 @@ public:
     // (ZVDrawWindowControllerEdit.cpp): `cut:` and `delete:` (Clear).
     void cut();
     void delete_();
+    // A selection from the layer's alpha (a group's merged pixels, a mask's
+    // values); beeps for a layer that has none.
+    void loadSelectionOfLayer(const std::shared_ptr<IMBaseLayer>& layer);
 
     void toggleQuickMask();
     void switchMaskOrSimpleMode(int selectedTag);

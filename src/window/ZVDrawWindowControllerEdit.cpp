@@ -8,6 +8,9 @@
 #include "app/ZVShellServices.h"
 #include "document/ZVDocument.h"
 #include "model/IMBaseLayer.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMLayerProtocols.h"
 #include "model/IMMagickWand.h"
 #include "model/IMMagickWandServices.h"
 #include "model/IMSelectionServices.h"
@@ -18,6 +21,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -109,4 +116,46 @@ void ZVDrawWindowController::delete_()
     imageChanged(this);
     refreshThumbnail(layer);
     ZVShellService<ZVShellActionTips>::shared().startAnimationWithZVDocument(m_document, clear);
+}
+
+void ZVDrawWindowController::loadSelectionOfLayer(const std::shared_ptr<IMBaseLayer>& given)
+{
+    IMMagickWand& model = m_document->magickWand();
+    IMSelectionServices* selection = model.selectionController();
+    std::shared_ptr<IMBaseLayer> layer = given;
+    if (const auto group = std::dynamic_pointer_cast<IMGroupLayer>(layer))
+        layer = model.mergeLayers(group->flatListOfSublayers(), true);
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    if (!bitmap || !selection) {
+        beep();
+        return;
+    }
+    if (dynamic_cast<const IMLayerMaskProtocol*>(bitmap.get())) {
+        model.makeSelectionFromMask(bitmap, true);
+        return;
+    }
+    const auto width = std::size_t(std::max(0.0, std::trunc(bitmap->layerSize().width)));
+    const auto height = std::size_t(std::max(0.0, std::trunc(bitmap->layerSize().height)));
+    const bool temporaryText = bitmap->isTextLayer() && !bitmap->TT_isRasterized();
+    ZVLayerPixelsHolder::Pointer holder = bitmap->layerPixelsHolder();
+    if (temporaryText) {
+        bitmap->TT_saveTempRasterizedPixelsHolder();
+        holder = bitmap->TT_getTempRasterizedPixelsHolder();
+    }
+    const ZVImageBuffer::Pointer buffer = holder ? holder->_imageBuffer() : nullptr;
+    std::vector<std::uint8_t> mask(width * height, 0);
+    if (buffer && buffer->bytes()) {
+        // Never past the holder's own pixels.
+        const std::size_t rows = std::min(height, buffer->bufferHeight());
+        const std::size_t columns = std::min(width, buffer->bufferWidth());
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer->bytes());
+        for (std::size_t y = 0; y < rows; ++y) {
+            const std::uint8_t* line = bytes + y * buffer->rowBytes();
+            for (std::size_t x = 0; x < columns; ++x)
+                mask[y * width + x] = line[x * 4 + 3];
+        }
+    }
+    selection->selectBitmap(mask, bitmap->layerRect(), IMSelectionServices::kModeNew, true);
+    if (temporaryText)
+        bitmap->TT_releaseTempRasterizedPixelsHolder();
 }

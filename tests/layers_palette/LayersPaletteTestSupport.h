@@ -20,6 +20,8 @@
 #include "platform/UndoManager.h"
 #include "render/ZVView.h"
 
+#include <QTest>
+
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,17 @@ public:
         content.reset();
         attached.reset();
     }
+    void selectBitmap(std::span<const std::uint8_t> bitmap, const platform::Rect& rect, std::int32_t,
+                      bool) override
+    {
+        selectedBitmaps.push_back({std::vector<std::uint8_t>(bitmap.begin(), bitmap.end()), rect});
+    }
+
+    struct SelectedBitmap {
+        std::vector<std::uint8_t> bytes;
+        platform::Rect rect;
+    };
+    std::vector<SelectedBitmap> selectedBitmaps;
 
     std::shared_ptr<IMSelectionLayer> selection;
     std::shared_ptr<IMSelectionMoveLayer> content;
@@ -138,6 +151,19 @@ protected:
         undo = doc.document->undoManager();
         return doc;
     }
+    // The same, with the palette on screen and its rows drawn.
+    Document showOnPalette(const std::vector<IMBaseLayer::Pointer>& layers)
+    {
+        Document doc = showLayers(layers);
+        palette->window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(palette->window()));
+        drawRows();
+        return doc;
+    }
+    // The rows record their hit rectangles as they draw.
+    void drawRows() { outline().viewport()->repaint(); }
+    // A point of the list's content in its viewport.
+    QPoint at(const QPointF& content) const { return (content - outline().contentOffset()).toPoint(); }
     // What one user action registered becomes one step.
     static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
     void select(const ZVLayersController::LayerList& layers) { palette->selectLayers(layers); }
