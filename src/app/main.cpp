@@ -31,6 +31,7 @@
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
+#include "window/ZVWindowsShellService.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -154,6 +155,8 @@ int main(int argc, char** argv)
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
     installActionTipShellService();
+    static ZVWindowsShellService shellWindows;
+    ZVShellService<ZVShellWindows>::install(&shellWindows);
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});

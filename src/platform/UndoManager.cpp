@@ -289,8 +289,10 @@ void UndoManager::undoNestedGroup()
     m_isRedoing = false;
 
     // Only the group this undo pushed takes the name: a step whose calls
-    // registered nothing must not rename an older redo step.
-    if (!m_redoManagerStackArray.empty() && m_redoManagerStackArray.back() == redoGroup)
+    // registered nothing must not rename an older redo step. A name the
+    // calls gave their step stays.
+    if (!m_redoManagerStackArray.empty() && m_redoManagerStackArray.back() == redoGroup
+        && redoGroup->actionName().isEmpty())
         redoGroup->setActionName(actionName);
     postNotification(didUndoChangeNotification);
 }
@@ -323,7 +325,8 @@ void UndoManager::redo()
     m_isUndoing = false;
 
     m_undoRedoGroup = std::move(putAside);
-    if (!m_undoManagerStackArray.empty() && m_undoManagerStackArray.back() == undoGroup)
+    if (!m_undoManagerStackArray.empty() && m_undoManagerStackArray.back() == undoGroup
+        && undoGroup->actionName().isEmpty())
         undoGroup->setActionName(actionName);
     postNotification(didRedoChangeNotification);
 }
