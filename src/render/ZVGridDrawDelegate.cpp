@@ -92,8 +92,10 @@ bool ZVGridDrawDelegate::viewDrawRect(const ZVViewDrawContext& context)
     // The lines' translation, x right and y down from the canvas's top edge.
     const double tx = gridOriginX(offset.x * z, sx);
     const double ty = gridOriginY(offset.y * z, sy);
-    const qint64 nx = gridLineCount(f.width, sx);
-    const qint64 ny = gridLineCount(f.height, sy);
+    // The first line lies up to two spacings before the edge: two more lines
+    // than the canvas holds reach its far edge whatever the origin.
+    const qint64 nx = gridLineCount(f.width, sx) + 2;
+    const qint64 ny = gridLineCount(f.height, sy) + 2;
 
     // Everything is laid in the widget's pixels: columns are view columns
     // less the drawable's left edge; a row counted down from the canvas's
