@@ -79,6 +79,10 @@ struct Snapper {
     platform::Rect result() const { return {x.snapped, y.snapped, x.size, y.size}; }
 };
 
+// Rounding half away from zero of a value that is not negative, without
+// the library call: exact, as a float plus one half is exact in double.
+double roundPositive(float value) { return std::floor(double(value) + 0.5); }
+
 bool defaultFlag(const platform::UserDefaults& defaults, const char* key)
 {
     return defaults.boolForKey(QString::fromLatin1(key));
@@ -181,22 +185,28 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
             for (qint64 i = 0; i <= nx; ++i)
                 s.x.line(std::trunc(std::floor(float(i) * sx) + ox), d);
             for (qint64 j = 0; j <= ny; ++j)
-                s.y.line(std::trunc(std::round(float(j) * sy) + oy), d);
+                s.y.line(std::trunc(roundPositive(float(j) * sy) + oy), d);
             if (s.checkpoint())
                 return s.result();
             const qint64 n = settings.subdivisions;
             const float subX = sx / float(n + 1);
             const float subY = sy / float(n + 1);
             if (n > 0 && subX >= Grid::kMinimumSpacing && subY >= Grid::kMinimumSpacing) {
+                // The same steps after every line: trunc(k × sub) for k = 1 ... n.
+                std::vector<double> stepsX, stepsY;
+                for (qint64 k = 1; k <= n; ++k) {
+                    stepsX.push_back(std::trunc(float(k) * subX));
+                    stepsY.push_back(std::trunc(float(k) * subY));
+                }
                 for (qint64 i = 0; i <= nx; ++i) {
-                    const double base = std::trunc(std::round(float(i) * sx) + ox);
-                    for (qint64 k = 1; k <= n; ++k)
-                        s.x.line(base + std::trunc(float(k) * subX), d);
+                    const double base = std::trunc(roundPositive(float(i) * sx) + ox);
+                    for (const double step : stepsX)
+                        s.x.line(base + step, d);
                 }
                 for (qint64 j = 0; j <= ny; ++j) {
-                    const double base = std::trunc(std::round(float(j) * sy) + oy);
-                    for (qint64 k = 1; k <= n; ++k)
-                        s.y.line(base + std::trunc(float(k) * subY), d);
+                    const double base = std::trunc(roundPositive(float(j) * sy) + oy);
+                    for (const double step : stepsY)
+                        s.y.line(base + step, d);
                 }
                 if (s.checkpoint())
                     return s.result();
