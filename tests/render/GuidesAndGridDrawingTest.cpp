@@ -198,6 +198,12 @@ TEST_F(GuidesAndGridDrawing, TheRulersOriginMovesTheAxesWithOppositeSigns)
     EXPECT_EQ(ZVGridDrawDelegate::gridOriginX(-30, 50), -80);
     controller.document.rulers.insert("ZVGridVisibleKey", false);
     EXPECT_TRUE(linesOf(drawnAtZoom(1), kGrid, false).empty());
+
+    // A new grid default redraws the whole canvas.
+    view->grabFramebuffer();
+    ASSERT_TRUE(platform::isEmptyRect(view->dirtyRect()));
+    platform::UserDefaults::standardUserDefaults().setInteger(3, "ZVGridSubdivisionsKey");
+    EXPECT_EQ(view->dirtyRect(), view->bounds());
 }
 
 TEST_F(GuidesAndGridDrawing, TheTemporaryGuideShowsOnlyWhileEnabled)
