@@ -170,7 +170,8 @@ void ZVDocument::_undoGuidesAddRemove(const QVariantMap& record)
             if (const auto document = lifetime.lock())
                 (*document)->_undoGuidesAddRemove(inverse);
         });
-        manager->setActionName(ZVLocalizedString("Remove Guide"));
+        // The same name in both directions, kept by the undo or redo.
+        manager->setOwnActionName(ZVLocalizedString("Remove Guide"));
     }
     if (ZVDocumentWindowController* controller = mainWindowController()) {
         if (ZVDocumentCanvasView* view = controller->mainView())

@@ -289,10 +289,9 @@ void UndoManager::undoNestedGroup()
     m_isRedoing = false;
 
     // Only the group this undo pushed takes the name: a step whose calls
-    // registered nothing must not rename an older redo step. A name the
-    // calls gave their step stays.
+    // registered nothing must not rename an older redo step.
     if (!m_redoManagerStackArray.empty() && m_redoManagerStackArray.back() == redoGroup
-        && redoGroup->actionName().isEmpty())
+        && !redoGroup->keepsActionName())
         redoGroup->setActionName(actionName);
     postNotification(didUndoChangeNotification);
 }
@@ -326,7 +325,7 @@ void UndoManager::redo()
 
     m_undoRedoGroup = std::move(putAside);
     if (!m_undoManagerStackArray.empty() && m_undoManagerStackArray.back() == undoGroup
-        && undoGroup->actionName().isEmpty())
+        && !undoGroup->keepsActionName())
         undoGroup->setActionName(actionName);
     postNotification(didRedoChangeNotification);
 }
@@ -347,6 +346,14 @@ void UndoManager::setActionName(const QString& actionName)
     if (actionName.isNull() || !m_undoRedoGroup)
         return;
     m_undoRedoGroup->setActionName(actionName);
+}
+
+void UndoManager::setOwnActionName(const QString& actionName)
+{
+    if (actionName.isNull() || !m_undoRedoGroup)
+        return;
+    m_undoRedoGroup->setActionName(actionName);
+    m_undoRedoGroup->setKeepsActionName(true);
 }
 
 QString UndoManager::undoActionName() const
