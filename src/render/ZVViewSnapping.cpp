@@ -79,6 +79,41 @@ struct Snapper {
     platform::Rect result() const { return {x.snapped, y.snapped, x.size, y.size}; }
 };
 
+// The lines 0 ... count laid every `spacing` from `origin` (each with its
+// subdivisions, up to one spacing after it) that may be in reach of an edge
+// of the axis: the others cannot change the result, so they are not visited.
+// Two indexes of margin on each side cover the rounding of the positions.
+struct LineRange {
+    qint64 first = 0;
+    qint64 last = -1; // empty when below first
+};
+LineRange linesInReach(double edge, float d, double origin, float spacing, qint64 count)
+{
+    const double low = std::max(0.0, (edge - d - 1 - origin) / spacing - 2);
+    const double high = std::min(double(count), (edge + d - origin) / spacing + 2);
+    if (!(low <= high))
+        return {};
+    return {qint64(low), qint64(high)};
+}
+
+// The lines in reach of either edge, each once and in ascending order.
+template <class Visit>
+void forLinesInReach(const SnapAxis& axis, float d, double origin, float spacing, qint64 count, Visit visit)
+{
+    LineRange low = linesInReach(axis.origin, d, origin, spacing, count);
+    const LineRange high = linesInReach(axis.origin + axis.size, d, origin, spacing, count);
+    if (low.last >= high.first - 1 && high.last >= low.first) {
+        low = {std::min(low.first, high.first), std::max(low.last, high.last)};
+        for (qint64 i = low.first; i <= low.last; ++i)
+            visit(i);
+        return;
+    }
+    for (const LineRange& range : {low, high}) {
+        for (qint64 i = range.first; i <= range.last; ++i)
+            visit(i);
+    }
+}
+
 // Rounding half away from zero of a value that is not negative, without
 // the library call: exact, as a float plus one half is exact in double.
 double roundPositive(float value) { return std::floor(double(value) + 0.5); }
@@ -182,10 +217,10 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
             const double oy = Grid::gridOriginY(offset.y, sy);
             const qint64 nx = Grid::gridLineCount(w, sx);
             const qint64 ny = Grid::gridLineCount(h, sy);
-            for (qint64 i = 0; i <= nx; ++i)
-                s.x.line(std::trunc(std::floor(float(i) * sx) + ox), d);
-            for (qint64 j = 0; j <= ny; ++j)
-                s.y.line(std::trunc(roundPositive(float(j) * sy) + oy), d);
+            forLinesInReach(s.x, d, ox, sx, nx,
+                            [&](qint64 i) { s.x.line(std::trunc(std::floor(float(i) * sx) + ox), d); });
+            forLinesInReach(s.y, d, oy, sy, ny,
+                            [&](qint64 j) { s.y.line(std::trunc(roundPositive(float(j) * sy) + oy), d); });
             if (s.checkpoint())
                 return s.result();
             const qint64 n = settings.subdivisions;
@@ -198,16 +233,16 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
                     stepsX.push_back(std::trunc(float(k) * subX));
                     stepsY.push_back(std::trunc(float(k) * subY));
                 }
-                for (qint64 i = 0; i <= nx; ++i) {
+                forLinesInReach(s.x, d, ox, sx, nx, [&](qint64 i) {
                     const double base = std::trunc(roundPositive(float(i) * sx) + ox);
                     for (const double step : stepsX)
                         s.x.line(base + step, d);
-                }
-                for (qint64 j = 0; j <= ny; ++j) {
+                });
+                forLinesInReach(s.y, d, oy, sy, ny, [&](qint64 j) {
                     const double base = std::trunc(roundPositive(float(j) * sy) + oy);
                     for (const double step : stepsY)
                         s.y.line(base + step, d);
-                }
+                });
                 if (s.checkpoint())
                     return s.result();
             }

@@ -139,6 +139,7 @@ TEST_F(ZVViewSnapping, EdgeCasesOfTheTargetsAndTheirOrder)
         {"subdivisions truncate", 4, gridOnly(50, 5, {}), {16.9, 25.3}, {16, 25}},
         {"subdivisions 8 and 41", 4, gridOnly(50, 5, {}), {8.4, 40.6}, {8, 41}},
         {"subdivisions dropped below 5 pixels", 4, gridOnly(24, 5, {}), {4.2, 4.2}, {4.2, 4.2}},
+        {"subdivisions of the first and last lines", 4, gridOnly(50, 5, {}), {-8.6, 191.4}, {-9, 191}},
         {"slices by their edges and centres", 1,
          [&] {
              switchOn({"ZVSnapToSlices"});
@@ -219,6 +220,20 @@ TEST_F(ZVViewSnapping, AccuraciesTellTheDistanceAndTheExactHitStopsTheSearch)
     EXPECT_EQ(document().guidesReads, 0);
     view->snappedPoint({200, 1});
     EXPECT_EQ(document().guidesReads, 1);
+}
+
+TEST_F(ZVViewSnapping, AWideRectangleSnapsWhicheverEdgeIsNearerAGridLine)
+{
+    makeView({200, 200}, {300, 300});
+    switchOn({"ZVSnapToGrid"});
+    document().rulers.insert("ZVGridVisibleKey", true);
+    float x = 0;
+    EXPECT_EQ(view->snappedRect({-48, 10, 201, 5}, nullptr, true, true, nullptr, false, platform::zeroRect, &x).origin.x,
+              -50);
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(view->snappedRect({-46, 10, 197, 5}, nullptr, true, true, nullptr, false, platform::zeroRect, &x).origin.x,
+              -47);
+    EXPECT_EQ(x, 1);
 }
 
 TEST_F(ZVViewSnapping, BasePointsAreFlippedAroundTheSnap)
