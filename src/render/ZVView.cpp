@@ -186,6 +186,7 @@ ZVView::~ZVView()
     platform::NotificationCenter::defaultCenter().postNotification(mainOpenGLContextWillDeallocNotificationName,
                                                                     context());
     _removeRulersClientView();
+    removeGuidesOverlayWindow();
     removeObservers();
     for (const auto token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);

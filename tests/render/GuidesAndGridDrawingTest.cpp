@@ -232,6 +232,13 @@ TEST_F(GuidesAndGridDrawing, TheTemporaryGuideShowsOnlyWhileEnabled)
     EXPECT_TRUE(linesOf(overlay->grab().toImage().convertToFormat(QImage::Format_RGB32), kGuide, false).empty());
     view->removeGuidesOverlayWindow();
     EXPECT_FALSE(view->guidesOverlayWindow());
+
+    // The view's teardown takes a remaining overlay along.
+    view->addGuidesOverlayWindow();
+    QPointer<ZVGuidesOverlayView> remaining = view->guidesView();
+    ASSERT_TRUE(remaining);
+    view.reset();
+    EXPECT_FALSE(remaining);
 }
 
 } // namespace
