@@ -235,15 +235,23 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     filters->addSeparator();
 
     QMenu* view = addMenu(ZVLocalizedString("View"), 8000);
-    addItem(view, 8001, ZVLocalizedString("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Target::Window,
+    addItem(view, 7001, ZVLocalizedString("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Target::Window,
             [](QAction*) { performWindowCommand("zoomIn:"); }, windowsInstalled);
-    addItem(view, 8002, ZVLocalizedString("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), Target::Window,
+    addItem(view, 7002, ZVLocalizedString("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), Target::Window,
             [](QAction*) { performWindowCommand("zoomOut:"); }, windowsInstalled);
-    addItem(view, 8003, ZVLocalizedString("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), Target::Window,
+    addItem(view, 7003, ZVLocalizedString("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), Target::Window,
             [](QAction*) { performWindowCommand("zoomActualSize:"); }, windowsInstalled);
+    view->addSeparator();
+    // Their titles are the canvas's, by validation.
+    addItem(view, 7019, ZVLocalizedString("Show Rulers"), {}, Target::Window,
+            [](QAction*) { performWindowCommand("showHideRulers:"); }, windowsInstalled);
+    addItem(view, 7020, ZVLocalizedString("Hide Guides"), {}, Target::Window,
+            [](QAction*) { performWindowCommand("showHideGuides:"); }, windowsInstalled);
+    addItem(view, 7021, ZVLocalizedString("Show Grid"), {}, Target::Window,
+            [](QAction*) { performWindowCommand("showHideGrid:"); }, windowsInstalled);
 
     QMenu* window = addMenu(ZVLocalizedString("Window"), 7000);
-    addItem(window, 7001, ZVLocalizedString("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), Target::Delegate,
+    addItem(window, MinimizeTag, ZVLocalizedString("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), Target::Delegate,
             [](QAction*) {
                 if (QWidget* active = QApplication::activeWindow())
                     active->showMinimized();
@@ -368,8 +376,15 @@ bool ZVMainMenu::validateByTarget(QAction* item, Target target)
     }
     case Target::DocumentController:
         return !modal;
-    case Target::Window:
-        return !modal && currentDocument();
+    case Target::Window: {
+        if (modal || !currentDocument())
+            return false;
+        QString title;
+        const bool enabled = ZVShellService<ZVShellWindows>::shared().validateMenuItem(tagOfItem(item), &title);
+        if (!title.isEmpty())
+            item->setText(title);
+        return enabled;
+    }
     }
     return false;
 }

@@ -32,6 +32,8 @@ class ZVMainMenu : public QObject {
 
 public:
     enum class Target { Application, Delegate, Document, DocumentController, Window };
+    // Window > Minimize: a tag that no validation rule names.
+    static constexpr int MinimizeTag = 7030;
 
     // Fills the bar; the delegate must outlive the menu.
     ZVMainMenu(QMenuBar* menuBar, ZVApplicationDelegate& delegate);

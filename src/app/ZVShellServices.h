@@ -235,4 +235,7 @@ public:
     // A command of the document window or its canvas by its action name
     // ("zoomIn:"...).
     virtual void perform(const QString& command) {}
+    // Whether the canvas takes the View item of the tag now, with the title
+    // it gives the item (left empty when the item keeps its own).
+    virtual bool validateMenuItem(int tag, QString* title) { return true; }
 };

@@ -32,6 +32,7 @@
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
+#include "window/ZVWindowsShellService.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -155,6 +156,8 @@ int main(int argc, char** argv)
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
     installActionTipShellService();
+    static ZVWindowsShellService shellWindows;
+    ZVShellService<ZVShellWindows>::install(&shellWindows);
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});

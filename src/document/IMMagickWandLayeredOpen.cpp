@@ -266,8 +266,10 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadRulersInfo(const ZVOS_ZVMRulersInf
         return std::nullopt;
     ZVDocument& document = *m_documentToUse;
     document.setRulersValue(rulers.rulersVisible, QStringLiteral("ZVRulersVisibleKey"));
-    document.setRulersValue(qint64(rulers.rulersMeasurementUnits), QStringLiteral("ZVRulersMeasurementUnitKey"));
-    document.setRulersValue(stringFromPoint(rulers.rulersOffset), QStringLiteral("ZVRulersOffsetKey"));
+    document.setRulersValue(qint64(ZVDocument::checkedRulersUnit(qint64(rulers.rulersMeasurementUnits))),
+                            QStringLiteral("ZVRulersMeasurementUnitKey"));
+    document.setRulersValue(stringFromPoint(ZVDocument::checkedRulersOffset(rulers.rulersOffset)),
+                            QStringLiteral("ZVRulersOffsetKey"));
     document.setRulersValue(rulers.gridVisible, QStringLiteral("ZVGridVisibleKey"));
     document.setRulersValue(rulers.snapToGuides, QStringLiteral("ZVSnapToGuides"));
     document.setRulersValue(rulers.snapToGrid, QStringLiteral("ZVSnapToGrid"));

@@ -67,7 +67,7 @@ ZVDocument::ZVDocument()
     const QString unitKey = QStringLiteral("ZVRulersMeasurementUnitKey");
     const QVariant unit = defaults.objectForKey(unitKey);
     if (unit.isValid())
-        m_rulersDictionary.insert(unitKey, unit);
+        m_rulersDictionary.insert(unitKey, qint64(checkedRulersUnit(unit)));
     m_rulersDictionary.insert(QStringLiteral("ZVSlicesVisibleKey"), true);
     m_rulersDictionary.insert(QStringLiteral("ZVSlicesPreviewEnabledKey"), true);
 }

@@ -22,6 +22,7 @@
 #include "platform/Document.h"
 #include "platform/Geometry.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -277,8 +278,6 @@ public:
     QVariantMap ZVOSF_CustomClearedMetadata() const;
     // The rulers dictionary itself.
     QVariantMap& ZVOSF_DocumentRulersInfo() { return m_rulersDictionary; }
-    // An invalid value removes the key.
-    void setRulersValue(const QVariant& value, const QString& key);
     bool hasGuides() const;
     void addGuidesToMetadataDictionaryIfNeeded(QVariantMap& metadata) const;
     // Nothing for none; the flag has no effect: guides from a file replace
@@ -293,6 +292,50 @@ public:
     // registration is enabled.
     const std::optional<QVariantMap>& printInfo() const { return m_printInfo; }
     void setPrintInfo(const QVariantMap& printInfo);
+
+    // The rulers dictionary (ZVDocumentRulers.cpp): the rulers' unit and
+    // origin, the guides with their undo, the grid and slices flags, the
+    // colours of guides and grid and the ruler units in image pixels.
+
+    // Invalid when the key is absent.
+    QVariant rulersDictionaryValueForKey(const QString& key) const { return m_rulersDictionary.value(key); }
+    // An invalid value removes the key. The slices flags post their
+    // notifications on every store; the guides-hidden and grid-visible flags
+    // install or remove the canvas's drawers through the window controller.
+    void setRulersValue(const QVariant& value, const QString& key);
+    // Empty without guides.
+    QVariantList guides() const;
+    // Appends the record, undoable as "Add Guide".
+    void addGuide(const QVariantMap& guide);
+    // Undoes an add ("shouldRemove" YES) or redoes it.
+    void _undoGuidesAddRemove(const QVariantMap& record);
+    // Copies of the guides, moved with the canvas or scaled with the image,
+    // on whole pixels.
+    QVariantList guidesMovedByOffset(platform::Point offset) const;
+    QVariantList guidesCopyWithWRatio(float wRatio, float hRatio) const;
+    // Records of "_horizontal" and "_position"; none is ignored.
+    void setupGuidesWithInfo(const std::optional<QVariantList>& info);
+    QColor guidesColor() const;
+    QColor gridColor() const;
+    static QColor _defaultGuidesColor();
+    // Image pixels per ruler unit; orientation 0 measures across.
+    float unitConversionFactorFromIndex(std::int32_t index, std::uint64_t orientation) const;
+    // A position measured from the rulers' origin, as a guide position.
+    float guidePositionFromAbsolutePosition(float position, std::uint64_t orientation) const;
+    // The stored unit, pixels when it is not one of the seven.
+    std::int32_t rulersMeasurementUnit() const;
+    // The stored origin, (0, 0) when it is not a usable point.
+    platform::Point rulersOffset() const;
+    // Checked values: a unit outside 0 ... 6 is pixels; an origin that is not
+    // two finite numbers within the coordinate limit is (0, 0); a guide
+    // without a finite position within the limit or an integer orientation
+    // is none.
+    static std::int32_t checkedRulersUnit(const QVariant& value);
+    static platform::Point checkedRulersOffset(platform::Point offset);
+    static std::optional<QVariantMap> checkedGuide(const QVariantMap& guide);
+    // What the slices notifications carry as object until the slices
+    // controller exists: the state that keeps the slices.
+    const void* slicesController() const { return &m_layeredState; }
 
     // The save options, made on first use; none while the editor makes none.
     ZVDocumentSavePanelController* savepanelController();
@@ -324,6 +367,9 @@ private:
     static bool isPermissionError(const platform::Error& error);
     bool askToSaveElsewhere(const platform::Error& error) const;
     void commitTextEditing();
+    // The undo manager of the guides' steps: the document's own while text
+    // is edited on the canvas, else the one in charge.
+    platform::UndoManager* guidesUndoManager() const;
     // Save As with its choices asked afresh in the panel.
     void beginSaveAs(DidSaveHandler didSave);
     // The type as a type identifier, when the document tables know it.

@@ -14,8 +14,6 @@
 namespace {
 
 const QString guidesArrayKey = QStringLiteral("ZVGuidesArrayKey");
-const QString guidePositionKey = QStringLiteral("ZVGuidePositionKey");
-const QString guideOrientationKey = QStringLiteral("ZVGuideOrientationKey");
 
 QVariantList indexList(const QList<qint64>& indexes)
 {
@@ -82,16 +80,6 @@ QVariantMap ZVDocument::ZVOSF_CustomClearedMetadata() const
     return metadata;
 }
 
-void ZVDocument::setRulersValue(const QVariant& value, const QString& key)
-{
-    if (value.isValid())
-        m_rulersDictionary.insert(key, value);
-    else
-        m_rulersDictionary.remove(key);
-}
-
-bool ZVDocument::hasGuides() const { return !m_rulersDictionary.value(guidesArrayKey).toList().isEmpty(); }
-
 void ZVDocument::addGuidesToMetadataDictionaryIfNeeded(QVariantMap& metadata) const
 {
     if (hasGuides())
@@ -106,13 +94,8 @@ void ZVDocument::readGuidesFromMetadataIfNeeded(const std::optional<QVariantMap>
         = metadata->value(QStringLiteral("ZVRulersMetadataKey")).toMap().value(guidesArrayKey).toList();
     QVariantList guides;
     for (const QVariant& entry : stored) {
-        const QVariantMap guide = entry.toMap();
-        QVariantMap kept;
-        for (const QString& key : {guidePositionKey, guideOrientationKey}) {
-            if (guide.contains(key))
-                kept.insert(key, guide.value(key));
-        }
-        guides.append(kept);
+        if (const std::optional<QVariantMap> guide = checkedGuide(entry.toMap()))
+            guides.append(*guide);
     }
     setRulersValue(guides, guidesArrayKey);
 }

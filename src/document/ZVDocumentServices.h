@@ -59,6 +59,8 @@ public:
     virtual platform::Rect clipViewFrame() const = 0;
     virtual platform::Rect clipViewVisibleRect() const = 0;
     virtual void setNeedsDisplay() = 0;
+    // The clip view, which draws the guides around the canvas.
+    virtual void setClipViewNeedsDisplay() {}
     virtual void updateCursor() = 0;
 };
 
@@ -110,6 +112,10 @@ public:
     virtual platform::UndoManager* activeTransformUndoManager() const { return nullptr; }
 
     virtual void setRulersVisible(bool visible) = 0;
+    // The canvas's guides and grid drawers: installing keeps the one there
+    // is. Windows without a canvas chain do nothing.
+    virtual void setGuidesDrawerInstalled(bool installed) {}
+    virtual void setGridDrawerInstalled(bool installed) {}
     virtual void resizeWindowToFitImage() = 0;
     // Redraws the whole image.
     virtual void imageChanged(const void* sender) = 0;

@@ -55,10 +55,12 @@ IMGroupLayer::LayerList IMGroupLayer::flatListOfSublayers() const
 
 void IMGroupLayer::appendFlatList(LayerList& list) const
 {
+    // Only groups answer isGroupLayer; asking is far cheaper than a cast
+    // on lists that snapping walks on every drag event.
     for (const auto& child : m_sublayers) {
         list.push_back(child);
-        if (const auto* group = dynamic_cast<const IMGroupLayer*>(child.get()))
-            group->appendFlatList(list);
+        if (child->isGroupLayer())
+            static_cast<const IMGroupLayer*>(child.get())->appendFlatList(list);
     }
 }
 

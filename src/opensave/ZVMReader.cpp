@@ -85,6 +85,23 @@ public:
         const std::vector<double> pair = numbers(key, 2);
         return {pair[0], pair[1]};
     }
+    // Two numbers of which one is out of range read as the zero point: a
+    // setting the file can do without.
+    platform::Point pointOrZero(const QString& key) const
+    {
+        const QVariantList values = list(key);
+        if (values.size() != 2)
+            throw Damage(QStringLiteral("%1: \"%2\" does not hold 2 numbers").arg(m_where, key));
+        double pair[2];
+        for (int i = 0; i < 2; ++i) {
+            if (values[i].typeId() != QMetaType::Double && values[i].typeId() != QMetaType::LongLong)
+                throw Damage(QStringLiteral("%1: \"%2\" is not a number").arg(m_where, key));
+            pair[i] = values[i].toDouble();
+            if (!std::isfinite(pair[i]) || std::abs(pair[i]) > kMaximumCoordinate)
+                return {};
+        }
+        return {pair[0], pair[1]};
+    }
     platform::Size size(const QString& key) const
     {
         const std::vector<double> pair = numbers(key, 2);
@@ -371,7 +388,7 @@ private:
         m_metadata = document.dictionary(key::customMetadata);
         m_rulers.rulersVisible = document.flag(key::rulersVisible);
         m_rulers.rulersMeasurementUnits = document.integer(key::rulersUnit);
-        m_rulers.rulersOffset = document.point(key::rulersOffset);
+        m_rulers.rulersOffset = document.pointOrZero(key::rulersOffset);
         m_rulers.gridVisible = document.flag(key::gridVisible);
         m_rulers.snapToGuides = document.flag(key::snapToGuides);
         m_rulers.snapToGrid = document.flag(key::snapToGrid);

@@ -290,7 +290,8 @@ void UndoManager::undoNestedGroup()
 
     // Only the group this undo pushed takes the name: a step whose calls
     // registered nothing must not rename an older redo step.
-    if (!m_redoManagerStackArray.empty() && m_redoManagerStackArray.back() == redoGroup)
+    if (!m_redoManagerStackArray.empty() && m_redoManagerStackArray.back() == redoGroup
+        && !redoGroup->keepsActionName())
         redoGroup->setActionName(actionName);
     postNotification(didUndoChangeNotification);
 }
@@ -323,7 +324,8 @@ void UndoManager::redo()
     m_isUndoing = false;
 
     m_undoRedoGroup = std::move(putAside);
-    if (!m_undoManagerStackArray.empty() && m_undoManagerStackArray.back() == undoGroup)
+    if (!m_undoManagerStackArray.empty() && m_undoManagerStackArray.back() == undoGroup
+        && !undoGroup->keepsActionName())
         undoGroup->setActionName(actionName);
     postNotification(didRedoChangeNotification);
 }
@@ -344,6 +346,14 @@ void UndoManager::setActionName(const QString& actionName)
     if (actionName.isNull() || !m_undoRedoGroup)
         return;
     m_undoRedoGroup->setActionName(actionName);
+}
+
+void UndoManager::setOwnActionName(const QString& actionName)
+{
+    if (actionName.isNull() || !m_undoRedoGroup)
+        return;
+    m_undoRedoGroup->setActionName(actionName);
+    m_undoRedoGroup->setKeepsActionName(true);
 }
 
 QString UndoManager::undoActionName() const

@@ -54,11 +54,15 @@ public:
 
     const QString& actionName() const { return m_actionName; }
     void setActionName(const QString& actionName) { m_actionName = actionName; }
+    // A name an undo or redo does not replace by the name of the step it performed.
+    bool keepsActionName() const { return m_keepsActionName; }
+    void setKeepsActionName(bool keeps) { m_keepsActionName = keeps; }
 
 private:
     std::shared_ptr<UndoGroup> m_parent;
     std::vector<Invocation> m_actions;
     QString m_actionName = QStringLiteral("");
+    bool m_keepsActionName = false;
 };
 
 class UndoManager {
@@ -139,7 +143,10 @@ public:
     // Names and menu titles.
 
     // Names the open group; ignored for a null name or without open group.
+    // An undo or redo gives the step it registers the name of the step it
+    // performed, unless that step's calls name it with setOwnActionName.
     void setActionName(const QString& actionName);
+    void setOwnActionName(const QString& actionName);
     // The name of the top group while canUndo (canRedo) answers yes; a null
     // string otherwise.
     QString undoActionName() const;

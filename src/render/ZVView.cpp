@@ -151,8 +151,11 @@ ZVView::ZVView(QWidget* parent) : QOpenGLWidget(parent)
     checkerboardChanged();
     m_defaultsObservers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
         platform::UserDefaults::DidChangeNotification, nullptr, [this](const platform::Notification& n) {
-            if (guidesAndGridKeys().contains(n.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString())
-                && m_clipView)
+            if (!guidesAndGridKeys().contains(n.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString()))
+                return;
+            // The canvas draws its part of guides and grid itself.
+            setNeedsDisplay();
+            if (m_clipView)
                 m_clipView->setNeedsDisplay();
         }));
 
@@ -183,6 +186,7 @@ ZVView::~ZVView()
     platform::NotificationCenter::defaultCenter().postNotification(mainOpenGLContextWillDeallocNotificationName,
                                                                     context());
     _removeRulersClientView();
+    removeGuidesOverlayWindow();
     removeObservers();
     for (const auto token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);

@@ -45,6 +45,7 @@
 #include "model/IMMagickWandServices.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
+#include "render/ZVGuidesOverlayView.h"
 #include "render/ZVViewCollaborators.h"
 #include "render/ZVViewEvent.h"
 
@@ -54,12 +55,14 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class IMBaseLayer;
 class QMenu;
 class QOpenGLShaderProgram;
 class ZVRenderer;
@@ -259,6 +262,58 @@ public:
     // Each colour byte v of RGBA pixels: v + 127 below 127, else v − 127.
     static void shiftColorBytes(ZVViewBitmap& bitmap);
 
+    // Guides and grid (ZVViewGuides.cpp).
+
+    static inline const QString guidesTrackerName = QStringLiteral("GUIDES_TRACKER_NAME");
+    static inline const QString gridTrackerName = QStringLiteral("GRID_TRACKER_NAME");
+    static constexpr int guidesTrackerPriority = 4450;
+    static constexpr int gridTrackerPriority = 4445;
+    // The document, through the window controller; none without one.
+    ZVViewDocument* viewDocument() const;
+    // A guide record on the view: whether it is vertical, and its column
+    // (vertical) or the row above it (horizontal) in view pixels, y up.
+    struct GuideLine {
+        bool vertical = false;
+        double position = 0;
+    };
+    GuideLine guideLineFromGuideDict(const QVariantMap& guide) const;
+    // The document has guides and shows them.
+    bool wantsClipViewDrawing() const;
+    // Draws the guides over the clip view within the rectangle (clip-view
+    // coordinates); the painter maps clip-view coordinates to its pixels.
+    void clipViewDrawRectInRect(QPainter& painter, const platform::Rect& rect);
+    // The guide's one-pixel line across the clip view, in its coordinates.
+    platform::Rect guideRectFromGuideDict(const QVariantMap& guide) const;
+    // The overlay that shows a guide being dragged out of a ruler: a widget
+    // over the clip view's visible area that takes no pointer events.
+    void addGuidesOverlayWindow();
+    void removeGuidesOverlayWindow();
+    ZVGuidesOverlayView* guidesOverlayWindow() const { return m_guidesOverlayWindow; }
+    ZVGuidesOverlayView* guidesView() const { return m_guidesOverlayWindow; }
+    void _resizeGuidesWindowIfNeeded();
+
+    // Snapping (ZVViewSnapping.cpp). Rectangles and points in canvas pixels,
+    // y down. The result has the input's size; each axis snaps on its own to
+    // the nearest target within ceil(4 / zoom) pixels: canvas edges, layer
+    // edges and centres, guides, slice edges and centres, grid lines, as the
+    // preferences switch them. The accuracies receive each axis's distance
+    // moved, 100 times the reach when nothing was in reach.
+    using LayerList = std::vector<std::shared_ptr<IMBaseLayer>>;
+    platform::Rect snappedRect(const platform::Rect& rect, const LayerList* ignoreLayers = nullptr,
+                               bool snapToGuides = true, bool snapToSelection = true,
+                               const QVariantList* ignoreSlices = nullptr, bool ignoreDocumentBounds = false,
+                               const platform::Rect& tempSliceSnapRect = platform::zeroRect,
+                               float* xAccuracy = nullptr, float* yAccuracy = nullptr) const;
+    platform::Rect snappedRectSnapToSelection(const platform::Rect& rect, bool snapToSelection) const;
+    platform::Rect snappedRectIgnoreSlices(const platform::Rect& rect, const QVariantList& ignoreSlices) const;
+    platform::Rect snappedRectIgnoreSlice(const platform::Rect& rect, const QVariantMap& ignoreSlice,
+                                          const platform::Rect& tempSliceSnapRect) const;
+    platform::Point snappedPoint(platform::Point point) const;
+    // A base point (y up from the canvas's bottom edge).
+    platform::Point snappedBasePoint(platform::Point basePoint) const;
+    // The snap reach in image pixels at the view's zoom.
+    float snapDistance() const;
+
     // Commands, context menu, drag and drop, window hosting (ZVViewCommands.cpp).
 
     void showHideGrid();
@@ -377,4 +432,5 @@ private:
     bool m_contextualMenuShows = false;
     std::vector<platform::NotificationCenter::Token> m_observers;
     std::vector<platform::NotificationCenter::Token> m_defaultsObservers;
+    QPointer<ZVGuidesOverlayView> m_guidesOverlayWindow;
 };

@@ -13,15 +13,19 @@
 #include "platform/Geometry.h"
 #include "render/ZVViewEvent.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QPainter>
 #include <QString>
 #include <QTransform>
 #include <QVariant>
+#include <QVariantList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IMMagickWand;
 class QMenu;
@@ -209,6 +213,12 @@ public:
     virtual ZVViewRuler* verticalRuler() { return nullptr; }
 };
 
+// A web slice as snapping sees it.
+struct ZVViewSlice {
+    qint64 uniqueID = 0;
+    platform::Rect rect; // canvas pixels, y down
+};
+
 // The document, as the canvas asks it.
 class ZVViewDocument {
 public:
@@ -218,6 +228,16 @@ public:
     // An invalid value removes the key; the grid and guides keys install or
     // remove their drawers.
     virtual void setRulersValue(const QVariant& value, const QString& key) = 0;
+    // What guides, grid and snapping read: the guide records, oldest first;
+    // their colours; image pixels per ruler unit (orientation 0 across);
+    // the rulers' origin in image pixels; the slices in order.
+    virtual QVariantList guides() const { return {}; }
+    virtual bool hasGuides() const { return !guides().isEmpty(); }
+    virtual QColor guidesColor() const { return QColor::fromRgbF(0.4f, 0.8f, 1.0f); }
+    virtual QColor gridColor() const { return QColor::fromRgbF(0.2f, 0.2f, 0.2f); }
+    virtual float unitConversionFactorFromIndex(std::int32_t index, std::uint64_t orientation) const { return 1; }
+    virtual platform::Point rulersOffset() const { return {}; }
+    virtual std::vector<ZVViewSlice> slices() const { return {}; }
     virtual void refineSelection() {}
     virtual void showFillPanel(int tag) {}
     virtual void showStrokePanel(int tag) {}

@@ -95,6 +95,7 @@ void ZVView::setFrameSize(platform::Size size)
     // A new size is a new zoom or a new canvas: every pixel changes.
     setNeedsDisplay();
     placeDrawable();
+    _resizeGuidesWindowIfNeeded();
     if (m_viewInterfaceController)
         m_viewInterfaceController->displayInterfaceOverlay();
 }
@@ -103,6 +104,7 @@ void ZVView::setFrameOrigin(platform::Point origin)
 {
     m_frame.origin = _constrainedOrigin(origin);
     placeDrawable();
+    _resizeGuidesWindowIfNeeded();
     if (m_clipView)
         m_clipView->setNeedsDisplay();
     if (m_viewInterfaceController)
@@ -227,6 +229,7 @@ void ZVView::windowDidResize()
         }
     }
     placeDrawable();
+    _resizeGuidesWindowIfNeeded();
     if (m_viewInterfaceController)
         m_viewInterfaceController->displayInterfaceOverlay();
 }

@@ -76,6 +76,27 @@ void ZVTool::redrawViewInBaseRect(const platform::Rect& baseRect) const
         view->markAsNeedsDisplayInImageRect(baseRect);
 }
 
+namespace {
+
+// The image point snapped, in view coordinates.
+platform::Point snappedViewPoint(platform::Point basePoint, const ZVView& view)
+{
+    const platform::Point snapped = view.snappedBasePoint(basePoint);
+    return {snapped.x * view.zoom(), snapped.y * view.zoom()};
+}
+
+} // namespace
+
+platform::Point ZVTool::snappedPointFromPoint(platform::Point point, const ZVView& view)
+{
+    return snappedViewPoint(view.basePointFromPoint(point), view);
+}
+
+platform::Point ZVTool::snappedUnroundedPointFromPoint(platform::Point point, const ZVView& view)
+{
+    return snappedViewPoint(view.unroundedBasePointFromPoint(point), view);
+}
+
 QPointF ZVTool::pointInScreen(const ZVView& view)
 {
     // The view's origin is its bottom-left corner.

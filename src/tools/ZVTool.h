@@ -122,6 +122,11 @@ public:
     ZVView* currentMainView() const;
     // An image rectangle (y up) redrawn by the current window controller.
     void redrawViewInBaseRect(const platform::Rect& baseRect) const;
+    // A view point snapped by the view (to guides, grid, layers as the
+    // preferences say), in view coordinates: on whole image pixels, or
+    // without rounding the image point first.
+    static platform::Point snappedPointFromPoint(platform::Point point, const ZVView& view);
+    static platform::Point snappedUnroundedPointFromPoint(platform::Point point, const ZVView& view);
     // The view's origin and centre on the screen (Qt's y-down pixels).
     static QPointF pointInScreen(const ZVView& view);
     static QPointF centerInScreen(const ZVView& view);

@@ -429,6 +429,12 @@ void ZVCenteringClipView::paintEvent(QPaintEvent* event)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(outline.adjusted(0.5, 0.5, -0.5, -0.5));
     }
+    if (m_view->wantsClipViewDrawing()) {
+        // Clip-view coordinates, y up, onto the widget.
+        painter.setTransform(QTransform(1, 0, 0, -1, -m_boundsOrigin.x, height() + m_boundsOrigin.y));
+        const QPointF low = clipPointFromWidgetPoint(dirty.bottomLeft() + QPointF(0, 1)).toQPointF();
+        m_view->clipViewDrawRectInRect(painter, {low.x(), low.y(), double(dirty.width()), double(dirty.height())});
+    }
 }
 
 // Cursors: the tool's cursor around the canvas when it applies there too,

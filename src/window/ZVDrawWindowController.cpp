@@ -10,6 +10,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "render/ZVGridDrawDelegate.h"
+#include "render/ZVGuidesDrawDelegate.h"
 #include "render/ZVView.h"
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVCenteringClipView.h"
@@ -94,6 +96,11 @@ public:
         return m_controller.m_clipView ? m_controller.m_clipView->documentVisibleRect() : platform::zeroRect;
     }
     void setNeedsDisplay() override { view().setNeedsDisplay(); }
+    void setClipViewNeedsDisplay() override
+    {
+        if (m_controller.m_clipView)
+            m_controller.m_clipView->setNeedsDisplay();
+    }
     void updateCursor() override { view().updateCursor(); }
 
 private:
@@ -109,6 +116,25 @@ public:
         return m_document.rulersDictionary().value(key);
     }
     void setRulersValue(const QVariant& value, const QString& key) override { m_document.setRulersValue(value, key); }
+    QVariantList guides() const override { return m_document.guides(); }
+    bool hasGuides() const override { return m_document.hasGuides(); }
+    QColor guidesColor() const override { return m_document.guidesColor(); }
+    QColor gridColor() const override { return m_document.gridColor(); }
+    float unitConversionFactorFromIndex(std::int32_t index, std::uint64_t orientation) const override
+    {
+        return m_document.unitConversionFactorFromIndex(index, orientation);
+    }
+    platform::Point rulersOffset() const override { return m_document.rulersOffset(); }
+    std::vector<ZVViewSlice> slices() const override
+    {
+        std::vector<ZVViewSlice> slices;
+        for (const QVariant& entry : m_document.layeredState().slices) {
+            const QVariantMap slice = entry.toMap();
+            slices.push_back({slice.value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong(),
+                              rectFromString(slice.value(QStringLiteral("ZVSliceRectKey")).toString())});
+        }
+        return slices;
+    }
 
 private:
     ZVDocument& m_document;
@@ -236,6 +262,10 @@ void ZVDrawWindowController::windowDidLoad()
     m_view->centerScrollView();
     const QVariant guidesHidden = m_document->rulersDictionary().value(GuidesHiddenKey);
     m_document->setRulersValue(guidesHidden, GuidesHiddenKey);
+    // A grid stored as shown before the window existed gets its drawer now.
+    const QVariant gridVisible = m_document->rulersDictionary().value(GridVisibleKey);
+    if (gridVisible.toBool())
+        m_document->setRulersValue(gridVisible, GridVisibleKey);
     applyWindowSizeForImage();
     m_view->rebuildCIContextIfNeeded();
     // An opened document's text layers are laid out and rendered once its canvas exists.
@@ -466,10 +496,32 @@ void ZVDrawWindowController::setRulersVisible(bool visible)
     m_document->setRulersValue(m_scrollView->rulersVisible(), RulersVisibleKey);
 }
 
-platform::Point ZVDrawWindowController::getRulerOffset() const
+platform::Point ZVDrawWindowController::getRulerOffset() const { return m_document->rulersOffset(); }
+
+// The drawers of guides and grid on the canvas's chain, one of each.
+
+void ZVDrawWindowController::setGuidesDrawerInstalled(bool installed)
 {
-    const QVariant stored = m_document->rulersDictionary().value(RulersOffsetKey);
-    return stored.isValid() ? ZVPalettesController::pointFromString(stored.toString()) : platform::Point{0, 0};
+    ZVViewInterfaceChain* chain = m_view ? m_view->viewInterfaceController() : nullptr;
+    if (!chain)
+        return;
+    if (!installed)
+        chain->removeDelegateWithName(ZVView::guidesTrackerName);
+    else if (!chain->hasDelegateWithName(ZVView::guidesTrackerName))
+        chain->addDelegate(std::make_shared<ZVGuidesDrawDelegate>(), ZVView::guidesTrackerPriority,
+                           ZVView::guidesTrackerName);
+}
+
+void ZVDrawWindowController::setGridDrawerInstalled(bool installed)
+{
+    ZVViewInterfaceChain* chain = m_view ? m_view->viewInterfaceController() : nullptr;
+    if (!chain)
+        return;
+    if (!installed)
+        chain->removeDelegateWithName(ZVView::gridTrackerName);
+    else if (!chain->hasDelegateWithName(ZVView::gridTrackerName))
+        chain->addDelegate(std::make_shared<ZVGridDrawDelegate>(), ZVView::gridTrackerPriority,
+                           ZVView::gridTrackerName);
 }
 
 void ZVDrawWindowController::setRulersOffsetAndRegisterUndo(const QString& oldOffsetText,

@@ -50,6 +50,7 @@ public:
     static inline const QString RulersVisibleKey = QStringLiteral("ZVRulersVisibleKey");
     static inline const QString RulersOffsetKey = QStringLiteral("ZVRulersOffsetKey");
     static inline const QString GuidesHiddenKey = QStringLiteral("ZVGuidesHiddenKey");
+    static inline const QString GridVisibleKey = QStringLiteral("ZVGridVisibleKey");
 
     // Not owned: the document owns its window controllers.
     explicit ZVDrawWindowController(ZVDocument& document);
@@ -126,6 +127,9 @@ public:
     void setRulerOffset(platform::Point offset);
     platform::Point getRulerOffset() const;
     void _undoRulersOffset(const QVariantMap& record);
+    // The canvas's guides and grid drawers; nothing before the window loads.
+    void setGuidesDrawerInstalled(bool installed) override;
+    void setGridDrawerInstalled(bool installed) override;
 
     // Quick mask.
     // The Edit commands on the pixels of the layer being edited

@@ -156,13 +156,13 @@ TEST_F(MainMenuTest, SaveForWebAndCropLeaveOnlyTheirItems)
     for (int tag = 7005; tag <= 7014; ++tag)
         EXPECT_EQ(enabled(tag), tag == 7011) << tag;
     EXPECT_FALSE(enabled(7017));
-    EXPECT_TRUE(enabled(7001));
+    EXPECT_FALSE(enabled(ZVMainMenu::MinimizeTag));
     EXPECT_FALSE(enabled(1100));
     m_layers.saveForWeb = false;
 
     m_layers.crop = true;
     EXPECT_TRUE(enabled(7005));
-    EXPECT_TRUE(enabled(7001));
+    EXPECT_TRUE(enabled(ZVMainMenu::MinimizeTag));
     EXPECT_FALSE(enabled(1100));
     EXPECT_FALSE(enabled(5001));
     m_layers.crop = false;
@@ -226,13 +226,13 @@ TEST_F(MainMenuTest, ItemsOfSubsystemsNotInstalledAreDisabled)
     ZVShellService<ZVShellUpdates>::install(nullptr);
     EXPECT_FALSE(enabled(1003)) << "no update manager";
     ZVShellService<ZVShellUpdates>::install(&m_shell.updates);
-    EXPECT_FALSE(enabled(8001)) << "zoom, with no document";
+    EXPECT_FALSE(enabled(7001)) << "zoom, with no document";
 }
 
 TEST_F(MainMenuTest, CommandEqualsPerformsCommandPlus)
 {
     ASSERT_TRUE(m_shown.show(m_documents));
-    EXPECT_EQ(m_menu.keyEquivalentOfItem(item(8001)), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    EXPECT_EQ(m_menu.keyEquivalentOfItem(item(7001)), QKeySequence(Qt::CTRL | Qt::Key_Plus));
     struct Case {
         const char* name;
         Qt::Key key;

@@ -140,6 +140,14 @@ public:
     void close() override { ++closes; }
     ZVDocumentCanvasView* mainView() const override { return const_cast<StandInCanvasView*>(&view); }
     void setRulersVisible(bool visible) override { rulersVisible = visible; }
+    void setGuidesDrawerInstalled(bool installed) override
+    {
+        drawerCalls.append(installed ? QStringLiteral("guides on") : QStringLiteral("guides off"));
+    }
+    void setGridDrawerInstalled(bool installed) override
+    {
+        drawerCalls.append(installed ? QStringLiteral("grid on") : QStringLiteral("grid off"));
+    }
     void resizeWindowToFitImage() override { events().append(QStringLiteral("window resized")); }
     void imageChanged(const void*) override { ++imageChanges; }
     platform::Rect windowFrame() const override { return frame; }
@@ -170,6 +178,7 @@ public:
     int frameChanges = 0;
     bool documentEdited = false;
     bool rulersVisible = false;
+    QStringList drawerCalls;
     bool fullScreen = false;
     platform::Rect frame{100, 100, 900, 700};
     platform::Size minimum{200, 150};

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace layeredtest;
 
 namespace {
@@ -215,11 +217,34 @@ TEST_F(LayeredDocumentRoundTripTest, guidesAreReadFromTheMetadataOnlyAndAbsentGu
     ZVDocument reader;
     reader.readGuidesFromMetadataIfNeeded(QVariantMap{
         {"ZVRulersMetadataKey",
-         QVariantMap{{"ZVGuidesArrayKey", QVariantList{QVariantMap{{"ZVGuidePositionKey", 5}, {"extra", 1}}}},
+         QVariantMap{{"ZVGuidesArrayKey",
+                      QVariantList{QVariantMap{{"ZVGuidePositionKey", 5}, {"ZVGuideOrientationKey", 1}, {"extra", 1}}}},
                      {"ZVGridVisibleKey", true}}}});
     EXPECT_EQ(reader.rulersDictionary().value("ZVGuidesArrayKey"),
-              QVariant(QVariantList{QVariantMap{{"ZVGuidePositionKey", 5}}}));
+              QVariant(QVariantList{QVariantMap{{"ZVGuidePositionKey", 5}, {"ZVGuideOrientationKey", 1}}}));
     EXPECT_FALSE(reader.rulersDictionary().contains("ZVGridVisibleKey"));
+}
+
+TEST_F(LayeredDocumentRoundTripTest, damagedRulersValuesOpenAsPixelsTheZeroOriginAndWithoutTheBadGuides)
+{
+    ZVDocument saved;
+    saved.magickWand().newImageWithSize({4, 4}, 72, 1, nullptr, true);
+    QVariantMap& rulers = saved.ZVOSF_DocumentRulersInfo();
+    rulers.insert("ZVRulersMeasurementUnitKey", qint64(9));
+    rulers.insert("ZVRulersOffsetKey", "{1e+30, 3}");
+    const QVariantMap good{{"ZVGuidePositionKey", 12.5}, {"ZVGuideOrientationKey", qint64(1)}};
+    rulers.insert("ZVGuidesArrayKey",
+                  QVariantList{QVariantMap{{"ZVGuidePositionKey", std::nan("")}, {"ZVGuideOrientationKey", qint64(0)}},
+                               good,
+                               QVariantMap{{"ZVGuidePositionKey", 2e6}, {"ZVGuideOrientationKey", qint64(0)}},
+                               QVariantMap{{"ZVGuidePositionKey", "7"}, {"ZVGuideOrientationKey", qint64(0)}},
+                               QVariantMap{{"ZVGuidePositionKey", 7}, {"ZVGuideOrientationKey", 0.5}}});
+    const std::unique_ptr<ZVDocument> opened = roundTrip(saved, QStringLiteral("damagedrulers.zvm"));
+    EXPECT_EQ(opened->rulersDictionary().value("ZVRulersMeasurementUnitKey").toLongLong(), 0);
+    EXPECT_EQ(opened->rulersMeasurementUnit(), 0);
+    EXPECT_EQ(opened->rulersOffset(), (platform::Point{0, 0}));
+    EXPECT_EQ(opened->rulersDictionary().value("ZVRulersOffsetKey").toString(), "{0, 0}");
+    EXPECT_EQ(opened->guides(), QVariantList{good});
 }
 
 TEST_F(LayeredDocumentRoundTripTest, aFileOfAVersionBeforeOnePointSixOpensTextWithoutTheBaselineFix)

@@ -227,6 +227,36 @@ TEST_F(UndoManagerTest, ActionNamesAndMenuTitles)
     EXPECT_TRUE(manager.undoActionName().isNull());
 }
 
+TEST_F(UndoManagerTest, ANameTheStepsCallsGiveAsTheirOwnStaysAfterUndoAndRedo)
+{
+    UndoManager manager;
+    std::function<void(bool)> step = [&](bool own) {
+        manager.registerUndoWithTarget(this, [&, own] { step(own); });
+        if (own)
+            manager.setOwnActionName("Remove Guide");
+        else
+            manager.setActionName("Renamed");
+    };
+    step(true);
+    manager.setActionName("Add Guide");
+    endTurn();
+    manager.undo();
+    EXPECT_EQ(manager.redoActionName(), "Remove Guide");
+    manager.redo();
+    EXPECT_EQ(manager.undoActionName(), "Remove Guide");
+
+    // A plain name given by the calls yields to the performed step's.
+    UndoManager plain;
+    plain.registerUndoWithTarget(this, [&] {
+        plain.registerUndoWithTarget(this, [] {});
+        plain.setActionName("Renamed");
+    });
+    plain.setActionName("Fill");
+    endTurn();
+    plain.undo();
+    EXPECT_EQ(plain.redoActionName(), "Fill");
+}
+
 TEST_F(UndoManagerTest, OnlyThePushedGroupTakesTheUndoneName)
 {
     UndoManager manager;

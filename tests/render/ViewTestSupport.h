@@ -263,9 +263,29 @@ public:
     void showFillPanel(int tag) override { calls().push_back("document.showFillPanel " + std::to_string(tag)); }
     void showStrokePanel(int tag) override { calls().push_back("document.showStrokePanel " + std::to_string(tag)); }
     void slicesIgnoreNextRedraw() override { ++slicesIgnores; }
+    QVariantList guides() const override
+    {
+        ++guidesReads;
+        return rulers.value("ZVGuidesArrayKey").toList();
+    }
+    QColor guidesColor() const override { return guideColor; }
+    QColor gridColor() const override { return gridLineColor; }
+    float unitConversionFactorFromIndex(std::int32_t, std::uint64_t orientation) const override
+    {
+        return orientation == 0 ? factorAcross : factorDown;
+    }
+    platform::Point rulersOffset() const override { return offset; }
+    std::vector<ZVViewSlice> slices() const override { return sliceList; }
 
     QVariantMap rulers;
     int slicesIgnores = 0;
+    mutable int guidesReads = 0;
+    QColor guideColor = QColor(0, 255, 0);
+    QColor gridLineColor = QColor(255, 0, 0);
+    float factorAcross = 1;
+    float factorDown = 1;
+    platform::Point offset;
+    std::vector<ZVViewSlice> sliceList;
 };
 
 class StandInWindowController : public ZVViewWindowController {

@@ -5,8 +5,10 @@
 #include "ToolsTestSupport.h"
 
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 #include "tools/ZVHandTool.h"
 #include "tools/ZVPlaceholderTool.h"
+#include "tools/ZVTool.h"
 #include "tools/ZVToolAnimator.h"
 #include "controls/ZVCustomAnimation.h"
 #include "tools/ZVZoomTool.h"
@@ -411,6 +413,27 @@ TEST_F(ZVToolsControllerTest, RedrawInBaseRectKeepsTheImageRectangleYUp)
     const platform::Rect before = view->dirtyRect();
     toolsController().selectedTool()->redrawViewInBaseRect(changed);
     EXPECT_EQ(view->dirtyRect(), platform::unionRect(before, {20, 40, 60, 10}));
+}
+
+TEST_F(ZVToolsControllerTest, SnappedViewPointsLieOnWholeImagePixelsUnlessUnrounded)
+{
+    makeToolsView({100, 80}, {100, 100});
+    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+    for (const char* key : {"ZVSnapToDocumentBounds", "ZVSnapToLayers", "ZVSnapToSlices", "ZVSnapToGrid"})
+        defaults.setBool(false, QString::fromLatin1(key));
+    defaults.setBool(true, "ZVSnapToGuides");
+    view->setZoom(2);
+    view->updateFrameWithNewZoomValue();
+    // Nothing in reach: image pixels times the zoom, even numbers.
+    EXPECT_EQ(ZVTool::snappedPointFromPoint({13, 27}, *view), (platform::Point{12, 26}));
+    EXPECT_EQ(ZVTool::snappedUnroundedPointFromPoint({13, 27}, *view), (platform::Point{13, 27}));
+    // A guide at image x 31 pulls the point over from pixel 30.
+    controller.document.rulers.insert(
+        "ZVGuidesArrayKey", QVariantList{QVariantMap{{"ZVGuidePositionKey", 31}, {"ZVGuideOrientationKey", 1}}});
+    EXPECT_EQ(ZVTool::snappedPointFromPoint({61, 27}, *view), (platform::Point{62, 26}));
+    for (const char* key : {"ZVSnapToDocumentBounds", "ZVSnapToLayers", "ZVSnapToSlices", "ZVSnapToGrid",
+                            "ZVSnapToGuides"})
+        defaults.removeObjectForKey(QString::fromLatin1(key));
 }
 
 } // namespace

@@ -111,6 +111,7 @@ TEST_F(ZVViewInterfaceControllerTest, TheRulersTrackerIsInstalledWithTheCanvas)
 TEST_F(ZVViewInterfaceControllerTest, EventsGoInDescendingPriorityTheResponderFirstUntilTheMouseUp)
 {
     chain->removeDelegateWithName(QStringLiteral("RULERS_TRACKER_NAME"));
+    chain->removeDelegateWithName(QStringLiteral("GUIDES_TRACKER_NAME"));
     auto tool = std::make_shared<Delegate>("tool", true);
     auto shortcuts = std::make_shared<Delegate>("shortcuts");
     auto rulers = std::make_shared<Delegate>("rulers");
