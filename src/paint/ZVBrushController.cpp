@@ -128,7 +128,7 @@ void ZVBrushController::loadBrushesWindow()
         if (tag == ImportBrushesTag)
             m_brushMenu->addSeparator();
         QAction* item = m_brushMenu->addAction(platform::localizedString(title));
-        item->setData(int(tag));
+        ZVMainMenu::setTagOfItem(item, tag);
         connect(item, &QAction::triggered, this, [this, item] { brushContextMenuAction(item); });
     }
     connect(m_brushMenu, &QMenu::aboutToShow, this, [this] {

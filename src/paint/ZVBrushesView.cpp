@@ -65,7 +65,13 @@ ZVBrushesView::ZVBrushesView(QWidget* parent) : QWidget(parent)
             const auto* panel = qobject_cast<UmbraPanel*>(window());
             if (!panel || notification.object != static_cast<const void*>(panel->contentView()))
                 return;
-            if (const auto event = UmbraContentView::keyEventFromNotification(notification))
+            const auto event = UmbraContentView::keyEventFromNotification(notification);
+            if (!event)
+                return;
+            // The Alt key's own events may carry the modifiers from before it.
+            if (event->key() == Qt::Key_Alt)
+                flagsChanged(event->type() == QEvent::KeyPress);
+            else
                 flagsChanged(event->modifiers().testFlag(Qt::AltModifier));
         });
 }
@@ -221,10 +227,9 @@ void ZVBrushesView::mousePressEvent(QMouseEvent* event)
         contextMenuEvent(&menuEvent);
         return;
     }
-    if (event->button() != Qt::LeftButton)
-        return;
     _selectBrushAtPoint(event->position());
-    m_mouseDownPoint = event->position();
+    if (event->button() == Qt::LeftButton)
+        m_mouseDownPoint = event->position();
 }
 
 void ZVBrushesView::mouseDoubleClickEvent(QMouseEvent* event)
