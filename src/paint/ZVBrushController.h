@@ -206,7 +206,6 @@ private:
     void selectBrushQuietly(const ZVBrushHolder::Pointer& holder);
     // Shows the import's failure once the call has returned.
     void presentImportError(const platform::Error& error);
-    bool failPhotoshopImport(const QString& path, const QString& reason);
     bool loadFirstCollectionInFolder();
     void renumberBrushes();
     void insertBrush(const ZVBrushHolder::Pointer& holder, int index);

@@ -77,6 +77,7 @@ TEST_F(ZVBrushesViewTest, TheWindowFitsTheRowsAndKeepsItsTopEdge)
     EXPECT_EQ(window().frame().origin.y, top);
     EXPECT_EQ(window().width(), ZVBrushesView::gridWidth);
     EXPECT_EQ(view().geometry(), QRect(0, 24, 198, 77));
+    zvtest::saveScreenshot(window().grab().toImage(), QStringLiteral("brushes-palette"));
     controller().deleteBrush(controller().brushes()[0]);
     zvtest::waitForAnimations();
     EXPECT_EQ(window().frame().size.height, 68);
