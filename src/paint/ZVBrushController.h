@@ -169,7 +169,7 @@ public:
     // The settings of a brush read from an ABR file, the values brought into
     // range; empty for a tip that cannot be used (a side outside 1 to 8192,
     // or data shorter than width × height).
-    static std::optional<QVariantMap> settingsForPhotoshopBrush(const QVariantMap& brush);
+    static std::optional<QVariantMap> settingsForABRBrush(const QVariantMap& brush);
     // Tests: how the ABR reader is made; null restores the reader of the program.
     using ABRReaderMaker = std::function<std::unique_ptr<ZVABRReader>()>;
     void setABRReaderMaker(ABRReaderMaker maker) { m_abrReaderMaker = std::move(maker); }

@@ -33,7 +33,7 @@ platform::Error importError(const QString& path, const QString& reason)
 }
 
 // An ABR tip's pixels, in rows of the buffer's width.
-ZVBitmapBrushBuffer::Pointer tipFromPhotoshopBrush(const QVariantMap& brush)
+ZVBitmapBrushBuffer::Pointer tipFromABRBrush(const QVariantMap& brush)
 {
     const QSizeF size = brush.value(QStringLiteral("size")).toSizeF();
     ZVBitmapBrushBuffer::Pointer tip = ZVBitmapBrushBuffer::initWithSize({size.width(), size.height()});
@@ -96,7 +96,7 @@ bool ZVBrushController::importBrushesFromFile(const QString& path, int index, bo
 
 // ABR files.
 
-std::optional<QVariantMap> ZVBrushController::settingsForPhotoshopBrush(const QVariantMap& brush)
+std::optional<QVariantMap> ZVBrushController::settingsForABRBrush(const QVariantMap& brush)
 {
     const QSizeF size = brush.value(QStringLiteral("size")).toSizeF();
     const double width = std::trunc(size.width());
@@ -153,7 +153,7 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
     int imported = 0;
     ZVBrushHolder::Pointer last;
     for (const QVariantMap& tip : m_abrReader->brushes()) {
-        const std::optional<QVariantMap> settings = settingsForPhotoshopBrush(tip);
+        const std::optional<QVariantMap> settings = settingsForABRBrush(tip);
         if (!settings) {
             ZV_LOG(QStringLiteral("A brush of %1 is skipped: its tip is empty, too large or shorter than its size")
                        .arg(path));
@@ -161,7 +161,7 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
         }
         const ZVPaintingBrush::Pointer brush = ZVPaintingBrush::init();
         if (tip.contains(QStringLiteral("data")))
-            brush->setBitmapBuffer(tipFromPhotoshopBrush(tip));
+            brush->setBitmapBuffer(tipFromABRBrush(tip));
         brush->updateSettingsToDictionary(*settings);
         auto holder = ZVBrushHolder::create();
         updateSettingsOfBrushHolder(*holder, *brush);

@@ -68,17 +68,17 @@ bool ZVBrushDragDelegateStandIn::importFromFiles(const QStringList& paths, bool,
     const int index = drag && brushesView ? ZVBrushesView::brushIndexAtPoint(drag->location) : kNoDropIndex;
     ZVBrushController& brushes = ZVBrushController::sharedInstance();
     bool imported = false;
-    QStringList photoshopFiles;
+    QStringList abrFiles;
     for (const QString& path : paths) {
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("zvb"))
             imported = brushes.importBrushesFromFile(path, index, createNewCollections) || imported;
         else if (suffix == QLatin1String("abr"))
-            photoshopFiles << path;
+            abrFiles << path;
         // Images become brush tips with the brush editor.
     }
-    for (qsizetype i = 0; i < photoshopFiles.size(); ++i)
-        imported = brushes.importPhotoshopBrushesFromFile(photoshopFiles[i], index, i + 1 < photoshopFiles.size(),
+    for (qsizetype i = 0; i < abrFiles.size(); ++i)
+        imported = brushes.importPhotoshopBrushesFromFile(abrFiles[i], index, i + 1 < abrFiles.size(),
                                                           createNewCollections)
                    || imported;
     return imported;

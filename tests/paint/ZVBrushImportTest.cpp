@@ -168,7 +168,7 @@ TEST_F(ZVBrushImportTest, ABRValuesAreBroughtIntoRange)
         {"values in range", abrBrush({10.7, 3}, {{"radius", 7}, {"hardness", 40}, {"spacing", 25}}), 7, 40, 25},
     };
     for (const Case& test : cases) {
-        const std::optional<QVariantMap> settings = ZVBrushController::settingsForPhotoshopBrush(test.brush);
+        const std::optional<QVariantMap> settings = ZVBrushController::settingsForABRBrush(test.brush);
         ASSERT_TRUE(settings) << test.what;
         EXPECT_EQ(settings->value(brushkeys::radius).toDouble(), test.radius) << test.what;
         EXPECT_EQ(settings->value(brushkeys::hardness).toDouble(), test.hardness) << test.what;
@@ -180,8 +180,8 @@ TEST_F(ZVBrushImportTest, ABRValuesAreBroughtIntoRange)
     // Tips that cannot be used.
     for (const QVariantMap& bad : {abrBrush({0, 10}), abrBrush({8193, 2}), abrBrush({4, 4}, {}, QByteArray(15, 'x')),
                                    QVariantMap{}})
-        EXPECT_FALSE(ZVBrushController::settingsForPhotoshopBrush(bad));
-    EXPECT_TRUE(ZVBrushController::settingsForPhotoshopBrush(abrBrush({4, 4}, {}, QByteArray(16, 'x'))));
+        EXPECT_FALSE(ZVBrushController::settingsForABRBrush(bad));
+    EXPECT_TRUE(ZVBrushController::settingsForABRBrush(abrBrush({4, 4}, {}, QByteArray(16, 'x'))));
 }
 
 TEST_F(ZVBrushImportTest, ABRBrushesKeepTheirTipAndShortRecordsAreSkipped)
