@@ -29,15 +29,26 @@ void TinctGradientMimeData::declareTypes()
     clear();
     removeWrittenFile();
     m_fileName.clear();
-    m_contents.clear();
+    m_writer = {};
 }
 
 void TinctGradientMimeData::provideFileOnDemand(const QString& fileName, const QByteArray& contents)
 {
+    provideFileOnDemand(fileName, [contents](const QString& path) {
+        platform::Error error;
+        if (platform::AtomicFile::writeData(contents, path, &error))
+            return true;
+        ZV_LOG(QStringLiteral("The dragged file could not be written: %1").arg(error.localizedDescription()));
+        return false;
+    });
+}
+
+void TinctGradientMimeData::provideFileOnDemand(const QString& fileName, FileWriter writer)
+{
     // A file written for earlier contents must not be handed out for these.
     removeWrittenFile();
     m_fileName = fileName;
-    m_contents = contents;
+    m_writer = std::move(writer);
 }
 
 void TinctGradientMimeData::removeWrittenFile()
@@ -78,19 +89,16 @@ QString TinctGradientMimeData::writeFileIfNeeded() const
     if (m_folder.isEmpty()) {
         // A folder only this user can enter, so nobody can put a file of
         // their own in the file's place.
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Zanvora_gradient_XXXXXX"));
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Zanvora_drag_XXXXXX"));
         if (::mkdtemp(pattern.data()) == nullptr) {
-            ZV_LOG(QStringLiteral("No temporary folder for a dragged gradient: %1").arg(qt_error_string(errno)));
+            ZV_LOG(QStringLiteral("No temporary folder for a dragged file: %1").arg(qt_error_string(errno)));
             return {};
         }
         m_folder = QFile::decodeName(pattern);
     }
     const QString path = m_folder + QLatin1Char('/') + m_fileName;
-    platform::Error error;
-    if (!platform::AtomicFile::writeData(m_contents, path, &error)) {
-        ZV_LOG(QStringLiteral("The dragged gradient's file could not be written: %1").arg(error.localizedDescription()));
+    if (!m_writer(path))
         return {};
-    }
     ::chmod(QFile::encodeName(path).constData(), kFileMode);
     m_writtenPath = path;
     return path;

@@ -1,9 +1,8 @@
 #pragma once
 
-// The pasteboard a gradient is written to: the types set on it so far and,
-// for file names, a file whose bytes are kept and written into a private
-// temporary folder only when a drop target or a paste first asks for
-// "text/uri-list". X11 has no file promises and no file-contents type; this
+// The pasteboard a gradient or a dragged brush is written to: the types set
+// on it so far and, for file names, a file written into a private temporary
+// folder only when a drop target or a paste first asks for "text/uri-list". X11 has no file promises and no file-contents type; this
 // on-demand file stands in for both. The folder goes with the object.
 //
 //   auto* mime = new TinctGradientMimeData;
@@ -14,6 +13,8 @@
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TinctGradientMimeData : public QMimeData {
     Q_OBJECT
@@ -28,6 +29,10 @@ public:
     void declareTypes();
     // Offers file names: one file with that name and those bytes, mode 0644.
     void provideFileOnDemand(const QString& fileName, const QByteArray& contents);
+    // The same, the file made by the writer at the path it is given; a
+    // writer answering false offers no file.
+    using FileWriter = std::function<bool(const QString& path)>;
+    void provideFileOnDemand(const QString& fileName, FileWriter writer);
     bool offersFile() const { return !m_fileName.isEmpty(); }
     // The file's path once a target asked for it; empty before.
     QString providedFilePath() const { return m_writtenPath; }
@@ -44,7 +49,7 @@ private:
     void removeWrittenFile();
 
     QString m_fileName;
-    QByteArray m_contents;
+    FileWriter m_writer;
     mutable QString m_folder;
     mutable QString m_writtenPath;
 };

@@ -4,6 +4,9 @@
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVMainMenu.h"
 #include "app/ZVPalettesController.h"
+#include "controls/UmbraContentView.h"
+#include "controls/UmbraPanel.h"
+#include "paint/ZVBrushesView.h"
 #include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QMenu>
 
 #include <sys/stat.h>
 
@@ -70,6 +74,8 @@ ZVBrushController& ZVBrushController::sharedInstance()
 {
     if (!instanceSlot()) {
         instanceSlot() = new ZVBrushController;
+        installPaletteWindowProvider();
+        instanceSlot()->loadBrushesWindow();
         QDir().mkpath(userCollectionsFolder());
         instanceSlot()->_copyDefaultBrushesIfNeededAndCheckForOld();
         instanceSlot()->loadStartCollection();
@@ -89,9 +95,49 @@ void ZVBrushController::releaseSharedInstance()
 
 ZVPaintingBrush::Pointer ZVBrushController::brushForPainting() { return sharedInstance().paintingBrush(); }
 
+void ZVBrushController::installPaletteWindowProvider()
+{
+    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
+        ZVPalettesController::BrushesPalette, []() -> QWidget* { return sharedInstance().brushesWindow(); });
+}
+
 ZVBrushController::ZVBrushController() = default;
 
-ZVBrushController::~ZVBrushController() = default;
+ZVBrushController::~ZVBrushController() { delete m_brushesWindow; }
+
+// The Brushes window: the grid under the title strip, with its context menu.
+void ZVBrushController::loadBrushesWindow()
+{
+    m_brushesWindow = new UmbraPanel(platform::Rect(0, 0, ZVBrushesView::gridWidth, ZVBrushesView::baseWindowHeight),
+                                     UmbraTitledWindowMask | UmbraClosableWindowMask);
+    m_brushesWindow->setObjectName(ZVPalettesController::BrushesPalette);
+    m_brushesWindow->setTitle(ZVLocalizedString("Brushes"));
+    m_brushesWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_brushesView = new ZVBrushesView(m_brushesWindow->contentView());
+    m_brushesView->move(0, ZVBrushesView::titleStripHeight);
+    m_brushesView->setBrushes(&m_brushes);
+    m_brushesView->setBrushEditor(&brushEditor());
+
+    m_brushMenu = new QMenu(m_brushesView);
+    const std::pair<MenuTag, const char*> items[] = {
+        {NewBrushTag, "New Brush..."},         {EditBrushTag, "Edit Brush..."},
+        {DuplicateBrushTag, "Duplicate Brush"}, {DeleteBrushTag, "Delete Brush"},
+        {ImportBrushesTag, "Import Brushes..."},
+    };
+    for (const auto& [tag, title] : items) {
+        if (tag == ImportBrushesTag)
+            m_brushMenu->addSeparator();
+        QAction* item = m_brushMenu->addAction(platform::localizedString(title));
+        ZVMainMenu::setTagOfItem(item, tag);
+        connect(item, &QAction::triggered, this, [this, item] { brushContextMenuAction(item); });
+    }
+    connect(m_brushMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : m_brushMenu->actions())
+            item->setEnabled(validateMenuItem(item));
+    });
+    m_brushesView->setBrushMenu(m_brushMenu);
+    m_brushesView->_sizeToFitAndAnimate(false);
+}
 
 QString ZVBrushController::userCollectionsFolder()
 {
@@ -191,6 +237,7 @@ bool ZVBrushController::loadCollectionAtPath(const QString& path, bool createNew
         index = 0;
     if (!m_brushes.empty())
         setSelectedBrush(m_brushes[std::size_t(index)]);
+    brushesChanged();
     return true;
 }
 
@@ -304,10 +351,15 @@ int ZVBrushController::selectedBrushIndex() const
 
 void ZVBrushController::setSelectedBrush(const ZVBrushHolder::Pointer& holder)
 {
-    if (holder != m_selectedBrush) {
-        m_selectedBrush = holder;
+    const bool changed = holder != m_selectedBrush;
+    selectBrushQuietly(holder);
+    if (changed)
         platform::NotificationCenter::defaultCenter().postNotification(BrushChangedNotification, this);
-    }
+}
+
+void ZVBrushController::selectBrushQuietly(const ZVBrushHolder::Pointer& holder)
+{
+    m_selectedBrush = holder;
     defaults().setInteger(selectedBrushIndex(), SelectedBrushIndexKey);
 }
 
@@ -387,8 +439,11 @@ void ZVBrushController::insertBrush(const ZVBrushHolder::Pointer& holder, int in
     renumberBrushes();
 }
 
-// The grid comes with the palette; until then there is nothing to redraw.
-void ZVBrushController::brushesChanged() {}
+void ZVBrushController::brushesChanged()
+{
+    if (m_brushesView)
+        m_brushesView->updateBrushes();
+}
 
 // Commands.
 
@@ -501,7 +556,7 @@ void ZVBrushController::brushContextMenuAction(const QAction* item)
         break;
     case ImportBrushesTag:
     case ImportBrushesMenuTag:
-        // The import panel comes with brush import.
+        showImportBrushesOpenPanel();
         break;
     default:
         break;
@@ -548,10 +603,7 @@ bool ZVBrushController::isWindowVisible() const
            && ZVPalettesController::sharedPalettesController()->isVisiblePalette(ZVPalettesController::BrushesPalette);
 }
 
-QWidget* ZVBrushController::brushesWindow() const
-{
-    return ZVPalettesController::sharedPalettesController()->windowForPalette(ZVPalettesController::BrushesPalette);
-}
+QWidget* ZVBrushController::brushesWindow() const { return m_brushesWindow; }
 
 QWidget* ZVBrushController::sheetWindow()
 {
@@ -569,4 +621,9 @@ platform::Rect ZVBrushController::windowWillPositionSheet(QWidget*, QWidget*, co
     return moved;
 }
 
-void ZVBrushController::setBrushEditor(ZVBrushEditor* editor) { m_brushEditor = editor; }
+void ZVBrushController::setBrushEditor(ZVBrushEditor* editor)
+{
+    m_brushEditor = editor;
+    if (m_brushesView)
+        m_brushesView->setBrushEditor(&brushEditor());
+}

@@ -17,6 +17,7 @@
 
 #include "app/ZVSheetPositionDelegate.h"
 #include "app/ZVShellServices.h"
+#include "paint/ZVABRReader.h"
 #include "paint/ZVBrushEditor.h"
 #include "paint/ZVBrushHolder.h"
 #include "paint/ZVBrushStore.h"
@@ -30,11 +31,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QAction;
 class QFileSystemWatcher;
+class QMenu;
+class UmbraPanel;
+class ZVBrushesView;
 
 class ZVBrushController : public QObject, public ZVShellBrushes, public ZVSheetPositionDelegate {
     Q_OBJECT
@@ -69,6 +75,8 @@ public:
     static void releaseSharedInstance();
     // The brush of the single instance, made when needed.
     static ZVPaintingBrush::Pointer brushForPainting();
+    // The palettes manager gets the Brushes window from the controller.
+    static void installPaletteWindowProvider();
 
     ~ZVBrushController() override;
 
@@ -147,6 +155,32 @@ public:
     platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
                                            const platform::Rect& proposed) const override;
 
+    // Import. A collection file is checked as a load is before anything
+    // changes; with createNewCollections a file of two brushes or more is
+    // copied into the user folder and loaded, otherwise its brushes are
+    // inserted at the index (kept to the list). ABR files make a new
+    // collection named after the file when asked; their brushes go in at the
+    // index, and the last file of a batch (moreComing false) selects its last
+    // brush. Each import posts "ZVBrushChangedNotification" once. A failure
+    // answers false and tells the person why, after the call returns.
+    bool importBrushesFromFile(const QString& path, int index, bool createNewCollections) override;
+    bool importPhotoshopBrushesFromFile(const QString& path, int index, bool moreComing,
+                                        bool createNewCollections) override;
+    // The settings of a brush read from an ABR file, the values brought into
+    // range; empty for a tip that cannot be used (a side outside 1 to 8192,
+    // or data shorter than width × height).
+    static std::optional<QVariantMap> settingsForABRBrush(const QVariantMap& brush);
+    // Tests: how the ABR reader is made; null restores the reader of the program.
+    using ABRReaderMaker = std::function<std::unique_ptr<ZVABRReader>()>;
+    void setABRReaderMaker(ABRReaderMaker maker) { m_abrReaderMaker = std::move(maker); }
+    // The open panel, as a sheet on the Brushes window: collection and ABR
+    // files, several at a time, imported as new collections.
+    void showImportBrushesOpenPanel();
+    void brushesImportOpenPanelDidEnd(const QStringList& paths);
+
+    ZVBrushesView* brushesView() const { return m_brushesView; }
+    QMenu* brushMenu() const { return m_brushMenu; }
+
     // Not owned; null restores the stand-in that never edits.
     void setBrushEditor(ZVBrushEditor* editor);
     ZVBrushEditor& brushEditor() const { return m_brushEditor ? *m_brushEditor : m_standInEditor; }
@@ -166,7 +200,12 @@ private:
     };
     static std::optional<Alias> aliasForPath(const QString& path);
 
+    void loadBrushesWindow();
     void loadStartCollection();
+    // Like setSelectedBrush, without the notification.
+    void selectBrushQuietly(const ZVBrushHolder::Pointer& holder);
+    // Shows the import's failure once the call has returned.
+    void presentImportError(const platform::Error& error);
     bool loadFirstCollectionInFolder();
     void renumberBrushes();
     void insertBrush(const ZVBrushHolder::Pointer& holder, int index);
@@ -183,4 +222,10 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     ZVBrushEditor* m_brushEditor = nullptr;
     mutable ZVBrushEditor m_standInEditor;
+    UmbraPanel* m_brushesWindow = nullptr;
+    ZVBrushesView* m_brushesView = nullptr;
+    QMenu* m_brushMenu = nullptr;
+    ABRReaderMaker m_abrReaderMaker;
+    // Lives from the first ABR file of a batch to the last.
+    std::unique_ptr<ZVABRReader> m_abrReader;
 };

@@ -4,6 +4,7 @@
 #include "controls/UmbraPanel.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVPaletteClip.h"
+#include "paint/ZVPaletteResize.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
@@ -179,28 +180,9 @@ void ZVSwatchesView::sizePanelToFit(bool animate)
     auto* panel = qobject_cast<UmbraPanel*>(window());
     if (!panel || delta == 0)
         return;
-    // The window grows or shrinks at its bottom edge; its top stays put. A
-    // resize still moving goes on from where it was heading, so two quick
-    // changes of the list leave the window fitting the grid.
-    platform::Rect frame = panel->frame();
-    if (m_resizeAnimation) {
-        frame = platform::Rect::fromQRectF(QRectF(m_resizeAnimation->endValue().toRect()));
-        m_resizeAnimation->stop();
-    }
+    platform::Rect frame = paletteTargetFrame(*panel, m_resizeAnimation);
     frame.size.height += delta;
-    if (!animate) {
-        panel->setFrame(frame, false);
-        return;
-    }
-    auto* animation = new QVariantAnimation(panel);
-    m_resizeAnimation = animation;
-    animation->setDuration(150);
-    animation->setStartValue(panel->geometry());
-    animation->setEndValue(frame.toQRectF().toRect());
-    connect(animation, &QVariantAnimation::valueChanged, panel, [panel](const QVariant& value) {
-        panel->setFrame(platform::Rect::fromQRectF(QRectF(value.toRect())), true);
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    setPaletteFrame(*panel, frame, animate, m_resizeAnimation);
 }
 
 // Drawing.
