@@ -22,6 +22,41 @@ double ZVLayersButton::dragOpacity() const { return m_opacity->opacity(); }
 
 bool ZVLayersButton::event(QEvent* event)
 {
+    if (event->type() == QEvent::ParentChange)
+        watchParent();
+    return handleDragEvent(event) || UmbraButton::event(event);
+}
+
+void ZVLayersButton::watchParent()
+{
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parentWidget();
+    if (!m_watchedParent)
+        return;
+    m_watchedParent->installEventFilter(this);
+    // Only a parent that takes drops is handed them.
+    m_watchedParent->setAcceptDrops(true);
+}
+
+bool ZVLayersButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_watchedParent || isEnabled())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (!geometry().contains(static_cast<QDropEvent*>(event)->position().toPoint()))
+            return false;
+        return handleDragEvent(event);
+    default:
+        return false;
+    }
+}
+
+bool ZVLayersButton::handleDragEvent(QEvent* event)
+{
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
@@ -57,7 +92,7 @@ bool ZVLayersButton::event(QEvent* event)
         return true;
     }
     default:
-        return UmbraButton::event(event);
+        return false;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "controls/UmbraButton.h"
 
+#include <QPointer>
+
 class QGraphicsOpacityEffect;
 class QMimeData;
 
@@ -30,9 +32,16 @@ public:
     bool performDragOperation(const QMimeData* data);
 
 protected:
-    // Drags reach the button even while it is disabled.
     bool event(QEvent* event) override;
+    // The application hands drags over a disabled widget to its parent, so
+    // the button watches its parent for the drags over itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Answers whether the event was a drag's.
+    bool handleDragEvent(QEvent* event);
+    void watchParent();
+
     QGraphicsOpacityEffect* m_opacity; // owned by the button
+    QPointer<QWidget> m_watchedParent;
 };
