@@ -93,7 +93,6 @@ void ZVNewLayerSheetController::showNewLayerSheetForWindow(QWidget* window, ZVDo
     application->beginSheet(m_newLayerWindow, window,
                             [this](QWidget*, int returnCode) { newLayerSheetDidEnd(returnCode); });
     m_newLayerName->setFocus(Qt::OtherFocusReason);
-    m_newLayerName->selectAll();
 }
 
 void ZVNewLayerSheetController::newLayerOpacityChanged()

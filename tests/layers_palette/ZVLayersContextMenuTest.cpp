@@ -420,3 +420,18 @@ TEST_F(ZVLayersContextMenuTest, EachItemReachesItsCommand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZVLayersContextMenuTest, HelpOpensTheLayersPageOfTheContextHelp)
+{
+    std::vector<QUrl> opened;
+    const auto previous = ZVApplicationDelegate::setURLOpener([&](const QUrl& url) { opened.push_back(url); });
+    palette->layers_showHelp();
+    delegate->showContextSpecificMenuForTag(10302);
+    ZVApplicationDelegate::setURLOpener(previous);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], opened[1]);
+}
+
+} // namespace
