@@ -23,6 +23,8 @@
 class IMBaseLayer;
 class QAction;
 class QMenu;
+class QWidget;
+class ZVDocument;
 namespace platform {
 class Document;
 }
@@ -114,6 +116,13 @@ public:
     virtual bool isTypingInPhotoBrowser() const { return false; }
 };
 
+// The New Layer sheet a document window runs, made by the layers palette.
+class ZVShellNewLayerSheet {
+public:
+    virtual ~ZVShellNewLayerSheet() = default;
+    virtual void showNewLayerSheetForWindow(QWidget* window, ZVDocument* document) = 0;
+};
+
 class ZVShellLayers {
 public:
     virtual ~ZVShellLayers() = default;
@@ -148,6 +157,10 @@ public:
     virtual void selectNextBlendMode() {}
     virtual bool selectNextVisibleLayer() { return false; }
     virtual bool selectPreviousVisibleLayer() { return false; }
+
+    // A new New Layer sheet controller for a window controller to keep;
+    // null when there is no palette.
+    virtual std::unique_ptr<ZVShellNewLayerSheet> makeNewLayerSheetController() { return nullptr; }
 
     // The Layer menu's commands, by their action names ("newGroupLayer:",
     // "showSelectedLayersMasks"...), with the menu item's tag.

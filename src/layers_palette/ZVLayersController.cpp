@@ -563,10 +563,16 @@ bool ZVLayersController::selectedLayersPreservingTransparency() const
 
 void ZVLayersController::reloadBlendModesWithSelectedLayers(const LayerList& layers)
 {
-    const auto menu = ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(
-        nullptr, nullptr, false, areAllLayersInArrayGroupLayers(layers));
     const ZVMenuItem* selected = m_blendsPopUp->popUpCell()->selectedItem();
     const int selectedTag = selected ? selected->tag : mixedBlendTag;
+    m_blendsPopUp->popUpCell()->setMenu(blendModeItems(false, areAllLayersInArrayGroupLayers(layers)));
+    m_blendsPopUp->selectItemWithTag(selectedTag);
+}
+
+QList<ZVMenuItem> ZVLayersController::blendModeItems(bool simpleTitle, bool addPassThroughMode)
+{
+    const auto menu =
+        ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr, simpleTitle, addPassThroughMode);
     QList<ZVMenuItem> items;
     for (const QAction* action : menu->actions()) {
         if (action->isSeparator()) {
@@ -578,8 +584,7 @@ void ZVLayersController::reloadBlendModesWithSelectedLayers(const LayerList& lay
         item.tag = action->data().toInt();
         items.append(item);
     }
-    m_blendsPopUp->popUpCell()->setMenu(items);
-    m_blendsPopUp->selectItemWithTag(selectedTag);
+    return items;
 }
 
 bool ZVLayersController::areAllLayersInArrayGroupLayers(const LayerList& layers)

@@ -43,6 +43,7 @@ class ZVDocument;
 class ZVDrawWindowController;
 class ZVLayersButton;
 class ZVLayersOutlineViewExpansionState;
+struct ZVMenuItem;
 namespace platform {
 class UndoManager;
 }
@@ -143,6 +144,8 @@ public:
     bool layersPreservingTransparency(const LayerList& layers) const;
     bool selectedLayersPreservingTransparency() const;
     void reloadBlendModesWithSelectedLayers(const LayerList& layers);
+    // The shared blend-mode menu as pop-up items, tagged with the codes.
+    static QList<ZVMenuItem> blendModeItems(bool simpleTitle, bool addPassThroughMode);
     static bool areAllLayersInArrayGroupLayers(const LayerList& layers);
     static std::optional<LayerList> flatListOfAllSublayersFromLayers(const std::optional<LayerList>& layers);
     void TT_setIgnoreSelectionChangeCommit(bool ignore) { m_TT_ignoreCommitEditingOnSelectionChange = ignore; }
@@ -292,6 +295,22 @@ public:
     bool isVisibilitySoloActive() const;
     // Starts editing the selected row's name in place.
     void contextmenu_renameLayer(QWidget* sender = nullptr);
+    // The row menu's commands (ZVLayersControllerContextMenu.cpp), each
+    // handing its item to the application delegate's command.
+    void contextmenu_duplicateLayer(QAction* item);
+    void contextmenu_deleteLayer(QAction* item);
+    void contextmenu_rasterizeTypeLayer(QAction* item);
+    void contextmenu_addRemoveLayerMask(QAction* item);
+    void contextmenu_showHideLayerMask(QAction* item);
+    void contextmenu_linkLayers(QAction* item);
+    void contextmenu_unlinkLayers(QAction* item);
+    void contextmenu_selectLinkedLayers(QAction* item);
+    void contextmenu_mergeLayers(QAction* item);
+    void contextmenu_flattenImage(QAction* item);
+    void layerCreateClippingMask(QAction* item);
+    // The application delegate's answer; false without one.
+    bool validateMenuItem(QAction* item) const;
+    void layers_showHelp();
 
 private:
     ZVLayersController();

@@ -170,6 +170,8 @@ ZVLayersOutlineView::ZVLayersOutlineView(ZVLayersOutlineDataSource* dataSource, 
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
     setMouseTracking(true);
+    // The right press itself shows the row menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAnimated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -506,8 +508,7 @@ void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
     m_pressPosition = event->position();
     // A right click, or a Control-click, is the context menu's; never while a name is edited.
     if (platform::KeyCodes::isRightClick(event->button(), event->modifiers())) {
-        if (event->button() == Qt::RightButton && m_editedRow < 0)
-            UmbraOutlineView::mousePressEvent(event);
+        rightMouseDown(event);
         return;
     }
     if (event->button() != Qt::LeftButton) {

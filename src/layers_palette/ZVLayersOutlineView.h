@@ -26,6 +26,7 @@
 #include <memory>
 
 class IMBaseLayer;
+class QMenu;
 
 class ZVLayersOutlineModel;
 
@@ -136,6 +137,13 @@ public:
     bool isClippingCursorVisible() const { return m_clippingCursorVisible; }
     bool canShowClippingCursor() const { return m_canShowClippingCursor; }
     void showClippingCursor();
+
+    // The row menu (ZVLayersOutlineViewContextMenu.cpp): a right press
+    // selects the row under it when at most one row is selected, then shows
+    // the menu built afresh from the palette's answers; while a name is
+    // edited it does nothing.
+    void rightMouseDown(QMouseEvent* event);
+    std::unique_ptr<QMenu> menuForEvent(const QMouseEvent& event);
 
     // The clipping-mask check that a reload runs; a snapshot turns it off.
     void _setAutoClippingMaskCheckDisabled(bool disabled) { m_autoClippingMaskCheckDisabled = disabled; }

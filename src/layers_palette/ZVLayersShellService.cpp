@@ -2,6 +2,7 @@
 
 #include "controls/UmbraPanel.h"
 #include "layers_palette/ZVLayersController.h"
+#include "layers_palette/ZVNewLayerSheetController.h"
 
 #include <QHash>
 
@@ -77,6 +78,11 @@ bool ZVLayersShellService::validateClippingMaskMenuItem(QAction* item)
 void ZVLayersShellService::togglePreserveTransparency() { palette().togglePreserveTransparency(); }
 void ZVLayersShellService::selectPreviousBlendMode() { palette().selectPreviousBlendingMode(); }
 void ZVLayersShellService::selectNextBlendMode() { palette().selectNextBlendingMode(); }
+
+std::unique_ptr<ZVShellNewLayerSheet> ZVLayersShellService::makeNewLayerSheetController()
+{
+    return std::make_unique<ZVNewLayerSheetController>();
+}
 
 void ZVLayersShellService::perform(const QString& command, int tag)
 {

@@ -33,5 +33,6 @@ public:
     void togglePreserveTransparency() override;
     void selectPreviousBlendMode() override;
     void selectNextBlendMode() override;
+    std::unique_ptr<ZVShellNewLayerSheet> makeNewLayerSheetController() override;
     void perform(const QString& command, int tag) override;
 };

@@ -451,6 +451,14 @@ float ZVDrawWindowController::printSizeZoomForResolution(float dotsPerInch)
     return 72.0f / (dotsPerInch > 0 ? dotsPerInch : 72.0f);
 }
 
+void ZVDrawWindowController::showNewLayerSheet(QWidget*)
+{
+    if (!m_newLayerSheetController)
+        m_newLayerSheetController = ZVShellService<ZVShellLayers>::shared().makeNewLayerSheetController();
+    if (m_newLayerSheetController)
+        m_newLayerSheetController->showNewLayerSheetForWindow(window(), m_document);
+}
+
 void ZVDrawWindowController::printSize()
 {
     loadWindow();

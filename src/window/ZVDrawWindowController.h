@@ -16,6 +16,7 @@
 //
 // Main thread only, except setProgressBarValue.
 
+#include "app/ZVShellServices.h"
 #include "app/ZVSheetPositionDelegate.h"
 #include "document/ZVDocumentServices.h"
 #include "platform/Geometry.h"
@@ -82,8 +83,9 @@ public:
     // The frame that fits the canvas, keeping the window's top-left corner.
     platform::Rect calculateFittingRectForWindow() const;
 
-    // The New Layer sheet; until it is built nothing shows.
-    void showNewLayerSheet(QWidget* sender) {}
+    // The New Layer sheet, its controller made by the layers palette on
+    // first use and kept; nothing shows without a palette.
+    void showNewLayerSheet(QWidget* sender);
 
     // Redraws. The flag and the limit change nothing.
     void imageChanged(const void* sender) override;
@@ -212,6 +214,7 @@ private:
     bool m_jpegQualitySaved = false;
     int m_savedJpegQuality = 100;
     int m_progressValuesReceived = 0;
+    std::unique_ptr<ZVShellNewLayerSheet> m_newLayerSheetController;
     // Shared: its type is known only where the sheets are made.
     mutable std::shared_ptr<SaveSheets> m_saveSheets;
 };

@@ -16,6 +16,7 @@
 #include "window/ZVViewInterfaceController.h"
 #include "window/ZVViewInterfaceProtocol.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -92,11 +93,13 @@ TEST_F(ZVLayersRowClicksTest, TheEyeShowsAndHidesWithoutChangingTheSelectionAndA
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(eyeOf(1) + QPointF(60, 0)));
     EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
-    // A Control-click (Meta here) is a right click: neither the eye nor the row takes it.
+    // A Control-click (Meta here) is a right click: the eye does not take
+    // it; the row menu's click selects the row and shows the menu.
     click(eyeOf(2), Qt::MetaModifier);
-    click(outline().contentRectOfRow(2).center(), Qt::MetaModifier);
     EXPECT_TRUE(c->isVisible());
-    EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{0});
+    EXPECT_EQ(palette->selectionIndexes(), QList<qint64>{2});
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
 }
 
 TEST_F(ZVLayersRowClicksTest, HitRectanglesAreInContentCoordinatesSoScrollingDoesNotMoveThem)

@@ -210,3 +210,43 @@ TEST_F(ZVDrawWindowControllerTest, AForbiddenQuickMaskSwitchBeepsAndChangesNothi
 }
 
 } // namespace
+
+namespace {
+
+// The layers palette's part: a sheet controller that records its showings.
+class RecordingLayers : public ZVShellLayers {
+public:
+    struct Sheet : ZVShellNewLayerSheet {
+        explicit Sheet(std::vector<std::pair<QWidget*, ZVDocument*>>& shown) : shown(shown) {}
+        void showNewLayerSheetForWindow(QWidget* window, ZVDocument* document) override
+        {
+            shown.emplace_back(window, document);
+        }
+        std::vector<std::pair<QWidget*, ZVDocument*>>& shown;
+    };
+    std::unique_ptr<ZVShellNewLayerSheet> makeNewLayerSheetController() override
+    {
+        ++made;
+        return std::make_unique<Sheet>(shown);
+    }
+    int made = 0;
+    std::vector<std::pair<QWidget*, ZVDocument*>> shown;
+};
+
+TEST_F(ZVDrawWindowControllerTest, TheNewLayerSheetControllerIsMadeByTheLayersPaletteOnceAndKept)
+{
+    ZVDrawWindowController& controller = makeDocument({10, 10});
+    // Without a palette nothing shows.
+    controller.showNewLayerSheet(nullptr);
+
+    RecordingLayers layers;
+    ZVShellService<ZVShellLayers>::install(&layers);
+    controller.showNewLayerSheet(nullptr);
+    controller.showNewLayerSheet(nullptr);
+    ZVShellService<ZVShellLayers>::install(nullptr);
+    EXPECT_EQ(layers.made, 1);
+    const std::pair<QWidget*, ZVDocument*> expected{controller.window(), controller.zvDocument()};
+    EXPECT_EQ(layers.shown, (std::vector<std::pair<QWidget*, ZVDocument*>>{expected, expected}));
+}
+
+} // namespace
