@@ -100,6 +100,8 @@ void ZVGradientFilter::setTable(int index, ZVGradientTable& table, int width, By
     auto shared = std::make_shared<const Bytes>(std::move(bytes));
     table = {shared, width};
     m_images[index] = getCIImageFromLength(width, std::move(shared));
+    m_parameters.opacitySegmentsAreColors = m_parameters.distances.hasSameEntries(m_parameters.opacityDistances)
+        && m_parameters.leftStops.hasSameEntries(m_parameters.opacityLeftStops);
 }
 
 void ZVGradientFilter::setImageColorsFromLength(int width, Bytes bytes)

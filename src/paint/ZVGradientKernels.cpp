@@ -5,11 +5,9 @@
 
 using zvgradient::Vec2;
 
-double ZVGradientTable::channel(double k, int c) const
+bool ZVGradientTable::hasSameEntries(const ZVGradientTable& other) const
 {
-    if (!bytes || !(k >= 0) || k >= width)
-        return 0;
-    return (*bytes)[std::size_t(k) * 4 + std::size_t(c)] / 255.0;
+    return width == other.width && bytes && other.bytes && *bytes == *other.bytes;
 }
 
 bool ZVGradientParameters::hasRamps() const
@@ -91,6 +89,8 @@ template <class SegmentOf>
 void shade(const ZVGradientParameters& parameters, double x, double y, const SegmentOf& segment, float out[4])
 {
     const Segment colour = segment(parameters.distances, parameters.leftStops, parameters.colors.width);
+    if (parameters.opacitySegmentsAreColors && parameters.opacity.width == parameters.colors.width)
+        return blend(parameters, x, y, colour, colour, out);
     const Segment opacity = segment(parameters.opacityDistances, parameters.opacityLeftStops, parameters.opacity.width);
     blend(parameters, x, y, colour, opacity, out);
 }
@@ -123,17 +123,6 @@ void endColor(const ZVGradientParameters& parameters, float out[4])
 } // namespace
 
 namespace zvgradient {
-
-bool toBool(double v)
-{
-    return v >= 0.95;
-}
-
-double toInt(double v)
-{
-    const double t = std::trunc(v);
-    return v - t > 0.5 ? t + 1 : t;
-}
 
 double cubic(double x)
 {
@@ -195,7 +184,9 @@ double rand(Vec2 c, int channel)
         {32.9898, 78.233, 235842.175}, {53.247, 49.5452, 41245.584}, {75.542, 35.7124, 22854.812}};
     const double* f = factors[channel];
     const double v = std::sin(c.x * f[0] + c.y * f[1]) * f[2];
-    return v - std::floor(v);
+    // |v| stays below the largest factor: a whole-number cast floors it.
+    const double t = double(std::int64_t(v));
+    return v - (t > v ? t - 1 : t);
 }
 
 void dither(double rgb[3], Vec2 p)

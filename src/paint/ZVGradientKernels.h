@@ -11,6 +11,8 @@
 //   float rgba[4];
 //   zvgradient::linearGradient(parameters, x + 0.5, y + 0.5, rgba);
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,7 +23,13 @@ struct ZVGradientTable {
 
     bool isNull() const { return !bytes; }
     // Channel c (0 alpha, 1 red, 2 green, 3 blue) of entry k, as k / 255; 0 outside.
-    double channel(double k, int c) const;
+    double channel(double k, int c) const
+    {
+        if (!bytes || !(k >= 0) || k >= width)
+            return 0;
+        return (*bytes)[std::size_t(k) * 4 + std::size_t(c)] * (1 / 255.0);
+    }
+    bool hasSameEntries(const ZVGradientTable& other) const;
 };
 
 struct ZVGradientParameters {
@@ -37,6 +45,10 @@ struct ZVGradientParameters {
     double startX = 0, startY = 0;
     double endX = 0, endY = 0;
 
+    // Set by the filter when the opacity's positions and left stops are the
+    // colour's: one segment serves both.
+    bool opacitySegmentsAreColors = false;
+
     bool hasRamps() const;
 };
 
@@ -48,9 +60,16 @@ struct Vec2 {
     double x = 0, y = 0;
 };
 
-bool toBool(double v);
+inline bool toBool(double v)
+{
+    return v >= 0.95;
+}
 // Halves round down.
-double toInt(double v);
+inline double toInt(double v)
+{
+    const double t = std::fabs(v) < 1e15 ? double(std::int64_t(v)) : std::trunc(v);
+    return v - t > 0.5 ? t + 1 : t;
+}
 double cubic(double x);
 // atan2, or with the special case for |x| <= 0.001.
 double angle(Vec2 v, bool specialCase);
