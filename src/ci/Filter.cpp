@@ -77,6 +77,8 @@ QString InputDescription::className() const
         return QStringLiteral("NSAffineTransform");
     case Value::Kind::String:
         return QStringLiteral("NSString");
+    case Value::Kind::Filter:
+        return QStringLiteral("CIFilter");
     case Value::Kind::None:
         break;
     }

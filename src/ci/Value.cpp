@@ -82,4 +82,11 @@ QString Value::toString() const
     return {};
 }
 
+std::shared_ptr<ci::Filter> Value::toFilter() const
+{
+    if (const auto* filter = std::get_if<std::shared_ptr<ci::Filter>>(&value_))
+        return *filter;
+    return {};
+}
+
 } // namespace ci

@@ -1,7 +1,8 @@
 #pragma once
 
 // ci::Value: what a filter input holds. A number, a ci::Vector, a ci::Color,
-// a ci::Image, an affine transform, a string, or nothing.
+// a ci::Image, an affine transform, a string, a filter (shared, for filters
+// that run another one, such as a compositing filter), or nothing.
 //
 //   filter->setValue(12.0, "inputRadius");
 //   filter->setValue(image, "inputImage");
@@ -14,14 +15,17 @@
 
 #include <QString>
 
+#include <memory>
 #include <type_traits>
 #include <variant>
 
 namespace ci {
 
+class Filter;
+
 class Value {
 public:
-    enum class Kind { None, Number, Vector, Color, Image, Transform, String };
+    enum class Kind { None, Number, Vector, Color, Image, Transform, String, Filter };
 
     Value() = default;
     // Every arithmetic type is a number (booleans 0 and 1).
@@ -34,6 +38,13 @@ public:
     Value(const AffineTransform& transform) : value_(transform) {}
     Value(const QString& string) : value_(string) {}
     Value(const char* string) : value_(QString::fromUtf8(string)) {}
+    // Any filter class; a null pointer is nothing.
+    template <class FilterClass, std::enable_if_t<std::is_base_of_v<ci::Filter, FilterClass>, int> = 0>
+    Value(std::shared_ptr<FilterClass> filter)
+    {
+        if (filter)
+            value_ = std::shared_ptr<ci::Filter>(std::move(filter));
+    }
 
     Kind kind() const { return Kind(value_.index()); }
     // Nothing, or a null image.
@@ -51,11 +62,14 @@ public:
     // A transform as it is, a vector of six as a, b, c, d, tx, ty; else identity.
     AffineTransform toTransform() const;
     QString toString() const;
+    std::shared_ptr<ci::Filter> toFilter() const;
 
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
-    std::variant<std::monostate, double, ci::Vector, ci::Color, ci::Image, AffineTransform, QString> value_;
+    std::variant<std::monostate, double, ci::Vector, ci::Color, ci::Image, AffineTransform, QString,
+                 std::shared_ptr<ci::Filter>>
+        value_;
 };
 
 } // namespace ci
