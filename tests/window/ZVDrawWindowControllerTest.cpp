@@ -189,8 +189,8 @@ TEST_F(ZVDrawWindowControllerTest, SheetsSitLowerAndTheMatrixOffsetsFollowTheTag
         platform::Point icon, text;
     } cases[] = {{0, {-1, -2}, {0, 0}}, {1, {-5, -3}, {-4, 0}}, {2, {0, 2}, {-5, 0}}, {9, {0, 0}, {0, 0}}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ZVDrawWindowController::matrixCellIconAdjustmentForTag(c.tag), c.icon) << c.tag;
-        EXPECT_EQ(ZVDrawWindowController::matrixCellTextAdjustmentForTag(c.tag), c.text) << c.tag;
+        EXPECT_EQ(controller.matrixCellIconAdjustmentForTag(c.tag), c.icon) << c.tag;
+        EXPECT_EQ(controller.matrixCellTextAdjustmentForTag(c.tag), c.text) << c.tag;
     }
 }
 
