@@ -202,15 +202,15 @@ void TesselGradientControl::updateInfoWithPosition(float position)
     m_infoWindow->moveNextToScreenPoint(mapToGlobal(swatchBoxAtPosition(position).topLeft()).toPoint());
 }
 
-QColorDialog* TesselGradientControl::colorPanel() const
+QColorDialog* TesselGradientControl::colorPanel()
 {
     QColorDialog* panel = ZVColorsController::sharedInstance().colorPanel();
+    // The panel is remade with the palettes manager; observe each one once.
     if (panel && panel != m_observedPanel) {
-        auto* self = const_cast<TesselGradientControl*>(this);
-        self->m_observedPanel = panel;
-        connect(panel, &QColorDialog::currentColorChanged, self, [self, panel] {
-            if (!self->m_updatingPanel && ZVColorsController::sharedInstance().panelActivationView() == self)
-                self->changeColor(panel);
+        m_observedPanel = panel;
+        connect(panel, &QColorDialog::currentColorChanged, this, [this, panel] {
+            if (!m_updatingPanel && ZVColorsController::sharedInstance().panelActivationView() == this)
+                changeColor(panel);
         });
     }
     return panel;

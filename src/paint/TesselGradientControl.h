@@ -124,7 +124,7 @@ protected:
 private:
     void mouseDown(QPointF point);
     void redrawStop(const TinctColorStop::Pointer& stop);
-    QColorDialog* colorPanel() const;
+    QColorDialog* colorPanel();
     void setPanelColor(const ZVColor::Pointer& color);
     void panelActivationViewChanged(QObject* view);
     int stateForStop(const TinctColorStop* stop) const;

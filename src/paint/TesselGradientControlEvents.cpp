@@ -269,8 +269,9 @@ bool TesselGradientControl::performDragOperation(const QMimeData* data, QPointF 
     } else if (data && data->hasColor()) {
         const QColor colour = qvariant_cast<QColor>(data->colorData());
         if (const ZVColor::Pointer color = colour.isValid() ? ZVColor::colorWithNSColor(colour) : nullptr) {
-            setSelectedStop(addColorStop(color, point));
-            taken = true;
+            const TinctColorStop::Pointer stop = addColorStop(color, point);
+            setSelectedStop(stop);
+            taken = stop != nullptr;
         }
     }
     update();

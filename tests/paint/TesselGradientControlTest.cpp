@@ -356,6 +356,29 @@ TEST_F(GradientControlTest, NewColorStopWithoutAHintAddsAtTheCentre)
     EXPECT_EQ(bar->selectedStop(), stopNear(0.5f));
 }
 
+TEST_F(GradientControlTest, WithoutAGradientTheBarIgnoresThePerson)
+{
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at(0));
+    bar->setGradient(nullptr);
+    EXPECT_EQ(bar->selectedStop(), nullptr);
+    EXPECT_TRUE(bar->stops().empty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at(0.5));
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, at(0.5));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at(0.5));
+    contextClick(at(0.5));
+    ASSERT_NE(bar->openMenu(), nullptr);
+    for (const QAction* item : bar->openMenu()->actions())
+        EXPECT_TRUE(item->isSeparator() || !item->isEnabled()) << item->text().toStdString();
+    bar->openMenu()->close();
+    bar->newStop();
+    bar->flip();
+    QMimeData colour;
+    colour.setColorData(QColor(Qt::red));
+    EXPECT_FALSE(bar->performDragOperation(&colour, at(0.5), nullptr));
+    bar->grab();
+    EXPECT_EQ(bar->gradient(), nullptr);
+}
+
 TEST_F(GradientControlTest, BoxesDrawTheirStateAndTheirColour)
 {
     const std::pair<double, double> insets[] = {{26, 3}, {40, 5}, {24, 3}, {23, 2}, {17, 2}, {8, 2}, {4, 2}};
