@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -286,6 +287,25 @@ TEST_F(GradientControlTest, DropsTakeColoursAndGradientsAndRefuseTheRest)
     EXPECT_EQ(actions, actionsBefore);
 }
 
+TEST_F(GradientControlTest, TheDragEventsAcceptWhatTheBarTakes)
+{
+    QMimeData colour;
+    colour.setColorData(QColor(Qt::green));
+    QMimeData words;
+    words.setText(QStringLiteral("words"));
+    for (const auto& [data, accepted] : {std::pair<QMimeData*, bool>{&colour, true}, {&words, false}}) {
+        QDragEnterEvent enter(at(0.75), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &enter);
+        EXPECT_EQ(enter.isAccepted(), accepted);
+        QDropEvent drop(at(0.75), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &drop);
+        EXPECT_EQ(drop.isAccepted(), accepted);
+    }
+    ASSERT_NE(stopNear(0.75f), nullptr);
+    EXPECT_EQ(colorOf(stopNear(0.75f)), QColor(Qt::green));
+    EXPECT_EQ(bar->gradient()->countOfColorStops(), 3);
+}
+
 TEST_F(GradientControlTest, ARightClickOnAStopOpensThePicker)
 {
     for (const auto& [modifiers, mode] :
@@ -402,6 +422,7 @@ TEST_F(GradientControlTest, BoxesDrawTheirStateAndTheirColour)
         QPainter reference(&expected);
         aqua->fillRect(reference, box);
         reference.end();
+        drawn.scaled(68, 104).save(QStringLiteral("/tmp/TesselGradientControl-stop%1.png").arg(state));
         // Between the outer frame and the inner one (inset 3) lies the state's gradient.
         for (const QPoint p : {QPoint(1, 1), QPoint(2, 13), QPoint(15, 24)})
             EXPECT_EQ(drawn.pixel(p), expected.pixel(p)) << state << " at " << p.x() << "," << p.y();
