@@ -123,6 +123,7 @@ protected:
 
 private:
     void mouseDown(QPointF point);
+    void contextClick(QPointF point, QPoint screenPoint, Qt::KeyboardModifiers modifiers);
     void redrawStop(const TinctColorStop::Pointer& stop);
     QColorDialog* colorPanel();
     void setPanelColor(const ZVColor::Pointer& color);

@@ -28,6 +28,13 @@ void TesselGradientControl::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
+    // A Control-click is a context click.
+    if (event->modifiers() & Qt::MetaModifier) {
+        m_clickCount = 0;
+        m_dragStop = nullptr;
+        contextClick(event->position(), event->globalPosition().toPoint(), event->modifiers());
+        return;
+    }
     m_clickCount = 1;
     mouseDown(event->position());
 }
@@ -172,10 +179,15 @@ void TesselGradientControl::mouseReleaseEvent(QMouseEvent* event)
 
 void TesselGradientControl::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (QMenu* menu = menuForEvent(event->pos(), event->modifiers())) {
+    contextClick(event->pos(), event->globalPos(), event->modifiers());
+}
+
+void TesselGradientControl::contextClick(QPointF point, QPoint screenPoint, Qt::KeyboardModifiers modifiers)
+{
+    if (QMenu* menu = menuForEvent(point, modifiers)) {
         delete m_openMenu;
         m_openMenu = menu;
-        menu->popup(event->globalPos());
+        menu->popup(screenPoint);
     }
 }
 

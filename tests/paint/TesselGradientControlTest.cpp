@@ -369,6 +369,19 @@ TEST_F(GradientControlTest, TheEmptyBarMenuAddsReversesAndChangesTheType)
     bar->openMenu()->close();
 }
 
+TEST_F(GradientControlTest, AControlClickIsAContextClick)
+{
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::MetaModifier, at(0.5));
+    ASSERT_NE(bar->openMenu(), nullptr);
+    EXPECT_EQ(bar->stopInsertHint(), std::optional<QPointF>(at(0.5)));
+    bar->openMenu()->close();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::MetaModifier | Qt::AltModifier, at(0));
+    ASSERT_NE(bar->colorPicker(), nullptr);
+    EXPECT_EQ(bar->colorPicker()->mode(), 0);
+    bar->colorPicker()->close();
+    EXPECT_EQ(bar->gradient()->countOfColorStops(), 2);
+}
+
 TEST_F(GradientControlTest, NewColorStopWithoutAHintAddsAtTheCentre)
 {
     bar->newStop();
