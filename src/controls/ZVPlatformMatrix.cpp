@@ -63,6 +63,19 @@ void ZVPlatformMatrix::selectCellAtRow(int row, int column)
     update();
 }
 
+bool ZVPlatformMatrix::selectCellWithTag(int tag)
+{
+    for (int row = 0; row < m_rows; ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            if (cellAtRow(row, column)->tag() == tag) {
+                selectCellAtRow(row, column);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 ZVPlatformButtonCell* ZVPlatformMatrix::selectedCell() const
 {
     return cellAtRow(m_selectedRow, m_selectedColumn);

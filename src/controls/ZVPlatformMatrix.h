@@ -33,6 +33,8 @@ public:
     bool getRow(int* row, int* column, const QPointF& point) const;
 
     void selectCellAtRow(int row, int column);
+    // The first cell with the tag, in row order; false when there is none.
+    bool selectCellWithTag(int tag);
     ZVPlatformButtonCell* selectedCell() const;
     int selectedRow() const { return m_selectedRow; }
     int selectedColumn() const { return m_selectedColumn; }

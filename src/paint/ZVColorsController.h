@@ -69,7 +69,12 @@ public:
     void updateColorPanelRegardingMode(int mode);
 
     // The control that owns the colour panel now (not owned; null once it is gone).
-    void setPanelActivationView(QObject* view) { m_panelActivationView = view; }
+    // Every claim is announced, so the panel's previous owner lets go.
+    void setPanelActivationView(QObject* view)
+    {
+        m_panelActivationView = view;
+        emit panelActivationViewChanged(view);
+    }
     QObject* panelActivationView() const { return m_panelActivationView; }
     // The panel's colour into the shared colours, when a dual well owns it.
     void nspanelColorChanged();
@@ -96,6 +101,9 @@ public:
 
     // The swatches file, at termination.
     void save() override;
+
+signals:
+    void panelActivationViewChanged(QObject* view);
 
 private:
     ZVColorsController();

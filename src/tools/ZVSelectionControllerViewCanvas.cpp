@@ -1,6 +1,7 @@
 #include "tools/ZVSelectionControllerViewCanvas.h"
 
 #include "app/ZVApplication.h"
+#include "controls/ZVDisappearingItemAnimation.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
 #include "window/ZVViewInterfaceController.h"
@@ -9,8 +10,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
-#include <QPropertyAnimation>
-#include <QRadialGradient>
 
 #include <cmath>
 
@@ -39,41 +38,6 @@ public:
 
 private:
     std::weak_ptr<IMSelectionServices> m_selection;
-};
-
-// A grey puff that fades where a selection left the image.
-class DisappearingItemEffect final : public QWidget {
-public:
-    static constexpr int kSize = 48;
-
-    explicit DisappearingItemEffect(QPoint centre)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_DeleteOnClose);
-        setGeometry(centre.x() - kSize / 2, centre.y() - kSize / 2, kSize, kSize);
-        auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-        fade->setDuration(300);
-        fade->setStartValue(1.0);
-        fade->setEndValue(0.0);
-        QObject::connect(fade, &QPropertyAnimation::finished, this, &QWidget::close);
-        show();
-        fade->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient gradient(rect().center(), kSize / 2.0);
-        gradient.setColorAt(0, QColor(235, 235, 235, 230));
-        gradient.setColorAt(1, QColor(235, 235, 235, 0));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(rect());
-    }
 };
 
 } // namespace
@@ -188,5 +152,6 @@ platform::Point ZVSelectionControllerViewCanvas::screenPointFromViewPoint(platfo
 
 void ZVSelectionControllerViewCanvas::showDisappearingItemEffect(platform::Point screenPoint)
 {
-    new DisappearingItemEffect(QPoint(int(std::lround(screenPoint.x)), int(std::lround(screenPoint.y))));
+    ZVDisappearingItemAnimation::showAtScreenPoint(
+        QPoint(int(std::lround(screenPoint.x)), int(std::lround(screenPoint.y))));
 }

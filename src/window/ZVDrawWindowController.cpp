@@ -621,29 +621,29 @@ platform::Rect ZVDrawWindowController::windowWillPositionSheet(QWidget*, QWidget
     return windowWillPositionSheet(proposed);
 }
 
-platform::Point ZVDrawWindowController::matrixCellIconAdjustmentForTag(int tag)
+std::optional<platform::Point> ZVDrawWindowController::matrixCellIconAdjustmentForTag(int tag) const
 {
     switch (tag) {
     case 0:
-        return {-1, -2};
+        return platform::Point{-1, -2};
     case 1:
-        return {-5, -3};
+        return platform::Point{-5, -3};
     case 2:
-        return {0, 2};
+        return platform::Point{0, 2};
     default:
-        return {0, 0};
+        return platform::Point{0, 0};
     }
 }
 
-platform::Point ZVDrawWindowController::matrixCellTextAdjustmentForTag(int tag)
+std::optional<platform::Point> ZVDrawWindowController::matrixCellTextAdjustmentForTag(int tag) const
 {
     switch (tag) {
     case 1:
-        return {-4, 0};
+        return platform::Point{-4, 0};
     case 2:
-        return {-5, 0};
+        return platform::Point{-5, 0};
     default:
-        return {0, 0};
+        return platform::Point{0, 0};
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/ZVShellServices.h"
 #include "app/ZVSheetPositionDelegate.h"
+#include "controls/ZVColorsPanelMatrix.h"
 #include "document/ZVDocumentServices.h"
 #include "platform/Geometry.h"
 #include "render/ZVViewCollaborators.h"
@@ -44,7 +45,8 @@ class ZVDrawWindowController : public QObject,
                                public ZVDocumentWindowController,
                                public ZVViewWindowController,
                                public ZVCustomWindowDelegate,
-                               public ZVSheetPositionDelegate {
+                               public ZVSheetPositionDelegate,
+                               public ZVColorsPanelMatrixAdjustmentDelegate {
     Q_OBJECT
 
 public:
@@ -150,8 +152,9 @@ public:
     platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
                                            const platform::Rect& proposed) const override;
 
-    static platform::Point matrixCellIconAdjustmentForTag(int tag);
-    static platform::Point matrixCellTextAdjustmentForTag(int tag);
+    // The offsets of the cells of the window's option lists.
+    std::optional<platform::Point> matrixCellIconAdjustmentForTag(int tag) const override;
+    std::optional<platform::Point> matrixCellTextAdjustmentForTag(int tag) const override;
 
     void setFirstZoom(bool firstZoom);
     bool firstZoom() const { return m_firstZoom; }

@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/ZVPalettesController.h"
+#include "controls/ZVBlackMatrixCell.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
@@ -189,9 +190,20 @@ TEST_F(ZVDrawWindowControllerTest, SheetsSitLowerAndTheMatrixOffsetsFollowTheTag
         platform::Point icon, text;
     } cases[] = {{0, {-1, -2}, {0, 0}}, {1, {-5, -3}, {-4, 0}}, {2, {0, 2}, {-5, 0}}, {9, {0, 0}, {0, 0}}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ZVDrawWindowController::matrixCellIconAdjustmentForTag(c.tag), c.icon) << c.tag;
-        EXPECT_EQ(ZVDrawWindowController::matrixCellTextAdjustmentForTag(c.tag), c.text) << c.tag;
+        EXPECT_EQ(controller.matrixCellIconAdjustmentForTag(c.tag), c.icon) << c.tag;
+        EXPECT_EQ(controller.matrixCellTextAdjustmentForTag(c.tag), c.text) << c.tag;
     }
+    // As an option list's delegate, for the dark matrix cells placed in it too.
+    ZVColorsPanelMatrix matrix(1, 1, QSizeF(220, 40), [] { return std::make_unique<ZVBlackMatrixCell>(); });
+    matrix.setAdjustmentDelegate(&controller);
+    EXPECT_EQ(matrix._iconXadjustmentForCellWithTag(1), QPointF(-5, -3));
+    EXPECT_EQ(matrix._textXadjustmentForCellWithTag(2), QPointF(-5, 0));
+    matrix.cellAtRow(0, 0)->setTag(1);
+    auto* cell = static_cast<ZVBlackMatrixCell*>(matrix.cellAtRow(0, 0));
+    matrix.setAdjustmentDelegate(nullptr);
+    const QPointF plain = cell->layoutForFrame(QRectF(0, 0, 220, 40), &matrix).iconOrigin;
+    matrix.setAdjustmentDelegate(&controller);
+    EXPECT_EQ(cell->layoutForFrame(QRectF(0, 0, 220, 40), &matrix).iconOrigin, plain + QPointF(-5, -3));
 }
 
 TEST_F(ZVDrawWindowControllerTest, AForbiddenQuickMaskSwitchBeepsAndChangesNothing)
