@@ -322,7 +322,7 @@ TEST_F(ZVLayersDragAndDropTest, MaskDrops)
         auto source = bitmap("source"), target = bitmap("target");
         const auto moved = addMask(source, false);
         const auto replaced = addMask(target);
-        Document doc = showOnPalette({source, target});
+        showOnPalette({source, target});
         const auto data = dataOf(ZVLayersController::maskPboardType, {source});
         EXPECT_EQ(dragOver(*data, pointAt(0, At::On), test.copy), Qt::IgnoreAction) << "its own row";
         EXPECT_EQ(dragOver(*data, pointAt(1, At::Above), test.copy), Qt::IgnoreAction) << "between rows";

@@ -37,6 +37,12 @@ public:
         return true;
     }
     void _checkIfLastLayerIsNotClippingLayer() override { ++clippingChecks; }
+    // Drawn as the palette draws its rows.
+    void tableViewWillDisplayCell(ZVLayerThumbnailCell& cell, const QString&, int row) override
+    {
+        if (ZVLayersController::exists())
+            cell.setObjectValue(ZVLayersController::sharedInstance().rowDictionaryForLayer(rows[std::size_t(row)]));
+    }
 
     IMLayerList rows;
     QList<qint64> dragged;
@@ -168,8 +174,9 @@ TEST_F(ZVLayersTableViewTest, DropTargetingOfRowsAndFiles)
         SCOPED_TRACE(test.name);
         EXPECT_EQ(dragOver(*rows, test.point, test.offered), test.answer);
         EXPECT_EQ(table->dragRow(), test.row);
-        if (test.row >= 0)
+        if (test.row >= 0) {
             EXPECT_EQ(table->dragOrdering(), test.ordering);
+        }
     }
     table->grab().save(QDir::tempPath() + QStringLiteral("/zv-layers-table-drop.png"));
     EXPECT_TRUE(drop(*rows, inRow(2, 0.75)));
