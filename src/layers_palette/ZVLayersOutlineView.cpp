@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -670,44 +671,40 @@ QImage ZVLayersOutlineView::dragImageForRows(const QList<qint64>& rows, const QP
     const double h = frame.height();
     if (rows.isEmpty() || w <= 0 || h <= 0)
         return {};
-    QImage drawn(int(std::ceil(w)), int(std::ceil(h * rows.size())), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
     const bool maskOnly = m_dataSource->lastMouseDownWasOnMask();
-    {
-        QPainter painter(&drawn);
-        for (int i = 0; i < rows.size(); ++i) {
+    // The image's cells leave the rows' hit rectangles as the list drew them.
+    const QString keys[] = {ZVLayerThumbnailCell::thumbnailFrameKey, ZVLayerThumbnailCell::isMaskLinkedFrameKey,
+                            ZVLayerThumbnailCell::maskFrameKey, ZVLayerThumbnailCell::titleRectKey};
+    std::vector<std::pair<std::shared_ptr<IMBaseLayer>, std::array<platform::Rect, 4>>> kept;
+    for (const qint64 row : rows)
+        if (auto layer = itemAtRow(int(row))) {
+            std::array<platform::Rect, 4> rects;
+            for (int k = 0; k < 4; ++k)
+                rects[std::size_t(k)] = layer->displayRectValueForKey(keys[k]);
+            kept.emplace_back(std::move(layer), rects);
+        }
+    const QImage image = ZVLayerThumbnailCell::dragImageOfRows(
+        int(rows.size()), {w, h}, [&](int i, ZVLayerThumbnailCell& cell) {
             if (maskOnly && rows[i] != m_dataSource->lastMouseDownWasOnMaskIndex())
-                continue;
+                return false;
             const auto layer = itemAtRow(int(rows[i]));
             if (!layer)
-                continue;
-            // The image's cells leave the rows' hit rectangles as the list drew them.
-            const QString keys[] = {ZVLayerThumbnailCell::thumbnailFrameKey, ZVLayerThumbnailCell::isMaskLinkedFrameKey,
-                                    ZVLayerThumbnailCell::maskFrameKey, ZVLayerThumbnailCell::titleRectKey};
-            platform::Rect kept[4];
-            for (int k = 0; k < 4; ++k)
-                kept[k] = layer->displayRectValueForKey(keys[k]);
-            ZVLayerThumbnailCell cell;
+                return false;
             m_dataSource->outlineViewWillDisplayCell(cell, cellColumn, *layer);
             cell.setDrawMaskOnly(maskOnly);
-            cell.drawInteriorWithFrame(painter, QRectF(0, i * h, w, h), nullptr);
-            for (int k = 0; k < 4; ++k)
-                if (kept[k] != platform::zeroRect)
-                    layer->setDisplayRectValue(kept[k], keys[k]);
-        }
-    }
+            return true;
+        });
+    for (const auto& [layer, rects] : kept)
+        for (int k = 0; k < 4; ++k)
+            if (rects[std::size_t(k)] != platform::zeroRect)
+                layer->setDisplayRectValue(rects[std::size_t(k)], keys[k]);
     const int under = int(rows.indexOf(rowUnderPoint));
     const int i = under >= 0 ? under : 0;
     const double offsetX = frame.x() + w / 2 - contentPoint.x();
     const double offsetY = contentPoint.y() - frame.y() + i * h;
     if (offset)
-        *offset = {offsetX, offsetY - drawn.height() / 2.0};
-    QImage faded(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.setOpacity(0.6);
-    painter.drawImage(0, 0, drawn);
-    return faded;
+        *offset = {offsetX, offsetY - image.height() / 2.0};
+    return image;
 }
 
 // Dragging rows and dropping on them.

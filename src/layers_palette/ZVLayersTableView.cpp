@@ -441,6 +441,27 @@ bool ZVLayersTableView::performMaskDrop()
 
 // Drawing.
 
+QImage ZVLayersTableView::dragImageForRows(const QList<qint64>& rows, const QPoint& point, QPointF* offset)
+{
+    const int rowUnderPoint = rowAtPoint(point);
+    const QRect row = rectOfRow(rowUnderPoint >= 0 ? rowUnderPoint : int(rows.value(0)));
+    const double w = frameOfCellAtColumn(cellColumn, rowUnderPoint >= 0 ? rowUnderPoint : int(rows.value(0))).width();
+    const double h = row.height();
+    if (rows.isEmpty() || !m_dataSource)
+        return {};
+    const QImage image = ZVLayerThumbnailCell::dragImageOfRows(
+        int(rows.size()), {w, h}, [&](int i, ZVLayerThumbnailCell& cell) {
+            if (rows[i] < 0 || rows[i] >= numberOfRows())
+                return false;
+            m_dataSource->tableViewWillDisplayCell(cell, cellColumn, int(rows[i]));
+            return true;
+        });
+    const int under = std::max(int(rows.indexOf(rowUnderPoint)), 0);
+    if (offset && !image.isNull())
+        *offset = {w / 2 - point.x() + 1, point.y() - row.top() + under * h - image.height() / 2.0 + 1};
+    return image;
+}
+
 void ZVLayersTableView::paintEvent(QPaintEvent* event)
 {
     UmbraTableView::paintEvent(event);

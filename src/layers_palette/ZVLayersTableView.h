@@ -76,6 +76,10 @@ public:
     int dragMaskRow() const { return m_dragMaskRow; }
     int dragVisibleRow() const { return m_dragVisibleRow; }
     bool isPreviewUndoAvailable() const { return m_previewUndoAvailable; }
+    // Rows at 60 % in one image; the offset places it under the pointer
+    // (a viewport point).
+    QImage dragImageForRows(const QList<qint64>& rows, const QPoint& point, QPointF* offset);
+
     // Over each boundary between two rows, in viewport coordinates.
     const std::vector<QRect>& trackingRects() const { return m_trackingRects; }
 

@@ -244,4 +244,23 @@ TEST_F(ZVLayersTableViewTest, AControlClickIsARightClickAndReloadsRebuildTheBoun
     EXPECT_FALSE(table->clippingCursorON());
 }
 
+TEST_F(ZVLayersTableViewTest, TheDragImageStacksTheRowsUnderThePointer)
+{
+    makeTable({bitmap("a"), bitmap("b"), bitmap("c")});
+    const QRect row1 = table->rectOfRow(1);
+    const double w = table->frameOfCellAtColumn(ZVLayersTableView::cellColumn, 1).width();
+    const QPoint point(30, row1.top() + 10);
+    QPointF offset;
+    const QImage image = table->dragImageForRows({0, 1}, point, &offset);
+    EXPECT_EQ(image.size(), QSize(int(std::ceil(w)), row1.height() * 2));
+    // The second row of the image is the one under the pointer.
+    EXPECT_DOUBLE_EQ(offset.x(), w / 2 - 30 + 1);
+    EXPECT_DOUBLE_EQ(offset.y(), 10 + row1.height() - image.height() / 2.0 + 1);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+    EXPECT_NEAR(strongest, 153, 3) << "the names drawn, at 60 %";
+}
+
 } // namespace
