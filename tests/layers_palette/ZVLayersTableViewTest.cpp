@@ -216,6 +216,14 @@ TEST_F(ZVLayersTableViewTest, AMaskDropGoesThroughThePaletteAndNeverOntoItsOwnRo
     undo->undo();
     EXPECT_EQ(source1->layerMask(), mask);
     EXPECT_FALSE(target->hasLayerMask());
+
+    // Rows that name no layer of the palette's list take nothing.
+    auto foreign = bitmap("foreign too");
+    source.rows = {bitmap("foreign"), foreign};
+    table->reloadData();
+    EXPECT_FALSE(drop(*data, inRow(1, 0.5)));
+    EXPECT_FALSE(foreign->hasLayerMask());
+    EXPECT_EQ(source1->layerMask(), mask);
     QTest::mouseRelease(outline().viewport(), Qt::LeftButton, {}, at(centre));
 }
 
