@@ -733,6 +733,8 @@ void ZVLayersOutlineView::startDragOfRows(const QPointF& viewportPoint, Qt::Keyb
     }
     // Alt makes copy the drag's own choice; Qt proposes copy while Ctrl is held.
     drag->exec(Qt::CopyAction | Qt::MoveAction, modifiers & Qt::AltModifier ? Qt::CopyAction : Qt::MoveAction);
+    // The drag took the release: the press ends here.
+    setState(NoState);
 }
 
 void ZVLayersOutlineView::dropTargetAtPoint(const QPointF& viewportPoint, std::shared_ptr<IMBaseLayer>* item,

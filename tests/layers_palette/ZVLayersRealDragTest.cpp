@@ -132,6 +132,9 @@ TEST_F(ZVLayersRealDragTest, ARowDraggedWithinThePaletteReordersTheLayers)
     dragWithThePointer(globalInRow(0, 0.5), globalInRow(2, 0.95));
     EXPECT_EQ(tree(doc.root()), "b c a");
     EXPECT_EQ(undo->undoActionName(), "Drag Layer");
+    // The list takes clicks again after the drag.
+    QTest::mouseClick(outline().viewport(), Qt::LeftButton, {}, outline().viewport()->mapFromGlobal(globalInRow(0, 0.5)));
+    EXPECT_EQ(palette->selectedLayerForPropertiesChanging()->name(), "b");
 }
 
 TEST_F(ZVLayersRealDragTest, ARowDraggedToAWindowThatTakesFilesGivesAReadableTIFF)
