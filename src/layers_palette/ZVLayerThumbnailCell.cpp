@@ -389,3 +389,27 @@ void ZVLayerThumbnailCell::drawInteriorWithFrame(QPainter& painter, const QRectF
     }
     painter.restore();
 }
+
+QImage ZVLayerThumbnailCell::dragImageOfRows(int count, const QSizeF& rowSize,
+                                             const std::function<bool(int row, ZVLayerThumbnailCell& cell)>& prepare)
+{
+    if (count <= 0 || rowSize.width() <= 0 || rowSize.height() <= 0)
+        return {};
+    const double w = rowSize.width(), h = rowSize.height();
+    QImage drawn(int(std::ceil(w)), int(std::ceil(h * count)), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        for (int i = 0; i < count; ++i) {
+            ZVLayerThumbnailCell cell;
+            if (prepare(i, cell))
+                cell.drawInteriorWithFrame(painter, QRectF(0, i * h, w, h), nullptr);
+        }
+    }
+    QImage faded(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.6);
+    painter.drawImage(0, 0, drawn);
+    return faded;
+}

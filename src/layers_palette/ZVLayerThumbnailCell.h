@@ -20,6 +20,8 @@
 #include <QRectF>
 #include <QVariantMap>
 
+#include <functional>
+
 class QPainter;
 
 // What the cell asks of the view it draws in.
@@ -59,6 +61,12 @@ public:
     // Draws the row in the frame (y down); the view may be null.
     void drawInteriorWithFrame(QPainter& painter, const QRectF& frame,
                                const ZVLayerThumbnailCellControlView* controlView);
+
+    // The image a drag of rows shows: `count` rows of the size one below the
+    // other, each cell prepared by the callback (false leaves the row out),
+    // at 60 % opacity.
+    static QImage dragImageOfRows(int count, const QSizeF& rowSize,
+                                  const std::function<bool(int row, ZVLayerThumbnailCell& cell)>& prepare);
 
     // Where the field editor goes for a recorded title rectangle.
     static QRectF editingFrameForTitleRect(const QRectF& titleRect);

@@ -13,6 +13,7 @@
 #include "document/ZVDocumentServices.h"
 #include "layers_palette/ZVLayersOutlineView.h"
 #include "model/IMMagickWandServices.h"
+#include "opensave/ZVOS_FileManager.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 
@@ -29,6 +30,7 @@
 #include <vector>
 
 class IMBaseLayer;
+class IMBitmapLayerMask;
 class IMGroupLayer;
 class IMMagickWand;
 class QAction;
@@ -41,6 +43,7 @@ class UmbraSlider;
 class UmbraTextField;
 class ZVDocument;
 class ZVDrawWindowController;
+class ZVImageBuffer;
 class ZVLayersButton;
 class ZVLayersOutlineViewExpansionState;
 struct ZVMenuItem;
@@ -50,7 +53,8 @@ class UndoManager;
 
 class ZVLayersController final : public ZVLayersOutlineDataSource,
                                  public IMMagickWandLayersPalette,
-                                 public ZVDocumentLayersPalette {
+                                 public ZVDocumentLayersPalette,
+                                 public ZVOS_QuickOpenProtocol {
 public:
     using LayerPointer = std::shared_ptr<IMBaseLayer>;
     using LayerList = std::vector<LayerPointer>;
@@ -293,6 +297,24 @@ public:
     void _saveAndHideLayersVisibilityStateExceptLayer(const LayerPointer& layer);
     void _restoreHideLayersVisibility();
     bool isVisibilitySoloActive() const;
+    // Drag and drop of rows, masks and image files.
+    static inline const QString layerPboardType = QStringLiteral("ZVLayerPboardType");
+    static inline const QString maskPboardType = QStringLiteral("ZVMaskPboardType");
+    static inline const QString documentIDPboardType = QStringLiteral("ZVPrivateDocumentIDPboardType");
+    QMimeData* outlineViewWriteItems(const IMLayerList& items) override;
+    // The names of the files written into the folder, one TIFF per layer.
+    QStringList outlineViewNamesOfPromisedFilesDroppedAtDestination(const QString& destination,
+                                                                    const IMLayerList& items) override;
+    Qt::DropAction outlineViewValidateDrop(const ZVLayersDragInfo& info, const IMBaseLayer* item,
+                                           int childIndex) override;
+    bool outlineViewAcceptDrop(const ZVLayersDragInfo& info, const IMBaseLayer* item, int childIndex) override;
+    void _registerLayerMaskDragUndoWith_layerFrom(const LayerPointer& layerFrom,
+                                                  const std::shared_ptr<IMBitmapLayerMask>& layerFromMask,
+                                                  const LayerPointer& layerTo,
+                                                  const std::shared_ptr<IMBitmapLayerMask>& layerToMask, bool isCopy);
+    void ZVOSF_QO_ProcessInfo_bytesBuffer(ZVOS_PixelsBuffer bytes, std::uint32_t width, std::uint32_t height,
+                                          std::size_t rowBytes, const QByteArray& colorSpaceData,
+                                          bool wasConvertedToGenericRGB) override;
     // Starts editing the selected row's name in place.
     void contextmenu_renameLayer(QWidget* sender = nullptr);
     // The row menu's commands (ZVLayersControllerContextMenu.cpp), each
@@ -331,6 +353,11 @@ private:
     void _mergeLayersUndo(const QVariantMap& record);
     void _rasterizeDefaultUndo(const QVariantMap& record);
     void _undoMaskLink(const QVariantMap& record);
+    void _defaultLayerMaskDragUndo(const QVariantMap& record);
+    bool acceptLayersDrop(const ZVLayersDragInfo& info, const std::shared_ptr<IMGroupLayer>& target, int childIndex);
+    bool acceptFilesDrop(const ZVLayersDragInfo& info, const std::shared_ptr<IMGroupLayer>& target, int childIndex);
+    bool acceptMasksDrop(const ZVLayersDragInfo& info, const LayerPointer& target);
+    LayerList layersNamedOnPasteboard(const QMimeData& pasteboard, const QString& type) const;
     void optionClickOnEye(const LayerPointer& layer);
     void markEditedWithoutUndo();
     using UndoHandler = void (ZVLayersController::*)(const QVariantMap&);
@@ -342,6 +369,9 @@ private:
     bool renameLayerWithUndo(const LayerPointer& layer, const QString& name);
     // The tree saved before a structure change, registered under the name.
     void registerTreeStep(const QString& actionName);
+    // The one-layer form or the many-layers form, each with its group form.
+    static QString nameByCount(const LayerList& layers, const char* layer, const char* layersName, const char* group,
+                               const char* groups);
     void showTip(const QString& message);
     void commitSelectionContent();
     enum class StackMove { ToFront, Forward, ToBack, Backward };
@@ -414,5 +444,7 @@ private:
     };
     RowTracking m_tracking;
     bool m_TT_ignoreCommitEditingOnSelectionChange = false;
+    // The pixels of the last quick open, until a layer is made of them.
+    std::shared_ptr<ZVImageBuffer> m_dragAndDropBuffer;
     std::vector<platform::NotificationCenter::Token> m_observers;
 };

@@ -3,6 +3,7 @@
 // undo gives back the same mask with its pixels.
 
 #include "layers_palette/ZVLayersController.h"
+#include "layers_palette/ZVLayersMaskAccess.h"
 
 #include "document/ZVDocument.h"
 #include "model/IMBitmapLayerMask.h"
@@ -24,16 +25,8 @@ const QString kMasks = QStringLiteral("masks");
 const QString kLayers = QStringLiteral("layers");
 const QString kShow = QStringLiteral("show");
 
-IMMaskableLayerProtocol* maskableOf(const LayerPointer& layer)
-{
-    return dynamic_cast<IMMaskableLayerProtocol*>(layer.get());
-}
-
-MaskPointer maskOf(const LayerPointer& layer)
-{
-    const IMMaskableLayerProtocol* maskable = maskableOf(layer);
-    return maskable && maskable->hasLayerMask() ? maskable->layerMask() : nullptr;
-}
+using zvlayers::maskableOf;
+using zvlayers::maskOf;
 
 // Turns the layer's mask off; the mask goes into `kept` under the layer's ID.
 void takeMaskAway(const LayerPointer& layer, QVariantMap& kept)

@@ -42,16 +42,6 @@ std::size_t indexInParent(const IMGroupLayer& parent, const IMBaseLayer* layer)
     return std::size_t(found - children.begin());
 }
 
-// The one-layer form or the many-layers form, each with its group form.
-QString nameByCount(const LayerList& layers, const char* layer, const char* layersName, const char* group,
-                    const char* groups)
-{
-    const bool allGroups = ZVLayersController::areAllLayersInArrayGroupLayers(layers);
-    if (layers.size() == 1)
-        return ZVLocalizedString(allGroups ? group : layer);
-    return ZVLocalizedString(allGroups ? groups : layersName);
-}
-
 // Leading spaces, a sign and the digits that follow, held at the 32-bit
 // limits as a number word is read elsewhere in the program.
 std::int64_t integerValue(const QString& word)
@@ -76,6 +66,15 @@ std::int64_t integerValue(const QString& word)
 } // namespace
 
 // Shared steps.
+
+QString ZVLayersController::nameByCount(const LayerList& layers, const char* layer, const char* layersName,
+                                        const char* group, const char* groups)
+{
+    const bool allGroups = areAllLayersInArrayGroupLayers(layers);
+    if (layers.size() == 1)
+        return ZVLocalizedString(allGroups ? group : layer);
+    return ZVLocalizedString(allGroups ? groups : layersName);
+}
 
 void ZVLayersController::registerTreeStep(const QString& actionName)
 {

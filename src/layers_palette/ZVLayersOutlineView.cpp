@@ -12,6 +12,9 @@
 #include "tools/ZVCursorController.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,10 +22,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -173,6 +178,9 @@ ZVLayersOutlineView::ZVLayersOutlineView(ZVLayersOutlineDataSource* dataSource, 
     // The right press itself shows the row menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAnimated(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked);
@@ -451,6 +459,16 @@ void ZVLayersOutlineView::paintEvent(QPaintEvent* event)
         highlightSelectionInClipRect(painter, QRectF(event->rect()));
     }
     QTreeView::paintEvent(event);
+    if (m_dropRow < 0)
+        return;
+    QPainter painter(viewport());
+    const QRectF row = contentRectOfRow(m_dropRow).translated(-contentOffset());
+    painter.setPen(QPen(QColor(120, 170, 255), 2));
+    if (m_dropPlace < 0)
+        painter.drawRect(row.adjusted(1, 1, -1, -1));
+    else
+        painter.drawLine(QLineF(row.left(), m_dropPlace ? row.bottom() : row.top(), row.right(),
+                                m_dropPlace ? row.bottom() : row.top()));
 }
 
 // Geometry.
@@ -505,6 +523,7 @@ void ZVLayersOutlineView::mouseDoubleClickEvent(QMouseEvent* event) { mouseDown(
 void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
 {
     m_pressTaken = false;
+    m_dragPossible = false;
     m_pressPosition = event->position();
     // A right click, or a Control-click, is the context menu's; never while a name is edited.
     if (platform::KeyCodes::isRightClick(event->button(), event->modifiers())) {
@@ -531,6 +550,8 @@ void ZVLayersOutlineView::mouseDown(QMouseEvent* event, int clickCount)
     }
     if (row >= 0 && frameOfCellAtColumn(visibleColumn, row).contains(point))
         m_selectionChangeDisabled = true;
+    else
+        m_dragPossible = row >= 0 && clickCount == 1 && m_editedRow < 0;
     if (clickCount >= 2)
         UmbraOutlineView::mouseDoubleClickEvent(event);
     else
@@ -545,11 +566,18 @@ void ZVLayersOutlineView::mouseMoveEvent(QMouseEvent* event)
     }
     if (!(event->buttons() & Qt::LeftButton))
         clippingBandsMouseMoved(contentPointFromViewport(event->position()), event->modifiers());
+    if (m_dragPossible && (event->buttons() & Qt::LeftButton)
+        && (event->position() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragPossible = false;
+        startDragOfRows(m_pressPosition, event->modifiers());
+        return;
+    }
     UmbraOutlineView::mouseMoveEvent(event);
 }
 
 void ZVLayersOutlineView::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_dragPossible = false;
     m_cellEditable = false;
     const ZVLayersMouseEvent up = layersEvent(*event, ZVLayersMouseEvent::Type::Up, 1);
     const bool inPlace = event->position() == m_pressPosition && event->button() == Qt::LeftButton;
@@ -644,44 +672,177 @@ QImage ZVLayersOutlineView::dragImageForRows(const QList<qint64>& rows, const QP
     const double h = frame.height();
     if (rows.isEmpty() || w <= 0 || h <= 0)
         return {};
-    QImage drawn(int(std::ceil(w)), int(std::ceil(h * rows.size())), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
     const bool maskOnly = m_dataSource->lastMouseDownWasOnMask();
-    {
-        QPainter painter(&drawn);
-        for (int i = 0; i < rows.size(); ++i) {
+    // The image's cells leave the rows' hit rectangles as the list drew them.
+    const QString keys[] = {ZVLayerThumbnailCell::thumbnailFrameKey, ZVLayerThumbnailCell::isMaskLinkedFrameKey,
+                            ZVLayerThumbnailCell::maskFrameKey, ZVLayerThumbnailCell::titleRectKey};
+    std::vector<std::pair<std::shared_ptr<IMBaseLayer>, std::array<platform::Rect, 4>>> kept;
+    for (const qint64 row : rows)
+        if (auto layer = itemAtRow(int(row))) {
+            std::array<platform::Rect, 4> rects;
+            for (int k = 0; k < 4; ++k)
+                rects[std::size_t(k)] = layer->displayRectValueForKey(keys[k]);
+            kept.emplace_back(std::move(layer), rects);
+        }
+    const QImage image = ZVLayerThumbnailCell::dragImageOfRows(
+        int(rows.size()), {w, h}, [&](int i, ZVLayerThumbnailCell& cell) {
             if (maskOnly && rows[i] != m_dataSource->lastMouseDownWasOnMaskIndex())
-                continue;
+                return false;
             const auto layer = itemAtRow(int(rows[i]));
             if (!layer)
-                continue;
-            // The image's cells leave the rows' hit rectangles as the list drew them.
-            const QString keys[] = {ZVLayerThumbnailCell::thumbnailFrameKey, ZVLayerThumbnailCell::isMaskLinkedFrameKey,
-                                    ZVLayerThumbnailCell::maskFrameKey, ZVLayerThumbnailCell::titleRectKey};
-            platform::Rect kept[4];
-            for (int k = 0; k < 4; ++k)
-                kept[k] = layer->displayRectValueForKey(keys[k]);
-            ZVLayerThumbnailCell cell;
+                return false;
             m_dataSource->outlineViewWillDisplayCell(cell, cellColumn, *layer);
             cell.setDrawMaskOnly(maskOnly);
-            cell.drawInteriorWithFrame(painter, QRectF(0, i * h, w, h), nullptr);
-            for (int k = 0; k < 4; ++k)
-                if (kept[k] != platform::zeroRect)
-                    layer->setDisplayRectValue(kept[k], keys[k]);
-        }
-    }
+            return true;
+        });
+    for (const auto& [layer, rects] : kept)
+        for (int k = 0; k < 4; ++k)
+            if (rects[std::size_t(k)] != platform::zeroRect)
+                layer->setDisplayRectValue(rects[std::size_t(k)], keys[k]);
     const int under = int(rows.indexOf(rowUnderPoint));
     const int i = under >= 0 ? under : 0;
     const double offsetX = frame.x() + w / 2 - contentPoint.x();
     const double offsetY = contentPoint.y() - frame.y() + i * h;
     if (offset)
-        *offset = {offsetX, offsetY - drawn.height() / 2.0};
-    QImage faded(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.setOpacity(0.6);
-    painter.drawImage(0, 0, drawn);
-    return faded;
+        *offset = {offsetX, offsetY - image.height() / 2.0};
+    return image;
+}
+
+// Dragging rows and dropping on them.
+
+void ZVLayersOutlineView::startDragOfRows(const QPointF& viewportPoint, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF point = contentPointFromViewport(viewportPoint);
+    const int pressed = rowAtPoint(point);
+    QList<qint64> rows = selectedRowIndexes();
+    if (!rows.contains(pressed))
+        rows = {pressed};
+    std::vector<std::shared_ptr<IMBaseLayer>> items;
+    for (const qint64 row : rows)
+        if (auto layer = itemAtRow(int(row)))
+            items.push_back(std::move(layer));
+    QMimeData* data = m_dataSource->outlineViewWriteItems(items);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    QPointF offset;
+    const QImage image = dragImageForRows(rows, point, &offset);
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(QPoint(int(image.width() / 2.0 - offset.x()), int(offset.y() + image.height() / 2.0)));
+    }
+    // Alt makes copy the drag's own choice; Qt proposes copy while Ctrl is held.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, modifiers & Qt::AltModifier ? Qt::CopyAction : Qt::MoveAction);
+    // The drag took the release: the press ends here.
+    setState(NoState);
+}
+
+void ZVLayersOutlineView::dropTargetAtPoint(const QPointF& viewportPoint, std::shared_ptr<IMBaseLayer>* item,
+                                            int* childIndex, int* indicatorRow, int* indicatorPlace) const
+{
+    int rowShown = -1, place = 0;
+    const auto answer = qScopeGuard([&] {
+        if (indicatorRow)
+            *indicatorRow = rowShown;
+        if (indicatorPlace)
+            *indicatorPlace = place;
+    });
+    const QPointF point = contentPointFromViewport(viewportPoint);
+    const int row = rowAtPoint(point);
+    const auto layer = itemAtRow(row);
+    if (!layer) {
+        *item = nullptr;
+        *childIndex = m_dataSource->outlineViewNumberOfChildrenOfItem(nullptr);
+        rowShown = numberOfRows() - 1;
+        place = 1;
+        return;
+    }
+    rowShown = row;
+    const QRectF rect = contentRectOfRow(row);
+    // The bands at the row's edges, as Qt's own indicator sizes them.
+    const double margin = std::clamp(rect.height() / 5.5, 2.0, 12.0);
+    const auto parent = layer->parentLayer();
+    std::shared_ptr<IMBaseLayer> parentItem = parent && parent->parentLayer() ? parent : nullptr;
+    int index = 0;
+    const int count = m_dataSource->outlineViewNumberOfChildrenOfItem(parentItem.get());
+    while (index < count && m_dataSource->outlineViewChild(index, parentItem.get()) != layer)
+        ++index;
+    if (point.y() < rect.top() + margin) {
+        *item = parentItem;
+        *childIndex = index;
+    } else if (point.y() >= rect.bottom() - margin) {
+        place = 1;
+        if (layer->isGroupLayer() && isItemExpanded(*layer)) {
+            *item = layer;
+            *childIndex = 0;
+        } else {
+            *item = parentItem;
+            *childIndex = index + 1;
+        }
+    } else {
+        *item = layer;
+        *childIndex = -1;
+        place = -1;
+    }
+}
+
+Qt::DropAction ZVLayersOutlineView::validateDropEvent(QDropEvent* event, std::shared_ptr<IMBaseLayer>* item,
+                                                      int* childIndex)
+{
+    int row = -1, place = 0;
+    dropTargetAtPoint(event->position(), item, childIndex, &row, &place);
+    const ZVLayersDragInfo info{event->mimeData(), event->proposedAction(), event->possibleActions()};
+    const Qt::DropAction action = m_dataSource->outlineViewValidateDrop(info, item->get(), *childIndex);
+    setDropIndicator(action == Qt::IgnoreAction ? -1 : row, place);
+    return action;
+}
+
+void ZVLayersOutlineView::setDropIndicator(int row, int place)
+{
+    if (row == m_dropRow && place == m_dropPlace)
+        return;
+    m_dropRow = row;
+    m_dropPlace = place;
+    viewport()->update();
+}
+
+// Any drag is followed in the list: each move decides whether its place takes the drop.
+void ZVLayersOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+    event->accept();
+}
+
+void ZVLayersOutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+
+    std::shared_ptr<IMBaseLayer> item;
+    int childIndex = -1;
+    const Qt::DropAction action = validateDropEvent(event, &item, &childIndex);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void ZVLayersOutlineView::dragLeaveEvent(QDragLeaveEvent*) { setDropIndicator(-1, 0); }
+
+void ZVLayersOutlineView::dropEvent(QDropEvent* event)
+{
+    std::shared_ptr<IMBaseLayer> item;
+    int childIndex = -1;
+    dropTargetAtPoint(event->position(), &item, &childIndex);
+    setDropIndicator(-1, 0);
+    const ZVLayersDragInfo info{event->mimeData(), event->proposedAction(), event->possibleActions()};
+    if (!m_dataSource->outlineViewAcceptDrop(info, item.get(), childIndex)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(info.isCopyDrag() ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
 }
 
 // The clipping-mask band and cursor.

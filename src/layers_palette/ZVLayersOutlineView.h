@@ -21,12 +21,15 @@
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class IMBaseLayer;
 class QMenu;
+class QMimeData;
 
 class ZVLayersOutlineModel;
 
@@ -38,6 +41,15 @@ struct ZVLayersMouseEvent {
     QPointF point;
     Qt::KeyboardModifiers modifiers;
     int clickCount = 1;
+};
+
+// A drag over the outline: its data and the action the drag proposes (copy
+// while the copy modifier is held or when the source made copy its default).
+struct ZVLayersDragInfo {
+    const QMimeData* pasteboard = nullptr;
+    Qt::DropAction proposedAction = Qt::MoveAction;
+    Qt::DropActions sourceOperationMask = Qt::CopyAction | Qt::MoveAction;
+    bool isCopyDrag() const { return proposedAction == Qt::CopyAction; }
 };
 
 // What the outline asks of its controller, by the data source's names. A
@@ -69,6 +81,23 @@ public:
     }
     virtual bool lastMouseDownWasOnMask() const { return false; }
     virtual int lastMouseDownWasOnMaskIndex() const { return -1; }
+    // Drags: the data of a drag of the items (null: no drag), the files
+    // written for a target that asks for them, and drops at (item, child
+    // index), -1 meaning on the item itself.
+    virtual QMimeData* outlineViewWriteItems(const std::vector<std::shared_ptr<IMBaseLayer>>& items) { return nullptr; }
+    virtual QStringList outlineViewNamesOfPromisedFilesDroppedAtDestination(
+        const QString& destination, const std::vector<std::shared_ptr<IMBaseLayer>>& items)
+    {
+        return {};
+    }
+    virtual Qt::DropAction outlineViewValidateDrop(const ZVLayersDragInfo& info, const IMBaseLayer* item, int childIndex)
+    {
+        return Qt::IgnoreAction;
+    }
+    virtual bool outlineViewAcceptDrop(const ZVLayersDragInfo& info, const IMBaseLayer* item, int childIndex)
+    {
+        return false;
+    }
     // The document window, made key again after name editing.
     virtual QWidget* outlineViewMainWindow() const { return nullptr; }
 };
@@ -132,6 +161,15 @@ public:
     // Rows at 60 % in one image; the offset places it under the pointer.
     QImage dragImageForRows(const QList<qint64>& rows, const QPointF& contentPoint, QPointF* offset);
 
+    // Where a drop at the viewport point lands: on a row (that layer, -1),
+    // above it (its parent, its index), below it (its parent, its index + 1,
+    // or an open group, 0), below every row (the root, its count). A null
+    // item is the root.
+    // The indicator's row and place (-1 on it, 0 above, 1 below) when asked.
+    void dropTargetAtPoint(const QPointF& viewportPoint, std::shared_ptr<IMBaseLayer>* item, int* childIndex,
+                           int* indicatorRow = nullptr, int* indicatorPlace = nullptr) const;
+    int dropIndicatorRow() const { return m_dropRow; }
+
     // The 11-point band over the boundary below a row, in content coordinates.
     QRectF clippingAreaRectForRow(int row) const;
     bool isClippingCursorVisible() const { return m_clippingCursorVisible; }
@@ -161,6 +199,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -168,6 +210,10 @@ private:
     class CellDelegate;
     friend class CellDelegate;
     void mouseDown(QMouseEvent* event, int clickCount);
+    void startDragOfRows(const QPointF& viewportPoint, Qt::KeyboardModifiers modifiers);
+    // The drop the event would make, shown by the indicator; IgnoreAction when refused.
+    Qt::DropAction validateDropEvent(QDropEvent* event, std::shared_ptr<IMBaseLayer>* item, int* childIndex);
+    void setDropIndicator(int row, int place);
     ZVLayersMouseEvent layersEvent(const QMouseEvent& event, ZVLayersMouseEvent::Type type, int clickCount) const;
     void highlightSelectionInClipRect(QPainter& painter, const QRectF& clipRect);
     bool isInClippingBand(const QPointF& contentPoint) const;
@@ -195,6 +241,10 @@ private:
     // The press the controller took, whose moves and release it is offered.
     bool m_pressTaken = false;
     QPointF m_pressPosition;
+    bool m_dragPossible = false;
+    // The drop indicator: a row and where beside it (-1 on it, 0 above, 1 below).
+    int m_dropRow = -1;
+    int m_dropPlace = 0;
     bool m_clippingCursorVisible = false;
     bool m_canShowClippingCursor = false;
     QPointF m_lastMousePoint;

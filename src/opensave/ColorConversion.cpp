@@ -168,4 +168,20 @@ bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray
     return false;
 }
 
+bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile)
+{
+    Profile source = openProfile(sourceProfile);
+    Profile destination = openProfile(destinationProfile);
+    if (!source || !destination || cmsGetColorSpace(source.get()) != cmsSigRgbData
+        || cmsGetColorSpace(destination.get()) != cmsSigRgbData)
+        return false;
+    Transform transform(cmsCreateTransform(source.get(), TYPE_BGRA_8_PREMUL, destination.get(), TYPE_BGRA_8_PREMUL,
+                                           INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
+    if (!transform)
+        return false;
+    transformRows(transform.get(), buffer);
+    return true;
+}
+
 } // namespace opensave

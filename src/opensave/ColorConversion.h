@@ -54,4 +54,10 @@ void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, c
 // each channel is (1 − ink)(1 − black). Answers whether the profile was used.
 bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted);
 
+// In place: premultiplied blue, green, red, alpha rows from one RGB profile
+// into another (alpha kept). False, and the pixels as they were, when either
+// profile cannot be used.
+bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile);
+
 } // namespace opensave

@@ -1,5 +1,8 @@
 #include "opensave/ZVOS_FileManager.h"
 
+#include "ci/ColorSpace.h"
+#include "imagelib/ChannelPermute.h"
+#include "opensave/ColorConversion.h"
 #include "opensave/FlatImageReaders.h"
 #include "opensave/FlatImageWriters.h"
 #include "opensave/MappedFile.h"
@@ -144,6 +147,45 @@ ZVOS_FileManager::ZVOS_FileManager(ConstructionKey, ZVOS_OpenSaveDelegate* deleg
     : m_delegate(delegate)
 {
     ZV_ASSERT(delegate != nullptr, "A file manager needs a delegate.");
+}
+
+std::unique_ptr<ZVOS_FileManager> ZVOS_FileManager::initQuickOpenWithDelegate(ZVOS_QuickOpenProtocol* delegate)
+{
+    return std::make_unique<ZVOS_FileManager>(ConstructionKey(), delegate);
+}
+
+ZVOS_FileManager::ZVOS_FileManager(ConstructionKey, ZVOS_QuickOpenProtocol* delegate)
+    : m_quickOpenDelegate(delegate)
+{
+    ZV_ASSERT(delegate != nullptr, "A quick open needs a delegate.");
+}
+
+void ZVOS_FileManager::QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    opensave::MappedFile contents;
+    if (m_quickOpenDelegate == nullptr || path.isEmpty() || !contents.open(path))
+        return;
+    const FileFormat format = opensave::detectFormat(contents.bytes());
+    std::optional<DecodedPages> pages = readFlatImage(format, contents.bytes(), true);
+    if (!pages || pages->empty() || !holdsItsPixels(pages->front()))
+        return;
+    DecodedPage& page = pages->front();
+    const imagelib::BufferDescription buffer = page.description();
+    if (!page.blueGreenRedAlpha)
+        imagelib::permuteChannels(buffer, buffer, imagelib::kSwapFirstAndThirdChannel);
+    // Untagged pixels are taken as sRGB; converted ones are in Generic RGB already.
+    QByteArray source = page.convertedToGenericRGB ? ci::ColorSpace::genericRGB().iccProfile()
+                                                   : opensave::profileForModel(page.iccProfile, opensave::ColorModel::rgb);
+    if (source.isEmpty())
+        source = ci::ColorSpace::sRGB().iccProfile();
+    const QByteArray destination =
+        withDestinationCGColorSpace.isNull() ? QByteArray() : withDestinationCGColorSpace.iccProfile();
+    if (!destination.isEmpty() && source != destination)
+        opensave::convertPremultipliedBGRARows(buffer, source, destination);
+    m_quickOpenDelegate->ZVOSF_QO_ProcessInfo_bytesBuffer(std::move(page.pixels), std::uint32_t(page.width),
+                                                         std::uint32_t(page.height), page.rowBytes, destination,
+                                                         page.convertedToGenericRGB);
 }
 
 std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)

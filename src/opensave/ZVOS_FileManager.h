@@ -29,6 +29,20 @@
 #include <memory>
 #include <optional>
 
+namespace ci {
+class ColorSpace;
+}
+
+// Takes the pixels of a quick open: premultiplied blue, green, red, alpha in
+// the asked colour space, handed over with their buffer.
+class ZVOS_QuickOpenProtocol {
+public:
+    virtual ~ZVOS_QuickOpenProtocol() = default;
+    virtual void ZVOSF_QO_ProcessInfo_bytesBuffer(ZVOS_PixelsBuffer bytes, std::uint32_t width, std::uint32_t height,
+                                                  std::size_t rowBytes, const QByteArray& colorSpaceData,
+                                                  bool wasConvertedToGenericRGB) = 0;
+};
+
 class ZVOS_FileManager {
     struct ConstructionKey {};
 
@@ -37,6 +51,14 @@ public:
     // makes this manager for.
     static std::unique_ptr<ZVOS_FileManager> initWithDelegate(ZVOS_OpenSaveDelegate* delegate);
     ZVOS_FileManager(ConstructionKey, ZVOS_OpenSaveDelegate* delegate);
+    // For quick opens only; the delegate is not owned.
+    static std::unique_ptr<ZVOS_FileManager> initQuickOpenWithDelegate(ZVOS_QuickOpenProtocol* delegate);
+    ZVOS_FileManager(ConstructionKey, ZVOS_QuickOpenProtocol* delegate);
+
+    // The first image of a flat file (the first page or frame), converted
+    // into the colour space, goes to the quick-open delegate before this
+    // returns; nothing goes for a file that cannot be decoded.
+    void QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace);
 
     // Nothing on success. Failures of the file or its decoding are errors of
     // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath"; an error a
@@ -59,6 +81,7 @@ public:
     void cleanupOpenSaveManagers();
 
 private:
-    ZVOS_OpenSaveDelegate* m_delegate;
+    ZVOS_OpenSaveDelegate* m_delegate = nullptr;
+    ZVOS_QuickOpenProtocol* m_quickOpenDelegate = nullptr;
     QUrl m_openURL;
 };

@@ -20,20 +20,6 @@ using LayerList = ZVLayersController::LayerList;
 
 class ZVLayersStructureCommandsTest : public LayersCommandsWithTipsFixture {
 protected:
-    // The tree top first: a group as name(children).
-    static std::string tree(const IMGroupLayer& group) { return treeText(group).toStdString(); }
-    static QString treeText(const IMGroupLayer& group)
-    {
-        QStringList names;
-        for (const auto& layer : group.sublayers()) {
-            if (layer->isGroupLayer())
-                names.append(layer->name() + QLatin1Char('(') + treeText(static_cast<IMGroupLayer&>(*layer)) +
-                             QLatin1Char(')'));
-            else
-                names.append(layer->name());
-        }
-        return names.join(QLatin1Char(' '));
-    }
     std::string selectedNames() const
     {
         QStringList names;
