@@ -322,6 +322,7 @@ private:
     void setContextualMenuObservers(QMenu* menu);
     void endMouseLoop();
     ZVViewEvent eventFromMouse(const QMouseEvent& event, ZVViewEvent::Type type) const;
+    ZVViewEvent eventFromTablet(const QTabletEvent& event, ZVViewEvent::Type type) const;
     ZVViewEvent eventFromKey(const QKeyEvent& event, ZVViewEvent::Type type) const;
     ZVViewEvent syntheticMouseEvent(const ZVViewEvent& prototype, ZVViewEvent::Type type,
                                     platform::Point location) const;
