@@ -605,9 +605,17 @@ void ZVPaintTool::mouseUpAt(platform::Point point, quint32, const ZVViewEvent&, 
         platform::offsetRect(m_dirtyRectUnion, m_surfaceRect.origin.x, m_surfaceRect.origin.y), m_surfaceRect);
     prepareForMouseUp();
     if (!platform::isEmptyRect(commitRect)) {
-        if (platform::UndoManager* manager = undoManagerOfView(m_view))
+        // The pixels and the end of continuation are one step.
+        platform::UndoManager* manager = undoManagerOfView(m_view);
+        if (manager) {
+            manager->beginUndoGrouping();
             _undoResetPaintPointUndo(*manager, *m_magickWand, false);
+        }
         m_magickWand->renderLayer(m_drawLayer, commitRect, undoString());
+        if (manager) {
+            manager->setActionName(undoString());
+            manager->endUndoGrouping();
+        }
     }
     endStroke();
 }

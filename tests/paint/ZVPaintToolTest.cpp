@@ -13,6 +13,7 @@
 #include "paint/ZVColorsController.h"
 #include "paint/ZVPaintTool.h"
 #include "platform/UndoManager.h"
+#include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 
 #include <QCoreApplication>
@@ -44,9 +45,10 @@ class RectEngine : public RecordingBrushEngine {
 public:
     void strokeTo(double x, double y, float pressure, double dTime, ZVBrushEngineSurface& surface) override
     {
-        RecordingBrushEngine::strokeTo(x, y, pressure, dTime, surface);
-        if (auto* painting = dynamic_cast<ZVPaintingSurface*>(&surface))
-            painting->addRectToStrokeRect({{x, y}, dabSize});
+        calls << QString("strokeTo %1 %2 %3 %4").arg(x).arg(y).arg(pressure).arg(dTime);
+        // Whole pixels, so that the press's two calls cover one rectangle.
+        if (auto* painting = dynamic_cast<ZVPaintingSurface*>(&surface); painting && dabSize.width > 0)
+            painting->addRectToStrokeRect({{std::floor(x), std::floor(y)}, dabSize});
     }
     std::unique_ptr<ZVBrushEngine> copy() const override { return std::make_unique<RectEngine>(*this); }
     platform::Size dabSize{4, 4};
@@ -73,6 +75,9 @@ protected:
         WindowFixture::SetUp();
         if (IsSkipped())
             return;
+        IMMagickWand::Collaborators collaborators = IMMagickWand::setCollaborators({});
+        collaborators.makeSelectionController = [] { return ZVSelectionController::create(); };
+        IMMagickWand::setCollaborators(std::move(collaborators));
         painttest::removeSwatchesFile();
         ZVColorsController::releaseSharedInstance();
         painttest::defaults().setObject(painttest::archivedRGB(1, 0, 0), ZVColorsController::ForegroundColorKey);
@@ -282,39 +287,35 @@ TEST_F(PaintToolTest, theFirstSampleFixesTheShiftAxisWhetherOrNotShiftIsDown)
 
 TEST_F(PaintToolTest, theRedrawCoversAtLeastTwelvePixelsEachWayAndTheUnionSinceTheLastRedrawFlipped)
 {
+    // Dabs at (20, 10), y down; the redraw in view coordinates, y up.
     struct Case {
         platform::Size dab;
-        platform::Size redrawn;
-    } cases[] = {{{4, 4}, {20, 20}}, {{11, 30}, {13, 30}}, {{12, 2}, {12, 22}}};
+        platform::Rect redrawn;
+    } cases[] = {
+        {{4, 4}, {12, canvasHeight - 22.0, 20, 20}},
+        {{11, 30}, {19, canvasHeight - 40.0, 13, 30}},
+        {{12, 2}, {20, canvasHeight - 22.0, 12, 22}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dab.width);
         useRecordingBrush(tool);
         engineOf(tool).dabSize = c.dab;
         redrawn.clear();
-        // A round press lays its two calls at x and x + 0.5.
         down(tool, 20, 10);
         ASSERT_EQ(redrawn.size(), 1u);
-        const double width = c.dab.width + 0.5;
-        const double grownWidth = std::max(width, 12.0);
-        const double grownHeight = std::max(c.dab.height, 12.0);
-        EXPECT_NEAR(redrawn[0].size.width, c.redrawn.width + (width < 12 ? 0 : 0.5), 1e-9);
-        EXPECT_NEAR(redrawn[0].size.width, grownWidth + (width < 12 ? 12 - width : 0), 1e-9);
-        EXPECT_NEAR(redrawn[0].size.height, c.redrawn.height, 1e-9);
-        // In view coordinates, y up.
-        const double top = 10 - (grownHeight - c.dab.height) / 2;
-        EXPECT_NEAR(redrawn[0].origin.y, canvasHeight - (top + grownHeight), 1e-9);
-        EXPECT_NEAR(redrawn[0].origin.x, 20 - (grownWidth - width) / 2, 1e-9);
-        // Nothing new, nothing redrawn; the union covers every redraw.
+        EXPECT_EQ(redrawn[0], c.redrawn);
+        // Nothing new, nothing redrawn.
         tool._redrawPainting();
         EXPECT_EQ(redrawn.size(), 1u);
+        // The next redraw holds only the new dabs; the union holds all.
         tool.addEventToQueue(sample(40, 30, 100.01));
         tool.paintCurrentQueueWithSmooth(false);
         tool._redrawPainting();
         ASSERT_EQ(redrawn.size(), 2u);
-        for (const platform::Rect& r : redrawn) {
-            const platform::Rect flippedBack{{r.origin.x, canvasHeight - r.origin.y - r.size.height}, r.size};
-            EXPECT_TRUE(platform::containsRect(tool.dirtyRectUnion(), flippedBack));
-        }
+        EXPECT_EQ(redrawn[1], platform::offsetRect(c.redrawn, 20, -20));
+        const platform::Rect first{{c.redrawn.origin.x, canvasHeight - c.redrawn.origin.y - c.redrawn.size.height},
+                                   c.redrawn.size};
+        EXPECT_EQ(tool.dirtyRectUnion(), platform::unionRect(first, platform::offsetRect(first, 20, 20)));
         up(tool, 40, 30);
     }
 }
@@ -329,8 +330,8 @@ TEST_F(PaintToolTest, aRoundClickLaysOneDabAtTheClickAndOneUndoTakesItAway)
     EXPECT_EQ(alphaAt(20, 30), 0);
     EXPECT_FALSE(layer->layerEditor());
     EXPECT_TRUE(model->isPaintPointValid());
-    QTest::qWait(0);
     ASSERT_TRUE(undo->canUndo());
+    QTest::qWait(0);
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Brush"));
 
     undo->undo();
@@ -351,9 +352,12 @@ TEST_F(PaintToolTest, aRotatingTipLaysItsClickWhereTheButtonComesUp)
     tool.nextBrush->setWantsAngleSupport(true);
     ASSERT_TRUE(tool.nextBrush->wantsAngleSupport());
     down(tool, 15, 15);
-    up(tool, 40, 30);
-    EXPECT_GT(alphaAt(40, 30), 0);
-    EXPECT_EQ(alphaAt(15, 15), 0);
+    // The press lays nothing; the release lays the dab.
+    EXPECT_FALSE(tool.surface()->didDraw());
+    EXPECT_TRUE(tool.dirtyRectUnion() == platform::zeroRect);
+    up(tool, 15, 15);
+    EXPECT_GT(alphaAt(15, 15), 0);
+    EXPECT_EQ(alphaAt(25, 15), 0);
 }
 
 TEST_F(PaintToolTest, shiftClickContinuesTheSameToolsStrokeOnlyUntilUndoOrAnotherToolsStroke)
@@ -405,6 +409,7 @@ TEST_F(PaintToolTest, theCommitGrowsTheLayerUnlessTheToolClipsToIt)
     EXPECT_GT(alphaAt(50, 40), 200);
 
     layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(ZVImageBuffer::initWithSize({32, 24})));
+    layer->setLayerOrigin({0, 0});
     tool.clips = true;
     useEngineBrush(tool);
     click(tool, 50, 40);
