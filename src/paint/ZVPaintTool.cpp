@@ -576,12 +576,14 @@ void ZVPaintTool::mouseUpAt(platform::Point point, quint32, const ZVViewEvent&, 
     m_repaintTimer.stop();
     _stopStrokeThread();
     flushAndRedrawEvents();
+    // A release within the done-check's delay still takes the path to the
+    // last sample, as the done-check would have.
+    processEventDoneCheck();
     {
         std::lock_guard timerLock(m_timerLock);
-        m_doneCheckSample.reset();
-        ++m_doneCheckGeneration;
         m_doneCheckTimer.stop();
     }
+    _redrawPainting();
 
     if (!m_surface->didDraw() && m_brush->wantsAngleSupport()) {
         // A click of a rotating tip is laid where the button came up.

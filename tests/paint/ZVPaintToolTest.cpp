@@ -20,7 +20,10 @@
 #include <QPointingDevice>
 #include <QTabletEvent>
 
+#include <chrono>
 #include <cmath>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -256,6 +259,21 @@ TEST_F(PaintToolTest, samplesAreSmoothedEightTimesWithTheWholeDTimeAndTheDoneChe
     EXPECT_FALSE(tool.hasDoneCheckPending());
 }
 
+TEST_F(PaintToolTest, aReleaseBeforeTheDoneCheckStillEndsOnTheLastSample)
+{
+    down(tool, 10, 10);
+    tool.addEventToQueue(sample(20, 10, 100.01));
+    tool.addEventToQueue(sample(30, 10, 100.02));
+    tool.paintCurrentQueue();
+    ASSERT_TRUE(tool.hasDoneCheckPending());
+    RecordingBrushEngine& engine = engineOf(tool);
+    up(tool, 30, 10);
+    const auto strokes = strokesOf(engine);
+    ASSERT_EQ(strokes.size(), 2u + 16u + 1u);
+    expectStroke(strokes.back(), 30, 10, 0);
+    EXPECT_EQ(model->paintToolPoint(), (platform::Point{30, 10}));
+}
+
 TEST_F(PaintToolTest, theFirstSampleFixesTheShiftAxisWhetherOrNotShiftIsDown)
 {
     struct Case {
@@ -485,4 +503,50 @@ TEST_F(PaintToolTest, samplesFromCanvasEventsCarryTheCanvasPointAndTheClock)
     EXPECT_EQ(s.timestamp, 100.5);
     EXPECT_EQ(s.pressure, 0.25);
     up(tool, 21, 33);
+}
+
+TEST_F(PaintToolTest, strokesWithTheStrokeThreadEndOnTheLastSampleAndLeaveNoThreadOrTimerRunning)
+{
+    tool.setRunsStrokeThread(true);
+    tool.setClock({});
+    std::mt19937 random(50);
+    for (int strokeIndex = 0; strokeIndex < 40; ++strokeIndex) {
+        SCOPED_TRACE(strokeIndex);
+        RecordingBrushEngine& engine = useRecordingBrush(tool);
+        tool.setClock([] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        });
+        down(tool, 10, 10);
+        ASSERT_TRUE(tool.isStrokeThreadRunning());
+        platform::Point last{10, 10};
+        const int samples = 1 + int(random() % 60);
+        for (int i = 0; i < samples; ++i) {
+            last = {double(random() % canvasWidth), double(random() % canvasHeight)};
+            ZVPaintSample s = sample(last.x, last.y, tool.now(), (random() % 100) / 100.0);
+            tool.addEventToQueue(s);
+            // Pauses long enough for done-checks to race the next samples.
+            switch (random() % 4) {
+            case 0:
+                QTest::qWait(int(random() % 30));
+                break;
+            case 1:
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+                break;
+            default:
+                break;
+            }
+        }
+        up(tool, last.x, last.y);
+        EXPECT_FALSE(tool.isStrokeThreadRunning());
+        EXPECT_FALSE(tool.hasDoneCheckPending());
+        EXPECT_FALSE(tool.canPaint());
+        const auto strokes = strokesOf(engine);
+        ASSERT_FALSE(strokes.empty());
+        EXPECT_NEAR(strokes.back().x, last.x, 1e-9);
+        EXPECT_NEAR(strokes.back().y, last.y, 1e-9);
+        // Nothing paints once the stroke has ended.
+        const qsizetype calls = engine.calls.size();
+        QTest::qWait(40);
+        EXPECT_EQ(engine.calls.size(), calls);
+    }
 }
