@@ -219,6 +219,8 @@ public:
     void mouseMoved(const ZVViewEvent& event);
     void scrollWheel(const ZVViewEvent& event);
     void tabletProximity(const ZVViewEvent& event);
+    // A proximity event, which reaches the application rather than a widget.
+    void tabletProximity(const QTabletEvent& event) { tabletProximity(eventFromTablet(event, ZVViewEvent::Type::TabletProximity)); }
     bool acceptsFirstMouse(const ZVViewEvent& event);
     void setTemporalyAcceptFirstMouse(bool accept) { m_temporalyAcceptFirstMouse = accept; }
     bool wantsToHandleOutsideEvent(const ZVViewEvent& event);

@@ -155,10 +155,6 @@ ZVViewEvent ZVView::eventFromTablet(const QTabletEvent& event, ZVViewEvent::Type
 void ZVView::tabletEvent(QTabletEvent* event)
 {
     switch (event->type()) {
-    case QEvent::TabletEnterProximity:
-    case QEvent::TabletLeaveProximity:
-        tabletProximity(eventFromTablet(*event, ZVViewEvent::Type::TabletProximity));
-        return;
     // The pen's press, moves and release are the canvas's pointer events,
     // with their pressure; accepting them keeps Qt from repeating them as
     // mouse events.

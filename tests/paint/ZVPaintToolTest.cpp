@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace {
@@ -81,6 +82,10 @@ protected:
         IMMagickWand::Collaborators collaborators = IMMagickWand::setCollaborators({});
         collaborators.makeSelectionController = [] { return ZVSelectionController::create(); };
         IMMagickWand::setCollaborators(std::move(collaborators));
+        ZVViewCollaborators viewCollaborators;
+        addDocumentWindowCollaborators(viewCollaborators);
+        addToolsCollaborators(viewCollaborators);
+        ZVView::setCollaborators(std::move(viewCollaborators));
         painttest::removeSwatchesFile();
         ZVColorsController::releaseSharedInstance();
         painttest::defaults().setObject(painttest::archivedRGB(1, 0, 0), ZVColorsController::ForegroundColorKey);
@@ -110,7 +115,10 @@ protected:
         if (!canShowOpenGL())
             return;
         ZVLayerEditor::setLayerForEditingSource({});
+        ZVToolsController::resetSharedInstance();
         ZVToolsController::services() = {};
+        ZVToolsController::removeAllToolMakers();
+        ZVPaintTool::resetPenEndState();
         ZVColorsController::releaseSharedInstance();
         painttest::removeSwatchesFile();
         WindowFixture::TearDown();
@@ -549,4 +557,116 @@ TEST_F(PaintToolTest, strokesWithTheStrokeThreadEndOnTheLastSampleAndLeaveNoThre
         QTest::qWait(40);
         EXPECT_EQ(engine.calls.size(), calls);
     }
+}
+
+namespace {
+
+// The brush and the eraser of the tools palette, as the canvas reaches them.
+template <const char* Name>
+class PaletteTool : public TestPaintTool {
+public:
+    QString className() const override { return QString::fromLatin1(Name); }
+    bool isKindOfClass(const QString& name) const override
+    {
+        return name == QLatin1String(Name) || TestPaintTool::isKindOfClass(name);
+    }
+};
+constexpr char brushToolName[] = "ZVBrushTool";
+constexpr char eraserToolName[] = "ZVEraserTool";
+
+class PaintToolCanvasTest : public PaintToolTest {
+protected:
+    void SetUp() override
+    {
+        PaintToolTest::SetUp();
+        if (IsSkipped())
+            return;
+        ZVToolsController::resetSharedInstance();
+        ZVToolsController::setToolMaker(brushToolName, [](ZVToolsController&) { return makeTool<brushToolName>(); });
+        ZVToolsController::setToolMaker(eraserToolName, [](ZVToolsController&) { return makeTool<eraserToolName>(); });
+        tools().setMainView(view);
+        tools().changeToolTo(brushToolName);
+        view->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    }
+    template <const char* Name>
+    static std::unique_ptr<ZVTool> makeTool()
+    {
+        auto tool = std::make_unique<PaletteTool<Name>>();
+        tool->nextBrush = ZVPaintingBrush::init(std::make_unique<RectEngine>());
+        return tool;
+    }
+    static ZVToolsController& tools() { return ZVToolsController::sharedInstance(); }
+    static TestPaintTool& brushTool() { return *dynamic_cast<TestPaintTool*>(tools().toolFromClass(brushToolName)); }
+
+    QPointF widgetPoint(double x, double y) const { return view->widgetPointFromViewPoint(viewPoint(x, y)); }
+    void sendTablet(QEvent::Type type, const QPointingDevice& device, double x, double y, double pressure,
+                    Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        const QPointF local = widgetPoint(x, y);
+        QTabletEvent event(type, &device, local, view->mapToGlobal(local), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
+                           button, buttons);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    void sendProximity(const QPointingDevice& device)
+    {
+        QTabletEvent event(QEvent::TabletEnterProximity, &device, {}, {}, 0, 0, 0, 0, 0, 0, Qt::NoModifier,
+                           Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(qApp, &event);
+    }
+
+    QPointingDevice pen{"pen", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3};
+    QPointingDevice eraser{"eraser", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Eraser,
+                           QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3};
+};
+
+} // namespace
+
+TEST_F(PaintToolCanvasTest, aPenStrokeReachesTheEngineWithItsPressuresAndAMouseStrokeAtPressureOne)
+{
+    RecordingBrushEngine& engine = engineOf(brushTool());
+    const double pressures[] = {0.2, 0.4, 0.6, 0.8};
+    sendTablet(QEvent::TabletPress, pen, 10, 10, pressures[0], Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(brushTool().canPaint());
+    for (int i = 1; i < 4; ++i) {
+        sendTablet(QEvent::TabletMove, pen, 10 + 10 * i, 10, pressures[i], Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(5);
+    }
+    sendTablet(QEvent::TabletRelease, pen, 40, 10, 0, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(brushTool().canPaint());
+    const auto strokes = strokesOf(engine);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_NEAR(strokes.front().pressure, 0.2, 1e-6);
+    std::set<int> seen;
+    for (const Stroke& stroke : strokes)
+        seen.insert(int(std::lround(stroke.pressure * 10)));
+    EXPECT_EQ(seen, (std::set<int>{2, 4, 6, 8}));
+    // The last sample ends the stroke: the release is not a sample.
+    EXPECT_NEAR(strokes.back().x, 40, 1e-4);
+    EXPECT_NEAR(strokes.back().pressure, 0.8, 1e-6);
+
+    engine.calls.clear();
+    QTest::mousePress(view, Qt::LeftButton, {}, widgetPoint(10, 30).toPoint());
+    QTest::mouseMove(view, widgetPoint(30, 30).toPoint());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, widgetPoint(30, 30).toPoint());
+    const auto mouseStrokes = strokesOf(engine);
+    ASSERT_FALSE(mouseStrokes.empty());
+    for (const Stroke& stroke : mouseStrokes)
+        EXPECT_EQ(stroke.pressure, 1);
+}
+
+TEST_F(PaintToolCanvasTest, theEraserEndSwitchesToTheEraserAndThePenTipBackButAPickedEraserStays)
+{
+    sendProximity(eraser);
+    EXPECT_EQ(tools().selectedTool()->className(), QLatin1String(eraserToolName));
+    EXPECT_EQ(ZVPaintTool::penEndState(), 1);
+    sendProximity(pen);
+    EXPECT_EQ(tools().selectedTool()->className(), QLatin1String(brushToolName));
+    EXPECT_EQ(ZVPaintTool::penEndState(), 2);
+
+    // The person picks the eraser: the pen tip leaves it.
+    tools().changeToolTo(eraserToolName);
+    sendProximity(pen);
+    EXPECT_EQ(tools().selectedTool()->className(), QLatin1String(eraserToolName));
 }
