@@ -670,3 +670,29 @@ TEST_F(PaintToolCanvasTest, theEraserEndSwitchesToTheEraserAndThePenTipBackButAP
     sendProximity(pen);
     EXPECT_EQ(tools().selectedTool()->className(), QLatin1String(eraserToolName));
 }
+
+TEST_F(PaintToolCanvasTest, theCanvasShowsTheStrokeBeforeTheReleaseCommitsIt)
+{
+    brushTool().nextBrush = ZVPaintingBrush::init();
+    brushTool().nextBrush->setBaseValueOfID(3, 3);
+    // The window's own redraw, in place of the recorder.
+    ZVToolsController::services().imageChangedInRect = [this](ZVViewWindowController&, const platform::Rect& r) {
+        view->markAsNeedsDisplayInImageRect(r);
+    };
+    sendTablet(QEvent::TabletPress, pen, 5, 20, 0.5, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        sendTablet(QEvent::TabletMove, pen, 5 + 5 * i, 20, 0.5 + 0.05 * i, Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    QTest::qWait(60);
+    const QPoint onStroke = widgetPoint(30, 20).toPoint();
+    const QColor shown = view->grabFramebuffer().pixelColor(onStroke);
+    EXPECT_GT(shown.red(), 200);
+    EXPECT_LT(shown.green(), 80);
+    EXPECT_TRUE(layerIsEmpty());
+
+    sendTablet(QEvent::TabletRelease, pen, 55, 20, 0, Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(alphaAt(30, 20), 200);
+    QTest::qWait(60);
+    EXPECT_EQ(view->grabFramebuffer().pixelColor(onStroke).red(), shown.red());
+}
