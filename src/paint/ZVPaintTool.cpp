@@ -121,6 +121,22 @@ float ZVPaintTool::angleBetweenCurrentPoint(platform::Point current, platform::P
     return std::atan2(dx, dy) * 180.0f / std::numbers::pi_v<float>;
 }
 
+std::array<platform::Point, 8> ZVPaintTool::smoothedSubSteps(platform::Point p0, platform::Point p1, platform::Point p2)
+{
+    std::array<platform::Point, 8> points;
+    // t advances in single precision, as the path always has.
+    float t = 0;
+    for (platform::Point& point : points) {
+        const double u = 1.0 - t;
+        const double a = u * u * u;
+        const double b = 3 * u * u * t + 3 * u * t * t;
+        const double c = double(t) * t * t;
+        point = {a * p0.x + b * p1.x + c * p2.x, a * p0.y + b * p1.y + c * p2.y};
+        t += 0.1f;
+    }
+    return points;
+}
+
 platform::Point ZVPaintTool::viewPointFromCGEventPoint(QPointF global, const ZVView& view)
 {
     const platform::Point inView = view.viewPointFromWidgetPoint(view.mapFromGlobal(global));
@@ -270,14 +286,7 @@ void ZVPaintTool::processEvent(const ZVPaintSample& sample, bool smooth)
     if (m_brush->wantsAngleSupport())
         m_brush->setAngle(angleBetweenCurrentPoint(p2, m_lastStrokePoint));
     platform::Point last = p0;
-    float t = 0;
-    for (int step = 0; step < 8; ++step, t += 0.1f) {
-        const double u = 1.0 - t;
-        // Both control points at the middle sample.
-        const double a = u * u * u;
-        const double b = 3 * u * u * t + 3 * u * t * t;
-        const double c = double(t) * t * t;
-        platform::Point point{a * p0.x + b * p1.x + c * p2.x, a * p0.y + b * p1.y + c * p2.y};
+    for (platform::Point point : smoothedSubSteps(p0, p1, p2)) {
         point = heldPoint(point, sample.flags);
         strokeTo(point, pressure, dTime);
         last = point;

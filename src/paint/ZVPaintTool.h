@@ -28,7 +28,7 @@
 #include <QPointF>
 #include <QTimer>
 
-#include <atomic>
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -98,6 +98,9 @@ public:
     static std::unique_ptr<ZVPaintingSurface> cleanSurfaceForDrawingWithSize(platform::Size size);
     // Degrees clockwise from up: 0 up the canvas, 90 right, ±180 down.
     static float angleBetweenCurrentPoint(platform::Point current, platform::Point last);
+    // The eight points, t = 0 to 0.7, of the cubic from p0 to p2 whose two
+    // control points both lie at p1.
+    static std::array<platform::Point, 8> smoothedSubSteps(platform::Point p0, platform::Point p1, platform::Point p2);
     // Global position (y down) → canvas pixels (y down). Main thread.
     static platform::Point viewPointFromCGEventPoint(QPointF global, const ZVView& view);
 
