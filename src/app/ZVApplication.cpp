@@ -11,9 +11,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
+#include "render/ZVView.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QTabletEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -213,6 +215,9 @@ bool ZVApplication::notify(QObject* receiver, QEvent* event)
 {
     if (shouldDropDuringModalRun(receiver, event))
         return true;
+    if (receiver == this
+        && (event->type() == QEvent::TabletEnterProximity || event->type() == QEvent::TabletLeaveProximity))
+        handTabletProximityToCanvas(*static_cast<QTabletEvent*>(event));
     if (receiver->isWidgetType() && isSeenFirst(event->type()))
         return sendEvent(static_cast<QWidget*>(receiver), event);
     const bool result = QApplication::notify(receiver, event);
@@ -222,6 +227,13 @@ bool ZVApplication::notify(QObject* receiver, QEvent* event)
             platform::NotificationCenter::defaultCenter().postNotification(kWillCloseNotification, widget);
     }
     return result;
+}
+
+void ZVApplication::handTabletProximityToCanvas(const QTabletEvent& event)
+{
+    QWidget* window = m_lastActiveDocumentWindow ? m_lastActiveDocumentWindow.data() : activeWindow();
+    if (ZVView* view = window ? window->findChild<ZVView*>() : nullptr)
+        view->tabletProximity(event);
 }
 
 void ZVApplication::newWindowBecomeKey(QWidget* window)

@@ -21,6 +21,7 @@ class QAction;
 class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QTabletEvent;
 class ZVMainMenu;
 namespace platform {
 class Document;
@@ -292,6 +293,8 @@ private:
     void endModalSessionInBase(int returnCode);
     void givePalettesBack();
     bool shouldDropDuringModalRun(QObject* receiver, QEvent* event);
+    // Once each, to the tool of the current document's canvas.
+    void handTabletProximityToCanvas(const QTabletEvent& event);
     bool isReachableDuringModalRun(const QWidget* window) const;
 
     void suspendScreenUpdates();

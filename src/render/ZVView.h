@@ -222,6 +222,8 @@ public:
     void mouseMoved(const ZVViewEvent& event);
     void scrollWheel(const ZVViewEvent& event);
     void tabletProximity(const ZVViewEvent& event);
+    // A proximity event, which reaches the application rather than a widget.
+    void tabletProximity(const QTabletEvent& event) { tabletProximity(eventFromTablet(event, ZVViewEvent::Type::TabletProximity)); }
     bool acceptsFirstMouse(const ZVViewEvent& event);
     void setTemporalyAcceptFirstMouse(bool accept) { m_temporalyAcceptFirstMouse = accept; }
     bool wantsToHandleOutsideEvent(const ZVViewEvent& event);
@@ -377,6 +379,7 @@ private:
     void setContextualMenuObservers(QMenu* menu);
     void endMouseLoop();
     ZVViewEvent eventFromMouse(const QMouseEvent& event, ZVViewEvent::Type type) const;
+    ZVViewEvent eventFromTablet(const QTabletEvent& event, ZVViewEvent::Type type) const;
     ZVViewEvent eventFromKey(const QKeyEvent& event, ZVViewEvent::Type type) const;
     ZVViewEvent syntheticMouseEvent(const ZVViewEvent& prototype, ZVViewEvent::Type type,
                                     platform::Point location) const;

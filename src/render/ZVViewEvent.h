@@ -28,7 +28,11 @@ struct ZVViewEvent {
         TabletProximity,
     };
 
+    // What made a pointer event: a mouse, or a tablet pen's tip or eraser end.
+    enum class PointerType { Mouse, Pen, Eraser };
+
     Type type = Type::MouseMoved;
+    PointerType pointerType = PointerType::Mouse;
     platform::Point locationInView;
     // Global (screen) position, Qt's y-down pixels.
     QPointF screenLocation;
@@ -37,6 +41,8 @@ struct ZVViewEvent {
     double timestamp = 0;
     int clickCount = 0;
     float pressure = 0;
+    // A tablet pen's rotation in degrees; 0 for a mouse.
+    double rotation = 0;
     // Wheel steps: positive y scrolls up (away from the person).
     double deltaX = 0;
     double deltaY = 0;

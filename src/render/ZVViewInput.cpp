@@ -134,18 +134,64 @@ void ZVView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+ZVViewEvent ZVView::eventFromTablet(const QTabletEvent& event, ZVViewEvent::Type type) const
+{
+    ZVViewEvent e;
+    e.type = type;
+    e.pointerType = event.pointerType() == QPointingDevice::PointerType::Eraser ? ZVViewEvent::PointerType::Eraser
+                    : event.pointerType() == QPointingDevice::PointerType::Pen  ? ZVViewEvent::PointerType::Pen
+                                                                                : ZVViewEvent::PointerType::Mouse;
+    e.locationInView = viewPointFromWidgetPoint(event.position());
+    e.screenLocation = event.globalPosition();
+    e.modifierFlags = platform::KeyCodes::modifierFlagsFromQt(event.modifiers());
+    e.timestamp = double(event.timestamp()) / 1000.0;
+    e.clickCount = type == ZVViewEvent::Type::LeftMouseDown ? 1 : 0;
+    e.pressure = float(event.pressure());
+    e.rotation = event.rotation();
+    e.eventNumber = qint64(event.timestamp()) + 1;
+    return e;
+}
+
 void ZVView::tabletEvent(QTabletEvent* event)
 {
-    if (event->type() != QEvent::TabletEnterProximity && event->type() != QEvent::TabletLeaveProximity) {
-        event->ignore(); // the pointer events that follow carry the press
+    switch (event->type()) {
+    // The pen's press, moves and release are the canvas's pointer events,
+    // with their pressure; accepting them keeps Qt from repeating them as
+    // mouse events.
+    case QEvent::TabletPress:
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (!m_inMouseLoop)
+            mouseDown(eventFromTablet(*event, ZVViewEvent::Type::LeftMouseDown));
         return;
+    case QEvent::TabletMove:
+        event->accept();
+        if (m_inMouseLoop && (event->buttons() & Qt::LeftButton)) {
+            m_lastAutoscrollEvent = eventFromTablet(*event, ZVViewEvent::Type::LeftMouseDragged);
+            _mouseDragged(*m_lastAutoscrollEvent);
+            redisplayRulers();
+        } else if (!m_inMouseLoop && event->buttons() == Qt::NoButton) {
+            mouseMoved(eventFromTablet(*event, ZVViewEvent::Type::MouseMoved));
+        }
+        return;
+    case QEvent::TabletRelease:
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (!m_inMouseLoop)
+            return;
+        endMouseLoop();
+        _mouseUp(eventFromTablet(*event, ZVViewEvent::Type::LeftMouseUp));
+        m_lastAutoscrollEvent.reset();
+        return;
+    default:
+        event->ignore();
     }
-    ZVViewEvent e;
-    e.type = ZVViewEvent::Type::TabletProximity;
-    e.locationInView = viewPointFromWidgetPoint(event->position());
-    e.screenLocation = event->globalPosition();
-    e.pressure = float(event->pressure());
-    tabletProximity(e);
 }
 
 void ZVView::keyNotification(const platform::Notification& notification, ZVViewEvent::Type type)
