@@ -7,6 +7,8 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "ci/AdjustmentRows.h"
 
 #include "ci/ColorEffectRows.h"
@@ -65,26 +67,6 @@ namespace ci {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Runs `op` (one vector of whole pixels in, one out) over count pixels; the
-// last partial vector goes through a padded copy.
-#if HWY_TARGET != HWY_SCALAR
-template <class D, class Op>
-void EachVector(D d, const float* in, float* out, int count, const Op& op)
-{
-    const std::size_t n = hn::Lanes(d);
-    const std::size_t total = std::size_t(count) * 4;
-    std::size_t i = 0;
-    for (; i + n <= total; i += n)
-        hn::StoreU(op(hn::LoadU(d, in + i)), d, out + i);
-    if (i == total)
-        return;
-    HWY_ALIGN float padded[hn::MaxLanes(d)] = {};
-    std::copy(in + i, in + total, padded);
-    hn::Store(op(hn::Load(d, padded)), d, padded);
-    std::copy(padded, padded + (total - i), out + i);
-}
-#endif
-
 // Premultiplied: up to alpha 1 the clamp is one to 0 ... alpha. A row
 // with alpha above 1 somewhere is done again the exact way: the colour
 // divided by alpha clamped to 0 ... 1, alpha made 1.
@@ -97,14 +79,14 @@ void ClampColors(const float* in, float* out, int count)
     const auto zero = hn::Zero(d);
     const auto one = hn::Set(d, 1.0f);
     auto over = hn::Lt(one, one);
-    EachVector(d, in, out, count, [&](auto v) {
+    ForEachVector(d, in, out, count, [&](auto v) {
         const auto a = hn::Broadcast<3>(v);
         over = hn::Or(over, hn::Gt(a, one));
         return hn::Min(hn::Max(v, zero), hn::Max(a, zero));
     });
     if (hn::AllFalse(d, over))
         return;
-    EachVector(d, in, out, count, [&](auto v) {
+    ForEachVector(d, in, out, count, [&](auto v) {
         const auto a = hn::Broadcast<3>(v);
         const auto scaled = hn::Mul(v, hn::Div(one, hn::Max(a, one)));
         return hn::Min(hn::Max(scaled, zero), hn::Min(hn::Max(a, zero), one));
@@ -124,7 +106,7 @@ void Posterize(const float* in, float* out, int count, float levels)
     const auto one = hn::Set(d, 1.0f);
     const auto n = hn::Set(d, levels);
     const auto step = hn::Set(d, 1.0f / (levels - 1));
-    EachVector(d, in, out, count, [&](auto v) {
+    ForEachVector(d, in, out, count, [&](auto v) {
         const auto a = hn::Broadcast<3>(v);
         const auto inverse = hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one)));
         const auto level = hn::Min(hn::Mul(hn::Floor(hn::Mul(hn::Mul(v, inverse), n)), step), one);

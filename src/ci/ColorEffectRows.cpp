@@ -5,6 +5,8 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "ci/ColorEffectRows.h"
 
 #include <algorithm>
@@ -48,26 +50,6 @@ namespace ci {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-#if HWY_TARGET != HWY_SCALAR
-// Runs `op` (one vector in, one out) over count pixels. The last partial
-// vector goes through a padded copy, so a pixel gets the same bits wherever
-// it falls in a span and a tiled render matches a whole one.
-template <class D, class Op>
-void ForEachVector(D d, const float* in, float* out, int count, const Op& op)
-{
-    const std::size_t n = hn::Lanes(d);
-    const std::size_t total = std::size_t(count) * 4;
-    std::size_t i = 0;
-    for (; i + n <= total; i += n)
-        hn::StoreU(op(hn::LoadU(d, in + i)), d, out + i);
-    if (i == total)
-        return;
-    HWY_ALIGN float padded[hn::MaxLanes(d)] = {};
-    std::copy(in + i, in + total, padded);
-    hn::Store(op(hn::Load(d, padded)), d, padded);
-    std::copy(padded, padded + (total - i), out + i);
-}
-#endif
 
 // On premultiplied colour the clamp to 0..1 is a clamp to 0..alpha, so no
 // division is needed.
