@@ -55,13 +55,7 @@ IMGroupLayer::LayerList IMGroupLayer::flatListOfSublayers() const
 
 void IMGroupLayer::appendFlatList(LayerList& list) const
 {
-    // Only groups answer isGroupLayer; asking is far cheaper than a cast
-    // on lists that snapping walks on every drag event.
-    for (const auto& child : m_sublayers) {
-        list.push_back(child);
-        if (child->isGroupLayer())
-            static_cast<const IMGroupLayer*>(child.get())->appendFlatList(list);
-    }
+    forEachFlatSublayer([&list](const IMBaseLayer::Pointer& layer) { list.push_back(layer); });
 }
 
 bool IMGroupLayer::containsChildLayer(const IMBaseLayer* layer) const

@@ -35,6 +35,17 @@ public:
     // directly followed by its own flat list.
     LayerList flatListOfSublayers() const;
     LayerList flatOrderedListOfSublayers() const { return flatListOfSublayers(); }
+    // The same order without building the list: for walks on every drag event.
+    template <class Visit>
+    void forEachFlatSublayer(Visit&& visit) const
+    {
+        for (const auto& child : m_sublayers) {
+            visit(child);
+            // Only groups answer isGroupLayer, and asking beats a cast.
+            if (child->isGroupLayer())
+                static_cast<const IMGroupLayer*>(child.get())->forEachFlatSublayer(visit);
+        }
+    }
     // Whether the layer is anywhere below this group.
     bool containsChildLayer(const IMBaseLayer* layer) const;
     bool containsChildLayer(const IMBaseLayer::Pointer& layer) const { return containsChildLayer(layer.get()); }

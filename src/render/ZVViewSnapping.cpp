@@ -7,6 +7,7 @@
 
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
+#include "model/IMRootLayer.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVGridDrawDelegate.h"
 
@@ -42,6 +43,16 @@ struct SnapAxis {
         minEdge(t, d);
         maxEdge(t, d);
     }
+    // Whether any of three targets can be in reach of either edge: most
+    // rectangles are far from the moving one, and one test skips all six.
+    bool mayReach(double centre, double low, double high, float d) const
+    {
+        const double lowest = std::min(centre, low);
+        const double highest = std::max(centre, high);
+        const double edgeLow = std::min(origin, origin + size);
+        const double edgeHigh = std::max(origin, origin + size);
+        return highest + 1 > edgeLow - d && lowest < edgeHigh + d;
+    }
     // A target rectangle's centre and edges on this axis.
     void rect(double centre, double low, double high, float d)
     {
@@ -73,8 +84,10 @@ struct Snapper {
     {
         const double cx = std::floor(float(r.origin.x + r.size.width / 2));
         const double cy = std::round(float(r.origin.y + r.size.height / 2));
-        x.rect(cx, r.origin.x, platform::maxX(r), reach);
-        y.rect(cy, r.origin.y, platform::maxY(r), reach);
+        if (x.mayReach(cx, r.origin.x, platform::maxX(r), reach))
+            x.rect(cx, r.origin.x, platform::maxX(r), reach);
+        if (y.mayReach(cy, r.origin.y, platform::maxY(r), reach))
+            y.rect(cy, r.origin.y, platform::maxY(r), reach);
     }
     platform::Rect result() const { return {x.snapped, y.snapped, x.size, y.size}; }
 };
@@ -159,14 +172,19 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
 
     if (defaultFlag(defaults, "ZVSnapToLayers")) {
         if (const IMMagickWand* model = magickWand()) {
-            for (const std::shared_ptr<IMBaseLayer>& layer : model->layersList()) {
-                if (layer->isGroupLayer()
-                    || (ignoreLayers && std::find(ignoreLayers->begin(), ignoreLayers->end(), layer) != ignoreLayers->end()))
-                    continue;
-                s.rect(layer->layerRect());
-                if (s.checkpoint())
-                    return s.result();
+            bool hit = false;
+            if (const IMRootLayer* root = model->rootLayer().get()) {
+                root->forEachFlatSublayer([&](const std::shared_ptr<IMBaseLayer>& layer) {
+                    if (hit || layer->isGroupLayer()
+                        || (ignoreLayers
+                            && std::find(ignoreLayers->begin(), ignoreLayers->end(), layer) != ignoreLayers->end()))
+                        return;
+                    s.rect(layer->layerRect());
+                    hit = s.checkpoint();
+                });
             }
+            if (hit)
+                return s.result();
         }
     }
 
@@ -174,8 +192,13 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
         && !document->rulersDictionaryValueForKey(QStringLiteral("ZVGuidesHiddenKey")).toBool()) {
         const QString orientationKey = QStringLiteral("ZVGuideOrientationKey");
         const QString positionKey = QStringLiteral("ZVGuidePositionKey");
-        for (const QVariant& entry : document->guides()) {
-            const QVariantMap guide = entry.toMap();
+        const QVariantList guides = document->guides();
+        QVariantMap converted;
+        for (const QVariant& entry : guides) {
+            // A guide is a map: read it in place, as a copy costs more than its test.
+            const QVariantMap& guide = entry.typeId() == QMetaType::QVariantMap
+                ? *static_cast<const QVariantMap*>(entry.constData())
+                : (converted = entry.toMap());
             const double p = guide.value(positionKey).toFloat();
             (guide.value(orientationKey).toLongLong() != 0 ? s.x : s.y).line(p, d);
             if (s.checkpoint())
