@@ -136,18 +136,17 @@ void ZVColorPaintTool::opacitySliderAction(QWidget* sender)
 
 void ZVColorPaintTool::loadSettingsFromPreferences()
 {
-    const QVariant blendMode = optionValue(blendModeName);
-    if (blendMode.isValid() && m_blendModesPopUp) {
-        // A stored index that names no mode (edited by hand, or from a
-        // longer menu) keeps the pop-up as it is.
-        const int index = blendMode.toInt();
-        const ZVMenuItem* item = m_blendModesPopUp->popUpCell()->itemAtIndex(index);
-        if (item && !item->separator)
-            m_blendModesPopUp->selectItemAtIndex(index);
-    }
-    const QVariant opacity = optionValue(opacityName);
-    if (opacity.isValid() && m_opacitySlider)
-        m_opacitySlider->setDoubleValue(opacity.toDouble());
+    // A stored value that is no number, or an index that names no mode
+    // (edited by hand, or from a longer menu), keeps its control as it is.
+    bool isNumber = false;
+    const int index = optionValue(blendModeName).toInt(&isNumber);
+    const ZVMenuItem* item =
+        m_blendModesPopUp && isNumber ? m_blendModesPopUp->popUpCell()->itemAtIndex(index) : nullptr;
+    if (item && !item->separator)
+        m_blendModesPopUp->selectItemAtIndex(index);
+    const double opacity = optionValue(opacityName).toDouble(&isNumber);
+    if (isNumber && m_opacitySlider)
+        m_opacitySlider->setDoubleValue(opacity);
     opacitySliderAction(m_opacitySlider);
 }
 

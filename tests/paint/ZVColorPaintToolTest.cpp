@@ -103,6 +103,14 @@ TEST_F(ColorPaintToolOptionsTest, missingKeysKeepTheControlsAStoredIndexSelectsA
         brush.loadSettingsFromPreferences();
         EXPECT_EQ(popUpOf(brush).indexOfSelectedItem(), 2) << stored;
     }
+    // An opacity that is no number keeps the slider; one past the range is 100 %.
+    painttest::defaults().setObject(QStringLiteral("lots"), QStringLiteral("toolsOptions_brush_opacity"));
+    brush.loadSettingsFromPreferences();
+    EXPECT_EQ(brush.opacity(), 55);
+    painttest::defaults().setObject(150.0, QStringLiteral("toolsOptions_brush_opacity"));
+    brush.loadSettingsFromPreferences();
+    EXPECT_EQ(brush.opacity(), 100);
+    EXPECT_EQ(brush.opacityValueField()->text(), QStringLiteral("100%"));
 }
 
 TEST_F(ColorPaintToolOptionsTest, bothToolsSaveTheIndexAndTheSliderValueAndLoadThemBack)
@@ -355,7 +363,8 @@ protected:
         const int ly = y - int(rect.origin.y);
         if (lx < 0 || ly < 0 || lx >= int(rect.size.width) || ly >= int(rect.size.height))
             return {0, 0, 0, 0};
-        const auto* p = static_cast<const std::uint8_t*>(holder->bytes()) + std::size_t(ly) * holder->rowBytes() + 4 * lx;
+        const auto* p =
+            static_cast<const std::uint8_t*>(holder->bytes()) + std::size_t(ly) * holder->rowBytes() + 4 * lx;
         return {p[0], p[1], p[2], p[3]};
     }
     // Fills the layer's pixels column by column with premultiplied colours.
@@ -463,9 +472,12 @@ TEST_F(ColorPaintCanvasTest, aSoftPencilAtHalfOpacityGivesHardDiscsShownAndCommi
     pencil.addEventToQueue({clock + 0.02, 1, 0, 0, {}, {36.3, 20.6}});
     pencil.paintCurrentQueueWithSmooth(false);
     // The pencil's own outline, not the brush's.
+    const auto outline = [&](bool isPencil) {
+        return ZVBrushController::cursorForBrush(pencil.brush().get(), float(view->zoom()), isPencil)->pixmap().toImage();
+    };
     const QImage cursor = pencil.cursorForView(*view).pixmap().toImage();
-    EXPECT_EQ(cursor, ZVBrushController::cursorForBrush(pencil.brush().get(), float(view->zoom()), true)->pixmap().toImage());
-    EXPECT_NE(cursor, ZVBrushController::cursorForBrush(pencil.brush().get(), float(view->zoom()), false)->pixmap().toImage());
+    EXPECT_EQ(cursor, outline(true));
+    EXPECT_NE(cursor, outline(false));
     const QColor shown = shownAt(28, 20);
     up(pencil, 36.3, 20.6);
 
