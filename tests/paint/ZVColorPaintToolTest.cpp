@@ -526,6 +526,29 @@ TEST_F(ColorPaintCanvasTest, aPencilWithABitmapTipLaysTheStoredTipWithHardCovera
     EXPECT_GE(right - left + 1, 15);
 }
 
+TEST_F(ColorPaintCanvasTest, theInstalledToolsTakeThePlaceholdersPlacesTagsAndIcons)
+{
+    ZVToolsController::resetSharedInstance();
+    ZVColorPaintTool::installInToolsController();
+    ZVToolsController& tools = ZVToolsController::sharedInstance();
+    struct Case {
+        QString className;
+        std::size_t listIndex;
+        int tag;
+    } cases[] = {{ZVBrushTool::staticClassName, 4, 10}, {ZVPencilTool::staticClassName, 12, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className.toStdString());
+        auto* tool = dynamic_cast<ZVColorPaintTool*>(tools.toolOfClass(c.className));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tools.tools().at(c.listIndex), tool);
+        EXPECT_EQ(ZVToolsController::tagFromToolClass(c.className), c.tag);
+        EXPECT_EQ(tool->iconForAnimation().size(), QSize(32, 32));
+        tools.changeToolTo(c.className);
+        EXPECT_EQ(ZVColorPaintTool::selectedColorPaintTool(), tool);
+        EXPECT_TRUE(tool->blendModesPopUp()->isVisibleTo(tools.toolOptionsTabView())) << "on its options page";
+    }
+}
+
 namespace {
 
 // Both tools in their places of the palette, on the canvas of the window.
