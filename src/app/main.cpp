@@ -20,10 +20,12 @@
 #include "model/IMMagickWand.h"
 #include "model/ZVTextToolInterface.h"
 #include "paint/ZVBrushController.h"
+#include "paint/ZVColorPaintTool.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVEyeDropperTool.h"
 #include "paint/ZVPaintFilters.h"
+#include "paint/ZVPaintShellTools.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "text/ZVTextTool.h"
@@ -50,7 +52,7 @@ ZVSelectionController* currentSelection()
 }
 
 // What the shell asks of the tools controller and the selection so far.
-class ShellTools : public ZVShellTools {
+class ShellTools : public ZVPaintShellTools {
 public:
     bool hasSelection() const override
     {
@@ -139,6 +141,7 @@ int main(int argc, char** argv)
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::setToolMaker(ZVTextTool::staticClassName,
                                      [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
+    ZVColorPaintTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.

@@ -1,8 +1,26 @@
 #include "controls/ZVPlatformPopUpButtonCell.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+
+QList<ZVMenuItem> ZVMenuItem::itemsOfMenu(const QMenu& menu)
+{
+    QList<ZVMenuItem> items;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            items.append(separatorItem());
+            continue;
+        }
+        ZVMenuItem item;
+        item.title = action->text();
+        item.tag = action->data().toInt();
+        items.append(item);
+    }
+    return items;
+}
 
 ZVPlatformPopUpButtonCell::ZVPlatformPopUpButtonCell(const QString& title, bool pullsDown)
     : ZVPlatformButtonCell(title), m_pullsDown(pullsDown)

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+class QMenu;
+
 struct ZVMenuItem {
     QString title;
     QImage image;
@@ -22,6 +24,9 @@ struct ZVMenuItem {
         item.enabled = false;
         return item;
     }
+    // The menu's items in order: separators as separators, every other item
+    // with its title and its data as the tag.
+    static QList<ZVMenuItem> itemsOfMenu(const QMenu& menu);
 };
 
 class ZVPlatformPopUpButtonCell : public ZVPlatformButtonCell {

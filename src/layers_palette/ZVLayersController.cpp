@@ -573,18 +573,7 @@ QList<ZVMenuItem> ZVLayersController::blendModeItems(bool simpleTitle, bool addP
 {
     const auto menu =
         ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr, simpleTitle, addPassThroughMode);
-    QList<ZVMenuItem> items;
-    for (const QAction* action : menu->actions()) {
-        if (action->isSeparator()) {
-            items.append(ZVMenuItem::separatorItem());
-            continue;
-        }
-        ZVMenuItem item;
-        item.title = action->text();
-        item.tag = action->data().toInt();
-        items.append(item);
-    }
-    return items;
+    return ZVMenuItem::itemsOfMenu(*menu);
 }
 
 bool ZVLayersController::areAllLayersInArrayGroupLayers(const LayerList& layers)
