@@ -2,6 +2,7 @@
 // up on the canvas, and the floating cursor preview over the held size knob.
 #include "paint/ZVBrushController.h"
 
+#include "controls/RopeWindow.h"
 #include "controls/UmbraStyle.h"
 #include "document/ZVDocument.h"
 #include "paint/ZVBrushEditorCursorTrackingSlider.h"
@@ -14,6 +15,7 @@
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QLabel>
 
@@ -174,6 +176,9 @@ void ZVBrushController::showCursorPreview(const ZVPaintingBrush& brush)
     _ZVBrushEditorCursorPreviewContentView* content = m_cursorPreviewWindow->contentView();
     content->setImage(image);
     content->setScreenPoint(centre);
+    // Without a compositing manager the clear parts would show black: they are cut away.
+    if (!RopeWindow::isCompositingAvailable())
+        m_cursorPreviewWindow->setMask(QBitmap::fromImage(image.createAlphaMask()));
     const QSize frame = m_cursorPreviewWindow->size();
     if (image.width() > frame.width() || image.height() > frame.height())
         m_cursorPreviewWindow->setGeometry(QRect(origin, image.size()));

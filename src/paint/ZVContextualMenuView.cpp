@@ -46,14 +46,19 @@ void ZVContextualMenuView::_hideMenu()
 
 void ZVContextualMenuView::windowDidHide() { m_isVisible = false; }
 
+QPainterPath ZVContextualMenuView::bodyPath(const QRectF& bounds)
+{
+    QPainterPath body;
+    const double radius = std::min({cornerRadius, bounds.width() / 2, bounds.height() / 2});
+    body.addRoundedRect(bounds, radius, radius);
+    return body;
+}
+
 void ZVContextualMenuView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath body;
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = std::min({cornerRadius, bounds.width() / 2, bounds.height() / 2});
-    body.addRoundedRect(bounds, radius, radius);
+    const QPainterPath body = bodyPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillPath(body, QColor(27, 27, 27, qRound(0.97 * 255)));
     painter.setPen(QPen(QColor(50, 50, 50, qRound(0.95 * 255)), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     painter.drawPath(body);

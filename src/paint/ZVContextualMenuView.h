@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QEvent;
+class QPainterPath;
 
 class ZVContextualMenuView : public QWidget {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // Where the window's top-left corner goes for a point on a screen's
     // available area, the window being that wide.
     static QPoint positionForScreenPoint(QPoint screenPoint, const QRect& availableArea, int windowWidth);
+
+    // The rounded body in the rectangle.
+    static QPainterPath bodyPath(const QRectF& bounds);
 
     // Called by the window when it closes.
     void windowDidHide();

@@ -1,6 +1,9 @@
 #include "paint/ZVContextualWindow.h"
 
+#include "controls/RopeWindow.h"
 #include "paint/ZVContextualMenuView.h"
+
+#include <QPainterPath>
 
 ZVContextualWindow::ZVContextualWindow(const QSize& contentSize)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
@@ -13,6 +16,9 @@ ZVContextualWindow::ZVContextualWindow(const QSize& contentSize)
 void ZVContextualWindow::resizeEvent(QResizeEvent* event)
 {
     m_contentView->resize(size());
+    // Without a compositing manager the corners outside the body would show black.
+    if (!RopeWindow::isCompositingAvailable())
+        setMask(QRegion(ZVContextualMenuView::bodyPath(QRectF(rect())).toFillPolygon().toPolygon()));
     QWidget::resizeEvent(event);
 }
 
