@@ -1,7 +1,8 @@
 // The brushes HUD on the real sliders: how it opens for round and bitmap
 // brushes, what moving its sliders changes with and without the brush editor
-// editing, the floating cursor over the held size knob, closing on a click
-// outside; and the collections menu of the palette's action button.
+// editing, the floating cursor over the held size knob, the painting tools'
+// request for it and closing on a click outside; and the slider's last
+// action at the release.
 #include "../window/WindowTestSupport.h"
 #include "BrushCollectionTestSupport.h"
 
@@ -128,6 +129,38 @@ protected:
         QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(*std::prev(xs.end()), start.y()));
     }
 };
+
+TEST(ZVBrushEditorCursorTrackingSliderTest, LettingGoEndsWithOneActionWithTheKnobFree)
+{
+    ZVBrushEditorCursorTrackingSlider slider;
+    slider.resize(120, 22);
+    slider.setMaxValue(100);
+    slider.setDoubleValue(50);
+    slider.setContinuous(true);
+    slider.awakeFromNib();
+    std::vector<bool> held;
+    slider.setAction([&](QWidget*) { held.push_back(slider.isMouseDown()); });
+    const QPoint knob = slider.sliderCell()->knobRectFlipped(true).center().toPoint();
+
+    struct Case {
+        const char* name;
+        std::vector<int> moves;
+    };
+    for (const Case& c : {Case{"still", {}}, Case{"dragged", {20, 90}}}) {
+        SCOPED_TRACE(c.name);
+        held.clear();
+        slider.setDoubleValue(50);
+        QTest::mousePress(&slider, Qt::LeftButton, {}, knob);
+        for (const int x : c.moves)
+            QTest::mouseMove(&slider, QPoint(x, knob.y()));
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, c.moves.empty() ? knob : QPoint(c.moves.back(), knob.y()));
+        ASSERT_FALSE(held.empty());
+        EXPECT_FALSE(held.back());
+        EXPECT_EQ(std::count(held.begin(), held.end(), false), 1);
+        EXPECT_GE(held.size(), c.moves.size() + 1);
+        EXPECT_FALSE(slider.isMouseDown());
+    }
+}
 
 TEST_F(BrushesHUDTest, OpensAtThePointSetFromTheBrushAndLeavesOutHardnessForABitmapTip)
 {
