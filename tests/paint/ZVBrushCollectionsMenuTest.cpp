@@ -107,6 +107,8 @@ TEST_F(ZVBrushCollectionsMenuTest, IsRebuiltAtEveryShowingAfterItsOwnItems)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu()));
     EXPECT_EQ(menu().actions().front(), own);
     ASSERT_EQ(addedItems().size(), 4u);
+    // Every item but the menu's own carries the tag.
+    EXPECT_EQ(menu().actions().size(), 5);
     EXPECT_EQ(addedItems().front().title, "Default");
     EXPECT_EQ(addedItems()[1].title, "Later");
     // Below the button's lower-left corner.

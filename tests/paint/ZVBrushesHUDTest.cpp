@@ -217,6 +217,18 @@ TEST_F(BrushesHUDTest, ThePositionKeepsToTheAvailableAreaSideways)
     }
 }
 
+TEST_F(BrushesHUDTest, BlockingTrackingReturnsOnceThePopUpHasClosed)
+{
+    startWith({20});
+    QTimer::singleShot(50, &hud(), [] {
+        EXPECT_TRUE(hud().isVisible());
+        QTest::mouseClick(hud().windowHandle(), Qt::LeftButton, {}, QPoint(-20, -20));
+    });
+    hud().contentView()->startTrackingWithEvent(nullptr, {300, 300}, true);
+    EXPECT_FALSE(hud().isVisible());
+    EXPECT_FALSE(hud().contentView()->isMenuVisible());
+}
+
 TEST_F(BrushesHUDTest, WithoutASelectedBrushNothingOpensAndTheSlidersChangeNothing)
 {
     startWith({20});
