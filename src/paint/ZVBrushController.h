@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -38,7 +39,6 @@
 
 class QAction;
 class QFileSystemWatcher;
-class QLabel;
 class QMenu;
 class UmbraButton;
 class UmbraPanel;

@@ -7,19 +7,15 @@
 #include "BrushCollectionTestSupport.h"
 
 #include "app/ZVDocumentController.h"
-#include "app/ZVMainMenu.h"
-#include "controls/UmbraButton.h"
 #include "paint/ZVBrushEditorCursorTrackingSlider.h"
 #include "paint/ZVContextualMenuView.h"
 #include "paint/ZVContextualWindow.h"
 #include "paint/ZVPaintTool.h"
 #include "paint/_ZVBrushEditorCursorPreviewContentView.h"
 #include "paint/_ZVBrushEditorCursorPreviewWindow.h"
-#include "tools/ZVToolsController.h"
 
-#include <QFileDialog>
 #include <QLabel>
-#include <QMenu>
+#include <QTimer>
 
 using namespace brushtest;
 
