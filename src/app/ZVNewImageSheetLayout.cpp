@@ -3,6 +3,7 @@
 #include "app/ZVImagePreset.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
+#include "controls/UmbraImages.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSheet.h"
@@ -14,9 +15,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QtMath>
 
 namespace {
 
@@ -69,28 +67,6 @@ UmbraPopUpButton* sizeUnitPopUp(QWidget* parent, int y, int ownTag)
                  ownTag);
 }
 
-// The action button's cog, drawn here: eight teeth around a ring.
-QImage actionGlyph()
-{
-    QImage image(14, 14, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QPointF centre(7, 7);
-    QPainterPath cog;
-    for (int tooth = 0; tooth < 8; ++tooth) {
-        const double angle = qDegreesToRadians(tooth * 45.0);
-        const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * 5.0;
-        cog.addEllipse(at, 1.6, 1.6);
-    }
-    cog.addEllipse(centre, 5.0, 5.0);
-    cog.setFillRule(Qt::WindingFill);
-    QPainterPath hole;
-    hole.addEllipse(centre, 2.0, 2.0);
-    painter.fillPath(cog.simplified().subtracted(hole), QColor(255, 255, 255, 220));
-    return image;
-}
-
 // Cancel answers the Escape key, as OK answers Return.
 UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
 {
@@ -116,7 +92,7 @@ ZVNewImageWindowOutlets makeNewImageWindow()
     outlets.presetsPopUp = popUp(view, QRect(kControlX, 36, 190, 20), {});
     outlets.actionButton = new UmbraButton(view);
     outlets.actionButton->setGeometry(288, 36, 28, 20);
-    outlets.actionButton->setImage(actionGlyph());
+    outlets.actionButton->setImage(UmbraImages::imageNamed(QStringLiteral("ActionGear")));
     outlets.actionButton->awakeFromNib();
     outlets.actionMenu = new QMenu(outlets.window.get());
     outlets.actionMenu->addAction(ZVLocalizedString("Save Current Size as Preset..."))->setData(0);

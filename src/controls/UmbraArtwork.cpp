@@ -490,6 +490,25 @@ void registerSteppersAndMatrix()
     });
 }
 
+// The action button's cog: eight teeth around a ring.
+void registerActionGear()
+{
+    registerDrawing(QStringLiteral("ActionGear"), {14, 14}, [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QPointF centre(7, 7);
+        QPainterPath cog;
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            const double angle = tooth * 45.0 * M_PI / 180.0;
+            cog.addEllipse(centre + QPointF(std::cos(angle), std::sin(angle)) * 5.0, 1.6, 1.6);
+        }
+        cog.addEllipse(centre, 5.0, 5.0);
+        cog.setFillRule(Qt::WindingFill);
+        QPainterPath hole;
+        hole.addEllipse(centre, 2.0, 2.0);
+        p.fillPath(cog.simplified().subtracted(hole), QColor(255, 255, 255, 220));
+    });
+}
+
 } // namespace
 
 void UmbraArtwork::registerKitImages()
@@ -507,4 +526,5 @@ void UmbraArtwork::registerKitImages()
     registerPopUps();
     registerSliders();
     registerSteppersAndMatrix();
+    registerActionGear();
 }

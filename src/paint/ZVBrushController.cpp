@@ -7,6 +7,8 @@
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
 #include "paint/ZVBrushesView.h"
+#include "paint/ZVContextualWindow.h"
+#include "paint/_ZVBrushEditorCursorPreviewWindow.h"
 #include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -40,8 +42,9 @@ bool hasCollectionExtension(const QString& path)
     return QFileInfo(path).suffix().compare(ZVBrushController::CollectionExtension, Qt::CaseInsensitive) == 0;
 }
 
-// Every collection file under the folder, sub-folders included, in a stable order.
-QStringList collectionFilesUnder(const QString& folder)
+} // namespace
+
+QStringList ZVBrushController::collectionFilesUnder(const QString& folder)
 {
     QStringList files;
     QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -53,6 +56,8 @@ QStringList collectionFilesUnder(const QString& folder)
     files.sort();
     return files;
 }
+
+namespace {
 
 // A collection name from settings or the person: a plain file name.
 bool isPlainName(const QString& name)
@@ -103,7 +108,12 @@ void ZVBrushController::installPaletteWindowProvider()
 
 ZVBrushController::ZVBrushController() = default;
 
-ZVBrushController::~ZVBrushController() { delete m_brushesWindow; }
+ZVBrushController::~ZVBrushController()
+{
+    endCursorPreview();
+    delete m_contextualWindow;
+    delete m_brushesWindow;
+}
 
 // The Brushes window: the grid under the title strip, with its context menu.
 void ZVBrushController::loadBrushesWindow()
@@ -137,6 +147,8 @@ void ZVBrushController::loadBrushesWindow()
     });
     m_brushesView->setBrushMenu(m_brushMenu);
     m_brushesView->_sizeToFitAndAnimate(false);
+    loadActionMenu();
+    loadBrushesHUD();
 }
 
 QString ZVBrushController::userCollectionsFolder()

@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -39,8 +40,12 @@
 class QAction;
 class QFileSystemWatcher;
 class QMenu;
+class UmbraButton;
 class UmbraPanel;
+class ZVBrushEditorCursorTrackingSlider;
 class ZVBrushesView;
+class ZVContextualWindow;
+class _ZVBrushEditorCursorPreviewWindow;
 
 class ZVBrushController : public QObject, public ZVShellBrushes, public ZVSheetPositionDelegate {
     Q_OBJECT
@@ -178,12 +183,47 @@ public:
     void showImportBrushesOpenPanel();
     void brushesImportOpenPanelDidEnd(const QStringList& paths);
 
+    // The brushes HUD: a size and a hardness slider popped up at a screen
+    // point (its top-left corner), set from the selected brush; the hardness
+    // row is left out for a brush with a bitmap tip. Moving a slider changes
+    // the brush the editor edits while it edits, otherwise the selected one,
+    // and holding the size knob floats the brush cursor over it at the zoom
+    // of the current canvas, with the pointer hidden. Nothing opens without
+    // a selected brush.
+    static constexpr int sizeLabelTag = 235;
+    static constexpr int hardnessLabelTag = 236;
+    static constexpr int hudHeightForBitmapTip = 40;
+    static constexpr int hudHeight = 65;
+    void popBrushesContextualMenuAtPoint(QPoint screenPoint);
+    void brushesContextualMenuUpdate(QWidget* sender);
+    ZVContextualWindow* contextualWindow() const { return m_contextualWindow; }
+    ZVBrushEditorCursorTrackingSlider* sizeSlider() const { return m_sizeSlider; }
+    ZVBrushEditorCursorTrackingSlider* hardnessSlider() const { return m_hardnessSlider; }
+    // The window of the floating cursor, while the size knob is held.
+    QWidget* cursorPreviewWindow() const;
+    // The view with the tag among the container's descendants, or none.
+    static QWidget* viewWithTag(const QWidget* container, int tag);
+
+    // The collections menu of the palette's action button: the collection
+    // files of the user folder (the current one checked) and "Import
+    // Brushes...", after the items the menu had, rebuilt at each showing.
+    // The added items carry the tag 1000 and, the collection items, their
+    // path in the folder as data.
+    void showActionMenu(QWidget* sender);
+    void updateActionMenu();
+    void _collectionMenuItemAction(const QAction* item);
+    UmbraButton* actionButton() const { return m_actionButton; }
+    QMenu* actionMenu() const { return m_actionMenu; }
+
     ZVBrushesView* brushesView() const { return m_brushesView; }
     QMenu* brushMenu() const { return m_brushMenu; }
 
     // Not owned; null restores the stand-in that never edits.
     void setBrushEditor(ZVBrushEditor* editor);
     ZVBrushEditor& brushEditor() const { return m_brushEditor ? *m_brushEditor : m_standInEditor; }
+
+    // Every collection file under the folder, sub-folders included, in a stable order.
+    static QStringList collectionFilesUnder(const QString& folder);
 
     // Follows the current file when the folder changes.
     void _checkForBrushCollectionFilenameChange();
@@ -201,6 +241,10 @@ private:
     static std::optional<Alias> aliasForPath(const QString& path);
 
     void loadBrushesWindow();
+    void loadBrushesHUD();
+    void loadActionMenu();
+    void showCursorPreview(const ZVPaintingBrush& brush);
+    void endCursorPreview();
     void loadStartCollection();
     // Like setSelectedBrush, without the notification.
     void selectBrushQuietly(const ZVBrushHolder::Pointer& holder);
@@ -225,6 +269,15 @@ private:
     UmbraPanel* m_brushesWindow = nullptr;
     ZVBrushesView* m_brushesView = nullptr;
     QMenu* m_brushMenu = nullptr;
+    ZVContextualWindow* m_contextualWindow = nullptr;
+    QWidget* m_sizeContainer = nullptr;
+    QWidget* m_hardnessContainer = nullptr;
+    ZVBrushEditorCursorTrackingSlider* m_sizeSlider = nullptr;
+    ZVBrushEditorCursorTrackingSlider* m_hardnessSlider = nullptr;
+    // Made on the first move of a held size knob, gone at its release.
+    std::unique_ptr<_ZVBrushEditorCursorPreviewWindow> m_cursorPreviewWindow;
+    UmbraButton* m_actionButton = nullptr;
+    QMenu* m_actionMenu = nullptr;
     ABRReaderMaker m_abrReaderMaker;
     // Lives from the first ABR file of a batch to the last.
     std::unique_ptr<ZVABRReader> m_abrReader;

@@ -159,7 +159,8 @@ QCursor ZVPaintTool::cursorForView(ZVView& view)
 
 QMenu* ZVPaintTool::contextualMenuForView(ZVView& view)
 {
-    // The brushes HUD takes the place of a menu once it exists.
+    // The brushes HUD takes the place of a menu, just left of the click.
+    ZVBrushController::sharedInstance().popBrushesContextualMenuAtPoint(QCursor::pos() - QPoint(hudOffset, 0));
     view.updateCursor();
     return nullptr;
 }

@@ -85,6 +85,8 @@ public:
     bool wantsToHandleOutsideEvents() override { return true; }
     bool supportsCanvasEditing() override { return true; }
     bool hasContextualMenuForView(ZVView&) override { return true; }
+    // No menu: pops the brushes HUD this far left of the pointer.
+    static constexpr int hudOffset = 10;
     QMenu* contextualMenuForView(ZVView& view) override;
     void mouseDownAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
     void mouseDraggedTo(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Collection files made from lists of radii, read back by radius, and a
-// fixture with a fresh application-support folder and a bundle of its own
-// whose "Default Brush Collections" the test fills.
+// Collection files made from lists of radii, read back by radius, and
+// fresh application-support folders with a bundle of their own whose
+// "Default Brush Collections" the test fills, alone or as a fixture.
 
 #include "PaintTestSupport.h"
 #include "paint/ZVBrushController.h"
@@ -108,9 +108,11 @@ inline std::vector<qint64> integersInFile(const QString& path, const char* sql)
     return values;
 }
 
-class CollectionFixture : public testing::Test {
+// A fresh application-support folder and a bundle of its own whose
+// "Default Brush Collections" the test fills, from setUp() to tearDown().
+class BrushFolders {
 protected:
-    void SetUp() override
+    void setUp()
     {
         ZVBrushController::releaseSharedInstance();
         ASSERT_TRUE(m_root.isValid());
@@ -122,7 +124,7 @@ protected:
         painttest::defaults().removeObjectForKey(ZVBrushController::LastLoadedCollectionKey);
         painttest::defaults().removeObjectForKey(ZVBrushController::SelectedBrushIndexKey);
     }
-    void TearDown() override
+    void tearDown()
     {
         ZVBrushController::releaseSharedInstance();
         platform::Bundle::mainBundle().setSearchPathsForTesting({});
@@ -152,6 +154,12 @@ protected:
 
     QTemporaryDir m_root;
     QByteArray m_previousDataHome;
+};
+
+class CollectionFixture : public testing::Test, protected BrushFolders {
+protected:
+    void SetUp() override { BrushFolders::setUp(); }
+    void TearDown() override { BrushFolders::tearDown(); }
 };
 
 } // namespace brushtest
