@@ -16,7 +16,9 @@ void setPaletteFrame(UmbraPanel& panel, const platform::Rect& frame, bool animat
 {
     if (running)
         running->stop();
-    if (!animate) {
+    // A window not shown yet is sized at once: an animation would outlast
+    // the palettes' placement of the window and carry it back.
+    if (!animate || !panel.isVisible()) {
         panel.setFrame(frame, false);
         return;
     }

@@ -84,6 +84,21 @@ TEST_F(ZVBrushesViewTest, TheWindowFitsTheRowsAndKeepsItsTopEdge)
     EXPECT_EQ(window().frame().origin.y, top);
 }
 
+// Collections load before the palettes place the window: a resize animated
+// then would carry the window back to where it was made.
+TEST_F(ZVBrushesViewTest, AWindowNotShownIsSizedAtOnceAndStaysWhereItIsPutNext)
+{
+    startWith(radiiFrom(1, 5));
+    ASSERT_FALSE(window().isVisible());
+    controller().copyBrushesWithNumbers({0}, 0);
+    EXPECT_EQ(window().frame().size.height, 101);
+    window().move(300, 200);
+    zvtest::waitForAnimations();
+    QTest::qWait(200);
+    EXPECT_EQ(window().pos(), QPoint(300, 200));
+    EXPECT_EQ(window().height(), 101);
+}
+
 TEST_F(ZVBrushesViewTest, HitTestsKeepToTheGridAndDropsGoPastTheEnd)
 {
     startWith(radiiFrom(1, 8));
