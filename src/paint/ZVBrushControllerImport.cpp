@@ -135,7 +135,8 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
 {
     if (!m_abrReader)
         m_abrReader = m_abrReaderMaker ? m_abrReaderMaker() : std::make_unique<ZVABRReader>();
-    const bool read = m_abrReader->readFile(path);
+    platform::Error readError;
+    const bool read = m_abrReader->readFile(path, &readError);
 
     if (createNewCollections) {
         platform::Error error;
@@ -173,7 +174,8 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
 
     const bool succeeded = read || imported > 0;
     if (!succeeded)
-        presentImportError(importError(path, ZVLocalizedString("no brush could be read from it")));
+        presentImportError(importError(path, readError.isNull() ? ZVLocalizedString("no brush could be read from it")
+                                                                : readError.localizedFailureReason()));
     if (moreComing)
         return succeeded;
     if (last)
