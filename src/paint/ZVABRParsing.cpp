@@ -90,7 +90,7 @@ std::optional<Bounds> readBounds(ByteReader& reader, Fault* fault)
     return Bounds{std::uint32_t(width), std::uint32_t(height)};
 }
 
-// Writes the run-length code into pixels, which starts zero-filled. Never
+// Writes the run-length code into pixels and zeroes what it leaves. Never
 // reads past the code nor writes past pixels: a run that would is cut.
 void unpackBits(Bytes code, std::span<std::uint8_t> pixels)
 {
@@ -113,6 +113,7 @@ void unpackBits(Bytes code, std::span<std::uint8_t> pixels)
             out += count;
         }
     }
+    std::memset(pixels.data() + out, 0, pixels.size() - out);
 }
 
 // A computed brush of a preset: no sample, sides of the diameter rounded
@@ -349,9 +350,9 @@ bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t widt
         return false;
     }
     if (delegate) {
-        std::vector<std::uint8_t> pixels(area);
-        unpackBits(*code, pixels);
-        delegate->didReadBrushData(pixels.data(), size, brushIndex, userInfo);
+        QByteArray pixels(qsizetype(area), Qt::Uninitialized);
+        unpackBits(*code, {reinterpret_cast<std::uint8_t*>(pixels.data()), std::size_t(area)});
+        delegate->didReadDecodedBrushData(std::move(pixels), size, brushIndex, userInfo);
     }
     return true;
 }

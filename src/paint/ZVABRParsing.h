@@ -10,6 +10,7 @@
 //   abr::Fault fault;
 //   const std::uint32_t count = abr::readAbr(bytes, &delegate, &fault);
 
+#include <QByteArray>
 #include <QSizeF>
 #include <QString>
 #include <QVariantMap>
@@ -32,6 +33,13 @@ public:
     virtual ~BrushDelegate() = default;
     virtual void didReadBrushData(const std::uint8_t* data, QSizeF size, std::int32_t brushIndex,
                                   const std::optional<QVariantMap>& userInfo) = 0;
+    // A decoded sample, which the delegate may keep instead of copying it;
+    // by default it is handed over as bytes and let go.
+    virtual void didReadDecodedBrushData(QByteArray pixels, QSizeF size, std::int32_t brushIndex,
+                                         const std::optional<QVariantMap>& userInfo)
+    {
+        didReadBrushData(reinterpret_cast<const std::uint8_t*>(pixels.constData()), size, brushIndex, userInfo);
+    }
 };
 
 // Why a read gave nothing, or where it ended early and what was wrong there.

@@ -36,13 +36,24 @@ platform::Error errorForFault(const QString& path, const abr::Fault& fault)
 
 } // namespace
 
-void ZVABRReader::didReadBrushData(const std::uint8_t* data, QSizeF size, std::int32_t,
+void ZVABRReader::didReadBrushData(const std::uint8_t* data, QSizeF size, std::int32_t brushIndex,
                                    const std::optional<QVariantMap>& userInfo)
 {
+    if (!data) {
+        didReadDecodedBrushData({}, size, brushIndex, userInfo);
+        return;
+    }
+    didReadDecodedBrushData(
+        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size.width()) * qsizetype(size.height())), size,
+        brushIndex, userInfo);
+}
+
+void ZVABRReader::didReadDecodedBrushData(QByteArray pixels, QSizeF size, std::int32_t,
+                                          const std::optional<QVariantMap>& userInfo)
+{
     QVariantMap record{{QStringLiteral("size"), size}};
-    if (data)
-        record.insert(QStringLiteral("data"), QByteArray(reinterpret_cast<const char*>(data),
-                                                         qsizetype(size.width()) * qsizetype(size.height())));
+    if (!pixels.isNull())
+        record.insert(QStringLiteral("data"), std::move(pixels));
     if (userInfo)
         record.insert(QStringLiteral("userInfo"), *userInfo);
     m_brushes.push_back(std::move(record));

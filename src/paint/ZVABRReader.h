@@ -38,6 +38,9 @@ public:
     // Appends a record, copying the sample.
     void didReadBrushData(const std::uint8_t* data, QSizeF size, std::int32_t brushIndex,
                           const std::optional<QVariantMap>& userInfo) override;
+    // Appends a record that keeps the decoded sample itself.
+    void didReadDecodedBrushData(QByteArray pixels, QSizeF size, std::int32_t brushIndex,
+                                 const std::optional<QVariantMap>& userInfo) override;
     const std::vector<QVariantMap>& brushes() const { return m_brushes; }
     void clearBrushes() { m_brushes.clear(); }
 

@@ -134,11 +134,15 @@ inline Fields& bounds(Fields& fields, const Tip& tip)
 // version 1, of bodySize in version 2; its size field says bodySize in
 // both), any other only its header.
 struct Brush {
-    std::uint16_t type = 2;
-    std::uint16_t spacing = 25;
+    Brush(std::uint16_t type, std::uint16_t spacing = 25, QString name = {}, Tip tip = {}, std::uint32_t bodySize = 14)
+        : type(type), spacing(spacing), name(std::move(name)), tip(std::move(tip)), bodySize(bodySize)
+    {
+    }
+    std::uint16_t type;
+    std::uint16_t spacing;
     QString name;
     Tip tip;
-    std::uint32_t bodySize = 14;
+    std::uint32_t bodySize;
 };
 
 inline QByteArray version1Or2(std::uint16_t version, const std::vector<Brush>& brushes,
@@ -176,10 +180,15 @@ struct Preset {
 };
 
 struct Version6 {
-    std::uint16_t subversion = 1;
+    Version6(std::uint16_t subversion, std::vector<Tip> samples, std::vector<Preset> presets = {},
+             bool descriptor = true)
+        : subversion(subversion), samples(std::move(samples)), presets(std::move(presets)), descriptor(descriptor)
+    {
+    }
+    std::uint16_t subversion;
     std::vector<Tip> samples;
     std::vector<Preset> presets;
-    bool descriptor = true;
+    bool descriptor;
     // The count written after "BrshVlLs", when not the number of presets.
     std::optional<std::uint32_t> presetCount;
     // The section length, when not the length of the records.
@@ -187,6 +196,26 @@ struct Version6 {
     QByteArray name = "tip";
     // Written before the name in place of its length, when set.
     std::optional<QByteArray> nameLength;
+
+    Version6 withPresetCount(std::uint32_t count) const
+    {
+        Version6 changed = *this;
+        changed.presetCount = count;
+        return changed;
+    }
+    Version6 withSectionLength(std::uint32_t length) const
+    {
+        Version6 changed = *this;
+        changed.sectionLength = length;
+        return changed;
+    }
+    Version6 withName(QByteArray length, QByteArray letters) const
+    {
+        Version6 changed = *this;
+        changed.nameLength = std::move(length);
+        changed.name = std::move(letters);
+        return changed;
+    }
 };
 
 inline QByteArray descriptor(const Version6& file)

@@ -73,11 +73,13 @@ void expectRecords(const std::vector<QVariantMap>& brushes, const std::vector<Ex
         const QVariantMap& brush = brushes[i];
         EXPECT_EQ(brush.value("size").toSizeF(), expected[i].size) << name << " record " << i;
         EXPECT_EQ(brush.contains("data"), expected[i].data.has_value()) << name << " record " << i;
-        if (expected[i].data)
+        if (expected[i].data) {
             EXPECT_EQ(brush.value("data").toByteArray(), *expected[i].data) << name << " record " << i;
+        }
         EXPECT_EQ(brush.contains("userInfo"), expected[i].userInfo.has_value()) << name << " record " << i;
-        if (expected[i].userInfo)
+        if (expected[i].userInfo) {
             EXPECT_EQ(brush.value("userInfo").toMap(), *expected[i].userInfo) << name << " record " << i;
+        }
     }
 }
 
@@ -132,12 +134,12 @@ TEST(ZVABRReader, EachKindOfFileGivesItsRecordsInFileOrder)
         {"version 6, more samples than presets", version6({1, {small, packed, other}, {sampledPreset}}),
          {sampled(small, settingsOf(sampledPreset)), sampled(packed, {}), sampled(other, {})}},
         {"version 6, a preset count that disagrees",
-         version6({1, {small, packed}, {sampledPreset, second}, true, 3}), {sampled(small, {}), sampled(packed, {})}},
+         version6(Version6(1, {small, packed}, {sampledPreset, second}).withPresetCount(3)), {sampled(small, {}), sampled(packed, {})}},
         {"version 6, no descriptor block", version6({2, {packed}, {sampledPreset}, false}), {sampled(packed, {})}},
         {"version 6, a preset without its keys reads 0", version6({1, {small}, {{false, {}, {}, {}}}}),
          {sampled(small, settingsOf({false, 0, 0, 0}))}},
         {"version 6, a section length that wraps the end mark: presets only",
-         version6({1, {small}, {second}, true, {}, 0xFFFFFFFF}), {computed(8, second)}},
+         version6(Version6(1, {small}, {second}).withSectionLength(0xFFFFFFFF)), {computed(8, second)}},
         {"a sample of the largest width", version1Or2(1, {{2, 5, {}, tip(8192, 1)}}),
          {sampled(tip(8192, 1), spacing(5))}},
     };
@@ -232,11 +234,11 @@ TEST(ZVABRReader, MalformedFilesAnswerNoWithTheirReasonAndKeepEarlierBrushes)
         {"a count above the records", version1Or2(1, {four[0]}, 2), ZVABRReaderDamagedError, "brush\u2019s header",
          1},
         {"an unterminated name length",
-         version6({1, {tip(2, 2)}, {}, false, {}, {}, "", QByteArray(5, '\x80')}), ZVABRReaderDamagedError,
+         version6(Version6(1, {tip(2, 2)}, {}, false).withName(QByteArray(5, '\x80'), "")), ZVABRReaderDamagedError,
          "length that does not end", 0},
-        {"a name past the end", version6({1, {tip(2, 2)}, {}, false, {}, {}, "", QByteArray("\xff\x7f", 2)}),
+        {"a name past the end", version6(Version6(1, {tip(2, 2)}, {}, false).withName(QByteArray("\xff\x7f", 2), "")),
          ZVABRReaderDamagedError, "inside a brush\u2019s name", 0},
-        {"a second sample past the end", version6({2, {four[0].tip, tip(3, 3)}, {{false}}, false}).chopped(12),
+        {"a second sample past the end", version6({2, {four[0].tip, tip(3, 3)}, {{false, 10, 100, 25}}, false}).chopped(12),
          ZVABRReaderDamagedError, "sample passes the end", 1},
         {"subversion 3", withUnsigned32At(version6({1, {tip(2, 2)}}), 0, 0x00060003), ZVABRReaderVersionError,
          "version 6.3 is not read", 0},
