@@ -167,6 +167,12 @@ TEST_F(ZVBrushImportTest, ABRValuesAreBroughtIntoRange)
         {"hardness -5", abrBrush({10, 10}, {{"hardness", -5}}), 10, 100, 100},
         {"hardness 101", abrBrush({10, 10}, {{"hardness", 101}}), 10, 100, 100},
         {"values in range", abrBrush({10.7, 3}, {{"radius", 7}, {"hardness", 40}, {"spacing", 25}}), 7, 40, 25},
+        {"doubles round to the nearest", abrBrush({10, 10}, {{"radius", 12.5}, {"hardness", 39.6}, {"spacing", 24.4}}),
+         13, 40, 24},
+        {"NaN values: as missing", abrBrush({120, 80}, {{"radius", qQNaN()}, {"hardness", qQNaN()}, {"spacing", qQNaN()}}),
+         120, 100, 100},
+        {"doubles beyond any integer", abrBrush({10, 10}, {{"radius", 1e300}, {"hardness", -1e300}, {"spacing", 1e300}}),
+         1000, 100, 1000},
     };
     for (const Case& test : cases) {
         const std::optional<QVariantMap> settings = ZVBrushController::settingsForABRBrush(test.brush);
