@@ -52,8 +52,9 @@ struct Files {
 // The same packed rows in both files: libtiff takes them as raw strips.
 const Files& files()
 {
-    static Files* made = [] {
-        auto* written = new Files;
+    // Destroyed at exit, which removes the folder.
+    static const std::unique_ptr<Files> made = [] {
+        auto written = std::make_unique<Files>();
         written->abr = QDir(written->folder.path()).filePath("Tips.abr");
         written->tiff = QDir(written->folder.path()).filePath("Tips.tif");
         abrfile::Version6 abr{1, {}, {}, false};
