@@ -209,7 +209,10 @@ std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fa
         const std::uint64_t body = reader.position();
         if (*type == 1) {
             // A computed brush: its body is 14 bytes in version 1, whatever its size says.
-            reader.setPosition(*version == 2 ? body + *bodySize : record + 20);
+            if (!reader.skip(*version == 2 ? *bodySize : 14)) {
+                reader.setPosition(body);
+                return reader.fail(fault, ZVLocalizedString("the file ends inside a computed brush"));
+            }
             continue;
         }
         if (*type != 2)

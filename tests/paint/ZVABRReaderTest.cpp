@@ -231,6 +231,8 @@ TEST(ZVABRReader, MalformedFilesAnswerNoWithTheirReasonAndKeepEarlierBrushes)
         {"row counts past the end", packedFile.left(packedStart + 6 + 3 + 16 + 1 + 3), ZVABRReaderDamagedError,
          "row counts pass the end", 1},
         {"a packed stream past the end", packedFile.chopped(1), ZVABRReaderDamagedError, "packed sample passes", 1},
+        {"a computed record cut short", version1Or2(1, {four[0], {1}}).chopped(1), ZVABRReaderDamagedError,
+         "inside a computed brush", 1},
         {"a count above the records", version1Or2(1, {four[0]}, 2), ZVABRReaderDamagedError, "brush\u2019s header",
          1},
         {"an unterminated name length",
