@@ -206,13 +206,10 @@ std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fa
             reader.setPosition(record);
             return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
         }
-        const std::uint64_t body = reader.position();
         if (*type == 1) {
             // A computed brush: its body is 14 bytes in version 1, whatever its size says.
-            if (!reader.skip(*version == 2 ? *bodySize : 14)) {
-                reader.setPosition(body);
+            if (!reader.skip(*version == 2 ? *bodySize : 14))
                 return reader.fail(fault, ZVLocalizedString("the file ends inside a computed brush"));
-            }
             continue;
         }
         if (*type != 2)
