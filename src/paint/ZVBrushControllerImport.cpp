@@ -109,10 +109,14 @@ std::optional<QVariantMap> ZVBrushController::settingsForABRBrush(const QVariant
         return std::nullopt;
 
     const QVariantMap information = brush.value(QStringLiteral("userInfo")).toMap();
+    // The values come from the file: NaN counts as missing, and a double is
+    // kept within range before it becomes an integer.
     const auto integer = [&information](const char* key) -> std::optional<qlonglong> {
         bool ok = false;
-        const qlonglong value = information.value(QLatin1String(key)).toLongLong(&ok);
-        return information.contains(QLatin1String(key)) && ok ? std::optional(value) : std::nullopt;
+        const double value = information.value(QLatin1String(key)).toDouble(&ok);
+        if (!information.contains(QLatin1String(key)) || !ok || std::isnan(value))
+            return std::nullopt;
+        return qlonglong(std::round(std::clamp(value, -1e15, 1e15)));
     };
     qlonglong radius = integer("radius").value_or(qlonglong(std::max(width, height)));
     radius = radius <= 0 ? 1 : std::min<qlonglong>(radius, 1000);
@@ -135,7 +139,8 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
 {
     if (!m_abrReader)
         m_abrReader = m_abrReaderMaker ? m_abrReaderMaker() : std::make_unique<ZVABRReader>();
-    const bool read = m_abrReader->readFile(path);
+    platform::Error readError;
+    const bool read = m_abrReader->readFile(path, &readError);
 
     if (createNewCollections) {
         platform::Error error;
@@ -173,7 +178,8 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
 
     const bool succeeded = read || imported > 0;
     if (!succeeded)
-        presentImportError(importError(path, ZVLocalizedString("no brush could be read from it")));
+        presentImportError(importError(path, readError.isNull() ? ZVLocalizedString("no brush could be read from it")
+                                                                : readError.localizedFailureReason()));
     if (moreComing)
         return succeeded;
     if (last)

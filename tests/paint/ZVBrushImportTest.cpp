@@ -2,6 +2,7 @@
 // and through drops on the grid, their values brought into range, bad files
 // refused with an alert, and the import panel's filter.
 
+#include "ABRFileWriter.h"
 #include "BrushesPaletteTestSupport.h"
 
 #include "app/ZVShellServices.h"
@@ -44,7 +45,7 @@ QVariantMap abrBrush(QSizeF size, const QVariantMap& userInfo = {}, std::optiona
 class ScriptedReader : public ZVABRReader {
 public:
     explicit ScriptedReader(std::map<QString, std::vector<QVariantMap>> files) : m_files(std::move(files)) {}
-    bool readFile(const QString& path) override
+    bool readFile(const QString& path, platform::Error* error) override
     {
         const auto found = m_files.find(QFileInfo(path).fileName());
         if (found == m_files.end())
@@ -166,6 +167,12 @@ TEST_F(ZVBrushImportTest, ABRValuesAreBroughtIntoRange)
         {"hardness -5", abrBrush({10, 10}, {{"hardness", -5}}), 10, 100, 100},
         {"hardness 101", abrBrush({10, 10}, {{"hardness", 101}}), 10, 100, 100},
         {"values in range", abrBrush({10.7, 3}, {{"radius", 7}, {"hardness", 40}, {"spacing", 25}}), 7, 40, 25},
+        {"doubles round to the nearest", abrBrush({10, 10}, {{"radius", 12.5}, {"hardness", 39.6}, {"spacing", 24.4}}),
+         13, 40, 24},
+        {"NaN values: as missing", abrBrush({120, 80}, {{"radius", qQNaN()}, {"hardness", qQNaN()}, {"spacing", qQNaN()}}),
+         120, 100, 100},
+        {"doubles beyond any integer", abrBrush({10, 10}, {{"radius", 1e300}, {"hardness", -1e300}, {"spacing", 1e300}}),
+         1000, 100, 1000},
     };
     for (const Case& test : cases) {
         const std::optional<QVariantMap> settings = ZVBrushController::settingsForABRBrush(test.brush);
@@ -252,11 +259,11 @@ TEST_F(ZVBrushImportTest, AnUnreadableABRFileAnswersNoAndLeavesItsNewCollection)
 {
     startWith({1, 2});
     writeBytes(outsideFile("Broken.abr"), "not brushes");
-    // The reader of the program reads nothing yet.
     EXPECT_FALSE(shell().importPhotoshopBrushesFromFile(outsideFile("Broken.abr"), 10000, false, true));
     QStringList alerts = answerAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].contains("Broken.abr"));
+    EXPECT_TRUE(alerts[0].contains("not an ABR file")) << alerts[0].toStdString();
     EXPECT_EQ(controller().currentCollectionPath(), userFile("Broken.zvb"));
     EXPECT_TRUE(radii().empty());
 
@@ -265,6 +272,40 @@ TEST_F(ZVBrushImportTest, AnUnreadableABRFileAnswersNoAndLeavesItsNewCollection)
     EXPECT_FALSE(shell().importPhotoshopBrushesFromFile(outsideFile("Broken.abr"), 0, false, false));
     EXPECT_EQ(answerAlerts().size(), 1);
     EXPECT_EQ(radii(), (std::vector<double>{1, 2}));
+}
+
+TEST_F(ZVBrushImportTest, ARealABRFileImportsItsTipsAndPresets)
+{
+    startWith({1, 2});
+    const abrfile::Tip tip = abrfile::tip(5, 4, true);
+    const QByteArray file = abrfile::version6({1, {tip}, {{false, 30, 40, 25}, {true, 12.5, 70, 50}}});
+    writeBytes(outsideFile("Set.abr"), file);
+
+    EXPECT_TRUE(shell().importPhotoshopBrushesFromFile(outsideFile("Set.abr"), 1, false, false));
+    EXPECT_EQ(radii(), (std::vector<double>{1, 30, 13, 2}));
+    EXPECT_TRUE(answerAlerts().isEmpty());
+    const QVariantMap computed = settingsOf(*controller().brushes()[2]);
+    EXPECT_EQ(computed.value(brushkeys::hardness).toInt(), 70);
+    EXPECT_EQ(computed.value(brushkeys::spacing).toInt(), 50);
+    const ZVPaintingBrush::Pointer sampled = ZVBrushController::paintingBrushFromBrushHolder(*controller().brushes()[1]);
+    ASSERT_TRUE(sampled->bitmapBuffer());
+    EXPECT_EQ(sampled->bitmapBuffer()->size(), (platform::Size{5, 4}));
+    EXPECT_EQ(sampled->bitmapBuffer()->data()[4], std::uint8_t(tip.grey[4]));
+
+    // Cut inside its sample: the brushes before the fault are imported, with no alert.
+    writeBytes(outsideFile("Cut.abr"), abrfile::version1Or2(1, {{2, 10, {}, tip}, {2, 10, {}, tip}}).chopped(3));
+    EXPECT_TRUE(shell().importPhotoshopBrushesFromFile(outsideFile("Cut.abr"), 0, false, false));
+    EXPECT_EQ(radii().size(), 5u);
+    EXPECT_TRUE(answerAlerts().isEmpty());
+
+    // Nothing before the fault: the alert says where the file is damaged.
+    writeBytes(outsideFile("Damaged.abr"), abrfile::version1Or2(1, {{2, 10, {}, tip}}).chopped(3));
+    EXPECT_FALSE(shell().importPhotoshopBrushesFromFile(outsideFile("Damaged.abr"), 0, false, false));
+    const QStringList alerts = answerAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains("Damaged.abr") && alerts[0].contains("damaged at offset"))
+        << alerts[0].toStdString();
+    EXPECT_EQ(radii().size(), 5u);
 }
 
 TEST_F(ZVBrushImportTest, ThePanelEnablesFoldersAndBrushFilesOnly)

@@ -1,0 +1,119 @@
+#pragma once
+
+// The plain functions that read ABR brush files of versions 1, 2 and 6 and
+// hand each brush found to a delegate. The bytes come from outside the
+// program, so every read goes through a ByteReader that checks the end
+// first: a read that would pass it is a shortfall, and a shortfall ends the
+// whole read with a count of 0 and a Fault saying where. Brushes handed
+// over before it stay handed over.
+//
+//   abr::Fault fault;
+//   const std::uint32_t count = abr::readAbr(bytes, &delegate, &fault);
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace abr {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Receives the brushes in file order. data is null for a brush without a
+// sample, else width × height grey bytes, rows top first, that live only
+// during the call. userInfo is the brush's settings when the file has them.
+class BrushDelegate {
+public:
+    virtual ~BrushDelegate() = default;
+    virtual void didReadBrushData(const std::uint8_t* data, QSizeF size, std::int32_t brushIndex,
+                                  const std::optional<QVariantMap>& userInfo) = 0;
+    // A decoded sample, which the delegate may keep instead of copying it;
+    // by default it is handed over as bytes and let go.
+    virtual void didReadDecodedBrushData(QByteArray pixels, QSizeF size, std::int32_t brushIndex,
+                                         const std::optional<QVariantMap>& userInfo)
+    {
+        didReadBrushData(reinterpret_cast<const std::uint8_t*>(pixels.constData()), size, brushIndex, userInfo);
+    }
+};
+
+// Why a read gave nothing, or where it ended early and what was wrong there.
+struct Fault {
+    enum Kind { Damaged, NotAnABRFile, UnreadVersion };
+    Kind kind = Damaged;
+    std::uint64_t offset = 0;
+    QString what;
+    // For UnreadVersion: the version, "3" or "6.3".
+    QString version;
+};
+
+// A 64-bit position in the file's bytes.
+class ByteReader {
+public:
+    explicit ByteReader(Bytes bytes, std::uint64_t position = 0) : m_bytes(bytes), m_position(position) {}
+
+    Bytes bytes() const { return m_bytes; }
+    std::uint64_t size() const { return m_bytes.size(); }
+    std::uint64_t position() const { return m_position; }
+    // May lie past the end: the next read is then a shortfall.
+    void setPosition(std::uint64_t position) { m_position = position; }
+    bool has(std::uint64_t count) const { return m_position <= size() && count <= size() - m_position; }
+    // The count bytes at the position, the position moved behind them;
+    // empty, the position kept, when they pass the end.
+    std::optional<Bytes> take(std::uint64_t count);
+    bool skip(std::uint64_t count) { return take(count).has_value(); }
+
+    // Ends a read: records the position and the reason, and answers the
+    // count of a failed read.
+    std::uint32_t fail(Fault* fault, const QString& what) const;
+
+private:
+    Bytes m_bytes;
+    std::uint64_t m_position = 0;
+};
+
+// Big-endian primitives; empty on a shortfall.
+std::optional<std::uint8_t> readUnsigned8(ByteReader& reader);
+std::optional<std::uint16_t> readUnsigned16(ByteReader& reader);
+std::optional<std::uint32_t> readUnsigned32(ByteReader& reader);
+std::optional<std::int32_t> readSigned32(ByteReader& reader);
+std::optional<double> readDouble(ByteReader& reader);
+
+// Groups of 7 bits, lowest first; a byte without its top bit ends the
+// number. When five bytes do not end it the answer is this value and the
+// position stays.
+inline constexpr std::uint32_t unterminated7BitInt = 0xFFFFFFFF;
+std::optional<std::uint32_t> read7BitPhotoshopBrushInt(ByteReader& reader);
+
+// The count of brushes read: 0 for no data, a version other than 1, 2 or 6,
+// a sample side outside 1 to the largest tip, or a shortfall; fault then
+// says why.
+std::uint32_t readAbr(Bytes data, BrushDelegate* delegate, Fault* fault = nullptr);
+std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fault = nullptr);
+std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault = nullptr);
+
+// The sample at the reader's position, raw (compression 0) or packed,
+// handed to the delegate with size (width, height); the reader moves
+// behind it. False on a shortfall, with nothing handed over.
+bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t width, std::uint32_t height,
+                BrushDelegate* delegate, std::int32_t brushIndex, const std::optional<QVariantMap>& userInfo,
+                Fault* fault = nullptr);
+
+// The brush presets of the file's descriptor block, in file order, each
+// with "isComputed", "radius", "hardness" and "spacing"; empty when the
+// file has none or their count does not match.
+std::vector<QVariantMap> BIMdescFromData(Bytes data);
+// The k-th preset that is not computed, with the computed presets right
+// before it in computedBefore; empty when there are not that many.
+std::optional<QVariantMap> userInfoFromBIMdescArray(const std::vector<QVariantMap>& presets, std::uint32_t k,
+                                                    std::vector<QVariantMap>* computedBefore);
+// The big-endian double right behind the first occurrence of key in the
+// preset; 0 without the key or without eight bytes behind it.
+double brushPresetDoubleValueOfId(std::string_view key, Bytes preset);
+
+} // namespace abr
