@@ -27,7 +27,7 @@ platform::Error importError(const QString& path, const QString& reason)
     return platform::Error(
         ZVBrushCollectionErrorDomain, ZVBrushCollectionUnreadableError,
         {{platform::Error::LocalizedDescriptionKey,
-          ZVLocalizedString("The brushes of \u201c%1\u201d could not be imported: %2.").arg(QFileInfo(path).fileName(), reason)},
+          ZVLocalizedString("The brushes of \u201c%1\u201d could not be imported.").arg(QFileInfo(path).fileName())},
          {platform::Error::LocalizedFailureReasonKey, reason},
          {platform::Error::FilePathKey, path}});
 }
@@ -192,8 +192,9 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
 
 void ZVBrushController::presentImportError(const platform::Error& error)
 {
-    ZV_LOG(error.localizedDescription());
-    // After the import has answered: a drop's source must not wait on the alert.
+    ZV_LOG(error.localizedDescription() + QLatin1Char(' ') + error.localizedFailureReason());
+    // The alert shows the reason under the description, so the description
+    // leaves it out. After the import has answered: a drop's source must not wait on the alert.
     QMetaObject::invokeMethod(
         this,
         [error] {

@@ -70,14 +70,15 @@ inline QMimeData* fileDrop(const QStringList& paths)
     return data;
 }
 
-// The texts of the alerts shown once the events queued so far have run, each answered.
+// The texts of the alerts shown once the events queued so far have run
+// (each its message, a line break and its informative text), each answered.
 inline QStringList answerAlerts()
 {
     QStringList texts;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&texts] {
         if (auto* box = qobject_cast<QMessageBox*>(zvtest::app().modalWindow())) {
-            texts << box->text();
+            texts << box->text() + QLatin1Char('\n') + box->informativeText();
             box->button(QMessageBox::Ok)->click();
         }
     });

@@ -305,6 +305,7 @@ TEST_F(ZVBrushImportTest, ARealABRFileImportsItsTipsAndPresets)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].contains("Damaged.abr") && alerts[0].contains("damaged at offset"))
         << alerts[0].toStdString();
+    EXPECT_EQ(alerts[0].count("damaged at offset"), 1) << "the reason is said once";
     EXPECT_EQ(radii().size(), 5u);
 }
 
