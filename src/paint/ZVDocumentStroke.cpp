@@ -40,7 +40,6 @@ void ZVDocumentStroke::showStrokePanel()
 {
     // The document stays while its panel runs.
     const std::shared_ptr<platform::Document> keep = m_document.weak_from_this().lock();
-    registerPaintFilters();
     ZVStrokeController::sharedInstance().showPanelWithDelegate(shared_from_this());
 }
 
@@ -97,7 +96,9 @@ void ZVDocumentStroke::performStrokeOperationWithInfo(const QVariantMap& info)
     if (selection)
         selection->endSelectionContentMove();
     const std::shared_ptr<IMBitmapLayer> layer = ZVLayerEditor::bitmapLayerToEdit();
-    if (!layer)
+    registerPaintFilters();
+    auto filter = ci::Filter::filterWithName(QStringLiteral("ZVStrokeFilter"));
+    if (!layer || !filter)
         return;
     const bool preview = info.value(QStringLiteral("isPreview")).toBool();
     const QString actionName = ZVLocalizedString("Stroke");
@@ -113,7 +114,6 @@ void ZVDocumentStroke::performStrokeOperationWithInfo(const QVariantMap& info)
         m_document.registerDefaultUndoActionWithHolder(std::move(holder), actionName);
     }
 
-    auto filter = ci::Filter::filterWithName(QStringLiteral("ZVStrokeFilter"));
     filter->setValue(width, QStringLiteral("inputWidth"));
     filter->setValue(position, QStringLiteral("inputStrokeType"));
     const ZVColor::Pointer color = info.value(QStringLiteral("color")).value<ZVColor::Pointer>();
