@@ -188,6 +188,14 @@ void ZVStrokeController::showPanelWithDelegate(std::shared_ptr<ZVStrokeControlle
     m_window->makeKeyAndOrderFront();
     showStrokePreview();
     application->runModalForWindow(m_window);
+    // A run ended otherwise than by OK or Cancel (the window closed) is a Cancel.
+    if (m_delegate) {
+        m_colorWell->deactivateIfNeeded();
+        if (m_window)
+            m_window->orderOut();
+        const std::shared_ptr<ZVStrokeControllerDelegate> delegate = std::move(m_delegate);
+        delegate->cancelStroke();
+    }
 }
 
 // The dictionary.

@@ -275,6 +275,16 @@ TEST_F(DocumentStrokeTest, CancelAfterPreviewsLeavesTheLayerTheUndoAndTheDefault
     EXPECT_EQ(stroke().strokeIterationsAccumulated(), 0);
     EXPECT_EQ(stroke().strokeAccumulator(), nullptr);
     EXPECT_EQ(strokeDefaults(), before);
+
+    // A panel closed from outside cancels too, and opens again.
+    for (int run = 0; run < 2; ++run) {
+        runPanel([&](ZVStrokeController& panel) {
+            EXPECT_TRUE(layer->layerEditor());
+            panel.window()->close();
+        });
+        EXPECT_FALSE(layer->layerEditor());
+        EXPECT_EQ(state(), original);
+    }
 }
 
 TEST_F(DocumentStrokeTest, OKWritesTheFiveDefaultsFromTheControls)
