@@ -196,6 +196,9 @@ void ZVStrokeController::showPanelWithDelegate(std::shared_ptr<ZVStrokeControlle
         const std::shared_ptr<ZVStrokeControllerDelegate> delegate = std::move(m_delegate);
         delegate->cancelStroke();
     }
+    // The document window takes the keys again, as it had them before the run.
+    if (QWidget* window = application->lastActiveDocumentWindow())
+        window->activateWindow();
 }
 
 // The dictionary.

@@ -409,8 +409,9 @@ TEST_F(DocumentStrokeTest, WithASelectionTheStrokeFollowsItsEdgeAndFloatingConte
 {
     IMSelectionServices* selection = model_->selectionController();
     ASSERT_NE(selection, nullptr);
+    // Nearer the top than the bottom, so a flip would show.
     std::vector<std::uint8_t> mask(10 * 10, 255);
-    selection->selectBitmap(mask, {15, 15, 10, 10}, IMSelectionServices::kModeNew, false);
+    selection->selectBitmap(mask, {15, 12, 10, 10}, IMSelectionServices::kModeNew, false);
     ASSERT_TRUE(selection->hasSelection());
     auto* selectionModel = dynamic_cast<ZVSelectionController*>(selection);
     ASSERT_TRUE(selectionModel->createSelectionContentLayerWithCurrentSelectionAndLayer(layer, false));
@@ -419,9 +420,9 @@ TEST_F(DocumentStrokeTest, WithASelectionTheStrokeFollowsItsEdgeAndFloatingConte
     preview(info(2, 2));
     EXPECT_FALSE(selectionModel->hasSelectionContent());
     stroke().performStrokeOperationWithInfo(info(2, 2, false));
-    for (const auto& [x, y] : {std::pair{13, 20}, {14, 20}, {25, 20}, {26, 20}, {20, 13}, {20, 26}})
+    for (const auto& [x, y] : {std::pair{13, 16}, {14, 16}, {25, 16}, {26, 16}, {20, 10}, {20, 11}, {20, 22}, {20, 23}})
         EXPECT_EQ(pixel(x, y), kBlue) << x << "," << y;
-    for (const auto& [x, y] : {std::pair{12, 20}, {15, 20}, {20, 20}, {27, 20}})
+    for (const auto& [x, y] : {std::pair{12, 16}, {15, 16}, {20, 16}, {27, 16}, {20, 24}, {20, 12}})
         EXPECT_EQ(pixel(x, y), kRed) << x << "," << y;
     EXPECT_EQ(layer->layerRect(), kSquare);
 }
@@ -528,6 +529,8 @@ TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
                  click(panel.okButton());
              });
     EXPECT_EQ(layer->layerRect(), platform::insetRect(kSquare, -4, -4));
+    // The document window has the keys again.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000));
 
     // The canvas menu shows with a selection.
     std::vector<std::uint8_t> mask(10 * 10, 255);
