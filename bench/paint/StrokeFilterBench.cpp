@@ -3,6 +3,10 @@
 // same number of 3 x 3 maximum passes over a float image of the same grown
 // domain, and beside a plain 8-thread loop that copies one pass's bytes (v
 // and c in, v and c out) over that domain: the memory limit of a pass.
+// Then Edit > Stroke's commit as a person waits for it: a width-100 outside
+// stroke of an opaque ellipse on a 6000 x 4000 layer, rendered into the layer
+// with its undo step on 8 threads, beside libvips running the same 100
+// passes over the same grown domain.
 
 // oneTBB and GLib before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
 #include <benchmark/benchmark.h>
@@ -12,9 +16,21 @@
 
 #include "ci/Context.h"
 #include "ci/ImageAccumulator.h"
+#include "document/ZVDocument.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/ZVColor.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVLayerEditor.h"
+#include "model/ZVLayerPixelsHolder.h"
+#include "paint/ZVDocumentStroke.h"
 #include "paint/ZVPaintFilters.h"
 #include "paint/ZVStrokeFilter.h"
+#include "render/ZVRenderer.h"
 #include "support/MedianTimesReporter.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -119,19 +135,14 @@ void oursFromCache(benchmark::State& state)
 
 // libvips: the shape's alpha as one float band over the grown domain, then
 // one 3 x 3 maximum per pass, written to memory.
-void theirs(benchmark::State& state, int width, int type)
+void theirsOn(benchmark::State& state, const std::vector<float>& alpha, int width, int height, int passes, int by)
 {
-    const int passes = passesOf(width, type);
-    const int by = grownBy(width, type);
-    std::vector<float> alpha(std::size_t(kSide) * kSide);
-    for (std::size_t i = 0; i < alpha.size(); ++i)
-        alpha[i] = shapePixels()[4 * i + 3];
     for (auto _ : state) {
         std::vector<VipsImage*> chain;
-        VipsImage* image = vips_image_new_from_memory(alpha.data(), alpha.size() * 4, kSide, kSide, 1, VIPS_FORMAT_FLOAT);
+        VipsImage* image = vips_image_new_from_memory(alpha.data(), alpha.size() * 4, width, height, 1, VIPS_FORMAT_FLOAT);
         chain.push_back(image);
         VipsImage* grown = nullptr;
-        vips_embed(image, &grown, by, by, kSide + 2 * by, kSide + 2 * by, "extend", VIPS_EXTEND_COPY, nullptr);
+        vips_embed(image, &grown, by, by, width + 2 * by, height + 2 * by, "extend", VIPS_EXTEND_COPY, nullptr);
         chain.push_back(grown);
         VipsImage* current = grown;
         for (int i = 0; i < passes; ++i) {
@@ -150,6 +161,81 @@ void theirs(benchmark::State& state, int width, int type)
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
             g_object_unref(*it);
     }
+}
+
+void theirs(benchmark::State& state, int width, int type)
+{
+    std::vector<float> alpha(std::size_t(kSide) * kSide);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = shapePixels()[4 * i + 3];
+    theirsOn(state, alpha, kSide, kSide, passesOf(width, type), grownBy(width, type));
+}
+
+// The commit's layer: an opaque ellipse on a transparent 6000 x 4000 layer.
+constexpr int kLayerWidth = 6000;
+constexpr int kLayerHeight = 4000;
+
+bool insideEllipse(int x, int y)
+{
+    const double u = (x + 0.5 - kLayerWidth / 2.0) / (kLayerWidth * 0.4);
+    const double v = (y + 0.5 - kLayerHeight / 2.0) / (kLayerHeight * 0.4);
+    return u * u + v * v <= 1.0;
+}
+
+ZVImageBuffer::Pointer ellipseBuffer()
+{
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(kLayerWidth), double(kLayerHeight)});
+    tbb::parallel_for(0, kLayerHeight, [&](int y) {
+        auto* row = static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes();
+        for (int x = 0; x < kLayerWidth; ++x) {
+            const std::uint8_t value = insideEllipse(x, y) ? 255 : 0;
+            row[4 * x + 0] = 0;
+            row[4 * x + 1] = 0;
+            row[4 * x + 2] = value;
+            row[4 * x + 3] = value;
+        }
+    });
+    return buffer;
+}
+
+void oursCommit(benchmark::State& state)
+{
+    IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
+    auto document = std::make_shared<ZVDocument>();
+    IMMagickWand& model = document->magickWand();
+    model.newImageWithSize({double(kLayerWidth), double(kLayerHeight)}, 72, 1, nullptr, true);
+    const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(model.layersList().front());
+    ZVLayerEditor::setLayerForEditingSource([layer] { return layer; });
+    const auto stroke = std::make_shared<ZVDocumentStroke>(*document);
+    const QVariantMap info{{"width", 100},
+                           {"strokePosition", int(ZVStrokeFilter::Outside)},
+                           {"opacity", 100.0f},
+                           {"compositeOp", 39},
+                           {"preserveTransparency", false},
+                           {"color", QVariant::fromValue(ZVColor::colorWithRed(0.1f, 0.2f, 0.9f, 1))}};
+    tbb::task_arena arena(kThreads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(ellipseBuffer()));
+        layer->setLayerOrigin({0, 0});
+        layer->setDirty(true);
+        state.ResumeTiming();
+        arena.execute([&] { stroke->performStrokeOperationWithInfo(info); });
+        // The ellipse is 4800 pixels wide; the trimmed layer holds it and the band.
+        if (layer->layerRect().size.width != 4800 + 2 * 100)
+            state.SkipWithError("the stroke is not 100 pixels wide");
+    }
+    ZVLayerEditor::setLayerForEditingSource({});
+}
+
+void theirsCommit(benchmark::State& state)
+{
+    std::vector<float> alpha(std::size_t(kLayerWidth) * kLayerHeight);
+    tbb::parallel_for(0, kLayerHeight, [&](int y) {
+        for (int x = 0; x < kLayerWidth; ++x)
+            alpha[std::size_t(y) * kLayerWidth + std::size_t(x)] = insideEllipse(x, y) ? 1.0f : 0.0f;
+    });
+    theirsOn(state, alpha, kLayerWidth, kLayerHeight, 100, ZVDocumentStroke::largestWidth);
 }
 
 // One pass's bytes moved as plainly as can be: v and c in, v and c out.
@@ -180,6 +266,12 @@ std::string caseName(const char* side, int type, int width)
 
 int main(int argc, char** argv)
 {
+    // Settings go to a folder of their own, never the user's.
+    QTemporaryDir settings;
+    qputenv("ZANVORA_CONFIG_DIR", settings.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     if (VIPS_INIT(argv[0]))
         return 1;
     vips_concurrency_set(kThreads);
@@ -201,6 +293,11 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("ours/outside/W50-from-cache-of-100", oursFromCache)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
+    // One commit each: a commit holds the layer, its undo copy and the cache, and takes seconds.
+    benchmark::RegisterBenchmark("commit/ours/outside/W100/6000x4000", oursCommit)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("commit/libvips/outside/W100/6000x4000", theirsCommit)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
     zvbench::MedianTimesReporter reporter;
@@ -224,6 +321,11 @@ int main(int argc, char** argv)
     const double outsidePass = time(caseName("ours", 2, 100)) / 100;
     std::printf("  W 50 from a cache of 100: %.2f ms = %.2f passes of the outside W 100 run (target <= 3)\n", fromCache,
                 outsidePass > 0 ? fromCache / outsidePass : 0.0);
+    const double commit = time("commit/ours/outside/W100/6000x4000");
+    const double commitPeer = time("commit/libvips/outside/W100/6000x4000");
+    std::printf("\nEdit > Stroke commit, outside W 100 on a 6000 x 4000 layer, 8 threads: ours %.0f ms (the"
+                " person's wait), libvips 100 passes %.0f ms, ours/libvips %.2f\n",
+                commit, commitPeer, commitPeer > 0 ? commit / commitPeer : 0.0);
     benchmark::Shutdown();
     vips_shutdown();
     return 0;

@@ -178,7 +178,11 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     addItem(edit, ZVDocument::SelectionMenuTag, ZVLocalizedString("Deselect"), QKeySequence(Qt::CTRL | Qt::Key_D),
             Target::Document, [](QAction*) { performWindowCommand("deselect:"); }, windowsInstalled);
     addItem(edit, ZVDocument::StrokeMenuTag, ZVLocalizedString("Stroke..."), {}, Target::Document,
-            [](QAction*) { performWindowCommand("stroke:"); }, windowsInstalled);
+            [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->showStrokePanel();
+            },
+            windowsInstalled);
 
     QMenu* layer = addMenu(ZVLocalizedString("Layer"), 5000);
     addItem(layer, 5001, ZVLocalizedString("New Layer..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),

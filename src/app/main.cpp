@@ -22,6 +22,7 @@
 #include "paint/ZVBrushController.h"
 #include "paint/ZVColorPaintTool.h"
 #include "paint/ZVColorsController.h"
+#include "paint/ZVDocumentStroke.h"
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVEyeDropperTool.h"
 #include "paint/ZVPaintFilters.h"
@@ -168,6 +169,8 @@ int main(int argc, char** argv)
         return std::make_shared<ZVSavePanelController>();
     };
     addActionTipCollaborators(documentCollaborators);
+    // Edit > Stroke of each document, made on first use.
+    ZVDocumentStroke::installInDocuments(documentCollaborators);
     ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);

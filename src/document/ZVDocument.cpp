@@ -578,6 +578,19 @@ ZVDocumentSavePanelController* ZVDocument::savepanelController()
     return m_documentSavePanelController.get();
 }
 
+ZVDocumentStrokeOperations* ZVDocument::strokeOperations()
+{
+    if (!m_strokeOperations && collaborators().makeStrokeOperations)
+        m_strokeOperations = collaborators().makeStrokeOperations(*this);
+    return m_strokeOperations.get();
+}
+
+void ZVDocument::showStrokePanel()
+{
+    if (ZVDocumentStrokeOperations* operations = strokeOperations())
+        operations->showStrokePanel();
+}
+
 void ZVDocument::commitTextEditing()
 {
     if (collaborators().commitTextEditing)

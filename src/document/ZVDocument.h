@@ -339,6 +339,11 @@ public:
 
     // The save options, made on first use; none while the editor makes none.
     ZVDocumentSavePanelController* savepanelController();
+    // Edit > Stroke of this document, made on first use; none while the
+    // editor makes none.
+    ZVDocumentStrokeOperations* strokeOperations();
+    // The Stroke panel for this document; nothing without stroke operations.
+    void showStrokePanel();
 
 protected:
     bool isTextEditingOnCanvas() const override;
@@ -391,6 +396,7 @@ private:
     platform::Rect m_loaded_zvm_visibleRect;
     platform::Rect m_loaded_zvm_windowRect;
     std::shared_ptr<ZVDocumentSavePanelController> m_documentSavePanelController;
+    std::shared_ptr<ZVDocumentStrokeOperations> m_strokeOperations;
     int m_saveOKCounter = 0;
     bool m_createdNewOnOpen = false;
     float m_save_jpeg2000Quality = 0;

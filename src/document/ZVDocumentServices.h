@@ -252,12 +252,24 @@ public:
     virtual QString export_tempFilePath() const { return {}; }
 };
 
+// Edit > Stroke of one document: the panel and the live stroke on the layer
+// selected for editing. The painting side makes it for each document on
+// first use; the document releases it with itself.
+class ZVDocumentStrokeOperations {
+public:
+    virtual ~ZVDocumentStrokeOperations() = default;
+    // Runs the Stroke panel with this document as its delegate; returns when
+    // the panel is done.
+    virtual void showStrokePanel() = 0;
+};
+
 // How documents reach what the editor builds above them; each may be left
 // empty (no window, no options, nothing to cancel, not editing text, not in
 // full screen).
 struct ZVDocumentCollaborators {
     std::function<std::shared_ptr<ZVDocumentWindowController>(ZVDocument&)> makeWindowController;
     std::function<std::shared_ptr<ZVDocumentSavePanelController>(ZVDocument&)> makeSavePanelController;
+    std::function<std::shared_ptr<ZVDocumentStrokeOperations>(ZVDocument&)> makeStrokeOperations;
     // The crop tool's cancelCropForView, called only while the tools controller exists.
     std::function<void(ZVDocumentCanvasView&)> cancelCropForView;
     // Text is being edited in place on a canvas.

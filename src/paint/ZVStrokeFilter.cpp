@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace ZVStrokeKernels;
@@ -11,6 +12,14 @@ using namespace ZVStrokeKernels;
 namespace {
 
 constexpr int largestWidth = 100;
+
+std::atomic<long> requestedPasses{0};
+
+void countPasses(int first, int last)
+{
+    if (last >= first)
+        requestedPasses += last - first + 1;
+}
 
 ci::Rect grown(const ci::Rect& r, double by)
 {
@@ -67,6 +76,11 @@ ci::Value ZVStrokeFilter::otherOutput(const QString& key) const
     return {};
 }
 
+long ZVStrokeFilter::passesRequested()
+{
+    return requestedPasses;
+}
+
 ci::Image ZVStrokeFilter::applyStrokeFromIteration(int first, int last, const ci::Image& image,
                                                    const ci::Rect& definition)
 {
@@ -108,16 +122,19 @@ ci::Image ZVStrokeFilter::outputImageFromScratch() const
     switch (strokeType()) {
     case Inside: {
         const ci::Image shapeInverse = inverseAlpha(input, grown(d0, 1));
+        countPasses(1, w);
         const ci::Image spread = iterations(1, w, startOf(shapeInverse, d0), d0);
         return colorize(substractAlpha(clampAlpha(spread, d0), shapeInverse, d0), color, d0);
     }
     case Outside: {
         const ci::Rect domain = grown(d0, w);
+        countPasses(1, w);
         const ci::Image spread = iterations(1, w, startOf(input, domain), domain);
         return colorize(substractAlpha(clampAlpha(spread, domain), input, domain), color, domain);
     }
     case Centre: {
         const ci::Rect domain = grown(d0, h);
+        countPasses(1, h);
         ci::Image spread = iterations(2, h, mergedFirstPass(input, domain, d0, grown(d0, 1)), domain);
         if (w % 2 == 1)
             spread = cutHalfAlpha(spread, domain);
@@ -140,7 +157,9 @@ ci::Image ZVStrokeFilter::outputUpdatedCache() const
     if (start.isNull()) {
         start = mergedFirstPass(input, domain, domain, domain);
         count = 1;
+        countPasses(1, 1);
     }
+    countPasses(count + 1, width());
     return iterations(count + 1, width(), start, domain);
 }
 

@@ -36,6 +36,11 @@ public:
     ci::Image outputUpdatedCache() const;
     ci::Image outputAdjustedLayerImage() const;
 
+    // The spreading passes the outputs have asked the engine for since the
+    // process started (the merged first pass of a cache counts once): what
+    // callers of the cache are held to.
+    static long passesRequested();
+
     // Passes first ... last of `image` over `definition`.
     static ci::Image applyStrokeFromIteration(int first, int last, const ci::Image& image,
                                               const ci::Rect& definition);

@@ -125,6 +125,7 @@ public:
         return m_document.unitConversionFactorFromIndex(index, orientation);
     }
     platform::Point rulersOffset() const override { return m_document.rulersOffset(); }
+    void showStrokePanel(int) override { m_document.showStrokePanel(); }
     std::vector<ZVViewSlice> slices() const override
     {
         std::vector<ZVViewSlice> slices;
