@@ -6,6 +6,7 @@
 
 #include "app/ZVShellServices.h"
 #include "controls/UmbraPopUpButton.h"
+#include "controls/UmbraSheet.h"
 #include "controls/UmbraTextField.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "controls/ZVPlatformMatrix.h"
@@ -37,9 +38,10 @@ class RulerViewTest : public WindowFixture {
 protected:
     void TearDown() override
     {
-        if (auto* documents = platform::DocumentController::sharedDocumentController()) {
+        if (documentController) {
             for (const auto& document : registered)
-                documents->removeDocument(document.get());
+                documentController->removeDocument(document.get());
+            documentController.reset();
         }
         WindowFixture::TearDown();
     }
@@ -61,9 +63,11 @@ protected:
     // Known to the document controller, as open documents are.
     void registerDocument(ZVDrawWindowController& controller)
     {
+        if (!documentController)
+            documentController = std::make_unique<ZVDocumentController>();
         for (const auto& document : documents) {
             if (document.get() == controller.zvDocument()) {
-                platform::DocumentController::sharedDocumentController()->addDocument(document);
+                documentController->addDocument(document);
                 registered.push_back(document);
             }
         }
@@ -92,9 +96,13 @@ protected:
                          Qt::LeftButton, modifiers);
         QApplication::sendEvent(ruler, &move);
     }
+    // The release is where a guide or an origin is set: one undo step.
     static void release(ZVRulerView* ruler, QPoint screen, Qt::KeyboardModifiers modifiers = {})
     {
+        platform::UndoManager* undo = ruler->mainDocument()->undoManager();
+        undo->beginUndoGrouping();
         QTest::mouseRelease(ruler, Qt::LeftButton, modifiers, ruler->mapFromGlobal(screen));
+        undo->endUndoGrouping();
     }
     static void drag(ZVRulerView* ruler, QPoint screen, Qt::KeyboardModifiers modifiers = {})
     {
@@ -113,8 +121,18 @@ protected:
         window->grab().save(QStringLiteral("/tmp/i33/shots/%1.png").arg(name));
     }
 
+    std::unique_ptr<ZVDocumentController> documentController;
     std::vector<std::shared_ptr<ZVDocument>> registered;
 };
+
+// One undo step around an action, as one event makes.
+template <class Action>
+void step(ZVDrawWindowController& controller, Action action)
+{
+    controller.undoManager()->beginUndoGrouping();
+    action();
+    controller.undoManager()->endUndoGrouping();
+}
 
 std::vector<float> labelValues(const ZVRulerView::Drawing& drawing)
 {
@@ -198,7 +216,7 @@ TEST_F(RulerViewTest, StepsEndWhereThirtyTwoBitsDoAndNoScaleDrawsNoMarks)
 TEST_F(RulerViewTest, LabelsBeforeTheOriginArePositiveAndVerticalOnesAreOneCharacterALine)
 {
     ZVDrawWindowController& controller = showDocument({400, 300});
-    controller.setRulerOffset({100, -100});
+    step(controller, [&] { controller.setRulerOffset({100, -100}); });
     for (ZVRulerView* ruler : {horizontal(controller), vertical(controller)}) {
         const ZVRulerView::Drawing drawing = ruler->layoutMarksAndLabels();
         const double zero = ruler->zeroPosition();
@@ -286,6 +304,415 @@ TEST_F(RulerViewTest, ASheetDimsBothRulersAndItsEndRestoresThem)
     controller.newGuideSheetCancel();
     for (ZVRulerView* ruler : {horizontal(controller), vertical(controller)})
         EXPECT_EQ(ruler->labelsOpacity(), 1.0);
+}
+
+// Guides dragged out of the rulers.
+
+TEST_F(RulerViewTest, AClickAddsNothingAndEachRulerMakesItsOwnOrientation)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    ZVDocument& document = *controller.zvDocument();
+    QTest::mouseClick(horizontal(controller), Qt::LeftButton, {}, QPoint(80, 8));
+    QTest::mouseClick(vertical(controller), Qt::LeftButton, {}, QPoint(8, 80));
+    EXPECT_FALSE(document.hasGuides());
+    EXPECT_EQ(controller.view()->guidesView(), nullptr);
+
+    const QPoint topLeft = canvasTopLeft(controller);
+    drag(horizontal(controller), topLeft + QPoint(40, 50));
+    EXPECT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuideOrientationKey")).toInt(), 0);
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 50);
+    EXPECT_EQ(controller.undoManager()->undoActionName(), QStringLiteral("Add Guide"));
+    EXPECT_EQ(controller.view()->guidesView(), nullptr);
+    press(vertical(controller), {8, 60});
+    moveTo(vertical(controller), topLeft + QPoint(70, 30));
+    release(vertical(controller), topLeft + QPoint(70, 30));
+    EXPECT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuideOrientationKey")).toInt(), 1);
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 70);
+    save(controller.documentWindow(), QStringLiteral("guides"));
+}
+
+TEST_F(RulerViewTest, AltSwitchesTheOrientationAndTheReleaseDecides)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    const QPoint at = canvasTopLeft(controller) + QPoint(30, 40);
+    ZVRulerView* ruler = horizontal(controller);
+    press(ruler, {60, 8});
+    moveTo(ruler, at, Qt::AltModifier);
+    EXPECT_TRUE(ruler->guideOrientation());
+    ASSERT_NE(controller.view()->guidesView(), nullptr);
+    EXPECT_EQ(controller.view()->guidesView()->temporaryGuideOrientation(), 1u);
+    release(ruler, at);
+    EXPECT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuideOrientationKey")).toInt(), 0);
+
+    press(ruler, {60, 8});
+    moveTo(ruler, at);
+    release(ruler, at, Qt::AltModifier);
+    EXPECT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuideOrientationKey")).toInt(), 1);
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 30);
+}
+
+TEST_F(RulerViewTest, AGuideReleasedAnywhereIsAddedShowsHiddenGuidesAndIsOneStep)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    ZVDocument& document = *controller.zvDocument();
+    document.setRulersValue(true, kHiddenKey);
+    ZVRulerView* ruler = horizontal(controller);
+    // Back over the ruler, above the image.
+    const QPoint overRuler = ruler->mapToGlobal(QPoint(120, 8));
+    const int aboveTop = canvasTopLeft(controller).y() - overRuler.y();
+    press(ruler, {120, 8});
+    moveTo(ruler, canvasTopLeft(controller) + QPoint(100, 60));
+    moveTo(ruler, overRuler);
+    release(ruler, overRuler);
+    ASSERT_EQ(document.guides().size(), 1);
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), -aboveTop);
+    EXPECT_FALSE(document.rulersDictionaryValueForKey(kHiddenKey).toBool());
+    // Past the image's right edge.
+    drag(vertical(controller), canvasTopLeft(controller) + QPoint(450, 50));
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 450);
+    controller.undoManager()->undo();
+    EXPECT_EQ(document.guides().size(), 1);
+    controller.undoManager()->undo();
+    EXPECT_FALSE(document.hasGuides());
+    EXPECT_FALSE(controller.undoManager()->canUndo());
+}
+
+TEST_F(RulerViewTest, TheLabelTellsTheDistanceFromTheOrigin)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    step(controller, [&] { controller.setRulerOffset({10, -20}); });
+    const QPoint topLeft = canvasTopLeft(controller);
+    const struct {
+        ZVRulerView* ruler;
+        QPoint at;
+        const char* label;
+    } cases[] = {{horizontal(controller), topLeft + QPoint(200, 50), "30 px"},
+                 {vertical(controller), topLeft + QPoint(50, 200), "40 px"}};
+    for (const auto& c : cases) {
+        press(c.ruler, c.ruler == horizontal(controller) ? QPoint(60, 8) : QPoint(8, 60));
+        moveTo(c.ruler, c.at);
+        const auto shown = ZVInfoLabelsController::sharedInstance()->currentlyDisplayedAttributedString();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->string, QString::fromLatin1(c.label));
+        release(c.ruler, c.at);
+    }
+}
+
+TEST_F(RulerViewTest, ShiftSnapsToTheMarksAndItsChangeMovesTheGuideAtOnce)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    const QPoint topLeft = canvasTopLeft(controller);
+    drag(vertical(controller), topLeft + QPoint(23, 100), Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 25);
+    drag(horizontal(controller), topLeft + QPoint(100, 23), Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 24);
+
+    // Shift pressed and released while the pointer stays: the rulers
+    // tracker hands the change to the ruler, which places the guide again.
+    ZVRulerView* ruler = vertical(controller);
+    const QPoint at = topLeft + QPoint(123, 100);
+    press(ruler, {8, 60});
+    moveTo(ruler, at);
+    ZVGuidesOverlayView* guides = controller.view()->guidesView();
+    ASSERT_NE(guides, nullptr);
+    EXPECT_EQ(guides->temporaryGuidePosition(), at.x());
+    ZVViewEvent flags;
+    flags.type = ZVViewEvent::Type::FlagsChanged;
+    flags.modifierFlags = platform::ShiftKeyMask;
+    controller.view()->viewInterfaceController()->flagsChanged(flags);
+    EXPECT_EQ(guides->temporaryGuidePosition(), at.x() + 2);
+    flags.modifierFlags = 0;
+    controller.view()->viewInterfaceController()->flagsChanged(flags);
+    EXPECT_EQ(guides->temporaryGuidePosition(), at.x());
+    release(ruler, at);
+}
+
+// The origin.
+
+TEST_F(RulerViewTest, TheOriginMovesFromTheCornerAndADoubleClickThereResetsIt)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    platform::UndoManager* undo = controller.undoManager();
+    ZVRulerView* ruler = horizontal(controller);
+    const QPoint target = canvasTopLeft(controller) + QPoint(30, 40);
+    press(ruler, {8, 8});
+    moveTo(ruler, target);
+    ASSERT_NE(ruler->rulersOffsetView(), nullptr);
+    EXPECT_TRUE(ruler->rulersOffsetView()->isVisible());
+    save(controller.documentWindow(), QStringLiteral("origin-drag"));
+    release(ruler, target);
+    EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30, -40}));
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Ruler's Origin"));
+    EXPECT_EQ(ruler->rulersOffsetView(), nullptr);
+    EXPECT_EQ(ruler->originOffset(), 30);
+    EXPECT_EQ(vertical(controller)->originOffset(), -40);
+
+    // Released in the corner: no change.
+    press(ruler, {8, 8});
+    moveTo(ruler, target + QPoint(20, 20));
+    release(ruler, ruler->mapToGlobal(QPoint(6, 6)));
+    EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30, -40}));
+
+    undo->beginUndoGrouping();
+    QTest::mouseDClick(ruler, Qt::LeftButton, {}, QPoint(8, 8));
+    undo->endUndoGrouping();
+    EXPECT_EQ(controller.getRulerOffset(), (platform::Point{0, 0}));
+    EXPECT_FALSE(ruler->isMouseDown());
+    undo->undo();
+    EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30, -40}));
+}
+
+// The New Guide sheet.
+
+TEST_F(RulerViewTest, DoubleClicksOpenTheNewGuideSheetWithTheirOrientation)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    const ZVDrawWindowController::NewGuideSheetOutlets& sheet = controller.newGuideSheetOutlets();
+    QTest::mouseDClick(vertical(controller), Qt::LeftButton, {}, QPoint(8, 80));
+    EXPECT_TRUE(sheet.sheet->isVisible());
+    EXPECT_EQ(sheet.orientationMatrix->selectedTag(), 1);
+    EXPECT_FALSE(vertical(controller)->isMouseDown());
+    save(controller.documentWindow(), QStringLiteral("new-guide-sheet"));
+    controller.newGuideSheetCancel();
+    EXPECT_FALSE(sheet.sheet->isVisible());
+    EXPECT_FALSE(controller.zvDocument()->hasGuides());
+    QTest::mouseDClick(horizontal(controller), Qt::LeftButton, {}, QPoint(80, 8));
+    EXPECT_EQ(sheet.orientationMatrix->selectedTag(), 0);
+    controller.newGuideSheetCancel();
+    // The menu's New Guide keeps the last choice.
+    controller.showNewGuideSheet();
+    EXPECT_EQ(sheet.orientationMatrix->selectedTag(), 0);
+    controller.newGuideSheetCancel();
+}
+
+TEST_F(RulerViewTest, OkAddsTheGuideAtTheTypedDistanceInTheChosenUnit)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    ZVDocument& document = *controller.zvDocument();
+    step(controller, [&] { controller.setRulerOffset({10, -20}); });
+    const ZVDrawWindowController::NewGuideSheetOutlets& sheet = controller.newGuideSheetOutlets();
+    const struct {
+        int orientation;
+        int unit;
+        const char* typed;
+        float position;
+    } cases[] = {
+        {1, 0, "100", 110},             // pixels from the origin, 10 from the left edge
+        {0, 0, "100", 120},             // 20 below the top edge
+        {1, 2, "1", 28.346457f + 10},   // centimetres at 72 pixels an inch
+        {0, 6, "50", 150 + 20},         // percent of the height for a horizontal guide
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        controller.showNewGuideSheetWithOrientation(c.orientation);
+        sheet.positionField->setStringValue(QString::fromLatin1(c.typed));
+        sheet.positionUnitsPopUp->selectItemWithTag(c.unit);
+        step(controller, [&] { controller.newGuideSheetOk(); });
+        EXPECT_FALSE(sheet.sheet->isVisible());
+        EXPECT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuideOrientationKey")).toInt(), c.orientation);
+        EXPECT_NEAR(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), c.position, 1e-4);
+    }
+    EXPECT_EQ(document.guides().size(), 4);
+}
+
+// The context menu.
+
+QAction* itemTitled(QMenu& menu, const QString& title)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList titles(QMenu& menu)
+{
+    QStringList list;
+    for (QAction* action : menu.actions())
+        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return list;
+}
+
+TEST_F(RulerViewTest, TheContextMenuListsTheGuideCommandsOnlyWithGuidesAndTheUnits)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    ZVDocument& document = *controller.zvDocument();
+    const QStringList units{"Pixels", "Inches", "Centimeters", "Milimeters", "Points", "Picas", "Percent"};
+    std::unique_ptr<QMenu> menu(horizontal(controller)->menuForEvent());
+    EXPECT_EQ(titles(*menu), QStringList({"New Guide...", "-"}) + units);
+    EXPECT_TRUE(itemTitled(*menu, "Pixels")->isChecked());
+    EXPECT_EQ(itemTitled(*menu, "Picas")->data().toInt(), 6);
+
+    step(controller, [&] {
+        document.addGuide({{QStringLiteral("ZVGuideOrientationKey"), 0}, {QStringLiteral("ZVGuidePositionKey"), 10.0f}});
+    });
+    document.setRulersValue(true, kHiddenKey);
+    document.setRulersValue(true, kLockedKey);
+    document.setRulersValue(4, kUnitKey);
+    menu.reset(vertical(controller)->menuForEvent());
+    EXPECT_EQ(titles(*menu),
+              QStringList({"New Guide...", "-", "Show Guides", "Lock Guides", "Clear Guides", "-"}) + units);
+    EXPECT_TRUE(itemTitled(*menu, "Lock Guides")->isChecked());
+    EXPECT_TRUE(itemTitled(*menu, "Points")->isChecked());
+    EXPECT_FALSE(itemTitled(*menu, "Pixels")->isChecked());
+    itemTitled(*menu, "New Guide...")->trigger();
+    EXPECT_TRUE(controller.newGuideSheetOutlets().sheet->isVisible());
+    controller.newGuideSheetCancel();
+}
+
+TEST_F(RulerViewTest, AUnitChosenInOneDocumentChangesEveryOpenDocument)
+{
+    ZVDrawWindowController& first = showDocument({400, 300});
+    ZVDrawWindowController& second = showDocument({200, 100});
+    registerDocument(first);
+    registerDocument(second);
+    setZoom(second, 1);
+    std::unique_ptr<QMenu> menu(horizontal(first)->menuForEvent());
+    itemTitled(*menu, "Inches")->trigger();
+    for (ZVDrawWindowController* c : {&first, &second}) {
+        EXPECT_EQ(c->zvDocument()->rulersMeasurementUnit(), 1);
+        horizontal(*c)->layoutMarksAndLabels();
+        EXPECT_EQ(horizontal(*c)->labelSpacingBetweenMarks(), 16);
+    }
+    // The preference is untouched.
+    EXPECT_FALSE(platform::UserDefaults::standardUserDefaults().objectForKey(kUnitKey).isValid()
+                 && platform::UserDefaults::standardUserDefaults().integerForKey(kUnitKey) == 1);
+}
+
+TEST_F(RulerViewTest, ShowHideAndLockUndoInTheRulersOwnDocumentAndClearDoesNot)
+{
+    ZVDrawWindowController& other = showDocument({100, 100});
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    ZVDocument& document = *controller.zvDocument();
+    step(controller, [&] {
+        document.addGuide({{QStringLiteral("ZVGuideOrientationKey"), 1}, {QStringLiteral("ZVGuidePositionKey"), 40.0f}});
+    });
+    platform::UndoManager* undo = document._realUndoManager();
+    undo->removeAllActions();
+    const struct {
+        const char* item;
+        const QString* key;
+        const char* stepName;
+        const char* backName;
+    } cases[] = {{"Hide Guides", &kHiddenKey, "Hide Guides", "Show Guides"},
+                 {"Lock Guides", &kLockedKey, "Lock Guides", "Unlock Guides"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::unique_ptr<QMenu> menu(horizontal(controller)->menuForEvent());
+        undo->beginUndoGrouping();
+        itemTitled(*menu, QString::fromLatin1(c.item))->trigger();
+        undo->endUndoGrouping();
+        EXPECT_TRUE(document.rulersDictionaryValueForKey(*c.key).toBool());
+        EXPECT_EQ(undo->undoActionName(), QString::fromLatin1(c.stepName));
+        EXPECT_FALSE(other.undoManager()->canUndo());
+        undo->undo();
+        EXPECT_FALSE(document.rulersDictionaryValueForKey(*c.key).toBool());
+        EXPECT_EQ(undo->redoActionName(), QString::fromLatin1(c.stepName));
+        undo->redo();
+        EXPECT_TRUE(document.rulersDictionaryValueForKey(*c.key).toBool());
+        // The flag's own way back is a step of its own.
+        menu.reset(horizontal(controller)->menuForEvent());
+        undo->beginUndoGrouping();
+        itemTitled(*menu, c.key == &kHiddenKey ? "Show Guides" : "Lock Guides")->trigger();
+        undo->endUndoGrouping();
+        EXPECT_EQ(undo->undoActionName(), QString::fromLatin1(c.backName));
+    }
+    undo->removeAllActions();
+    std::unique_ptr<QMenu> menu(horizontal(controller)->menuForEvent());
+    itemTitled(*menu, "Clear Guides")->trigger();
+    EXPECT_FALSE(document.hasGuides());
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// Cursors.
+
+class MoveToolDraggingAGuide : public ZVShellTools {
+public:
+    ToolKind selectedToolKind() const override { return ToolKind::Move; }
+    bool hasGuideBeingDragged() const override { return dragging; }
+    bool dragging = true;
+};
+
+bool sameCursor(const QCursor& a, const QCursor& b)
+{
+    return a.shape() == b.shape() && a.pixmap().cacheKey() == b.pixmap().cacheKey() && a.hotSpot() == b.hotSpot();
+}
+
+TEST_F(RulerViewTest, TheRemoveCursorsShowWhileTheMoveToolDragsAGuide)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    MoveToolDraggingAGuide tools;
+    ZVShellTools* previous = ZVShellService<ZVShellTools>::installed();
+    ZVShellService<ZVShellTools>::install(&tools);
+    controller.view()->_setMouseDownSentToTool(true);
+    horizontal(controller)->handleMouseEvent({});
+    vertical(controller)->handleMouseEvent({});
+    EXPECT_TRUE(sameCursor(horizontal(controller)->cursor(), ZVGuidesCursors::guidesHorizontalRemoveCursor()));
+    EXPECT_TRUE(sameCursor(vertical(controller)->cursor(), ZVGuidesCursors::guidesVerticalRemoveCursor()));
+    EXPECT_EQ(ZVGuidesCursors::guidesVerticalCursor().hotSpot(), QPoint(9, 8));
+    tools.dragging = false;
+    horizontal(controller)->handleMouseEvent({});
+    EXPECT_EQ(horizontal(controller)->cursor().shape(), Qt::ArrowCursor);
+    controller.view()->_setMouseDownSentToTool(false);
+    ZVShellService<ZVShellTools>::install(previous);
+}
+
+// The scroll view.
+
+TEST_F(RulerViewTest, EveryScrollRedrawsBothRulers)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    setZoom(controller, 4);
+    ZVRulerView* h = horizontal(controller);
+    ZVRulerView* v = vertical(controller);
+    const struct {
+        const char* name;
+        std::function<void()> scroll;
+    } cases[] = {
+        {"scroll bars", [&] {
+             controller.scrollView()->horizontalScrollBar()->setValue(controller.scrollView()->horizontalScrollBar()->value() + 100);
+             QScrollBar* bar = controller.scrollView()->verticalScrollBar();
+             bar->setValue(bar->value() > bar->minimum() + 100 ? bar->value() - 100 : bar->value() + 100);
+         }},
+        {"the hand tool's scroll", [&] {
+             const platform::Rect b = controller.clipView()->bounds();
+             controller.clipView()->scrollToPoint(
+                 controller.clipView()->constrainScrollPoint({b.origin.x - 60, b.origin.y + 60}));
+         }},
+        {"zoom", [&] { setZoom(controller, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::qWait(30);
+        const double hZero = h->zeroPosition();
+        const double vZero = v->zeroPosition();
+        c.scroll();
+        QTest::qWait(30);
+        EXPECT_NE(h->zeroPosition(), hZero);
+        EXPECT_NE(v->zeroPosition(), vZero);
+        EXPECT_EQ(h->lastPaintedRegion().boundingRect(), h->rect());
+        EXPECT_EQ(v->lastPaintedRegion().boundingRect(), v->rect());
+        // What is drawn is where the canvas now is.
+        const auto drawing = h->lastDrawing();
+        ASSERT_FALSE(drawing.marks.empty());
+        EXPECT_EQ(h->layoutMarksAndLabels().marks.front().position, drawing.marks.front().position);
+    }
+    save(controller.documentWindow(), QStringLiteral("zoom-back-to-1"));
+}
+
+TEST_F(RulerViewTest, ClosingAWindowWithRulersShownLeavesNoListener)
+{
+    ZVDrawWindowController& controller = showDocument({100, 100});
+    ZVApplication* application = ZVApplication::sharedApplication();
+    ZVDocumentScrollView* scroll = controller.scrollView();
+    ASSERT_TRUE(application->isMouseListener(scroll));
+    QPointer<QWidget> window = controller.documentWindow();
+    controller.zvDocument()->close();
+    for (int waited = 0; window && waited < 1000; waited += 20)
+        QTest::qWait(20);
+    ASSERT_FALSE(window);
+    EXPECT_FALSE(application->isMouseListener(scroll));
 }
 
 } // namespace
