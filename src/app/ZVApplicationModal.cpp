@@ -217,11 +217,6 @@ void ZVApplication::placeSheet(const SheetRecord& record) const
 
 void ZVApplication::endSheet(QWidget* sheet)
 {
-    // The rulers come back whichever way a sheet ends.
-    if (m_canvasRulers) {
-        if (QWidget* mainWindow = lastActiveDocumentWindow())
-            m_canvasRulers->updateHighlight(mainWindow);
-    }
     endSheetInBase(sheet, ModalResponseStop);
 }
 

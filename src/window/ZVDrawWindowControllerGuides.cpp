@@ -97,7 +97,7 @@ void ZVDrawWindowController::newGuideSheetOk()
 {
     const NewGuideSheetOutlets& outlets = newGuideSheetOutlets();
     if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->endSheet(outlets.sheet);
+        application->endSheet(outlets.sheet, ZVApplication::ModalResponseOK);
     const int orientation = outlets.orientationMatrix->selectedTag() != 0 ? 1 : 0;
     bool ok = false;
     const float value = QLocale::c().toFloat(outlets.positionField->stringValue().trimmed(), &ok);
@@ -119,7 +119,7 @@ void ZVDrawWindowController::newGuideSheetOk()
 void ZVDrawWindowController::newGuideSheetCancel()
 {
     if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->endSheet(newGuideSheetOutlets().sheet);
+        application->endSheet(newGuideSheetOutlets().sheet, ZVApplication::ModalResponseCancel);
 }
 
 void ZVDrawWindowController::newGuideHelp()

@@ -664,6 +664,7 @@ TEST_F(RulerViewTest, EveryScrollRedrawsBothRulers)
 {
     ZVDrawWindowController& controller = showDocument({400, 300});
     setZoom(controller, 4);
+    save(controller.documentWindow(), QStringLiteral("zoom4"));
     ZVRulerView* h = horizontal(controller);
     ZVRulerView* v = vertical(controller);
     const struct {
