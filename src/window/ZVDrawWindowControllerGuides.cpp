@@ -91,6 +91,9 @@ void ZVDrawWindowController::showNewGuideSheetWithOrientation(std::int32_t orien
     outlets.positionUnitsPopUp->selectItemWithTag(m_document->rulersMeasurementUnit());
     if (ZVApplication* application = ZVApplication::sharedApplication())
         application->beginSheet(outlets.sheet, window(), [](QWidget* ended, int) { ended->hide(); });
+    // Typing replaces the last position.
+    outlets.positionField->setFocus();
+    outlets.positionField->selectAll();
 }
 
 void ZVDrawWindowController::newGuideSheetOk()
