@@ -19,6 +19,7 @@
 #include "window/ZVDocumentWindow.h"
 #include "window/ZVGuidesCursors.h"
 #include "window/ZVRulerView.h"
+#include "window/ZVWindowsShellService.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -700,6 +701,40 @@ TEST_F(RulerViewTest, EveryScrollRedrawsBothRulers)
         EXPECT_EQ(h->layoutMarksAndLabels().marks.front().position, drawing.marks.front().position);
     }
     save(controller.documentWindow(), QStringLiteral("zoom-back-to-1"));
+}
+
+TEST_F(RulerViewTest, TheShellAndFullScreenScrollsRedrawTheWholeRulers)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    registerDocument(controller);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    ZVRulerView* ruler = horizontal(controller);
+    int x = 100;
+    // A pointer move leaves a partial repaint behind.
+    auto partialPaint = [&] {
+        x += 40;
+        QCursor::setPos(ruler->mapToGlobal(QPoint(x, 8)));
+        ruler->handleMouseEvent({});
+        QTest::qWait(40);
+        ASSERT_NE(ruler->lastPaintedRegion().boundingRect(), ruler->rect());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> request;
+    } cases[] = {
+        {"the shell", [] { ZVWindowsShellService().setRulersNeedDisplay(); }},
+        {"a full-screen scroll", [] {
+             platform::NotificationCenter::defaultCenter().postNotification(
+                 ZVCenteringClipView::FullScreenScrolledNotification, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        partialPaint();
+        c.request();
+        QTest::qWait(40);
+        EXPECT_EQ(ruler->lastPaintedRegion().boundingRect(), ruler->rect());
+    }
 }
 
 TEST_F(RulerViewTest, ClosingAWindowWithRulersShownLeavesNoListener)
