@@ -440,6 +440,11 @@ TEST_F(RulerViewTest, TheOriginMovesFromTheCornerAndADoubleClickThereResetsIt)
     moveTo(ruler, target);
     ASSERT_NE(ruler->rulersOffsetView(), nullptr);
     EXPECT_TRUE(ruler->rulersOffsetView()->isVisible());
+    // The lines cross at the pointer; the label tells where it is from the current origin.
+    EXPECT_EQ(ruler->rulersOffsetView()->mapToGlobal(ruler->rulersOffsetView()->offset().toPoint()), target);
+    const auto shown = ZVInfoLabelsController::sharedInstance()->currentlyDisplayedAttributedString();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->string, QStringLiteral("X: 30 px, Y: 40 px"));
     save(controller.documentWindow(), QStringLiteral("origin-drag"));
     release(ruler, target);
     EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30, -40}));
@@ -461,6 +466,13 @@ TEST_F(RulerViewTest, TheOriginMovesFromTheCornerAndADoubleClickThereResetsIt)
     EXPECT_FALSE(ruler->isMouseDown());
     undo->undo();
     EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30, -40}));
+
+    // Shift snaps it to the marks from the current origin, one pixel up on y as a guide's.
+    const QPoint near = canvasTopLeft(controller) + QPoint(30 + 23, 40 + 23);
+    press(ruler, {8, 8});
+    moveTo(ruler, near, Qt::ShiftModifier);
+    release(ruler, near, Qt::ShiftModifier);
+    EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30 + 25, -(40 + 24)}));
 }
 
 // The New Guide sheet.
