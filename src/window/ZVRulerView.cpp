@@ -144,6 +144,17 @@ void ZVRulerView::setCurrentDocument(ZVViewDocument* document)
         m_currentDocument = nullptr;
 }
 
+void ZVRulerView::setCurrentDocument(ZVDocument* document)
+{
+    m_currentDocument = document;
+    if (!document)
+        return;
+    if (m_orientation == HorizontalRuler)
+        document->setWeakHorizontalRuler(this);
+    else
+        document->setWeakVerticalRuler(this);
+}
+
 ZVCenteringClipView* ZVRulerView::clipView() const
 {
     return m_scrollView ? m_scrollView->contentView() : nullptr;
@@ -947,12 +958,8 @@ void ZVRulerView::_unitChanged(int tag)
         if (!document)
             continue;
         document->setRulersValue(tag - 1, kUnitKey);
-        auto* controller = dynamic_cast<ZVDrawWindowController*>(document->mainWindowController());
-        ZVDocumentScrollView* scroll = controller && controller->isWindowLoaded() ? controller->scrollView() : nullptr;
-        if (!scroll)
-            continue;
-        for (ZVRulerView* ruler : {scroll->horizontalRulerView(), scroll->verticalRulerView()}) {
-            if (ruler) {
+        for (QWidget* registered : {document->weakHorizontalRuler(), document->weakVerticalRuler()}) {
+            if (auto* ruler = qobject_cast<ZVRulerView*>(registered)) {
                 ruler->invalidateHashMarks();
                 ruler->setNeedsDisplay();
             }

@@ -78,8 +78,8 @@ public:
     void setCurrentDocument(ZVViewDocument* document) override;
     void flagsChanged(const ZVViewEvent& event) override;
 
-    // Not owned; the document is not told who its rulers are.
-    void setCurrentDocument(ZVDocument* document) { m_currentDocument = document; }
+    // Not owned; a document is told that this is its ruler.
+    void setCurrentDocument(ZVDocument* document);
     ZVDocument* mainDocument() const { return m_currentDocument; }
     ZVView* clientView() const { return m_clientView; }
     ZVView* zvView() const { return m_clientView; }

@@ -584,6 +584,9 @@ TEST_F(RulerViewTest, AUnitChosenInOneDocumentChangesEveryOpenDocument)
     std::unique_ptr<QMenu> menu(horizontal(first)->menuForEvent());
     itemTitled(*menu, "Inches")->trigger();
     for (ZVDrawWindowController* c : {&first, &second}) {
+        // Each document knows its rulers, which it tells of the new unit.
+        EXPECT_EQ(c->zvDocument()->weakHorizontalRuler(), horizontal(*c));
+        EXPECT_EQ(c->zvDocument()->weakVerticalRuler(), vertical(*c));
         EXPECT_EQ(c->zvDocument()->rulersMeasurementUnit(), 1);
         horizontal(*c)->layoutMarksAndLabels();
         EXPECT_EQ(horizontal(*c)->labelSpacingBetweenMarks(), 16);
