@@ -437,6 +437,9 @@ TEST_F(RulerViewTest, TheOriginMovesFromTheCornerAndADoubleClickThereResetsIt)
     ZVRulerView* ruler = horizontal(controller);
     const QPoint target = canvasTopLeft(controller) + QPoint(30, 40);
     press(ruler, {8, 8});
+    // The pointer hides while the origin moves.
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
     moveTo(ruler, target);
     ASSERT_NE(ruler->rulersOffsetView(), nullptr);
     EXPECT_TRUE(ruler->rulersOffsetView()->isVisible());
@@ -450,6 +453,7 @@ TEST_F(RulerViewTest, TheOriginMovesFromTheCornerAndADoubleClickThereResetsIt)
     EXPECT_EQ(controller.getRulerOffset(), (platform::Point{30, -40}));
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Ruler's Origin"));
     EXPECT_EQ(ruler->rulersOffsetView(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(ruler->originOffset(), 30);
     EXPECT_EQ(vertical(controller)->originOffset(), -40);
 
