@@ -94,6 +94,11 @@ public:
     void addMouseUpListener(MouseListener* listener) { m_mouseUpListeners.insert(listener); }
     void removeMouseUpListener(MouseListener* listener) { m_mouseUpListeners.erase(listener); }
     bool hasEventListeners() const { return m_eventListeners.has_value(); }
+    bool isMouseListener(MouseListener* listener) const
+    {
+        return m_mouseMoveListeners.count(listener) || m_mouseDragListeners.count(listener)
+               || m_mouseUpListeners.count(listener);
+    }
 
     // Posted with the event (a const QEvent*) as object.
     static inline const QString LeftMouseDownNotification = QStringLiteral("ZVLeftMouseDown");
@@ -144,6 +149,8 @@ public:
     void restoreLastDocumentKeyWindow();
 
     QWidget* lastActiveDocumentWindow() const { return m_lastActiveDocumentWindow; }
+    // As the window system last reported it.
+    bool isActive() const { return m_applicationState == Qt::ApplicationActive; }
 
     bool didApplicationPerformWindowRestoration() const { return m_didApplicationPerformWindowRestoration; }
 

@@ -66,6 +66,8 @@ public:
 
     // A transform runs in the current view's window.
     virtual bool transformIsActive() const { return false; }
+    // The move tool drags a guide; nothing does until it exists.
+    virtual bool hasGuideBeingDragged() const { return false; }
     // Hands a modifier change to the current window's canvas; false when
     // there is no canvas.
     virtual bool canvasFlagsChanged(quint32 modifierFlags) { return false; }

@@ -23,6 +23,7 @@
 #include "platform/Geometry.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -326,6 +327,12 @@ public:
     std::int32_t rulersMeasurementUnit() const;
     // The stored origin, (0, 0) when it is not a usable point.
     platform::Point rulersOffset() const;
+    // The two rulers of the document's window, which register themselves;
+    // not owned, none once they go.
+    void setWeakHorizontalRuler(QWidget* ruler) { m_weakHorizontalRuler = ruler; }
+    void setWeakVerticalRuler(QWidget* ruler) { m_weakVerticalRuler = ruler; }
+    QWidget* weakHorizontalRuler() const { return m_weakHorizontalRuler; }
+    QWidget* weakVerticalRuler() const { return m_weakVerticalRuler; }
     // Checked values: a unit outside 0 ... 6 is pixels; an origin that is not
     // two finite numbers within the coordinate limit is (0, 0); a guide
     // without a finite position within the limit or an integer orientation
@@ -404,6 +411,8 @@ private:
     bool m_save_needToTakeJPEG2000QualityFromPanel = true;
     bool m_save_needToTakeTIFFCompressionFromPanel = true;
     QVariantMap m_rulersDictionary;
+    QPointer<QWidget> m_weakHorizontalRuler;
+    QPointer<QWidget> m_weakVerticalRuler;
     float m_print_workDPI = 0;
     bool m_saveAs_JPEGqualitySaved = false;
     float m_saveAs_JPEGqualityValue = 0;

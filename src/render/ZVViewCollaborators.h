@@ -180,6 +180,8 @@ public:
     virtual void handleMouseEvent(const ZVViewEvent& event) = 0;
     virtual void setClientView(ZVView* view) = 0;
     virtual void setCurrentDocument(class ZVViewDocument* document) = 0;
+    // A modifier change while this ruler has the mouse down.
+    virtual void flagsChanged(const ZVViewEvent& event) {}
 };
 
 // The centring clip view around the canvas and the scroll view around it.

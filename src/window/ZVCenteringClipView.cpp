@@ -9,6 +9,7 @@
 #include "window/ZVCustomWindow.h"
 #include "window/ZVCustomWindowParts.h"
 #include "window/ZVDocumentScrollView.h"
+#include "window/ZVRulerView.h"
 
 #include <QAction>
 #include <QActionGroup>

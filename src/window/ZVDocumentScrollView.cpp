@@ -2,6 +2,7 @@
 
 #include "render/ZVView.h"
 #include "window/ZVCenteringClipView.h"
+#include "window/ZVRulerView.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,9 +48,8 @@ void ZVDocumentScrollView::reflectScrolledClipView(ZVCenteringClipView& clipView
         if (!m_reflectAgain)
             break;
     }
-    m_horizontalRuler.setNeedsDisplay();
-    m_verticalRuler.setNeedsDisplay();
     m_reflecting = false;
+    redrawRulers();
 }
 
 void ZVDocumentScrollView::setScrollersFrom(const ZVCenteringClipView& clipView)
@@ -86,7 +86,9 @@ bool ZVDocumentScrollView::viewportEvent(QEvent* event)
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
+        return false;
     case QEvent::Resize:
+        tileRulers();
         return false;
     default:
         return UmbraScrollView::viewportEvent(event);
@@ -121,9 +123,65 @@ void ZVDocumentScrollView::setHasScrollers(bool has)
 
 // Rulers.
 
+void ZVDocumentScrollView::setHasHorizontalRuler(bool has)
+{
+    m_hasHorizontalRuler = has;
+    if (has && !m_horizontalRuler) {
+        m_horizontalRuler = new ZVRulerView(this, ZVRulerView::HorizontalRuler);
+        m_horizontalRuler->setVisible(m_rulersVisible);
+    }
+    tileRulers();
+}
+
+void ZVDocumentScrollView::setHasVerticalRuler(bool has)
+{
+    m_hasVerticalRuler = has;
+    if (has && !m_verticalRuler) {
+        m_verticalRuler = new ZVRulerView(this, ZVRulerView::VerticalRuler);
+        m_verticalRuler->setVisible(m_rulersVisible);
+    }
+    tileRulers();
+}
+
+// The horizontal ruler runs over the corner square and the clip view; the
+// vertical one down the clip view's left side.
+void ZVDocumentScrollView::tileRulers()
+{
+    const bool horizontal = m_rulersVisible && m_hasHorizontalRuler && m_horizontalRuler;
+    const bool vertical = m_rulersVisible && m_hasVerticalRuler && m_verticalRuler;
+    const int thickness = ZVRulerView::kThickness;
+    setViewportMargins(vertical ? thickness : 0, horizontal ? thickness : 0, 0, 0);
+    const QRect port = viewport()->geometry();
+    if (m_horizontalRuler) {
+        m_horizontalRuler->setVisible(horizontal);
+        if (horizontal)
+            m_horizontalRuler->setGeometry(0, port.top() - thickness, port.right() + 1, thickness);
+    }
+    if (m_verticalRuler) {
+        m_verticalRuler->setVisible(vertical);
+        if (vertical)
+            m_verticalRuler->setGeometry(port.left() - thickness, port.top(), thickness, port.height());
+    }
+}
+
+void ZVDocumentScrollView::resizeEvent(QResizeEvent* event)
+{
+    UmbraScrollView::resizeEvent(event);
+    tileRulers();
+}
+
+void ZVDocumentScrollView::redrawRulers()
+{
+    for (ZVRulerView* ruler : {horizontalRulerView(), verticalRulerView()}) {
+        if (ruler)
+            ruler->setNeedsDisplay();
+    }
+}
+
 void ZVDocumentScrollView::setRulersVisible(bool visible)
 {
     m_rulersVisible = visible;
+    tileRulers();
     ZVApplication* application = ZVApplication::sharedApplication();
     if (!application)
         return;
@@ -148,8 +206,10 @@ void ZVDocumentScrollView::removeListeners()
 void ZVDocumentScrollView::passToRulers()
 {
     const ZVViewEvent event;
-    m_horizontalRuler.handleMouseEvent(event);
-    m_verticalRuler.handleMouseEvent(event);
+    for (ZVRulerView* ruler : {horizontalRulerView(), verticalRulerView()}) {
+        if (ruler)
+            ruler->handleMouseEvent(event);
+    }
 }
 
 void ZVDocumentScrollView::zvMouseMoved(QMouseEvent*)

@@ -10,11 +10,11 @@
 
 #include "app/ZVApplication.h"
 #include "controls/UmbraScrollView.h"
-#include "window/ZVRulerStandIn.h"
 
 #include <memory>
 
 class ZVCenteringClipView;
+class ZVRulerView;
 
 class ZVDocumentScrollView : public UmbraScrollView, public ZVApplication::MouseListener {
     Q_OBJECT
@@ -31,13 +31,14 @@ public:
     // rulers are redrawn.
     void reflectScrolledClipView(ZVCenteringClipView& clipView);
 
-    // Rulers.
-    void setHasHorizontalRuler(bool has) { m_hasHorizontalRuler = has; }
-    void setHasVerticalRuler(bool has) { m_hasVerticalRuler = has; }
+    // Rulers: made when first asked for, shown 16 points thick above and
+    // left of the clip view while the rulers are visible.
+    void setHasHorizontalRuler(bool has);
+    void setHasVerticalRuler(bool has);
     bool hasHorizontalRuler() const { return m_hasHorizontalRuler; }
     bool hasVerticalRuler() const { return m_hasVerticalRuler; }
-    ZVRulerStandIn* horizontalRulerView() { return m_hasHorizontalRuler ? &m_horizontalRuler : nullptr; }
-    ZVRulerStandIn* verticalRulerView() { return m_hasVerticalRuler ? &m_verticalRuler : nullptr; }
+    ZVRulerView* horizontalRulerView() const { return m_hasHorizontalRuler ? m_horizontalRuler : nullptr; }
+    ZVRulerView* verticalRulerView() const { return m_hasVerticalRuler ? m_verticalRuler : nullptr; }
     // Showing registers the scroll view as the application's mouse-moved,
     // mouse-drag and mouse-up listener; hiding removes it.
     void setRulersVisible(bool visible);
@@ -56,15 +57,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void removeListeners();
     void setScrollersFrom(const ZVCenteringClipView& clipView);
     void passToRulers();
+    void tileRulers();
+    void redrawRulers();
 
     ZVCenteringClipView* m_clipView = nullptr;
-    ZVRulerStandIn m_horizontalRuler{ZVRulerStandIn::Orientation::Horizontal};
-    ZVRulerStandIn m_verticalRuler{ZVRulerStandIn::Orientation::Vertical};
+    ZVRulerView* m_horizontalRuler = nullptr;
+    ZVRulerView* m_verticalRuler = nullptr;
     bool m_hasHorizontalRuler = false;
     bool m_hasVerticalRuler = false;
     bool m_rulersVisible = false;

@@ -3,7 +3,10 @@
 #include "app/ZVApplication.h"
 #include "document/ZVDocument.h"
 #include "render/ZVView.h"
+#include "window/ZVDocumentScrollView.h"
+#include "window/ZVDocumentWindow.h"
 #include "window/ZVDrawWindowController.h"
+#include "window/ZVRulerView.h"
 #include "window/ZVRulersViewTracker.h"
 #include "window/ZVViewInterfaceController.h"
 
@@ -41,6 +44,37 @@ public:
     }
 };
 
+// The rulers of the main document window look disabled while a sheet is up.
+class CanvasRulers : public ZVApplication::CanvasRulers {
+public:
+    void disable(QWidget* mainWindow) override
+    {
+        for (ZVRulerView* ruler : rulersOf(mainWindow))
+            ruler->disable();
+    }
+    void updateHighlight(QWidget* mainWindow) override
+    {
+        for (ZVRulerView* ruler : rulersOf(mainWindow))
+            ruler->updateHighlight();
+    }
+
+private:
+    static std::vector<ZVRulerView*> rulersOf(QWidget* window)
+    {
+        auto* documentWindow = qobject_cast<ZVDocumentWindow*>(window);
+        ZVDrawWindowController* controller = documentWindow ? documentWindow->windowController() : nullptr;
+        ZVDocumentScrollView* scroll = controller && controller->isWindowLoaded() ? controller->scrollView() : nullptr;
+        std::vector<ZVRulerView*> rulers;
+        if (scroll) {
+            for (ZVRulerView* ruler : {scroll->horizontalRulerView(), scroll->verticalRulerView()}) {
+                if (ruler)
+                    rulers.push_back(ruler);
+            }
+        }
+        return rulers;
+    }
+};
+
 } // namespace
 
 void addDocumentWindowCollaborators(ZVViewCollaborators& collaborators)
@@ -63,4 +97,7 @@ void installDocumentWindowFactory()
         return application && application->isFullScreen();
     };
     ZVDocument::setCollaborators(std::move(collaborators));
+    static CanvasRulers rulers;
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->setCanvasRulers(&rulers);
 }

@@ -17,6 +17,7 @@
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
+#include "window/ZVRulerView.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <QApplication>
@@ -480,24 +481,24 @@ void ZVDrawWindowController::setRulersVisible(bool visible)
     platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
     if (visible) {
         m_scrollView->setHasHorizontalRuler(true);
-        ZVRulerStandIn* horizontal = m_scrollView->horizontalRulerView();
+        ZVRulerView* horizontal = m_scrollView->horizontalRulerView();
         horizontal->setMeasurementUnits(QStringLiteral("Points"));
         horizontal->setReservedThicknessForMarkers(0);
         horizontal->setClientView(m_view);
-        horizontal->setCurrentDocument(m_viewDocument.get());
+        horizontal->setCurrentDocument(m_document);
         m_scrollView->setHasVerticalRuler(true);
-        ZVRulerStandIn* vertical = m_scrollView->verticalRulerView();
+        ZVRulerView* vertical = m_scrollView->verticalRulerView();
         vertical->setMeasurementUnits(QStringLiteral("Points"));
         vertical->setClientView(m_view);
-        vertical->setCurrentDocument(m_viewDocument.get());
+        vertical->setCurrentDocument(m_document);
     }
     defaults.setBool(visible, RulersVisibleKey);
     const platform::Point offset = getRulerOffset();
-    if (ZVRulerStandIn* vertical = m_scrollView->verticalRulerView()) {
+    if (ZVRulerView* vertical = m_scrollView->verticalRulerView()) {
         vertical->setOriginOffset(offset.y);
         vertical->setNeedsDisplay();
     }
-    if (ZVRulerStandIn* horizontal = m_scrollView->horizontalRulerView()) {
+    if (ZVRulerView* horizontal = m_scrollView->horizontalRulerView()) {
         horizontal->setOriginOffset(offset.x);
         horizontal->setNeedsDisplay();
     }
@@ -548,10 +549,10 @@ void ZVDrawWindowController::setRulersOffsetAndRegisterUndo(const QString& oldOf
     m_document->setRulersValue(newOffsetText, RulersOffsetKey);
     const platform::Point p = ZVPalettesController::pointFromString(newOffsetText);
     if (m_scrollView) {
-        for (ZVRulerStandIn* ruler : {m_scrollView->horizontalRulerView(), m_scrollView->verticalRulerView()}) {
+        for (ZVRulerView* ruler : {m_scrollView->horizontalRulerView(), m_scrollView->verticalRulerView()}) {
             if (!ruler)
                 continue;
-            ruler->setOriginOffset(ruler->orientation() == ZVRulerStandIn::Orientation::Horizontal ? p.x : p.y);
+            ruler->setOriginOffset(ruler->orientation() == ZVRulerView::HorizontalRuler ? p.x : p.y);
             ruler->setNeedsDisplay();
         }
     }

@@ -39,7 +39,11 @@ class ZVDocumentScrollView;
 class ZVDocumentWindow;
 class ZVView;
 class ZVViewInterfaceController;
+class UmbraPopUpButton;
+class UmbraSheet;
 class UmbraSlider;
+class UmbraTextField;
+class ZVPlatformMatrix;
 
 class ZVDrawWindowController : public QObject,
                                public ZVDocumentWindowController,
@@ -131,6 +135,22 @@ public:
     void setRulerOffset(platform::Point offset);
     platform::Point getRulerOffset() const;
     void _undoRulersOffset(const QVariantMap& record);
+    // The New Guide sheet (ZVDrawWindowControllerGuides.cpp), built once:
+    // orientation cells tagged 0 and 1, a position field and a unit pop-up
+    // tagged with the rulers' unit indexes. 0 or 1 preselects that cell;
+    // any other value keeps the last choice.
+    struct NewGuideSheetOutlets {
+        UmbraSheet* sheet = nullptr;
+        ZVPlatformMatrix* orientationMatrix = nullptr;
+        UmbraTextField* positionField = nullptr;
+        UmbraPopUpButton* positionUnitsPopUp = nullptr;
+    };
+    const NewGuideSheetOutlets& newGuideSheetOutlets() const;
+    void showNewGuideSheet() { showNewGuideSheetWithOrientation(-1); }
+    void showNewGuideSheetWithOrientation(std::int32_t orientation);
+    void newGuideSheetOk();
+    void newGuideSheetCancel();
+    void newGuideHelp();
     // The canvas's guides and grid drawers; nothing before the window loads.
     void setGuidesDrawerInstalled(bool installed) override;
     void setGridDrawerInstalled(bool installed) override;
@@ -220,4 +240,5 @@ private:
     std::unique_ptr<ZVShellNewLayerSheet> m_newLayerSheetController;
     // Shared: its type is known only where the sheets are made.
     mutable std::shared_ptr<SaveSheets> m_saveSheets;
+    mutable std::shared_ptr<NewGuideSheetOutlets> m_newGuideSheet;
 };

@@ -1,7 +1,6 @@
 #include "window/ZVRulersViewTracker.h"
 
 #include "render/ZVView.h"
-#include "window/ZVRulerStandIn.h"
 
 bool ZVRulersViewTracker::flagsChanged(const ZVViewEvent& event)
 {
@@ -9,9 +8,8 @@ bool ZVRulersViewTracker::flagsChanged(const ZVViewEvent& event)
     if (!clip)
         return false;
     for (ZVViewRuler* ruler : {clip->horizontalRuler(), clip->verticalRuler()}) {
-        auto* standIn = dynamic_cast<ZVRulerStandIn*>(ruler);
-        if (standIn && standIn->isMouseDown()) {
-            standIn->flagsChanged(event);
+        if (ruler && ruler->isMouseDown()) {
+            ruler->flagsChanged(event);
             return true;
         }
     }

@@ -3,7 +3,9 @@
 #include "app/ZVApplication.h"
 #include "document/ZVDocument.h"
 #include "render/ZVView.h"
+#include "window/ZVDocumentScrollView.h"
 #include "window/ZVDrawWindowController.h"
+#include "window/ZVRulerView.h"
 
 ZVView* ZVWindowsShellService::mainCanvas()
 {
@@ -35,4 +37,17 @@ bool ZVWindowsShellService::validateMenuItem(int tag, QString* title)
 {
     const ZVView* view = mainCanvas();
     return view && view->validateMenuItem(tag, title);
+}
+
+void ZVWindowsShellService::setRulersNeedDisplay()
+{
+    const ZVView* view = mainCanvas();
+    auto* controller = view ? dynamic_cast<ZVDrawWindowController*>(view->windowController()) : nullptr;
+    ZVDocumentScrollView* scroll = controller ? controller->scrollView() : nullptr;
+    if (!scroll || !scroll->rulersVisible())
+        return;
+    for (ZVRulerView* ruler : {scroll->horizontalRulerView(), scroll->verticalRulerView()}) {
+        if (ruler)
+            ruler->setNeedsDisplay();
+    }
 }

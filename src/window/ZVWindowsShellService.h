@@ -17,4 +17,5 @@ public:
     // "showHideGuides:", "showHideGrid:"; others do nothing.
     void perform(const QString& command) override;
     bool validateMenuItem(int tag, QString* title) override;
+    void setRulersNeedDisplay() override;
 };

@@ -9,6 +9,7 @@
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
+#include "window/ZVRulerView.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <QScreen>
@@ -141,8 +142,8 @@ TEST_F(ZVDrawWindowControllerTest, TheRulersOriginChangesWithUndoAndRedo)
     undo->endUndoGrouping();
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Ruler's Origin"));
     EXPECT_EQ(controller.getRulerOffset(), (platform::Point{12, 34}));
-    ZVRulerStandIn* horizontal = controller.scrollView()->horizontalRulerView();
-    ZVRulerStandIn* vertical = controller.scrollView()->verticalRulerView();
+    ZVRulerView* horizontal = controller.scrollView()->horizontalRulerView();
+    ZVRulerView* vertical = controller.scrollView()->verticalRulerView();
     EXPECT_EQ(horizontal->originOffset(), 12);
     EXPECT_EQ(vertical->originOffset(), 34);
 
@@ -161,7 +162,7 @@ TEST_F(ZVDrawWindowControllerTest, RulersVisibilityIsWrittenToTheDefaultsAndTheD
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     controller.setRulersVisible(true);
     EXPECT_TRUE(defaults.boolForKey(ZVDrawWindowController::RulersVisibleKey));
-    ZVRulerStandIn* horizontal = controller.scrollView()->horizontalRulerView();
+    ZVRulerView* horizontal = controller.scrollView()->horizontalRulerView();
     EXPECT_EQ(horizontal->measurementUnits(), QStringLiteral("Points"));
     EXPECT_EQ(horizontal->clientView(), controller.view());
     controller.setRulersVisible(false);

@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentWindow.h"
-#include "window/ZVRulerStandIn.h"
+#include "window/ZVRulerView.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <string>
@@ -338,16 +338,16 @@ TEST_F(ZVViewInterfaceControllerTest, TheRulersTrackerSendsModifierChangesToARul
 {
     window->setRulersVisible(true);
     ZVViewClipView* clip = window->clipView();
-    auto* horizontal = static_cast<ZVRulerStandIn*>(clip->horizontalRuler());
-    auto* vertical = static_cast<ZVRulerStandIn*>(clip->verticalRuler());
+    auto* vertical = static_cast<ZVRulerView*>(clip->verticalRuler());
     EXPECT_FALSE(chain->flagsChanged({}));
-    vertical->_setMouseDown(true);
+    const QPointF onRuler = vertical->mapToGlobal(QPointF(8, 40));
+    vertical->mouseDown(onRuler, 0, 1);
     EXPECT_TRUE(chain->flagsChanged({}));
-    EXPECT_EQ(vertical->flagsChanges(), 1);
-    horizontal->_setMouseDown(true);
-    chain->flagsChanged({});
-    EXPECT_EQ(horizontal->flagsChanges(), 1);
-    EXPECT_EQ(vertical->flagsChanges(), 1);
+    // The change drew the guide being made at once: its overlay is up.
+    EXPECT_NE(window->view()->guidesView(), nullptr);
+    vertical->mouseUp(onRuler, 0);
+    EXPECT_EQ(window->view()->guidesView(), nullptr);
+    EXPECT_FALSE(chain->flagsChanged({}));
     window->setRulersVisible(false);
 }
 
