@@ -197,14 +197,14 @@ protected:
             static_cast<const std::uint8_t*>(holder->bytes()) + std::size_t(ly) * holder->rowBytes() + 4 * lx;
         return {p[0], p[1], p[2], p[3]};
     }
-    // Fills the layer's pixels column by column with premultiplied colours.
-    void fillColumns(const std::function<Pixel(int x)>& colour)
+    // Fills the layer's pixels with premultiplied colours.
+    void fillPixels(const std::function<Pixel(int x, int y)>& colour)
     {
         const auto& holder = layer->layerPixelsHolder();
         auto* bytes = static_cast<std::uint8_t*>(holder->bytes());
         for (int y = 0; y < canvasHeight; ++y)
             for (int x = 0; x < canvasWidth; ++x) {
-                const Pixel p = colour(x);
+                const Pixel p = colour(x, y);
                 std::uint8_t* at = bytes + std::size_t(y) * holder->rowBytes() + 4 * x;
                 at[0] = std::uint8_t(p.blue);
                 at[1] = std::uint8_t(p.green);
@@ -213,6 +213,10 @@ protected:
             }
         holder->setImageBufferDirty(true);
         layer->setDirty(true);
+    }
+    void fillColumns(const std::function<Pixel(int x)>& colour)
+    {
+        fillPixels([&colour](int x, int) { return colour(x); });
     }
     // A tool whose samples are drained when asked, on the test's clock.
     void prepareTool(ZVPaintTool& tool)
