@@ -412,3 +412,122 @@ TEST_F(FilterBrushCanvasTest, withoutAFilteredImageTheLayerIsShownAndCommittedUn
     up(tool, 32, 24);
     EXPECT_EQ(layerBytes(), before);
 }
+
+namespace {
+
+// Both tools in their places of the palette, on the canvas of the window.
+class FilterBrushWindowTest : public FilterBrushCanvasTest {
+protected:
+    void SetUp() override
+    {
+        FilterBrushCanvasTest::SetUp();
+        if (IsSkipped())
+            return;
+        ZVToolsController::resetSharedInstance();
+        ZVToolsController::setToolMaker(ZVBlurTool::staticClassName, [this](ZVToolsController&) {
+            auto tool = std::make_unique<Testing<ZVBlurTool>>();
+            palette.blur = tool.get();
+            return tool;
+        });
+        ZVToolsController::setToolMaker(ZVSharpenTool::staticClassName, [this](ZVToolsController&) {
+            auto tool = std::make_unique<Testing<ZVSharpenTool>>();
+            palette.sharpen = tool.get();
+            return tool;
+        });
+        ZVShellService<ZVShellTools>::install(&shellTools);
+        tools().setMainView(view);
+        view->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+        view->setFocus();
+    }
+    static ZVToolsController& tools() { return ZVToolsController::sharedInstance(); }
+    void pressKey(quint16 macKey, Qt::Key key, const QString& text)
+    {
+        const quint32 scanCode = platform::KeyCodes::x11KeycodeFromMac(macKey).value_or(0);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, scanCode, 0, 0, text);
+            QApplication::sendEvent(view, &event);
+        }
+    }
+
+    struct {
+        Testing<ZVBlurTool>* blur = nullptr;
+        Testing<ZVSharpenTool>* sharpen = nullptr;
+    } palette;
+    ZVPaintShellTools shellTools;
+};
+
+} // namespace
+
+TEST_F(FilterBrushCanvasTest, theInstalledToolsTakeThePlaceholdersPlacesTagsAndOptionsPages)
+{
+    ZVToolsController::resetSharedInstance();
+    ZVStrengthPaintTool::installInToolsController();
+    ZVToolsController& tools = ZVToolsController::sharedInstance();
+    ZVPaintShellTools shellTools;
+    ZVShellService<ZVShellTools>::install(&shellTools);
+    struct Case {
+        QString className;
+        std::size_t listIndex;
+        int tag;
+    } cases[] = {{ZVBlurTool::staticClassName, 16, 13}, {ZVSharpenTool::staticClassName, 17, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className.toStdString());
+        auto* tool = dynamic_cast<ZVStrengthPaintTool*>(tools.toolOfClass(c.className));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tools.tools().at(c.listIndex), tool);
+        EXPECT_EQ(ZVToolsController::tagFromToolClass(c.className), c.tag);
+        tools.changeToolTo(c.className);
+        EXPECT_EQ(ZVStrengthPaintTool::selectedStrengthPaintTool(), tool);
+        EXPECT_TRUE(tool->strengthSlider()->isVisibleTo(tools.toolOptionsTabView())) << "on its options page";
+        // The bracket keys step the brush of any painting tool.
+        EXPECT_EQ(shellTools.selectedToolKind(), ZVShellTools::ToolKind::OtherPainting);
+        EXPECT_TRUE(shellTools.selectedToolIsPainting());
+    }
+}
+
+TEST_F(FilterBrushWindowTest, theKeysSelectTheToolsAndAMouseDragBlursAlongItsPathAndNowhereElse)
+{
+    pressKey(platform::MacKey::O, Qt::Key_O, QStringLiteral("o"));
+    ASSERT_EQ(tools().selectedTool(), palette.sharpen);
+    EXPECT_EQ(tools().selectedToolOptionsTabIdentifier(), QStringLiteral("sharpen"));
+    pressKey(platform::MacKey::R, Qt::Key_R, QStringLiteral("r"));
+    ASSERT_EQ(tools().selectedTool(), palette.blur);
+    EXPECT_EQ(tools().selectedToolOptionsTabIdentifier(), QStringLiteral("blur"));
+
+    // A brush of 10 pixels dragged across the middle, at full strength.
+    prepareTool(*palette.blur);
+    palette.blur->strengthSlider()->setDoubleValue(1);
+    palette.blur->nextBrush = loggingBrush(roundSettings(10, 100), dabs);
+    const Bytes before = layerBytes();
+    QTest::mousePress(view, Qt::LeftButton, {}, widgetPoint(12, 24));
+    for (int pass = 0; pass < 6; ++pass)
+        for (int i = 1; i <= 8; ++i) {
+            const int x = pass % 2 ? 52 - 5 * i : 12 + 5 * i;
+            QTest::mouseMove(view, widgetPoint(x, 24));
+            palette.blur->paintCurrentQueue();
+            QTest::qWait(5);
+        }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, widgetPoint(12, 24));
+
+    const Bytes after = layerBytes();
+    int left = canvasWidth, right = -1, top = canvasHeight, bottom = -1;
+    for (int y = 0; y < canvasHeight; ++y)
+        for (int x = 0; x < canvasWidth; ++x)
+            if (largestDifference(after, before, [x, y](int u, int v) { return u == x && v == y; }) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // Along the path from 12 to 52, within the brush's reach of it.
+    EXPECT_LE(left, 12 - 3);
+    EXPECT_GE(left, 12 - 8);
+    EXPECT_GE(right, 52 + 3);
+    EXPECT_LE(right, 52 + 8);
+    EXPECT_GE(top, 24 - 8);
+    EXPECT_LE(bottom, 24 + 8);
+    EXPECT_GE(largestDifference(after, before, [](int x, int y) { return y == 24 && x >= 14 && x <= 50; }), 30);
+    QTest::qWait(0);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Blur"));
+}
