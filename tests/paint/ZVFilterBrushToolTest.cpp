@@ -144,6 +144,16 @@ TEST_F(StrengthToolOptionsTest, theFieldShowsTheTruncatedPercentAndTheStrengthIs
     }
     sharpen.strengthSlider()->setDoubleValue(0.1);
     EXPECT_EQ(sharpen.sharpness(), float(double(0.1f / 10.0f) * 5 + 1)) << "in double, then a float";
+
+    // The slider's own action, from a press on its track.
+    std::unique_ptr<QWidget> page(sharpen.makeOptionsView());
+    page->resize(251, 80);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    UmbraSlider* slider = sharpen.strengthSlider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+    EXPECT_GT(slider->doubleValue(), 0.5);
+    EXPECT_EQ(sharpen.strengthField()->text(), QStringLiteral("%1%").arg(int(slider->floatValue() * 100.0f)));
 }
 
 TEST_F(StrengthToolOptionsTest, eachToolSavesItsSliderAsAFloatUnderItsOwnKeyAndLoadsItBack)
