@@ -23,8 +23,9 @@ public:
     virtual float strength() { return 1.0f; }
 
     // Hooks.
-    // A new blend filter on every call.
+    // A new "ZVBlendBrushFilter" on every call.
     std::shared_ptr<ci::Filter> blendFilter() override;
+    // The filtered layer laid over the layer through the brush image's alpha.
     ci::Image blendedBrushImage(const ci::Image& brushImage, const ci::Image& layerImage) override;
     float opaqueMultiplier() override { return strength(); }
 };
