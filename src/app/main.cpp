@@ -27,6 +27,7 @@
 #include "paint/ZVEyeDropperTool.h"
 #include "paint/ZVPaintFilters.h"
 #include "paint/ZVPaintShellTools.h"
+#include "paint/ZVStrengthPaintTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "text/ZVTextTool.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
     ZVToolsController::setToolMaker(ZVTextTool::staticClassName,
                                      [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVColorPaintTool::installInToolsController();
+    ZVStrengthPaintTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.

@@ -23,6 +23,7 @@ void registerBuiltInFilters()
         registerBlendModeFilters();
         registerGaussianBlurFilter();
         registerBoxBlurFilter();
+        registerCheapBlurFilter();
         registerLanczosScaleTransformFilter();
         registerMotionBlurFilter();
         registerZoomBlurFilter();

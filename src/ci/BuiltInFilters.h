@@ -28,6 +28,7 @@ void registerColorInvertFilter();             // ColorInvert.cpp
 void registerBlendModeFilters();              // BlendModeFilters.cpp
 void registerGaussianBlurFilter();            // GaussianBlurFilter.cpp
 void registerBoxBlurFilter();                 // BoxBlurFilter.cpp
+void registerCheapBlurFilter();               // CheapBlurFilter.cpp
 void registerLanczosScaleTransformFilter();   // LanczosScaleFilter.cpp
 void registerMotionBlurFilter();              // MotionBlurFilter.cpp
 void registerZoomBlurFilter();                // ZoomBlurFilter.cpp

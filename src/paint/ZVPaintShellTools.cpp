@@ -2,6 +2,7 @@
 
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVPencilTool.h"
+#include "paint/ZVStrengthPaintTool.h"
 
 ZVShellTools::ToolKind ZVPaintShellTools::selectedToolKind() const
 {
@@ -10,6 +11,8 @@ ZVShellTools::ToolKind ZVPaintShellTools::selectedToolKind() const
         return ToolKind::Brush;
     if (tool && tool->isKindOfClass(ZVPencilTool::staticClassName))
         return ToolKind::Pencil;
+    if (ZVStrengthPaintTool::selectedStrengthPaintTool())
+        return ToolKind::OtherPainting;
     return ToolKind::Other;
 }
 

@@ -1,7 +1,7 @@
-// CIMotionBlur, CIZoomBlur, CIDiscBlur, CIMedianFilter, CINoiseReduction,
+// CICheapBlur, CIMotionBlur, CIZoomBlur, CIDiscBlur, CIMedianFilter, CINoiseReduction,
 // CISharpenLuminance and CIUnsharpMask as filters: their declaration blocks,
-// identities, extents and regions of interest, and the two sharpenings
-// against their formulas.
+// identities, extents and regions of interest, the cheap blur as the
+// Gaussian it stands for, and the two sharpenings against their formulas.
 
 #include "ConvolutionTestImages.h"
 
@@ -52,6 +52,8 @@ TEST(BlurSharpenFilters, DeclareCoreImageAttributes)
 {
     const double pi = std::numbers::pi;
     const BlockCase cases[] = {
+        {"CICheapBlur", "Cheap Blur", "CICategoryBlur",
+         {{"inputSampling", "CIAttributeTypeDistance", 1.5, 0, 10}, {"inputPasses", "CIAttributeTypeCount", 2, 0, 10}}},
         {"CIMotionBlur", "Motion Blur", "CICategoryBlur",
          {{"inputRadius", "CIAttributeTypeDistance", 20, 0, 100}, {"inputAngle", "CIAttributeTypeAngle", 0, -pi, pi}}},
         {"CIZoomBlur", "Zoom Blur", "CICategoryBlur", {{"inputAmount", "CIAttributeTypeDistance", 20, 0, 200}}},
@@ -208,6 +210,34 @@ TEST(BlurSharpenFilters, ExtentsGrowAsDeclared)
     EXPECT_EQ(filtered("CIZoomBlur", input, {{"inputCenter", ci::Vector(0, 0)}, {"inputAmount", 500.0}}).extent(),
         ci::Rect(-1, -1, 66, 50));
     EXPECT_TRUE(ci::isInfiniteRect(filtered("CIZoomBlur", input, {{"inputAmount", 1000.0}}).extent()));
+}
+
+TEST(BlurSharpenFilters, TheCheapBlurIsTheGaussianOfSamplingTimesTheRootOfThePasses)
+{
+    const ci::Image input = zvtest::engineImage(zvtest::photoLikeImage(32, 24));
+    const struct {
+        double sampling, passes, sigma;
+    } cases[] = {{1.5, 2, 1.5 * std::numbers::sqrt2}, {1, 4, 2}, {3, 1, 3}};
+    for (const auto& c : cases) {
+        const ci::Image cheap = filtered("CICheapBlur", input, {{"inputSampling", c.sampling}, {"inputPasses", c.passes}});
+        const ci::Image gaussian = filtered("CIGaussianBlur", input, {{"inputRadius", c.sigma}});
+        EXPECT_EQ(cheap.extent(), gaussian.extent()) << c.sigma;
+        EXPECT_EQ(zvtest::maximumDifference(zvtest::renderPixels(cheap, -10, -10, 52, 44),
+                      zvtest::renderPixels(gaussian, -10, -10, 52, 44)),
+            0.0)
+            << c.sigma;
+    }
+    // The tools' setting reads 7 whole pixels away, inside the 10 they read
+    // around a redraw: a crop of 7 past a region gives the region's pixels.
+    const ci::Image whole = filtered("CICheapBlur", input);
+    const double reach = 3 * 1.5 * std::numbers::sqrt2;
+    EXPECT_EQ(whole.extent(), ci::outsetRect(input.extent(), reach, reach));
+    const ci::Image cropped = filtered("CICheapBlur", input.imageByCroppingToRect(ci::Rect(5, 3, 8 + 14, 6 + 14)));
+    EXPECT_LT(zvtest::maximumDifference(zvtest::renderPixels(cropped, 12, 10, 8, 6),
+                  zvtest::renderPixels(whole, 12, 10, 8, 6)),
+        1e-6);
+    for (const ci::ValueMap& none : {ci::ValueMap{{"inputPasses", 0.0}}, ci::ValueMap{{"inputSampling", 0.0}}})
+        EXPECT_EQ(filtered("CICheapBlur", input, none), input);
 }
 
 TEST(BlurSharpenFilters, NonFiniteValuesTakeTheDefault)
