@@ -9,10 +9,10 @@
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
 #include "controls/ZVPlatformMatrix.h"
-#include "layers_palette/ZVLayersController.h"
 #include "model/IMBitmapLayer.h"
 #include "model/ZVColor.h"
 #include "model/ZVLayerEditor.h"
+#include "model/ZVSharedInfoManager.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVSmartColorWellView.h"
 #include "platform/LocalizedString.h"
@@ -165,7 +165,8 @@ void ZVStrokeController::showPanelWithDelegate(std::shared_ptr<ZVStrokeControlle
     if (!application || !m_window || m_delegate)
         return;
     m_delegate = std::move(delegate);
-    m_blendModes->popUpCell()->setMenu(ZVLayersController::blendModeItems(false, false));
+    m_blendModes->popUpCell()->setMenu(ZVMenuItem::itemsOfMenu(
+        *ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr, false, false)));
     if (const ZVColor::Pointer foreground = ZVColorsController::sharedInstance().foregroundColor())
         m_colorWell->setColor(foreground->NSColorRepresentation());
 
