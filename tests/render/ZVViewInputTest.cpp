@@ -116,15 +116,17 @@ TEST_F(ZVViewInput, AutoscrollKeepsSendingDragsEvery50Milliseconds)
     calls().clear();
     brush.received.clear();
     // Each step scrolls, offers the last drag and gives the tool a drag at
-    // the pointer's new place in the canvas; three steps take 150 ms at least.
+    // the pointer's new place in the canvas; n steps take 50 n ms at least.
+    // A loaded machine may run a step more within one wait: count them all.
     QElapsedTimer elapsed;
     elapsed.start();
     while (brush.received.size() < 3 && elapsed.elapsed() < 3000)
         QTest::qWait(5);
-    ASSERT_EQ(brush.received.size(), 3u);
-    EXPECT_GE(elapsed.elapsed(), 140);
-    EXPECT_EQ(clip->scroll.x, scrollBefore + 30.0);
-    EXPECT_EQ(std::count(calls().begin(), calls().end(), std::string("tool.mouseDragged")), 3);
+    const long steps = long(brush.received.size());
+    ASSERT_GE(steps, 3);
+    EXPECT_GE(elapsed.elapsed(), 50 * steps - 10);
+    EXPECT_EQ(clip->scroll.x, scrollBefore + 10.0 * double(steps));
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), std::string("tool.mouseDragged")), steps);
     EXPECT_EQ(brush.received.back().type, ZVViewEvent::Type::LeftMouseDragged);
     EXPECT_NEAR(brush.received.back().point.x, clip->scroll.x + view->mapFromGlobal(QCursor::pos()).x(), 2.0);
 
