@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/OperationQueue.h"
 
+#include <QImage>
 #include <QUuid>
 
 #include <sys/mman.h>
@@ -238,6 +239,20 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
                                               image->width, image->width * 4};
     // The decoder writes red, green, blue, alpha; the buffer holds blue, green, red, alpha.
     imagelib::permuteChannels(decoded, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
+    return buffer;
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    const QImage picture = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    Pointer buffer = allocate(std::size_t(picture.width()), std::size_t(picture.height()), false);
+    if (!buffer)
+        return nullptr;
+    const imagelib::BufferDescription source{const_cast<uchar*>(picture.constBits()), std::size_t(picture.height()),
+                                             std::size_t(picture.width()), std::size_t(picture.bytesPerLine())};
+    imagelib::permuteChannels(source, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
     return buffer;
 }
 
