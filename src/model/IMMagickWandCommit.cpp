@@ -9,6 +9,7 @@
 
 #include "model/IMMagickWand.h"
 
+#include "imagelib/RowBands.h"
 #include "imagelib/ZVILConversion.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMCIHelpers.h"
@@ -136,15 +137,33 @@ ZVImageBuffer::Pointer IMMagickWand::selectedPortionOfLayer(const IMBaseLayer::P
     const auto localY = area.y - std::int64_t(layerRect.origin.y);
     const auto* sourceBytes = static_cast<const std::uint8_t*>(source->bytes());
     auto* destinationBytes = static_cast<std::uint8_t*>(buffer->bytes());
-    for (std::int64_t row = 0; row < area.height; ++row) {
-        const std::uint8_t* from = sourceBytes + std::size_t(localY + row) * source->rowBytes() + std::size_t(localX) * 4;
-        std::uint8_t* to = destinationBytes + std::size_t(row) * buffer->rowBytes();
-        for (std::int64_t column = 0; column < area.width; ++column) {
-            const float factor = ingoreMask ? 1.0f : float(mask[std::size_t(row * area.width + column)]) / 255.0f;
-            for (int byte = 0; byte < 4; ++byte)
-                to[column * 4 + byte] = std::uint8_t(float(from[column * 4 + byte]) * factor);
+    const std::size_t rowLength = std::size_t(area.width) * 4;
+    // Fully selected and unselected pixels are copied and zeroed as they are:
+    // the factors 1 and 0 give exactly that.
+    imagelib::forEachRowBand(std::size_t(area.height), rowLength, [&](std::size_t firstRow, std::size_t endRow) {
+        for (std::size_t row = firstRow; row < endRow; ++row) {
+            const std::uint8_t* from =
+                sourceBytes + (std::size_t(localY) + row) * source->rowBytes() + std::size_t(localX) * 4;
+            std::uint8_t* to = destinationBytes + row * buffer->rowBytes();
+            if (ingoreMask) {
+                std::memcpy(to, from, rowLength);
+                continue;
+            }
+            const std::uint8_t* values = mask.data() + row * std::size_t(area.width);
+            for (std::int64_t column = 0; column < area.width; ++column) {
+                const std::uint8_t value = values[column];
+                if (value == 255) {
+                    std::memcpy(to + column * 4, from + column * 4, 4);
+                } else if (value == 0) {
+                    std::memset(to + column * 4, 0, 4);
+                } else {
+                    const float factor = float(value) / 255.0f;
+                    for (int byte = 0; byte < 4; ++byte)
+                        to[column * 4 + byte] = std::uint8_t(float(from[column * 4 + byte]) * factor);
+                }
+            }
         }
-    }
+    });
     return buffer;
 }
 

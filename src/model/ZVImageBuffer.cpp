@@ -232,7 +232,8 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
     const auto image = imagelib::decodeTIFF(data.constData(), std::size_t(data.size()));
     if (!image)
         return nullptr;
-    Pointer buffer = allocate(image->width, image->height, true);
+    // Every pixel is written below.
+    Pointer buffer = allocate(image->width, image->height, false);
     if (!buffer)
         return nullptr;
     const imagelib::BufferDescription decoded{const_cast<std::uint8_t*>(image->pixels.data()), image->height,

@@ -193,9 +193,15 @@ tmsize_t tiffWrite(thandle_t handle, void* buffer, tmsize_t size)
     if (size <= 0)
         return 0;
     const std::uint64_t end = writer.position + std::uint64_t(size);
-    if (end > writer.bytes.size())
-        writer.bytes.resize(std::size_t(end));
-    std::memcpy(writer.bytes.data() + writer.position, buffer, std::size_t(size));
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    // Appending, the common case, writes each byte once.
+    if (writer.position == writer.bytes.size()) {
+        writer.bytes.insert(writer.bytes.end(), bytes, bytes + size);
+    } else {
+        if (end > writer.bytes.size())
+            writer.bytes.resize(std::size_t(end));
+        std::memcpy(writer.bytes.data() + writer.position, bytes, std::size_t(size));
+    }
     writer.position = end;
     return size;
 }
@@ -218,10 +224,21 @@ int tiffMap(thandle_t, void**, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 
 // Uncompressed 8-bit RGBA with associated (premultiplied) alpha, one strip per
-// row. Rows are red, green, blue, alpha, packed.
-QByteArray encodeTIFF(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height)
+// row, from the buffer's blue, green, red, alpha rows, one row turned at a time.
+QByteArray encodeTIFF(const ZVImageBuffer& pixels)
 {
+    const auto width = std::uint32_t(pixels.bufferWidth());
+    const auto height = std::uint32_t(pixels.bufferHeight());
+    const std::size_t rowLength = std::size_t(width) * 4;
     TIFFMemoryWriter writer;
+    std::vector<std::uint8_t> row;
+    try {
+        // The pixels and room for the tags and the strips' offsets and lengths.
+        writer.bytes.reserve(rowLength * height + std::size_t(height) * 8 + 4096);
+        row.resize(rowLength);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
     TIFF* tiff = TIFFClientOpen("memory", "w", &writer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
                                 tiffUnmap);
     if (tiff == nullptr)
@@ -238,9 +255,13 @@ QByteArray encodeTIFF(const std::uint8_t* rows, std::uint32_t width, std::uint32
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
     bool written = true;
-    const std::size_t rowLength = std::size_t(width) * 4;
-    for (std::uint32_t y = 0; y < height && written; ++y)
-        written = TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows + y * rowLength), y, 0) == 1;
+    const imagelib::BufferDescription source = pixels.bufferDescription();
+    const imagelib::BufferDescription packed{row.data(), 1, width, rowLength};
+    for (std::uint32_t y = 0; y < height && written; ++y) {
+        imagelib::permuteChannels({source.row(y), 1, width, source.rowBytes}, packed,
+                                  imagelib::kSwapFirstAndThirdChannel);
+        written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+    }
     TIFFClose(tiff);
     if (!written)
         return {};
@@ -523,15 +544,5 @@ QByteArray ZVLayerPixelsHolder::tiffRepresenation()
     const auto pixels = _imageBuffer();
     if (!pixels || pixels->bytes() == nullptr)
         return {};
-    const std::size_t width = pixels->bufferWidth();
-    const std::size_t height = pixels->bufferHeight();
-    std::vector<std::uint8_t> rows;
-    try {
-        rows.resize(width * height * 4);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    const imagelib::BufferDescription packed{rows.data(), height, width, width * 4};
-    imagelib::permuteChannels(pixels->bufferDescription(), packed, imagelib::kSwapFirstAndThirdChannel);
-    return encodeTIFF(rows.data(), std::uint32_t(width), std::uint32_t(height));
+    return encodeTIFF(*pixels);
 }
