@@ -218,6 +218,15 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithWidth(std::size_t width, std::size
     return make(std::move(data), nullptr, width, height, rowBytes);
 }
 
+void ZVImageBuffer::clearRowEnds(const imagelib::BufferDescription& pixels)
+{
+    const std::size_t used = pixels.width * 4;
+    if (pixels.data == nullptr || pixels.rowBytes <= used)
+        return;
+    for (std::size_t y = 0; y < pixels.height; ++y)
+        std::memset(pixels.row(y) + used, 0, pixels.rowBytes - used);
+}
+
 ZVImageBuffer::Pointer ZVImageBuffer::initWithSize(platform::Size size, bool mustBeEmpty)
 {
     const auto width = roundedUpSide(size.width);
@@ -240,6 +249,7 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
                                               image->width, image->width * 4};
     // The decoder writes red, green, blue, alpha; the buffer holds blue, green, red, alpha.
     imagelib::permuteChannels(decoded, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
+    clearRowEnds(buffer->bufferDescription());
     return buffer;
 }
 
@@ -254,6 +264,7 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithImage(const QImage& image)
     const imagelib::BufferDescription source{const_cast<uchar*>(picture.constBits()), std::size_t(picture.height()),
                                              std::size_t(picture.width()), std::size_t(picture.bytesPerLine())};
     imagelib::permuteChannels(source, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
+    clearRowEnds(buffer->bufferDescription());
     return buffer;
 }
 

@@ -97,8 +97,15 @@ protected:
         ZVDocumentWindow* window = controller.documentWindow();
         window->show();
         window->raise();
-        window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The menus and the shell go to the document whose window was last
+        // key; other programs on the display may take the focus meanwhile,
+        // so it is asked for until it is had once.
+        for (int attempt = 0; attempt < 200 && ZVApplication::currentDocument() != document.get(); ++attempt) {
+            window->activateWindow();
+            QTest::qWait(10);
+        }
+        EXPECT_EQ(ZVApplication::currentDocument(), document.get());
         palette->setMainWindow(window);
         endTurn();
         return controller;
