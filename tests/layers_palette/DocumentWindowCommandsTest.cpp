@@ -108,6 +108,32 @@ TEST_F(DocumentWindowCommands, ACopiedSelectionPastesBackByteForByteAsANewLayerI
     EXPECT_EQ(root().sublayers().size(), layersBefore);
 }
 
+// A soft-edged selection of a picture tall enough that the clipboard's TIFF
+// is written in several bands of rows: the copy holds the selected portion's
+// bytes, the partly selected ones scaled.
+TEST_F(DocumentWindowCommands, ASoftSelectionOfATallPictureCopiesItsScaledBytesInEveryBand)
+{
+    openPicture(300, 2400);
+    selection().selectOvalInRect({10, 20, 270, 2300}, IMSelectionServices::kModeNew, true);
+    endTurn();
+    const ZVImageBuffer::Pointer expected = model().selectedPortionOfLayer(background());
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(perform(3004));
+    const ZVImageBuffer::Pointer copied = ZVClipboardImage::pastedBuffer();
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->bufferWidth(), expected->bufferWidth());
+    ASSERT_EQ(copied->bufferHeight(), expected->bufferHeight());
+    int partial = 0;
+    for (std::size_t y = 0; y < expected->bufferHeight(); ++y) {
+        const auto* want = static_cast<const std::uint8_t*>(expected->bytes()) + y * expected->rowBytes();
+        const auto* got = static_cast<const std::uint8_t*>(copied->bytes()) + y * copied->rowBytes();
+        ASSERT_TRUE(std::equal(want, want + expected->bufferWidth() * 4, got)) << "row " << y;
+        for (std::size_t x = 0; x < expected->bufferWidth(); ++x)
+            partial += want[x * 4 + 3] > 0 && want[x * 4 + 3] < 255;
+    }
+    EXPECT_GT(partial, 0) << "the edge is soft";
+}
+
 // The middle of the visible part of the canvas, in image pixels from the top,
 // scrolled and zoomed: each case worked out by hand.
 TEST(PastedLayerOrigin, IsTheMiddleOfTheVisiblePartOfTheCanvas)
