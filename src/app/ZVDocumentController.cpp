@@ -3,7 +3,6 @@
 #include "app/ZVApplication.h"
 #include "app/ZVNewImageSheet.h"
 #include "document/ZVDocument.h"
-#include "imagelib/ChannelPermute.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVImageBuffer.h"
 #include "opensave/ZVOS_Errors.h"
@@ -184,16 +183,10 @@ std::shared_ptr<ZVDocument> ZVDocumentController::makeNewImageFromClipboardDocum
 {
     if (request.image.isNull())
         return nullptr;
-    // The clipboard's picture goes straight into a buffer, as its TIFF form
-    // would decode: premultiplied, blue, green, red, alpha.
-    QImage picture = request.image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    ZVImageBuffer::Pointer buffer =
-        ZVImageBuffer::initWithSize({double(picture.width()), double(picture.height())}, false);
+    // The clipboard's picture goes straight into a buffer, as its TIFF form would decode.
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithImage(request.image);
     if (!buffer)
         return nullptr;
-    const imagelib::BufferDescription source{picture.bits(), std::size_t(picture.height()),
-                                             std::size_t(picture.width()), std::size_t(picture.bytesPerLine())};
-    imagelib::permuteChannels(source, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
 
     std::shared_ptr<ZVDocument> document = makeUntitledNewImageDocument();
     if (!document)

@@ -338,8 +338,11 @@ bool ZVApplication::dispatchNormally(QWidget* receiver, QEvent* event)
     const bool isFlagsChange = kindOf(event) == Kind::FlagsChanged;
     QPointer<QWidget> window = receiver->window();
     bool result = false;
-    if (event->type() == QEvent::KeyPress && m_mainMenu && !wantsKeyItself(receiver, static_cast<QKeyEvent*>(event))
-        && m_mainMenu->performKeyEquivalent(static_cast<QKeyEvent*>(event)))
+    // The key document window has the first say on a key, then the main menu.
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    if (key && !wantsKeyItself(receiver, key)
+        && (ZVShellService<ZVShellWindows>::shared().performKeyEquivalent(receiver, *key)
+            || (m_mainMenu && m_mainMenu->performKeyEquivalent(const_cast<QKeyEvent*>(key)))))
         result = true;
     else
         result = QApplication::notify(receiver, event);

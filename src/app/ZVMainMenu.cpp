@@ -170,19 +170,42 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
                     manager->redo();
             });
     edit->addSeparator();
-    addItem(edit, 3003, ZVLocalizedString("Clear"), {}, Target::Document,
-            [](QAction*) { performWindowCommand("clear:"); }, windowsInstalled);
+    // The document window's commands; its controller validates them.
+    struct WindowItem {
+        int tag;
+        const char* title;
+        QKeySequence keyEquivalent;
+        const char* action;
+    };
+    const auto addWindowItems = [&](std::initializer_list<WindowItem> items) {
+        for (const WindowItem& entry : items)
+            addItem(edit, entry.tag, ZVLocalizedString(entry.title), entry.keyEquivalent, Target::Window,
+                    [action = entry.action](QAction*) { performWindowCommand(action); }, windowsInstalled);
+    };
+    addWindowItems({
+        {3003, "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), "cut:"},
+        {3004, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), "copy:"},
+        {3005, "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), "paste:"},
+        {3006, "Clear", {}, "delete:"},
+    });
     edit->addSeparator();
     addItem(edit, ZVDocument::FillMenuTag, ZVLocalizedString("Fill..."), {}, Target::Document,
             [](QAction*) { ZVShellService<ZVShellTools>::shared().showFillPanel(); }, toolsInstalled);
-    addItem(edit, ZVDocument::SelectionMenuTag, ZVLocalizedString("Deselect"), QKeySequence(Qt::CTRL | Qt::Key_D),
-            Target::Document, [](QAction*) { performWindowCommand("deselect:"); }, windowsInstalled);
     addItem(edit, ZVDocument::StrokeMenuTag, ZVLocalizedString("Stroke..."), {}, Target::Document,
             [](QAction*) {
                 if (ZVDocument* document = currentDocument())
                     document->showStrokePanel();
             },
             windowsInstalled);
+    edit->addSeparator();
+    addWindowItems({
+        {3007, "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll:"},
+        {3008, "Deselect", QKeySequence(Qt::CTRL | Qt::Key_D), "editDeselect:"},
+        {3009, "Invert Selection", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "editInvert:"},
+        {3013, "Reselect", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), "reselect:"},
+        {3014, "Load Selection", {}, "loadSelection:"},
+        {3016, "Edit in Quick Mask Mode", {}, "toggleQuickMask:"},
+    });
 
     QMenu* layer = addMenu(ZVLocalizedString("Layer"), 5000);
     addItem(layer, 5001, ZVLocalizedString("New Layer..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
@@ -384,9 +407,14 @@ bool ZVMainMenu::validateByTarget(QAction* item, Target target)
         if (modal || !currentDocument())
             return false;
         QString title;
-        const bool enabled = ZVShellService<ZVShellWindows>::shared().validateMenuItem(tagOfItem(item), &title);
+        ZVShellWindows& windows = ZVShellService<ZVShellWindows>::shared();
+        const bool enabled = windows.validateMenuItem(tagOfItem(item), &title);
         if (!title.isEmpty())
             item->setText(title);
+        if (const std::optional<bool> checked = windows.isMenuItemChecked(tagOfItem(item))) {
+            item->setCheckable(true);
+            item->setChecked(*checked);
+        }
         return enabled;
     }
     }

@@ -18,10 +18,13 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IMBaseLayer;
+class IMGroupLayer;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 class ZVDocument;
@@ -101,6 +104,12 @@ public:
     // Fills a live text layer with the colour, with its undo step; false
     // when that cannot be done.
     virtual bool fillTextLayer(const std::shared_ptr<IMBaseLayer>& layer, const ZVColor::Pointer& color) { return false; }
+    // The text tool takes a key with modifiers itself (only while it is the
+    // selected tool); the characters ignore the modifiers but Shift.
+    virtual bool TT_acceptsKeyEquivalent(quint16 keyCode, quint32 modifierFlags, const QString& characters)
+    {
+        return false;
+    }
 
     // The current document's canvas.
     virtual bool hasCropInProgress() const { return false; }
@@ -111,6 +120,8 @@ public:
     virtual bool hasSelection() const { return false; }
     virtual bool hasBitmapLayerToEdit() const { return false; }
     virtual void showFillPanel() {}
+    // The mask a fill of the current layer goes through, made before fillOkAction.
+    virtual void generateMaskImageFromCurrentLayer() {}
     // Edit > Fill with the options "compositeOp", "preserveTransparency",
     // "opacity" and "color".
     virtual void fillOkAction(const QVariantMap& options) {}
@@ -149,7 +160,22 @@ public:
     virtual bool validateClippingMaskMenuItem(QAction* item) { return false; }
     virtual bool isCurrentViewDoingSaveForWeb() const { return false; }
     virtual bool isCurrentViewDoingCrop() const { return false; }
+    // The first of the layers selected for editing.
+    virtual std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const { return nullptr; }
+    // The group a new layer goes into and its index there (0 is the top).
+    virtual std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index) const { return nullptr; }
+    // The layers a transform would act on.
+    virtual ZVLayerList transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers,
+                                                    bool skipLayerMaskLayers, bool skipQuickMaskLayers,
+                                                    bool skipGroups) const
+    {
+        return {};
+    }
 
+    virtual void loadLayers() {}
+    virtual void reloadTable() {}
+    // Removes the selected layers unless that would leave none at the top.
+    virtual void removeLayerIfCan() {}
     virtual void selectLayers(const ZVLayerList& layers) {}
     virtual bool mergeSelectedLayersWithCopy() { return false; }
     virtual bool mergeVisibleLayersWithCopy() { return false; }
@@ -217,6 +243,9 @@ public:
     // The Filters menu gets its items from the filters controller.
     virtual void becomeDelegateOfFiltersMenu(QMenu* menu) {}
     virtual void applyLastFilterInfo(const QVariantMap& info, const QString& managerClass) {}
+    // Opens an adjustment or filter palette on the main document by its
+    // menu action ("image_newReplaceColor:", "filter_generator_noise:"...).
+    virtual void performPaletteAction(const QString& action) {}
 };
 
 class ZVShellUpdates {
@@ -253,4 +282,9 @@ public:
     // Whether the canvas takes the View item of the tag now, with the title
     // it gives the item (left empty when the item keeps its own).
     virtual bool validateMenuItem(int tag, QString* title) { return true; }
+    // The check mark validation gives the item of the tag; none leaves it unchecked.
+    virtual std::optional<bool> isMenuItemChecked(int tag) { return std::nullopt; }
+    // Asked before the main menu's key equivalents: whether the key window,
+    // when it is a document window, performed a command for the key.
+    virtual bool performKeyEquivalent(QWidget* receiver, const QKeyEvent& event) { return false; }
 };

@@ -1,12 +1,10 @@
 // The selected-layers service: which layers a command means, and the layer
 // queries other parts of the program ask the palette.
 
-// Before Qt, whose emit keyword the library uses as a name.
-#include <tbb/parallel_for.h>
-
 #include "layers_palette/ZVLayersController.h"
 
 #include "document/ZVDocument.h"
+#include "imagelib/Transparency.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
@@ -19,7 +17,6 @@
 #include "model/ZVLinkedLayersGroup.h"
 
 #include <algorithm>
-#include <atomic>
 #include <unordered_set>
 
 namespace {
@@ -160,24 +157,7 @@ LayerList ZVLayersController::visibleLayers() const
 bool ZVLayersController::isBufferEmpty(const std::uint8_t* bytes, std::size_t width, std::size_t height,
                                        std::size_t rowBytes)
 {
-    if (!bytes)
-        return true;
-    std::atomic<bool> found{false};
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, height, 64), [&](const tbb::blocked_range<std::size_t>& band) {
-        for (std::size_t y = band.begin(); y != band.end(); ++y) {
-            if (found.load(std::memory_order_relaxed))
-                return;
-            const std::uint8_t* row = bytes + y * rowBytes;
-            std::uint8_t alphas = 0;
-            for (std::size_t x = 0; x < width; ++x)
-                alphas |= row[x * 4 + 3];
-            if (alphas) {
-                found.store(true, std::memory_order_relaxed);
-                return;
-            }
-        }
-    });
-    return !found.load();
+    return !imagelib::hasVisiblePixels({const_cast<std::uint8_t*>(bytes), height, width, rowBytes});
 }
 
 bool ZVLayersController::isLayerEmpty(const IMBaseLayer& layer, bool)

@@ -62,6 +62,24 @@ bool ZVLayersShellService::selectedLayersPreservingTransparency() const
 }
 bool ZVLayersShellService::isCurrentViewDoingSaveForWeb() const { return palette().isCurrentViewDoingSaveForWeb(); }
 bool ZVLayersShellService::isCurrentViewDoingCrop() const { return palette().isCurrentViewDoingCrop(); }
+std::shared_ptr<IMBaseLayer> ZVLayersShellService::selectedLayerForEditing() const
+{
+    return palette().selectedLayerForEditing();
+}
+std::shared_ptr<IMGroupLayer> ZVLayersShellService::parentLayerForNewLayer(int* index) const
+{
+    return palette().parentLayerForNewLayerByCurrentSelecttion_newLayerIndexAtParent(index);
+}
+ZVLayerList ZVLayersShellService::transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers,
+                                                              bool skipLayerMaskLayers, bool skipQuickMaskLayers,
+                                                              bool skipGroups) const
+{
+    return palette().transform_layersToTransform(skipTextLayers, skipSelectionLayers, skipLayerMaskLayers,
+                                                 skipQuickMaskLayers, skipGroups);
+}
+void ZVLayersShellService::loadLayers() { palette().loadLayers(); }
+void ZVLayersShellService::reloadTable() { palette().reloadTable(); }
+void ZVLayersShellService::removeLayerIfCan() { palette().removeLayerIfCan(); }
 void ZVLayersShellService::selectLayers(const ZVLayerList& layers) { palette().selectLayers(layers); }
 bool ZVLayersShellService::selectNextVisibleLayer() { return palette().selectNextVisibleLayer(); }
 bool ZVLayersShellService::selectPreviousVisibleLayer() { return palette().selectPreviousVisibleLayer(); }

@@ -20,6 +20,13 @@ public:
     bool selectedLayersPreservingTransparency() const override;
     bool isCurrentViewDoingSaveForWeb() const override;
     bool isCurrentViewDoingCrop() const override;
+    std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override;
+    std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index) const override;
+    ZVLayerList transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers, bool skipLayerMaskLayers,
+                                            bool skipQuickMaskLayers, bool skipGroups) const override;
+    void loadLayers() override;
+    void reloadTable() override;
+    void removeLayerIfCan() override;
     void selectLayers(const ZVLayerList& layers) override;
     bool selectNextVisibleLayer() override;
     bool selectPreviousVisibleLayer() override;

@@ -276,6 +276,20 @@ public:
     // layer without a selection. Null for a non-bitmap or text layer, or a
     // selection that misses the layer.
     ZVImageBuffer::Pointer selectedPortionOfLayer(const IMBaseLayer::Pointer& layer, bool ingoreMask = false);
+    // Where the selection meets a bitmap layer: the layer's pixels, the
+    // canvas rectangle (whole pixels, y down) and its place in the layer.
+    struct SelectedPortion {
+        ZVImageBuffer::Pointer source;
+        platform::Rect area;
+        platform::Point local;
+        const IMSelectionServices* selection = nullptr;
+    };
+    // None for a non-bitmap or text layer, no selection or none of it on the layer.
+    std::optional<SelectedPortion> selectedPortionOf(const IMBaseLayer::Pointer& layer);
+    // Rows [firstRow, endRow) of the portion, each byte scaled by the mask
+    // value / 255 unless the mask is ignored, written rows toRowBytes apart.
+    void copySelectedRows(const SelectedPortion& portion, std::size_t firstRow, std::size_t endRow, std::uint8_t* to,
+                          std::size_t toRowBytes, bool ignoreMask) const;
     // Makes the selected pixels transparent, rows split over all cores. No
     // undo and no redraw: callers register undo before and redraw after.
     void clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer);

@@ -9,6 +9,8 @@
 
 #include "model/IMMagickWand.h"
 
+#include "imagelib/ChannelPermute.h"
+#include "imagelib/RowBands.h"
 #include "imagelib/ZVILConversion.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMCIHelpers.h"
@@ -76,6 +78,25 @@ QByteArray IMMagickWand::tiffDataFromCurrentSelectionAndLayer(const IMBaseLayer:
     IMSelectionServices* selection = selectionController();
     if (!selection || !selection->hasSelection())
         return {};
+    // A layer's own selected part goes into the file a band of rows at a
+    // time, without a copy of the whole part; floating content is rendered first.
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    const bool floating = (layer && layer->isSelectionMoveLayer()) || (bitmap && bitmap->_hasAttachedMoveLayer());
+    if (!floating) {
+        const std::optional<SelectedPortion> portion = selectedPortionOf(layer);
+        if (!portion)
+            return {};
+        const std::size_t width = std::size_t(portion->area.size.width);
+        std::vector<std::uint8_t> band;
+        return ZVLayerPixelsHolder::tiffDataWithRowBands(
+            std::uint32_t(width), std::uint32_t(portion->area.size.height),
+            [&](std::size_t first, std::size_t rows, std::uint8_t* rgba) {
+                band.resize(rows * width * 4);
+                copySelectedRows(*portion, first, first + rows, band.data(), width * 4, false);
+                imagelib::permuteChannels({band.data(), rows, width, width * 4}, {rgba, rows, width, width * 4},
+                                          imagelib::kSwapFirstAndThirdChannel);
+            });
+    }
     ZVImageBuffer::Pointer buffer = bufferForCopyingLayer(layer);
     if (!buffer)
         return {};
@@ -108,6 +129,69 @@ ZVImageBuffer::Pointer IMMagickWand::bufferForCopyingLayer(const IMBaseLayer::Po
     return buffer;
 }
 
+std::optional<IMMagickWand::SelectedPortion> IMMagickWand::selectedPortionOf(const IMBaseLayer::Pointer& layer)
+{
+    const IMBitmapLayer::Pointer bitmap = editableBitmap(layer);
+    IMSelectionServices* selection = selectionController();
+    if (!bitmap || !selection || !selection->hasSelection())
+        return std::nullopt;
+    SelectedPortion portion;
+    portion.source = bitmap->layerPixelsHolder()->_imageBuffer();
+    if (!portion.source)
+        return std::nullopt;
+    const platform::Rect layerRect = bitmap->layerRect();
+    portion.area =
+        platform::integralRect(platform::intersectionRect(selection->selectionRectInViewCoordinates(), layerRect));
+    if (portion.area == platform::zeroRect)
+        return std::nullopt;
+    portion.local = {portion.area.origin.x - layerRect.origin.x, portion.area.origin.y - layerRect.origin.y};
+    portion.selection = selection;
+    return portion;
+}
+
+void IMMagickWand::copySelectedRows(const SelectedPortion& portion, std::size_t firstRow, std::size_t endRow,
+                                    std::uint8_t* to, std::size_t toRowBytes, bool ignoreMask) const
+{
+    const PixelArea area(portion.area);
+    const std::size_t width = std::size_t(area.width);
+    const std::size_t rowLength = width * 4;
+    std::vector<std::uint8_t> mask;
+    if (!ignoreMask) {
+        const platform::Rect band{portion.area.origin.x, portion.area.origin.y + double(firstRow), portion.area.size.width,
+                                  double(endRow - firstRow)};
+        mask = portion.selection->getMaskRegion(selectionMaskRectForCanvasRect(*portion.selection, band, imageSize().height));
+    }
+    const auto* sourceBytes = static_cast<const std::uint8_t*>(portion.source->bytes());
+    const auto localX = std::size_t(portion.local.x);
+    const auto localY = std::size_t(portion.local.y);
+    // Fully selected and unselected pixels are copied and zeroed as they are:
+    // the factors 1 and 0 give exactly that.
+    imagelib::forEachRowBand(endRow - firstRow, rowLength, [&](std::size_t bandFirst, std::size_t bandEnd) {
+        for (std::size_t row = bandFirst; row < bandEnd; ++row) {
+            const std::uint8_t* from =
+                sourceBytes + (localY + firstRow + row) * portion.source->rowBytes() + localX * 4;
+            std::uint8_t* into = to + row * toRowBytes;
+            if (ignoreMask) {
+                std::memcpy(into, from, rowLength);
+                continue;
+            }
+            const std::uint8_t* values = mask.data() + row * width;
+            for (std::size_t column = 0; column < width; ++column) {
+                const std::uint8_t value = values[column];
+                if (value == 255) {
+                    std::memcpy(into + column * 4, from + column * 4, 4);
+                } else if (value == 0) {
+                    std::memset(into + column * 4, 0, 4);
+                } else {
+                    const float factor = float(value) / 255.0f;
+                    for (std::size_t byte = 0; byte < 4; ++byte)
+                        into[column * 4 + byte] = std::uint8_t(float(from[column * 4 + byte]) * factor);
+                }
+            }
+        }
+    });
+}
+
 ZVImageBuffer::Pointer IMMagickWand::selectedPortionOfLayer(const IMBaseLayer::Pointer& layer, bool ingoreMask)
 {
     const IMBitmapLayer::Pointer bitmap = editableBitmap(layer);
@@ -119,32 +203,16 @@ ZVImageBuffer::Pointer IMMagickWand::selectedPortionOfLayer(const IMBaseLayer::P
     IMSelectionServices* selection = selectionController();
     if (!selection || !selection->hasSelection())
         return source->copy();
-
-    const platform::Rect layerRect = bitmap->layerRect();
-    const platform::Rect intersection =
-        platform::integralRect(platform::intersectionRect(selection->selectionRectInViewCoordinates(), layerRect));
-    if (intersection == platform::zeroRect)
+    const std::optional<SelectedPortion> portion = selectedPortionOf(layer);
+    if (!portion)
         return nullptr;
-    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(intersection.size);
+    // Every pixel is written below.
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(portion->area.size, false);
     if (!buffer)
         return nullptr;
-    const std::vector<std::uint8_t> mask =
-        selection->getMaskRegion(selectionMaskRectForCanvasRect(*selection, intersection, imageSize().height));
-
-    const PixelArea area(intersection);
-    const auto localX = area.x - std::int64_t(layerRect.origin.x);
-    const auto localY = area.y - std::int64_t(layerRect.origin.y);
-    const auto* sourceBytes = static_cast<const std::uint8_t*>(source->bytes());
-    auto* destinationBytes = static_cast<std::uint8_t*>(buffer->bytes());
-    for (std::int64_t row = 0; row < area.height; ++row) {
-        const std::uint8_t* from = sourceBytes + std::size_t(localY + row) * source->rowBytes() + std::size_t(localX) * 4;
-        std::uint8_t* to = destinationBytes + std::size_t(row) * buffer->rowBytes();
-        for (std::int64_t column = 0; column < area.width; ++column) {
-            const float factor = ingoreMask ? 1.0f : float(mask[std::size_t(row * area.width + column)]) / 255.0f;
-            for (int byte = 0; byte < 4; ++byte)
-                to[column * 4 + byte] = std::uint8_t(float(from[column * 4 + byte]) * factor);
-        }
-    }
+    copySelectedRows(*portion, 0, buffer->bufferHeight(), static_cast<std::uint8_t*>(buffer->bytes()),
+                     buffer->rowBytes(), ingoreMask);
+    ZVImageBuffer::clearRowEnds(buffer->bufferDescription());
     return buffer;
 }
 

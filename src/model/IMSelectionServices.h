@@ -86,6 +86,13 @@ public:
                               bool registerUndo) = 0;
     // Empties the selection as one undo step "Deselect".
     virtual void deselect() = 0;
+    // The Select menu's commands, each its own undo step; a model without
+    // them does nothing.
+    virtual void selectAll() {}
+    virtual void invertSelection() {}
+    // A selection emptied earlier can come back.
+    virtual bool canReselect() const { return false; }
+    virtual void reselect() {}
     virtual void willChangeSelection() = 0;
     // Announces a change ("ZVSelectionChanged") and drops the selection layer.
     virtual void selectionChanged() = 0;

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/OperationQueue.h"
 
+#include <QImage>
 #include <QUuid>
 
 #include <sys/mman.h>
@@ -217,6 +218,15 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithWidth(std::size_t width, std::size
     return make(std::move(data), nullptr, width, height, rowBytes);
 }
 
+void ZVImageBuffer::clearRowEnds(const imagelib::BufferDescription& pixels)
+{
+    const std::size_t used = pixels.width * 4;
+    if (pixels.data == nullptr || pixels.rowBytes <= used)
+        return;
+    for (std::size_t y = 0; y < pixels.height; ++y)
+        std::memset(pixels.row(y) + used, 0, pixels.rowBytes - used);
+}
+
 ZVImageBuffer::Pointer ZVImageBuffer::initWithSize(platform::Size size, bool mustBeEmpty)
 {
     const auto width = roundedUpSide(size.width);
@@ -231,13 +241,30 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
     const auto image = imagelib::decodeTIFF(data.constData(), std::size_t(data.size()));
     if (!image)
         return nullptr;
-    Pointer buffer = allocate(image->width, image->height, true);
+    // Every pixel is written below.
+    Pointer buffer = allocate(image->width, image->height, false);
     if (!buffer)
         return nullptr;
     const imagelib::BufferDescription decoded{const_cast<std::uint8_t*>(image->pixels.data()), image->height,
                                               image->width, image->width * 4};
     // The decoder writes red, green, blue, alpha; the buffer holds blue, green, red, alpha.
     imagelib::permuteChannels(decoded, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
+    clearRowEnds(buffer->bufferDescription());
+    return buffer;
+}
+
+ZVImageBuffer::Pointer ZVImageBuffer::initWithImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    const QImage picture = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    Pointer buffer = allocate(std::size_t(picture.width()), std::size_t(picture.height()), false);
+    if (!buffer)
+        return nullptr;
+    const imagelib::BufferDescription source{const_cast<uchar*>(picture.constBits()), std::size_t(picture.height()),
+                                             std::size_t(picture.width()), std::size_t(picture.bytesPerLine())};
+    imagelib::permuteChannels(source, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
+    clearRowEnds(buffer->bufferDescription());
     return buffer;
 }
 

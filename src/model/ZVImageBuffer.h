@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class QImage;
 namespace platform {
 class OperationQueue;
 }
@@ -99,6 +100,12 @@ public:
     // The first image of TIFF data, drawn in its own colours; null when the
     // data is not a readable image.
     static Pointer initWithTIFFData(const QByteArray& data);
+    // A picture's pixels as the TIFF form would decode them: premultiplied
+    // blue, green, red, alpha. Null for a null picture or without memory.
+    static Pointer initWithImage(const QImage& image);
+    // Zeroes the bytes past each row's pixels, for a buffer made without
+    // zeroing whose pixels have all been written.
+    static void clearRowEnds(const imagelib::BufferDescription& pixels);
     // Each side truncated; the rows of the source are packed (width × 4 bytes
     // each) and already in the buffer's byte order.
     static Pointer initWithSizeRGBA_pixels(platform::Size size, const void* RGBA_pixels);

@@ -20,6 +20,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -179,6 +180,11 @@ public:
     // The pixels as uncompressed 8-bit RGBA TIFF data with associated alpha;
     // empty when the holder has no pixels.
     QByteArray tiffRepresenation();
+    // The same TIFF of pixels that come a band of rows at a time: each call
+    // fills `rows` packed rows of red, green, blue, alpha from row `first` on,
+    // so no copy of the whole picture is made. Empty without the memory.
+    using FillRowBand = std::function<void(std::size_t first, std::size_t rows, std::uint8_t* rgbaRows)>;
+    static QByteArray tiffDataWithRowBands(std::uint32_t width, std::uint32_t height, const FillRowBand& fillBand);
 
 private:
     struct CacheEntry {

@@ -168,9 +168,10 @@ std::uint64_t copyPackedBytes(const ZVImageBuffer& buffer, void* destination, st
     return copied;
 }
 
-// A growing block of memory that libtiff writes into.
+// A growing block of memory that libtiff writes into: the data handed out
+// at the end, without a copy.
 struct TIFFMemoryWriter {
-    std::vector<std::uint8_t> bytes;
+    QByteArray bytes;
     std::uint64_t position = 0;
 };
 
@@ -179,10 +180,11 @@ TIFFMemoryWriter& writerOf(thandle_t handle) { return *static_cast<TIFFMemoryWri
 tmsize_t tiffRead(thandle_t handle, void* buffer, tmsize_t size)
 {
     TIFFMemoryWriter& writer = writerOf(handle);
-    if (size <= 0 || writer.position >= writer.bytes.size())
+    const auto length = std::uint64_t(writer.bytes.size());
+    if (size <= 0 || writer.position >= length)
         return 0;
-    const std::size_t count = std::min(std::size_t(size), std::size_t(writer.bytes.size() - writer.position));
-    std::memcpy(buffer, writer.bytes.data() + writer.position, count);
+    const std::size_t count = std::min(std::size_t(size), std::size_t(length - writer.position));
+    std::memcpy(buffer, writer.bytes.constData() + writer.position, count);
     writer.position += count;
     return tmsize_t(count);
 }
@@ -193,9 +195,15 @@ tmsize_t tiffWrite(thandle_t handle, void* buffer, tmsize_t size)
     if (size <= 0)
         return 0;
     const std::uint64_t end = writer.position + std::uint64_t(size);
-    if (end > writer.bytes.size())
-        writer.bytes.resize(std::size_t(end));
-    std::memcpy(writer.bytes.data() + writer.position, buffer, std::size_t(size));
+    const auto* bytes = static_cast<const char*>(buffer);
+    // Appending, the common case, writes each byte once.
+    if (writer.position == std::uint64_t(writer.bytes.size())) {
+        writer.bytes.append(bytes, qsizetype(size));
+    } else {
+        if (end > std::uint64_t(writer.bytes.size()))
+            writer.bytes.resize(qsizetype(end));
+        std::memcpy(writer.bytes.data() + writer.position, bytes, std::size_t(size));
+    }
     writer.position = end;
     return size;
 }
@@ -207,45 +215,16 @@ toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
     if (whence == SEEK_CUR)
         base = writer.position;
     else if (whence == SEEK_END)
-        base = writer.bytes.size();
+        base = std::uint64_t(writer.bytes.size());
     writer.position = base + offset;
     return writer.position;
 }
 
 int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t handle) { return writerOf(handle).bytes.size(); }
+toff_t tiffSize(thandle_t handle) { return toff_t(writerOf(handle).bytes.size()); }
 int tiffMap(thandle_t, void**, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 
-// Uncompressed 8-bit RGBA with associated (premultiplied) alpha, one strip per
-// row. Rows are red, green, blue, alpha, packed.
-QByteArray encodeTIFF(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height)
-{
-    TIFFMemoryWriter writer;
-    TIFF* tiff = TIFFClientOpen("memory", "w", &writer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                                tiffUnmap);
-    if (tiff == nullptr)
-        return {};
-    const std::uint16_t extraSamples[1] = {EXTRASAMPLE_ASSOCALPHA};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extraSamples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    bool written = true;
-    const std::size_t rowLength = std::size_t(width) * 4;
-    for (std::uint32_t y = 0; y < height && written; ++y)
-        written = TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows + y * rowLength), y, 0) == 1;
-    TIFFClose(tiff);
-    if (!written)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(writer.bytes.data()), qsizetype(writer.bytes.size()));
-}
 
 } // namespace
 
@@ -518,20 +497,58 @@ bool ZVLayerPixelsHolder::ZVOSF_Save_TIFF_GetBytesOfRGB_IntoBuffer(std::uint8_t*
     return true;
 }
 
+QByteArray ZVLayerPixelsHolder::tiffDataWithRowBands(std::uint32_t width, std::uint32_t height,
+                                                     const FillRowBand& fillBand)
+{
+    const std::size_t rowLength = std::size_t(width) * 4;
+    const std::size_t bandRows = std::min<std::size_t>(height, std::max<std::size_t>(1, (std::size_t(1) << 20) / std::max<std::size_t>(rowLength, 1)));
+    TIFFMemoryWriter writer;
+    std::vector<std::uint8_t> band;
+    try {
+        // The pixels and room for the tags and the strips' offsets and lengths.
+        writer.bytes.reserve(qsizetype(rowLength * height + std::size_t(height) * 8 + 4096));
+        band.resize(rowLength * bandRows);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    TIFF* tiff = TIFFClientOpen("memory", "w", &writer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                tiffUnmap);
+    if (tiff == nullptr)
+        return {};
+    const std::uint16_t extraSamples[1] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extraSamples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    bool written = true;
+    for (std::size_t first = 0; first < height && written; first += bandRows) {
+        const std::size_t rows = std::min<std::size_t>(bandRows, height - first);
+        fillBand(first, rows, band.data());
+        for (std::size_t row = 0; row < rows && written; ++row)
+            written = TIFFWriteScanline(tiff, band.data() + row * rowLength, std::uint32_t(first + row), 0) == 1;
+    }
+    TIFFClose(tiff);
+    if (!written)
+        return {};
+    return writer.bytes;
+}
+
 QByteArray ZVLayerPixelsHolder::tiffRepresenation()
 {
     const auto pixels = _imageBuffer();
     if (!pixels || pixels->bytes() == nullptr)
         return {};
-    const std::size_t width = pixels->bufferWidth();
-    const std::size_t height = pixels->bufferHeight();
-    std::vector<std::uint8_t> rows;
-    try {
-        rows.resize(width * height * 4);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    const imagelib::BufferDescription packed{rows.data(), height, width, width * 4};
-    imagelib::permuteChannels(pixels->bufferDescription(), packed, imagelib::kSwapFirstAndThirdChannel);
-    return encodeTIFF(rows.data(), std::uint32_t(width), std::uint32_t(height));
+    const imagelib::BufferDescription source = pixels->bufferDescription();
+    return tiffDataWithRowBands(std::uint32_t(source.width), std::uint32_t(source.height),
+                                [&](std::size_t first, std::size_t rows, std::uint8_t* rgba) {
+                                    imagelib::permuteChannels({source.row(first), rows, source.width, source.rowBytes},
+                                                              {rgba, rows, source.width, source.width * 4},
+                                                              imagelib::kSwapFirstAndThirdChannel);
+                                });
 }

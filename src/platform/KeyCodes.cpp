@@ -209,6 +209,19 @@ std::optional<quint16> KeyCodes::macKeyCodeForEvent(const QKeyEvent& event)
     return macKeyCodeFromQtKey(event.key(), event.modifiers());
 }
 
+QString KeyCodes::charactersIgnoringModifiers(const QKeyEvent& event)
+{
+    const int key = event.key();
+    // Qt names a letter by its capital and other keys by the symbol Shift gives.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        const QChar letter(key);
+        return event.modifiers().testFlag(Qt::ShiftModifier) ? QString(letter) : QString(letter.toLower());
+    }
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return QString(QChar(key));
+    return event.text();
+}
+
 std::optional<quint16> KeyCodes::macKeyCodeFromQtKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers.testFlag(Qt::KeypadModifier)) {

@@ -6,6 +6,7 @@
 // The modifiers map as Command → Ctrl, Option → Alt, Control → Meta (the
 // Super key under X11), Shift → Shift.
 
+#include <QString>
 #include <QtGlobal>
 #include <Qt>
 
@@ -65,6 +66,11 @@ public:
     // its Qt key as it lies on an ANSI keyboard.
     static std::optional<quint16> macKeyCodeForEvent(const QKeyEvent& event);
     static std::optional<quint16> macKeyCodeFromQtKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // The key's character with Shift alone applied, whatever else is held
+    // ("p" for Ctrl+Alt+P, "J" for Ctrl+Shift+J); the event's own text for
+    // keys outside printable ASCII.
+    static QString charactersIgnoringModifiers(const QKeyEvent& event);
 };
 
 } // namespace platform

@@ -205,15 +205,15 @@ public:
     // With the defaults: Load Selection of a layer.
     void selectBitmap(std::span<const std::uint8_t> bitmap, const platform::Rect& rect, std::int32_t mode = kModeNew,
                       bool registerUndo = true) override;
-    void selectAll();
+    void selectAll() override;
     // Nothing without a selection.
-    void invertSelection();
+    void invertSelection() override;
     void deselect() override { deselectAndRegisterUndo(true); }
     // Nothing without a selection.
     void deselectAndRegisterUndo(bool registerUndo);
     // Nothing when canReselect is false.
-    void reselect();
-    bool canReselect() const;
+    void reselect() override;
+    bool canReselect() const override;
     // Moves without changing the bytes; with undo, a run of moves is one
     // step "Move Selection". A move off the image deselects.
     void shiftSelectionMaskByOffset(platform::Point offset, bool registerUndo);

@@ -23,6 +23,7 @@
 #include "platform/Geometry.h"
 #include "render/ZVViewCollaborators.h"
 #include "window/ZVCustomWindow.h"
+#include "window/ZVWindowTransformController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,8 @@
 #include <memory>
 
 class IMBaseLayer;
+class IMBitmapLayer;
+class QAction;
 class QWidget;
 class ZVCenteringClipView;
 class ZVDocument;
@@ -155,15 +158,46 @@ public:
     void setGuidesDrawerInstalled(bool installed) override;
     void setGridDrawerInstalled(bool installed) override;
 
-    // Quick mask.
-    // The Edit commands on the pixels of the layer being edited
-    // (ZVDrawWindowControllerEdit.cpp): `cut:` and `delete:` (Clear).
+    // The Edit and Select commands (ZVDrawWindowControllerEdit.cpp). Copy,
+    // Cut and Clear work on the selected pixels of the layer being edited;
+    // Clear without a selection removes the selected layers.
+    void copy();
     void cut();
+    void paste();
     void delete_();
+    void selectAll();
+    void editSelectAll();
+    void editDeselect() override;
+    void editInvert() override;
+    void reselect();
+    void loadSelection();
     // A selection from the layer's alpha (a group's merged pixels, a mask's
     // values); beeps for a layer that has none.
     void loadSelectionOfLayer(const std::shared_ptr<IMBaseLayer>& layer);
+    // Whether a new layer was made; a refusal beeps and changes nothing.
+    bool layerViaCopy(QAction* sender);
+    bool layerViaCut(QAction* sender);
+    void layerViaCopy() override { layerViaCopy(nullptr); }
+    void layerViaCut() override { layerViaCut(nullptr); }
+    // Commits the text edit in progress on the canvas.
+    void finalizeTextOperationIfNeeded() override;
+    // A pasted layer's origin, in image pixels from the top left: the middle
+    // of the canvas's visible rectangle (view coordinates, y up) in its frame.
+    static platform::Point pastedLayerOrigin(const platform::Rect& visible, const platform::Rect& frame, float zoom,
+                                             platform::Size layerSize);
 
+    // Keys and menu items (ZVDrawWindowControllerKeys.cpp). The event's
+    // characters are the key's with Shift alone applied.
+    bool performKeyEquivalent(const ZVViewEvent& event) override;
+    // Whether the item of the tag (under the item of parentTag) is enabled;
+    // sets `checked` for the item that shows a check mark.
+    bool validateMenuItem(int tag, int parentTag = 0, std::optional<bool>* checked = nullptr) const;
+    // The transform of this window; none until one is made.
+    ZVWindowTransformController* transformControllerIfExists() const { return m_transformController.get(); }
+    void setTransformController(std::unique_ptr<ZVWindowTransformController> controller);
+    bool transformIsActive() const override;
+
+    // Quick mask.
     void toggleQuickMask();
     void switchMaskOrSimpleMode(int selectedTag);
 
@@ -212,6 +246,12 @@ public:
 private:
     // The application's beep, or the system's without one.
     static void beep();
+    void showTip(const QString& message);
+    // A new layer of the layer's selected pixels where they lie, with its
+    // opacity and blend mode; none when nothing is selected of it.
+    std::shared_ptr<IMBitmapLayer> layerOfSelectedPixels(const std::shared_ptr<IMBaseLayer>& layer,
+                                                         const QString& name) const;
+    bool performLayerViaKey(bool cut);
     class CanvasView;
     class ViewDocument;
 
@@ -238,6 +278,7 @@ private:
     int m_savedJpegQuality = 100;
     int m_progressValuesReceived = 0;
     std::unique_ptr<ZVShellNewLayerSheet> m_newLayerSheetController;
+    std::unique_ptr<ZVWindowTransformController> m_transformController;
     // Shared: its type is known only where the sheets are made.
     mutable std::shared_ptr<SaveSheets> m_saveSheets;
     mutable std::shared_ptr<NewGuideSheetOutlets> m_newGuideSheet;

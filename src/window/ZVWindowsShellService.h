@@ -1,21 +1,33 @@
 #pragma once
 
-// What the application shell asks of the document windows: the View menu's
-// commands and their validation go to the canvas of the main document
-// window. The shell's other calls stay with their harmless answers.
+// What the application shell asks of the document windows: the Edit and
+// View menus' commands and their validation go to the main document
+// window's controller and its canvas, and the key window, when it is a
+// document window, is asked for its key equivalents first. The shell's other
+// calls stay with their harmless answers.
 
 #include "app/ZVShellServices.h"
 
+class ZVDrawWindowController;
 class ZVView;
 
 class ZVWindowsShellService : public ZVShellWindows {
 public:
-    // The canvas of the current document's window, none before it loads.
+    // The current document's window controller, none before its window loads.
+    static ZVDrawWindowController* mainController();
+    // Its canvas.
     static ZVView* mainCanvas();
 
-    // "zoomIn:", "zoomOut:", "zoomActualSize:", "showHideRulers:",
-    // "showHideGuides:", "showHideGrid:"; others do nothing.
+    // The canvas's "zoomIn:", "zoomOut:", "zoomActualSize:",
+    // "showHideRulers:", "showHideGuides:", "showHideGrid:"; the window's
+    // "copy:", "cut:", "paste:", "delete:", "selectAll:", "editDeselect:",
+    // "editInvert:", "reselect:", "loadSelection:", "toggleQuickMask:";
+    // others do nothing.
     void perform(const QString& command) override;
+    // The window controller's rules, then the canvas's for its items.
     bool validateMenuItem(int tag, QString* title) override;
     void setRulersNeedDisplay() override;
+    std::optional<bool> isMenuItemChecked(int tag) override;
+    bool performKeyEquivalent(QWidget* receiver, const QKeyEvent& event) override;
+    void finalizeTextOperationIfNeeded() override;
 };

@@ -262,11 +262,11 @@ TEST_F(MainMenuTest, CommandEqualsPerformsCommandPlus)
     EXPECT_FALSE(m_shell.log.has(QStringLiteral("duplicateLayer:")));
     EXPECT_TRUE(m_shown.received.contains(QStringLiteral("keyDown")));
 
-    // Keypad Clear performs Clear of the Edit menu and still reaches the window.
+    // Keypad Clear performs the Edit menu's item 3003 (Cut) and still reaches the window.
     m_shell.log.calls.clear();
     m_shown.received.clear();
     pressKey(MacKey::KeypadClear, Qt::Key_Clear, Qt::KeypadModifier, QString());
-    EXPECT_TRUE(m_shell.log.has(QStringLiteral("clear:")));
+    EXPECT_TRUE(m_shell.log.has(QStringLiteral("cut:")));
     EXPECT_TRUE(m_shown.received.contains(QStringLiteral("keyDown")));
     m_documents.removeDocument(m_shown.document.get());
 }

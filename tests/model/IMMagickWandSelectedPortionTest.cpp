@@ -93,6 +93,14 @@ TEST_F(SelectedPortionTest, CopiedTIFFAndTheSelectionAsAnImage)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->bufferWidth(), 3u);
     EXPECT_EQ(decoded->bufferHeight(), 2u);
+    // The same bytes as the selected portion, the half-selected pixel scaled.
+    const auto portion = model.selectedPortionOfLayer(layer);
+    ASSERT_TRUE(portion);
+    for (std::size_t y = 0; y < 2; ++y)
+        EXPECT_TRUE(std::equal(static_cast<const std::uint8_t*>(portion->bytes()) + y * portion->rowBytes(),
+                               static_cast<const std::uint8_t*>(portion->bytes()) + y * portion->rowBytes() + 12,
+                               static_cast<const std::uint8_t*>(decoded->bytes()) + y * decoded->rowBytes()))
+            << y;
 
     // Placed at (6, 10 − 3 − 2) in Core Image space, grey = coverage.
     const ci::Image image = model.ciSelectionMaskImageForLayer(layer);

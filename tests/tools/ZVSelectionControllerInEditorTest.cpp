@@ -5,6 +5,7 @@
 #include "../window/WindowTestSupport.h"
 
 #include "app/ZVDocumentController.h"
+#include "app/ZVShellServices.h"
 #include "model/IMBitmapLayer.h"
 #include "model/ZVImageBuffer.h"
 #include "model/ZVLayerPixelsHolder.h"
@@ -162,14 +163,8 @@ TEST_F(ZVSelectionControllerInEditor, TheZoomToolHoldsTheAntsWhileItsButtonIsDow
 }
 
 // The layers palette as far as the Edit commands ask it: the layer being edited.
-class EditedLayerPalette : public IMMagickWandLayersPalette {
+class EditedLayerPalette : public ZVShellLayers {
 public:
-    std::optional<IMLayerList> selectedLayersForPropertiesChanging() override { return std::nullopt; }
-    std::shared_ptr<IMLayersOutlineViewExpansionState> outlineViewItemsExpansionState() override { return nullptr; }
-    void reloadTable() override {}
-    void updateThumbnailOfLayersIfExists(const IMLayerList*) override {}
-    void selectLayers(const IMLayerList&) override {}
-    void scrollSelectedRowToVisible() override {}
     IMBaseLayer::Pointer selectedLayerForEditing() const override { return layer; }
 
     IMBaseLayer::Pointer layer;
@@ -191,7 +186,7 @@ TEST_F(ZVSelectionControllerInEditor, CutAndClearDiscardFloatingPixelsAndClearTh
             window->delete_();
     };
     EditedLayerPalette palette;
-    IMMagickWandLayersPalette::setShared(&palette);
+    ZVShellService<ZVShellLayers>::install(&palette);
 
     struct Case {
         bool cutting;
@@ -280,7 +275,7 @@ TEST_F(ZVSelectionControllerInEditor, CutAndClearDiscardFloatingPixelsAndClearTh
             EXPECT_TRUE(std::equal(before.begin(), before.end(), pixelAt(0, 0)));
         }
     }
-    IMMagickWandLayersPalette::setShared(nullptr);
+    ZVShellService<ZVShellLayers>::install(nullptr);
     ZVToolsController::resetSharedInstance();
     ZVToolsController::services() = {};
 }
