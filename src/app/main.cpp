@@ -20,6 +20,7 @@
 #include "model/IMMagickWand.h"
 #include "model/ZVTextToolInterface.h"
 #include "paint/ZVBrushController.h"
+#include "paint/ZVGradientsController.h"
 #include "paint/ZVColorPaintTool.h"
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDocumentStroke.h"
@@ -191,6 +192,8 @@ int main(int argc, char** argv)
     ZVColorsController::sharedInstance();
     // The current brush collection; the controller serves the shell's brush keys and quitting.
     ZVShellService<ZVShellBrushes>::install(&ZVBrushController::sharedInstance());
+    // The gradient library; opened "zvg" files reach its import.
+    ZVShellService<ZVShellGradientLibrary>::install(&ZVGradientsController::sharedInstance());
 
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;

@@ -30,6 +30,7 @@ void TinctGradientMimeData::declareTypes()
     removeWrittenFile();
     m_fileName.clear();
     m_writer = {};
+    m_folderWriter = {};
 }
 
 void TinctGradientMimeData::provideFileOnDemand(const QString& fileName, const QByteArray& contents)
@@ -49,6 +50,15 @@ void TinctGradientMimeData::provideFileOnDemand(const QString& fileName, FileWri
     removeWrittenFile();
     m_fileName = fileName;
     m_writer = std::move(writer);
+    m_folderWriter = {};
+}
+
+void TinctGradientMimeData::provideFileInFolderOnDemand(FolderWriter writer)
+{
+    removeWrittenFile();
+    m_fileName.clear();
+    m_writer = {};
+    m_folderWriter = std::move(writer);
 }
 
 void TinctGradientMimeData::removeWrittenFile()
@@ -96,9 +106,17 @@ QString TinctGradientMimeData::writeFileIfNeeded() const
         }
         m_folder = QFile::decodeName(pattern);
     }
-    const QString path = m_folder + QLatin1Char('/') + m_fileName;
-    if (!m_writer(path))
-        return {};
+    QString path;
+    if (m_folderWriter) {
+        const QString name = m_folderWriter(m_folder);
+        if (name.isEmpty())
+            return {};
+        path = m_folder + QLatin1Char('/') + name;
+    } else {
+        path = m_folder + QLatin1Char('/') + m_fileName;
+        if (!m_writer(path))
+            return {};
+    }
     ::chmod(QFile::encodeName(path).constData(), kFileMode);
     m_writtenPath = path;
     return path;

@@ -33,7 +33,11 @@ public:
     // writer answering false offers no file.
     using FileWriter = std::function<bool(const QString& path)>;
     void provideFileOnDemand(const QString& fileName, FileWriter writer);
-    bool offersFile() const { return !m_fileName.isEmpty(); }
+    // The same, the writer choosing the file's name in the private folder:
+    // it answers the name of the file it wrote there, or nothing.
+    using FolderWriter = std::function<QString(const QString& folder)>;
+    void provideFileInFolderOnDemand(FolderWriter writer);
+    bool offersFile() const { return !m_fileName.isEmpty() || m_folderWriter; }
     // The file's path once a target asked for it; empty before.
     QString providedFilePath() const { return m_writtenPath; }
 
@@ -50,6 +54,7 @@ private:
 
     QString m_fileName;
     FileWriter m_writer;
+    FolderWriter m_folderWriter;
     mutable QString m_folder;
     mutable QString m_writtenPath;
 };

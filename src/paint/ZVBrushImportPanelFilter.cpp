@@ -17,7 +17,7 @@ Qt::ItemFlags ZVBrushImportPanelFilter::flags(const QModelIndex& index) const
     if (!files || !index.isValid())
         return flags;
     const QModelIndex source = mapToSource(index);
-    if (!shouldEnablePath(files->filePath(source), files->isDir(source)))
+    if (!m_rule(files->filePath(source), files->isDir(source)))
         flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return flags;
 }

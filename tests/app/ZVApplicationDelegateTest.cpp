@@ -181,6 +181,10 @@ TEST_F(ZVApplicationDelegateTest, AnUnreadableFileShowsTheOpenAlertAndTheOthersS
 
 TEST_F(ZVApplicationDelegateTest, FilesAreRoutedByTheirEndingsWithoutCaringForCase)
 {
+    // The gradient library's palette comes from its controller, in a later folder.
+    QWidget gradientsWindow;
+    ZVPalettesController::sharedPalettesController()->setWindowProviderForPalette(
+        ZVPalettesController::GradientsPalette, [&gradientsWindow] { return &gradientsWindow; });
     const std::optional<bool> opened = m_delegate.applicationOpenFiles(
         {QStringLiteral("/x/Set.ZVB"), QStringLiteral("/x/tips.abr"), QStringLiteral("/x/blendszvg")});
     ASSERT_TRUE(opened.has_value());
@@ -193,6 +197,7 @@ TEST_F(ZVApplicationDelegateTest, FilesAreRoutedByTheirEndingsWithoutCaringForCa
     EXPECT_TRUE(palettes->isVisiblePalette(ZVPalettesController::GradientsPalette));
     EXPECT_TRUE(m_documents.documents().empty());
     EXPECT_TRUE(m_delegate.openedByFileOpenRequest());
+    palettes->setWindowProviderForPalette(ZVPalettesController::GradientsPalette, {});
 }
 
 TEST_F(ZVApplicationDelegateTest, AnOpenRequestDuringAModalRunIsDroppedUnlessTheWelcomeWindowRuns)

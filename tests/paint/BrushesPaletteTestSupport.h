@@ -47,7 +47,7 @@ protected:
 
 // Enters, moves over and drops on the grid at the point, as a drag from
 // another window would; the operation the grid accepted, or none.
-inline Qt::DropAction dropOnGrid(ZVBrushesView& grid, QMimeData* data, QPoint point,
+inline Qt::DropAction dropOnGrid(QWidget& grid, QMimeData* data, QPoint point,
                                  Qt::KeyboardModifiers modifiers = {},
                                  Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
 {
