@@ -111,6 +111,7 @@ ZVBrushController::ZVBrushController() = default;
 ZVBrushController::~ZVBrushController()
 {
     endCursorPreview();
+    m_ownEditor.reset();
     delete m_contextualWindow;
     delete m_brushesWindow;
 }
@@ -631,6 +632,15 @@ platform::Rect ZVBrushController::windowWillPositionSheet(QWidget*, QWidget*, co
     platform::Rect moved = proposed;
     moved.origin.y += sheetOffset;
     return moved;
+}
+
+ZVBrushEditor& ZVBrushController::brushEditor() const
+{
+    if (m_brushEditor)
+        return *m_brushEditor;
+    if (!m_ownEditor)
+        m_ownEditor = std::make_unique<ZVBrushEditor>(const_cast<ZVBrushController*>(this));
+    return *m_ownEditor;
 }
 
 void ZVBrushController::setBrushEditor(ZVBrushEditor* editor)
