@@ -76,8 +76,18 @@ void BM_LibmypaintPreviewPath(benchmark::State& state)
             const float y = 63 - (31.5f - 75.6f * t + 226.8f * t * t - 157.5f * t * t * t);
             const float pressure = std::min(t < 0.5f ? 2 * t : 2 * (1 - t), 1.0f);
             if (i == 0) {
+                // The editor's start: the brush placed on the first point, one dab a radius.
+                brush->setStateOfID(3, 0.9999f);
+                brush->setStateOfID(2, 0);
+                for (const int state : {0, 9})
+                    brush->setStateOfID(state, x);
+                for (const int state : {1, 10})
+                    brush->setStateOfID(state, y);
+                const float spacing = brush->getBaseValueOfID(6);
+                brush->setBaseValueOfID(6, 1);
                 mypaint_brush_stroke_to(peer, surface, x, y, 0, 0, 0, 0);
                 mypaint_brush_stroke_to(peer, surface, x + 0.5f, y + 0.5f, 0, 0, 0, 0);
+                brush->setBaseValueOfID(6, spacing);
             } else {
                 mypaint_brush_stroke_to(peer, surface, x, y, pressure, 0, 0, 2 * t);
             }
