@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
+#include <QScreen>
 
 #include <sys/stat.h>
 
@@ -626,11 +627,18 @@ QWidget* ZVBrushController::sheetWindow()
     return window;
 }
 
-platform::Rect ZVBrushController::windowWillPositionSheet(QWidget*, QWidget*, const platform::Rect& proposed) const
+platform::Rect ZVBrushController::windowWillPositionSheet(QWidget* window, QWidget*, const platform::Rect& proposed) const
 {
     // Screen coordinates are y down here: moving down adds.
     platform::Rect moved = proposed;
     moved.origin.y += sheetOffset;
+    // The editor's sheet is wider than the palette: at a screen edge it
+    // moves sideways to stay whole.
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        moved.origin.x = std::max(double(area.left()), std::min(moved.origin.x, double(area.right() + 1) - moved.size.width));
+    }
     return moved;
 }
 

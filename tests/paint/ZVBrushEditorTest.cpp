@@ -169,6 +169,18 @@ TEST_F(BrushEditorTest, ANewBrushShowsTheDefaults)
     EXPECT_FALSE(QApplication::focusWidget() && QApplication::focusWidget()->window() == &sheet());
 }
 
+TEST_F(BrushEditorTest, TheSheetStaysWholeOnTheScreenBesideAPaletteAtItsEdge)
+{
+    showPalette();
+    const QRect area = window().screen()->availableGeometry();
+    window().move(area.left(), 200);
+    QTest::qWait(20);
+    controller().newBrush();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet()));
+    EXPECT_EQ(sheet().x(), area.left());
+    EXPECT_EQ(sheet().y(), window().y() + int(ZVBrushController::sheetOffset));
+}
+
 TEST_F(BrushEditorTest, PositionsStoreTheirValuesAndFieldsReadThem)
 {
     editor().prepareNewBrush();
