@@ -1,5 +1,7 @@
 #include "paint/ZVBrushEditorTextField.h"
 
+#include "controls/UmbraImages.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,11 +17,8 @@ QColor darkened(const QColor& colour, double level)
                             float(colour.blueF() * (1 - level)), colour.alphaF());
 }
 
-QImage drawTriangle(const QColor& colour)
+void drawTriangle(QPainter& painter, const QColor& colour)
 {
-    QImage image(5, 7, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath triangle;
     triangle.moveTo(0.5, 0.5);
@@ -27,8 +26,9 @@ QImage drawTriangle(const QColor& colour)
     triangle.lineTo(0.5, 6.5);
     triangle.closeSubpath();
     painter.fillPath(triangle, colour);
-    return image;
 }
+
+const QColor triangleColour(255, 255, 255, 204);
 
 } // namespace
 
@@ -41,8 +41,17 @@ ZVBrushEditorTextField::ZVBrushEditorTextField(QWidget* parent) : UmbraTextField
 
 const QImage& ZVBrushEditorTextField::triangleImage(bool highlighted)
 {
-    static const QImage plain = drawTriangle(QColor(255, 255, 255, 204));
-    static const QImage lit = drawTriangle(darkened(QColor(255, 255, 255, 204), 0.3));
+    static const QImage plain = [] {
+        UmbraImages::registerImage(QStringLiteral("SubmenuTriangle"), {5, 7},
+                                   [](QPainter& painter, const QSize&) { drawTriangle(painter, triangleColour); });
+        return UmbraImages::imageNamed(QStringLiteral("SubmenuTriangle"));
+    }();
+    static const QImage lit = [] {
+        UmbraImages::registerImage(QStringLiteral("SubmenuTriangleHighlighted"), {5, 7}, [](QPainter& painter, const QSize&) {
+            drawTriangle(painter, darkened(triangleColour, 0.3));
+        });
+        return UmbraImages::imageNamed(QStringLiteral("SubmenuTriangleHighlighted"));
+    }();
     return highlighted ? lit : plain;
 }
 

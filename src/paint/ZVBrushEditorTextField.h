@@ -17,7 +17,7 @@ public:
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return m_isHighlighted; }
 
-    // "SubmenuTriangle" and "SubmenuTriangleHighlighted", drawn once.
+    // "SubmenuTriangle" and "SubmenuTriangleHighlighted", registered and drawn once.
     static const QImage& triangleImage(bool highlighted);
 
 protected:

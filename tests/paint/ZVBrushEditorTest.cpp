@@ -20,6 +20,7 @@
 #include "paint/ZVRoundedRect.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 
@@ -545,6 +546,19 @@ TEST_F(BrushEditorTest, APopUpKeepsToTheVisibleFrame)
     EXPECT_EQ(window.y(), 100);
     window.contentView()->_hideMenu();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(BrushEditorTest, AMenuThatOpensClosesAPopUp)
+{
+    ZVContextualWindow window(QSize(200, 60));
+    window.contentView()->startTrackingWithEvent(nullptr, QPoint(300, 300), false);
+    ASSERT_TRUE(window.isVisible());
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(600, 600));
+    EXPECT_TRUE(zvtest::waitFor([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(window.contentView()->isMenuVisible());
+    menu.hide();
 }
 
 TEST_F(BrushEditorTest, ScreenshotsOfBothLayouts)
