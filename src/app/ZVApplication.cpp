@@ -218,8 +218,16 @@ bool ZVApplication::notify(QObject* receiver, QEvent* event)
     if (receiver == this
         && (event->type() == QEvent::TabletEnterProximity || event->type() == QEvent::TabletLeaveProximity))
         handTabletProximityToCanvas(*static_cast<QTabletEvent*>(event));
-    if (receiver->isWidgetType() && isSeenFirst(event->type()))
-        return sendEvent(static_cast<QWidget*>(receiver), event);
+    if (receiver->isWidgetType() && isSeenFirst(event->type())) {
+        const CurrentEvent previous = m_currentEvent;
+        const bool isInput = event->type() != FlagsChangedEvent::eventType();
+        const double timestamp =
+            isInput ? double(static_cast<const QInputEvent*>(event)->timestamp()) / 1000.0 : previous.timestamp;
+        m_currentEvent = {event, eventKindOf(event), timestamp, static_cast<QWidget*>(receiver)};
+        const bool result = sendEvent(static_cast<QWidget*>(receiver), event);
+        m_currentEvent = previous;
+        return result;
+    }
     const bool result = QApplication::notify(receiver, event);
     if (event->type() == QEvent::Close && event->isAccepted()) {
         auto* widget = qobject_cast<QWidget*>(receiver);

@@ -83,6 +83,23 @@ public:
         virtual void zvMouseDragged(QMouseEvent* event) {}
         virtual void zvMouseUp(QMouseEvent* event) {}
     };
+    // The event kinds the application tells apart.
+    enum class EventKind {
+        LeftMouseDown, LeftMouseUp, RightMouseDown, RightMouseUp, MouseMoved, LeftMouseDragged, RightMouseDragged,
+        KeyDown, KeyUp, FlagsChanged, Other,
+    };
+    static EventKind eventKindOf(const QEvent* event);
+    // The input event notify() is dispatching to a widget, with its kind,
+    // its time stamp in seconds and the widget; nothing between events. A
+    // nested event loop's events stand in for it until they are done.
+    struct CurrentEvent {
+        const QEvent* event = nullptr;
+        EventKind kind = EventKind::Other;
+        double timestamp = 0;
+        QPointer<QWidget> receiver;
+    };
+    const CurrentEvent& currentEvent() const { return m_currentEvent; }
+
     // Duplicates allowed; removing drops every occurrence.
     void addEventListener(EventListener* listener);
     void removeEventListener(EventListener* listener);
@@ -359,6 +376,7 @@ private:
     bool m_waitingForTerminateReply = false;
 
     std::optional<std::vector<EventListener*>> m_eventListeners;
+    CurrentEvent m_currentEvent;
     std::set<MouseListener*> m_mouseMoveListeners;
     std::set<MouseListener*> m_mouseDragListeners;
     std::set<MouseListener*> m_mouseUpListeners;

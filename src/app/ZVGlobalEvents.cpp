@@ -42,11 +42,7 @@ constexpr quint32 kOption = platform::AlternateKeyMask;
 constexpr quint32 kCommand = platform::CommandKeyMask;
 constexpr quint32 kShortcutModifiers = kShift | kControl | kOption | kCommand;
 
-// The event kinds the application tells apart.
-enum class Kind {
-    LeftMouseDown, LeftMouseUp, RightMouseDown, RightMouseUp, MouseMoved, LeftMouseDragged, RightMouseDragged,
-    KeyDown, KeyUp, FlagsChanged, Other,
-};
+using Kind = ZVApplication::EventKind;
 
 bool isModifierKey(int key)
 {
@@ -105,6 +101,8 @@ Kind kindOf(const QEvent* event)
 }
 
 } // namespace
+
+ZVApplication::EventKind ZVApplication::eventKindOf(const QEvent* event) { return kindOf(event); }
 
 bool ZVApplication::isSeenFirst(QEvent::Type type)
 {

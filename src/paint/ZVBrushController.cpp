@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
+#include <QScreen>
 
 #include <sys/stat.h>
 
@@ -111,6 +112,7 @@ ZVBrushController::ZVBrushController() = default;
 ZVBrushController::~ZVBrushController()
 {
     endCursorPreview();
+    m_ownEditor.reset();
     delete m_contextualWindow;
     delete m_brushesWindow;
 }
@@ -625,12 +627,28 @@ QWidget* ZVBrushController::sheetWindow()
     return window;
 }
 
-platform::Rect ZVBrushController::windowWillPositionSheet(QWidget*, QWidget*, const platform::Rect& proposed) const
+platform::Rect ZVBrushController::windowWillPositionSheet(QWidget* window, QWidget*, const platform::Rect& proposed) const
 {
     // Screen coordinates are y down here: moving down adds.
     platform::Rect moved = proposed;
     moved.origin.y += sheetOffset;
+    // The editor's sheet is wider than the palette: at a screen edge it
+    // moves sideways to stay whole.
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        moved.origin.x = std::max(double(area.left()), std::min(moved.origin.x, double(area.right() + 1) - moved.size.width));
+    }
     return moved;
+}
+
+ZVBrushEditor& ZVBrushController::brushEditor() const
+{
+    if (m_brushEditor)
+        return *m_brushEditor;
+    if (!m_ownEditor)
+        m_ownEditor = std::make_unique<ZVBrushEditor>(const_cast<ZVBrushController*>(this));
+    return *m_ownEditor;
 }
 
 void ZVBrushController::setBrushEditor(ZVBrushEditor* editor)

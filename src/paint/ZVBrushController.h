@@ -201,6 +201,11 @@ public:
     ZVBrushEditorCursorTrackingSlider* hardnessSlider() const { return m_hardnessSlider; }
     // The window of the floating cursor, while the size knob is held.
     QWidget* cursorPreviewWindow() const;
+    // The brush's cursor at the scale floats centred over the slider's knob,
+    // the pointer hidden, until endCursorPreview(); the HUD's and the
+    // editor's size sliders share it.
+    void showCursorPreview(const ZVPaintingBrush& brush, const ZVBrushEditorCursorTrackingSlider& slider, float scale);
+    void endCursorPreview();
     // The view with the tag among the container's descendants, or none.
     static QWidget* viewWithTag(const QWidget* container, int tag);
 
@@ -218,9 +223,9 @@ public:
     ZVBrushesView* brushesView() const { return m_brushesView; }
     QMenu* brushMenu() const { return m_brushMenu; }
 
-    // Not owned; null restores the stand-in that never edits.
+    // Not owned; null restores the controller's own editor, made at its first use.
     void setBrushEditor(ZVBrushEditor* editor);
-    ZVBrushEditor& brushEditor() const { return m_brushEditor ? *m_brushEditor : m_standInEditor; }
+    ZVBrushEditor& brushEditor() const;
 
     // Every collection file under the folder, sub-folders included, in a stable order.
     static QStringList collectionFilesUnder(const QString& folder);
@@ -243,8 +248,6 @@ private:
     void loadBrushesWindow();
     void loadBrushesHUD();
     void loadActionMenu();
-    void showCursorPreview(const ZVPaintingBrush& brush);
-    void endCursorPreview();
     void loadStartCollection();
     // Like setSelectedBrush, without the notification.
     void selectBrushQuietly(const ZVBrushHolder::Pointer& holder);
@@ -265,7 +268,7 @@ private:
     std::optional<Alias> m_alias;
     QFileSystemWatcher* m_watcher = nullptr;
     ZVBrushEditor* m_brushEditor = nullptr;
-    mutable ZVBrushEditor m_standInEditor;
+    mutable std::unique_ptr<ZVBrushEditor> m_ownEditor;
     UmbraPanel* m_brushesWindow = nullptr;
     ZVBrushesView* m_brushesView = nullptr;
     QMenu* m_brushMenu = nullptr;

@@ -144,7 +144,7 @@ void ZVBrushController::brushesContextualMenuUpdate(QWidget*)
         updateSettingsOfBrushHolder(*m_selectedBrush, *brush);
 
     if (m_sizeSlider->isMouseDown())
-        showCursorPreview(*brush);
+        showCursorPreview(*brush, *m_sizeSlider, currentCanvasZoom());
     else
         endCursorPreview();
 
@@ -154,9 +154,10 @@ void ZVBrushController::brushesContextualMenuUpdate(QWidget*)
     platform::NotificationCenter::defaultCenter().postNotification(BrushChangedNotification, this);
 }
 
-void ZVBrushController::showCursorPreview(const ZVPaintingBrush& brush)
+void ZVBrushController::showCursorPreview(const ZVPaintingBrush& brush, const ZVBrushEditorCursorTrackingSlider& slider,
+                                          float scale)
 {
-    const std::optional<QCursor> cursor = cursorForBrush(&brush, currentCanvasZoom());
+    const std::optional<QCursor> cursor = cursorForBrush(&brush, scale);
     const QImage image = cursor ? cursor->pixmap().toImage() : QImage();
     if (image.isNull())
         return;
@@ -166,8 +167,8 @@ void ZVBrushController::showCursorPreview(const ZVPaintingBrush& brush)
         QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
     }
 
-    const QRectF knob = m_sizeSlider->sliderCell()->knobRectFlipped(true);
-    const QPointF knobOnScreen = m_sizeSlider->mapToGlobal(knob.topLeft());
+    const QRectF knob = slider.sliderCell()->knobRectFlipped(true);
+    const QPointF knobOnScreen = slider.mapToGlobal(knob.topLeft());
     const QPoint centre(int(std::floor(knobOnScreen.x() + knob.width() / 2)),
                         int(std::floor(knobOnScreen.y() + knob.height() / 2)));
     const QPoint origin(int(std::lround(centre.x() - image.width() / 2.0)),

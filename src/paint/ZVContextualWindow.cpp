@@ -3,14 +3,21 @@
 #include "controls/RopeWindow.h"
 #include "paint/ZVContextualMenuView.h"
 
+#include <QGuiApplication>
 #include <QPainterPath>
 
 ZVContextualWindow::ZVContextualWindow(const QSize& contentSize)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_contentView = new ZVContextualMenuView(this);
     resize(contentSize);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible())
+            m_contentView->_hideMenu();
+    });
 }
 
 void ZVContextualWindow::resizeEvent(QResizeEvent* event)
@@ -22,7 +29,7 @@ void ZVContextualWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-// However it closes (a click outside, Escape), the view stops tracking.
+// However it is taken off the screen, the view stops tracking.
 void ZVContextualWindow::hideEvent(QHideEvent* event)
 {
     m_contentView->windowDidHide();

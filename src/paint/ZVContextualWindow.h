@@ -1,9 +1,9 @@
 #pragma once
 
 // The dark pop-up panel that holds a ZVContextualMenuView as its content:
-// borderless, clear behind the view's rounded body, above other windows. It
-// is a pop-up of the window system: a click outside it closes it, and
-// input goes to it while it is up.
+// a frameless tool window above the others, clear behind the view's rounded
+// body, that never takes the focus and hides when the application becomes
+// inactive. Its content view decides when it closes.
 
 #include <QWidget>
 

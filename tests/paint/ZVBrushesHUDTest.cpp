@@ -181,8 +181,8 @@ TEST_F(BrushesHUDTest, OpensAtThePointSetFromTheBrushAndLeavesOutHardnessForABit
         pop({300, 320});
         EXPECT_EQ(hud().geometry(), QRect(300, 320, hud().width(), c.height));
         EXPECT_EQ(controller().hardnessSlider()->isVisibleTo(&hud()), c.hardnessShown);
-        // The slider's scale is single precision.
-        EXPECT_FLOAT_EQ(sizeSlider().floatValue(), float(c.sizeValue));
+        // The editor's scale, in single precision.
+        EXPECT_FLOAT_EQ(sizeSlider().floatValue(), ZVBrushEditor::valueToSliderValue(float(c.sizeValue)));
         EXPECT_EQ(labelText(hud(), ZVBrushController::sizeLabelTag), c.size);
         if (c.hardnessShown) {
             EXPECT_EQ(hardnessSlider().doubleValue(), 65);
@@ -216,9 +216,13 @@ TEST_F(BrushesHUDTest, ThePositionKeepsToTheAvailableAreaSideways)
 TEST_F(BrushesHUDTest, BlockingTrackingReturnsOnceThePopUpHasClosed)
 {
     startWith({20});
-    QTimer::singleShot(50, &hud(), [] {
+    QWidget other;
+    other.setGeometry(700, 300, 200, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTimer::singleShot(50, &hud(), [&other] {
         EXPECT_TRUE(hud().isVisible());
-        QTest::mouseClick(hud().windowHandle(), Qt::LeftButton, {}, QPoint(-20, -20));
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
     });
     hud().contentView()->startTrackingWithEvent(nullptr, {300, 300}, true);
     EXPECT_FALSE(hud().isVisible());
@@ -250,7 +254,7 @@ TEST_F(BrushesHUDTest, SlidersChangeTheSelectedBrushAndPostOnEveryMove)
     const auto countFromHere = [&] { last = changes.count; };
     dragKnob(sizeSlider(), {40, 20, 0}, [&] {
         EXPECT_EQ(changes.count, ++last);
-        const int size = int(sizeSlider().doubleValue());
+        const int size = int(ZVBrushEditor::sliderValueToValue(sizeSlider().floatValue()));
         EXPECT_EQ(settingsOf(holder).value(brushkeys::radius).toDouble(), size);
         EXPECT_EQ(holder.sizeForThumbnail().toDouble(), size);
         EXPECT_EQ(labelText(hud(), ZVBrushController::sizeLabelTag), QString("%1px").arg(size));
