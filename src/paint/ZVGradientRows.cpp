@@ -1,0 +1,477 @@
+// Gradient rows, compiled once per SIMD target (Highway's foreach_target).
+// The file is built without floating-point contraction: every product and
+// sum rounds as in the per-pixel functions, so the two agree to the bit.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "paint/ZVGradientRows.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
+
+#include "paint/ZVGradientRows.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#ifndef ZV_PAINT_GRADIENT_ROWS_ONCE
+#define ZV_PAINT_GRADIENT_ROWS_ONCE
+
+namespace zvgradient {
+
+// One ramp's segments, indexed by left stop i (0 ... n, n the width of the
+// table it blends).
+struct Segments {
+    // The left stop of each left-stop table entry, and one more for a
+    // position outside the table.
+    std::vector<std::int64_t> ofEntry;
+    double entries = 0;
+    // By kind: linear, the segment's ends A and B and |B − A| + 1e-20;
+    // radial, G times the ratio at i (in ax) and at the right stop (in bx);
+    // angle, the ratio at i (in ax) and the clamped span + 1e-20.
+    std::vector<double> ax, ay, bx, by, span;
+    // Colour (red, green, blue, alpha) at the left stop and the change to
+    // the right one; alpha only where the opacity uses these segments.
+    std::array<std::vector<double>, 4> start, change;
+    // 1 where the colours differ enough to dither.
+    std::vector<std::int64_t> dithered;
+};
+
+struct GradientRows::Setup {
+    Kind kind = Kind::Linear;
+    // A zero-length line: one colour everywhere.
+    bool constant = false;
+    Vec2 start, end;
+    double yOffset = 0;
+    double length = 0;       // G
+    Vec2 unit;               // (E − S) / G
+    double startAngle = 0;   // of the unit vector to the end, angle kernel
+    std::array<double, 4> startColour{}, endColour{};
+    bool dither = false;
+    bool shared = false;     // the opacity uses the colour's segments
+    Segments colour, opacity;
+};
+
+} // namespace zvgradient
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace zvgradient {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using DI = hn::RebindToSigned<D>;
+using DF = hn::Rebind<float, D>;
+using V = hn::Vec<D>;
+using VI = hn::Vec<DI>;
+using M = hn::Mask<D>;
+using Setup = GradientRows::Setup;
+
+// Measured against the C library's sine on every target: within 4e-16 up to
+// 1e9 (its documented range is the float one); the quadrant is an int32, so
+// the reduction fails from about 6.7e9. Larger arguments take the scalar sine.
+constexpr double kVectorSineLimit = 1e9;
+
+HWY_INLINE V Clamp01(D d, V v)
+{
+    const V zero = hn::Zero(d), one = hn::Set(d, 1.0);
+    return hn::IfThenElse(hn::Lt(v, zero), zero, hn::IfThenElse(hn::Lt(one, v), one, v));
+}
+
+// Halves round down.
+HWY_INLINE V ToInt(D d, V v)
+{
+    const V t = hn::Trunc(v);
+    return hn::IfThenElse(hn::Gt(hn::Sub(v, t), hn::Set(d, 0.5)), hn::Add(t, hn::Set(d, 1.0)), t);
+}
+
+HWY_INLINE V Cubic(D d, V x)
+{
+    const V linear = hn::Add(hn::Set(d, 0.0004781135), hn::Mul(hn::Set(d, 0.4950692), x));
+    const V square = hn::Mul(hn::Mul(hn::Set(d, 1.495183), x), x);
+    const V cube = hn::Mul(hn::Mul(hn::Mul(hn::Set(d, 0.993463), x), x), x);
+    return Clamp01(d, hn::Sub(hn::Add(linear, square), cube));
+}
+
+HWY_INLINE V LengthSquared(V x, V y)
+{
+    return hn::Add(hn::Mul(x, x), hn::Mul(y, y));
+}
+
+HWY_INLINE V Length(V x, V y)
+{
+    return hn::Sqrt(LengthSquared(x, y));
+}
+
+HWY_INLINE V Atan2(D d, V y, V x)
+{
+    const V ax = hn::Abs(x), ay = hn::Abs(y);
+    const M steep = hn::Gt(ay, ax);
+    V t = hn::Atan(d, hn::Div(hn::IfThenElse(steep, ax, ay), hn::IfThenElse(steep, ay, ax)));
+    t = hn::IfThenElse(steep, hn::Sub(hn::Set(d, pi / 2), t), t);
+    t = hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Sub(hn::Set(d, pi), t), t);
+    return hn::CopySign(t, y);
+}
+
+// Sine of each lane, the far ones through the scalar sine.
+HWY_INLINE V Sine(D d, V v)
+{
+    V s = hn::Sin(d, v);
+    const M far = hn::Not(hn::Le(hn::Abs(v), hn::Set(d, kVectorSineLimit)));
+    if (HWY_LIKELY(hn::AllFalse(d, far)))
+        return s;
+    HWY_ALIGN double lanes[hn::MaxLanes(d)];
+    hn::Store(v, d, lanes);
+    for (std::size_t i = 0; i < hn::Lanes(d); ++i)
+        lanes[i] = std::sin(lanes[i]);
+    return hn::IfThenElse(far, hn::Load(d, lanes), s);
+}
+
+// The dither's hash of pixel c: a fraction from the sine.
+HWY_INLINE V Random(D d, V cx, V cy, const double factors[3])
+{
+    const V v = hn::Mul(Sine(d, hn::Add(hn::Mul(cx, hn::Set(d, factors[0])), hn::Mul(cy, hn::Set(d, factors[1])))),
+                        hn::Set(d, factors[2]));
+    const V t = hn::Trunc(v);
+    return hn::Sub(v, hn::IfThenElse(hn::Gt(t, v), hn::Sub(t, hn::Set(d, 1.0)), t));
+}
+
+struct Segment {
+    VI left;
+    V factor;
+};
+
+// The left stop of position r on a ramp.
+HWY_INLINE VI LeftStop(D d, V r, const Segments& segments)
+{
+    const DI di;
+    const V entry = ToInt(d, hn::Mul(hn::Set(d, 255.0), r));
+    const V entries = hn::Set(d, segments.entries);
+    const M inside = hn::And(hn::Ge(entry, hn::Zero(d)), hn::Lt(entry, entries));
+    return hn::GatherIndex(di, segments.ofEntry.data(), hn::ConvertTo(di, hn::IfThenElse(inside, entry, entries)));
+}
+
+HWY_INLINE V Gather(D d, const std::vector<double>& values, VI index)
+{
+    return hn::GatherIndex(d, values.data(), index);
+}
+
+// Whether P lies behind A as seen along A → B.
+HWY_INLINE M Behind(D d, V px, V py, V ax, V ay, V bx, V by)
+{
+    const V ux = hn::Sub(px, ax), uy = hn::Sub(py, ay);
+    const V wx = hn::Sub(bx, ax), wy = hn::Sub(by, ay);
+    const V qx = hn::Neg(wy), qy = wx;
+    const V zero = hn::Zero(d);
+    const V t = hn::Sub(hn::Mul(hn::Sub(qx, ux), hn::Sub(zero, uy)), hn::Mul(hn::Sub(zero, ux), hn::Sub(qy, uy)));
+    return hn::Lt(t, zero);
+}
+
+struct Pixels {
+    V x, y;          // the kernel's point P
+    V cx, cy;        // the pixel's corner, for the dither
+};
+
+// Colour and opacity blended on their segments, premultiplied; dithered
+// where the colour segment says so.
+HWY_INLINE void Blend(D d, const Setup& setup, const Pixels& p, const Segment& colour, const Segment& opacity,
+                      V out[4])
+{
+    static constexpr double factors[3][3] = {
+        {32.9898, 78.233, 235842.175}, {53.247, 49.5452, 41245.584}, {75.542, 35.7124, 22854.812}};
+    const V factor = Cubic(d, colour.factor);
+    V rgb[3];
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = hn::Add(Gather(d, setup.colour.start[c], colour.left),
+                         hn::Mul(Gather(d, setup.colour.change[c], colour.left), factor));
+    if (setup.dither) {
+        const DI di;
+        const M dithered = hn::RebindMask(
+            d, hn::Ne(hn::GatherIndex(di, setup.colour.dithered.data(), colour.left), hn::Zero(di)));
+        if (!hn::AllFalse(d, dithered)) {
+            for (int c = 0; c < 3; ++c) {
+                const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random(d, p.cx, p.cy, factors[c]), hn::Set(d, 0.5)));
+                const V moved = ToInt(d, hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise));
+                rgb[c] = hn::IfThenElse(dithered, Clamp01(d, hn::Div(moved, hn::Set(d, 255.0))), rgb[c]);
+            }
+        }
+    }
+    const Segments& alphas = setup.shared ? setup.colour : setup.opacity;
+    const V alpha = hn::Add(Gather(d, alphas.start[3], opacity.left),
+                            hn::Mul(Gather(d, alphas.change[3], opacity.left), Clamp01(d, opacity.factor)));
+    for (int c = 0; c < 3; ++c)
+        out[c] = hn::Mul(rgb[c], alpha);
+    out[3] = alpha;
+}
+
+HWY_INLINE void Select(D d, M where, const std::array<double, 4>& colour, V out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = hn::IfThenElse(where, hn::Set(d, colour[std::size_t(c)]), out[c]);
+}
+
+HWY_INLINE void Linear(D d, const Setup& s, const Pixels& p, V out[4])
+{
+    const V sx = hn::Set(d, s.start.x), sy = hn::Set(d, s.start.y);
+    const V ex = hn::Set(d, s.end.x), ey = hn::Set(d, s.end.y);
+    const V g = hn::Set(d, s.length);
+    const V cross = hn::Sub(hn::Mul(hn::Sub(ex, sx), hn::Sub(sy, p.y)), hn::Mul(hn::Sub(sx, p.x), hn::Sub(ey, sy)));
+    const V distance = hn::Div(hn::Abs(cross), g);
+    const V d2 = hn::Mul(distance, distance);
+    const V x1 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, sx), hn::Sub(p.y, sy)), d2)));
+    const V x2 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, ex), hn::Sub(p.y, ey)), d2)));
+    const M beforeStart = hn::And(hn::Gt(x2, g), hn::Gt(x2, x1));
+    const M afterEnd = hn::And(hn::Gt(x1, g), hn::Gt(x1, x2));
+    const V r = hn::Div(x1, g);
+    const auto segment = [&](const Segments& segments) HWY_ATTR {
+        const VI i = LeftStop(d, r, segments);
+        const V ax = Gather(d, segments.ax, i), ay = Gather(d, segments.ay, i);
+        const V bx = Gather(d, segments.bx, i), by = Gather(d, segments.by, i);
+        const V along = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(ax, p.x), hn::Sub(ay, p.y)), d2)));
+        const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), along);
+        return Segment{i, hn::Div(t, Gather(d, segments.span, i))};
+    };
+    const Segment colour = segment(s.colour);
+    Blend(d, s, p, colour, s.shared ? colour : segment(s.opacity), out);
+    Select(d, afterEnd, s.endColour, out);
+    Select(d, beforeStart, s.startColour, out);
+}
+
+HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, V out[4])
+{
+    const V sx = hn::Set(d, s.start.x), sy = hn::Set(d, s.start.y);
+    const V g = hn::Set(d, s.length);
+    const V vx = hn::Sub(p.x, sx), vy = hn::Sub(p.y, sy);
+    const V r = Length(vx, vy);
+    const V inverse = hn::Div(hn::Set(d, 1.0), r);
+    const V ux = hn::Mul(vx, inverse), uy = hn::Mul(vy, inverse);
+    const V position = hn::Div(r, g);
+    const auto segment = [&](const Segments& segments) HWY_ATTR {
+        const VI i = LeftStop(d, position, segments);
+        const V gi = Gather(d, segments.ax, i), gj = Gather(d, segments.bx, i);
+        const V ax = hn::Add(sx, hn::Mul(ux, gi)), ay = hn::Add(sy, hn::Mul(uy, gi));
+        const V bx = hn::Add(sx, hn::Mul(ux, gj)), by = hn::Add(sy, hn::Mul(uy, gj));
+        const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), Length(hn::Sub(ax, p.x), hn::Sub(ay, p.y)));
+        const V span = hn::Add(Length(hn::Sub(bx, ax), hn::Sub(by, ay)), hn::Set(d, 1e-20));
+        return Segment{i, hn::Div(t, span)};
+    };
+    const Segment colour = segment(s.colour);
+    Blend(d, s, p, colour, s.shared ? colour : segment(s.opacity), out);
+    Select(d, hn::Gt(r, g), s.endColour, out);
+}
+
+HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, V out[4])
+{
+    const V vx = hn::Sub(p.x, hn::Set(d, s.start.x)), vy = hn::Sub(p.y, hn::Set(d, s.start.y));
+    const V inverse = hn::Div(hn::Set(d, 1.0), Length(vx, vy));
+    const V delta = hn::Sub(Atan2(d, hn::Mul(vy, inverse), hn::Mul(vx, inverse)), hn::Set(d, s.startAngle));
+    const V turn = hn::IfThenElse(hn::Lt(delta, hn::Zero(d)), hn::Add(delta, hn::Set(d, 2 * pi)), delta);
+    const V f = hn::Sub(hn::Set(d, 1.0), hn::Div(turn, hn::Set(d, 2 * pi)));
+    const V correction = hn::Sub(
+        hn::Set(d, 0.0049),
+        hn::Mul(hn::Set(d, 0.0008), hn::Sub(hn::Div(hn::Abs(delta), hn::Set(d, pi / 2)), hn::Set(d, 1.0))));
+    const V a = Clamp01(d, hn::Sub(f, correction));
+    const auto segment = [&](const Segments& segments) HWY_ATTR {
+        const VI i = LeftStop(d, a, segments);
+        return Segment{i, hn::Div(Clamp01(d, hn::Sub(a, Gather(d, segments.ax, i))), Gather(d, segments.span, i))};
+    };
+    const Segment colour = segment(s.colour);
+    Blend(d, s, p, colour, s.shared ? colour : segment(s.opacity), out);
+}
+
+template <Kind kind>
+void RenderRow(const Setup& s, int x, int y, int count, float* out)
+{
+    const D d;
+    const DF df;
+    const std::size_t n = hn::Lanes(d);
+    const V lanes = hn::Iota(d, 0.0);
+    Pixels p;
+    p.cy = hn::Set(d, double(y));
+    p.y = hn::Set(d, (y + 0.5) + s.yOffset);
+    HWY_ALIGN float channels[4][hn::MaxLanes(d)];
+    for (int i = 0; i < count; i += int(n)) {
+        p.cx = hn::Add(hn::Set(d, double(x + i)), lanes);
+        p.x = hn::Add(p.cx, hn::Set(d, 0.5));
+        V colour[4];
+        if constexpr (kind == Kind::Linear)
+            Linear(d, s, p, colour);
+        else if constexpr (kind == Kind::Radial)
+            Radial(d, s, p, colour);
+        else
+            Angular(d, s, p, colour);
+        for (int c = 0; c < 4; ++c)
+            hn::Store(hn::DemoteTo(df, colour[c]), df, channels[c]);
+        const int filled = std::min(int(n), count - i);
+        float* o = out + std::ptrdiff_t(i) * 4;
+        for (int k = 0; k < filled; ++k, o += 4) {
+            for (int c = 0; c < 4; ++c)
+                o[c] = channels[c][k];
+        }
+    }
+}
+
+void Render(const Setup& s, int x, int y, int count, float* out)
+{
+    switch (s.kind) {
+    case Kind::Linear:
+        return RenderRow<Kind::Linear>(s, x, y, count, out);
+    case Kind::Radial:
+        return RenderRow<Kind::Radial>(s, x, y, count, out);
+    case Kind::Angular:
+        return RenderRow<Kind::Angular>(s, x, y, count, out);
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace zvgradient
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zvgradient {
+
+HWY_EXPORT(Render);
+
+namespace {
+
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+double rightStop(Kind kind, double i, int n)
+{
+    if (kind == Kind::Linear)
+        return i + 1;
+    return i >= 0.95 * n ? i : i + 1;
+}
+
+// The segments of one ramp: its positions and left-stop tables, and the
+// colour (or opacity) table it blends.
+Segments segmentsOf(const GradientRows::Setup& s, const ZVGradientTable& positions, const ZVGradientTable& leftStops,
+                    int n)
+{
+    Segments segments;
+    segments.entries = leftStops.width;
+    for (int e = 0; e <= leftStops.width; ++e)
+        segments.ofEntry.push_back(std::int64_t(toInt(leftStops.channel(e, 1) * n))); // as getLeftStop
+    const std::size_t count = std::size_t(n) + 1;
+    for (auto* v : {&segments.ax, &segments.ay, &segments.bx, &segments.by, &segments.span})
+        v->assign(count, 0.0);
+    for (auto& v : segments.start)
+        v.assign(count, 0.0);
+    for (auto& v : segments.change)
+        v.assign(count, 0.0);
+    segments.dithered.assign(count, 0);
+    for (int k = 0; k <= n; ++k) {
+        const double i = k;
+        const double j = rightStop(s.kind, i, n);
+        const std::size_t at = std::size_t(k);
+        switch (s.kind) {
+        case Kind::Linear: {
+            const Vec2 a{s.start.x + s.unit.x * (s.length * getRatio(positions, i)),
+                         s.start.y + s.unit.y * (s.length * getRatio(positions, i))};
+            const Vec2 b{s.start.x + s.unit.x * (s.length * getRatio(positions, j)),
+                         s.start.y + s.unit.y * (s.length * getRatio(positions, j))};
+            segments.ax[at] = a.x;
+            segments.ay[at] = a.y;
+            segments.bx[at] = b.x;
+            segments.by[at] = b.y;
+            segments.span[at] = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)) + 1e-20;
+            break;
+        }
+        case Kind::Radial:
+            segments.ax[at] = s.length * getRatio(positions, i);
+            segments.bx[at] = s.length * getRatio(positions, j);
+            break;
+        case Kind::Angular: {
+            const double a0 = getRatio(positions, i);
+            segments.ax[at] = a0;
+            segments.span[at] = clamp01(getRatio(positions, j) - a0) + 1e-20;
+            break;
+        }
+        }
+    }
+    return segments;
+}
+
+// Colour (channels 0 to 2) or alpha (3) of the segments from their table.
+void blendOf(Segments& segments, Kind kind, const ZVGradientTable& table, int first, int last, int n)
+{
+    for (std::size_t at = 0; at < segments.dithered.size(); ++at) {
+        const double k = double(at), l = rightStop(kind, k, n);
+        for (int c = first; c <= last; ++c) {
+            const int channel = c == 3 ? 1 : c + 1;
+            const double s = table.channel(k - 1, channel), e = table.channel(l - 1, channel);
+            segments.start[std::size_t(c)][at] = s;
+            segments.change[std::size_t(c)][at] = e - s;
+        }
+    }
+}
+
+} // namespace
+
+GradientRows::GradientRows(Kind kind, const ZVGradientParameters& parameters)
+{
+    auto s = std::make_shared<Setup>();
+    s->kind = kind;
+    const Line l = line(parameters, kind != Kind::Angular);
+    s->start = l.start;
+    s->end = l.end;
+    s->yOffset = l.yOffset;
+    const Vec2 v{s->end.x - s->start.x, s->end.y - s->start.y};
+    s->length = std::sqrt(v.x * v.x + v.y * v.y);
+    s->unit = {v.x * (1 / s->length), v.y * (1 / s->length)};
+    if (kind == Kind::Angular) {
+        const double inverse = 1.0 / s->length;
+        s->startAngle = angle({v.x * inverse, v.y * inverse}, false);
+    }
+    s->constant = kind == Kind::Linear ? s->length < 0.1 : kind == Kind::Angular && s->start.x == s->end.x
+                                                                  && s->start.y == s->end.y;
+    const auto flat = [&](double k, double ko) {
+        const double alpha = parameters.opacity.channel(ko, 1);
+        return std::array<double, 4>{parameters.colors.channel(k, 1) * alpha, parameters.colors.channel(k, 2) * alpha,
+                                     parameters.colors.channel(k, 3) * alpha, alpha};
+    };
+    s->startColour = flat(0, 0);
+    s->endColour = flat(parameters.colors.width - 1, parameters.opacity.width - 1);
+    s->dither = toBool(parameters.ditherState);
+    s->shared = parameters.opacitySegmentsAreColors && parameters.opacity.width == parameters.colors.width;
+
+    const int n = parameters.colors.width;
+    s->colour = segmentsOf(*s, parameters.distances, parameters.leftStops, n);
+    blendOf(s->colour, kind, parameters.colors, 0, 2, n);
+    for (std::size_t at = 0; at < s->colour.dithered.size(); ++at) {
+        double difference = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            difference = std::max(difference, 100 * std::fabs(s->colour.change[c][at]));
+        s->colour.dithered[at] = s->dither && difference >= 1;
+    }
+    if (s->shared) {
+        blendOf(s->colour, kind, parameters.opacity, 3, 3, n);
+    } else {
+        const int no = parameters.opacity.width;
+        s->opacity = segmentsOf(*s, parameters.opacityDistances, parameters.opacityLeftStops, no);
+        blendOf(s->opacity, kind, parameters.opacity, 3, 3, no);
+    }
+    m_setup = std::move(s);
+}
+
+void GradientRows::render(int x, int y, int count, float* out) const
+{
+    if (count <= 0)
+        return;
+    if (m_setup->constant) {
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 4; ++c)
+                out[4 * i + c] = float(m_setup->startColour[std::size_t(c)]);
+        return;
+    }
+    HWY_DYNAMIC_DISPATCH(Render)(*m_setup, x, y, count, out);
+}
+
+} // namespace zvgradient
+#endif
