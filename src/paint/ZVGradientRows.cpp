@@ -48,6 +48,7 @@ struct GradientRows::Setup {
     double length = 0;       // G
     Vec2 unit;               // (E − S) / G
     double startAngle = 0;   // of the unit vector to the end, angle kernel
+    // Red, green, blue and opacity, not premultiplied.
     std::array<double, 4> startColour{}, endColour{};
     bool dither = false;
     bool shared = false;     // the opacity uses the colour's segments
@@ -139,25 +140,49 @@ HWY_INLINE V Random(D d, V cx, V cy, const double factors[3])
     return hn::Sub(v, hn::IfThenElse(hn::Gt(t, v), hn::Sub(t, hn::Set(d, 1.0)), t));
 }
 
-struct Segment {
-    VI left;
-    V factor;
+// A whole number from 0 to 2^52 as an integer: the low bits of itself plus
+// 2^52 (the conversion has no instruction before AVX-512).
+HWY_INLINE VI WholeNumber(D d, V v)
+{
+    const DI di;
+    const V shift = hn::Set(d, 4503599627370496.0);
+    return hn::Sub(hn::BitCast(di, hn::Add(v, shift)), hn::BitCast(di, shift));
+}
+
+// The left stops of a vector of pixels. Most vectors lie within one
+// segment: they read its values as scalars rather than by gathers.
+struct Stops {
+    VI index;
+    std::size_t first = 0;
+    bool uniform = false;
 };
 
 // The left stop of position r on a ramp.
-HWY_INLINE VI LeftStop(D d, V r, const Segments& segments)
+HWY_INLINE Stops LeftStop(D d, V r, const Segments& segments)
 {
     const DI di;
     const V entry = ToInt(d, hn::Mul(hn::Set(d, 255.0), r));
     const V entries = hn::Set(d, segments.entries);
     const M inside = hn::And(hn::Ge(entry, hn::Zero(d)), hn::Lt(entry, entries));
-    return hn::GatherIndex(di, segments.ofEntry.data(), hn::ConvertTo(di, hn::IfThenElse(inside, entry, entries)));
+    Stops stops;
+    stops.index = hn::GatherIndex(di, segments.ofEntry.data(), WholeNumber(d, hn::IfThenElse(inside, entry, entries)));
+    const std::int64_t first = hn::GetLane(stops.index);
+    stops.first = std::size_t(first);
+    stops.uniform = hn::AllTrue(di, hn::Eq(stops.index, hn::Set(di, first)));
+    return stops;
 }
 
-HWY_INLINE V Gather(D d, const std::vector<double>& values, VI index)
+template <class T>
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> Pick(const std::vector<T>& values, const Stops& stops)
 {
-    return hn::GatherIndex(d, values.data(), index);
+    const hn::Rebind<T, D> d;
+    return stops.uniform ? hn::Set(d, values[stops.first]) : hn::GatherIndex(d, values.data(), stops.index);
 }
+
+struct Segment {
+    Stops left;
+    V factor;
+};
 
 // Whether P lies behind A as seen along A → B.
 HWY_INLINE M Behind(D d, V px, V py, V ax, V ay, V bx, V by)
@@ -175,95 +200,116 @@ struct Pixels {
     V cx, cy;        // the pixel's corner, for the dither
 };
 
-// Colour and opacity blended on their segments, premultiplied; dithered
-// where the colour segment says so.
-HWY_INLINE void Blend(D d, const Setup& setup, const Pixels& p, const Segment& colour, const Segment& opacity,
-                      V out[4])
+// The colour (undithered) and opacity of a vector of pixels, and where the
+// colour is to be dithered.
+struct Colours {
+    V rgb[3];
+    V alpha;
+    M dithered;
+};
+
+// Colour and opacity blended on their segments.
+HWY_INLINE void Shade(D d, const Setup& setup, const Segment& colour, const Segment& opacity, Colours& out)
+{
+    const V factor = Cubic(d, colour.factor);
+    for (int c = 0; c < 3; ++c)
+        out.rgb[c] = hn::Add(Pick(setup.colour.start[c], colour.left),
+                             hn::Mul(Pick(setup.colour.change[c], colour.left), factor));
+    if (!setup.dither)
+        out.dithered = hn::FirstN(d, 0);
+    else if (colour.left.uniform)
+        out.dithered = hn::FirstN(d, setup.colour.dithered[colour.left.first] ? hn::Lanes(d) : 0);
+    else
+        out.dithered = hn::RebindMask(d, hn::Ne(Pick(setup.colour.dithered, colour.left), hn::Zero(DI())));
+    const Segments& alphas = setup.shared ? setup.colour : setup.opacity;
+    out.alpha = hn::Add(Pick(alphas.start[3], opacity.left),
+                        hn::Mul(Pick(alphas.change[3], opacity.left), Clamp01(d, opacity.factor)));
+}
+
+// Red, green and blue moved by up to one 8-bit step where asked, from the
+// pixels' corners.
+HWY_INLINE void Dither(D d, V cx, V cy, M dithered, V rgb[3])
 {
     static constexpr double factors[3][3] = {
         {32.9898, 78.233, 235842.175}, {53.247, 49.5452, 41245.584}, {75.542, 35.7124, 22854.812}};
-    const V factor = Cubic(d, colour.factor);
-    V rgb[3];
-    for (int c = 0; c < 3; ++c)
-        rgb[c] = hn::Add(Gather(d, setup.colour.start[c], colour.left),
-                         hn::Mul(Gather(d, setup.colour.change[c], colour.left), factor));
-    if (setup.dither) {
-        const DI di;
-        const M dithered = hn::RebindMask(
-            d, hn::Ne(hn::GatherIndex(di, setup.colour.dithered.data(), colour.left), hn::Zero(di)));
-        if (!hn::AllFalse(d, dithered)) {
-            for (int c = 0; c < 3; ++c) {
-                const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random(d, p.cx, p.cy, factors[c]), hn::Set(d, 0.5)));
-                const V moved = ToInt(d, hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise));
-                rgb[c] = hn::IfThenElse(dithered, Clamp01(d, hn::Div(moved, hn::Set(d, 255.0))), rgb[c]);
-            }
-        }
+    for (int c = 0; c < 3; ++c) {
+        const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random(d, cx, cy, factors[c]), hn::Set(d, 0.5)));
+        const V moved = ToInt(d, hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise));
+        rgb[c] = hn::IfThenElse(dithered, Clamp01(d, hn::Div(moved, hn::Set(d, 255.0))), rgb[c]);
     }
-    const Segments& alphas = setup.shared ? setup.colour : setup.opacity;
-    const V alpha = hn::Add(Gather(d, alphas.start[3], opacity.left),
-                            hn::Mul(Gather(d, alphas.change[3], opacity.left), Clamp01(d, opacity.factor)));
-    for (int c = 0; c < 3; ++c)
-        out[c] = hn::Mul(rgb[c], alpha);
-    out[3] = alpha;
 }
 
-HWY_INLINE void Select(D d, M where, const std::array<double, 4>& colour, V out[4])
+// A colour of the ramp, undithered, where asked.
+HWY_INLINE void Select(D d, M where, const std::array<double, 4>& colour, Colours& out)
 {
-    for (int c = 0; c < 4; ++c)
-        out[c] = hn::IfThenElse(where, hn::Set(d, colour[std::size_t(c)]), out[c]);
+    for (int c = 0; c < 3; ++c)
+        out.rgb[c] = hn::IfThenElse(where, hn::Set(d, colour[std::size_t(c)]), out.rgb[c]);
+    out.alpha = hn::IfThenElse(where, hn::Set(d, colour[3]), out.alpha);
+    out.dithered = hn::AndNot(where, out.dithered);
 }
 
-HWY_INLINE void Linear(D d, const Setup& s, const Pixels& p, V out[4])
+// Segment of a point at distance `along` from S along the line, `across` squared from it.
+HWY_INLINE Segment LinearSegment(D d, const Segments& segments, const Pixels& p, V r, V across)
+{
+    const Stops i = LeftStop(d, r, segments);
+    const V ax = Pick(segments.ax, i), ay = Pick(segments.ay, i);
+    const V bx = Pick(segments.bx, i), by = Pick(segments.by, i);
+    const V along = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(ax, p.x), hn::Sub(ay, p.y)), across)));
+    const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), along);
+    return Segment{i, hn::Div(t, Pick(segments.span, i))};
+}
+
+HWY_INLINE void Linear(D d, const Setup& s, const Pixels& p, Colours& out)
 {
     const V sx = hn::Set(d, s.start.x), sy = hn::Set(d, s.start.y);
     const V ex = hn::Set(d, s.end.x), ey = hn::Set(d, s.end.y);
     const V g = hn::Set(d, s.length);
     const V cross = hn::Sub(hn::Mul(hn::Sub(ex, sx), hn::Sub(sy, p.y)), hn::Mul(hn::Sub(sx, p.x), hn::Sub(ey, sy)));
     const V distance = hn::Div(hn::Abs(cross), g);
-    const V d2 = hn::Mul(distance, distance);
-    const V x1 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, sx), hn::Sub(p.y, sy)), d2)));
-    const V x2 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, ex), hn::Sub(p.y, ey)), d2)));
-    const M beforeStart = hn::And(hn::Gt(x2, g), hn::Gt(x2, x1));
-    const M afterEnd = hn::And(hn::Gt(x1, g), hn::Gt(x1, x2));
+    const V across = hn::Mul(distance, distance);
+    const V x1 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, sx), hn::Sub(p.y, sy)), across)));
+    const V x2 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, ex), hn::Sub(p.y, ey)), across)));
     const V r = hn::Div(x1, g);
-    const auto segment = [&](const Segments& segments) HWY_ATTR {
-        const VI i = LeftStop(d, r, segments);
-        const V ax = Gather(d, segments.ax, i), ay = Gather(d, segments.ay, i);
-        const V bx = Gather(d, segments.bx, i), by = Gather(d, segments.by, i);
-        const V along = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(ax, p.x), hn::Sub(ay, p.y)), d2)));
-        const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), along);
-        return Segment{i, hn::Div(t, Gather(d, segments.span, i))};
-    };
-    const Segment colour = segment(s.colour);
-    Blend(d, s, p, colour, s.shared ? colour : segment(s.opacity), out);
-    Select(d, afterEnd, s.endColour, out);
-    Select(d, beforeStart, s.startColour, out);
+    const Segment colour = LinearSegment(d, s.colour, p, r, across);
+    Shade(d, s, colour, s.shared ? colour : LinearSegment(d, s.opacity, p, r, across), out);
+    Select(d, hn::And(hn::Gt(x1, g), hn::Gt(x1, x2)), s.endColour, out);
+    Select(d, hn::And(hn::Gt(x2, g), hn::Gt(x2, x1)), s.startColour, out);
 }
 
-HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, V out[4])
+// Segment of a point at `position` (r / G) along the unit vector u from S.
+HWY_INLINE Segment RadialSegment(D d, const Segments& segments, const Setup& s, const Pixels& p, V position, V ux,
+                                 V uy)
 {
     const V sx = hn::Set(d, s.start.x), sy = hn::Set(d, s.start.y);
+    const Stops i = LeftStop(d, position, segments);
+    const V gi = Pick(segments.ax, i), gj = Pick(segments.bx, i);
+    const V ax = hn::Add(sx, hn::Mul(ux, gi)), ay = hn::Add(sy, hn::Mul(uy, gi));
+    const V bx = hn::Add(sx, hn::Mul(ux, gj)), by = hn::Add(sy, hn::Mul(uy, gj));
+    const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), Length(hn::Sub(ax, p.x), hn::Sub(ay, p.y)));
+    const V span = hn::Add(Length(hn::Sub(bx, ax), hn::Sub(by, ay)), hn::Set(d, 1e-20));
+    return Segment{i, hn::Div(t, span)};
+}
+
+HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, Colours& out)
+{
     const V g = hn::Set(d, s.length);
-    const V vx = hn::Sub(p.x, sx), vy = hn::Sub(p.y, sy);
+    const V vx = hn::Sub(p.x, hn::Set(d, s.start.x)), vy = hn::Sub(p.y, hn::Set(d, s.start.y));
     const V r = Length(vx, vy);
     const V inverse = hn::Div(hn::Set(d, 1.0), r);
     const V ux = hn::Mul(vx, inverse), uy = hn::Mul(vy, inverse);
     const V position = hn::Div(r, g);
-    const auto segment = [&](const Segments& segments) HWY_ATTR {
-        const VI i = LeftStop(d, position, segments);
-        const V gi = Gather(d, segments.ax, i), gj = Gather(d, segments.bx, i);
-        const V ax = hn::Add(sx, hn::Mul(ux, gi)), ay = hn::Add(sy, hn::Mul(uy, gi));
-        const V bx = hn::Add(sx, hn::Mul(ux, gj)), by = hn::Add(sy, hn::Mul(uy, gj));
-        const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), Length(hn::Sub(ax, p.x), hn::Sub(ay, p.y)));
-        const V span = hn::Add(Length(hn::Sub(bx, ax), hn::Sub(by, ay)), hn::Set(d, 1e-20));
-        return Segment{i, hn::Div(t, span)};
-    };
-    const Segment colour = segment(s.colour);
-    Blend(d, s, p, colour, s.shared ? colour : segment(s.opacity), out);
+    const Segment colour = RadialSegment(d, s.colour, s, p, position, ux, uy);
+    Shade(d, s, colour, s.shared ? colour : RadialSegment(d, s.opacity, s, p, position, ux, uy), out);
     Select(d, hn::Gt(r, g), s.endColour, out);
 }
 
-HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, V out[4])
+HWY_INLINE Segment AngularSegment(D d, const Segments& segments, V a)
+{
+    const Stops i = LeftStop(d, a, segments);
+    return Segment{i, hn::Div(Clamp01(d, hn::Sub(a, Pick(segments.ax, i))), Pick(segments.span, i))};
+}
+
+HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, Colours& out)
 {
     const V vx = hn::Sub(p.x, hn::Set(d, s.start.x)), vy = hn::Sub(p.y, hn::Set(d, s.start.y));
     const V inverse = hn::Div(hn::Set(d, 1.0), Length(vx, vy));
@@ -274,42 +320,72 @@ HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, V out[4])
         hn::Set(d, 0.0049),
         hn::Mul(hn::Set(d, 0.0008), hn::Sub(hn::Div(hn::Abs(delta), hn::Set(d, pi / 2)), hn::Set(d, 1.0))));
     const V a = Clamp01(d, hn::Sub(f, correction));
-    const auto segment = [&](const Segments& segments) HWY_ATTR {
-        const VI i = LeftStop(d, a, segments);
-        return Segment{i, hn::Div(Clamp01(d, hn::Sub(a, Gather(d, segments.ax, i))), Gather(d, segments.span, i))};
-    };
-    const Segment colour = segment(s.colour);
-    Blend(d, s, p, colour, s.shared ? colour : segment(s.opacity), out);
+    const Segment colour = AngularSegment(d, s.colour, a);
+    Shade(d, s, colour, s.shared ? colour : AngularSegment(d, s.opacity, a), out);
 }
 
+// A row in chunks, each in three passes: the kernel's geometry and colours,
+// the dither, and the premultiplied store. Short loops keep several vectors
+// in flight where one long one would wait on each divide and gather.
 template <Kind kind>
 void RenderRow(const Setup& s, int x, int y, int count, float* out)
 {
     const D d;
     const DF df;
-    const std::size_t n = hn::Lanes(d);
+    constexpr int kChunk = 64;
+    const int n = int(hn::Lanes(d));
     const V lanes = hn::Iota(d, 0.0);
-    Pixels p;
-    p.cy = hn::Set(d, double(y));
-    p.y = hn::Set(d, (y + 0.5) + s.yOffset);
-    HWY_ALIGN float channels[4][hn::MaxLanes(d)];
-    for (int i = 0; i < count; i += int(n)) {
-        p.cx = hn::Add(hn::Set(d, double(x + i)), lanes);
-        p.x = hn::Add(p.cx, hn::Set(d, 0.5));
-        V colour[4];
-        if constexpr (kind == Kind::Linear)
-            Linear(d, s, p, colour);
-        else if constexpr (kind == Kind::Radial)
-            Radial(d, s, p, colour);
-        else
-            Angular(d, s, p, colour);
-        for (int c = 0; c < 4; ++c)
-            hn::Store(hn::DemoteTo(df, colour[c]), df, channels[c]);
-        const int filled = std::min(int(n), count - i);
-        float* o = out + std::ptrdiff_t(i) * 4;
-        for (int k = 0; k < filled; ++k, o += 4) {
-            for (int c = 0; c < 4; ++c)
-                o[c] = channels[c][k];
+    const V cy = hn::Set(d, double(y));
+    const V py = hn::Set(d, (y + 0.5) + s.yOffset);
+    HWY_ALIGN double rgb[3][kChunk];
+    HWY_ALIGN double alpha[kChunk];
+    HWY_ALIGN double dithered[kChunk];
+    HWY_ALIGN float tail[4 * hn::MaxLanes(d)];
+    for (int chunk = 0; chunk < count; chunk += kChunk) {
+        const int size = std::min(kChunk, count - chunk);
+        bool anyDithered = false;
+        for (int i = 0; i < size; i += n) {
+            Pixels p;
+            p.cx = hn::Add(hn::Set(d, double(x + chunk + i)), lanes);
+            p.x = hn::Add(p.cx, hn::Set(d, 0.5));
+            p.cy = cy;
+            p.y = py;
+            Colours colours;
+            if constexpr (kind == Kind::Linear)
+                Linear(d, s, p, colours);
+            else if constexpr (kind == Kind::Radial)
+                Radial(d, s, p, colours);
+            else
+                Angular(d, s, p, colours);
+            for (int c = 0; c < 3; ++c)
+                hn::Store(colours.rgb[c], d, rgb[c] + i);
+            hn::Store(colours.alpha, d, alpha + i);
+            hn::Store(hn::VecFromMask(d, colours.dithered), d, dithered + i);
+            anyDithered = anyDithered || !hn::AllFalse(d, colours.dithered);
+        }
+        if (anyDithered) {
+            for (int i = 0; i < size; i += n) {
+                const M where = hn::MaskFromVec(hn::Load(d, dithered + i));
+                if (hn::AllFalse(d, where))
+                    continue;
+                V colour[3] = {hn::Load(d, rgb[0] + i), hn::Load(d, rgb[1] + i), hn::Load(d, rgb[2] + i)};
+                Dither(d, hn::Add(hn::Set(d, double(x + chunk + i)), lanes), cy, where, colour);
+                for (int c = 0; c < 3; ++c)
+                    hn::Store(colour[c], d, rgb[c] + i);
+            }
+        }
+        for (int i = 0; i < size; i += n) {
+            const V a = hn::Load(d, alpha + i);
+            const auto red = hn::DemoteTo(df, hn::Mul(hn::Load(d, rgb[0] + i), a));
+            const auto green = hn::DemoteTo(df, hn::Mul(hn::Load(d, rgb[1] + i), a));
+            const auto blue = hn::DemoteTo(df, hn::Mul(hn::Load(d, rgb[2] + i), a));
+            float* o = out + std::ptrdiff_t(chunk + i) * 4;
+            if (i + n <= size) {
+                hn::StoreInterleaved4(red, green, blue, hn::DemoteTo(df, a), df, o);
+                continue;
+            }
+            hn::StoreInterleaved4(red, green, blue, hn::DemoteTo(df, a), df, tail);
+            std::copy(tail, tail + (size - i) * 4, o);
         }
     }
 }
@@ -433,8 +509,8 @@ GradientRows::GradientRows(Kind kind, const ZVGradientParameters& parameters)
                                                                   && s->start.y == s->end.y;
     const auto flat = [&](double k, double ko) {
         const double alpha = parameters.opacity.channel(ko, 1);
-        return std::array<double, 4>{parameters.colors.channel(k, 1) * alpha, parameters.colors.channel(k, 2) * alpha,
-                                     parameters.colors.channel(k, 3) * alpha, alpha};
+        return std::array<double, 4>{parameters.colors.channel(k, 1), parameters.colors.channel(k, 2),
+                                     parameters.colors.channel(k, 3), alpha};
     };
     s->startColour = flat(0, 0);
     s->endColour = flat(parameters.colors.width - 1, parameters.opacity.width - 1);
@@ -467,7 +543,8 @@ void GradientRows::render(int x, int y, int count, float* out) const
     if (m_setup->constant) {
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < 4; ++c)
-                out[4 * i + c] = float(m_setup->startColour[std::size_t(c)]);
+                out[4 * i + c] = float(c == 3 ? m_setup->startColour[3]
+                                              : m_setup->startColour[std::size_t(c)] * m_setup->startColour[3]);
         return;
     }
     HWY_DYNAMIC_DISPATCH(Render)(*m_setup, x, y, count, out);
