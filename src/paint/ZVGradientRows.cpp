@@ -111,7 +111,8 @@ HWY_INLINE V Atan2(D d, V y, V x)
 {
     const V ax = hn::Abs(x), ay = hn::Abs(y);
     const M steep = hn::Gt(ay, ax);
-    V t = hn::Atan(d, hn::Div(hn::IfThenElse(steep, ax, ay), hn::IfThenElse(steep, ay, ax)));
+    // The ratio is at most 1: the polynomial alone, without Atan's reciprocal.
+    V t = hn::impl::AtanImpl<double>().AtanPoly(d, hn::Div(hn::IfThenElse(steep, ax, ay), hn::IfThenElse(steep, ay, ax)));
     t = hn::IfThenElse(steep, hn::Sub(hn::Set(d, pi / 2), t), t);
     t = hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Sub(hn::Set(d, pi), t), t);
     return hn::CopySign(t, y);
@@ -226,6 +227,20 @@ HWY_INLINE void Shade(D d, const Setup& setup, const Segment& colour, const Segm
                         hn::Mul(Pick(alphas.change[3], opacity.left), Clamp01(d, opacity.factor)));
 }
 
+// k / 255 of a whole k. With a fused multiply-add, the product by 1 / 255
+// corrected by its exact residual rounds as the division does (checked for
+// every whole k up to 100000 in size), at a fraction of its cost.
+HWY_INLINE V Steps(D d, V k)
+{
+#if HWY_NATIVE_FMA
+    const V reciprocal = hn::Set(d, 1 / 255.0);
+    const V q = hn::Mul(k, reciprocal);
+    return hn::MulAdd(hn::NegMulAdd(q, hn::Set(d, 255.0), k), reciprocal, q);
+#else
+    return hn::Div(k, hn::Set(d, 255.0));
+#endif
+}
+
 // Red, green and blue moved by up to one 8-bit step where asked, from the
 // pixels' corners.
 HWY_INLINE void Dither(D d, V cx, V cy, M dithered, V rgb[3])
@@ -235,7 +250,7 @@ HWY_INLINE void Dither(D d, V cx, V cy, M dithered, V rgb[3])
     for (int c = 0; c < 3; ++c) {
         const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random(d, cx, cy, factors[c]), hn::Set(d, 0.5)));
         const V moved = ToInt(d, hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise));
-        rgb[c] = hn::IfThenElse(dithered, Clamp01(d, hn::Div(moved, hn::Set(d, 255.0))), rgb[c]);
+        rgb[c] = hn::IfThenElse(dithered, Clamp01(d, Steps(d, moved)), rgb[c]);
     }
 }
 
@@ -315,10 +330,12 @@ HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, Colours& out)
     const V inverse = hn::Div(hn::Set(d, 1.0), Length(vx, vy));
     const V delta = hn::Sub(Atan2(d, hn::Mul(vy, inverse), hn::Mul(vx, inverse)), hn::Set(d, s.startAngle));
     const V turn = hn::IfThenElse(hn::Lt(delta, hn::Zero(d)), hn::Add(delta, hn::Set(d, 2 * pi)), delta);
-    const V f = hn::Sub(hn::Set(d, 1.0), hn::Div(turn, hn::Set(d, 2 * pi)));
+    // The arctangent already differs from the C library's in the last bit:
+    // the turns are products by the reciprocals rather than quotients.
+    const V f = hn::Sub(hn::Set(d, 1.0), hn::Mul(turn, hn::Set(d, 1 / (2 * pi))));
     const V correction = hn::Sub(
         hn::Set(d, 0.0049),
-        hn::Mul(hn::Set(d, 0.0008), hn::Sub(hn::Div(hn::Abs(delta), hn::Set(d, pi / 2)), hn::Set(d, 1.0))));
+        hn::Mul(hn::Set(d, 0.0008), hn::Sub(hn::Mul(hn::Abs(delta), hn::Set(d, 2 / pi)), hn::Set(d, 1.0))));
     const V a = Clamp01(d, hn::Sub(f, correction));
     const Segment colour = AngularSegment(d, s.colour, a);
     Shade(d, s, colour, s.shared ? colour : AngularSegment(d, s.opacity, a), out);
