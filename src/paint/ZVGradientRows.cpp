@@ -31,7 +31,7 @@ struct Segments {
     // By kind: linear, the segment's ends A and B and |B − A| + 1e-20;
     // radial, G times the ratio at i (in ax) and at the right stop (in bx);
     // angle, the ratio at i (in ax) and the clamped span + 1e-20.
-    std::vector<double> ax, ay, bx, by, span;
+    std::vector<double> ax, ay, bx, by, span, inverseSpan;
     // Colour (red, green, blue, alpha) at the left stop and the change to
     // the right one; alpha only where the opacity uses these segments.
     std::array<std::vector<double>, 4> start, change;
@@ -41,11 +41,13 @@ struct Segments {
 
 struct GradientRows::Setup {
     Kind kind = Kind::Linear;
-    // A zero-length line: one colour everywhere.
+    // A zero-length line: one colour everywhere, the start colour but for
+    // the radial kernel's end colour.
     bool constant = false;
     Vec2 start, end;
     double yOffset = 0;
     double length = 0;       // G
+    double inverseLength = 0;
     Vec2 unit;               // (E − S) / G
     double startAngle = 0;   // of the unit vector to the end, angle kernel
     // Red, green, blue and opacity, not premultiplied.
@@ -116,6 +118,21 @@ HWY_INLINE V Atan2(D d, V y, V x)
     t = hn::IfThenElse(steep, hn::Sub(hn::Set(d, pi / 2), t), t);
     t = hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Sub(hn::Set(d, pi), t), t);
     return hn::CopySign(t, y);
+}
+
+// a / b, given the reciprocal of b rounded. With a fused multiply-add the
+// product by the reciprocal, corrected once by its exact residual, is the
+// rounded quotient itself (Markstein's correction), at a fraction of a
+// division's cost; b is a constant of the render or of a segment.
+HWY_INLINE V Quotient(V a, V b, V reciprocal)
+{
+#if HWY_NATIVE_FMA
+    const V q = hn::Mul(a, reciprocal);
+    return hn::MulAdd(hn::NegMulAdd(q, b, a), reciprocal, q);
+#else
+    (void)reciprocal;
+    return hn::Div(a, b);
+#endif
 }
 
 // Sine of each lane, the far ones through the scalar sine.
@@ -227,18 +244,10 @@ HWY_INLINE void Shade(D d, const Setup& setup, const Segment& colour, const Segm
                         hn::Mul(Pick(alphas.change[3], opacity.left), Clamp01(d, opacity.factor)));
 }
 
-// k / 255 of a whole k. With a fused multiply-add, the product by 1 / 255
-// corrected by its exact residual rounds as the division does (checked for
-// every whole k up to 100000 in size), at a fraction of its cost.
+// k / 255 of a whole k.
 HWY_INLINE V Steps(D d, V k)
 {
-#if HWY_NATIVE_FMA
-    const V reciprocal = hn::Set(d, 1 / 255.0);
-    const V q = hn::Mul(k, reciprocal);
-    return hn::MulAdd(hn::NegMulAdd(q, hn::Set(d, 255.0), k), reciprocal, q);
-#else
-    return hn::Div(k, hn::Set(d, 255.0));
-#endif
+    return Quotient(k, hn::Set(d, 255.0), hn::Set(d, 1 / 255.0));
 }
 
 // Red, green and blue moved by up to one 8-bit step where asked, from the
@@ -271,20 +280,20 @@ HWY_INLINE Segment LinearSegment(D d, const Segments& segments, const Pixels& p,
     const V bx = Pick(segments.bx, i), by = Pick(segments.by, i);
     const V along = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(ax, p.x), hn::Sub(ay, p.y)), across)));
     const V t = hn::IfThenZeroElse(Behind(d, p.x, p.y, ax, ay, bx, by), along);
-    return Segment{i, hn::Div(t, Pick(segments.span, i))};
+    return Segment{i, Quotient(t, Pick(segments.span, i), Pick(segments.inverseSpan, i))};
 }
 
 HWY_INLINE void Linear(D d, const Setup& s, const Pixels& p, Colours& out)
 {
     const V sx = hn::Set(d, s.start.x), sy = hn::Set(d, s.start.y);
     const V ex = hn::Set(d, s.end.x), ey = hn::Set(d, s.end.y);
-    const V g = hn::Set(d, s.length);
+    const V g = hn::Set(d, s.length), inverseG = hn::Set(d, s.inverseLength);
     const V cross = hn::Sub(hn::Mul(hn::Sub(ex, sx), hn::Sub(sy, p.y)), hn::Mul(hn::Sub(sx, p.x), hn::Sub(ey, sy)));
-    const V distance = hn::Div(hn::Abs(cross), g);
+    const V distance = Quotient(hn::Abs(cross), g, inverseG);
     const V across = hn::Mul(distance, distance);
     const V x1 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, sx), hn::Sub(p.y, sy)), across)));
     const V x2 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, ex), hn::Sub(p.y, ey)), across)));
-    const V r = hn::Div(x1, g);
+    const V r = Quotient(x1, g, inverseG);
     const Segment colour = LinearSegment(d, s.colour, p, r, across);
     Shade(d, s, colour, s.shared ? colour : LinearSegment(d, s.opacity, p, r, across), out);
     Select(d, hn::And(hn::Gt(x1, g), hn::Gt(x1, x2)), s.endColour, out);
@@ -312,7 +321,7 @@ HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, Colours& out)
     const V r = Length(vx, vy);
     const V inverse = hn::Div(hn::Set(d, 1.0), r);
     const V ux = hn::Mul(vx, inverse), uy = hn::Mul(vy, inverse);
-    const V position = hn::Div(r, g);
+    const V position = Quotient(r, g, hn::Set(d, s.inverseLength));
     const Segment colour = RadialSegment(d, s.colour, s, p, position, ux, uy);
     Shade(d, s, colour, s.shared ? colour : RadialSegment(d, s.opacity, s, p, position, ux, uy), out);
     Select(d, hn::Gt(r, g), s.endColour, out);
@@ -321,7 +330,8 @@ HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, Colours& out)
 HWY_INLINE Segment AngularSegment(D d, const Segments& segments, V a)
 {
     const Stops i = LeftStop(d, a, segments);
-    return Segment{i, hn::Div(Clamp01(d, hn::Sub(a, Pick(segments.ax, i))), Pick(segments.span, i))};
+    return Segment{i, Quotient(Clamp01(d, hn::Sub(a, Pick(segments.ax, i))), Pick(segments.span, i),
+                               Pick(segments.inverseSpan, i))};
 }
 
 HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, Colours& out)
@@ -452,7 +462,7 @@ Segments segmentsOf(const GradientRows::Setup& s, const ZVGradientTable& positio
     for (int e = 0; e <= leftStops.width; ++e)
         segments.ofEntry.push_back(std::int64_t(toInt(leftStops.channel(e, 1) * n))); // as getLeftStop
     const std::size_t count = std::size_t(n) + 1;
-    for (auto* v : {&segments.ax, &segments.ay, &segments.bx, &segments.by, &segments.span})
+    for (auto* v : {&segments.ax, &segments.ay, &segments.bx, &segments.by, &segments.span, &segments.inverseSpan})
         v->assign(count, 0.0);
     for (auto& v : segments.start)
         v.assign(count, 0.0);
@@ -487,6 +497,7 @@ Segments segmentsOf(const GradientRows::Setup& s, const ZVGradientTable& positio
             break;
         }
         }
+        segments.inverseSpan[at] = 1 / segments.span[at];
     }
     return segments;
 }
@@ -518,12 +529,13 @@ GradientRows::GradientRows(Kind kind, const ZVGradientParameters& parameters)
     const Vec2 v{s->end.x - s->start.x, s->end.y - s->start.y};
     s->length = std::sqrt(v.x * v.x + v.y * v.y);
     s->unit = {v.x * (1 / s->length), v.y * (1 / s->length)};
+    s->inverseLength = 1 / s->length;
     if (kind == Kind::Angular) {
         const double inverse = 1.0 / s->length;
         s->startAngle = angle({v.x * inverse, v.y * inverse}, false);
     }
-    s->constant = kind == Kind::Linear ? s->length < 0.1 : kind == Kind::Angular && s->start.x == s->end.x
-                                                                  && s->start.y == s->end.y;
+    // The radial kernel's pixels all lie beyond a zero radius: P is never S.
+    s->constant = kind == Kind::Linear ? s->length < 0.1 : s->start.x == s->end.x && s->start.y == s->end.y;
     const auto flat = [&](double k, double ko) {
         const double alpha = parameters.opacity.channel(ko, 1);
         return std::array<double, 4>{parameters.colors.channel(k, 1), parameters.colors.channel(k, 2),
@@ -558,10 +570,11 @@ void GradientRows::render(int x, int y, int count, float* out) const
     if (count <= 0)
         return;
     if (m_setup->constant) {
+        const std::array<double, 4>& colour = m_setup->kind == Kind::Radial ? m_setup->endColour : m_setup->startColour;
+        const float premultiplied[4] = {float(colour[0] * colour[3]), float(colour[1] * colour[3]),
+                                        float(colour[2] * colour[3]), float(colour[3])};
         for (int i = 0; i < count; ++i)
-            for (int c = 0; c < 4; ++c)
-                out[4 * i + c] = float(c == 3 ? m_setup->startColour[3]
-                                              : m_setup->startColour[std::size_t(c)] * m_setup->startColour[3]);
+            std::copy(premultiplied, premultiplied + 4, out + 4 * i);
         return;
     }
     HWY_DYNAMIC_DISPATCH(Render)(*m_setup, x, y, count, out);
