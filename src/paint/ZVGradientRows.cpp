@@ -135,10 +135,13 @@ HWY_INLINE V Quotient(V a, V b, V reciprocal)
 #endif
 }
 
-// Sine of each lane, the far ones through the scalar sine.
+// Sine of each lane, the far ones through the scalar sine when `mayBeFar`.
+template <bool mayBeFar>
 HWY_INLINE V Sine(D d, V v)
 {
     V s = hn::Sin(d, v);
+    if constexpr (!mayBeFar)
+        return s;
     const M far = hn::Not(hn::Le(hn::Abs(v), hn::Set(d, kVectorSineLimit)));
     if (HWY_LIKELY(hn::AllFalse(d, far)))
         return s;
@@ -150,9 +153,10 @@ HWY_INLINE V Sine(D d, V v)
 }
 
 // The dither's hash of pixel c: a fraction from the sine.
+template <bool mayBeFar>
 HWY_INLINE V Random(D d, V cx, V cy, const double factors[3])
 {
-    const V v = hn::Mul(Sine(d, hn::Add(hn::Mul(cx, hn::Set(d, factors[0])), hn::Mul(cy, hn::Set(d, factors[1])))),
+    const V v = hn::Mul(Sine<mayBeFar>(d, hn::Add(hn::Mul(cx, hn::Set(d, factors[0])), hn::Mul(cy, hn::Set(d, factors[1])))),
                         hn::Set(d, factors[2]));
     const V t = hn::Trunc(v);
     return hn::Sub(v, hn::IfThenElse(hn::Gt(t, v), hn::Sub(t, hn::Set(d, 1.0)), t));
@@ -252,12 +256,13 @@ HWY_INLINE V Steps(D d, V k)
 
 // Red, green and blue moved by up to one 8-bit step where asked, from the
 // pixels' corners.
+template <bool mayBeFar>
 HWY_INLINE void Dither(D d, V cx, V cy, M dithered, V rgb[3])
 {
     static constexpr double factors[3][3] = {
         {32.9898, 78.233, 235842.175}, {53.247, 49.5452, 41245.584}, {75.542, 35.7124, 22854.812}};
     for (int c = 0; c < 3; ++c) {
-        const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random(d, cx, cy, factors[c]), hn::Set(d, 0.5)));
+        const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random<mayBeFar>(d, cx, cy, factors[c]), hn::Set(d, 0.5)));
         const V moved = ToInt(d, hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise));
         rgb[c] = hn::IfThenElse(dithered, Clamp01(d, Steps(d, moved)), rgb[c]);
     }
@@ -391,12 +396,20 @@ void RenderRow(const Setup& s, int x, int y, int count, float* out)
             anyDithered = anyDithered || !hn::AllFalse(d, colours.dithered);
         }
         if (anyDithered) {
+            // The hash's factors are below 80: a bound on its sines' arguments.
+            const double reach = 80 * (std::max(std::abs(double(x + chunk)), std::abs(double(x + chunk + kChunk)))
+                                       + std::abs(double(y)));
+            const bool mayBeFar = !(reach <= kVectorSineLimit);
             for (int i = 0; i < size; i += n) {
                 const M where = hn::MaskFromVec(hn::Load(d, dithered + i));
                 if (hn::AllFalse(d, where))
                     continue;
                 V colour[3] = {hn::Load(d, rgb[0] + i), hn::Load(d, rgb[1] + i), hn::Load(d, rgb[2] + i)};
-                Dither(d, hn::Add(hn::Set(d, double(x + chunk + i)), lanes), cy, where, colour);
+                const V cx = hn::Add(hn::Set(d, double(x + chunk + i)), lanes);
+                if (mayBeFar)
+                    Dither<true>(d, cx, cy, where, colour);
+                else
+                    Dither<false>(d, cx, cy, where, colour);
                 for (int c = 0; c < 3; ++c)
                     hn::Store(colour[c], d, rgb[c] + i);
             }
