@@ -49,7 +49,7 @@ struct GradientRows::Setup {
     double length = 0;       // G
     double inverseLength = 0;
     Vec2 unit;               // (E − S) / G
-    double startAngle = 0;   // of the unit vector to the end, angle kernel
+    Vec2 direction;          // (E − S) normalised as the angle kernel does
     // Red, green, blue and opacity, not premultiplied.
     std::array<double, 4> startColour{}, endColour{};
     bool dither = false;
@@ -220,6 +220,9 @@ HWY_INLINE M Behind(D d, V px, V py, V ax, V ay, V bx, V by)
 struct Pixels {
     V x, y;          // the kernel's point P
     V cx, cy;        // the pixel's corner, for the dither
+    // The angle of the direction to the end, by the same arctangent as the
+    // pixels': a pixel on the start-to-end ray is at exactly 0 from it.
+    V startAngle;
 };
 
 // The colour (undithered) and opacity of a vector of pixels, and where the
@@ -343,7 +346,7 @@ HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, Colours& out)
 {
     const V vx = hn::Sub(p.x, hn::Set(d, s.start.x)), vy = hn::Sub(p.y, hn::Set(d, s.start.y));
     const V inverse = hn::Div(hn::Set(d, 1.0), Length(vx, vy));
-    const V delta = hn::Sub(Atan2(d, hn::Mul(vy, inverse), hn::Mul(vx, inverse)), hn::Set(d, s.startAngle));
+    const V delta = hn::Sub(Atan2(d, hn::Mul(vy, inverse), hn::Mul(vx, inverse)), p.startAngle);
     const V turn = hn::IfThenElse(hn::Lt(delta, hn::Zero(d)), hn::Add(delta, hn::Set(d, 2 * pi)), delta);
     // The arctangent already differs from the C library's in the last bit:
     // the turns are products by the reciprocals rather than quotients.
@@ -369,6 +372,7 @@ void RenderRow(const Setup& s, int x, int y, int count, float* out)
     const V lanes = hn::Iota(d, 0.0);
     const V cy = hn::Set(d, double(y));
     const V py = hn::Set(d, (y + 0.5) + s.yOffset);
+    const V startAngle = Atan2(d, hn::Set(d, s.direction.y), hn::Set(d, s.direction.x));
     HWY_ALIGN double rgb[3][kChunk];
     HWY_ALIGN double alpha[kChunk];
     HWY_ALIGN double dithered[kChunk];
@@ -382,6 +386,7 @@ void RenderRow(const Setup& s, int x, int y, int count, float* out)
             p.x = hn::Add(p.cx, hn::Set(d, 0.5));
             p.cy = cy;
             p.y = py;
+            p.startAngle = startAngle;
             Colours colours;
             if constexpr (kind == Kind::Linear)
                 Linear(d, s, p, colours);
@@ -543,10 +548,8 @@ GradientRows::GradientRows(Kind kind, const ZVGradientParameters& parameters)
     s->length = std::sqrt(v.x * v.x + v.y * v.y);
     s->unit = {v.x * (1 / s->length), v.y * (1 / s->length)};
     s->inverseLength = 1 / s->length;
-    if (kind == Kind::Angular) {
-        const double inverse = 1.0 / s->length;
-        s->startAngle = angle({v.x * inverse, v.y * inverse}, false);
-    }
+    const double inverse = 1.0 / s->length;
+    s->direction = {v.x * inverse, v.y * inverse};
     // The radial kernel's pixels all lie beyond a zero radius: P is never S.
     s->constant = kind == Kind::Linear ? s->length < 0.1 : s->start.x == s->end.x && s->start.y == s->end.y;
     const auto flat = [&](double k, double ko) {

@@ -363,7 +363,9 @@ TEST(ZVGradientFilter, RowsMatchThePerPixelFunctions)
         {8, 8, 8, 8},    {8, 8, 9, 8},    {8, 8, 8, 9},   {8, 8, 7, 7},    {0, 0, 4000, 3}, {-500, 9, 900, 10},
         {8, 8, 15, 3},   {8, 8, 13, 15},  {8, 8, 3, 15},  {8, 8, 1, 11},   {8, 8, 1, 4},    {8, 8, 4, 1},
         {8, 8, 12, 1},   {8, 8, 15, 6},   {8, 8, 14, 14}, {8, 8, 20, 8},   {8, 8, 8, -5},   {8, 8, -4, 8},
-        {30, -7, -9, 22}};
+        {30, -7, -9, 22},
+        // Pixel centres on the angle's seam: P − S a power of two times E − S.
+        {8, 8, 9, 10},   {8, 8, 4, 16},   {8, 8, 7, 4}};
     enum Opacity { SameSegments, OwnSegments, OwnWidth };
     // Exactly the per-pixel values undithered, but for the angle kernel whose
     // vector arctangent may differ in the last bit from the C library's; a
