@@ -158,8 +158,7 @@ HWY_INLINE V Random(D d, V cx, V cy, const double factors[3])
 {
     const V v = hn::Mul(Sine<mayBeFar>(d, hn::Add(hn::Mul(cx, hn::Set(d, factors[0])), hn::Mul(cy, hn::Set(d, factors[1])))),
                         hn::Set(d, factors[2]));
-    const V t = hn::Trunc(v);
-    return hn::Sub(v, hn::IfThenElse(hn::Gt(t, v), hn::Sub(t, hn::Set(d, 1.0)), t));
+    return hn::Sub(v, hn::Floor(v));
 }
 
 // A whole number from 0 to 2^52 as an integer: the low bits of itself plus
@@ -266,8 +265,12 @@ HWY_INLINE void Dither(D d, V cx, V cy, M dithered, V rgb[3])
         {32.9898, 78.233, 235842.175}, {53.247, 49.5452, 41245.584}, {75.542, 35.7124, 22854.812}};
     for (int c = 0; c < 3; ++c) {
         const V noise = hn::Mul(hn::Set(d, 2.0), hn::Sub(Random<mayBeFar>(d, cx, cy, factors[c]), hn::Set(d, 0.5)));
-        const V moved = ToInt(d, hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise));
-        rgb[c] = hn::IfThenElse(dithered, Clamp01(d, Steps(d, moved)), rgb[c]);
+        // The step, halves rounded down, clamped to 0 ... 255: from v = 0.5
+        // on v − 0.5 is exact and its ceiling that rounding; below, every
+        // value (above −1 here) ends at 0 either way.
+        const V v = hn::Add(hn::Mul(hn::Set(d, 255.0), rgb[c]), noise);
+        const V step = hn::Min(hn::Max(hn::Ceil(hn::Sub(v, hn::Set(d, 0.5))), hn::Zero(d)), hn::Set(d, 255.0));
+        rgb[c] = hn::IfThenElse(dithered, Steps(d, step), rgb[c]);
     }
 }
 
