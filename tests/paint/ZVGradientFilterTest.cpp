@@ -10,6 +10,7 @@
 #include "ci/Context.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <array>
 #include <cmath>
@@ -366,33 +367,40 @@ TEST(ZVGradientFilter, RowsMatchThePerPixelFunctions)
         {30, -7, -9, 22},
         // Pixel centres on the angle's seam: P − S a power of two times E − S.
         {8, 8, 9, 10},   {8, 8, 4, 16},   {8, 8, 7, 4}};
-    enum Opacity { SameSegments, OwnSegments, OwnWidth };
+    enum Opacity { SameSegments, OwnSegments, SamePositionsOtherWidth };
     // Exactly the per-pixel values undithered, but for the angle kernel whose
     // vector arctangent may differ in the last bit from the C library's; a
     // dithered channel may differ where the noise's sine does, by one step.
     const float kAngleTolerance = 1e-6f, kDitherTolerance = 1 / 255.0f + 1e-6f;
-    for (int kind = 0; kind < 3; ++kind) {
-        const std::string name = kNames[kind].toStdString();
-        for (const auto& l : lines) {
-            for (bool stick : {false, true}) {
-                for (char dither : {0, 1}) {
-                    for (Opacity opacity : {SameSegments, OwnSegments, OwnWidth}) {
-                        auto filter = gradient(kNames[kind], kFiveStops, l[0], l[1], l[2], l[3], dither, stick);
-                        if (opacity == OwnSegments)
-                            setOwnOpacity(*filter, {0, 100, 180, 200, 255}, {255, 40, 200, 0, 255});
-                        else if (opacity == OwnWidth)
-                            setOwnOpacity(*filter, {0, 120, 255}, {30, 255, 90});
-                        ASSERT_EQ(filter->parameters().opacitySegmentsAreColors, opacity == SameSegments);
-                        const float tolerance = dither ? kDitherTolerance : kind == 2 ? kAngleTolerance : 0.0f;
-                        const std::string where = name + " line " + std::to_string(l[0]) + "," + std::to_string(l[1])
-                            + " → " + std::to_string(l[2]) + "," + std::to_string(l[3]) + (stick ? " snapped" : "")
-                            + (dither ? " dithered" : "") + " opacity " + std::to_string(opacity);
-                        compareWithPerPixel(*filter, kind, ci::Rect(-3, -2, 27, 21), tolerance, where);
+    // Every SIMD target compiled in and supported here, those without a
+    // fused multiply-add too.
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::string name = std::string(hwy::TargetName(target)) + " " + kNames[kind].toStdString();
+            for (const auto& l : lines) {
+                for (bool stick : {false, true}) {
+                    for (char dither : {0, 1}) {
+                        for (Opacity opacity : {SameSegments, OwnSegments, SamePositionsOtherWidth}) {
+                            auto filter = gradient(kNames[kind], kFiveStops, l[0], l[1], l[2], l[3], dither, stick);
+                            if (opacity == OwnSegments)
+                                setOwnOpacity(*filter, {0, 100, 180, 200, 255}, {255, 40, 200, 0, 255});
+                            else if (opacity == SamePositionsOtherWidth)
+                                filter->setImageOpacityFromLength(3, {255, 30, 0, 0, 255, 255, 0, 0, 255, 90, 0, 0});
+                            ASSERT_EQ(filter->parameters().opacitySegmentsAreColors, opacity != OwnSegments);
+                            const float tolerance = dither ? kDitherTolerance : kind == 2 ? kAngleTolerance : 0.0f;
+                            const std::string where = name + " line " + std::to_string(l[0]) + ","
+                                + std::to_string(l[1]) + " → " + std::to_string(l[2]) + "," + std::to_string(l[3])
+                                + (stick ? " snapped" : "") + (dither ? " dithered" : "") + " opacity "
+                                + std::to_string(opacity);
+                            compareWithPerPixel(*filter, kind, ci::Rect(-3, -2, 27, 21), tolerance, where);
+                        }
                     }
                 }
             }
         }
     }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(ZVGradientFilter, RowsDitherAsThePerPixelFunctionsFarFromTheOrigin)
