@@ -1,6 +1,8 @@
 // Gradient rows, compiled once per SIMD target (Highway's foreach_target).
 // The file is built without floating-point contraction: every product and
-// sum rounds as in the per-pixel functions, so the two agree to the bit.
+// sum rounds as in the per-pixel functions, so the two agree to the bit but
+// where a vector function stands in for the C library's (the angle's
+// arctangent, the dither's sine).
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "paint/ZVGradientRows.cpp"
@@ -114,7 +116,8 @@ HWY_INLINE V Atan2(D d, V y, V x)
     const V ax = hn::Abs(x), ay = hn::Abs(y);
     const M steep = hn::Gt(ay, ax);
     // The ratio is at most 1: the polynomial alone, without Atan's reciprocal.
-    V t = hn::impl::AtanImpl<double>().AtanPoly(d, hn::Div(hn::IfThenElse(steep, ax, ay), hn::IfThenElse(steep, ay, ax)));
+    const V ratio = hn::Div(hn::IfThenElse(steep, ax, ay), hn::IfThenElse(steep, ay, ax));
+    V t = hn::impl::AtanImpl<double>().AtanPoly(d, ratio);
     t = hn::IfThenElse(steep, hn::Sub(hn::Set(d, pi / 2), t), t);
     t = hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Sub(hn::Set(d, pi), t), t);
     return hn::CopySign(t, y);
@@ -156,8 +159,8 @@ HWY_INLINE V Sine(D d, V v)
 template <bool mayBeFar>
 HWY_INLINE V Random(D d, V cx, V cy, const double factors[3])
 {
-    const V v = hn::Mul(Sine<mayBeFar>(d, hn::Add(hn::Mul(cx, hn::Set(d, factors[0])), hn::Mul(cy, hn::Set(d, factors[1])))),
-                        hn::Set(d, factors[2]));
+    const V argument = hn::Add(hn::Mul(cx, hn::Set(d, factors[0])), hn::Mul(cy, hn::Set(d, factors[1])));
+    const V v = hn::Mul(Sine<mayBeFar>(d, argument), hn::Set(d, factors[2]));
     return hn::Sub(v, hn::Floor(v));
 }
 
@@ -283,7 +286,8 @@ HWY_INLINE void Select(D d, M where, const std::array<double, 4>& colour, Colour
     out.dithered = hn::AndNot(where, out.dithered);
 }
 
-// Segment of a point at distance `along` from S along the line, `across` squared from it.
+// Segment of a point at r = x1 / G along the line, `across` its squared
+// distance from the line.
 HWY_INLINE Segment LinearSegment(D d, const Segments& segments, const Pixels& p, V r, V across)
 {
     const Stops i = LeftStop(d, r, segments);
