@@ -374,7 +374,7 @@ void RenderRow(const Setup& s, int x, int y, int count, float* out)
 {
     const D d;
     const DF df;
-    constexpr int kChunk = 64;
+    constexpr int kChunk = 256;
     const int n = int(hn::Lanes(d));
     const V lanes = hn::Iota(d, 0.0);
     const V cy = hn::Set(d, double(y));
