@@ -146,10 +146,10 @@ void ZVGradientFilter::setEndFromX(int x, int y)
     m_parameters.endY = y;
 }
 
-void ZVGradientFilter::setKernel(const QString& name, PixelFunction function)
+void ZVGradientFilter::setKernel(const QString& name, zvgradient::Kind kind)
 {
     m_kernelName = name;
-    m_kernel = function;
+    m_kind = kind;
 }
 
 void ZVGradientFilter::resetKernelInputs()
@@ -165,18 +165,14 @@ ci::Rect ZVGradientFilter::RegionOfInterest(int, const ci::Rect&)
 
 ci::Image ZVGradientFilter::outputImage() const
 {
-    if (!m_kernel || !m_parameters.hasRamps())
+    if (!m_kind || !m_parameters.hasRamps())
         return {};
-    const ZVGradientParameters parameters = m_parameters;
-    const PixelFunction function = m_kernel;
-    const ci::GeneralKernel kernel(m_kernelName, [parameters, function](const ci::KernelOutput& output,
-                                                                        std::span<const ci::Sampler>) {
+    // What is constant for the render is worked out here, once.
+    const zvgradient::GradientRows rows(*m_kind, m_parameters);
+    const ci::GeneralKernel kernel(m_kernelName, [rows](const ci::KernelOutput& output, std::span<const ci::Sampler>) {
         const ci::PixelRect& region = output.region;
-        for (int y = region.y; y < region.maxY(); ++y) {
-            float* pixel = output.row(y);
-            for (int x = region.x; x < region.maxX(); ++x, pixel += 4)
-                function(parameters, x + 0.5, y + 0.5, pixel);
-        }
+        for (int y = region.y; y < region.maxY(); ++y)
+            rows.render(region.x, y, region.width, output.row(y));
     });
     return kernel.apply(ci::infiniteRect(), {}, &ZVGradientFilter::RegionOfInterest);
 }
@@ -190,7 +186,7 @@ const ci::FilterDescription& ZVGradientFilterLinear::description()
 void ZVGradientFilterLinear::initFilter()
 {
     resetKernelInputs();
-    setKernel("LinearGradient", &zvgradient::linearGradient);
+    setKernel("LinearGradient", zvgradient::Kind::Linear);
 }
 
 const ci::FilterDescription& ZVGradientFilterRadius::description()
@@ -202,7 +198,7 @@ const ci::FilterDescription& ZVGradientFilterRadius::description()
 void ZVGradientFilterRadius::initFilter()
 {
     resetKernelInputs();
-    setKernel("RadialGradient", &zvgradient::radialGradient);
+    setKernel("RadialGradient", zvgradient::Kind::Radial);
 }
 
 const ci::FilterDescription& ZVGradientFilterSwept::description()
@@ -214,5 +210,5 @@ const ci::FilterDescription& ZVGradientFilterSwept::description()
 void ZVGradientFilterSwept::initFilter()
 {
     resetKernelInputs();
-    setKernel("AngularGradient", &zvgradient::angularGradient);
+    setKernel("AngularGradient", zvgradient::Kind::Angular);
 }

@@ -22,8 +22,10 @@
 #include "ci/Filter.h"
 #include "paint/TinctColorStop.h"
 #include "paint/ZVGradientKernels.h"
+#include "paint/ZVGradientRows.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ZVGradientFilter : public ci::Filter {
@@ -70,11 +72,9 @@ public:
     // Of every sampler: the ramps are far smaller.
     static ci::Rect RegionOfInterest(int samplerIndex, const ci::Rect& destRect);
 
-    using PixelFunction = void (*)(const ZVGradientParameters&, double x, double y, float out[4]);
-
 protected:
     explicit ZVGradientFilter(const ci::FilterDescription& description) : Filter(description) {}
-    void setKernel(const QString& name, PixelFunction function);
+    void setKernel(const QString& name, zvgradient::Kind kind);
     void resetKernelInputs();
 
     // Entries of the filter description shared by the three.
@@ -84,7 +84,7 @@ private:
     void setTable(int index, ZVGradientTable& table, int width, Bytes bytes);
 
     QString m_kernelName;
-    PixelFunction m_kernel = nullptr;
+    std::optional<zvgradient::Kind> m_kind;
     ZVGradientParameters m_parameters;
     ci::Image m_images[6];
 };

@@ -33,19 +33,10 @@ struct Geometry {
     Vec2 point;
 };
 
-// The end snapped when asked, and P with 0.5 added to its y unless the line
-// is horizontal or vertical.
 Geometry geometry(const ZVGradientParameters& parameters, double x, double y, bool specialCase)
 {
-    Geometry g;
-    g.start = {parameters.startX, parameters.startY};
-    g.end = {parameters.endX, parameters.endY};
-    if (zvgradient::toBool(parameters.stickToAngle))
-        g.end = g.start + zvgradient::discreteAngle(g.end - g.start, specialCase);
-    g.point = {x, y};
-    if (g.start.x != g.end.x && g.start.y != g.end.y)
-        g.point.y += 0.5;
-    return g;
+    const zvgradient::Line line = zvgradient::line(parameters, specialCase);
+    return {line.start, line.end, {x, y + line.yOffset}};
 }
 
 // Left stop, right stop and blend factor of one ramp.
@@ -123,6 +114,18 @@ void endColor(const ZVGradientParameters& parameters, float out[4])
 } // namespace
 
 namespace zvgradient {
+
+Line line(const ZVGradientParameters& parameters, bool specialCase)
+{
+    Line l;
+    l.start = {parameters.startX, parameters.startY};
+    l.end = {parameters.endX, parameters.endY};
+    if (toBool(parameters.stickToAngle))
+        l.end = l.start + discreteAngle(l.end - l.start, specialCase);
+    if (l.start.x != l.end.x && l.start.y != l.end.y)
+        l.yOffset = 0.5;
+    return l;
+}
 
 double cubic(double x)
 {

@@ -60,6 +60,15 @@ struct Vec2 {
     double x = 0, y = 0;
 };
 
+// The line a kernel works along: the end snapped when asked, and what a pixel
+// centre's y gains (0.5 unless the line is horizontal or vertical).
+struct Line {
+    Vec2 start;
+    Vec2 end;
+    double yOffset = 0;
+};
+Line line(const ZVGradientParameters& parameters, bool specialCase);
+
 inline bool toBool(double v)
 {
     return v >= 0.95;

@@ -1,6 +1,7 @@
 // The gradient filters: the ramps built from stops, pixels of the three
 // kernels against values worked out here (dithering off), snapping, zero
-// lengths, the angle seam, and dithering's bounds, locality and tiles.
+// lengths, the angle seam, dithering's bounds, locality and tiles, and the
+// rows the filters render with against the per-pixel functions.
 
 #include "paint/ZVGradientFilter.h"
 #include "paint/ZVPaintFilters.h"
@@ -9,6 +10,7 @@
 #include "ci/Context.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <array>
 #include <cmath>
@@ -295,6 +297,123 @@ TEST(ZVGradientFilter, NoKernelWritesANaNOrAValueOutsideZeroToOne)
                     ASSERT_LE(v, 1.0f);
                 }
             }
+        }
+    }
+}
+
+using PixelFunction = void (*)(const ZVGradientParameters&, double, double, float*);
+const PixelFunction kPixelFunctions[] = {zvgradient::linearGradient, zvgradient::radialGradient,
+                                         zvgradient::angularGradient};
+
+const std::vector<StopSpec> kFiveStops{
+    {1, 0, 0, 1, 0}, {0, 1, 0, 0.2f, 0.25f}, {0, 0, 1, 1, 0.5f}, {1, 1, 0, 0.7f, 0.75f}, {0, 1, 1, 1, 1}};
+
+// An opacity ramp of its own: entries at the given byte positions, each
+// entry's left-stop value filled from its position to the next one's.
+void setOwnOpacity(ZVGradientFilter& filter, const std::vector<int>& positions, const std::vector<int>& alphas)
+{
+    const int n = int(positions.size());
+    ZVGradientFilter::Bytes distances(std::size_t(n) * 4, 255), opacity(std::size_t(n) * 4, 255);
+    ZVGradientFilter::Bytes leftStops(256 * 4, 255);
+    for (int i = 0; i < n; ++i) {
+        distances[std::size_t(i) * 4 + 1] = std::uint8_t(positions[std::size_t(i)]);
+        opacity[std::size_t(i) * 4 + 1] = std::uint8_t(alphas[std::size_t(i)]);
+    }
+    for (int i = 1; i < n; ++i)
+        for (int e = positions[std::size_t(i - 1)]; e <= positions[std::size_t(i)]; ++e)
+            leftStops[std::size_t(e) * 4 + 1] = std::uint8_t(i * 255 / n);
+    filter.setImageOpacityFromLength(n, opacity);
+    filter.setImageOpacityDistancesFromLength(n, distances);
+    filter.setImageOpacityLeftStopsFromLength(256, leftStops);
+}
+
+// The filter's render of `bounds` against its kind's per-pixel function;
+// `tolerance` bounds each channel, and the share of pixels differing at all
+// is returned.
+double compareWithPerPixel(const ZVGradientFilter& filter, int kind, const ci::Rect& bounds, float tolerance,
+                           const std::string& where)
+{
+    const citest::FloatBitmap rows = citest::renderFloats(filter.outputImage(), bounds);
+    const int x0 = int(bounds.origin.x), y0 = int(bounds.origin.y);
+    int differing = 0;
+    for (int y = 0; y < rows.height; ++y) {
+        for (int x = 0; x < rows.width; ++x) {
+            float expected[4];
+            kPixelFunctions[kind](filter.parameters(), x0 + x + 0.5, y0 + y + 0.5, expected);
+            const Pixel actual = rows.atCI(x, y);
+            bool same = true;
+            for (int c = 0; c < 4; ++c) {
+                same = same && actual[std::size_t(c)] == expected[c];
+                if (std::fabs(actual[std::size_t(c)] - expected[c]) > tolerance) {
+                    ADD_FAILURE() << where << " at " << x0 + x << "," << y0 + y << " channel " << c << ": "
+                                  << actual[std::size_t(c)] << " instead of " << expected[c];
+                    return 1;
+                }
+            }
+            differing += !same;
+        }
+    }
+    return double(differing) / (rows.width * rows.height);
+}
+
+TEST(ZVGradientFilter, RowsMatchThePerPixelFunctions)
+{
+    // Zero length, one pixel, long, every octant and the axes, from near and
+    // far outside the render.
+    const std::vector<std::array<int, 4>> lines{
+        {8, 8, 8, 8},    {8, 8, 9, 8},    {8, 8, 8, 9},   {8, 8, 7, 7},    {0, 0, 4000, 3}, {-500, 9, 900, 10},
+        {8, 8, 15, 3},   {8, 8, 13, 15},  {8, 8, 3, 15},  {8, 8, 1, 11},   {8, 8, 1, 4},    {8, 8, 4, 1},
+        {8, 8, 12, 1},   {8, 8, 15, 6},   {8, 8, 14, 14}, {8, 8, 20, 8},   {8, 8, 8, -5},   {8, 8, -4, 8},
+        {30, -7, -9, 22},
+        // Pixel centres on the angle's seam: P − S a power of two times E − S.
+        {8, 8, 9, 10},   {8, 8, 4, 16},   {8, 8, 7, 4}};
+    enum Opacity { SameSegments, OwnSegments, SamePositionsOtherWidth };
+    // Exactly the per-pixel values undithered, but for the angle kernel whose
+    // vector arctangent may differ in the last bit from the C library's; a
+    // dithered channel may differ where the noise's sine does, by one step.
+    const float kAngleTolerance = 1e-6f, kDitherTolerance = 1 / 255.0f + 1e-6f;
+    // Every SIMD target compiled in and supported here, those without a
+    // fused multiply-add too.
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::string name = std::string(hwy::TargetName(target)) + " " + kNames[kind].toStdString();
+            for (const auto& l : lines) {
+                for (bool stick : {false, true}) {
+                    for (char dither : {0, 1}) {
+                        for (Opacity opacity : {SameSegments, OwnSegments, SamePositionsOtherWidth}) {
+                            auto filter = gradient(kNames[kind], kFiveStops, l[0], l[1], l[2], l[3], dither, stick);
+                            if (opacity == OwnSegments)
+                                setOwnOpacity(*filter, {0, 100, 180, 200, 255}, {255, 40, 200, 0, 255});
+                            else if (opacity == SamePositionsOtherWidth)
+                                filter->setImageOpacityFromLength(3, {255, 30, 0, 0, 255, 255, 0, 0, 255, 90, 0, 0});
+                            ASSERT_EQ(filter->parameters().opacitySegmentsAreColors, opacity != OwnSegments);
+                            const float tolerance = dither ? kDitherTolerance : kind == 2 ? kAngleTolerance : 0.0f;
+                            const std::string where = name + " line " + std::to_string(l[0]) + ","
+                                + std::to_string(l[1]) + " → " + std::to_string(l[2]) + "," + std::to_string(l[3])
+                                + (stick ? " snapped" : "") + (dither ? " dithered" : "") + " opacity "
+                                + std::to_string(opacity);
+                            compareWithPerPixel(*filter, kind, ci::Rect(-3, -2, 27, 21), tolerance, where);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(ZVGradientFilter, RowsDitherAsThePerPixelFunctionsFarFromTheOrigin)
+{
+    // The noise's sine is a vector one up to its range and the C library's
+    // beyond; either way the rows' noise is the per-pixel function's but
+    // for a rare last-bit difference.
+    const double kRarely = 0.01;
+    for (int kind = 0; kind < 3; ++kind) {
+        auto filter = gradient(kNames[kind], kRedToBlue, 0, 0, 400000000, 300000000, 1);
+        for (const ci::Rect& bounds : {ci::Rect(300000, 200000, 61, 5), ci::Rect(100000000, 50000000, 61, 5)}) {
+            const std::string where = kNames[kind].toStdString() + " at " + std::to_string(int(bounds.origin.x));
+            EXPECT_LE(compareWithPerPixel(*filter, kind, bounds, 1 / 255.0f + 1e-6f, where), kRarely) << where;
         }
     }
 }
