@@ -5,6 +5,11 @@
 #include "controls/ZVPlatformButton.h"
 #include "platform/LocalizedString.h"
 
+ZVEllipticalSelectionTool::ZVEllipticalSelectionTool()
+{
+    followOption(antialiasOptionName, [this](const QVariant&) { restoreAntialiasFromPreferences(); });
+}
+
 QImage ZVEllipticalSelectionTool::iconForAnimation() { return UmbraImages::imageNamed(QStringLiteral("SelectOvalBig")); }
 
 void ZVEllipticalSelectionTool::loadSettingsFromPreferences()

@@ -16,6 +16,8 @@ class ZVEllipticalSelectionTool : public ZVRectangularSelectionTool {
 public:
     static inline const QString antialiasOptionName = QStringLiteral("antialias");
 
+    ZVEllipticalSelectionTool();
+
     QString settingsIdentifier() override { return QStringLiteral("ellipticaltool"); }
     QImage iconForAnimation() override;
     void loadSettingsFromPreferences() override;

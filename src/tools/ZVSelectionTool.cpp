@@ -1,11 +1,11 @@
 #include "tools/ZVSelectionTool.h"
 
-#include "controls/UmbraImages.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "model/IMMagickWand.h"
 #include "platform/KeyCodes.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 #include "tools/ZVCursors.h"
 #include "tools/ZVKeyboardState.h"
@@ -63,9 +63,31 @@ std::vector<char16_t> arrowsOf(const ZVViewEvent& event)
 
 } // namespace
 
-ZVSelectionTool::ZVSelectionTool() { registerSelectionToolImages(); }
+ZVSelectionTool::ZVSelectionTool()
+{
+    registerSelectionToolImages();
+    followOption(modeOptionName, [this](const QVariant& mode) {
+        if (mode.isValid())
+            selectModeCell(mode.toInt());
+    });
+}
 
-ZVSelectionTool::~ZVSelectionTool() = default;
+ZVSelectionTool::~ZVSelectionTool()
+{
+    for (const platform::NotificationCenter::Token token : m_optionObservers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void ZVSelectionTool::followOption(const QString& name, std::function<void(const QVariant&)> changed)
+{
+    m_optionObservers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        platform::UserDefaults::DidChangeNotification, nullptr,
+        [this, name, changed = std::move(changed)](const platform::Notification& n) {
+            // The key is made when it changes: the identifier is the subclass's.
+            if (n.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString() == optionKey(name))
+                changed(optionValue(name));
+        }));
+}
 
 // What a subclass provides.
 

@@ -21,9 +21,13 @@
 #include "tools/ZVSelectionModeMatrix.h"
 #include "tools/ZVTool.h"
 
+#include "platform/NotificationCenter.h"
+
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class ZVSelectionController;
 
@@ -101,6 +105,9 @@ protected:
     // The pointer's screen position of the latest mouse event (Qt's y-down pixels).
     QPointF lastPointerScreenLocation() const { return m_lastScreenLocation; }
     void noteEvent(const ZVViewEvent& event);
+    // Called with the option's value after every change of its key, for the
+    // tool's life, so that the options view follows whoever writes it.
+    void followOption(const QString& name, std::function<void(const QVariant&)> changed);
 
 private:
     void selectModeCell(std::int32_t mode);
@@ -110,4 +117,5 @@ private:
     ZVSelectionMoveInfo m_selectionMoveInfo;
     QPointer<ZVSelectionModeMatrix> m_selectionModeMatrix;
     QPointF m_lastScreenLocation;
+    std::vector<platform::NotificationCenter::Token> m_optionObservers;
 };

@@ -231,6 +231,10 @@ TEST_F(ZVRectangularSelectionToolTest, TheKeyTogglesTheToolModeWithItsIconsAndTh
     EXPECT_FALSE(elliptical->shouldAntialiasSelection());
     ASSERT_TRUE(elliptical->antialiasButton());
     EXPECT_EQ(elliptical->antialiasButton()->state(), ZVOffState);
+    // The box follows whoever writes its key.
+    elliptical->setOptionValue(ZVOnState, ZVEllipticalSelectionTool::antialiasOptionName);
+    EXPECT_EQ(elliptical->antialiasButton()->state(), ZVOnState);
+    EXPECT_TRUE(elliptical->shouldAntialiasSelection());
 
     // Back to the rectangle.
     tools().toolsWindow();

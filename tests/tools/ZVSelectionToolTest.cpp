@@ -91,6 +91,10 @@ TEST_F(ZVSelectionToolTest, TheLeftModifierKeysChooseTheModeWhileASelectionExist
     EXPECT_EQ(marquee->newSelectionCursor().hotSpot(), QPoint(9, 7));
     EXPECT_EQ(ZVSelectionTool::selectionMoveCursor().hotSpot(), QPoint(2, 0));
 
+    // The buttons follow whoever writes the key.
+    marquee->setOptionValue(3, ZVSelectionTool::modeOptionName);
+    EXPECT_EQ(buttons->selectedTag(), 3);
+
     // A click on a button stores its mode; the release of a drag shows it again.
     buttons->selectCellWithTag(1);
     marquee->selectionModeChanged();
