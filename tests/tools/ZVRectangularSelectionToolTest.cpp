@@ -10,6 +10,7 @@
 #include "tools/ZVToolAnimator.h"
 #include "tools/ZVToolsMatrix.h"
 #include "tools/ZVToolsPaletteImages.h"
+#include "window/ZVViewInterfaceController.h"
 
 #include <QPainter>
 
@@ -245,6 +246,39 @@ TEST_F(ZVRectangularSelectionToolTest, TheKeyTogglesTheToolModeWithItsIconsAndTh
     EXPECT_TRUE(elliptical->antialiasButton()->isHidden());
     EXPECT_FALSE(platform::UserDefaults::standardUserDefaults().boolForKey(
         ZVRectangularSelectionTool::ellipticalModeKey));
+}
+
+TEST_F(ZVRectangularSelectionToolTest, TheOutlineCoversTheViewPixelsOfTheShapesPixels)
+{
+    setZoom(2.5f);
+    ZVViewInterfaceController* chain = windowController->viewInterfaceController();
+    struct Case {
+        bool ellipse;
+        platform::Point from, to;
+        // Left, bottom, right and top view pixels of the outline.
+        float l, b, r, t;
+    };
+    const Case cases[] = {
+        // Image pixels 10 … 14 × 20 … 25: view pixels round(10 × 2.5) … round(15 × 2.5) − 1.
+        {false, {25, 52.5}, {36, 65}, 25, 50, 37, 64},
+        // An ellipse past the image's left edge is not limited to the canvas.
+        {true, {-50, 52.5}, {36, 65}, -50, 50, 37, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ellipse);
+        if (marquee->isEllipticalMode() != c.ellipse)
+            marquee->toggleToolMode();
+        press(*marquee, c.from);
+        dragTo(*marquee, c.to);
+        ASSERT_TRUE(marquee->selectionInfo().isSelectionValid);
+        ASSERT_TRUE(chain->hasDelegateWithName(ZVRectangularSelectionTool::interfaceDelegateName));
+        const platform::Point o = chain->getOverlayViewPointFromZVViewPoint({c.l, c.b});
+        EXPECT_EQ(marquee->outlineOverlayRect(*view), (platform::Rect{o.x, o.y, c.r - c.l + 1, c.t - c.b + 1}));
+        release(*marquee, c.to);
+        EXPECT_FALSE(chain->hasDelegateWithName(ZVRectangularSelectionTool::interfaceDelegateName));
+        selection->deselect();
+        endTurn();
+    }
 }
 
 // Real mouse events on the canvas.

@@ -189,6 +189,16 @@ TEST_F(ZVSelectionToolTest, DragsMoveTheSelectionByWholePixelsAndShiftKeepsToAnA
         ASSERT_EQ(moved(), (platform::Point{0, 0}));
     }
 
+    // The ants' pattern travels with the outline: the phase follows each step.
+    selection->pauseSelectionAnimation();
+    const std::int32_t phase = selection->selectionAnimationState();
+    moveBy(6, 0, false);
+    EXPECT_EQ(selection->selectionAnimationState(), (phase - 6 + 16) % 16);
+    release(*marquee, {126, 121});
+    undo->undo();
+    endTurn();
+    selection->resumeSelectionAnimation();
+
     // Shift pressed and released mid-drag takes effect at once.
     moveBy(30, 4, false);
     EXPECT_EQ(moved(), (platform::Point{30, 4}));
