@@ -15,16 +15,19 @@ void ZVSelectionTypeButtonCell::compositePlusDarker(QImage& destination, const Q
 {
     const QImage s = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect area = QRect(at, s.size()) & destination.rect();
-    const auto channel = [](QRgb a, QRgb b, int shift) {
-        return std::max(0, int((a >> shift) & 0xff) + int((b >> shift) & 0xff) - 255) << shift;
-    };
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(destination.scanLine(y));
         const auto* in = reinterpret_cast<const QRgb*>(s.constScanLine(y - at.y()));
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb d = out[x];
             const QRgb src = in[x - at.x()];
-            out[x] = QRgb(channel(src, d, 24) | channel(src, d, 16) | channel(src, d, 8) | channel(src, d, 0));
+            const int sa = qAlpha(src);
+            const int da = qAlpha(d);
+            const int alpha = sa + da - (sa * da + 127) / 255;
+            // Each side darkens by what it lacks of its own alpha.
+            const auto channel = [&](int sc, int dc) { return std::max(0, alpha - ((da - dc) + (sa - sc))); };
+            out[x] = qRgba(channel(qRed(src), qRed(d)), channel(qGreen(src), qGreen(d)),
+                           channel(qBlue(src), qBlue(d)), alpha);
         }
     }
 }

@@ -16,8 +16,9 @@ public:
 
     void drawWithFrame(QPainter& painter, const QRectF& frame, QWidget* controlView) override;
 
-    // Plus-darker of premultiplied pixels, each channel and alpha:
-    // max(0, source + destination − 1). The destination is changed in place
-    // over the source's size at `at`.
+    // Plus-darker of premultiplied pixels: alpha a = sa + da − sa·da, each
+    // colour max(0, a − ((da − d) + (sa − s))), so that opaque pixels give
+    // max(0, s + d − 1) and a transparent source leaves the destination. The
+    // destination is changed in place over the source's size at `at`.
     static void compositePlusDarker(QImage& destination, const QImage& source, QPoint at);
 };

@@ -272,15 +272,25 @@ TEST_F(ZVSelectionToolTest, PointsAreClampedIntoTheImage)
 
 TEST(ZVSelectionTypeButtonCellTest, PlusDarkerAddsAndTakesOneAndTheCellDrawsOnlyItsIcon)
 {
-    QImage destination(2, 1, QImage::Format_ARGB32_Premultiplied);
-    destination.setPixel(0, 0, qRgba(200, 100, 30, 255));
-    destination.setPixel(1, 0, qRgba(0, 0, 0, 0));
-    QImage source(2, 1, QImage::Format_ARGB32_Premultiplied);
-    source.setPixel(0, 0, qRgba(100, 250, 255, 255));
-    source.setPixel(1, 0, qRgba(255, 255, 255, 255));
-    ZVSelectionTypeButtonCell::compositePlusDarker(destination, source, {0, 0});
-    EXPECT_EQ(destination.pixel(0, 0), qRgba(45, 95, 30, 255));
-    EXPECT_EQ(destination.pixel(1, 0), qRgba(0, 0, 0, 0));
+    // Opaque pixels add and take one; a transparent side leaves the other.
+    struct Case {
+        QRgb destination, source, result;
+    };
+    const Case cases[] = {
+        {qRgba(200, 100, 30, 255), qRgba(100, 250, 255, 255), qRgba(45, 95, 30, 255)},
+        {qRgba(50, 60, 70, 255), qRgba(0, 0, 0, 0), qRgba(50, 60, 70, 255)},
+        {qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 255)},
+        // Half-covered mid grey over light grey.
+        {qRgba(200, 200, 200, 255), qRgba(64, 64, 64, 128), qRgba(136, 136, 136, 255)},
+    };
+    for (const Case& c : cases) {
+        QImage destination(1, 1, QImage::Format_ARGB32_Premultiplied);
+        destination.setPixel(0, 0, c.destination);
+        QImage source(1, 1, QImage::Format_ARGB32_Premultiplied);
+        source.setPixel(0, 0, c.source);
+        ZVSelectionTypeButtonCell::compositePlusDarker(destination, source, {0, 0});
+        EXPECT_EQ(destination.pixel(0, 0), c.result) << std::hex << c.destination << " " << c.source;
+    }
 
     QImage icon(20, 20, QImage::Format_ARGB32_Premultiplied);
     icon.fill(qRgba(100, 100, 100, 255));
@@ -309,7 +319,7 @@ TEST(ZVSelectionTypeButtonCellTest, PlusDarkerAddsAndTakesOneAndTheCellDrawsOnly
     // On: plus-darker on the pixels beneath.
     const QImage on = drawn(false, ZVOnState);
     EXPECT_EQ(on.pixel(3, 3), qRgba(45, 45, 45, 255));
-    EXPECT_EQ(on.pixel(5, 5), 0u);
+    EXPECT_EQ(on.pixel(5, 5), qRgba(100, 100, 100, 255));
 }
 
 TEST_F(ZVSelectionToolTest, TheModeButtonsDrawTheirImagesAtTheirPoints)
