@@ -1,5 +1,7 @@
 #include "tools/ZVCursors.h"
 
+#include "controls/UmbraImages.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -168,6 +170,9 @@ QImage ZVCursorExtensions::cursorImage(const QString& name)
         return zoomImage(-1);
     if (name == QLatin1String("ZoomEndCursor"))
         return zoomImage(0);
+    // The tools' own cursor images live in the kit's registry.
+    if (UmbraImages::hasImageNamed(name))
+        return UmbraImages::imageNamed(name);
     return {};
 }
 

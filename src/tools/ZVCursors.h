@@ -35,7 +35,7 @@ public:
     static const QCursor& eyedropperCursor();
 
     // "Resize0" to "Resize3", "EyedropperCursor", "HandCursor", "ZoomInCursor", "ZoomOutCursor",
-    // "ZoomEndCursor"; a null image for any other name.
+    // "ZoomEndCursor", or an image of the kit's registry; a null image for any other name.
     static QImage cursorImage(const QString& name);
     // A cursor from a named image; a missing image gives the arrow.
     static QCursor cursorWithImage(const QString& name, QPoint hotSpot);

@@ -2,8 +2,8 @@
 
 // A palette tool whose subsystem has not landed yet: it has its class, its
 // options tab (which says the tool is not there yet) and the answers the
-// controller and the trackers rely on, and it takes no events. The lasso,
-// the rectangular selection and the eraser keep the mode their key toggles.
+// controller and the trackers rely on, and it takes no events. The lasso
+// and the eraser keep the mode their key toggles.
 
 #include "tools/ZVTool.h"
 

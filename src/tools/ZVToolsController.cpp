@@ -10,6 +10,7 @@
 #include "render/ZVView.h"
 #include "tools/ZVHandTool.h"
 #include "tools/ZVKeyboardState.h"
+#include "tools/ZVEllipticalSelectionTool.h"
 #include "tools/ZVPlaceholderTool.h"
 #include "tools/ZVToolAnimator.h"
 #include "tools/ZVToolEventTracker.h"
@@ -36,11 +37,23 @@ std::map<QString, ZVToolsController::ToolMaker>& installedToolMakers()
     return makers;
 }
 
+// A marquee with its settings in place.
+template <class Tool>
+std::unique_ptr<ZVTool> madeAwake(std::unique_ptr<Tool> tool)
+{
+    tool->awakeFromNib();
+    return tool;
+}
+
 // The tools of this folder, used when no maker of the class is installed.
 ZVToolsController::ToolMaker ownToolMaker(const QString& className)
 {
     if (className == ZVZoomTool::staticClassName)
         return [](ZVToolsController&) { return std::make_unique<ZVZoomTool>(); };
+    if (className == ZVRectangularSelectionTool::staticClassName)
+        return [](ZVToolsController&) { return madeAwake(std::make_unique<ZVRectangularSelectionTool>()); };
+    if (className == ZVEllipticalSelectionTool::staticClassName)
+        return [](ZVToolsController&) { return madeAwake(std::make_unique<ZVEllipticalSelectionTool>()); };
     if (className == ZVHandTool::staticClassName) {
         return [](ZVToolsController& controller) -> std::unique_ptr<ZVTool> {
             auto* zoom = dynamic_cast<ZVZoomTool*>(controller.toolOfClass(ZVZoomTool::staticClassName));

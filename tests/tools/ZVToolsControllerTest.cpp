@@ -91,7 +91,8 @@ TEST_F(ZVToolsControllerTest, AnInstalledMakerReplacesOnePlaceholder)
     EXPECT_EQ(brush->toolsController(), &toolsController());
     for (ZVTool* tool : toolsController().tools()) {
         const bool ownTool = tool->className() == ZVHandTool::staticClassName
-                             || tool->className() == ZVZoomTool::staticClassName;
+                             || tool->className() == ZVZoomTool::staticClassName
+                             || tool->isKindOfClass(QStringLiteral("ZVSelectionTool"));
         EXPECT_EQ(dynamic_cast<ZVPlaceholderTool*>(tool) != nullptr, tool != brush && !ownTool)
             << tool->className().toStdString();
     }
@@ -367,7 +368,8 @@ TEST_F(ZVToolsControllerTest, OptionsTabsAndOptionKeys)
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().objectForKey("toolsOptions_rectangularselection_mode").toInt(),
               2);
     EXPECT_EQ(rectangle->optionValue("mode").toInt(), 2);
-    EXPECT_FALSE(ellipse->optionValue("mode").isValid());
+    // Each tool its own key: the companion's mode is the 0 it was loaded with.
+    EXPECT_EQ(ellipse->optionValue("mode").toInt(), 0);
 }
 
 TEST_F(ZVToolsControllerTest, MainWindowChangesReachTheToolsAndACropInProgress)
