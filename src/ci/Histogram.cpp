@@ -11,6 +11,7 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/AdjustmentRows.h"
 #include "ci/Filter.h"
+#include "ci/PixelRows.h"
 #include "ci/Reduction.h"
 
 #include "platform/Log.h"
@@ -24,6 +25,82 @@ namespace ci {
 namespace {
 
 constexpr int kMaximumBuckets = 2048;
+
+// Counting stored bytes of four a pixel, the channels at compile-time
+// offsets so the loop keeps them and its counts out of memory.
+struct ByteCounting {
+    int n;
+    float first;
+    float perValue;
+    PixelFormat format;
+
+    template <int R, int G, int B, int A>
+    void count(const std::uint8_t* rows, std::ptrdiff_t stride, int width, int height, double* totals) const
+    {
+        std::uint8_t ramp[256 * 4];
+        float converted[256 * 4];
+        int rampBuckets[256 * 4];
+        for (int v = 0; v < 256; ++v) {
+            std::uint8_t* pixel = ramp + 4 * v;
+            pixel[R] = pixel[G] = pixel[B] = std::uint8_t(v);
+            pixel[A] = 255;
+        }
+        convertRowToFloat(reinterpret_cast<const std::byte*>(ramp), format, converted, 256);
+        histogramBucketsRow(converted, 256, perValue, first * perValue, n - 1, rampBuckets);
+        // Byte 255 is opaque when it converts to exactly 1, as the float path asks.
+        const bool opaqueBytes = converted[3] == 1.0f;
+        // One table a channel, already offset to its counts.
+        std::uint32_t lut[3][256];
+        for (int v = 0; v < 256; ++v)
+            for (int c = 0; c < 3; ++c)
+                lut[c][v] = std::uint32_t(c * n + rampBuckets[4 * v + c]);
+
+        // Two sets of counts (even and odd pixels), as in the float path.
+        thread_local std::vector<std::uint32_t> opaqueCounts;
+        opaqueCounts.assign(std::size_t(6 * n), 0);
+        std::uint32_t* const even = opaqueCounts.data();
+        std::uint32_t* const odd = even + 3 * n;
+        std::uint64_t opaqueCount = 0;
+        double weight = 0;
+        // Pixels neither opaque nor clear, as the float path counts them.
+        const auto other = [&](const std::uint8_t* p) {
+            float pixel[4];
+            int buckets[4];
+            convertRowToFloat(reinterpret_cast<const std::byte*>(p), format, pixel, 1);
+            histogramBucketsRow(pixel, 1, perValue, first * perValue, n - 1, buckets);
+            const float a = pixel[3];
+            if (a == 1) {
+                for (int c = 0; c < 3; ++c)
+                    ++even[c * n + buckets[c]];
+                ++opaqueCount;
+            } else if (a > 0) {
+                for (int c = 0; c < 3; ++c)
+                    totals[c * n + buckets[c]] += a;
+                weight += a;
+            }
+        };
+        std::uint64_t opaqueBytesCount = 0;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* p = rows + std::ptrdiff_t(y) * stride;
+            for (int x = 0; x < width; ++x, p += 4) {
+                if (opaqueBytes && p[A] == 255) [[likely]] {
+                    std::uint32_t* const set = x & 1 ? odd : even;
+                    const std::uint32_t r = lut[0][p[R]], g = lut[1][p[G]], b = lut[2][p[B]];
+                    ++set[r];
+                    ++set[g];
+                    ++set[b];
+                    ++opaqueBytesCount;
+                } else if (p[A] != 0) {
+                    other(p);
+                }
+            }
+        }
+        opaqueCount += opaqueBytesCount;
+        for (int i = 0; i < 3 * n; ++i)
+            totals[i] += double(even[i]) + double(odd[i]);
+        totals[3 * n] += weight + double(opaqueCount);
+    }
+};
 
 Image histogramOutput(const FilterInputs& in)
 {
@@ -77,6 +154,22 @@ Image histogramOutput(const FilterInputs& in)
         for (int i = 0; i < 3 * n; ++i)
             totals[i] += double(sets[0][i]) + double(sets[1][i]);
         totals[3 * n] += weight + opaqueCount;
+    };
+    // Stored bytes: an opaque pixel's buckets come from a table of the 256
+    // values, made by the same conversion and bucketing as the float path;
+    // any other pixel goes through that path itself, one at a time.
+    histogram.accumulateBytes = [n, first, perValue, counts](const std::uint8_t* rows, std::ptrdiff_t stride,
+                                                             int width, int height, PixelFormat format,
+                                                             double* totals) {
+        if (!counts)
+            return;
+        const ByteCounting counting{n, first, perValue, format};
+        if (format == PixelFormat::BGRA8)
+            counting.count<2, 1, 0, 3>(rows, stride, width, height, totals);
+        else if (format == PixelFormat::ARGB8)
+            counting.count<1, 2, 3, 0>(rows, stride, width, height, totals);
+        else
+            counting.count<0, 1, 2, 3>(rows, stride, width, height, totals);
     };
     histogram.finish = [n, scale](const double* totals, float* pixels) {
         double divisor = totals[3 * n] / scale;

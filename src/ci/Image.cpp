@@ -67,6 +67,18 @@ public:
         return true;
     }
 
+    bool viewBytes(const PixelRect& region, const std::uint8_t** bytes, std::ptrdiff_t* stride,
+                   PixelFormat* format) const override
+    {
+        if (bytesPerPixel(format_) != 4 || intersectPixelRects(region, pixelExtent()) != region)
+            return false;
+        const std::byte* row = bytes_ + std::ptrdiff_t(height_ - 1 - region.y) * rowBytes_;
+        *bytes = reinterpret_cast<const std::uint8_t*>(row) + std::ptrdiff_t(region.x) * 4;
+        *stride = -rowBytes_;
+        *format = format_;
+        return true;
+    }
+
 private:
     const std::byte* bytes_;
     std::ptrdiff_t rowBytes_;

@@ -89,6 +89,10 @@ public:
     // extent), without copying; false when it has none.
     virtual bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
                             std::ptrdiff_t* stride) const;
+    // The same for the stored bytes of a bitmap of four bytes a pixel, in
+    // its own format; false for every other node.
+    virtual bool viewBytes(const PixelRect& region, const std::uint8_t** bytes, std::ptrdiff_t* stride,
+                           PixelFormat* format) const;
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
     bool isIntermediate() const { return isIntermediate_; }
     // For an intermediate: its pixels over `area`, evaluated once before the

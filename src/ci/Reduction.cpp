@@ -5,6 +5,7 @@
 
 // oneTBB first: Qt's keyword macros (emit) clash with its headers.
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include "ci/Reduction.h"
@@ -100,10 +101,25 @@ private:
             RenderState state;
             state.setContextIdentity(context);
             const NodePointer root = planRender(input_);
-            renderTiled(state, *root, area_, [&](const PixelBuffer& tile) {
-                r.accumulate(tile.row(tile.region.y), tile.stride, tile.region.width, tile.region.height,
-                             partial.local().data());
-            });
+            const std::uint8_t* bytes = nullptr;
+            std::ptrdiff_t stride = 0;
+            PixelFormat format = PixelFormat::RGBA8;
+            if (r.accumulateBytes && root->viewBytes(area_, &bytes, &stride, &format)) {
+                // Bands of rows, y up as the view's rows are.
+                constexpr int kBandRows = 32;
+                const int bands = (area_.height + kBandRows - 1) / kBandRows;
+                tbb::parallel_for(0, bands, [&](int band) {
+                    const int first = band * kBandRows;
+                    const int rows = std::min(kBandRows, area_.height - first);
+                    r.accumulateBytes(bytes + std::ptrdiff_t(first) * stride, stride, area_.width, rows, format,
+                                      partial.local().data());
+                });
+            } else {
+                renderTiled(state, *root, area_, [&](const PixelBuffer& tile) {
+                    r.accumulate(tile.row(tile.region.y), tile.stride, tile.region.width, tile.region.height,
+                                 partial.local().data());
+                });
+            }
         }
         std::vector<double> totals(size, 0.0);
         for (const std::vector<double>& p : partial)

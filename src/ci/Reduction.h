@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace ci {
@@ -28,6 +29,13 @@ struct Reduction {
     // `width`, each `stride` floats after the one before) into `totals`.
     // Runs on many threads at once, each with its own totals.
     std::function<void(const float* pixels, std::ptrdiff_t stride, int width, int height, double* totals)> accumulate;
+    // Optional: adds rows of stored bytes (four a pixel, premultiplied, in
+    // `format`) into `totals`, exactly as `accumulate` would add the same
+    // pixels converted to float. Used when the input is a bitmap of such
+    // bytes, so they are read once and never converted.
+    std::function<void(const std::uint8_t* pixels, std::ptrdiff_t stride, int width, int height, PixelFormat format,
+                       double* totals)>
+        accumulateBytes;
     // The combined totals to the output's pixels: its whole-pixel extent,
     // rows y up, premultiplied float RGBA.
     std::function<void(const double* totals, float* pixels)> finish;

@@ -70,6 +70,11 @@ bool ImageNode::viewPixels(RenderState&, const PixelRect&, const float**, std::p
     return false;
 }
 
+bool ImageNode::viewBytes(const PixelRect&, const std::uint8_t**, std::ptrdiff_t*, PixelFormat*) const
+{
+    return false;
+}
+
 std::unique_ptr<RowReader> ImageNode::rowReader(RenderState&, const PixelRect&) const
 {
     return nullptr;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 
 using zvtest::FloatImage;
 
@@ -420,6 +421,55 @@ TEST(AdjustmentFilters, HistogramCountsWeighedByAlpha)
     for (const auto& bucket : histogramRow(histogramOf(nothing, 4, 1), 4, context))
         EXPECT_EQ(bucket, (std::array<float, 3>{0, 0, 0}));
     EXPECT_TRUE(filtered("CIHistogram", ci::Image()).isNull());
+}
+
+// A bitmap of stored bytes is counted from its bytes; the counts are the
+// float path's over the same pixels, whatever the order of the channels.
+TEST(AdjustmentFilters, HistogramOfStoredBytesEqualsTheFloatCount)
+{
+    constexpr int kWidth = 61, kHeight = 75;
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> bytes(std::size_t(kWidth) * kHeight * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        // Mostly opaque, some half and fully transparent, premultiplied.
+        const int pick = int(random() % 10);
+        const std::uint8_t alpha = pick < 7 ? 255 : pick < 9 ? std::uint8_t(random() % 255) : 0;
+        for (int c = 0; c < 3; ++c)
+            bytes[i + std::size_t(c)] = std::uint8_t(random() % (alpha + 1u));
+        bytes[i + 3] = alpha;
+    }
+    struct Range {
+        int buckets;
+        double low, high;
+    };
+    const Range ranges[] = {{256, 0, 1}, {7, 0, 1}, {100, 0.2, 0.7}, {2048, 0, 1}};
+    const ci::Context context;
+    for (const ci::PixelFormat format : {ci::PixelFormat::RGBA8, ci::PixelFormat::BGRA8, ci::PixelFormat::ARGB8}) {
+        std::vector<std::uint8_t> stored(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            const std::uint8_t r = bytes[i], g = bytes[i + 1], b = bytes[i + 2], a = bytes[i + 3];
+            const std::array<std::uint8_t, 4> pixel = format == ci::PixelFormat::RGBA8 ? std::array{r, g, b, a}
+                : format == ci::PixelFormat::BGRA8                                     ? std::array{b, g, r, a}
+                                                                                      : std::array{a, r, g, b};
+            std::copy(pixel.begin(), pixel.end(), stored.begin() + std::ptrdiff_t(i));
+        }
+        const ci::Image fromBytes = ci::Image::imageWithBitmap(stored.data(), kWidth * 4, kWidth, kHeight, format);
+        std::vector<float> floats(bytes.size());
+        context.render(fromBytes, floats.data(), kWidth * 16, fromBytes.extent(), ci::PixelFormat::RGBAf);
+        const ci::Image fromFloats =
+            ci::Image::imageWithBitmap(floats.data(), kWidth * 16, kWidth, kHeight, ci::PixelFormat::RGBAf);
+        for (const Range& range : ranges) {
+            const ci::ValueMap inputs{{"inputBuckets", double(range.buckets)},
+                                      {"inputRangeMin", range.low},
+                                      {"inputRangeMax", range.high}};
+            const auto counted = histogramRow(filtered("CIHistogram", fromBytes, inputs), range.buckets, context);
+            const auto expected = histogramRow(filtered("CIHistogram", fromFloats, inputs), range.buckets, context);
+            for (int i = 0; i < range.buckets; ++i)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(counted[std::size_t(i)][std::size_t(c)], expected[std::size_t(i)][std::size_t(c)], 1e-7)
+                        << "format " << int(format) << ", " << range.buckets << " buckets, bucket " << i << " channel " << c;
+        }
+    }
 }
 
 TEST(AdjustmentFilters, HistogramCountsOncePerContext)
