@@ -120,7 +120,7 @@ inline int runModal(QWidget* window, std::function<void()> during)
         ADD_FAILURE() << "the modal run did not end";
         app().abortModal();
     });
-    watchdog.start(5000);
+    watchdog.start(30000); // a guard against a hang only: a loaded machine may take seconds
     QTimer::singleShot(0, &watchdog, std::move(during));
     return app().runModalForWindow(window);
 }

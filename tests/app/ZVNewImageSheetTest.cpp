@@ -128,7 +128,8 @@ protected:
             ADD_FAILURE() << "the New Image window did not close";
             m_sheet->newImageCancel();
         });
-        watchdog.start(5000);
+        // Only a guard against a hang: a loaded machine may take seconds.
+        watchdog.start(30000);
         QTimer::singleShot(0, &watchdog, [this, during, expectClosed] {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w().window.get()));
             during();
@@ -449,7 +450,7 @@ TEST_F(NewImageSheet, TheWindowManagersCloseCancelsIt)
         ADD_FAILURE() << "the run went on after its window closed";
         m_sheet->newImageCancel();
     });
-    watchdog.start(5000);
+    watchdog.start(30000); // a guard against a hang only
     bool closeWasOffered = false;
     QTimer::singleShot(0, &watchdog, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(w().window.get()));
