@@ -19,6 +19,9 @@
 #include "paint/ZVCoreImagePaintTool.h"
 
 #include <QPointer>
+#include <QRect>
+
+#include <span>
 
 class ZVCloneStampTool : public ZVCoreImagePaintTool {
     ZV_TOOL_CLASS(ZVCloneStampTool, ZVCoreImagePaintTool)
@@ -86,6 +89,8 @@ public:
     platform::Point cloneOffset() const { return m_diff; }
 
 private:
+    // Widget rectangles inverted on the current OpenGL context.
+    static void invertRectsOnCurrentContext(std::span<const QRect> rects, double devicePixelRatio);
     // The view point in image pixels, rounded down, y from the top.
     static platform::Point imagePoint(platform::Point viewPoint, const ZVView& view);
 

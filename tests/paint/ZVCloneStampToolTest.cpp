@@ -15,6 +15,7 @@
 #include "render/ZVRenderer.h"
 
 #include <QMouseEvent>
+#include <QStackedWidget>
 
 #include <atomic>
 #include <cmath>
@@ -367,4 +368,93 @@ TEST_F(CloneStampCountingTest, aSmallRedrawOfALargeDocumentReadsSourcePixelsOfIt
     EXPECT_GT(CountingRenderer::sourceReads.load(), 0);
     EXPECT_LE(CountingRenderer::sourceReads.load(), 16 * 64 * 64) << "in proportion to the region, not the canvas";
     press(ZVViewEvent::Type::LeftMouseUp, 3010, 2010);
+}
+
+namespace {
+
+// The clone stamp in its place of the palette, driven by mouse events on
+// the window's canvas.
+class CloneStampWindowTest : public CloneStampCanvasTest {
+protected:
+    void SetUp() override
+    {
+        CloneStampCanvasTest::SetUp();
+        if (IsSkipped())
+            return;
+        ZVToolsController::resetSharedInstance();
+        ZVToolsController::setToolMaker(ZVCloneStampTool::staticClassName, [this](ZVToolsController&) {
+            auto tool = std::make_unique<Testing<ZVCloneStampTool>>();
+            palette = tool.get();
+            return tool;
+        });
+        ZVShellService<ZVShellTools>::install(&shellTools);
+        tools().setMainView(view);
+        view->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+        view->setFocus();
+        tools().changeToolTo(ZVCloneStampTool::staticClassName);
+        ASSERT_NE(palette, nullptr);
+        prepareTool(*palette);
+        palette->nextBrush = loggingBrush(roundSettings(6, 100), dabs);
+    }
+    static ZVToolsController& tools() { return ZVToolsController::sharedInstance(); }
+    void mouse(QEvent::Type type, double x, double y, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint at = widgetPoint(x, y);
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(view, &event);
+        if (type == QEvent::MouseMove)
+            palette->paintCurrentQueueWithSmooth(false);
+    }
+    void stampAt(double x, double y, Qt::KeyboardModifiers modifiers = {})
+    {
+        mouse(QEvent::MouseButtonPress, x, y, modifiers);
+        mouse(QEvent::MouseButtonRelease, x, y, modifiers);
+        QTest::qWait(0);
+    }
+
+    Testing<ZVCloneStampTool>* palette = nullptr;
+    ZVPaintShellTools shellTools;
+};
+
+} // namespace
+
+TEST_F(CloneStampWindowTest, itTakesThePlaceholdersPlaceAndItsKindReachesTheBlendKeys)
+{
+    EXPECT_EQ(ZVToolsController::tagFromToolClass(ZVCloneStampTool::staticClassName), 7);
+    EXPECT_EQ(tools().selectedTool(), palette);
+    EXPECT_EQ(tools().selectedToolOptionsTabIdentifier(), QStringLiteral("clonestamp"));
+    EXPECT_TRUE(palette->blendModesPopUp()->isVisibleTo(tools().toolOptionsTabView()));
+    EXPECT_EQ(shellTools.selectedToolKind(), ZVShellTools::ToolKind::CloneStamp);
+    shellTools.selectNextBlendModeOfSelectedTool();
+    EXPECT_EQ(palette->blendModesPopUp()->indexOfSelectedItem(), 2);
+    shellTools.selectPreviousBlendModeOfSelectedTool();
+    EXPECT_EQ(palette->blendModesPopUp()->indexOfSelectedItem(), 0);
+}
+
+TEST_F(CloneStampWindowTest, altClicksAndStrokesOfTheMouseCopyFromTheirOffsets)
+{
+    stampAt(10, 10, Qt::AltModifier);
+    EXPECT_EQ(model->cloneToolPoint(), (platform::Point{10, 10}));
+    EXPECT_FALSE(undo->canUndo());
+    stampAt(40, 10);
+    EXPECT_TRUE(samePixel(pixelAt(40, 10), pattern(10, 10))) << describe(pixelAt(40, 10));
+    stampAt(40, 30);
+    EXPECT_TRUE(samePixel(pixelAt(40, 30), pattern(10, 30))) << describe(pixelAt(40, 30));
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Clone Stamp"));
+
+    // An Alt-drag takes the source along; Alt let go before the button
+    // leaves it at the last place dragged to with Alt.
+    mouse(QEvent::MouseButtonPress, 5, 5, Qt::AltModifier);
+    mouse(QEvent::MouseMove, 8, 6, Qt::AltModifier);
+    mouse(QEvent::MouseMove, 12, 9, Qt::AltModifier);
+    EXPECT_EQ(model->cloneToolPoint(), (platform::Point{12, 9}));
+    mouse(QEvent::MouseMove, 20, 20);
+    mouse(QEvent::MouseButtonRelease, 20, 20);
+    EXPECT_EQ(model->cloneToolPoint(), (platform::Point{12, 9}));
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Clone Stamp")) << "still the second stroke's";
+    stampAt(52, 40);
+    EXPECT_TRUE(samePixel(pixelAt(52, 40), pattern(12, 9))) << describe(pixelAt(52, 40));
 }
