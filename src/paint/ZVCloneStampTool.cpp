@@ -166,8 +166,21 @@ void ZVCloneStampTool::performCustomViewDrawingWithView(ZVView&, const ZVViewDra
     const QPointF centre = context.viewToWidget.map(QPointF(m_crossHairPoint.x + 0.5, m_crossHairPoint.y + 0.5));
     const QPoint pixel(int(std::floor(centre.x())), int(std::floor(centre.y())));
     const int reach = int(crossReach);
-    const QRect lines[] = {QRect(pixel.x() - reach, pixel.y(), 2 * reach + 1, 1),
-                           QRect(pixel.x(), pixel.y() - reach, 1, 2 * reach + 1)};
+    const QRect arms[] = {QRect(pixel.x() - reach, pixel.y(), 2 * reach + 1, 1),
+                          QRect(pixel.x(), pixel.y() - reach, 1, 2 * reach + 1)};
+    // Only inside what this frame redraws: outside it the last frame's
+    // pixels stay, cross and all, and inverting them again would undo it.
+    const QRect redrawn =
+        painter.hasClipping()
+            ? painter.transform().mapRect(painter.clipBoundingRect()).toAlignedRect()
+            : QRect(QPoint(0, 0),
+                    painter.device() ? QSize(painter.device()->width(), painter.device()->height()) : QSize());
+    std::vector<QRect> lines;
+    for (const QRect& arm : arms)
+        if (const QRect visible = arm.intersected(redrawn); !visible.isEmpty())
+            lines.push_back(visible);
+    if (lines.empty())
+        return;
     if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::OpenGL2) {
         painter.beginNativePainting();
         invertRectsOnCurrentContext(lines, painter.device()->devicePixelRatioF());

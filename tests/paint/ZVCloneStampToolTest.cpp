@@ -458,3 +458,42 @@ TEST_F(CloneStampWindowTest, altClicksAndStrokesOfTheMouseCopyFromTheirOffsets)
     stampAt(52, 40);
     EXPECT_TRUE(samePixel(pixelAt(52, 40), pattern(12, 9))) << describe(pixelAt(52, 40));
 }
+
+TEST_F(CloneStampWindowTest, theCrossInvertsWhatLiesUnderItOverLightAndDarkAndGoesAtTheRelease)
+{
+    // Light left of x = 16, dark from it on; the cross's arm spans both.
+    fillPixels([](int x, int) { return x < 16 ? Pixel{220, 220, 220, 255} : Pixel{30, 30, 30, 255}; });
+    stampAt(16, 10, Qt::AltModifier);
+    const auto wholeGrab = [this] {
+        view->setNeedsDisplay();
+        QTest::qWait(60);
+        return view->grabFramebuffer();
+    };
+    mouse(QEvent::MouseButtonPress, 46, 30);
+    const platform::Point cross = palette->crossHairPoint();
+    const QImage during = wholeGrab();
+    mouse(QEvent::MouseButtonRelease, 46, 30);
+    const QImage after = wholeGrab();
+    EXPECT_FALSE(palette->wantsCustomViewDrawing());
+
+    const QPointF centre = view->widgetPointFromViewPoint({cross.x + 0.5, cross.y + 0.5});
+    const int cx = int(std::floor(centre.x())), cy = int(std::floor(centre.y()));
+    int light = 0, dark = 0;
+    const auto inverted = [&](int x, int y) {
+        const QColor a = during.pixelColor(x, y), b = after.pixelColor(x, y);
+        if (std::abs(a.red() + b.red() - 255) > 3 || std::abs(a.green() + b.green() - 255) > 3)
+            return false;
+        (b.red() > 128 ? light : dark) += 1;
+        return true;
+    };
+    // Both arms but their shared centre, which two lines invert twice.
+    for (int d = -7; d <= 7; ++d) {
+        if (d == 0)
+            continue;
+        EXPECT_TRUE(inverted(cx + d, cy)) << "across at " << d;
+        EXPECT_TRUE(inverted(cx, cy + d)) << "down at " << d;
+    }
+    EXPECT_GT(light, 0);
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(during.pixelColor(cx + 3, cy + 3), after.pixelColor(cx + 3, cy + 3)) << "beside the cross";
+}
