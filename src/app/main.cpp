@@ -20,6 +20,7 @@
 #include "model/IMMagickWand.h"
 #include "model/ZVTextToolInterface.h"
 #include "paint/ZVBrushController.h"
+#include "paint/ZVCloneStampTool.h"
 #include "paint/ZVGradientsController.h"
 #include "paint/ZVColorPaintTool.h"
 #include "paint/ZVColorsController.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
                                      [](ZVToolsController&) { return std::make_unique<ZVTextTool>(); });
     ZVColorPaintTool::installInToolsController();
     ZVStrengthPaintTool::installInToolsController();
+    ZVCloneStampTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.

@@ -13,22 +13,15 @@
 // The controls exist from construction, so that settings load before the
 // options page is first shown. Main thread only.
 
-#include "controls/UmbraPopUpButton.h"
-#include "controls/UmbraSlider.h"
-#include "controls/UmbraTextField.h"
+#include "paint/ZVBlendOpacityControls.h"
 #include "paint/ZVPaintTool.h"
-
-#include <QPointer>
 
 class ZVColorPaintTool : public ZVPaintTool {
     ZV_TOOL_CLASS(ZVColorPaintTool, ZVPaintTool)
 
 public:
     // The pop-up item that lays the stroke under the layer.
-    static constexpr int behindTag = -1;
-
-    ZVColorPaintTool();
-    ~ZVColorPaintTool() override;
+    static constexpr int behindTag = ZVBlendOpacityControls::behindTag;
 
     // The brush and the pencil in their placeholders' places; before the
     // shared tools controller is made.
@@ -54,16 +47,12 @@ public:
     void selectPreviousBlendingMode();
 
     // The options' controls.
-    UmbraPopUpButton* blendModesPopUp() const { return m_blendModesPopUp; }
-    UmbraSlider* opacitySlider() const { return m_opacitySlider; }
-    UmbraTextField* opacityValueField() const { return m_opacityValueField; }
+    UmbraPopUpButton* blendModesPopUp() const { return m_controls.popUp(); }
+    UmbraSlider* opacitySlider() const { return m_controls.slider(); }
+    UmbraTextField* opacityValueField() const { return m_controls.field(); }
     // The tag of the selected item: a blend code, or behindTag.
-    int selectedBlendTag() const;
+    int selectedBlendTag() const { return m_controls.selectedBlendTag(); }
 
 private:
-    void selectBlendingModeFrom(int step);
-
-    QPointer<UmbraPopUpButton> m_blendModesPopUp;
-    QPointer<UmbraSlider> m_opacitySlider;
-    QPointer<UmbraTextField> m_opacityValueField;
+    ZVBlendOpacityControls m_controls;
 };

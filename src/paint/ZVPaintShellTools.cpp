@@ -1,6 +1,7 @@
 #include "paint/ZVPaintShellTools.h"
 
 #include "paint/ZVBrushTool.h"
+#include "paint/ZVCloneStampTool.h"
 #include "paint/ZVPencilTool.h"
 #include "paint/ZVStrengthPaintTool.h"
 
@@ -11,6 +12,8 @@ ZVShellTools::ToolKind ZVPaintShellTools::selectedToolKind() const
         return ToolKind::Brush;
     if (tool && tool->isKindOfClass(ZVPencilTool::staticClassName))
         return ToolKind::Pencil;
+    if (ZVCloneStampTool::selectedCloneStampTool())
+        return ToolKind::CloneStamp;
     if (ZVStrengthPaintTool::selectedStrengthPaintTool())
         return ToolKind::OtherPainting;
     return ToolKind::Other;
@@ -20,10 +23,14 @@ void ZVPaintShellTools::selectPreviousBlendModeOfSelectedTool()
 {
     if (ZVColorPaintTool* tool = ZVColorPaintTool::selectedColorPaintTool())
         tool->selectPreviousBlendingMode();
+    else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
+        stamp->selectPreviousBlendingMode();
 }
 
 void ZVPaintShellTools::selectNextBlendModeOfSelectedTool()
 {
     if (ZVColorPaintTool* tool = ZVColorPaintTool::selectedColorPaintTool())
         tool->selectNextBlendingMode();
+    else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
+        stamp->selectNextBlendingMode();
 }

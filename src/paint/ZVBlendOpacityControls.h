@@ -1,0 +1,62 @@
+#pragma once
+
+// ZVBlendOpacityControls: the blend-mode pop-up and the opacity slider with
+// its "%d%%" field that the brush, the pencil and the clone stamp show. The
+// pop-up holds Normal, a separator, Behind, a separator, then the rest of the
+// blend modes; the tool keeps the selected item's index (separators and
+// Behind count) under "blendMode" and the slider's value under "opacity" of
+// its options keys.
+//
+// The controls exist from construction, so that settings load before the
+// options page is first shown; until a page takes them they are owned here.
+// Main thread only.
+
+#include "ci/Filter.h"
+#include "controls/UmbraPopUpButton.h"
+#include "controls/UmbraSlider.h"
+#include "controls/UmbraTextField.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QBoxLayout;
+class ZVTool;
+
+class ZVBlendOpacityControls {
+public:
+    // The pop-up item that lays the stroke under the layer.
+    static constexpr int behindTag = -1;
+
+    ZVBlendOpacityControls();
+    ~ZVBlendOpacityControls();
+    ZVBlendOpacityControls(const ZVBlendOpacityControls&) = delete;
+    ZVBlendOpacityControls& operator=(const ZVBlendOpacityControls&) = delete;
+
+    UmbraPopUpButton* popUp() const { return m_popUp; }
+    UmbraSlider* slider() const { return m_slider; }
+    UmbraTextField* field() const { return m_field; }
+
+    // The tag of the selected item: a blend code, or behindTag.
+    int selectedBlendTag() const;
+    // The compositing filter of the selected item; null when its class is
+    // not registered.
+    std::shared_ptr<ci::Filter> selectedBlendFilter() const;
+    // The slider's value, truncated.
+    int opacity() const;
+
+    // The pop-up, then the slider beside its field.
+    void addToLayout(QBoxLayout& layout);
+    // The field shows the slider's value, truncated, as "%d%%".
+    void opacitySliderAction(QWidget* sender);
+    // One item on, past the separators, wrapping at either end.
+    void selectBlendingModeFrom(int step);
+
+    void loadSettings(ZVTool& tool);
+    void saveSettings(ZVTool& tool);
+
+private:
+    QPointer<UmbraPopUpButton> m_popUp;
+    QPointer<UmbraSlider> m_slider;
+    QPointer<UmbraTextField> m_field;
+};
