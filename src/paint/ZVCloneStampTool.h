@@ -89,8 +89,6 @@ public:
     platform::Point cloneOffset() const { return m_diff; }
 
 private:
-    // Widget rectangles inverted on the current OpenGL context.
-    static void invertRectsOnCurrentContext(std::span<const QRect> rects, double devicePixelRatio);
     // The view point in image pixels, rounded down, y from the top.
     static platform::Point imagePoint(platform::Point viewPoint, const ZVView& view);
 

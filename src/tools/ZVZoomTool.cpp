@@ -3,6 +3,7 @@
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
+#include "render/ZVInvertedDrawing.h"
 #include "render/ZVView.h"
 #include "render/ZVZoomLevels.h"
 #include "tools/ZVCursors.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -207,24 +209,26 @@ void ZVZoomTool::performCustomViewDrawingWithView(ZVView&, const ZVViewDrawConte
 {
     if (!context.painter || m_drawRect == platform::zeroRect)
         return;
-    QPainter& painter = *context.painter;
-    painter.save();
-    painter.setTransform(context.viewToWidget);
-    // Every drawn pixel inverts what is under it.
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    QPen pen(Qt::white, 0);
-    pen.setCosmetic(true);
-    // Dashes of four on, four off, moved along by the phase.
-    pen.setDashPattern({4, 4});
-    pen.setDashOffset(m_animationPhase);
-    painter.setPen(pen);
-    const double x = m_drawRect.origin.x + 0.5, y = m_drawRect.origin.y + 0.5;
-    const double w = m_drawRect.size.width, h = m_drawRect.size.height;
-    painter.drawLine(QPointF(x + 1, y), QPointF(x + w - 1, y));
-    painter.drawLine(QPointF(x + 1, y + h - 1), QPointF(x + w - 1, y + h - 1));
-    painter.drawLine(QPointF(x, y), QPointF(x, y + h));
-    painter.drawLine(QPointF(x + w - 1, y), QPointF(x + w - 1, y + h));
-    painter.restore();
+    // The outline in the widget's pixels: the rectangle's top-left pixel
+    // and its size.
+    const QPointF corner = context.viewToWidget.map(QPointF(m_drawRect.origin.x, m_drawRect.origin.y));
+    const int x = int(std::floor(corner.x() + 0.5)), y = int(std::floor(corner.y() + 0.5));
+    const int w = int(std::lround(m_drawRect.size.width)), h = int(std::lround(m_drawRect.size.height));
+    // Dashes of four on, four off, moved along by the phase; every drawn
+    // pixel inverts what is under it.
+    std::vector<QRect> dashes;
+    const auto dashed = [&](int length, const auto& pixelAt) {
+        for (int i = 0; i < length; ++i) {
+            if ((i + m_animationPhase) % 8 < 4)
+                dashes.push_back(pixelAt(i));
+        }
+    };
+    dashed(w - 2, [&](int i) { return QRect(x + 1 + i, y, 1, 1); });
+    dashed(w - 2, [&](int i) { return QRect(x + 1 + i, y + h - 1, 1, 1); });
+    dashed(h, [&](int i) { return QRect(x, y + i, 1, 1); });
+    if (w > 1)
+        dashed(h, [&](int i) { return QRect(x + w - 1, y + i, 1, 1); });
+    ZVInvertedDrawing::invertRects(*context.painter, dashes);
 }
 
 // Cursor, menu and palette.
