@@ -538,3 +538,50 @@ TEST_F(ZVLassoToolTest, TheOperationsCloseSheetAppliesDropsOrCallsOffTheClose)
 }
 
 } // namespace
+
+namespace {
+
+// Real mouse events on the canvas.
+
+TEST_F(ZVLassoToolTest, MouseEventsOnTheCanvasMakeTheModelsMasksAndShowTheOpenPolygon)
+{
+    const auto widgetPoint = [&](platform::Point p) { return view->widgetPointFromViewPoint(p).toPoint(); };
+    const auto viewPointOf = [&](QPoint w) { return view->viewPointFromWidgetPoint(QPointF(w)); };
+    const platform::Rect visible = view->visibleRect();
+    const platform::Point o{visible.origin.x + 40, visible.origin.y + 40};
+    const std::vector<platform::Point> spots = {
+        {o.x, o.y}, {o.x + 120, o.y + 10}, {o.x + 140, o.y + 130}, {o.x + 20, o.y + 110}};
+
+    // Freehand: press, moves, release.
+    std::vector<platform::Point> points;
+    for (const platform::Point p : spots)
+        points.push_back(toolPointOf(viewPointOf(widgetPoint(p))));
+    const MaskCopy freehand = expectedMask(points, false);
+    QTest::mousePress(view, Qt::LeftButton, {}, widgetPoint(spots[0]));
+    for (std::size_t i = 1; i < spots.size(); ++i)
+        QTest::mouseMove(view, widgetPoint(spots[i]));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, widgetPoint(spots.back()));
+    endTurn();
+    EXPECT_EQ(copyOf(*selection), freehand);
+    selection->deselect();
+    endTurn();
+
+    // Polygonal: a click per corner; the open polygon is drawn over the canvas.
+    lasso->setPolygonal(true);
+    const MaskCopy polygonal = expectedMask(points, true);
+    for (const platform::Point p : spots)
+        QTest::mouseClick(view, Qt::LeftButton, {}, widgetPoint(p));
+    QTest::mouseMove(view, widgetPoint({o.x + 60, o.y + 150}));
+    QApplication::processEvents();
+    ASSERT_TRUE(polygon->isSelectionInfoInAction());
+    QWidget* window = windowController->documentWindow();
+    QDir().mkpath(QStringLiteral("/tmp/i36-shots"));
+    window->grab().save(QStringLiteral("/tmp/i36-shots/open-polygon.png"));
+    QTest::mouseClick(view, Qt::LeftButton, {}, widgetPoint(spots[0]));
+    endTurn();
+    EXPECT_FALSE(polygon->isSelectionInfoInAction());
+    EXPECT_EQ(copyOf(*selection), polygonal);
+    window->grab().save(QStringLiteral("/tmp/i36-shots/closed-polygon.png"));
+}
+
+} // namespace
