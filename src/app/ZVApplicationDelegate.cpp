@@ -243,22 +243,20 @@ ZVApplication::TerminateReply ZVApplicationDelegate::applicationShouldTerminate(
         ZVDocumentViewInterfaceController* interface = view ? view->viewInterfaceController() : nullptr;
         if (!interface)
             continue;
-        // The operation's alert answers through the document's close check,
-        // which a document without unsaved changes passes at once.
+        // The operation's alert answers the quit itself: after Apply the
+        // document's new changes are asked about by the restarted quit.
         QPointer<ZVApplicationDelegate> self(this);
         ZVDocumentCloseInfo info;
         info.document = document;
-        info.delegate = document;
-        info.closeSelector = &ZVDocument::viewInterfaceControllerContinueClosingWithInfo;
-        info.cancelSelector = &ZVDocument::viewInterfaceControllerCancelClosingWithInfo;
-        info.infoForClose = ZVDocumentInfoForClose{
-            [self](platform::Document* answered, bool shouldClose, void*) {
-                if (!self)
-                    return;
-                auto* asked = dynamic_cast<ZVDocument*>(answered);
-                shouldClose ? self->documentWantsToContinueQuit(asked) : self->documentWantsToCancelQuit(asked);
-            },
-            nullptr};
+        info.delegate = this;
+        info.closeSelector = [self](const ZVDocumentCloseInfo& asked) {
+            if (self)
+                self->documentWantsToContinueQuit(asked.document);
+        };
+        info.cancelSelector = [self](const ZVDocumentCloseInfo& asked) {
+            if (self)
+                self->documentWantsToCancelQuit(asked.document);
+        };
         if (interface->canCloseDocumentWithInfo(info))
             return ZVApplication::TerminateReply::Later;
     }

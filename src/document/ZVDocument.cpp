@@ -310,8 +310,12 @@ void ZVDocument::canCloseDocumentWithDelegate(ShouldCloseHandler handler, void* 
     ZVDocumentCloseInfo info;
     info.document = this;
     info.delegate = this;
-    info.closeSelector = &ZVDocument::viewInterfaceControllerContinueClosingWithInfo;
-    info.cancelSelector = &ZVDocument::viewInterfaceControllerCancelClosingWithInfo;
+    info.closeSelector = [](const ZVDocumentCloseInfo& asked) {
+        asked.document->viewInterfaceControllerContinueClosingWithInfo(asked.infoForClose);
+    };
+    info.cancelSelector = [](const ZVDocumentCloseInfo& asked) {
+        asked.document->viewInterfaceControllerCancelClosingWithInfo(asked.infoForClose);
+    };
     if (handler)
         info.infoForClose = ZVDocumentInfoForClose{handler, contextInfo};
 

@@ -13,13 +13,13 @@ ZVDocumentMasksPalette* g_masksPalette = nullptr;
 void ZVDocumentCloseInfo::performCloseSelector() const
 {
     if (delegate && closeSelector)
-        (delegate->*closeSelector)(infoForClose);
+        closeSelector(*this);
 }
 
 void ZVDocumentCloseInfo::performCancelSelector() const
 {
     if (delegate && cancelSelector)
-        (delegate->*cancelSelector)(infoForClose);
+        cancelSelector(*this);
 }
 
 ZVDocumentControllerServices* ZVDocumentControllerServices::shared()

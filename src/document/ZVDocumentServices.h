@@ -74,16 +74,20 @@ struct ZVDocumentInfoForClose {
 // The close question as the canvas's modal operations receive it. The
 // operation that takes it calls performCloseSelector (after committing or
 // cancelling itself) or, on Cancel, performCancelSelector when its alert ends.
+// Two askers build it: the document's close (delegate: the document) and the
+// application's quit (delegate: the application delegate).
 struct ZVDocumentCloseInfo {
-    using Selector = void (ZVDocument::*)(const std::optional<ZVDocumentInfoForClose>& infoForClose);
+    using Selector = std::function<void(const ZVDocumentCloseInfo& info)>;
 
     ZVDocument* document = nullptr;
-    ZVDocument* delegate = nullptr;
-    Selector closeSelector = nullptr;
-    Selector cancelSelector = nullptr;
+    // The object called back; not owned, only told apart.
+    const void* delegate = nullptr;
+    Selector closeSelector;
+    Selector cancelSelector;
     // Only when the caller gave a handler.
     std::optional<ZVDocumentInfoForClose> infoForClose;
 
+    bool hasDelegateAndCloseSelector() const { return delegate && closeSelector; }
     void performCloseSelector() const;
     void performCancelSelector() const;
 };

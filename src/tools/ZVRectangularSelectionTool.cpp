@@ -143,21 +143,11 @@ QWidget* ZVRectangularSelectionTool::makeOptionsView()
     page->setObjectName(settingsIdentifier());
     page->setMinimumHeight(60);
 
-    auto* toolModes = new ZVPlatformMatrix(
-        1, 2, {20, 18}, [] { return std::make_unique<ZVSelectionTypeButtonCell>(); }, page);
-    toolModes->setObjectName(QStringLiteral("toolModeMatrix"));
-    toolModes->setIntercellSpacing({4, 0});
-    toolModes->cellAtRow(0, 0)->setImage(paletteCellImage(false));
-    toolModes->cellAtRow(0, 0)->setTag(0);
-    toolModes->cellAtRow(0, 1)->setImage(paletteCellImage(true));
-    toolModes->cellAtRow(0, 1)->setTag(1);
-    toolModes->setGeometry(QRect(QPoint(10, 10), toolModes->sizeHint()));
-    toolModes->selectCellWithTag(m_ellipticalMode ? 1 : 0);
-    toolModes->setAction([this, toolModes](QWidget*) {
-        m_ellipticalMode = toolModes->selectedTag() == 1;
-        toolModeChanged();
-    });
-    m_toolModeMatrix = toolModes;
+    m_toolModeMatrix = makeToolModeMatrix(page, paletteCellImage(false), paletteCellImage(true),
+                                          m_ellipticalMode ? 1 : 0, [this](int tag) {
+                                              m_ellipticalMode = tag == 1;
+                                              toolModeChanged();
+                                          });
 
     ZVSelectionModeMatrix* modes = makeSelectionModeMatrix(page);
     modes->move(68, 10);

@@ -12,6 +12,7 @@
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVSelectionModeMatrix.h"
 #include "tools/ZVSelectionToolImages.h"
+#include "tools/ZVSelectionTypeButtonCell.h"
 
 #include <QCursor>
 
@@ -414,4 +415,21 @@ QCursor ZVSelectionTool::cursorForView(ZVView& view)
     default:
         return QCursor(Qt::SizeVerCursor);
     }
+}
+
+ZVPlatformMatrix* ZVSelectionTool::makeToolModeMatrix(QWidget* page, const QImage& first, const QImage& second,
+                                                      int selectedTag, std::function<void(int tag)> changed)
+{
+    auto* toolModes = new ZVPlatformMatrix(
+        1, 2, {20, 18}, [] { return std::make_unique<ZVSelectionTypeButtonCell>(); }, page);
+    toolModes->setObjectName(QStringLiteral("toolModeMatrix"));
+    toolModes->setIntercellSpacing({4, 0});
+    toolModes->cellAtRow(0, 0)->setImage(first);
+    toolModes->cellAtRow(0, 0)->setTag(0);
+    toolModes->cellAtRow(0, 1)->setImage(second);
+    toolModes->cellAtRow(0, 1)->setTag(1);
+    toolModes->setGeometry(QRect(QPoint(10, 10), toolModes->sizeHint()));
+    toolModes->selectCellWithTag(selectedTag);
+    toolModes->setAction([toolModes, changed = std::move(changed)](QWidget*) { changed(toolModes->selectedTag()); });
+    return toolModes;
 }

@@ -18,6 +18,7 @@
 // Tool points are the unrounded image points of view points with 1 taken
 // from y. Main thread only.
 
+#include "controls/ZVPlatformMatrix.h"
 #include "tools/ZVSelectionModeMatrix.h"
 #include "tools/ZVTool.h"
 
@@ -92,6 +93,10 @@ public:
     void setSelectionModeMatrix(ZVSelectionModeMatrix* matrix) { m_selectionModeMatrix = matrix; }
     // Makes mode buttons whose action is selectionModeChanged.
     ZVSelectionModeMatrix* makeSelectionModeMatrix(QWidget* parent);
+    // The two tool-mode buttons (tags 0 and 1) at the top left of an options
+    // page; `changed` hears the newly selected tag.
+    static ZVPlatformMatrix* makeToolModeMatrix(QWidget* page, const QImage& first, const QImage& second,
+                                                int selectedTag, std::function<void(int tag)> changed);
 
     int selectionActionType() const { return m_selectionActionType; }
     const ZVSelectionMoveInfo& selectionMoveInfo() const { return m_selectionMoveInfo; }

@@ -11,6 +11,7 @@
 #include "tools/ZVHandTool.h"
 #include "tools/ZVKeyboardState.h"
 #include "tools/ZVEllipticalSelectionTool.h"
+#include "tools/ZVLassoTool.h"
 #include "tools/ZVPlaceholderTool.h"
 #include "tools/ZVToolAnimator.h"
 #include "tools/ZVToolEventTracker.h"
@@ -52,6 +53,13 @@ ZVToolsController::ToolMaker ownToolMaker(const QString& className)
         return [](ZVToolsController&) { return std::make_unique<ZVZoomTool>(); };
     if (className == ZVRectangularSelectionTool::staticClassName)
         return [](ZVToolsController&) { return madeAwake(std::make_unique<ZVRectangularSelectionTool>()); };
+    if (className == ZVLassoTool::staticClassName)
+        return [](ZVToolsController& controller) {
+            auto lasso = std::make_unique<ZVLassoTool>();
+            lasso->setToolsController(&controller);
+            lasso->awakeFromNib();
+            return lasso;
+        };
     if (className == ZVEllipticalSelectionTool::staticClassName)
         return [](ZVToolsController&) { return madeAwake(std::make_unique<ZVEllipticalSelectionTool>()); };
     if (className == ZVHandTool::staticClassName) {

@@ -32,6 +32,23 @@ inline QString writePhoto(int width, int height)
     return path;
 }
 
+// The mask's bytes and where they lie.
+struct MaskCopy {
+    std::vector<std::uint8_t> bytes;
+    platform::Rect rect;
+    friend bool operator==(const MaskCopy&, const MaskCopy&) = default;
+};
+
+inline MaskCopy copyOf(const ZVSelectionController& selection)
+{
+    if (!selection.hasSelection())
+        return {};
+    const platform::Size size = selection.maskSize();
+    const std::uint8_t* mask = selection.mask();
+    return {std::vector<std::uint8_t>(mask, mask + std::size_t(size.width) * std::size_t(size.height)),
+            selection.maskRect()};
+}
+
 class MarqueeFixture : public windowtest::OpenedDocumentsFixture {
 protected:
     void SetUp() override

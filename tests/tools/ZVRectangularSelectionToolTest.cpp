@@ -21,20 +21,8 @@ namespace {
 using marqueetest::MarqueeFixture;
 namespace Key = platform::MacKey;
 
-// The mask's bytes and where they lie.
-struct MaskCopy {
-    std::vector<std::uint8_t> bytes;
-    platform::Rect rect;
-    friend bool operator==(const MaskCopy&, const MaskCopy&) = default;
-};
-
-MaskCopy copyOf(const ZVSelectionController& selection)
-{
-    const platform::Size size = selection.maskSize();
-    const std::uint8_t* mask = selection.mask();
-    return {std::vector<std::uint8_t>(mask, mask + std::size_t(size.width) * std::size_t(size.height)),
-            selection.maskRect()};
-}
+using marqueetest::MaskCopy;
+using marqueetest::copyOf;
 
 class ZVRectangularSelectionToolTest : public MarqueeFixture {
 protected:

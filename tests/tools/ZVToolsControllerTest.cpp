@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "tools/ZVHandTool.h"
+#include "tools/ZVLassoTool.h"
 #include "tools/ZVPlaceholderTool.h"
 #include "tools/ZVTool.h"
 #include "tools/ZVToolAnimator.h"
@@ -241,22 +242,25 @@ TEST_F(ZVToolsControllerTest, TheSelectedToolsKeyAnswersYesAndChangesNothing)
 TEST_F(ZVToolsControllerTest, ModeTogglesOnlyForTheSelectedIdleTool)
 {
     makeToolsView();
-    auto* lasso = static_cast<ZVPlaceholderTool*>(toolsController().toolOfClass("ZVLassoTool"));
+    auto* lasso = dynamic_cast<ZVLassoTool*>(toolsController().toolOfClass("ZVLassoTool"));
+    ASSERT_TRUE(lasso);
+    // The mode is kept from run to run.
+    const bool polygonal = lasso->isPolygonalSelected();
     auto* eraser = static_cast<ZVPlaceholderTool*>(toolsController().toolOfClass("ZVEraserTool"));
 
     // Another tool selected: the key only selects.
     EXPECT_TRUE(toolsController().wantsToHandleKeyEvent(keyEvent("l", 37)));
     EXPECT_EQ(selectedClass(), "ZVLassoTool");
-    EXPECT_FALSE(lasso->isInAlternateMode());
+    EXPECT_EQ(lasso->isPolygonalSelected(), polygonal);
 
     EXPECT_TRUE(toolsController().wantsToHandleKeyEvent(keyEvent("l", 37)));
-    EXPECT_TRUE(lasso->isInAlternateMode());
+    EXPECT_NE(lasso->isPolygonalSelected(), polygonal);
     EXPECT_EQ(selectedClass(), "ZVLassoTool");
 
     // A press in progress: still handled, no toggle.
     view->_setMouseDownSentToTool(true);
     EXPECT_TRUE(toolsController().wantsToHandleKeyEvent(keyEvent("l", 37)));
-    EXPECT_TRUE(lasso->isInAlternateMode());
+    EXPECT_NE(lasso->isPolygonalSelected(), polygonal);
     view->_setMouseDownSentToTool(false);
 
     EXPECT_TRUE(toolsController().wantsToHandleKeyEvent(keyEvent("e", 14)));
