@@ -202,3 +202,26 @@ TEST_F(MagickWandFixture, NoLayerDoesNothing)
     EXPECT_FALSE(selection->hasSelection());
     EXPECT_FALSE(wand->currentFloodFill());
 }
+
+TEST_F(MagickWandFixture, ToleranceIsMeasuredInViewPoints)
+{
+    // 50 image pixels away: 50 view points at 100 %, 100 at 200 %.
+    for (const auto [zoom, label] : {std::pair{1.0f, "Tolerance: 19%"}, {2.0f, "Tolerance: 39%"}}) {
+        SCOPED_TRACE(zoom);
+        setZoom(zoom);
+        press(*wand, viewPointOf(150, 150));
+        dragTo(*wand, viewPointOf(200, 150));
+        EXPECT_EQ(labelText(), label);
+        EXPECT_EQ(wand->overlayView()->tolerance(), int(50 * zoom));
+        // The preview is coloured against the clicked blue.
+        QTRY_VERIFY(static_cast<ZVRenderer*>(view->renderer())->overlayLayer());
+        const auto preview = static_cast<ZVRenderer*>(view->renderer())->overlayLayer();
+        const auto editor = std::dynamic_pointer_cast<IMBitmapLayer>(preview)->layerEditor();
+        const ci::Color colour = editor->filter()->valueForKey("inputColor").toColor();
+        EXPECT_NEAR(colour.blue(), (220 - 127) / 255.0, 1e-6);
+        EXPECT_NEAR(colour.red(), (30 + 127) / 255.0, 1e-6);
+        EXPECT_EQ(preview->opacity(), 85);
+        release(*wand, viewPointOf(200, 150));
+        selection->deselect();
+    }
+}
