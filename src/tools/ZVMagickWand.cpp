@@ -256,6 +256,8 @@ void ZVMagickWand::mouseUpAt(platform::Point point, quint32 modifiers, const ZVV
         m_floodFill.reset();
         if (ZVRenderer* renderer = view.renderer())
             renderer->setOverlayLayer(nullptr);
+        const platform::Size canvas = view.baseSize();
+        redrawViewInBaseRect({0, 0, canvas.width, canvas.height});
         view.update();
     }
     ZVSelectionTool::mouseUpAt(point, modifiers, event, view);
