@@ -78,25 +78,24 @@ private:
 
 std::size_t rangeFillScratchLength(std::size_t width, std::size_t height) { return (width * height + 7) / 8; }
 
-FilledRegion rangeFill4(const BufferDescription& buffer, std::int64_t seedX, std::int64_t seedY,
-                        std::uint8_t newValue, std::uint8_t minDelta, std::uint8_t maxDelta, void* scratch)
+namespace {
+
+// The scanline walk; WithVisited tells filled pixels apart by bits.
+template <bool WithVisited>
+FilledRegion scanlineFill(const BufferDescription& buffer, std::size_t seedX, std::size_t seedY, Range range,
+                          std::uint8_t newValue, void* scratch)
 {
-    if (!seedInside(buffer, seedX, seedY))
-        return {};
-    const Range range = rangeAround(buffer.row(seedY)[seedX], minDelta, maxDelta);
-    const bool needsVisited = range.contains(newValue);
-    if (needsVisited && !scratch)
-        return {};
-    if (needsVisited)
-        std::memset(scratch, 0, rangeFillScratchLength(buffer.width, buffer.height));
-    Visited visited(needsVisited ? scratch : nullptr, buffer.width);
+    Visited visited(WithVisited ? scratch : nullptr, buffer.width);
     const auto fillable = [&](const std::uint8_t* row, std::size_t x, std::size_t y) {
-        return range.contains(row[x]) && !visited.test(x, y);
+        if constexpr (WithVisited)
+            return range.contains(row[x]) && !visited.test(x, y);
+        else
+            return range.contains(row[x]);
     };
 
     Box box;
     std::vector<std::pair<std::size_t, std::size_t>> stack;
-    stack.emplace_back(std::size_t(seedX), std::size_t(seedY));
+    stack.emplace_back(seedX, seedY);
     while (!stack.empty()) {
         const auto [x, y] = stack.back();
         stack.pop_back();
@@ -108,15 +107,16 @@ FilledRegion rangeFill4(const BufferDescription& buffer, std::int64_t seedX, std
             --left;
         while (right + 1 < buffer.width && fillable(row, right + 1, y))
             ++right;
-        for (std::size_t i = left; i <= right; ++i) {
-            row[i] = newValue;
-            visited.set(i, y);
-        }
+        std::memset(row + left, newValue, right - left + 1);
+        if constexpr (WithVisited)
+            for (std::size_t i = left; i <= right; ++i)
+                visited.set(i, y);
         box.add(left, right, y);
         // One seed for each run of fillable pixels above and below the span.
-        for (std::size_t ny : {y - 1, y + 1}) {
-            if ((ny == y - 1 && y == 0) || (ny == y + 1 && ny >= buffer.height))
+        for (int step : {-1, 1}) {
+            if ((step < 0 && y == 0) || (step > 0 && y + 1 >= buffer.height))
                 continue;
+            const std::size_t ny = y + std::size_t(step);
             const std::uint8_t* next = buffer.row(ny);
             bool inRun = false;
             for (std::size_t i = left; i <= right; ++i) {
@@ -128,6 +128,22 @@ FilledRegion rangeFill4(const BufferDescription& buffer, std::int64_t seedX, std
         }
     }
     return box.region();
+}
+
+} // namespace
+
+FilledRegion rangeFill4(const BufferDescription& buffer, std::int64_t seedX, std::int64_t seedY,
+                        std::uint8_t newValue, std::uint8_t minDelta, std::uint8_t maxDelta, void* scratch)
+{
+    if (!seedInside(buffer, seedX, seedY))
+        return {};
+    const Range range = rangeAround(buffer.row(seedY)[seedX], minDelta, maxDelta);
+    if (!range.contains(newValue))
+        return scanlineFill<false>(buffer, std::size_t(seedX), std::size_t(seedY), range, newValue, nullptr);
+    if (!scratch)
+        return {};
+    std::memset(scratch, 0, rangeFillScratchLength(buffer.width, buffer.height));
+    return scanlineFill<true>(buffer, std::size_t(seedX), std::size_t(seedY), range, newValue, scratch);
 }
 
 namespace plain {

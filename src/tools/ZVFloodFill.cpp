@@ -151,11 +151,15 @@ ZVFloodFill::ZVFloodFill(platform::Rect fillRect, platform::Point seedPoint,
                 for (std::size_t y = rows.begin(); y < rows.end(); ++y) {
                     const std::uint8_t* p = source + y * sourceRowBytes;
                     std::uint8_t* m = target + y * maskRowBytes;
-                    for (std::size_t x = 0; x < width; ++x, p += 4) {
-                        int d = 1;
-                        for (int c = 0; c < 4; ++c)
-                            d = std::max(d, std::abs(int(p[c]) - int(seed[c])));
-                        m[x] = std::uint8_t(d);
+                    // Byte arithmetic without branches, so the loop vectorises.
+                    for (std::size_t x = 0; x < width; ++x) {
+                        std::uint8_t d = 1;
+                        for (int c = 0; c < 4; ++c) {
+                            const std::uint8_t a = p[x * 4 + c], b = seed[c];
+                            const std::uint8_t diff = std::uint8_t(std::max(a, b) - std::min(a, b));
+                            d = std::max(d, diff);
+                        }
+                        m[x] = d;
                     }
                 }
             });
