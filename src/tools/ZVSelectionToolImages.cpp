@@ -75,21 +75,10 @@ void drawMarqueeIcon(QPainter& p, const QSize& s, bool ellipse)
     }
 }
 
-// A crosshair centred on (9, 7), with the mode's sign at the lower right.
-void drawCross(QPainter& p, int mode)
+// The mode's sign (none, plus, minus, cross) around c.
+QPainterPath modeSign(int mode, QPointF c)
 {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QPainterPath cross;
-    cross.moveTo(9.5, 0);
-    cross.lineTo(9.5, 6);
-    cross.moveTo(9.5, 9);
-    cross.lineTo(9.5, 15);
-    cross.moveTo(2, 7.5);
-    cross.lineTo(8, 7.5);
-    cross.moveTo(11, 7.5);
-    cross.lineTo(17, 7.5);
     QPainterPath sign;
-    const QPointF c(17.5, 13.5);
     if (mode == 1 || mode == 2) {
         sign.moveTo(c.x() - 2.5, c.y());
         sign.lineTo(c.x() + 2.5, c.y());
@@ -104,7 +93,55 @@ void drawCross(QPainter& p, int mode)
         sign.moveTo(c.x() + 2, c.y() - 2);
         sign.lineTo(c.x() - 2, c.y() + 2);
     }
-    for (const QPainterPath* path : {&cross, &sign}) {
+    return sign;
+}
+
+// A wand: a four-pointed spark around (9, 7), where the cursor's hot spot
+// is, and the stick running down to the lower right; scaled to the size.
+void drawWand(QPainter& p, const QSize& s, int mode)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.save();
+    p.scale(s.width() / 22.0, s.height() / 18.0);
+    QPainterPath spark;
+    spark.moveTo(9, 2);
+    spark.lineTo(10, 6);
+    spark.lineTo(14, 7);
+    spark.lineTo(10, 8);
+    spark.lineTo(9, 12);
+    spark.lineTo(8, 8);
+    spark.lineTo(4, 7);
+    spark.lineTo(8, 6);
+    spark.closeSubpath();
+    QPainterPath stick;
+    stick.moveTo(11, 9);
+    stick.lineTo(17, 16);
+    p.strokePath(stick, QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    p.strokePath(stick, QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(spark);
+    const QPainterPath sign = modeSign(mode, {18.5, 5.5});
+    p.strokePath(sign, QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
+    p.strokePath(sign, QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap));
+    p.restore();
+}
+
+// A crosshair centred on (9, 7), with the mode's sign at the lower right.
+void drawCross(QPainter& p, int mode)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath cross;
+    cross.moveTo(9.5, 0);
+    cross.lineTo(9.5, 6);
+    cross.moveTo(9.5, 9);
+    cross.lineTo(9.5, 15);
+    cross.moveTo(2, 7.5);
+    cross.lineTo(8, 7.5);
+    cross.moveTo(11, 7.5);
+    cross.lineTo(17, 7.5);
+    const QPainterPath sign = modeSign(mode, {17.5, 13.5});
+    for (const QPainterPath* path : {static_cast<const QPainterPath*>(&cross), &sign}) {
         p.strokePath(*path, QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
         p.strokePath(*path, QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap));
     }
@@ -150,6 +187,13 @@ void registerSelectionToolImages()
             UmbraImages::registerImage(QString::fromLatin1(crosses[mode]), {22, 18},
                                        [mode](QPainter& p, const QSize&) { drawCross(p, mode); });
         }
+        const char* wands[] = {"Magic_wandCursor", "Magic_wandCursorPlus", "Magic_wandCursorMinus",
+                               "Magic_wandCursorIntersect"};
+        for (int mode = 0; mode < 4; ++mode)
+            UmbraImages::registerImage(QString::fromLatin1(wands[mode]), {22, 18},
+                                       [mode](QPainter& p, const QSize& s) { drawWand(p, s, mode); });
+        UmbraImages::registerImage(QStringLiteral("MagicBig"), {48, 48},
+                                   [](QPainter& p, const QSize& s) { drawWand(p, s, 0); });
         UmbraImages::registerImage(QStringLiteral("MoveSelection"), {20, 20},
                                    [](QPainter& p, const QSize&) { drawMoveSelection(p); });
         const auto marquee = [](bool ellipse) {

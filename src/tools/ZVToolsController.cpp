@@ -12,6 +12,7 @@
 #include "tools/ZVKeyboardState.h"
 #include "tools/ZVEllipticalSelectionTool.h"
 #include "tools/ZVLassoTool.h"
+#include "tools/ZVMagickWand.h"
 #include "tools/ZVPlaceholderTool.h"
 #include "tools/ZVToolAnimator.h"
 #include "tools/ZVToolEventTracker.h"
@@ -62,6 +63,8 @@ ZVToolsController::ToolMaker ownToolMaker(const QString& className)
         };
     if (className == ZVEllipticalSelectionTool::staticClassName)
         return [](ZVToolsController&) { return madeAwake(std::make_unique<ZVEllipticalSelectionTool>()); };
+    if (className == ZVMagickWand::staticClassName)
+        return [](ZVToolsController&) { return madeAwake(std::make_unique<ZVMagickWand>()); };
     if (className == ZVHandTool::staticClassName) {
         return [](ZVToolsController& controller) -> std::unique_ptr<ZVTool> {
             auto* zoom = dynamic_cast<ZVZoomTool*>(controller.toolOfClass(ZVZoomTool::staticClassName));
