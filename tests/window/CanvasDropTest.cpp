@@ -74,6 +74,7 @@ protected:
     void TearDown() override
     {
         ZVShellService<ZVShellBrushes>::install(nullptr);
+        ZVShellService<ZVShellLayers>::install(nullptr);
         for (const auto& document : documents)
             controller.removeDocument(document.get());
         WindowFixture::TearDown();
@@ -354,4 +355,51 @@ TEST_F(CanvasDropTest, BrushFilesGoToTheBrushesAndTheProgressSheetShowsAboveTheL
     EXPECT_FALSE(brushes.imports[1].newCollections);
     // The sheet is gone once the drop ends.
     EXPECT_FALSE(brushes.sheetVisible());
+}
+
+namespace {
+
+struct RememberingPalette : ZVShellLayers {
+    QString lastSelectedLayerUUIDForDocumentWithUUID(const QString&) const override { return remembered; }
+    std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override { return editing; }
+    ZVLayerList layers() const override { return rows; }
+    ZVLayerList outlineRows() const override { return rows; }
+    void selectLayers(const ZVLayerList& layers) override { selected = layers; }
+    QString remembered;
+    std::shared_ptr<IMBaseLayer> editing;
+    ZVLayerList rows;
+    ZVLayerList selected;
+};
+
+} // namespace
+
+TEST_F(CanvasDropTest, DroppedLayersGoDirectlyAboveTheRememberedOrEditedLayerAndAreSelected)
+{
+    ZVDrawWindowController& source = openDocument({20, 20});
+    ZVDrawWindowController& target = openDocument({20, 20});
+    const auto dragged = addLayer(source.zvDocument()->magickWand(), QStringLiteral("D"), {2, 2}, {0, 0});
+    IMMagickWand& model = target.zvDocument()->magickWand();
+    const auto lower = addLayer(model, QStringLiteral("Lower"), {2, 2}, {0, 0});
+    const auto upper = addLayer(model, QStringLiteral("Upper"), {2, 2}, {0, 0});
+    RememberingPalette palette;
+    palette.remembered = lower->uniqueID();
+    ZVShellService<ZVShellLayers>::install(&palette);
+
+    ASSERT_TRUE(drop(target, layersData(*source.zvDocument(), {dragged}), QPoint(5, 5)));
+    const auto& children = model.rootLayer()->sublayers();
+    ASSERT_GE(children.size(), 3u);
+    EXPECT_EQ(children[0], upper);
+    EXPECT_EQ(children[1]->name(), QStringLiteral("D"));
+    EXPECT_EQ(children[2], lower);
+    ASSERT_EQ(palette.selected.size(), 1u);
+    EXPECT_EQ(palette.selected[0], children[1]);
+
+    // A file goes above the layer being edited; its mask stands for it.
+    auto mask = IMBitmapLayerMask::newLayerMask();
+    upper->setLayerMask(mask);
+    palette.editing = mask;
+    palette.rows = {upper, children[1], lower};
+    ASSERT_TRUE(drop(target, filesData({writeImage(QStringLiteral("file.png"), 2, 2, Qt::green)}), QPoint(5, 5)));
+    EXPECT_EQ(model.rootLayer()->sublayers()[0]->name(), QStringLiteral("file"));
+    EXPECT_EQ(model.rootLayer()->sublayers()[1], upper);
 }
