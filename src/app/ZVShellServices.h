@@ -162,6 +162,8 @@ public:
     virtual bool isCurrentViewDoingCrop() const { return false; }
     // The first of the layers selected for editing.
     virtual std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const { return nullptr; }
+    // The unique ID of the layer last selected in the document, empty when none.
+    virtual QString lastSelectedLayerUUIDForDocumentWithUUID(const QString& uniqueID) const { return {}; }
     // The group a new layer goes into and its index there (0 is the top).
     virtual std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index) const { return nullptr; }
     // The layers a transform would act on.

@@ -66,6 +66,10 @@ std::shared_ptr<IMBaseLayer> ZVLayersShellService::selectedLayerForEditing() con
 {
     return palette().selectedLayerForEditing();
 }
+QString ZVLayersShellService::lastSelectedLayerUUIDForDocumentWithUUID(const QString& uniqueID) const
+{
+    return palette().lastSelectedLayerUUIDForDocumentWithUUID(uniqueID);
+}
 std::shared_ptr<IMGroupLayer> ZVLayersShellService::parentLayerForNewLayer(int* index) const
 {
     return palette().parentLayerForNewLayerByCurrentSelecttion_newLayerIndexAtParent(index);

@@ -21,6 +21,7 @@ public:
     bool isCurrentViewDoingSaveForWeb() const override;
     bool isCurrentViewDoingCrop() const override;
     std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override;
+    QString lastSelectedLayerUUIDForDocumentWithUUID(const QString& uniqueID) const override;
     std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index) const override;
     ZVLayerList transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers, bool skipLayerMaskLayers,
                                             bool skipQuickMaskLayers, bool skipGroups) const override;

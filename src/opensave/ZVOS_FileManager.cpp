@@ -160,16 +160,19 @@ ZVOS_FileManager::ZVOS_FileManager(ConstructionKey, ZVOS_QuickOpenProtocol* dele
     ZV_ASSERT(delegate != nullptr, "A quick open needs a delegate.");
 }
 
-void ZVOS_FileManager::QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace)
+std::optional<platform::Error> ZVOS_FileManager::QuickOpenImageAtPath(const QUrl& url,
+                                                                    const ci::ColorSpace& withDestinationCGColorSpace)
 {
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     opensave::MappedFile contents;
     if (m_quickOpenDelegate == nullptr || path.isEmpty() || !contents.open(path))
-        return;
+        return ZVOS_openError(ZVOSFileUnreadableError, path.isEmpty() ? url.toString() : path);
     const FileFormat format = opensave::detectFormat(contents.bytes());
+    if (format == FileFormat::unknown)
+        return ZVOS_openError(ZVOSUnknownFormatError, path);
     std::optional<DecodedPages> pages = readFlatImage(format, contents.bytes(), true);
     if (!pages || pages->empty() || !holdsItsPixels(pages->front()))
-        return;
+        return ZVOS_openError(ZVOSDamagedImageError, path);
     DecodedPage& page = pages->front();
     const imagelib::BufferDescription buffer = page.description();
     if (!page.blueGreenRedAlpha)
@@ -186,6 +189,7 @@ void ZVOS_FileManager::QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpac
     m_quickOpenDelegate->ZVOSF_QO_ProcessInfo_bytesBuffer(std::move(page.pixels), std::uint32_t(page.width),
                                                          std::uint32_t(page.height), page.rowBytes, destination,
                                                          page.convertedToGenericRGB);
+    return std::nullopt;
 }
 
 std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)

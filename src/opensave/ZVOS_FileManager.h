@@ -57,8 +57,9 @@ public:
 
     // The first image of a flat file (the first page or frame), converted
     // into the colour space, goes to the quick-open delegate before this
-    // returns; nothing goes for a file that cannot be decoded.
-    void QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace);
+    // returns; nothing goes for a file that cannot be decoded, which answers
+    // an error of "ZVOpenSaveErrorDomain" (10001 to 10003) instead.
+    std::optional<platform::Error> QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace);
 
     // Nothing on success. Failures of the file or its decoding are errors of
     // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath"; an error a

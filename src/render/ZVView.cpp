@@ -139,6 +139,7 @@ ZVView::ZVView(QWidget* parent) : QOpenGLWidget(parent)
     // Frames draw only their dirty part; the rest of the drawable stays.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_checkImage = QImage(kCheckerSide, kCheckerSide, QImage::Format_RGBA8888);

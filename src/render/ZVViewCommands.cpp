@@ -6,9 +6,12 @@
 
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
+#include "render/ZVViewDraggingInfo.h"
 #include "render/ZVZoomLevels.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 
 namespace {
@@ -214,6 +217,62 @@ void ZVView::concludeDragOperation(const QVariant& info)
 {
     if (m_dragDelegate)
         m_dragDelegate->concludeDragOperation(info);
+}
+
+namespace {
+
+QVariant draggingInfo(const ZVView& view, const QDropEvent& event)
+{
+    ZVViewDraggingInfo info;
+    info.pasteboard = event.mimeData();
+    info.locationInView = view.viewPointFromWidgetPoint(event.position());
+    info.proposedAction = event.proposedAction();
+    info.sourceOperationMask = event.possibleActions();
+    info.modifiers = event.modifiers();
+    return QVariant::fromValue(info);
+}
+
+// The delegate answers 0 (none) or 1 (copy).
+void answerDrag(QDragMoveEvent& event, int operation)
+{
+    if (operation != 0 && event.possibleActions().testFlag(Qt::CopyAction)) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+    } else {
+        event.ignore();
+    }
+}
+
+} // namespace
+
+void ZVView::dragEnterEvent(QDragEnterEvent* event)
+{
+    answerDrag(*event, draggingEntered(draggingInfo(*this, *event)));
+}
+
+void ZVView::dragMoveEvent(QDragMoveEvent* event)
+{
+    answerDrag(*event, draggingUpdated(draggingInfo(*this, *event)));
+}
+
+void ZVView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    draggingExited(QVariant::fromValue(ZVViewDraggingInfo()));
+    event->accept();
+}
+
+void ZVView::dropEvent(QDropEvent* event)
+{
+    const QVariant info = draggingInfo(*this, *event);
+    const bool dropped = prepareForDragOperation(info) && performDragOperation(info);
+    if (dropped) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        concludeDragOperation(info);
+    } else {
+        event->ignore();
+    }
+    draggingEnded(info);
 }
 
 // Window notifications, forwarded by the window controller.

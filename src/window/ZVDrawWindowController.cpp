@@ -246,6 +246,7 @@ void ZVDrawWindowController::loadWindow() const
     });
     self->m_view = new ZVView;
     m_view->setWindowController(self);
+    m_view->setDragDelegate(makeDragDelegate(self));
     self->m_canvasView = std::make_unique<CanvasView>(*self);
     self->windowDidLoad();
 }

@@ -20,6 +20,7 @@
 #include "app/ZVSheetPositionDelegate.h"
 #include "controls/ZVColorsPanelMatrix.h"
 #include "document/ZVDocumentServices.h"
+#include "opensave/ZVOS_FileManager.h"
 #include "platform/Geometry.h"
 #include "render/ZVViewCollaborators.h"
 #include "window/ZVCustomWindow.h"
@@ -40,7 +41,9 @@ class ZVCenteringClipView;
 class ZVDocument;
 class ZVDocumentScrollView;
 class ZVDocumentWindow;
+class ZVImageBuffer;
 class ZVView;
+struct ZVViewDraggingInfo;
 class ZVViewInterfaceController;
 class UmbraPopUpButton;
 class UmbraSheet;
@@ -53,7 +56,8 @@ class ZVDrawWindowController : public QObject,
                                public ZVViewWindowController,
                                public ZVCustomWindowDelegate,
                                public ZVSheetPositionDelegate,
-                               public ZVColorsPanelMatrixAdjustmentDelegate {
+                               public ZVColorsPanelMatrixAdjustmentDelegate,
+                               public ZVOS_QuickOpenProtocol {
     Q_OBJECT
 
 public:
@@ -158,6 +162,29 @@ public:
     void setGuidesDrawerInstalled(bool installed) override;
     void setGridDrawerInstalled(bool installed) override;
 
+    // Drops on the canvas (ZVDrawWindowControllerDrop.cpp): layers dragged
+    // from the layers palette are copied in, image files become layers and
+    // brush files are imported. Operations answer 0 (none) or 1 (copy).
+    static constexpr std::uint64_t kDropProgressSheetBytes = 500000;
+    static constexpr int kDropBrushesIndex = 10000;
+    int draggingEntered(const ZVViewDraggingInfo& info) const;
+    int draggingUpdated(const ZVViewDraggingInfo& info) const { return draggingEntered(info); }
+    bool prepareForDragOperation(const ZVViewDraggingInfo& info) const;
+    bool performDragOperation(const ZVViewDraggingInfo& info);
+    void draggingEnded(const ZVViewDraggingInfo& info);
+    int dragOperatioWithDraggingInfo(const ZVViewDraggingInfo& info) const;
+    // The open document with the unique ID, in the document controller's order.
+    static ZVDocument* documentWithID(const QString& uniqueID);
+    void setDragAndDropBuffer(std::shared_ptr<ZVImageBuffer> buffer);
+    // Wraps the quick open's bytes; the new layer owns them.
+    void ZVOSF_QO_ProcessInfo_bytesBuffer(ZVOS_PixelsBuffer bytes, std::uint32_t width, std::uint32_t height,
+                                          std::size_t rowBytes, const QByteArray& colorSpaceData,
+                                          bool wasConvertedToGenericRGB) override;
+    // A dropped layer's origin (image pixels from the top left) for the
+    // k-th layer of the size, dropped at the view point (y up).
+    platform::Point dropOriginForLayer(int k, platform::Size layerSize, platform::Point locationInView,
+                                       bool centred) const;
+
     // The Edit and Select commands (ZVDrawWindowControllerEdit.cpp). Copy,
     // Cut and Clear work on the selected pixels of the layer being edited;
     // Clear without a selection removes the selected layers.
@@ -255,6 +282,9 @@ private:
     class CanvasView;
     class ViewDocument;
 
+    static std::shared_ptr<ZVViewDragDelegate> makeDragDelegate(ZVDrawWindowController* controller);
+    bool performLayersDrop(const ZVViewDraggingInfo& info);
+    bool performFilesDrop(const ZVViewDraggingInfo& info);
     void loadWindow() const;
     void windowDidLoad();
     void applyWindowSizeForImage();
@@ -271,6 +301,7 @@ private:
     std::unique_ptr<CanvasView> m_canvasView;
     std::unique_ptr<ViewDocument> m_viewDocument;
     QPointer<QWidget> m_dropSheet;
+    std::shared_ptr<ZVImageBuffer> m_dragAndDropBuffer;
     bool m_firstZoom = true;
     bool m_windowDidLoaded = false;
     bool m_closing = false;
