@@ -5,6 +5,7 @@
 #include "app/ZVMainMenu.h"
 #include "app/ZVPalettesController.h"
 #include "app/ZVShellServices.h"
+#include "controls/UmbraImages.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
@@ -38,6 +39,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -60,6 +62,27 @@ double snappedToInteger(double value)
 {
     const double nearest = std::round(value);
     return std::abs(value - nearest) < 0.0001 ? nearest : value;
+}
+
+// A cross whose centre is the hot spot (9, 14) beside a small black-to-white ramp.
+void registerGradientCursorImage()
+{
+    static const bool registered = [] {
+        return UmbraImages::registerImage(QStringLiteral("GradientCursor"), {24, 24}, [](QPainter& p, const QSize&) {
+            QLinearGradient ramp(13, 0, 23, 0);
+            ramp.setColorAt(0, Qt::black);
+            ramp.setColorAt(1, Qt::white);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(ramp);
+            p.drawRect(QRectF(13.5, 2.5, 9, 7));
+            for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 3.0}, {QColor(Qt::black), 1.0}}) {
+                p.setPen(QPen(colour, width));
+                p.drawLine(QPointF(9.5, 8), QPointF(9.5, 21));
+                p.drawLine(QPointF(3, 14.5), QPointF(16, 14.5));
+            }
+        });
+    }();
+    (void)registered;
 }
 
 ZVDocument* documentOf(ZVView* view)
@@ -261,6 +284,7 @@ void ZVGradientTool::modifierChanged(const ZVViewEvent& event) { m_isShift = eve
 QCursor ZVGradientTool::cursor()
 {
     if (!m_hasCursor) {
+        registerGradientCursorImage();
         m_cursor = ZVCursorExtensions::cursorWithImage(QStringLiteral("GradientCursor"), QPoint(9, 14));
         m_hasCursor = true;
     }

@@ -379,6 +379,9 @@ TEST_F(GradientToolTest, withoutABitmapLayerToEditNothingStarts)
 
 TEST_F(GradientToolTest, cyclingTypesGradientsBlendModesAndTheOpacityField)
 {
+    EXPECT_EQ(tool->cursor().hotSpot(), QPoint(9, 14));
+    EXPECT_FALSE(tool->cursor().pixmap().isNull()) << "drawn by our own code";
+
     ZVGradientsController& library = ZVGradientsController::sharedInstance();
     const TinctGradient::Pointer first = library.gradientAtIndex(0);
     for (const int expected : {1, 2, 0}) {
