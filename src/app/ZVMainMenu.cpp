@@ -7,6 +7,7 @@
 #include "document/ZVDocument.h"
 #include "platform/KeyCodes.h"
 #include "platform/LocalizedString.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 
 #include <QAction>
@@ -326,8 +327,11 @@ QAction* ZVMainMenu::addItem(QMenu* menu, int tag, const QString& title, const Q
     showKeyEquivalentInTitle(item);
     connect(item, &QAction::triggered, this, [this, item] {
         const auto found = m_items.find(item);
-        if (found != m_items.end() && found->second.perform)
-            found->second.perform(item);
+        if (found == m_items.end() || !found->second.perform)
+            return;
+        // A gradient in progress commits before the command runs.
+        platform::NotificationCenter::defaultCenter().postNotification(MenuWillSendActionNotification, item);
+        found->second.perform(item);
     });
     return item;
 }

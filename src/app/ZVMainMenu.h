@@ -34,6 +34,8 @@ public:
     enum class Target { Application, Delegate, Document, DocumentController, Window };
     // Window > Minimize: a tag that no validation rule names.
     static constexpr int MinimizeTag = 7030;
+    // Posted with the item just before an item performs.
+    static inline const QString MenuWillSendActionNotification = QStringLiteral("NSMenuWillSendActionNotification");
 
     // Fills the bar; the delegate must outlive the menu.
     ZVMainMenu(QMenuBar* menuBar, ZVApplicationDelegate& delegate);

@@ -21,6 +21,7 @@
 #include "model/ZVTextToolInterface.h"
 #include "paint/ZVBrushController.h"
 #include "paint/ZVCloneStampTool.h"
+#include "paint/ZVGradientTool.h"
 #include "paint/ZVGradientsController.h"
 #include "paint/ZVColorPaintTool.h"
 #include "paint/ZVColorsController.h"
@@ -76,6 +77,31 @@ public:
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
+
+    // The gradient entries answer from the palette's gradient tool.
+    ToolKind selectedToolKind() const override
+    {
+        return ZVGradientTool::selectedGradientTool() ? ToolKind::Gradient : ZVPaintShellTools::selectedToolKind();
+    }
+    bool isGradientActive() const override
+    {
+        ZVGradientTool* tool = ZVGradientTool::paletteGradientTool();
+        return tool && tool->isGradientActive();
+    }
+    void selectPreviousGradientType() override { withGradientTool(&ZVGradientTool::selectPreviousGradientType); }
+    void selectNextGradientType() override { withGradientTool(&ZVGradientTool::selectNextGradientType); }
+    void selectPreviousGradient() override { withGradientTool(&ZVGradientTool::selectPreviousGradient); }
+    void selectNextGradient() override { withGradientTool(&ZVGradientTool::selectNextGradient); }
+    void selectPreviousGradientBlendMode() override { withGradientTool(&ZVGradientTool::selectPreviousBlendingMode); }
+    void selectNextGradientBlendMode() override { withGradientTool(&ZVGradientTool::selectNextBlendingMode); }
+    void updateGradient() override { withGradientTool(&ZVGradientTool::updateGradient); }
+
+private:
+    static void withGradientTool(void (ZVGradientTool::*operation)())
+    {
+        if (ZVGradientTool* tool = ZVGradientTool::paletteGradientTool())
+            (tool->*operation)();
+    }
 };
 
 // A tools service that sends a command to the document window controller.
@@ -148,6 +174,7 @@ int main(int argc, char** argv)
     ZVColorPaintTool::installInToolsController();
     ZVStrengthPaintTool::installInToolsController();
     ZVCloneStampTool::installInToolsController();
+    ZVGradientTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.

@@ -1,0 +1,422 @@
+// The gradient tool on a real canvas with the tools controller: placing the
+// line with the pointer, the commit and cancel triggers and their undo steps,
+// the level of detail of the preview, the selection, and the cycling keys.
+
+#include "PaintCanvasTestSupport.h"
+
+#include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVMainMenu.h"
+#include "controls/UmbraPopUpButton.h"
+#include "controls/UmbraSlider.h"
+#include "controls/UmbraTextField.h"
+#include "document/ZVDocument.h"
+#include "model/IMCIImageHolderLayer.h"
+#include "paint/ZVGradientFilter.h"
+#include "paint/ZVGradientTool.h"
+#include "paint/ZVGradientsController.h"
+#include "paint/ZVPaintFilters.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/UndoManager.h"
+#include "window/ZVCustomWindow.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace {
+
+using paintcanvastest::canvasHeight;
+using paintcanvastest::canvasWidth;
+using paintcanvastest::Pixel;
+
+class GradientToolTest : public paintcanvastest::PaintCanvasFixture {
+protected:
+    void SetUp() override
+    {
+        PaintCanvasFixture::SetUp();
+        if (IsSkipped())
+            return;
+        registerPaintFilters();
+        painttest::defaults().removeObjectForKey(ZVGradientsController::SelectedGradientKey);
+        painttest::defaults().removeObjectForKey(ZVGradientTool::LiveKey);
+        ZVGradientsController::releaseSharedInstance();
+        ZVGradientsController::_loadGradientsIfNeeded();
+        // Black to white, then red to blue.
+        auto first = std::make_shared<TinctGradient>();
+        first->addColor(ZVColor::colorWithRed(0, 0, 0, 1), 0);
+        first->addColor(ZVColor::colorWithRed(1, 1, 1, 1), 1);
+        auto second = std::make_shared<TinctGradient>();
+        second->addColor(ZVColor::colorWithRed(1, 0, 0, 1), 0);
+        second->addColor(ZVColor::colorWithRed(0, 0, 1, 1), 1);
+        first->generateUniqueID();
+        second->generateUniqueID();
+        ZVGradientsController::library() = {first, second};
+        ZVToolsController::resetSharedInstance();
+        ZVGradientTool::installInToolsController();
+        ZVToolsController::sharedInstance().changeToolTo(ZVGradientTool::staticClassName);
+        tool = ZVGradientTool::selectedGradientTool();
+        ASSERT_TRUE(tool);
+        fillPixels([](int, int) { return Pixel{0, 0, 0, 0}; });
+        undo->removeAllActions();
+        original = canvasBytes();
+        view->setFocus();
+    }
+    void TearDown() override
+    {
+        if (canShowOpenGL()) {
+            ZVGradientsController::releaseSharedInstance(true);
+            painttest::defaults().removeObjectForKey(ZVGradientTool::LiveKey);
+        }
+        PaintCanvasFixture::TearDown();
+    }
+
+    // The pointer over a canvas point (image pixels, y down).
+    QPoint pointAt(double x, double y)
+    {
+        const QPoint global = view->mapToGlobal(widgetPoint(x, y));
+        QCursor::setPos(global);
+        QTest::qWait(5);
+        return widgetPoint(x, y);
+    }
+    void press(double x, double y, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(view, Qt::LeftButton, modifiers, pointAt(x, y));
+        endTurn();
+    }
+    // Each event is a turn of the event loop, which closes its undo group.
+    static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
+    void release(double x, double y, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseRelease(view, Qt::LeftButton, modifiers, pointAt(x, y));
+        endTurn();
+    }
+    void dragTo(double x, double y, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint at = pointAt(x, y);
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view, &move);
+    }
+    // The gradient in progress moved to a point by the pointer alone.
+    void pointerMovedTo(double x, double y)
+    {
+        const QPoint at = pointAt(x, y);
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        platform::NotificationCenter::defaultCenter().postNotification(ZVApplication::MouseMovedNotification, &move);
+    }
+    void drag(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers modifiers = {})
+    {
+        press(x0, y0, modifiers);
+        dragTo((x0 + x1) / 2, (y0 + y1) / 2, modifiers);
+        dragTo(x1, y1, modifiers);
+    }
+    std::shared_ptr<IMCIImageHolderLayer> previewHolder() const
+    {
+        const ZVLayerEditor::Pointer editor = layer->layerEditor();
+        return editor ? std::dynamic_pointer_cast<IMCIImageHolderLayer>(editor->layer()) : nullptr;
+    }
+
+    // Keys reach the canvas through its window's content view.
+    QWidget* keysView() const { return static_cast<ZVCustomWindow*>(view->window())->blackContentView(); }
+    // The canvas's pixels of the layer, wherever its pixels lie after a trim.
+    QByteArray canvasBytes() const
+    {
+        QByteArray bytes;
+        for (int y = 0; y < canvasHeight; ++y)
+            for (int x = 0; x < canvasWidth; ++x) {
+                const Pixel p = pixelAt(x, y);
+                bytes.append(char(p.blue)).append(char(p.green)).append(char(p.red)).append(char(p.alpha));
+            }
+        return bytes;
+    }
+
+    ZVGradientTool* tool = nullptr;
+    QByteArray original;
+};
+
+TEST_F(GradientToolTest, aDragCommitsOneGradientUndoneToTheExactBytes)
+{
+    drag(0, 24, 63, 24);
+    EXPECT_TRUE(tool->isGradientActive());
+    ASSERT_TRUE(previewHolder()) << "the preview is a holder layer on the edited layer";
+    EXPECT_EQ(ZVLayerEditor::kClipToCanvasAndLayer, layer->layerEditor()->clippingMode());
+    release(63, 24);
+    EXPECT_FALSE(tool->isGradientActive());
+    EXPECT_FALSE(layer->layerEditor()) << "the commit detaches the editor";
+
+    // Black on the left to white on the right, opaque everywhere.
+    const Pixel left = pixelAt(0, 24);
+    const Pixel middle = pixelAt(32, 10);
+    const Pixel right = pixelAt(63, 40);
+    EXPECT_LE(left.red, 8);
+    EXPECT_NEAR(middle.red, 128, 8);
+    EXPECT_GE(right.red, 247);
+    for (const Pixel& p : {left, middle, right})
+        EXPECT_EQ(p.alpha, 255);
+
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Gradient"));
+    undo->undo();
+    EXPECT_TRUE(canvasBytes() == original);
+    undo->undo();
+    EXPECT_TRUE(canvasBytes() == original) << "the start step holds the untouched layer";
+}
+
+TEST_F(GradientToolTest, aClickWithoutMovingLeavesTheLineFollowingThePointerUntilTheNextClick)
+{
+    press(10, 24);
+    release(10, 24);
+    ASSERT_TRUE(tool->isGradientActive());
+    pointerMovedTo(50, 24);
+    EXPECT_EQ(tool->currentPoint().x, 50 * view->zoom());
+    press(50, 24);
+    EXPECT_FALSE(tool->isGradientActive());
+    release(50, 24);
+    EXPECT_LE(pixelAt(5, 24).red, 8);
+    EXPECT_GE(pixelAt(55, 24).red, 247);
+}
+
+TEST_F(GradientToolTest, commitAndCancelTriggers)
+{
+    QAction exempt, other;
+    ZVMainMenu::setTagOfItem(&exempt, 7002);
+    ZVMainMenu::setTagOfItem(&other, 3001);
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    QWidget elsewhere;
+    elsewhere.setGeometry(1200, 600, 100, 100);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+
+    struct Trigger {
+        const char* name;
+        bool commits;
+        std::function<void()> run;
+    };
+    const std::vector<Trigger> triggers = {
+        {"mouse-up after a drag", true, [&] { release(50, 24); }},
+        {"Return", true, [&] { QTest::keyClick(keysView(), Qt::Key_Return); }},
+        {"second click", true, [&] { press(40, 24); release(40, 24); }},
+        {"click in another window", true,
+         [&] {
+             const QPoint global = elsewhere.mapToGlobal(QPoint(50, 50));
+             QMouseEvent down(QEvent::MouseButtonPress, QPointF(50, 50), global, Qt::LeftButton, Qt::LeftButton, {});
+             center.postNotification(ZVApplication::LeftMouseDownNotification, &down);
+         }},
+        {"main-menu validation", true,
+         [&] { center.postNotification(ZVApplicationDelegate::MainMenuValidationNotification, &other); }},
+        {"menu action", true, [&] { center.postNotification(ZVMainMenu::MenuWillSendActionNotification, &other); }},
+        {"Escape", false, [&] { QTest::keyClick(keysView(), Qt::Key_Escape); }},
+        {"tool change", false,
+         [&] { ZVToolsController::sharedInstance().toolChanged(); }},
+        {"document change", false, [&] { tool->documentWillChange(); }},
+    };
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.name);
+        const QByteArray before = canvasBytes();
+        undo->removeAllActions();
+        drag(0, 24, 50, 24);
+        // The line follows the pointer after a click, except for the mouse-up case.
+        if (std::string(trigger.name) != "mouse-up after a drag") {
+            release(50, 24);
+            undo->undo();
+            press(0, 24);
+            release(0, 24);
+            pointerMovedTo(50, 24);
+        }
+        ASSERT_TRUE(tool->isGradientActive());
+        // A click in a document window and an exempt menu item leave it alone.
+        center.postNotification(ZVMainMenu::MenuWillSendActionNotification, &exempt);
+        ASSERT_TRUE(tool->isGradientActive());
+        trigger.run();
+        endTurn();
+        ASSERT_FALSE(tool->isGradientActive());
+        EXPECT_FALSE(layer->layerEditor());
+        if (trigger.commits) {
+            EXPECT_FALSE(canvasBytes() == before);
+            undo->undo();
+        } else {
+            EXPECT_TRUE(canvasBytes() == before);
+        }
+        EXPECT_TRUE(canvasBytes() == before);
+        EXPECT_EQ(undo->undoActionName(), QStringLiteral("Gradient")) << "the start step stays";
+        undo->undo();
+        EXPECT_TRUE(canvasBytes() == before);
+        // A cancel ends in the pointer-following state of nothing.
+        view->setFocus();
+        view->activateWindow();
+        QTest::qWait(10);
+    }
+}
+
+TEST_F(GradientToolTest, shiftSnapsToTheNearestFortyFiveDegreesKeepingTheLength)
+{
+    struct Case {
+        platform::Point current;
+        platform::Point expected;
+    };
+    // Start at the origin, y up: 0 degrees up, 90 left, 270 right.
+    const Case cases[] = {
+        {{1, 10}, {0, std::hypot(1, 10)}},
+        {{10, -1}, {std::hypot(10, 1), 0}},
+        {{-7, 7.5}, {-std::hypot(7, 7.5) * std::sqrt(0.5), std::hypot(7, 7.5) * std::sqrt(0.5)}},
+        {{0, -4}, {0, -4}},
+        {{0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const platform::Point end = ZVGradientTool::snappedEndPoint({0, 0}, c.current);
+        EXPECT_NEAR(end.x, c.expected.x, 1e-9) << c.current.x << ", " << c.current.y;
+        EXPECT_NEAR(end.y, c.expected.y, 1e-9) << c.current.x << ", " << c.current.y;
+    }
+    EXPECT_EQ(ZVGradientTool::snappedEndPoint({3, 4}, {3, 4}), (platform::Point{3, 4}));
+
+    // On the canvas: straight up is 0, to the right 90.
+    drag(20, 40, 21, 10, Qt::ShiftModifier);
+    EXPECT_EQ(tool->lastLabelText(), QStringLiteral("Angle: 0%1").arg(QChar(0x00B0)));
+    EXPECT_EQ(tool->currentPoint().x, tool->startPoint().x) << "exactly on the ray";
+    tool->cancelGradient();
+    release(21, 10);
+    drag(20, 24, 50, 25, Qt::ShiftModifier);
+    EXPECT_EQ(tool->lastLabelText(), QStringLiteral("Angle: 90%1").arg(QChar(0x00B0)));
+    EXPECT_EQ(tool->currentPoint().y, tool->startPoint().y);
+    tool->cancelGradient();
+}
+
+TEST_F(GradientToolTest, theRadiusLabelIsInImagePixelsAtAnyZoom)
+{
+    ZVGradientsController::library().front()->setGradientType(TinctGradient::RadialType);
+    for (const float zoom : {0.5f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        view->setZoom(zoom);
+        QTest::qWait(20);
+        // A radius of 100 image pixels runs off the small canvas; the label measures the line.
+        press(10, 10);
+        dragTo(10, 20);
+        const platform::Point start = view->basePointFromPoint(tool->startPoint());
+        const QPoint global = view->mapToGlobal(view->widgetPointFromViewPoint(
+            {(start.x + 100) * zoom + 0.5 * zoom, start.y * zoom + 0.5 * zoom}).toPoint());
+        QCursor::setPos(global);
+        QTest::qWait(5);
+        tool->updateLine();
+        EXPECT_EQ(tool->lastLabelText(), QStringLiteral("Radius: 100 px"));
+        tool->cancelGradient();
+        release(10, 20);
+    }
+}
+
+TEST_F(GradientToolTest, belowFullSizeThePreviewIsComputedInViewSpaceAndScaledBack)
+{
+    view->setZoom(0.5f);
+    QTest::qWait(20);
+    drag(0, 24, 62, 24);
+    const auto holder = previewHolder();
+    ASSERT_TRUE(holder);
+    // The draw area (the canvas) cropped one unit wider in view space, scaled by 2 and moved by 2.
+    const ci::Rect extent = holder->ciImage().extent();
+    EXPECT_DOUBLE_EQ(extent.origin.x, (0 / 2.0 - 1) * 2 + 2);
+    EXPECT_DOUBLE_EQ(extent.size.width, (canvasWidth / 2.0 + 2) * 2);
+    EXPECT_DOUBLE_EQ(extent.size.height, (canvasHeight / 2.0 + 2) * 2);
+    EXPECT_FLOAT_EQ(tool->filterOfType(0).end().X(), float(int(tool->currentPoint().x)));
+    release(62, 24);
+
+    // From full size up the preview is the committed image.
+    view->setZoom(1.0f);
+    QTest::qWait(20);
+    undo->undo();
+    drag(0, 24, 62, 24);
+    const ci::Image preview = previewHolder()->ciImage();
+    const platform::Rect area = tool->drawArea();
+    EXPECT_DOUBLE_EQ(preview.extent().origin.x, area.origin.x - 1);
+    EXPECT_DOUBLE_EQ(preview.extent().size.width, area.size.width + 2);
+    const ci::Image committed = tool->imageFromParamatersWithSize(area.size, 1.0f);
+    EXPECT_EQ(preview.extent(), committed.extent());
+    tool->cancelGradient();
+}
+
+TEST_F(GradientToolTest, aSelectionLimitsTheDrawAreaThePreviewAndTheCommit)
+{
+    auto* document = dynamic_cast<ZVDocument*>(view->windowController()->document());
+    auto* selection = dynamic_cast<ZVSelectionController*>(document->magickWand().selectionController());
+    // Rows 8 to 19 from the bottom: 28 to 39 from the top.
+    selection->selectRect({10, 8, 20, 12}, IMSelectionServices::kModeNew);
+    undo->removeAllActions();
+    drag(0, 24, 63, 24);
+    EXPECT_EQ(tool->drawArea(), (platform::Rect{10, 28, 20, 12}));
+    ASSERT_TRUE(layer->layerEditor());
+    EXPECT_TRUE(layer->layerEditor()->selectionLayer());
+    release(63, 24);
+    EXPECT_EQ(pixelAt(15, 30).alpha, 255);
+    EXPECT_EQ(pixelAt(29, 39).alpha, 255);
+    for (const auto& [x, y] : {std::pair{9, 30}, {30, 30}, {15, 27}, {15, 40}, {50, 10}})
+        EXPECT_EQ(pixelAt(x, y).alpha, 0) << x << ", " << y;
+}
+
+TEST_F(GradientToolTest, withLivePreviewOffNothingRendersUntilTheCommit)
+{
+    painttest::defaults().setBool(false, ZVGradientTool::LiveKey);
+    ZVToolsController::resetSharedInstance();
+    ZVToolsController::sharedInstance().changeToolTo(ZVGradientTool::staticClassName);
+    tool = ZVGradientTool::selectedGradientTool();
+    ASSERT_TRUE(tool);
+    EXPECT_FALSE(tool->isLiveEnabled());
+    drag(0, 24, 63, 24);
+    EXPECT_TRUE(tool->isGradientActive());
+    EXPECT_FALSE(layer->layerEditor());
+    release(63, 24);
+    EXPECT_GE(pixelAt(60, 24).red, 240) << "the commit attached the editor and rendered at once";
+}
+
+TEST_F(GradientToolTest, withoutABitmapLayerToEditNothingStarts)
+{
+    ZVLayerEditor::setLayerForEditingSource({});
+    drag(0, 24, 63, 24);
+    EXPECT_FALSE(tool->isGradientActive());
+    EXPECT_FALSE(undo->canUndo());
+    release(63, 24);
+    EXPECT_TRUE(canvasBytes() == original);
+}
+
+TEST_F(GradientToolTest, cyclingTypesGradientsBlendModesAndTheOpacityField)
+{
+    EXPECT_EQ(tool->cursor().hotSpot(), QPoint(9, 14));
+    EXPECT_FALSE(tool->cursor().pixmap().isNull()) << "drawn by our own code";
+
+    ZVGradientsController& library = ZVGradientsController::sharedInstance();
+    const TinctGradient::Pointer first = library.gradientAtIndex(0);
+    for (const int expected : {1, 2, 0}) {
+        tool->selectNextGradientType();
+        EXPECT_EQ(first->gradientType(), expected);
+    }
+    tool->selectPreviousGradientType();
+    EXPECT_EQ(first->gradientType(), 2);
+    EXPECT_FALSE(first->thumbnail().isNull()) << "the thumbnail is made again";
+    library.saveGradients();
+    const auto saved = TinctGradient::gradientsWithContentsOfLibraryFile(ZVGradientsController::gradientsSavePath());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.front()->gradientType(), 2);
+
+    tool->selectNextGradient();
+    EXPECT_EQ(library.selectedIndex(), 1);
+    tool->selectNextGradient();
+    EXPECT_EQ(library.selectedIndex(), 0);
+    tool->selectPreviousGradient();
+    EXPECT_EQ(library.selectedIndex(), 1);
+
+    const ZVPlatformPopUpButtonCell& cell = *tool->blendModesPopUp()->popUpCell();
+    for (int step = 0; step < 2 * cell.numberOfItems(); ++step) {
+        tool->selectNextBlendingMode();
+        EXPECT_FALSE(cell.selectedItem()->separator);
+    }
+    for (int step = 0; step < 2 * cell.numberOfItems(); ++step) {
+        tool->selectPreviousBlendingMode();
+        EXPECT_FALSE(cell.selectedItem()->separator);
+    }
+
+    tool->opacitySlider()->setDoubleValue(42.7);
+    tool->opacitySliderAction();
+    EXPECT_EQ(tool->opacityValueField()->stringValue(), QStringLiteral("42%"));
+    EXPECT_FLOAT_EQ(tool->opacity(), 0.427f);
+}
+
+} // namespace
