@@ -545,7 +545,14 @@ void ZVFiltersController::setupQCMenu(const CompositionGroup& group)
     if (!groupItem)
         return;
 
-    auto* menu = new QMenu(ZVLocalizedString(group.title), compositionsMenu);
+    // The group item is its submenu's own action: the submenu is refilled,
+    // not replaced, and keeps the item's title (a menu's title is its item's).
+    QMenu* menu = groupItem->menu();
+    if (!menu) {
+        menu = new QMenu(ZVLocalizedString(group.title), compositionsMenu);
+        groupItem->setMenu(menu);
+    }
+    removeItemsFromMenu(menu);
     const auto addItems = [&](const QStringList& identifiers, bool withPalette) {
         std::map<QString, QString> titles;
         for (const QString& identifier : identifiers) {
@@ -568,10 +575,6 @@ void ZVFiltersController::setupQCMenu(const CompositionGroup& group)
     if (!withParameters.isEmpty() && !withoutParameters.isEmpty())
         menu->addSeparator();
     addItems(withoutParameters, false);
-    QMenu* old = groupItem->menu();
-    groupItem->setMenu(menu);
-    if (old && old->parent() == compositionsMenu)
-        old->deleteLater();
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateSubmenu(menu); });
 }
 

@@ -4,6 +4,10 @@
 #include "ci/Filter.h"
 #include "filters/ZVImageUnits.h"
 #include "filters/ZVQCCompositionsManager.h"
+#include "model/IMBitmapLayer.h"
+#include "model/ZVLayerEditor.h"
+
+#include "../document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -292,4 +297,72 @@ TEST_F(FiltersMenu, ItemsAreDisabledWithoutALayerToEdit)
         if (!item->isSeparator())
             EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     }
+}
+
+namespace {
+
+class SelectedLayers : public ZVShellLayers {
+public:
+    ZVLayerList selectedLayers() const override { return layers; }
+    ZVLayerList layers;
+};
+
+} // namespace
+
+// Every condition alone turns every item aimed at the controller off.
+TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
+{
+    build();
+    documenttest::StandInDocumentController documents;
+    auto document = std::make_shared<ZVDocument>();
+    auto window = std::make_shared<documenttest::StandInWindowController>();
+    document->addWindowController(window);
+    documents.addDocument(document);
+    window->widget.show();
+    window->widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->widget));
+
+    const auto layer = IMBitmapLayer::create();
+    bool hasLayer = true;
+    ZVLayerEditor::setLayerForEditingSource([&]() -> std::shared_ptr<IMBaseLayer> {
+        return hasLayer ? layer : nullptr;
+    });
+    SelectedLayers selection;
+    selection.layers = {layer};
+    ZVShellService<ZVShellLayers>::install(&selection);
+
+    QMenu* blur = submenu(6003);
+    QMenu* compositions = itemWithTag(submenu(6020), 6021)->menu();
+    const auto allEnabled = [&](bool expected) {
+        for (QMenu* menu : {blur, compositions}) {
+            emit menu->aboutToShow();
+            for (QAction* item : menu->actions()) {
+                if (!item->isSeparator() && item->isEnabled() != expected)
+                    return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(allEnabled(true));
+
+    auto& view = window->view;
+    const struct {
+        const char* condition;
+        std::function<void(bool)> set;
+    } conditions[] = {
+        {"no bitmap layer", [&](bool on) { hasLayer = !on; }},
+        {"no document", [&](bool on) { on ? documents.removeDocument(document.get()) : documents.addDocument(document); }},
+        {"crop", [&](bool on) { view.cropInProgress = on; }},
+        {"web export", [&](bool on) { view.saveForWeb = on; }},
+        {"editing items off", [&](bool on) { view.interface.disablesEditingItems = on; }},
+        {"nothing selected", [&](bool on) { selection.layers = on ? ZVLayerList{} : ZVLayerList{layer}; }},
+    };
+    for (const auto& c : conditions) {
+        c.set(true);
+        EXPECT_TRUE(allEnabled(false)) << c.condition;
+        c.set(false);
+        EXPECT_TRUE(allEnabled(true)) << c.condition;
+    }
+    ZVShellService<ZVShellLayers>::install(nullptr);
+    ZVLayerEditor::setLayerForEditingSource(nullptr);
 }
