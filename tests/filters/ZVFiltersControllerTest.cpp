@@ -366,3 +366,36 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     ZVShellService<ZVShellLayers>::install(nullptr);
     ZVLayerEditor::setLayerForEditingSource(nullptr);
 }
+
+// Every filter of the action table the engine has lands in the submenu of
+// its categories, under its shortened title, with the table's action.
+TEST_F(FiltersMenu, EveryRegisteredFilterOfTheActionTableIsInItsSubmenu)
+{
+    build();
+    const std::pair<const char*, int> categoryTags[] = {
+        {"CICategoryDistortionEffect", 6002}, {"CICategoryBlur", 6003},       {"CICategorySharpen", 6004},
+        {"CICategoryStylize", 6005},          {"CICategoryHalftoneEffect", 6006}, {"CICategoryTileEffect", 6007},
+        {"CICategoryColorAdjustment", 6008},  {"CICategoryColorEffect", 6008}, {"CICategoryGenerator", 6009},
+        {"CICategoryTransition", 6010},
+    };
+    int checked = 0;
+    for (const auto& [name, entry] : controller_->manualFiltersActions()) {
+        const ci::FilterDescription* attributes = ci::Filter::attributesForFilterName(name);
+        if (!attributes || !attributes->categories.contains("CICategoryBuiltIn"))
+            continue;
+        const auto filter = ci::Filter::filterWithName(name);
+        for (const auto& [category, tag] : categoryTags) {
+            if (!attributes->categories.contains(category))
+                continue;
+            const QString title = Controller::removeSpecificWordFrom(attributes->displayName, tag)
+                                  + (Controller::hasFilterParameters(*filter) ? "..." : "");
+            QAction* item = itemTitled(submenu(tag), title);
+            ASSERT_NE(item, nullptr) << name.toStdString() << " in " << tag;
+            EXPECT_EQ(item->data().toString(), name);
+            EXPECT_EQ(item->property(Controller::ActionProperty).toString(), entry.value("action").toString());
+            EXPECT_EQ(ZVMainMenu::tagOfItem(item), entry.contains("leopard") ? Controller::LeopardItemTag : 0);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
