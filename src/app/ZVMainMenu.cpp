@@ -260,7 +260,22 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     QMenu* filters = addMenu(ZVLocalizedString("Filters"), 6000);
     addItem(filters, 6001, ZVLocalizedString("Apply Last Filter"), QKeySequence(Qt::CTRL | Qt::Key_F),
             Target::Delegate, [d](QAction*) { d->filter_applyLastFilter(); }, installed<ZVShellFilters>());
+    // The filters controller fills these submenus when the menu first opens
+    // and inserts Geometry and Gradient right after them.
+    const auto addSubmenu = [](QMenu* menu, int tag, const QString& title) {
+        QMenu* submenu = menu->addMenu(title);
+        setTagOfItem(submenu->menuAction(), tag);
+        return submenu;
+    };
+    static const char* const categoryTitles[] = {"Distortion", "Blur", "Sharpen", "Stylize", "Halftone",
+                                                 "Tile", "Color", "Generator", "Transition"};
+    for (int i = 0; i < 9; ++i)
+        addSubmenu(filters, 6002 + i, ZVLocalizedString(categoryTitles[i]));
     filters->addSeparator();
+    QMenu* compositions = addSubmenu(filters, 6020, ZVLocalizedString("Compositions"));
+    static const char* const groupTitles[] = {"Distortion", "Stylize", "Generator", "Other", "Transition"};
+    for (int i = 0; i < 5; ++i)
+        addSubmenu(compositions, 6021 + i, ZVLocalizedString(groupTitles[i]));
 
     QMenu* view = addMenu(ZVLocalizedString("View"), 8000);
     addItem(view, 7001, ZVLocalizedString("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Target::Window,
@@ -407,6 +422,8 @@ bool ZVMainMenu::validateByTarget(QAction* item, Target target)
     }
     case Target::DocumentController:
         return !modal;
+    case Target::Filters:
+        return ZVShellService<ZVShellFilters>::shared().validateMenuItem(item);
     case Target::Window: {
         if (modal || !currentDocument())
             return false;

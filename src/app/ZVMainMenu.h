@@ -31,7 +31,7 @@ class ZVMainMenu : public QObject {
     Q_OBJECT
 
 public:
-    enum class Target { Application, Delegate, Document, DocumentController, Window };
+    enum class Target { Application, Delegate, Document, DocumentController, Window, Filters };
     // Window > Minimize: a tag that no validation rule names.
     static constexpr int MinimizeTag = 7030;
     // Posted with the item just before an item performs.

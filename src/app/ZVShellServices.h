@@ -248,6 +248,8 @@ public:
     // Opens an adjustment or filter palette on the main document by its
     // menu action ("image_newReplaceColor:", "filter_generator_noise:"...).
     virtual void performPaletteAction(const QString& action) {}
+    // Whether an item that targets the filters controller is enabled now.
+    virtual bool validateMenuItem(QAction* item) { return true; }
 };
 
 class ZVShellUpdates {

@@ -13,6 +13,7 @@
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
+#include "filters/ZVFiltersController.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
 #include "platform/Document.h"
@@ -223,6 +224,8 @@ int main(int argc, char** argv)
     ZVShellService<ZVShellBrushes>::install(&ZVBrushController::sharedInstance());
     // The gradient library; opened "zvg" files reach its import.
     ZVShellService<ZVShellGradientLibrary>::install(&ZVGradientsController::sharedInstance());
+    // The Filters menu's delegate and the target of its generated items.
+    ZVShellService<ZVShellFilters>::install(ZVFiltersController::sharedInstance());
 
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;

@@ -1,6 +1,7 @@
 #include "ci/Filter.h"
 
 #include "ci/BuiltInFilters.h"
+#include "platform/LocalizedString.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -352,6 +353,38 @@ void registerFilterFunction(const FilterDescription& description, FilterOutput o
     auto shared = std::make_shared<const FilterOutput>(std::move(output));
     // The description is a function-local static: it outlives every filter.
     registerFilter(description, [&description, shared] { return std::make_shared<FunctionFilter>(description, shared); });
+}
+
+} // namespace ci
+
+namespace ci {
+
+QString localizedNameForCategory(const QString& category)
+{
+    static const std::map<QString, const char*> names{
+        {"CICategoryDistortionEffect", "Distortion"},
+        {"CICategoryGeometryAdjustment", "Geometry Adjustment"},
+        {"CICategoryCompositeOperation", "Composite Operation"},
+        {"CICategoryHalftoneEffect", "Halftone"},
+        {"CICategoryColorAdjustment", "Color Adjustment"},
+        {"CICategoryColorEffect", "Color Effect"},
+        {"CICategoryTransition", "Transition"},
+        {"CICategoryTileEffect", "Tile"},
+        {"CICategoryGenerator", "Generator"},
+        {"CICategoryReduction", "Reduction"},
+        {"CICategoryGradient", "Gradient"},
+        {"CICategoryStylize", "Stylize"},
+        {"CICategorySharpen", "Sharpen"},
+        {"CICategoryBlur", "Blur"},
+        {"CICategoryVideo", "Video"},
+        {"CICategoryStillImage", "Still Image"},
+        {"CICategoryInterlaced", "Interlaced"},
+        {"CICategoryNonSquarePixels", "Non-Square Pixels"},
+        {"CICategoryHighDynamicRange", "High Dynamic Range"},
+        {"CICategoryBuiltIn", "Built-In"},
+    };
+    const auto found = names.find(category);
+    return found == names.end() ? category : ZVLocalizedString(found->second);
 }
 
 } // namespace ci

@@ -196,6 +196,10 @@ using FilterFactory = std::function<std::shared_ptr<Filter>()>;
 bool registerFilter(const FilterDescription& description, FilterFactory factory);
 bool isFilterRegistered(const QString& name);
 
+// The name of a category as menus show it ("CICategoryGradient" -> "Gradient"),
+// in the user's language; an unknown category answers itself.
+QString localizedNameForCategory(const QString& category);
+
 // Called only when every required input holds a value; otherwise the output is null.
 using FilterOutput = std::function<Image(const FilterInputs& inputs)>;
 void registerFilterFunction(const FilterDescription& description, FilterOutput output);
