@@ -31,7 +31,8 @@ void registerCheapBlurFilter()
     static const FilterDescription description{
         .name = "CICheapBlur",
         .displayName = "Cheap Blur",
-        .categories = {"CICategoryBlur", "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"},
+        // The painting tools' own: in no category a Filters submenu lists.
+        .categories = {"CICategoryStillImage", "CICategoryVideo"},
         .inputs = {imageInput("inputImage"),
                    numberInput("inputSampling", "CIAttributeTypeDistance", 1.5, 0.0, 10.0),
                    numberInput("inputPasses", "CIAttributeTypeCount", 2.0, 0.0, 10.0)},

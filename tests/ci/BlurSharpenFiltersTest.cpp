@@ -52,7 +52,7 @@ TEST(BlurSharpenFilters, DeclareCoreImageAttributes)
 {
     const double pi = std::numbers::pi;
     const BlockCase cases[] = {
-        {"CICheapBlur", "Cheap Blur", "CICategoryBlur",
+        {"CICheapBlur", "Cheap Blur", "",
          {{"inputSampling", "CIAttributeTypeDistance", 1.5, 0, 10}, {"inputPasses", "CIAttributeTypeCount", 2, 0, 10}}},
         {"CIMotionBlur", "Motion Blur", "CICategoryBlur",
          {{"inputRadius", "CIAttributeTypeDistance", 20, 0, 100}, {"inputAngle", "CIAttributeTypeAngle", 0, -pi, pi}}},
@@ -72,8 +72,11 @@ TEST(BlurSharpenFilters, DeclareCoreImageAttributes)
         const ci::FilterDescription* d = ci::Filter::attributesForFilterName(c.name);
         ASSERT_NE(d, nullptr) << c.name.toStdString();
         EXPECT_EQ(d->displayName, c.displayName);
-        EXPECT_EQ(d->categories,
-            QStringList({c.category, "CICategoryStillImage", "CICategoryVideo", "CICategoryBuiltIn"}));
+        // The painting tools' cheap blur is in no category a Filters submenu lists.
+        EXPECT_EQ(d->categories, c.category.isEmpty()
+                                     ? QStringList({"CICategoryStillImage", "CICategoryVideo"})
+                                     : QStringList({c.category, "CICategoryStillImage", "CICategoryVideo",
+                                                    "CICategoryBuiltIn"}));
         ASSERT_EQ(d->inputs.size(), c.inputs.size() + 1 + (c.name == "CIZoomBlur")) << c.name.toStdString();
         EXPECT_EQ(d->inputs[0].key, "inputImage");
         for (const Expected& e : c.inputs) {
