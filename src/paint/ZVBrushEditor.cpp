@@ -50,7 +50,7 @@ constexpr int dabsPerActualRadius = 6;
 // How a control's stored value reads in its number field.
 enum class Text { Pixels, Percent, Tenths, Hundredths, TimesTen, Speed };
 
-struct ControlSpec {
+struct ControlSetting {
     int tag;
     const QString* key;
     double minimum;
@@ -58,12 +58,12 @@ struct ControlSpec {
     Text text;
 };
 
-const ControlSpec& specOf(int tag);
+const ControlSetting& settingOf(int tag);
 
-const std::vector<ControlSpec>& controlSpecs()
+const std::vector<ControlSetting>& controlSettings()
 {
     using T = ZVBrushEditor;
-    static const std::vector<ControlSpec> specs = {
+    static const std::vector<ControlSetting> settings = {
         {T::RadiusTag, &brushkeys::radius, 0, 1000, Text::Pixels},
         {T::RadiusByPressureTag, &brushkeys::radiusByPressure, 0, 100, Text::Percent},
         {T::RadiusBySpeedTag, &brushkeys::radiusBySpeed, 0, 100, Text::Speed},
@@ -83,10 +83,10 @@ const std::vector<ControlSpec>& controlSpecs()
         {T::FlowBySpeedTag, &brushkeys::flowBySpeed, 0, 100, Text::Speed},
         {T::AngleJitterTag, &brushkeys::angleJitter, 0, 1, Text::Hundredths},
     };
-    return specs;
+    return settings;
 }
 
-const ControlSpec& specOf(int tag) { return controlSpecs().at(std::size_t(tag - 1)); }
+const ControlSetting& settingOf(int tag) { return controlSettings().at(std::size_t(tag - 1)); }
 
 // The stored value from a slider position, and back.
 float storedValue(int tag, float position)
@@ -231,11 +231,11 @@ void ZVBrushEditor::loadSheet()
     QWidget* content = c.sheet->contentView();
 
     const auto makeSlider = [this, &c](int tag, QWidget* parent, QRect frame, UmbraSlider* slider) {
-        const ControlSpec& spec = specOf(tag);
+        const ControlSetting& control = settingOf(tag);
         slider->setParent(parent);
         slider->setGeometry(frame);
-        slider->setMinValue(spec.minimum);
-        slider->setMaxValue(spec.maximum);
+        slider->setMinValue(control.minimum);
+        slider->setMaxValue(control.maximum);
         slider->setContinuous(true);
         slider->awakeFromNib();
         slider->setTag(tag);
@@ -496,9 +496,9 @@ void ZVBrushEditor::cleanup()
 void ZVBrushEditor::updateInterfaceFromBrushDictionary(const QVariantMap& settings)
 {
     sheet();
-    for (const ControlSpec& spec : controlSpecs()) {
-        const float value = settings.value(*spec.key).toFloat();
-        m_controls->sliders.at(spec.tag)->setDoubleValue(sliderPosition(spec.tag, value));
+    for (const ControlSetting& control : controlSettings()) {
+        const float value = settings.value(*control.key).toFloat();
+        m_controls->sliders.at(control.tag)->setDoubleValue(sliderPosition(control.tag, value));
     }
     m_controls->angleButton->setState(settings.value(brushkeys::wantsAngle).toBool() ? onState : 0);
     updateNumberFieldsWithDictionary(settings);
@@ -506,17 +506,17 @@ void ZVBrushEditor::updateInterfaceFromBrushDictionary(const QVariantMap& settin
 
 void ZVBrushEditor::updateNumberFieldsWithDictionary(const QVariantMap& settings)
 {
-    for (const ControlSpec& spec : controlSpecs()) {
-        if (auto* field = qobject_cast<UmbraTextField*>(fieldWithTag(spec.tag)))
-            field->setStringValue(fieldTextFor(spec.text, settings.value(*spec.key).toDouble()));
+    for (const ControlSetting& control : controlSettings()) {
+        if (auto* field = qobject_cast<UmbraTextField*>(fieldWithTag(control.tag)))
+            field->setStringValue(fieldTextFor(control.text, settings.value(*control.key).toDouble()));
     }
 }
 
 QVariantMap ZVBrushEditor::dictionaryFromControls(QObject* sender)
 {
     QVariantMap settings;
-    for (const ControlSpec& spec : controlSpecs())
-        settings.insert(*spec.key, double(storedValue(spec.tag, m_controls->sliders.at(spec.tag)->floatValue())));
+    for (const ControlSetting& control : controlSettings())
+        settings.insert(*control.key, double(storedValue(control.tag, m_controls->sliders.at(control.tag)->floatValue())));
     // The switch sends its action before its state flips: during its own
     // action the state after the click is the one it does not show yet.
     bool wantsAngle = false;
