@@ -16,7 +16,6 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +23,6 @@
 #include <vector>
 
 namespace {
-
-double steadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -65,17 +59,21 @@ struct ZVFloodFill::State {
     std::shared_ptr<const std::vector<std::uint8_t>> mask;
     std::function<void(int)> beforeDeliveryHook;
 
-    // The delivery step: timestamp compare, delegate call and last layer.
+    // Fills are numbered when queued: two workers can start them in either
+    // order, so a start time would let an older fill pass for the newest.
+    std::uint64_t queuedCount = 0;
+
+    // The delivery step: order compare, delegate call and last layer.
     std::mutex deliveryMutex;
-    double lastDeliveredTimestamp = 0;
+    std::uint64_t lastDeliveredOrder = 0;
     ZVFloodFillDelegate* delegate = nullptr;
 
     mutable std::mutex lastMutex;
     std::shared_ptr<IMBitmapLayer> lastFilledLayer;
     std::int32_t lastFilledLayerTolerance = 0;
 
-    void run(platform::Operation& operation, int tolerance);
-    void deliver(std::shared_ptr<IMBitmapLayer> layer, double timestamp, int tolerance);
+    void run(platform::Operation& operation, int tolerance, std::uint64_t order);
+    void deliver(std::shared_ptr<IMBitmapLayer> layer, std::uint64_t order, int tolerance);
 };
 
 float ZVFloodFill::magickLODValueFromZoom(float zoom)
@@ -200,12 +198,13 @@ void ZVFloodFill::beginNewOperationWithTolerance(std::uint8_t tolerance)
         for (std::size_t i = 1; i < live.size(); ++i)
             live[i]->cancel();
 
-    const State& s = *m_state;
+    State& s = *m_state;
+    const std::uint64_t order = ++s.queuedCount;
     // The block asks its own operation whether it was cancelled.
     auto holder = std::make_shared<std::weak_ptr<platform::Operation>>();
-    auto operation = platform::Operation::withBlock([state = m_state, tolerance, holder]() {
+    auto operation = platform::Operation::withBlock([state = m_state, tolerance, order, holder]() {
         if (auto op = holder->lock())
-            state->run(*op, tolerance);
+            state->run(*op, tolerance, order);
     });
     *holder = operation;
     operation->setUserValue(QVariantMap{
@@ -218,9 +217,8 @@ void ZVFloodFill::beginNewOperationWithTolerance(std::uint8_t tolerance)
     m_fillQueue->addOperation(operation);
 }
 
-void ZVFloodFill::State::run(platform::Operation& operation, int tolerance)
+void ZVFloodFill::State::run(platform::Operation& operation, int tolerance, std::uint64_t order)
 {
-    const double timestamp = steadySeconds();
     if (operation.isCancelled())
         return;
     std::vector<std::uint8_t> copy(*mask);
@@ -271,18 +269,18 @@ void ZVFloodFill::State::run(platform::Operation& operation, int tolerance)
         beforeDeliveryHook(tolerance);
     if (operation.isCancelled())
         return;
-    deliver(std::move(layer), timestamp, tolerance);
+    deliver(std::move(layer), order, tolerance);
 }
 
-void ZVFloodFill::State::deliver(std::shared_ptr<IMBitmapLayer> layer, double timestamp, int tolerance)
+void ZVFloodFill::State::deliver(std::shared_ptr<IMBitmapLayer> layer, std::uint64_t order, int tolerance)
 {
     std::lock_guard lock(deliveryMutex);
     if (!delegate || !owner)
         return;
     // An older fill that finished after a newer one, empty or not.
-    if (timestamp <= lastDeliveredTimestamp)
+    if (order <= lastDeliveredOrder)
         return;
-    lastDeliveredTimestamp = timestamp;
+    lastDeliveredOrder = order;
     delegate->floodFill(owner, layer, tolerance);
 
     std::shared_ptr<IMBitmapLayer> replaced;

@@ -4,8 +4,8 @@
 // colour lies within a tolerance of the seed pixel's, inside a fill
 // rectangle. The colour comparison is done once, at creation, into a byte map
 // (the tolerance mask); each fill then only walks that map on the
-// "Flood Fill Operation Queue", and only the newest finished result reaches
-// the delegate, on the worker thread that made it.
+// "Flood Fill Operation Queue". A result reaches the delegate, on the worker
+// thread that made it, only if no fill queued after it has delivered.
 //
 //   auto fill = std::make_unique<ZVFloodFill>(rect, seed, layer, this);
 //   fill->beginNewOperationWithTolerance(0);      // and on every drag

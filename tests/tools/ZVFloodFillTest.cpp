@@ -196,7 +196,7 @@ TEST(ZVFloodFill, TransparentSeedSpreadsOverUncoveredAndTransparentPixels)
 
 TEST(ZVFloodFill, AnOlderResultNeverReachesTheDelegate)
 {
-    // The held fill at tolerance 0 started first, so its result is older
+    // The held fill at tolerance 0 was queued first, so its result is older
     // than that of 5, however late it finishes; an older empty result is
     // dropped the same way (the seed of a fill never changes, so the empty
     // case is an older fill of a rectangle the seed misses).
