@@ -59,15 +59,14 @@ function(zv_add_library name)
   zv_apply_common(${name})
 endfunction()
 
-# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE] [PRIVATE_DISPLAY] [RESOURCE_LOCK <name>])
+# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE] [PRIVATE_DISPLAY])
 # Builds tests/<folder>/*.cpp into test_<folder>. Files ending in Fuzz.cpp form
 # fuzz_<folder>, built and run in the sanitizer tree only. SANITIZE also builds
-# and runs the whole folder there, labelled asan. RESOURCE_LOCK keeps the
-# folder's tests from running at the same time as each other (say, tests that
-# share the display's clipboard). PRIVATE_DISPLAY runs each of its tests on an
-# X server of its own (tests that change the root window's properties).
+# and runs the whole folder there, labelled asan. PRIVATE_DISPLAY runs each of
+# its tests on an X server of its own: tests that change the root window's
+# properties or own the clipboard then run side by side without a lock.
 function(zv_add_test_folder folder)
-  cmake_parse_arguments(ARG "SANITIZE;PRIVATE_DISPLAY" "RESOURCE_LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;PRIVATE_DISPLAY" "" "LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   set(fuzz_sources ${all_sources})
   list(FILTER fuzz_sources INCLUDE REGEX "Fuzz\\.cpp$")
@@ -79,14 +78,14 @@ function(zv_add_test_folder folder)
     if(ZV_SANITIZE)
       set(label asan)
     endif()
-    zv_add_test_executable(test_${folder} "${sources}" "${ARG_LIBS}" ${label} "${ARG_RESOURCE_LOCK}" ${ARG_PRIVATE_DISPLAY})
+    zv_add_test_executable(test_${folder} "${sources}" "${ARG_LIBS}" ${label} ${ARG_PRIVATE_DISPLAY})
   endif()
   if(fuzz_sources AND ZV_SANITIZE)
-    zv_add_test_executable(fuzz_${folder} "${fuzz_sources}" "${ARG_LIBS}" fuzz "" FALSE)
+    zv_add_test_executable(fuzz_${folder} "${fuzz_sources}" "${ARG_LIBS}" fuzz FALSE)
   endif()
 endfunction()
 
-function(zv_add_test_executable target sources libs label resource_lock private_display)
+function(zv_add_test_executable target sources libs label private_display)
   add_executable(${target} ${sources})
   zv_rescan_moc_when_sources_change(${target} "${sources}")
   target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
@@ -94,9 +93,6 @@ function(zv_add_test_executable target sources libs label resource_lock private_
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zv_apply_common(${target})
   set(properties LABELS ${label} TIMEOUT 120)
-  if(resource_lock)
-    list(APPEND properties RESOURCE_LOCK ${resource_lock})
-  endif()
   if(private_display)
     list(APPEND properties ENVIRONMENT ZV_TEST_PRIVATE_DISPLAY=1)
   endif()
