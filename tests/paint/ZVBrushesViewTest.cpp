@@ -73,6 +73,8 @@ TEST_F(ZVBrushesViewTest, TheWindowFitsTheRowsAndKeepsItsTopEdge)
     const int top = window().frame().origin.y;
     controller().copyBrushesWithNumbers({0}, 0);
     zvtest::waitForAnimations();
+    // The server reports a top-level's last size after the animation ends.
+    QTest::qWaitFor([&] { return window().frame().size.height == 101; }, 5000);
     EXPECT_EQ(window().frame().size.height, 101);
     EXPECT_EQ(window().frame().origin.y, top);
     EXPECT_EQ(window().width(), ZVBrushesView::gridWidth);
@@ -80,6 +82,7 @@ TEST_F(ZVBrushesViewTest, TheWindowFitsTheRowsAndKeepsItsTopEdge)
     zvtest::saveScreenshot(window().grab().toImage(), QStringLiteral("brushes-palette"));
     controller().deleteBrush(controller().brushes()[0]);
     zvtest::waitForAnimations();
+    QTest::qWaitFor([&] { return window().frame().size.height == 68; }, 5000);
     EXPECT_EQ(window().frame().size.height, 68);
     EXPECT_EQ(window().frame().origin.y, top);
 }

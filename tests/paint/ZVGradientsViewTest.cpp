@@ -49,7 +49,10 @@ TEST_F(ZVGradientsViewTest, ThirteenGradientsDrawThreeRowsAndTheWindowKeepsItsTo
     gradients().duplicateSelectedGradient();
     zvtest::waitForAnimations();
     ASSERT_EQ(ZVGradientsController::library().size(), 13u);
-    EXPECT_EQ(gradientsWindow().frame().size.height, int(13 * 33 / 198) * 33 + 68);
+    // The server reports a top-level's last size after the animation ends.
+    const int height = int(13 * 33 / 198) * 33 + 68;
+    QTest::qWaitFor([&] { return gradientsWindow().frame().size.height == height; }, 5000);
+    EXPECT_EQ(gradientsWindow().frame().size.height, height);
     EXPECT_EQ(gradientsWindow().frame().origin.y, top);
     EXPECT_EQ(grid().geometry(), QRect(0, 24, 198, 134 - 24));
     EXPECT_EQ(ZVGradientsView::swatchRect(ZVGradientsView::cellOrigin(12)), QRectF(7, 72, 20, 20));

@@ -500,7 +500,16 @@ TEST_F(ZVLassoToolTest, TheOperationsCloseSheetAppliesDropsOrCallsOffTheClose)
     };
     const Case cases[] = {
         {"Apply", [](QMessageBox& alert) { alert.defaultButton()->click(); }, "commit;", "close"},
-        {"Don't Apply with Ctrl+D", [](QMessageBox& alert) { QTest::keyClick(&alert, Qt::Key_D, Qt::ControlModifier); },
+        // Ctrl+D is the button's shortcut; a key event would need the alert's
+        // window active, which the server grants in its own time.
+        {"Don't Apply (Ctrl+D)",
+         [](QMessageBox& alert) {
+             for (QAbstractButton* button : alert.buttons())
+                 if (button->text() == QStringLiteral("Don't Apply")) {
+                     EXPECT_EQ(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+                     button->click();
+                 }
+         },
          "cancel;", "close"},
         {"Cancel", [](QMessageBox& alert) { alert.escapeButton()->click(); }, "", "cancel"},
     };
