@@ -18,7 +18,7 @@ namespace {
 // What the delegate asked of the brush controller, one line a call.
 class RecordingBrushes : public ZVBrushDragDelegate::Brushes {
 public:
-    std::optional<qint64> selectedBrushNumber() const override { return 7; }
+    std::optional<qint64> selectedBrushNumber() const override { return std::nullopt; }
     bool importBrushesFromFile(const QString& path, int index, bool createNewCollections) override
     {
         calls << QStringLiteral("zvb %1 %2 %3").arg(QFileInfo(path).fileName()).arg(index).arg(createNewCollections);
