@@ -594,6 +594,7 @@ void ZVBrushEditor::updatePreviewWithCurrentBrush()
 
     // Always at radius 20, whatever the brush's size.
     const ZVPaintingBrush::Pointer brush = m_currentBrush->copy();
+    brush->setIsPreview(true);
     brush->newStroke();
     brush->setColor(*ZVColor::colorWithRed(1, 1, 1, 1));
     QVariantMap settings = brush->settingsDictionary().value_or(QVariantMap());

@@ -51,6 +51,10 @@ void ZVBrushEditorSheet::dragMoveEvent(QDragMoveEvent* event)
 
 void ZVBrushEditorSheet::dropEvent(QDropEvent* event)
 {
-    if (m_dragDelegate && m_dragDelegate->performDragOperation(dragInfo(event), true, nullptr))
-        event->acceptProposedAction();
+    const ZVBrushDragInfo drag = dragInfo(event);
+    const Qt::DropAction action = m_dragDelegate ? m_dragDelegate->draggingUpdated(drag) : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction || !m_dragDelegate->performDragOperation(drag))
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
 }

@@ -4,35 +4,21 @@
 #include "paint/ZVGradientsView.h"
 
 #include <QMimeData>
-#include <QUrl>
 
 namespace {
 
 bool optionKeyIsDown(const ZVBrushDragInfo& drag) { return drag.modifiers.testFlag(Qt::AltModifier); }
 
-QStringList droppedFilePaths(const QMimeData& data)
-{
-    QStringList paths;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
-
 } // namespace
 
 Qt::DropAction ZVGradientsDragDelegate::draggingEntered(const ZVBrushDragInfo& drag) const
 {
-    if (!drag.mimeData)
-        return Qt::IgnoreAction;
-    if (drag.mimeData->hasFormat(GradientsPasteboardType))
-        return optionKeyIsDown(drag) ? Qt::CopyAction : Qt::MoveAction;
-    return canReadBrushFromPasteboard(drag.mimeData) ? Qt::CopyAction : Qt::IgnoreAction;
+    return ZVBrushDragDelegate::dropActionForDrag(drag, GradientsPasteboardType);
 }
 
 bool ZVGradientsDragDelegate::canReadBrushFromPasteboard(const QMimeData* pasteboard)
 {
-    return pasteboard && pasteboard->hasUrls() && !droppedFilePaths(*pasteboard).isEmpty();
+    return ZVBrushDragDelegate::canReadBrushFromPasteboard(pasteboard);
 }
 
 bool ZVGradientsDragDelegate::performDragOperation(const ZVBrushDragInfo& drag, bool brushEditorOpen,
@@ -53,7 +39,7 @@ bool ZVGradientsDragDelegate::performDragOperation(const ZVBrushDragInfo& drag, 
             gradients.exchangeGradientsWithNumbers(*numbers, index);
         return true;
     }
-    const QStringList paths = droppedFilePaths(*drag.mimeData);
+    const QStringList paths = ZVBrushDragDelegate::droppedFilePaths(*drag.mimeData);
     return importFromFiles(paths, brushEditorOpen, &drag, gradientsView, !optionKeyIsDown(drag));
 }
 

@@ -235,6 +235,7 @@ ZVPaintingBrush::Pointer ZVPaintingBrush::copy() const
     copy->m_wantsAngleSupport = wantsAngleSupport();
     copy->m_settingsDictionary = m_settingsDictionary;
     copy->m_angle = m_angle;
+    copy->m_isPreview = m_isPreview;
     return copy;
 }
 

@@ -135,6 +135,11 @@ public:
     void setAngle(float angle) { m_angle = angle; }
     float angle() const { return m_angle; }
 
+    // The brush editor's preview stroke marks its own copy; copies of a brush
+    // are marked as it is.
+    void setIsPreview(bool preview) { m_isPreview = preview; }
+    bool isPreview() const { return m_isPreview; }
+
 private:
     void setCurve(int setting, int input, std::initializer_list<ZVBrushEngine::MappingPoint> points);
     void setSpeedCurve(int setting, double percent);
@@ -147,4 +152,5 @@ private:
     bool m_wantsAngleSupport = false;
     CacheDictionary m_cacheDictionary;
     float m_angle = 0;
+    bool m_isPreview = false;
 };

@@ -351,8 +351,13 @@ TEST_F(BrushEditorTest, ThePreviewPaintsTheFixedPathAtRadiusTwenty)
     EXPECT_GT((*angles)[2], 0);
     EXPECT_LT((*angles)[2], 90);   // heading right and down the surface
     EXPECT_GT((*angles)[26], 90);  // heading right and up in the middle
-    // The brush itself keeps its size.
+    // The brush itself keeps its size, and only the stroke's copy is a preview.
     EXPECT_FLOAT_EQ(current().value(brushkeys::radius).toFloat(), 200);
+    EXPECT_TRUE(surface->isPreview());
+    EXPECT_TRUE(surface->brush()->isPreview());
+    EXPECT_TRUE(surface->brush()->copy()->isPreview());
+    EXPECT_FALSE(editor().currentBrush()->isPreview());
+    EXPECT_FALSE(ZVBrushController::brushForPainting()->isPreview());
 }
 
 TEST_F(BrushEditorTest, TheRealEnginePaintsAStrokeOfRadiusTwenty)
