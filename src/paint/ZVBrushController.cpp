@@ -8,6 +8,7 @@
 #include "controls/UmbraPanel.h"
 #include "paint/ZVBrushesView.h"
 #include "paint/ZVContextualWindow.h"
+#include "paint/ZVPaletteResize.h"
 #include "paint/_ZVBrushEditorCursorPreviewWindow.h"
 #include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
-#include <QScreen>
 
 #include <sys/stat.h>
 
@@ -629,17 +629,7 @@ QWidget* ZVBrushController::sheetWindow()
 
 platform::Rect ZVBrushController::windowWillPositionSheet(QWidget* window, QWidget*, const platform::Rect& proposed) const
 {
-    // Screen coordinates are y down here: moving down adds.
-    platform::Rect moved = proposed;
-    moved.origin.y += sheetOffset;
-    // The editor's sheet is wider than the palette: at a screen edge it
-    // moves sideways to stay whole.
-    const QScreen* screen = window ? window->screen() : nullptr;
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        moved.origin.x = std::max(double(area.left()), std::min(moved.origin.x, double(area.right() + 1) - moved.size.width));
-    }
-    return moved;
+    return sheetFrameBelowPalette(window, proposed, sheetOffset);
 }
 
 ZVBrushEditor& ZVBrushController::brushEditor() const

@@ -9,6 +9,7 @@
 #include "paint/ZVGradientThumbnails.h"
 #include "paint/ZVGradientToolThumbnails.h"
 #include "paint/ZVGradientsView.h"
+#include "paint/ZVPaletteResize.h"
 #include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -450,13 +451,10 @@ bool ZVGradientsController::isWindowVisible() const
 
 QWidget* ZVGradientsController::gradientsWindow() const { return m_gradientsWindow; }
 
-platform::Rect ZVGradientsController::windowWillPositionSheet(QWidget*, QWidget*,
+platform::Rect ZVGradientsController::windowWillPositionSheet(QWidget* window, QWidget*,
                                                                const platform::Rect& proposed) const
 {
-    // Screen coordinates are y down here: moving down adds.
-    platform::Rect moved = proposed;
-    moved.origin.y += sheetOffset;
-    return moved;
+    return sheetFrameBelowPalette(window, proposed, sheetOffset);
 }
 
 void ZVGradientsController::bringLastDocumentWindowToFront()

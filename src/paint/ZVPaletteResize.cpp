@@ -2,7 +2,11 @@
 
 #include "controls/UmbraPanel.h"
 
+#include <QScreen>
 #include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
 
 platform::Rect paletteTargetFrame(const UmbraPanel& panel, const QPointer<QVariantAnimation>& running)
 {
@@ -31,4 +35,17 @@ void setPaletteFrame(UmbraPanel& panel, const platform::Rect& frame, bool animat
         target->setFrame(platform::Rect::fromQRectF(QRectF(value.toRect())), true);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+platform::Rect sheetFrameBelowPalette(const QWidget* window, const platform::Rect& proposed, double offset)
+{
+    // Screen coordinates are y down here: moving down adds.
+    platform::Rect moved = proposed;
+    moved.origin.y += offset;
+    if (const QScreen* screen = window ? window->screen() : nullptr) {
+        const QRect area = screen->availableGeometry();
+        moved.origin.x = std::max(double(area.left()), std::min(moved.origin.x, double(area.right() + 1) - moved.size.width));
+        moved.origin.y = std::max(double(area.top()), std::min(moved.origin.y, double(area.bottom() + 1) - moved.size.height));
+    }
+    return moved;
 }

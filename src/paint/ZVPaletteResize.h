@@ -14,6 +14,7 @@
 #include <QPointer>
 
 class QVariantAnimation;
+class QWidget;
 class UmbraPanel;
 
 // The end of a resize still running, else the panel's frame.
@@ -21,3 +22,8 @@ platform::Rect paletteTargetFrame(const UmbraPanel& panel, const QPointer<QVaria
 // Stops a resize still running, then moves to the frame at once or over 150 ms.
 void setPaletteFrame(UmbraPanel& panel, const platform::Rect& frame, bool animate,
                      QPointer<QVariantAnimation>& running);
+
+// A sheet's frame hung `offset` below the one offered for the palette's
+// window, moved to lie whole on that window's screen: a sheet is larger
+// than its palette, and one at a screen edge would hide its controls.
+platform::Rect sheetFrameBelowPalette(const QWidget* window, const platform::Rect& proposed, double offset);

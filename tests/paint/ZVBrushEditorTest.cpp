@@ -180,6 +180,16 @@ TEST_F(BrushEditorTest, TheSheetStaysWholeOnTheScreenBesideAPaletteAtItsEdge)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet()));
     EXPECT_EQ(sheet().x(), area.left());
     EXPECT_EQ(sheet().y(), window().y() + int(ZVBrushController::sheetOffset));
+    editor().brushSheetCancel();
+    QTRY_VERIFY(!sheet().isVisible());
+
+    // At the bottom right corner the sheet rises and moves left to stay whole.
+    window().move(area.right() + 1 - window().width(), area.bottom() + 1 - window().height());
+    QTest::qWait(20);
+    controller().newBrush();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet()));
+    EXPECT_EQ(sheet().geometry().right(), area.right());
+    EXPECT_EQ(sheet().geometry().bottom(), area.bottom());
 }
 
 TEST_F(BrushEditorTest, PositionsStoreTheirValuesAndFieldsReadThem)
