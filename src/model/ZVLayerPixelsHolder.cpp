@@ -67,6 +67,7 @@ std::uint64_t pageableLength(const ZVImageBuffer& buffer)
 ZVLayerPixelsHolder::ZVLayerPixelsHolder(ConstructionKey, ZVImageBuffer::Pointer buffer)
     : m_imageBuffer(std::move(buffer))
 {
+    updateImageSize();
 }
 
 ZVLayerPixelsHolder::~ZVLayerPixelsHolder()
@@ -123,23 +124,15 @@ std::size_t ZVLayerPixelsHolder::rowBytes()
     return buffer ? buffer->rowBytes() : 0;
 }
 
-std::uint32_t ZVLayerPixelsHolder::getImageWidth() const
+void ZVLayerPixelsHolder::updateImageSize()
 {
-    if (m_isFault && m_faultInfoHolder)
-        return m_faultInfoHolder->width;
-    return m_imageBuffer ? std::uint32_t(m_imageBuffer->bufferWidth()) : 0;
-}
-
-std::uint32_t ZVLayerPixelsHolder::getImageHeight() const
-{
-    if (m_isFault && m_faultInfoHolder)
-        return m_faultInfoHolder->height;
-    return m_imageBuffer ? std::uint32_t(m_imageBuffer->bufferHeight()) : 0;
-}
-
-platform::Size ZVLayerPixelsHolder::getImageSize() const
-{
-    return {double(getImageWidth()), double(getImageHeight())};
+    if (m_isFault && m_faultInfoHolder) {
+        m_imageWidth = m_faultInfoHolder->width;
+        m_imageHeight = m_faultInfoHolder->height;
+    } else {
+        m_imageWidth = m_imageBuffer ? std::uint32_t(m_imageBuffer->bufferWidth()) : 0;
+        m_imageHeight = m_imageBuffer ? std::uint32_t(m_imageBuffer->bufferHeight()) : 0;
+    }
 }
 
 void ZVLayerPixelsHolder::_setImageBuffer(ZVImageBuffer::Pointer buffer)
@@ -147,6 +140,7 @@ void ZVLayerPixelsHolder::_setImageBuffer(ZVImageBuffer::Pointer buffer)
     if (buffer == m_imageBuffer)
         return;
     m_imageBuffer = std::move(buffer);
+    updateImageSize();
     m_isImageBufferDirty = true;
 }
 
@@ -418,5 +412,6 @@ void ZVLayerPixelsHolder::_clearFaultInfoHolder()
         return;
     const auto info = std::move(m_faultInfoHolder);
     m_faultInfoHolder.reset();
+    updateImageSize();
     undoStore().removeDataForStoreID(info->storeID);
 }

@@ -68,9 +68,11 @@ public:
     void* bytes();
     std::size_t rowBytes();
     // While paged out, the size the pixels had, without paging in.
-    std::uint32_t getImageWidth() const;
-    std::uint32_t getImageHeight() const;
-    platform::Size getImageSize() const;
+    // Kept beside the pointers: snapping reads every layer's size on each
+    // drag event, and going through the buffer costs a cache miss a layer.
+    std::uint32_t getImageWidth() const { return m_imageWidth; }
+    std::uint32_t getImageHeight() const { return m_imageHeight; }
+    platform::Size getImageSize() const { return {double(m_imageWidth), double(m_imageHeight)}; }
     // A different buffer replaces the old one and makes the holder dirty; the
     // reduced copy stays.
     void _setImageBuffer(ZVImageBuffer::Pointer buffer);
@@ -204,4 +206,10 @@ private:
     bool m_isFault = false;
     std::shared_ptr<_ZVPixelsHolderFaultInfo> m_faultInfoHolder;
     bool m_isExportWandHolder = false;
+    // The paged-out size while a fault holds it, else the buffer's; see
+    // updateImageSize().
+    std::uint32_t m_imageWidth = 0;
+    std::uint32_t m_imageHeight = 0;
+
+    void updateImageSize();
 };

@@ -82,12 +82,26 @@ struct Snapper {
     }
     void rect(const platform::Rect& r)
     {
-        const double cx = std::floor(float(r.origin.x + r.size.width / 2));
-        const double cy = std::round(float(r.origin.y + r.size.height / 2));
-        if (x.mayReach(cx, r.origin.x, platform::maxX(r), reach))
-            x.rect(cx, r.origin.x, platform::maxX(r), reach);
-        if (y.mayReach(cy, r.origin.y, platform::maxY(r), reach))
-            y.rect(cy, r.origin.y, platform::maxY(r), reach);
+        const double right = platform::maxX(r), top = platform::maxY(r);
+        // The centres are rounded through float: they lie within a pixel
+        // (and float's error) of the edges, so a test widened by that much
+        // skips the rounding for the far rectangles without changing any
+        // result.
+        if (mayReachWidened(x, r.origin.x, right)) {
+            const double cx = std::floor(float(r.origin.x + r.size.width / 2));
+            if (x.mayReach(cx, r.origin.x, right, reach))
+                x.rect(cx, r.origin.x, right, reach);
+        }
+        if (mayReachWidened(y, r.origin.y, top)) {
+            const double cy = std::round(float(r.origin.y + r.size.height / 2));
+            if (y.mayReach(cy, r.origin.y, top, reach))
+                y.rect(cy, r.origin.y, top, reach);
+        }
+    }
+    bool mayReachWidened(const SnapAxis& axis, double a, double b) const
+    {
+        const double low = std::min(a, b), high = std::max(a, b);
+        return axis.mayReach(low, low - 1 - std::fabs(low) * 1e-6, high + 1 + std::fabs(high) * 1e-6, reach);
     }
     platform::Rect result() const { return {x.snapped, y.snapped, x.size, y.size}; }
 };

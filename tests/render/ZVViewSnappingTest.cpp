@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -246,3 +247,71 @@ TEST_F(ZVViewSnapping, BasePointsAreFlippedAroundTheSnap)
 }
 
 } // namespace
+
+namespace {
+
+// The layer pass as plainly as it reads: each layer's centre and edges
+// against both edges of the moving rectangle, nearest first, the first of
+// equal distances kept, stopping once both axes hit exactly.
+platform::Rect snappedByLayersPlainly(const std::vector<platform::Rect>& layers, const platform::Rect& moving, float d,
+                                      float* xAccuracy, float* yAccuracy)
+{
+    float best[2] = {100 * d, 100 * d};
+    double snapped[2] = {moving.origin.x, moving.origin.y};
+    const double origin[2] = {moving.origin.x, moving.origin.y};
+    const double size[2] = {moving.size.width, moving.size.height};
+    for (const platform::Rect& r : layers) {
+        const double targets[2][3] = {
+            {std::floor(float(r.origin.x + r.size.width / 2)), r.origin.x, platform::maxX(r)},
+            {std::round(float(r.origin.y + r.size.height / 2)), r.origin.y, platform::maxY(r)}};
+        for (int axis = 0; axis < 2; ++axis)
+            for (int edge = 0; edge < 2; ++edge)
+                for (const double t : targets[axis]) {
+                    const double e = origin[axis] + (edge ? size[axis] : 0);
+                    if (t < e + d && t + 1 > e - d && float(std::fabs(t - e)) < best[axis]) {
+                        best[axis] = float(std::fabs(t - e));
+                        snapped[axis] = t - (edge ? size[axis] : 0);
+                    }
+                }
+        if (best[0] == 0 && best[1] == 0)
+            break;
+    }
+    *xAccuracy = best[0];
+    *yAccuracy = best[1];
+    return {snapped[0], snapped[1], moving.size.width, moving.size.height};
+}
+
+} // namespace
+
+TEST_F(ZVViewSnapping, LayersSnapAsThePlainTestOfEveryCentreAndEdgeAtEveryZoom)
+{
+    makeView({4000, 3000}, {300, 300});
+    switchOn({"ZVSnapToLayers"});
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(-100, 3900);
+    std::uniform_int_distribution<int> extent(1, 90);
+    std::uniform_int_distribution<int> half(0, 1);
+    std::vector<platform::Rect> layers;
+    for (int i = 0; i < 300; ++i) {
+        // Whole and half-pixel origins (as the layer keeps them), odd and
+        // even sizes: the centres' rounding matters.
+        const platform::Rect r{std::floor(place(random)) + 0.5 * half(random),
+                               std::floor(place(random)) + 0.5 * half(random), double(extent(random)),
+                               double(extent(random))};
+        layers.push_back(addLayer(r)->layerRect());
+    }
+    for (const float zoom : {0.05f, 0.5f, 1.0f, 3.0f}) {
+        view->setZoom(zoom);
+        for (int i = 0; i < 400; ++i) {
+            const platform::Rect moving{std::floor(place(random)) + 0.25 * half(random), std::floor(place(random)),
+                                        double(extent(random) - 1), double(extent(random) - 1)};
+            float x = 0, y = 0, plainX = 0, plainY = 0;
+            const platform::Rect snapped =
+                view->snappedRect(moving, nullptr, true, true, nullptr, false, platform::zeroRect, &x, &y);
+            const platform::Rect expected = snappedByLayersPlainly(layers, moving, view->snapDistance(), &plainX, &plainY);
+            ASSERT_EQ(snapped, expected) << "zoom " << zoom << ", moving " << moving.origin.x << ", " << moving.origin.y;
+            ASSERT_EQ(x, plainX);
+            ASSERT_EQ(y, plainY);
+        }
+    }
+}
