@@ -1,0 +1,144 @@
+#include "transform/ZV_CIF_LRotate.h"
+
+#include "transform/ZVLanczosTable.h"
+#include "transform/ZVTransformFilters.h"
+
+#include "ci/Kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double halfPi = std::numbers::pi / 2;
+
+// The bounding box of a rectangle's corners under x' = x + X·y, y' = y + Y·x.
+ci::Rect sheared(const ci::Rect& r, double X, double Y)
+{
+    if (ci::isInfiniteRect(r) || r.size.width <= 0 || r.size.height <= 0)
+        return r;
+    const double xs[2] = {r.origin.x, r.origin.x + r.size.width};
+    const double ys[2] = {r.origin.y, r.origin.y + r.size.height};
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    for (const double x : xs)
+        for (const double y : ys) {
+            const double px = x + X * y, py = y + Y * x;
+            x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+        }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+ci::Rect widenedAlongAxis(const ci::Rect& r, bool alongX)
+{
+    return ci::outsetRect(r, alongX ? 4 : 0, alongX ? 0 : 4);
+}
+
+// The eight-tap sum of one output pixel; `read(i)` gives the source pixel i
+// steps along the pass's axis from the first tap, or null outside.
+template <class Read>
+void shearSample(double position, float* out, Read read)
+{
+    const double f = std::floor(position);
+    const int phase = std::min(int((f - position + 1) * zvlanczos::phaseCount), zvlanczos::phaseCount - 1);
+    const float* w = zvlanczos::decodedWeights(phase);
+    float sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k < zvlanczos::tapCount; ++k) {
+        if (const float* p = read(std::int64_t(f) + k - 3))
+            for (int c = 0; c < 4; ++c)
+                sum[c] += w[k] * p[c];
+    }
+    std::copy(sum, sum + 4, out);
+}
+
+} // namespace
+
+const ci::FilterDescription& ZV_CIF_LRotate::description()
+{
+    static const ci::FilterDescription d{
+        .name = "ZV_CIF_LRotate",
+        .displayName = "Custom Filter",
+        .categories = transformFilterCategories(),
+        .inputs = {ci::valueInput("inputImage", ci::Value::Kind::Image),
+                   ci::valueInput("inputAngle", ci::Value::Kind::Number)},
+    };
+    return d;
+}
+
+ci::Image ZV_CIF_LRotate::lanczosTable()
+{
+    static const ci::Image table = ci::Image::imageWithBitmap(zvlanczos::tableData().data(), 4096, zvlanczos::phaseCount,
+                                                              2, ci::PixelFormat::RGBA16);
+    return table;
+}
+
+ci::Rect ZV_CIF_LRotate::regionOf(int samplerIndex, const ci::Rect& destRect, const ci::Vector& shear)
+{
+    if (samplerIndex >= 1)
+        return ci::Rect(0, 0, zvlanczos::phaseCount, 2);
+    return widenedAlongAxis(sheared(destRect, shear.X(), shear.Y()), shear.X() != 0);
+}
+
+ci::Image ZV_CIF_LRotate::shearPass(const ci::Image& input, const ci::Vector& direction, const ci::Vector& shear)
+{
+    const bool alongX = direction.X() != 0;
+    const double X = shear.X(), Y = shear.Y();
+    const ci::GeneralKernel kernel("shear", [alongX, X, Y](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+        const ci::Sampler& source = in[0];
+        const ci::PixelRect& r = source.region();
+        const auto inside = [](std::int64_t v, int start, int size) { return v >= start && v < std::int64_t(start) + size; };
+        for (int y = out.region.y; y < out.region.y + out.region.height; ++y) {
+            float* o = out.row(y);
+            const double dy = y + 0.5;
+            const bool rowInside = inside(y, r.y, r.height);
+            for (int i = 0; i < out.region.width; ++i) {
+                const int x = out.region.x + i;
+                const double dx = x + 0.5;
+                if (alongX) {
+                    shearSample(dx + dy * X, o + 4 * i, [&](std::int64_t sx) -> const float* {
+                        return rowInside && inside(sx, r.x, r.width) ? source.pixel(int(sx), y) : nullptr;
+                    });
+                } else {
+                    const bool columnInside = inside(x, r.x, r.width);
+                    shearSample(dy + dx * Y, o + 4 * i, [&](std::int64_t sy) -> const float* {
+                        return columnInside && inside(sy, r.y, r.height) ? source.pixel(x, int(sy)) : nullptr;
+                    });
+                }
+            }
+        }
+    });
+    const ci::Rect domain = widenedAlongAxis(sheared(input.extent(), -X, -Y), alongX);
+    return kernel.apply(domain,
+                        {ci::Sampler(input), ci::Sampler(lanczosTable(), ci::Sampling::Nearest, ci::Wrap::Clamp)},
+                        [shear](int index, const ci::Rect& dest) { return regionOf(index, dest, shear); });
+}
+
+ci::Image ZV_CIF_LRotate::outputImage() const
+{
+    const ci::Image input = imageValue("inputImage");
+    if (input.isNull())
+        return {};
+    const double degrees = numberValue("inputAngle");
+    if (!std::isfinite(degrees))
+        return ci::Image::emptyImage();
+    const float q = float(degrees * std::numbers::pi / 180 / halfPi);
+    const float n = std::round(q); // halves away from zero
+    int k = int(std::fmod(double(n), 4.0));
+    if (k < 0)
+        k += 4;
+    static const ci::AffineTransform quarterTurns[4] = {
+        {1, 0, 0, 1, 0, 0}, {0, 1, -1, 0, 0, 0}, {-1, 0, 0, -1, 0, 0}, {0, -1, 1, 0, 0, 0}};
+    const ci::Image turned = k == 0 ? input : input.imageByApplyingTransform(quarterTurns[k], ci::Sampling::Nearest);
+    const double r = double(q - n) * halfPi;
+    if (std::abs(r) < 0.000001)
+        return turned;
+    const double t = std::tan(r / 2), s = std::sin(r);
+    const ci::Image pass1 = shearPass(turned, ci::Vector(1, 0), ci::Vector(t, 0));
+    const ci::Image pass2 = shearPass(pass1, ci::Vector(0, 1), ci::Vector(0, -s));
+    return shearPass(pass2, ci::Vector(1, 0), ci::Vector(t, 0));
+}
+
+void registerZV_CIF_LRotate()
+{
+    ci::registerFilterClass<ZV_CIF_LRotate>();
+}
