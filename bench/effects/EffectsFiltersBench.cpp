@@ -21,6 +21,8 @@
 #include "effects/ZVCloudsNoise.h"
 #include "effects/ZVEffectsFilters.h"
 #include "support/MedianTimesReporter.h"
+#include "support/PhotoLayer.h"
+#include "support/VipsRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,27 +63,9 @@ const Bytes& textureBytes()
     return bytes;
 }
 
-// Opaque, photo-like: smooth gradients, a broad bump, a little noise.
 const Bytes& layerBytes()
 {
-    static const Bytes bytes = [] {
-        Bytes b(std::size_t(kRowBytes) * kHeight);
-        tbb::parallel_for(0, kHeight, [&](int y) {
-            std::uint32_t state = 2654435761u ^ std::uint32_t(y) * 40503u;
-            std::uint8_t* row = b.data() + std::ptrdiff_t(y) * kRowBytes;
-            for (int x = 0; x < kWidth; ++x) {
-                state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-                const float noise = float(state & 0xff) / 255.0f - 0.5f;
-                const float u = float(x) / kWidth, v = float(y) / kHeight;
-                const float bump = std::exp(-8.0f * ((u - 0.4f) * (u - 0.4f) + (v - 0.6f) * (v - 0.6f)));
-                const float rgb[3] = {0.2f + 0.6f * u + 0.2f * bump, 0.3f + 0.5f * v * (1 - u), 0.8f - 0.5f * bump};
-                for (int c = 0; c < 3; ++c)
-                    row[4 * x + c] = std::uint8_t(std::lround(std::clamp(rgb[c] + 0.1f * noise, 0.0f, 1.0f) * 255));
-                row[4 * x + 3] = 255;
-            }
-        });
-        return b;
-    }();
+    static const Bytes bytes = zvbench::photoLayer(kWidth, kHeight);
     return bytes;
 }
 
@@ -150,8 +134,8 @@ struct Case {
     std::string name;
     std::function<ci::Image()> ours;
     int outputHeight;
-    // Builds libvips's result; the images it makes go into `keep`.
-    std::function<VipsImage*(std::vector<VipsImage*>& keep)> theirs;
+    // Builds libvips's result through the chain, which keeps and releases its images.
+    std::function<VipsImage*(zvbench::VipsChain& chain)> theirs;
 };
 
 // The last result of each side, kept to compare.
@@ -177,65 +161,32 @@ void runOurs(benchmark::State& state, const Case& c)
 
 void runTheirs(benchmark::State& state, const Case& c)
 {
-    for (auto _ : state) {
-        std::vector<VipsImage*> keep;
-        VipsImage* result = c.theirs(keep);
-        if (!result) {
-            state.SkipWithError(vips_error_buffer());
-            vips_error_clear();
-        } else {
-            std::size_t length = 0;
-            auto* memory = static_cast<std::uint8_t*>(vips_image_write_to_memory(result, &length));
-            benchmark::DoNotOptimize(memory);
-            lastTheirs[c.name].assign(memory, memory + length);
-            theirBands[c.name] = vips_image_get_bands(result);
-            g_free(memory);
-        }
-        for (auto it = keep.rbegin(); it != keep.rend(); ++it)
-            g_object_unref(*it);
-        if (!result)
-            return;
-    }
+    zvbench::VipsResult last;
+    zvbench::runVipsPipeline(state, c.theirs, last);
+    lastTheirs[c.name] = std::move(last.bytes);
+    theirBands[c.name] = last.bands;
 }
 
-// A chain of libvips calls that stops at the first failure.
-class Chain {
-public:
-    explicit Chain(std::vector<VipsImage*>& keep) : keep_(keep) {}
-    VipsImage* operator()(int failed, VipsImage* out)
-    {
-        if (failed || !out) {
-            failed_ = true;
-            return nullptr;
-        }
-        keep_.push_back(out);
-        return out;
-    }
-    bool failed() const { return failed_; }
+using Chain = zvbench::VipsChain;
 
-private:
-    std::vector<VipsImage*>& keep_;
-    bool failed_ = false;
-};
-
+// `out` names the call's result, as libvips's own calls write it.
 #define VIPS_STEP(chain, call)                                                                                   \
-    [&]() -> VipsImage* {                                                                                        \
-        if (chain.failed())                                                                                      \
-            return nullptr;                                                                                      \
-        VipsImage* out = nullptr;                                                                                \
-        const int failed = call;                                                                                 \
-        return chain(failed, out);                                                                               \
-    }()
+    chain([&](VipsImage** result) {                                                                              \
+        VipsImage*& out = *result;                                                                               \
+        return call;                                                                                             \
+    })
 
 VipsImage* memoryImage(Chain& chain, const Bytes& bytes, int width, int height)
 {
-    return chain(0, vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, 4, VIPS_FORMAT_UCHAR));
+    return chain([&](VipsImage** out) {
+        *out = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, 4, VIPS_FORMAT_UCHAR);
+        return *out ? 0 : -1;
+    });
 }
 
 // Σ 2^−k × bilinear(texture, lattice + smoothstep(fraction)), mapped to 0..255.
-VipsImage* theirClouds(std::vector<VipsImage*>& keep)
+VipsImage* theirClouds(Chain& chain)
 {
-    Chain chain(keep);
     VipsImage* rgba = memoryImage(chain, textureBytes(), kTexture, kTexture);
     VipsImage* red = VIPS_STEP(chain, vips_extract_band(rgba, &out, 2, nullptr));
     VipsImage* values = VIPS_STEP(chain, vips_linear1(red, &out, 2.0 / 255, -1.0, nullptr));
@@ -278,9 +229,8 @@ VipsImage* theirClouds(std::vector<VipsImage*>& keep)
 }
 
 // (N(32767, 9000) / 65535 − 0.5) × 8 × amount in 8-bit units added to each colour band.
-VipsImage* theirNoise(std::vector<VipsImage*>& keep)
+VipsImage* theirNoise(Chain& chain)
 {
-    Chain chain(keep);
     VipsImage* layer = memoryImage(chain, layerBytes(), kWidth, kHeight);
     VipsImage* colour = VIPS_STEP(chain, vips_extract_band(layer, &out, 0, "n", 3, nullptr));
     VipsImage* alpha = VIPS_STEP(chain, vips_extract_band(layer, &out, 3, nullptr));
@@ -299,9 +249,8 @@ VipsImage* theirNoise(std::vector<VipsImage*>& keep)
 }
 
 // The bottom band flipped, faded by opacity × max(1 − t / cut-off, 0)³, below the image.
-VipsImage* theirReflection(std::vector<VipsImage*>& keep)
+VipsImage* theirReflection(Chain& chain)
 {
-    Chain chain(keep);
     const int band = int(kBand), total = int(kBand + kSpace) + kHeight;
     VipsImage* layer = memoryImage(chain, layerBytes(), kWidth, kHeight);
     VipsImage* bottom = VIPS_STEP(chain, vips_extract_area(layer, &out, 0, kHeight - band, kWidth, band, nullptr));
@@ -323,9 +272,8 @@ VipsImage* theirReflection(std::vector<VipsImage*>& keep)
     return VIPS_STEP(chain, vips_insert(canvas, reflection, &out, 0, total - band, nullptr));
 }
 
-VipsImage* theirMaskInvert(std::vector<VipsImage*>& keep)
+VipsImage* theirMaskInvert(Chain& chain)
 {
-    Chain chain(keep);
     VipsImage* mask = memoryImage(chain, maskBytes(), kWidth, kHeight);
     VipsImage* flat = VIPS_STEP(chain, vips_flatten(mask, &out, nullptr)); // over black
     return VIPS_STEP(chain, vips_invert(flat, &out, nullptr));

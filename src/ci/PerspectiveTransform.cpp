@@ -7,6 +7,7 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
+#include "ci/ProjectiveMap.h"
 
 #include <algorithm>
 #include <array>
@@ -15,38 +16,6 @@
 
 namespace ci {
 namespace {
-
-// x' = (m0 x + m1 y + m2) / w, y' = (m3 x + m4 y + m5) / w, w = m6 x + m7 y + m8.
-using Projective = std::array<double, 9>;
-
-// The unit square's corners (0, 0), (1, 0), (1, 1), (0, 1) onto p0..p3.
-std::optional<Projective> squareToQuad(const Point p[4])
-{
-    const double sx = p[0].x - p[1].x + p[2].x - p[3].x;
-    const double sy = p[0].y - p[1].y + p[2].y - p[3].y;
-    const double dx1 = p[1].x - p[2].x, dx2 = p[3].x - p[2].x;
-    const double dy1 = p[1].y - p[2].y, dy2 = p[3].y - p[2].y;
-    const double det = dx1 * dy2 - dx2 * dy1;
-    if (det == 0 || !std::isfinite(det))
-        return std::nullopt;
-    const double g = (sx * dy2 - dx2 * sy) / det;
-    const double h = (dx1 * sy - sx * dy1) / det;
-    return Projective{p[1].x - p[0].x + g * p[1].x, p[3].x - p[0].x + h * p[3].x, p[0].x,
-                      p[1].y - p[0].y + g * p[1].y, p[3].y - p[0].y + h * p[3].y, p[0].y,
-                      g, h, 1};
-}
-
-std::optional<Projective> inverted(const Projective& m)
-{
-    const double c0 = m[4] * m[8] - m[5] * m[7], c1 = m[5] * m[6] - m[3] * m[8], c2 = m[3] * m[7] - m[4] * m[6];
-    const double det = m[0] * c0 + m[1] * c1 + m[2] * c2;
-    if (det == 0 || !std::isfinite(det))
-        return std::nullopt;
-    const double k = 1 / det;
-    return Projective{c0 * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
-                      c1 * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
-                      c2 * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k};
-}
 
 // No three of the points on one line, measured against the quadrilateral's size.
 bool isProperQuad(const Point p[4])
@@ -98,27 +67,27 @@ public:
                                   vectorValue("inputTopRight").toPoint(), vectorValue("inputTopLeft").toPoint()};
         if (isInfiniteRect(E) || !(E.size.width > 0 && E.size.height > 0) || !isProperQuad(corners))
             return Image::emptyImage();
-        const std::optional<Projective> forward = squareToQuad(corners);
-        const std::optional<Projective> backward = forward ? inverted(*forward) : std::nullopt;
+        const std::optional<ProjectiveMap> forward = ProjectiveMap::fromUnitSquareTo(corners);
+        const std::optional<ProjectiveMap> backward = forward ? forward->inverted() : std::nullopt;
         if (!backward)
             return Image::emptyImage();
         // Destination -> unit square -> the input's extent; the scale of the
         // inverse is free, so its w is made positive inside the quadrilateral.
-        Projective m = *backward;
+        ProjectiveMap m = *backward;
         const double cx = (corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4;
         const double cy = (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4;
-        if (m[6] * cx + m[7] * cy + m[8] < 0)
-            for (double& v : m)
+        if (m.w(cx, cy) < 0)
+            for (double& v : m.m)
                 v = -v;
         const double ex = E.origin.x, ey = E.origin.y, ew = E.size.width, eh = E.size.height;
         const auto source = [m, ex, ey, ew, eh](double x, double y, double& sx, double& sy) {
-            const double w = m[6] * x + m[7] * y + m[8];
-            if (!(w > 0)) { // behind the map's horizon: nothing
+            if (!(m.w(x, y) > 0)) { // behind the map's horizon: nothing
                 sx = ex - 2, sy = ey - 2;
                 return false;
             }
-            sx = ex + ew * (m[0] * x + m[1] * y + m[2]) / w;
-            sy = ey + eh * (m[3] * x + m[4] * y + m[5]) / w;
+            const Point unit = m.apply(x, y);
+            sx = ex + ew * unit.x;
+            sy = ey + eh * unit.y;
             return true;
         };
         const WarpKernel warp("CIPerspectiveTransform", [source](const WarpKernelSpan& span) {

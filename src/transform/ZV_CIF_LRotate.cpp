@@ -34,19 +34,27 @@ ci::Rect widenedAlongAxis(const ci::Rect& r, bool alongX)
     return ci::outsetRect(r, alongX ? 4 : 0, alongX ? 0 : 4);
 }
 
-// The eight-tap sum of one output pixel; `read(i)` gives the source pixel i
-// steps along the pass's axis from the first tap, or null outside.
-template <class Read>
-void shearSample(double position, float* out, Read read)
+// The eight-tap sum of one output pixel at `position` along a line of source
+// pixels (`count` of them from index `start`, `stride` floats apart; null
+// when the line lies outside what was rendered). Taps off the line read
+// transparent.
+void shearSample(double position, const float* line, std::int64_t start, int count, std::ptrdiff_t stride, float* out)
 {
     const double f = std::floor(position);
     const int phase = std::min(int((f - position + 1) * zvlanczos::phaseCount), zvlanczos::phaseCount - 1);
     const float* w = zvlanczos::decodedWeights(phase);
+    const std::int64_t first = std::int64_t(f) - 3 - start;
     float sum[4] = {0, 0, 0, 0};
-    for (int k = 0; k < zvlanczos::tapCount; ++k) {
-        if (const float* p = read(std::int64_t(f) + k - 3))
+    if (line && first >= 0 && first + zvlanczos::tapCount <= count) {
+        const float* p = line + first * stride;
+        for (int k = 0; k < zvlanczos::tapCount; ++k, p += stride)
             for (int c = 0; c < 4; ++c)
                 sum[c] += w[k] * p[c];
+    } else if (line) {
+        for (int k = 0; k < zvlanczos::tapCount; ++k)
+            if (first + k >= 0 && first + k < count)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += w[k] * line[(first + k) * stride + c];
     }
     std::copy(sum, sum + 4, out);
 }
@@ -86,24 +94,19 @@ ci::Image ZV_CIF_LRotate::shearPass(const ci::Image& input, const ci::Vector& di
     const ci::GeneralKernel kernel("shear", [alongX, X, Y](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
         const ci::Sampler& source = in[0];
         const ci::PixelRect& r = source.region();
-        const auto inside = [](std::int64_t v, int start, int size) { return v >= start && v < std::int64_t(start) + size; };
+        const auto inside = [](int v, int start, int size) { return v >= start && v < start + size; };
         for (int y = out.region.y; y < out.region.y + out.region.height; ++y) {
             float* o = out.row(y);
             const double dy = y + 0.5;
-            const bool rowInside = inside(y, r.y, r.height);
+            const float* row = inside(y, r.y, r.height) ? source.row(y) : nullptr;
             for (int i = 0; i < out.region.width; ++i) {
                 const int x = out.region.x + i;
                 const double dx = x + 0.5;
-                if (alongX) {
-                    shearSample(dx + dy * X, o + 4 * i, [&](std::int64_t sx) -> const float* {
-                        return rowInside && inside(sx, r.x, r.width) ? source.pixel(int(sx), y) : nullptr;
-                    });
-                } else {
-                    const bool columnInside = inside(x, r.x, r.width);
-                    shearSample(dy + dx * Y, o + 4 * i, [&](std::int64_t sy) -> const float* {
-                        return columnInside && inside(sy, r.y, r.height) ? source.pixel(x, int(sy)) : nullptr;
-                    });
-                }
+                if (alongX)
+                    shearSample(dx + dy * X, row, r.x, r.width, 4, o + 4 * i);
+                else
+                    shearSample(dy + dx * Y, inside(x, r.x, r.width) ? source.pixel(x, r.y) : nullptr, r.y, r.height,
+                                source.rowStride(), o + 4 * i);
             }
         }
     });
