@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -34,16 +35,28 @@ ci::Rect widenedAlongAxis(const ci::Rect& r, bool alongX)
     return ci::outsetRect(r, alongX ? 4 : 0, alongX ? 0 : 4);
 }
 
-// The eight-tap sum of one output pixel at `position` along a line of source
-// pixels (`count` of them from index `start`, `stride` floats apart; null
-// when the line lies outside what was rendered). Taps off the line read
-// transparent.
-void shearSample(double position, const float* line, std::int64_t start, int count, std::ptrdiff_t stride, float* out)
+// Where a run of output pixels reads along the pass's axis: the sample point
+// of its first pixel is `position`, and each next pixel's lies one further,
+// so the phase (and with it the eight weights) holds for the whole run.
+struct TapRun {
+    std::int64_t first; // the source index of tap 0 of the run's first pixel
+    const float* weights;
+};
+
+TapRun tapRunAt(double position)
 {
     const double f = std::floor(position);
     const int phase = std::min(int((f - position + 1) * zvlanczos::phaseCount), zvlanczos::phaseCount - 1);
-    const float* w = zvlanczos::decodedWeights(phase);
-    const std::int64_t first = std::int64_t(f) - 3 - start;
+    return {std::int64_t(f) - 3, zvlanczos::decodedWeights(phase)};
+}
+
+// The eight-tap sum from source index `first` on a line of `count` pixels
+// (from index `start`, `stride` floats apart; null when nothing was
+// rendered there). Taps off the line read transparent.
+inline void shearSample(const float* w, std::int64_t first, const float* line, std::int64_t start, int count,
+                        std::ptrdiff_t stride, float* out)
+{
+    first -= start;
     float sum[4] = {0, 0, 0, 0};
     if (line && first >= 0 && first + zvlanczos::tapCount <= count) {
         const float* p = line + first * stride;
@@ -57,6 +70,31 @@ void shearSample(double position, const float* line, std::int64_t start, int cou
                     sum[c] += w[k] * line[(first + k) * stride + c];
     }
     std::copy(sum, sum + 4, out);
+}
+
+// A row of `n` outputs along x whose taps start at source index `first` and
+// move one pixel each: the outputs whose taps all lie on the line take the
+// plain eight-tap sum.
+void shearRow(const float* w, std::int64_t first, int n, const float* line, std::int64_t start, int count, float* out)
+{
+    const std::int64_t inFrom = std::clamp<std::int64_t>(start - first, 0, n);
+    const std::int64_t inTo = std::clamp<std::int64_t>(start + count - zvlanczos::tapCount - first + 1, inFrom, n);
+    for (std::int64_t i = 0; i < inFrom; ++i)
+        shearSample(w, first + i, line, start, count, 4, out + 4 * i);
+    if (line) {
+        const float* p = line + (first + inFrom - start) * 4;
+        for (std::int64_t i = inFrom; i < inTo; ++i, p += 4) {
+            float sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k < zvlanczos::tapCount; ++k)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += w[k] * p[4 * k + c];
+            std::copy(sum, sum + 4, out + 4 * i);
+        }
+    } else {
+        std::fill(out + 4 * inFrom, out + 4 * inTo, 0.0f);
+    }
+    for (std::int64_t i = inTo; i < n; ++i)
+        shearSample(w, first + i, line, start, count, 4, out + 4 * i);
 }
 
 } // namespace
@@ -95,18 +133,28 @@ ci::Image ZV_CIF_LRotate::shearPass(const ci::Image& input, const ci::Vector& di
         const ci::Sampler& source = in[0];
         const ci::PixelRect& r = source.region();
         const auto inside = [](int v, int start, int size) { return v >= start && v < start + size; };
+        const int width = out.region.width;
+        if (alongX) {
+            // Each row is shifted by its own amount: one run per row.
+            for (int y = out.region.y; y < out.region.y + out.region.height; ++y) {
+                const TapRun run = tapRunAt(out.region.x + 0.5 + (y + 0.5) * X);
+                const float* row = inside(y, r.y, r.height) ? source.row(y) : nullptr;
+                shearRow(run.weights, run.first, width, row, r.x, r.width, out.row(y));
+            }
+            return;
+        }
+        // Each column is shifted by its own amount: one run per column.
+        std::vector<TapRun> runs(static_cast<std::size_t>(width));
+        for (int i = 0; i < width; ++i)
+            runs[std::size_t(i)] = tapRunAt(out.region.y + 0.5 + (out.region.x + i + 0.5) * Y);
         for (int y = out.region.y; y < out.region.y + out.region.height; ++y) {
             float* o = out.row(y);
-            const double dy = y + 0.5;
-            const float* row = inside(y, r.y, r.height) ? source.row(y) : nullptr;
-            for (int i = 0; i < out.region.width; ++i) {
+            for (int i = 0; i < width; ++i) {
                 const int x = out.region.x + i;
-                const double dx = x + 0.5;
-                if (alongX)
-                    shearSample(dx + dy * X, row, r.x, r.width, 4, o + 4 * i);
-                else
-                    shearSample(dy + dx * Y, inside(x, r.x, r.width) ? source.pixel(x, r.y) : nullptr, r.y, r.height,
-                                source.rowStride(), o + 4 * i);
+                const TapRun& run = runs[std::size_t(i)];
+                shearSample(run.weights, run.first + (y - out.region.y),
+                            inside(x, r.x, r.width) ? source.pixel(x, r.y) : nullptr, r.y, r.height,
+                            source.rowStride(), o + 4 * i);
             }
         }
     });
