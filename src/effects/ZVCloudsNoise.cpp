@@ -37,14 +37,14 @@ void addOctaveRow(const LatticeTable& table, const OctaveScale& scale, double x0
     const double py = (y + scale.seedY) * scale.zoomY * scale.frequencyY;
     const double latticeY = std::floor(py);
     const double wy1 = smoothStep(py - latticeY), wy0 = 1 - wy1;
-    const std::int64_t Y = std::int64_t(latticeY);
+    const std::int64_t Y = table.rowIndex(latticeY);
     const float* below = table.row(Y);
     const float* above = table.row(Y + 1);
     for (int i = 0; i < count; ++i) {
         const double px = (x0 + i + scale.seedX) * scale.zoomX * scale.frequencyX;
         const double latticeX = std::floor(px);
         const double wx1 = smoothStep(px - latticeX), wx0 = 1 - wx1;
-        const std::int64_t X = std::int64_t(latticeX);
+        const std::int64_t X = table.column(latticeX);
         const double s0 = table.value(below, X) * wx0 + table.value(below, X + 1) * wx1;
         const double s1 = table.value(above, X) * wx0 + table.value(above, X + 1) * wx1;
         sum[i] += weight * float(s0 * wy0 + s1 * wy1);

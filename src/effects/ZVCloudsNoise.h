@@ -13,6 +13,7 @@
 
 #include "ci/Sampler.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The noise value of an integer point, in (−1, 1]: unsigned 32-bit
@@ -27,12 +28,20 @@ public:
     explicit LatticeTable(const ci::Sampler& texture);
 
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+    // A lattice coordinate (a whole number) brought into the texture's columns
+    // or rows; one that is not finite reads as 0.
+    std::int64_t column(double x) const { return reduced(x, width_); }
+    std::int64_t rowIndex(double y) const { return reduced(y, height_); }
     // The texels of lattice row y.
     const float* row(std::int64_t y) const;
     // 2 × red − 1 of lattice point (x, row).
     float value(const float* row, std::int64_t x) const { return 2 * row[4 * wrapped(x, width_)] - 1; }
 
 private:
+    static std::int64_t reduced(double v, std::int64_t size)
+    {
+        return std::isfinite(v) ? wrapped(std::int64_t(std::fmod(v, double(size))), size) : 0;
+    }
     static std::int64_t wrapped(std::int64_t v, std::int64_t size)
     {
         const std::int64_t m = v % size;

@@ -8,9 +8,11 @@
 #include "effects/ZVEffectsFilters.h"
 
 #include "ci/Filter.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -39,7 +41,11 @@ public:
 
     ci::Image outputImage() const override
     {
-        const double seed = float(numberValue("inputSeed"));
+        double seed = float(numberValue("inputSeed"));
+        if (!std::isfinite(seed)) {
+            ZV_LOG(QStringLiteral("ZV_CIF_CMaster: a seed that is not finite reads as 0"));
+            seed = 0;
+        }
         std::array<zvclouds::OctaveScale, octaveCount> scales;
         float frequency = 0.33333334f;
         for (zvclouds::OctaveScale& scale : scales) {

@@ -197,3 +197,14 @@ TEST(CloudsOctave, KeepsSignedValuesAndFineDetailFarRightOnAWideImage)
         changes += std::abs(wide.at(x, 0)[0] - wide.at(x - 1, 0)[0]) > 1e-3f;
     EXPECT_GE(changes, 5);
 }
+
+TEST(Clouds, AnySeedGivesColoursWithinTheRange)
+{
+    const ci::Image texture = cloudstest::textureImage(sharedTexture());
+    for (const double seed : {1e12, -5e9, std::nan(""), double(INFINITY)}) {
+        const citest::FloatBitmap out =
+            citest::renderFloats(clouds(texture, ci::Color::black(), ci::Color::white(), seed), ci::Rect(0, 0, 16, 4));
+        for (const float v : out.pixels)
+            ASSERT_TRUE(v >= 0 && v <= 1) << seed;
+    }
+}
