@@ -13,6 +13,7 @@
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
+#include "effects/ZVEffectsFilters.h"
 #include "filters/ZVFiltersController.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
@@ -216,6 +217,8 @@ int main(int argc, char** argv)
 
     // The painting folder's engine filters, which folders below it make by name.
     registerPaintFilters();
+    // The effect palettes' engine filters.
+    registerEffectsFilters();
 
     // The shared colours and their palettes, before anything reads a colour.
     ZVColorsController::installPaletteWindowProviders();

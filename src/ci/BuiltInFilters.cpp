@@ -25,6 +25,7 @@ void registerBuiltInFilters()
         registerBoxBlurFilter();
         registerCheapBlurFilter();
         registerLanczosScaleTransformFilter();
+        registerPerspectiveTransformFilter();
         registerMotionBlurFilter();
         registerZoomBlurFilter();
         registerDiscBlurFilter();

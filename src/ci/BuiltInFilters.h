@@ -30,6 +30,7 @@ void registerGaussianBlurFilter();            // GaussianBlurFilter.cpp
 void registerBoxBlurFilter();                 // BoxBlurFilter.cpp
 void registerCheapBlurFilter();               // CheapBlurFilter.cpp
 void registerLanczosScaleTransformFilter();   // LanczosScaleFilter.cpp
+void registerPerspectiveTransformFilter();    // PerspectiveTransform.cpp
 void registerMotionBlurFilter();              // MotionBlurFilter.cpp
 void registerZoomBlurFilter();                // ZoomBlurFilter.cpp
 void registerDiscBlurFilter();                // DiscBlurFilter.cpp

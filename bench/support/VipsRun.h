@@ -1,0 +1,78 @@
+#pragma once
+
+// The libvips side of a benchmark: each iteration builds a pipeline, keeping
+// every image it makes, writes the result to memory and releases it all; the
+// last result stays for comparing with ours.
+//
+//   zvbench::VipsResult last;
+//   zvbench::runVipsPipeline(state, [](zvbench::VipsChain& chain) {
+//       VipsImage* in = chain([](VipsImage** out) { return vips_black(out, 10, 10, nullptr); });
+//       return chain([&](VipsImage** out) { return vips_invert(in, out, nullptr); });
+//   }, last);
+
+// GLib before Qt's keyword macros: the programs define QT_NO_KEYWORDS.
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zvbench {
+
+// Runs libvips calls one after another, stopping at the first failure (every later call answers null).
+class VipsChain {
+public:
+    template <class Call>
+    VipsImage* operator()(Call call)
+    {
+        if (failed_)
+            return nullptr;
+        VipsImage* out = nullptr;
+        if (call(&out) || !out) {
+            failed_ = true;
+            return nullptr;
+        }
+        kept_.push_back(out);
+        return out;
+    }
+
+    ~VipsChain()
+    {
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+            g_object_unref(*it);
+    }
+
+private:
+    std::vector<VipsImage*> kept_;
+    bool failed_ = false;
+};
+
+struct VipsResult {
+    std::vector<std::uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+};
+
+inline void runVipsPipeline(benchmark::State& state, const std::function<VipsImage*(VipsChain&)>& build, VipsResult& last)
+{
+    for (auto _ : state) {
+        VipsChain chain;
+        VipsImage* out = build(chain);
+        if (!out) {
+            state.SkipWithError(vips_error_buffer());
+            vips_error_clear();
+            return;
+        }
+        std::size_t length = 0;
+        auto* memory = static_cast<std::uint8_t*>(vips_image_write_to_memory(out, &length));
+        benchmark::DoNotOptimize(memory);
+        last.bytes.assign(memory, memory + length);
+        last.width = vips_image_get_width(out), last.height = vips_image_get_height(out);
+        last.bands = vips_image_get_bands(out);
+        g_free(memory);
+    }
+}
+
+} // namespace zvbench

@@ -1,0 +1,54 @@
+#include "effects/ZVCloudsNoise.h"
+
+#include <cmath>
+
+float Noise2d(std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t n = y * 57u + x;
+    n = (n << 13) ^ n;
+    const std::uint32_t t = ((n * n * 15731u + 789221u) * n + 1376312589u) & 0x7fffffffu;
+    return float(1.0 - double(t) / 1073741824.0);
+}
+
+namespace zvclouds {
+
+LatticeTable::LatticeTable(const ci::Sampler& texture)
+    : texture_(texture), width_(texture.region().width), height_(texture.region().height)
+{
+}
+
+const float* LatticeTable::row(std::int64_t y) const
+{
+    // Buffer rows run top first; the sampler's rows run y up.
+    const ci::PixelRect& region = texture_.region();
+    return texture_.row(region.y + int(height_ - 1 - wrapped(y, height_)));
+}
+
+namespace {
+
+// w1(t) = 3t² − 2t³; w0(t) = w1(1 − t) = 1 − w1(t).
+inline double smoothStep(double t) { return t * t * (3 - 2 * t); }
+
+} // namespace
+
+void addOctaveRow(const LatticeTable& table, const OctaveScale& scale, double x0, double y, int count,
+                  float weight, float* sum)
+{
+    const double py = (y + scale.seedY) * scale.zoomY * scale.frequencyY;
+    const double latticeY = std::floor(py);
+    const double wy1 = smoothStep(py - latticeY), wy0 = 1 - wy1;
+    const std::int64_t Y = table.rowIndex(latticeY);
+    const float* below = table.row(Y);
+    const float* above = table.row(Y + 1);
+    for (int i = 0; i < count; ++i) {
+        const double px = (x0 + i + scale.seedX) * scale.zoomX * scale.frequencyX;
+        const double latticeX = std::floor(px);
+        const double wx1 = smoothStep(px - latticeX), wx0 = 1 - wx1;
+        const std::int64_t X = table.column(latticeX);
+        const double s0 = table.value(below, X) * wx0 + table.value(below, X + 1) * wx1;
+        const double s1 = table.value(above, X) * wx0 + table.value(above, X + 1) * wx1;
+        sum[i] += weight * float(s0 * wy0 + s1 * wy1);
+    }
+}
+
+} // namespace zvclouds

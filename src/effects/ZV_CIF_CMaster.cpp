@@ -1,0 +1,80 @@
+// ZV_CIF_CMaster: clouds. Eight octaves of value noise summed, octave k at
+// frequency 2^k / 3 (single precision) over a zoom of 1/32 with weight 2^−k,
+// starting from 0, and the sum s mapped to mix(begin, end, (s + 1) / 2), each
+// component clamped to [0, 1] only then, so sums beyond ±1 extrapolate.
+// One fused kernel: the octaves and the running sum stay in floats per row.
+
+#include "effects/ZVCloudsKernel.h"
+#include "effects/ZVEffectsFilters.h"
+
+#include "ci/Filter.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int octaveCount = 8;
+constexpr double zoom = 0.03125;
+
+class ZV_CIF_CMaster final : public ci::Filter {
+public:
+    ZV_CIF_CMaster() : Filter(description()) {}
+
+    // The texture is not an image input: the filter chain treats the clouds as a generator.
+    static const ci::FilterDescription& description()
+    {
+        static const ci::FilterDescription d{
+            .name = "ZV_CIF_CMaster",
+            .displayName = "Custom Filter",
+            .categories = effectsFilterCategories(),
+            .inputs = {ci::valueInput("inputTexture", ci::Value::Kind::Image),
+                       ci::valueInput("inputBeginColor", ci::Value::Kind::Color),
+                       ci::valueInput("inputEndColor", ci::Value::Kind::Color),
+                       ci::valueInput("inputSeed", ci::Value::Kind::Number)},
+        };
+        return d;
+    }
+
+    ci::Image outputImage() const override
+    {
+        double seed = float(numberValue("inputSeed"));
+        if (!std::isfinite(seed)) {
+            ZV_LOG(QStringLiteral("ZV_CIF_CMaster: a seed that is not finite reads as 0"));
+            seed = 0;
+        }
+        std::array<zvclouds::OctaveScale, octaveCount> scales;
+        float frequency = 0.33333334f;
+        for (zvclouds::OctaveScale& scale : scales) {
+            scale = {seed, seed, zoom, zoom, frequency, frequency};
+            frequency *= 2;
+        }
+        const std::array<float, 4> begin = colorValue("inputBeginColor").premultiplied();
+        const std::array<float, 4> end = colorValue("inputEndColor").premultiplied();
+        return zvclouds::applyOverTexture(
+            "ZV_CIF_CMaster", imageValue("inputTexture"),
+            [scales, begin, end](const zvclouds::LatticeTable& table, double x0, double y, int count, float* out) {
+                std::vector<float> sum(std::size_t(count), 0.0f);
+                float persistence = 1;
+                for (const zvclouds::OctaveScale& scale : scales) {
+                    zvclouds::addOctaveRow(table, scale, x0, y, count, persistence, sum.data());
+                    persistence *= 0.5f;
+                }
+                for (int i = 0; i < count; ++i) {
+                    const float t = (sum[std::size_t(i)] + 1) / 2;
+                    for (int c = 0; c < 4; ++c)
+                        out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+                }
+            });
+    }
+};
+
+} // namespace
+
+void registerZV_CIF_CMaster()
+{
+    ci::registerFilterClass<ZV_CIF_CMaster>();
+}

@@ -1,0 +1,75 @@
+// ZV_CIF_Noise: gaussian noise added to the unpremultiplied colour of
+// "inputImage", "inputAmount" percent of it; monochrome ("inputIsMonochrome"
+// 1) adds the table's red to all three channels. The table value n (0 to 1)
+// adds (n − 0.5) × 8 × amount; the pixel is clamped, gets its own alpha back
+// and is premultiplied again, so transparent pixels stay transparent.
+
+#include "effects/ZVEffectsFilters.h"
+#include "effects/ZVNoiseTable.h"
+
+#include "ci/Filter.h"
+#include "ci/Kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class ZV_CIF_Noise final : public ci::Filter {
+public:
+    ZV_CIF_Noise() : Filter(description()) {}
+
+    static const ci::FilterDescription& description()
+    {
+        static const ci::FilterDescription d{
+            .name = "ZV_CIF_Noise",
+            .displayName = "Custom ZV_CIF_Noise Filter",
+            .categories = effectsFilterCategories(),
+            .inputs = {ci::imageInput("inputImage"), ci::valueInput("inputAmount", ci::Value::Kind::Number),
+                       ci::valueInput("inputIsMonochrome", ci::Value::Kind::Number)},
+        };
+        return d;
+    }
+
+    ci::Image outputImage() const override
+    {
+        const ci::Image input = imageValue("inputImage");
+        if (input.isNull())
+            return {};
+        const ci::Rect extent = input.extent();
+        // The table is counted from the image's lower-left corner; an infinite image from the origin.
+        const double originX = ci::isInfiniteRect(extent) ? 0 : extent.origin.x;
+        const double originY = ci::isInfiniteRect(extent) ? 0 : extent.origin.y;
+        const float amount = float(numberValue("inputAmount")) / 100;
+        const bool monochrome = numberValue("inputIsMonochrome") == 1.0;
+        const ci::ColorKernel kernel("filterKernel", 1, [=](const ci::ColorKernelSpan& span) {
+            const std::int64_t row = std::int64_t(std::floor(span.y - originY));
+            const std::int64_t firstColumn = std::int64_t(std::floor(span.x - originX));
+            for (int i = 0; i < span.count; ++i) {
+                const float* p = span.inputs[0] + 4 * i;
+                float* o = span.output + 4 * i;
+                const float alpha = p[3];
+                if (alpha <= 0) {
+                    std::fill(o, o + 4, 0.0f);
+                    continue;
+                }
+                std::uint16_t table[4];
+                zvnoise::tablePixel(firstColumn + i, row, table);
+                const float scale = 8 * amount / 65535;
+                for (int c = 0; c < 3; ++c) {
+                    const float n = (float(table[monochrome ? 0 : c]) - 32767.5f) * scale;
+                    o[c] = std::clamp(p[c] / alpha + n, 0.0f, 1.0f) * alpha;
+                }
+                o[3] = alpha;
+            }
+        }, ci::ColorKernelReads::ColorsAndPosition);
+        return kernel.apply(extent, {input});
+    }
+};
+
+} // namespace
+
+void registerZV_CIF_Noise()
+{
+    ci::registerFilterClass<ZV_CIF_Noise>();
+}
