@@ -254,12 +254,14 @@ void ZVFiltersController::openFilter(const QString& filterID, bool withPalette)
 {
     const DocumentHold hold(_filterDocument, dynamic_cast<ZVDocument*>(ZVApplication::currentDocument()));
     const RegistryEntry* entry = registryEntryForFilterID(filterID);
-    if (!entry || !selectedLayerCanTakeFilter())
+    if (!entry)
         return;
-
     // The entry may not outlive a rebuilt registry; the name does.
     const QString className = entry->className;
+    // A text layer is not turned into pixels for a filter that cannot run.
     ZVFilterManager* manager = filterManagerOfClass(className);
+    if ((!manager && !ZVFilterManager::isClassRegistered(className)) || !selectedLayerCanTakeFilter())
+        return;
     if (!manager) {
         std::unique_ptr<ZVFilterManager> made = ZVFilterManager::createManagerOfClass(className);
         if (!made)

@@ -194,6 +194,20 @@ TEST_F(FilterOpening, LayersThatNeedNoPixelsFirstGetNoPrompt)
     }
 }
 
+// Nobody registered the class: the text stays text and nobody is asked.
+TEST_F(FilterOpening, NoPromptForAFilterWhoseManagerCannotBeMade)
+{
+    ZVFilterManager::registerClass("ZVBlurFiltersManager", {});
+    selection.layers = {filterstest::TextLayer::make()};
+    bool shown = false;
+    answerPromptWhenItRuns(true, false, &shown);
+    controller->showPalleteOfFilter("Gaussian Blur");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(selection.rasterized.empty());
+    EXPECT_TRUE(requests().empty());
+}
+
 TEST_F(FilterOpening, NothingSelectedOpensNothing)
 {
     selection.layers.clear();
