@@ -77,6 +77,26 @@ TEST_F(FilterOpening, UnknownIDsActionsAndUnregisteredClassesDoNothing)
     EXPECT_EQ(controller->filteredDocument(), nullptr);
 }
 
+// A generated item of the Filters submenus opens its filter.
+TEST_F(FilterOpening, AGeneratedFiltersItemOpensItsFilter)
+{
+    QMenu filters;
+    ZVMainMenu::setTagOfItem(filters.addMenu("Blur")->menuAction(), 6003);
+    controller->becomeDelegateOfFiltersMenu(&filters);
+    controller->loadFiltersForCategory({"CICategoryBlur"}, 6003);
+    QAction* boxBlur = nullptr;
+    for (QAction* item : filters.actions().front()->menu()->actions()) {
+        if (item->data() == QLatin1String("CIBoxBlur"))
+            boxBlur = item;
+    }
+    ASSERT_NE(boxBlur, nullptr);
+    boxBlur->trigger();
+    controller->becomeDelegateOfFiltersMenu(nullptr);
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests().front().kind, "show");
+    EXPECT_EQ(requests().front().filterID, "Box Blur");
+}
+
 TEST_F(FilterOpening, TheIDIsFoundIgnoringCaseAndHandedOnWithItsOwnUndoName)
 {
     openDocument();
