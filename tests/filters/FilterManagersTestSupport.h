@@ -30,8 +30,9 @@ struct Request {
     const ZVFilterManager* manager = nullptr;
     QString kind; // "show" or "apply"
     QString filterID;
-    QString undoName;                  // the controller's at that moment
-    ZVDocument* filteredDocument = nullptr; // the controller's at that moment
+    // The controller's at that moment.
+    QString undoName;
+    ZVDocument* filteredDocument = nullptr;
 };
 
 inline std::vector<Request>& requests()
@@ -42,7 +43,10 @@ inline std::vector<Request>& requests()
 
 class RecordingManager : public ZVFilterManager {
 public:
-    RecordingManager(QString className, bool disablesCache) : m_className(std::move(className)), m_disablesCache(disablesCache) {}
+    RecordingManager(QString className, bool disablesCache)
+        : m_className(std::move(className)), m_disablesCache(disablesCache)
+    {
+    }
 
     void loadNib() override { ++nibLoads; }
     bool shouldDisableCacheBeforeFilterOperation() const override { return m_disablesCache; }

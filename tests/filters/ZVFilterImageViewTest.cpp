@@ -78,7 +78,9 @@ TEST_F(FilterImageViewDrops, ADroppedImageIsTakenThenAnnouncedOnce)
     QFile::copy(png, folder.filePath("no-extension"));
 
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(folder.filePath("missing.png")), QUrl::fromLocalFile(folder.filePath("no-extension"))});
+    // The bytes tell the format, not the name; a missing file is passed over.
+    files.setUrls({QUrl::fromLocalFile(folder.filePath("missing.png")),
+                   QUrl::fromLocalFile(folder.filePath("no-extension"))});
     EXPECT_TRUE(drop(&files));
     EXPECT_EQ(imagesSeen, std::vector<QRgb>{green});
     EXPECT_EQ(view.image().size(), QSize(3, 2));

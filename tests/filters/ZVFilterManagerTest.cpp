@@ -14,6 +14,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -208,6 +209,7 @@ TEST_F(FilterManagerBase, GlobalColoursComeInTheDocumentsProfileElseInTheDevices
 {
     Colors colors;
     ZVShellService<ZVShellColors>::install(&colors);
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) { ZVShellService<ZVShellColors>::install(nullptr); });
     document->colorSyncPanelsController()->setProfileData(ci::ColorSpace::linearRGB().iccProfile());
     const ci::ColorSpace linear = document->colorSyncPanelsController()->embeddedProfileColorSpace();
     ASSERT_EQ(linear, ci::ColorSpace::linearRGB());
@@ -240,7 +242,6 @@ TEST_F(FilterManagerBase, GlobalColoursComeInTheDocumentsProfileElseInTheDevices
     // The conversion did something: linear light is darker than gamma 1.8.
     manager.setCurrentDocument(document.get());
     EXPECT_LT(manager.primaryGlobalColor().green(), 0.3);
-    ZVShellService<ZVShellColors>::install(nullptr);
 }
 
 TEST(FilterManagerColors, ColourFromAPlatformColour)
