@@ -147,6 +147,8 @@ public:
     virtual std::shared_ptr<IMBaseLayer> selectedLayerForPropertiesChanging() const { return nullptr; }
     // The layers selected for editing.
     virtual ZVLayerList selectedLayers() const { return {}; }
+    // The same, each mask replaced by the layer it belongs to.
+    virtual ZVLayerList selectedLayersForEditingWithMasksFiltered() const { return {}; }
     // The outline's rows, first row first.
     virtual ZVLayerList outlineRows() const { return {}; }
     virtual bool isCurrentSelectionMaskLayer() const { return false; }
@@ -185,6 +187,8 @@ public:
     virtual void togglePreserveTransparency() {}
     virtual void selectPreviousBlendMode() {}
     virtual void selectNextBlendMode() {}
+    // Turns the text layers of the list into pixels, one undo step.
+    virtual void TT_rasterizeTextLayers(const ZVLayerList& layers) {}
     virtual bool selectNextVisibleLayer() { return false; }
     virtual bool selectPreviousVisibleLayer() { return false; }
 
@@ -245,9 +249,9 @@ public:
     // The Filters menu gets its items from the filters controller.
     virtual void becomeDelegateOfFiltersMenu(QMenu* menu) {}
     virtual void applyLastFilterInfo(const QVariantMap& info, const QString& managerClass) {}
-    // Opens an adjustment or filter palette on the main document by its
+    // Opens or applies a filter or adjustment on the main document by its
     // menu action ("image_newReplaceColor:", "filter_generator_noise:"...).
-    virtual void performPaletteAction(const QString& action) {}
+    virtual void perform(const QString& action) {}
     // Whether an item that targets the filters controller is enabled now.
     virtual bool validateMenuItem(QAction* item) { return true; }
 };

@@ -285,6 +285,10 @@ void ZVFiltersController::becomeDelegateOfFiltersMenu(QMenu* menu)
     _filtersMenu = menu;
     if (menu)
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
+    // The Image menu's items target this controller too.
+    const ZVApplication* application = ZVApplication::sharedApplication();
+    if (menu && application && application->mainMenu())
+        installImageMenu(application->mainMenu()->menuBar());
 }
 
 void ZVFiltersController::menuNeedsUpdate(QMenu*)
@@ -411,6 +415,8 @@ void ZVFiltersController::addFilterItems(QMenu* menu, const std::map<QString, QS
             ZVMainMenu::setTagOfItem(item, 0);
         }
         item->setData(filterName);
+        connect(item, &QAction::triggered, this,
+                [this, item] { perform(item->property(ActionProperty).toString()); });
     }
 }
 

@@ -13,9 +13,20 @@
 //
 // A generated item carries its tag (-105 for items needing the newer
 // engine, else 0), the filter name as its data and its action name in the
-// property "zvAction". Main thread only.
+// property "zvAction"; triggering it performs the action.
+//
+// A menu action names a filter id; the controller finds the id in the
+// registry, checks that the selected layer can take a filter (asking to
+// turn a text layer into pixels first), makes the manager of the id's class
+// once and hands it the id. Main thread only.
+//
+//   controller->perform("gaussianBlur:");           // showPalleteOfFilter("Gaussian Blur")
+//   controller->installImageMenu(menuBar);          // the Image menu, after Edit
 
 #include "app/ZVShellServices.h"
+#include "controls/UmbraPanel.h"
+#include "controls/ZVPlatformButton.h"
+#include "filters/ZVFilterManager.h"
 
 #include <QMenu>
 #include <QObject>
@@ -24,8 +35,12 @@
 #include <QVariantMap>
 
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
+class QMenuBar;
+class ZVDocument;
 class ZVQCCompositionsManager;
 namespace ci {
 class Filter;
@@ -36,12 +51,20 @@ class ZVFiltersController : public QObject, public ZVShellFilters {
 
 public:
     static constexpr int LeopardItemTag = -105;
+    static constexpr int ImageMenuTag = 4000;
+    static inline const QString DoNotAskToRasterizeKey = QStringLiteral("TT_DoNotAskToRasterizeTL");
     static inline const char* const ActionProperty = "zvAction";
 
     struct RegistryEntry {
         QString name; // localized title
         QString id;   // the English title
         QString className;
+    };
+    // A menu action and the filter id it opens (with a palette) or applies.
+    struct FilterAction {
+        const char* action;
+        const char* filterID;
+        bool hasPalette;
     };
     struct CustomAddedEntry {
         QString title;
@@ -66,7 +89,8 @@ public:
     // ZVShellFilters
     void becomeDelegateOfFiltersMenu(QMenu* menu) override;
     void applyLastFilterInfo(const QVariantMap& info, const QString& managerClass) override {}
-    void performPaletteAction(const QString& action) override {}
+    // A menu action of filterActions(); any other does nothing.
+    void perform(const QString& action) override;
     // The one answer for every item that targets the controller.
     bool validateMenuItem(QAction* item) override;
 
@@ -84,6 +108,37 @@ public:
     static QStringList removeSpecificWordFromTitles(const QStringList& titles, int tag);
     void buildQCCompositionsMenu();
 
+    // Opening and applying filters.
+    static const std::vector<FilterAction>& filterActions();
+    void showPalleteOfFilter(const QString& filterID);
+    void applyPalleteLessFilter(const QString& filterID);
+    // The cached manager of the class; null when none was made.
+    ZVFilterManager* filterManagerOfClass(const QString& className) const;
+    template <class Manager>
+    Manager* filterManagerOfClass() const
+    {
+        for (const auto& [name, manager] : _filterManagers) {
+            if (auto* kind = dynamic_cast<Manager*>(manager.get()))
+                return kind;
+        }
+        return nullptr;
+    }
+    void setUndoLastName(const QString& name) { _undoLastName = name; }
+    const QString& undoLastName() const { return _undoLastName; }
+    // The current document while a filter opens or applies, else null.
+    ZVDocument* filteredDocument() const { return _filterDocument; }
+    // The rasterize prompt's buttons.
+    void TT_rasterizeAlertAction_OK();
+    void TT_rasterizeAlertAction_Cancel();
+    UmbraPanel* rasterizeAlertPanel() const { return _TT_rasterizeAlertPanel; }
+    ZVPlatformButton* rasterizeAlertDoNotShowButton() const { return _TT_rasterizeAlertDoNotShowButton; }
+    // Puts the Image menu after the Edit menu (tag 3000) unless the bar has
+    // one; answers it.
+    QMenu* installImageMenu(QMenuBar* menuBar);
+    QMenu* imageMenu() const { return _imageMenu; }
+    // Forgets every manager made (tests).
+    void releaseFilterManagers() { _filterManagers.clear(); }
+
 private:
     ZVQCCompositionsManager* compositionsHost() const;
     ZVFiltersController();
@@ -98,6 +153,13 @@ private:
     void addFilterItems(QMenu* menu, const std::map<QString, QString>& group, bool withSettings, int tag);
     QAction* itemWithTag(int tag) const;
     void validateSubmenu(QMenu* menu);
+    const RegistryEntry* registryEntryForFilterID(const QString& filterID) const;
+    void openFilter(const QString& filterID, bool withPalette);
+    // The layer check; false when the filter must not go on.
+    bool selectedLayerCanTakeFilter();
+    bool runRasterizeAlert();
+    void makeRasterizeAlertPanel();
+    void validateImageMenu();
 
     std::vector<RegistryEntry> _filters;
     std::map<QString, QVariantMap> _manualFiltersActions;
@@ -110,4 +172,12 @@ private:
     bool _customsFiltersLoaded = false;
     QPointer<QMenu> _filtersMenu;
     ZVQCCompositionsManager* _compositionsHost = nullptr;
+    // One manager per class, by class name, in the order they were made.
+    std::vector<std::pair<QString, std::unique_ptr<ZVFilterManager>>> _filterManagers;
+    QString _undoLastName;
+    ZVDocument* _filterDocument = nullptr;
+    QPointer<UmbraPanel> _TT_rasterizeAlertPanel;
+    QPointer<ZVPlatformButton> _TT_rasterizeAlertDoNotShowButton;
+    bool _TT_rasterizeAlert_rasterizeOK = false;
+    QPointer<QMenu> _imageMenu;
 };

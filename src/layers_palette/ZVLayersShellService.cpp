@@ -29,6 +29,10 @@ std::shared_ptr<IMBaseLayer> ZVLayersShellService::selectedLayerForPropertiesCha
     return palette().selectedLayerForPropertiesChanging();
 }
 ZVLayerList ZVLayersShellService::selectedLayers() const { return palette().selectedLayersForEditing(); }
+ZVLayerList ZVLayersShellService::selectedLayersForEditingWithMasksFiltered() const
+{
+    return palette().selectedLayersForEditingWithMasksFiltered();
+}
 
 ZVLayerList ZVLayersShellService::outlineRows() const
 {
@@ -100,6 +104,7 @@ bool ZVLayersShellService::validateClippingMaskMenuItem(QAction* item)
 void ZVLayersShellService::togglePreserveTransparency() { palette().togglePreserveTransparency(); }
 void ZVLayersShellService::selectPreviousBlendMode() { palette().selectPreviousBlendingMode(); }
 void ZVLayersShellService::selectNextBlendMode() { palette().selectNextBlendingMode(); }
+void ZVLayersShellService::TT_rasterizeTextLayers(const ZVLayerList& layers) { palette().TT_rasterizeTextLayers(layers); }
 
 std::unique_ptr<ZVShellNewLayerSheet> ZVLayersShellService::makeNewLayerSheetController()
 {

@@ -14,6 +14,7 @@ public:
     ZVLayerList selectedLayersForPropertiesChanging() const override;
     std::shared_ptr<IMBaseLayer> selectedLayerForPropertiesChanging() const override;
     ZVLayerList selectedLayers() const override;
+    ZVLayerList selectedLayersForEditingWithMasksFiltered() const override;
     ZVLayerList outlineRows() const override;
     bool isCurrentSelectionMaskLayer() const override;
     bool TT_selectedRowWillChangeByClickingWindowPoint(QPoint point) const override;
@@ -41,6 +42,7 @@ public:
     void togglePreserveTransparency() override;
     void selectPreviousBlendMode() override;
     void selectNextBlendMode() override;
+    void TT_rasterizeTextLayers(const ZVLayerList& layers) override;
     std::unique_ptr<ZVShellNewLayerSheet> makeNewLayerSheetController() override;
     void perform(const QString& command, int tag) override;
 };

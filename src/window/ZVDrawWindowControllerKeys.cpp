@@ -111,7 +111,7 @@ bool ZVDrawWindowController::performKeyEquivalent(const ZVViewEvent& event)
         };
         for (const auto& palette : palettes) {
             if (key == QLatin1String(palette.key)) {
-                ZVShellService<ZVShellFilters>::shared().performPaletteAction(QString::fromLatin1(palette.action));
+                ZVShellService<ZVShellFilters>::shared().perform(QString::fromLatin1(palette.action));
                 return true;
             }
         }

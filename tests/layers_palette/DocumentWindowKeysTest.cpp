@@ -163,6 +163,39 @@ TEST_F(DocumentWindowKeys, ControlOptionCommandKeysOpenPalettesAndSwitchThePalet
     EXPECT_FALSE(press(MacKey::X, Qt::Key_X, Qt::AltModifier | Qt::ControlModifier)) << "Control missing";
 }
 
+// The filters controller hears the action of each letter, by key position.
+TEST_F(DocumentWindowKeys, ControlOptionCommandLettersReachTheFiltersActions)
+{
+    class RecordingFilters : public ZVShellFilters {
+    public:
+        void perform(const QString& action) override { actions << action; }
+        QStringList actions;
+    } filters;
+    ZVShellService<ZVShellFilters>::install(&filters);
+    const Qt::KeyboardModifiers all = Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier;
+    const struct {
+        quint16 macKey;
+        Qt::Key key;
+        const char* action;
+    } letters[] = {
+        {MacKey::X, Qt::Key_X, "image_newReplaceColor:"},  {MacKey::C, Qt::Key_C, "image_newColorize:"},
+        {MacKey::Y, Qt::Key_Y, "image_newHueAndSaturation:"}, {MacKey::S, Qt::Key_S, "image_selectColor:"},
+        {MacKey::R, Qt::Key_R, "filter_stylize_reflection:"}, {MacKey::H, Qt::Key_H, "image_ShadowHighlights:"},
+        {MacKey::N, Qt::Key_N, "filter_generator_noise:"},
+    };
+    for (const auto& letter : letters) {
+        filters.actions.clear();
+        // X hands over the control character as the text; the key position decides.
+        EXPECT_TRUE(press(letter.macKey, letter.key, all, QString(QChar(letter.key - Qt::Key_A + 1))));
+        EXPECT_EQ(filters.actions, QStringList{letter.action});
+    }
+    // Without Control the letters are no filter's.
+    filters.actions.clear();
+    press(MacKey::X, Qt::Key_X, Qt::AltModifier | Qt::ControlModifier, "x");
+    EXPECT_TRUE(filters.actions.isEmpty());
+    ZVShellService<ZVShellFilters>::install(nullptr);
+}
+
 TEST_F(DocumentWindowKeys, CommandEqualsAndMinusZoomTheCanvas)
 {
     ZVView& view = *controller->view();

@@ -1,0 +1,9 @@
+#include "filters/ZVFilterImageView.h"
+
+#include "platform/NotificationCenter.h"
+
+void ZVFilterImageView::concludeDragOperation()
+{
+    ZVPlatformImageView::concludeDragOperation();
+    platform::NotificationCenter::defaultCenter().postNotification(ImageHasChangedNotification, this);
+}

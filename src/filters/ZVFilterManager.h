@@ -1,0 +1,83 @@
+#pragma once
+
+// ZVFilterManager: the base of every filter manager, the object that runs
+// the palettes of one family of filters. The filters controller makes each
+// manager once, by class name, from the factory its folder registered, and
+// hands it filter ids. The base holds the document the manager works on and
+// the selection mask captured when a palette opens; it gives subclasses the
+// prologue that runs before a palette shows, the preparation of the selected
+// layers for a filter operation and the shared colours as engine colours.
+//
+//   ZVFilterManager::registerClass("ZVBlurFiltersManager",
+//                                  [] { return std::make_unique<ZVBlurFiltersManager>(); });
+//   auto manager = ZVFilterManager::createManagerOfClass("ZVBlurFiltersManager");
+//
+// Main thread only.
+
+#include "app/ZVShellServices.h"
+#include "ci/Color.h"
+#include "ci/Image.h"
+
+#include <QColor>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZVDocument;
+class ZVDocumentWindowController;
+namespace ci {
+class Filter;
+}
+
+class ZVFilterManager {
+public:
+    using Factory = std::function<std::unique_ptr<ZVFilterManager>()>;
+
+    // A later registration of the same name replaces the factory; an empty
+    // factory removes it.
+    static void registerClass(const QString& className, Factory factory);
+    static bool isClassRegistered(const QString& className);
+    // Null for a name nobody registered.
+    static std::unique_ptr<ZVFilterManager> createManagerOfClass(const QString& className);
+
+    virtual ~ZVFilterManager() = default;
+
+    // The prologue; a subclass with palettes calls it first, then shows the
+    // palette of the id.
+    virtual void showPalleteForFilter(const QString& filterID);
+    virtual bool shouldDisableCacheBeforeFilterOperation() const { return true; }
+    const ci::Image& getLayerMask() const { return _layerMask; }
+    void releaseLayerMask() { _layerMask = ci::Image(); }
+    // A subclass loads its palettes; called once, when it is made for a palette.
+    virtual void loadNib();
+    // Prepares the layers selected for editing.
+    virtual void applyFilter(const QString& filterID);
+    ZVDocument* currentDocument() const { return _document; }
+    ZVDocumentWindowController* mainWindowController() const;
+    // The foreground and background colours in the document's colour space.
+    ci::Color primaryGlobalColor() const;
+    ci::Color secondaryGlobalColor() const;
+    // Not owned.
+    void setCurrentDocument(ZVDocument* document) { _document = document; }
+    void filterOperationPrepareLayers(const ZVLayerList& layers);
+    // Called for each filter of a replayed last filter; the generator
+    // manager sets its own values.
+    virtual void _lastConfigureFilterIfNeeded(ci::Filter& filter, const QVariantMap& info) {}
+    // Replays a last-filter record on the layer selected for editing; the
+    // repeat command fills it in.
+    virtual void applyLastFilterInfo(const QVariantMap& info) {}
+    void setIsQCC(bool isQCC) { _isQCC = isQCC; }
+    bool isQCC() const { return _isQCC; }
+    // None for an invalid colour.
+    static std::optional<ci::Color> CIColorFromNSColor(const QColor& color);
+
+private:
+    ci::Color globalColor(const ZVColor::Pointer& color) const;
+
+    ZVDocument* _document = nullptr;
+    ci::Image _layerMask;
+    bool _isQCC = false;
+};
