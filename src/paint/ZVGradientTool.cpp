@@ -48,8 +48,6 @@
 
 namespace {
 
-const QString blendModeName = QStringLiteral("blendMode");
-const QString opacityName = QStringLiteral("opacity");
 constexpr int snappingStep = 45;
 constexpr quint16 escapeKey = 53;
 constexpr quint16 returnKey = 36;
@@ -95,26 +93,8 @@ ZVDocument* documentOf(ZVView* view)
 
 ZVGradientTool::ZVGradientTool()
 {
-    m_blendModesPopUp = new UmbraPopUpButton;
-    m_blendModesPopUp->popUpCell()->setMenu(
-        ZVMenuItem::itemsOfMenu(*ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr)));
-    m_blendModesPopUp->awakeFromNib();
-    m_blendModesPopUp->selectItemAtIndex(0);
-    m_blendModesPopUp->setAction([this](QWidget*) { blendingChanged(); });
-
-    m_opacitySlider = new UmbraSlider;
-    m_opacitySlider->setMinValue(0);
-    m_opacitySlider->setMaxValue(100);
-    m_opacitySlider->setDoubleValue(100);
-    m_opacitySlider->setContinuous(true);
-    m_opacitySlider->awakeFromNib();
-    m_opacitySlider->setAction([this](QWidget*) { opacitySliderAction(); });
-
-    m_opacityValueField = new UmbraTextField;
-    m_opacityValueField->setEditable(false);
-    m_opacityValueField->setBezeled(false);
-    m_opacityValueField->setDrawsBackground(false);
-    m_opacityValueField->awakeFromNib();
+    m_controls.popUp()->setAction([this](QWidget*) { blendingChanged(); });
+    m_controls.setOpacityChangedAction([this] { opacityChanged(); });
 
     platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
     defaults.removeObjectForKey(ObsoleteThumbnailKey);
@@ -135,10 +115,6 @@ ZVGradientTool::~ZVGradientTool()
     QObject::disconnect(m_focusConnection);
     if (m_layer)
         m_layer->setLayerEditor(nullptr);
-    for (QWidget* control : std::initializer_list<QWidget*>{m_blendModesPopUp.data(), m_opacitySlider.data(),
-                                                           m_opacityValueField.data()})
-        if (control && !control->parent())
-            delete control;
 }
 
 void ZVGradientTool::installInToolsController()
@@ -412,7 +388,7 @@ void ZVGradientTool::initializeGradient()
 
 void ZVGradientTool::refreshGradient()
 {
-    m_opacity = float(m_opacitySlider->doubleValue() / 100.0);
+    m_opacity = float(m_controls.slider()->doubleValue() / 100.0);
     TinctGradient::Pointer selected = ZVGradientsController::librarySelectedGradient();
     m_gradient = selected ? selected->copy() : nullptr;
     m_gradientType = m_gradient ? m_gradient->gradientType() : 0;
@@ -441,11 +417,17 @@ ZVGradientFilter& ZVGradientTool::filterOfType(int type)
 
 ci::Image ZVGradientTool::imageFromParamatersWithSize(platform::Size, float zoom)
 {
+    const bool dither = !(QApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    return gradientImage(filterOfType(m_gradientType), m_startPoint, m_currentPoint, m_drawArea,
+                         m_view ? m_view->baseSize().height : 0, m_view ? m_view->zoom() : 1.0, zoom, dither);
+}
+
+ci::Image ZVGradientTool::gradientImage(ZVGradientFilter& filter, platform::Point start, platform::Point end,
+                                        const platform::Rect& area, double canvasHeight, double viewZoom,
+                                        float zoom, bool dither)
+{
     const float z = std::min(zoom, 1.0f);
-    const double viewZoom = m_view ? m_view->zoom() : 1.0;
     const bool fullResolution = std::abs(z - 1.0f) < 0.0001f;
-    platform::Point start = m_startPoint;
-    platform::Point end = m_currentPoint;
     double s = 1;
     if (fullResolution) {
         start = {start.x / viewZoom, start.y / viewZoom};
@@ -453,14 +435,11 @@ ci::Image ZVGradientTool::imageFromParamatersWithSize(platform::Size, float zoom
     } else {
         s = 1.0 / z;
     }
-    ZVGradientFilter& filter = filterOfType(m_gradientType);
     filter.setStartFromX(int(start.x), int(start.y));
     filter.setEndFromX(int(end.x), int(end.y));
-    filter.setDither((QApplication::queryKeyboardModifiers() & Qt::AltModifier) ? 0 : 1);
+    filter.setDither(dither ? 1 : 0);
 
-    const double height = m_view ? m_view->baseSize().height : 0;
-    const platform::Rect& area = m_drawArea;
-    const ci::Rect crop(area.origin.x / s - 1, (height - (area.origin.y + area.size.height)) / s - 1,
+    const ci::Rect crop(area.origin.x / s - 1, (canvasHeight - (area.origin.y + area.size.height)) / s - 1,
                         area.size.width / s + 2, area.size.height / s + 2);
     ci::Image image = filter.outputImage().imageByCroppingToRect(crop);
     image = image.imageByApplyingTransform(ci::AffineTransform::scale(s, s));
@@ -482,8 +461,7 @@ void ZVGradientTool::doGradientWithRender(bool render)
         auto holder = IMCIImageHolderLayer::create();
         holder->setLayerOrigin({0, 0});
         holder->setOpacity(int(m_opacity * 100));
-        const ZVMenuItem* item = m_blendModesPopUp->popUpCell()->selectedItem();
-        holder->setCompositeOperator(item ? item->tag : 0);
+        holder->setCompositeOperator(m_controls.selectedBlendTag());
         holder->setCIImage(image);
         editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
         editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
@@ -559,19 +537,16 @@ QWidget* ZVGradientTool::makeOptionsView()
     auto* page = new QWidget;
     page->setObjectName(settingsIdentifier());
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(m_blendModesPopUp);
-    auto* opacityRow = new QHBoxLayout;
-    opacityRow->addWidget(m_opacitySlider, 1);
-    opacityRow->addWidget(m_opacityValueField);
-    layout->addLayout(opacityRow);
+    m_controls.addToLayout(*layout);
     layout->addStretch();
     return page;
 }
 
-void ZVGradientTool::opacitySliderAction()
+void ZVGradientTool::opacitySliderAction() { m_controls.opacitySliderAction(m_controls.slider()); }
+
+void ZVGradientTool::opacityChanged()
 {
-    m_opacityValueField->setText(QString::asprintf("%d%%", int(m_opacitySlider->doubleValue())));
-    m_opacity = float(m_opacitySlider->doubleValue() / 100.0);
+    m_opacity = float(m_controls.slider()->doubleValue() / 100.0);
     // The holder takes the new opacity on the next preview.
     if (m_layer)
         if (ZVLayerEditor::Pointer editor = m_layer->layerEditor())
@@ -582,22 +557,10 @@ void ZVGradientTool::opacitySliderAction()
 
 void ZVGradientTool::stepBlendingMode(int step)
 {
-    const ZVPlatformPopUpButtonCell& cell = *m_blendModesPopUp->popUpCell();
-    const int count = cell.numberOfItems();
-    if (count == 0)
-        return;
-    int i = cell.indexOfSelectedItem() + step;
-    if (i >= count)
-        i = 0;
-    else if (i < 0)
-        i = count - 1;
-    if (const ZVMenuItem* item = cell.itemAtIndex(i); item && item->separator)
-        i += step;
-    m_blendModesPopUp->selectItemAtIndex(i);
+    m_controls.selectBlendingModeFrom(step);
     if (m_layer)
-        if (ZVLayerEditor::Pointer editor = m_layer->layerEditor())
-            if (const ZVMenuItem* item = cell.selectedItem(); item && editor->layer())
-                editor->layer()->setCompositeOperator(item->tag);
+        if (ZVLayerEditor::Pointer editor = m_layer->layerEditor(); editor && editor->layer())
+            editor->layer()->setCompositeOperator(m_controls.selectedBlendTag());
     updateGradient();
 }
 
@@ -641,21 +604,6 @@ void ZVGradientTool::stepGradient(int step)
     animateGradients();
 }
 
-void ZVGradientTool::loadSettingsFromPreferences()
-{
-    bool isNumber = false;
-    const int index = optionValue(blendModeName).toInt(&isNumber);
-    const ZVMenuItem* item = isNumber ? m_blendModesPopUp->popUpCell()->itemAtIndex(index) : nullptr;
-    if (item && !item->separator)
-        m_blendModesPopUp->selectItemAtIndex(index);
-    const double opacity = optionValue(opacityName).toDouble(&isNumber);
-    if (isNumber)
-        m_opacitySlider->setDoubleValue(opacity);
-    opacitySliderAction();
-}
+void ZVGradientTool::loadSettingsFromPreferences() { m_controls.loadSettings(*this); }
 
-void ZVGradientTool::saveSettingsToPreferences()
-{
-    setOptionValue(m_blendModesPopUp->indexOfSelectedItem(), blendModeName);
-    setOptionValue(m_opacitySlider->floatValue(), opacityName);
-}
+void ZVGradientTool::saveSettingsToPreferences() { m_controls.saveSettings(*this); }

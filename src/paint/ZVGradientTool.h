@@ -14,6 +14,7 @@
 // Main thread only.
 
 #include "paint/TinctGradient.h"
+#include "paint/ZVBlendOpacityControls.h"
 #include "paint/ZVGradientToolThumbnails.h"
 #include "platform/NotificationCenter.h"
 #include "tools/ZVTool.h"
@@ -25,9 +26,6 @@
 #include <vector>
 
 class IMBitmapLayer;
-#include "controls/UmbraPopUpButton.h"
-#include "controls/UmbraSlider.h"
-#include "controls/UmbraTextField.h"
 class ZVGradientFilter;
 
 namespace ci {
@@ -60,6 +58,8 @@ public:
     QMenu* contextualMenuForView(ZVView& view) override { return nullptr; }
     QCursor cursor() override;
     QString settingsIdentifier() override { return QStringLiteral("gradient"); }
+    QString preferencesIdentifier() override { return QStringLiteral("gradients"); }
+    bool wantsToHandleKeyEventsDuringMouseLoop() override { return m_doGradient; }
     bool hasSettingsView() override { return true; }
     bool wantsAutoscrollHandling() override { return true; }
     bool wantsAutoEyeDropperSwitch() override { return true; }
@@ -98,6 +98,12 @@ public:
     void doGradientWithRender(bool render);
     // The gradient of the current line over the draw area at a zoom (at most 1).
     ci::Image imageFromParamatersWithSize(platform::Size size, float zoom);
+    // The same for any filter and line: the points in view coordinates at the
+    // view's zoom, the draw area in base coordinates (y up); below full size
+    // the filter works in view space and the image is scaled back.
+    static ci::Image gradientImage(ZVGradientFilter& filter, platform::Point start, platform::Point end,
+                                   const platform::Rect& drawArea, double canvasHeight, double viewZoom, float zoom,
+                                   bool dither);
 
     // 45-degree snapping of an end point around a start, keeping the length.
     static platform::Point snappedEndPoint(platform::Point start, platform::Point current);
@@ -110,9 +116,9 @@ public:
     platform::Rect drawArea() const { return m_drawArea; }
     bool isLiveEnabled() const { return m_isLiveEnabled; }
     float opacity() const { return m_opacity; }
-    UmbraPopUpButton* blendModesPopUp() const { return m_blendModesPopUp; }
-    UmbraSlider* opacitySlider() const { return m_opacitySlider; }
-    UmbraTextField* opacityValueField() const { return m_opacityValueField; }
+    UmbraPopUpButton* blendModesPopUp() const { return m_controls.popUp(); }
+    UmbraSlider* opacitySlider() const { return m_controls.slider(); }
+    UmbraTextField* opacityValueField() const { return m_controls.field(); }
     // The text of the last info label shown.
     const QString& lastLabelText() const { return m_lastLabelText; }
     // The filter of a type, made on first use.
@@ -124,6 +130,8 @@ private:
     void stepGradientType(int step);
     void stepGradient(int step);
     void stepBlendingMode(int step);
+    // The slider's part after the field: the opacity, on the preview too.
+    void opacityChanged();
     void showLabel();
     void redrawDrawArea();
     void observeNotifications();
@@ -131,9 +139,7 @@ private:
     static bool isDocumentOrOptionsWindow(const QWidget* window);
 
     // The options page owns the controls once it is made.
-    QPointer<UmbraPopUpButton> m_blendModesPopUp;
-    QPointer<UmbraSlider> m_opacitySlider;
-    QPointer<UmbraTextField> m_opacityValueField;
+    ZVBlendOpacityControls m_controls{ZVBlendOpacityControls::Items::BlendModesOnly};
     QCursor m_cursor;
     bool m_hasCursor = false;
     bool m_doGradient = false;

@@ -12,6 +12,7 @@
 #include "controls/UmbraTextField.h"
 #include "document/ZVDocument.h"
 #include "model/IMCIImageHolderLayer.h"
+#include "paint/ZVBlendOpacityControls.h"
 #include "paint/ZVGradientFilter.h"
 #include "paint/ZVGradientTool.h"
 #include "paint/ZVGradientsController.h"
@@ -250,6 +251,31 @@ TEST_F(GradientToolTest, commitAndCancelTriggers)
     }
 }
 
+TEST_F(GradientToolTest, returnAndEscapeActWhileTheButtonIsStillHeld)
+{
+    struct Case {
+        Qt::Key key;
+        bool commits;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Escape, false}}) {
+        SCOPED_TRACE(c.commits ? "Return" : "Escape");
+        undo->removeAllActions();
+        drag(0, 24, 63, 24);
+        ASSERT_TRUE(view->isInMouseLoop());
+        QTest::keyClick(keysView(), c.key);
+        endTurn();
+        EXPECT_FALSE(tool->isGradientActive()) << "the key reached the tool during the press";
+        EXPECT_FALSE(layer->layerEditor());
+        EXPECT_EQ(!(canvasBytes() == original), c.commits);
+        release(63, 24);
+        EXPECT_FALSE(tool->isGradientActive()) << "the release starts nothing";
+        if (c.commits)
+            undo->undo();
+        undo->undo();
+        EXPECT_TRUE(canvasBytes() == original);
+    }
+}
+
 TEST_F(GradientToolTest, shiftSnapsToTheNearestFortyFiveDegreesKeepingTheLength)
 {
     struct Case {
@@ -417,6 +443,38 @@ TEST_F(GradientToolTest, cyclingTypesGradientsBlendModesAndTheOpacityField)
     tool->opacitySliderAction();
     EXPECT_EQ(tool->opacityValueField()->stringValue(), QStringLiteral("42%"));
     EXPECT_FLOAT_EQ(tool->opacity(), 0.427f);
+}
+
+TEST_F(GradientToolTest, theOptionsAreTheBlendModesAndTheOpacityUnderTheGradientsKeys)
+{
+    // The plain blend-mode menu: every item but the separators is a blend code.
+    const ZVPlatformPopUpButtonCell& cell = *tool->blendModesPopUp()->popUpCell();
+    for (int i = 0; i < cell.numberOfItems(); ++i)
+        EXPECT_NE(cell.itemAtIndex(i)->tag, ZVBlendOpacityControls::behindTag);
+
+    painttest::defaults().setObject(3, QStringLiteral("toolsOptions_gradients_blendMode"));
+    painttest::defaults().setObject(55.0, QStringLiteral("toolsOptions_gradients_opacity"));
+    tool->loadSettingsFromPreferences();
+    EXPECT_EQ(tool->blendModesPopUp()->indexOfSelectedItem(), cell.itemAtIndex(3)->separator ? 0 : 3);
+    EXPECT_EQ(tool->opacityValueField()->stringValue(), QStringLiteral("55%"));
+    EXPECT_FLOAT_EQ(tool->opacity(), 0.55f);
+
+    // A preview in progress takes a new opacity from the slider.
+    drag(0, 24, 63, 24);
+    tool->opacitySlider()->setDoubleValue(20);
+    tool->opacitySliderAction();
+    ASSERT_TRUE(previewHolder());
+    EXPECT_EQ(previewHolder()->opacity(), 20);
+    tool->cancelGradient();
+    release(63, 24);
+
+    tool->selectNextBlendingMode();
+    tool->saveSettingsToPreferences();
+    EXPECT_EQ(painttest::defaults().objectForKey(QStringLiteral("toolsOptions_gradients_blendMode")).toInt(),
+              tool->blendModesPopUp()->indexOfSelectedItem());
+    EXPECT_FLOAT_EQ(painttest::defaults().objectForKey(QStringLiteral("toolsOptions_gradients_opacity")).toFloat(), 20);
+    for (const char* key : {"toolsOptions_gradients_blendMode", "toolsOptions_gradients_opacity"})
+        painttest::defaults().removeObjectForKey(QString::fromLatin1(key));
 }
 
 } // namespace
