@@ -19,7 +19,9 @@
 #include "model/ZVLayerEditor.h"
 #include "model/ZVLayerUndoHolder.h"
 #include "model/ZVSharedInfoManager.h"
+#include "paint/ZVGradientContextWindow.h"
 #include "paint/ZVGradientFilter.h"
+#include "paint/_ZVGradientOverlayContentView.h"
 #include "paint/ZVGradientThumbnails.h"
 #include "paint/ZVGradientsController.h"
 #include "paint/ZVGradientsView.h"
@@ -144,6 +146,10 @@ void ZVGradientTool::observeNotifications()
         m_observers.push_back(center.addObserver(name, nullptr, std::move(callback)));
     };
     observe(ZVApplication::MouseMovedNotification, [this](const platform::Notification& note) {
+        if (isMenuActive()) {
+            ZVGradientContextWindow::shared()->pointerMoved();
+            return;
+        }
         if (!m_doGradient)
             return;
         if (const auto* event = static_cast<const QInputEvent*>(note.object))
@@ -152,7 +158,7 @@ void ZVGradientTool::observeNotifications()
         doGradientWithRender(false);
     });
     observe(ZVApplication::LeftMouseDownNotification, [this](const platform::Notification& note) {
-        if (!m_doGradient)
+        if (!m_doGradient || isMenuActive())
             return;
         const auto* event = static_cast<const QMouseEvent*>(note.object);
         const QWidget* target = nullptr;
@@ -171,8 +177,13 @@ void ZVGradientTool::observeNotifications()
     });
     observe(ZVToolsController::toolChangedNotificationName, [this](const platform::Notification&) { cancelGradient(); });
     observe(ZVZoomLevels::viewDidZoomNotificationName, [this](const platform::Notification&) {
-        if (m_doGradient)
-            updateLine();
+        // The line is hidden until its next update.
+        if (!m_overlay)
+            return;
+        updateLine();
+        m_overlayShown = false;
+        if (m_view)
+            m_view->setNeedsDisplay();
     });
     observe(ZVCenteringClipView::FullScreenScrolledNotification, [this](const platform::Notification&) {
         if (!m_doGradient)
@@ -182,6 +193,8 @@ void ZVGradientTool::observeNotifications()
     });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_focusConnection = QObject::connect(application, &QGuiApplication::focusWindowChanged, [this](QWindow*) {
+            if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
+                picker->removeContext();
             cancelGradient();
         });
 }
@@ -210,6 +223,11 @@ platform::Point ZVGradientTool::getCurrentPoint() const
 
 void ZVGradientTool::mouseDownAt(platform::Point, quint32 modifiers, const ZVViewEvent&, ZVView& view)
 {
+    if (isMenuActive()) {
+        if (modifiers & ZVModifiers::control)
+            return;
+        ZVGradientContextWindow::shared()->removeContext();
+    }
     if (m_doGradient) {
         commitGradient();
         return;
@@ -220,6 +238,9 @@ void ZVGradientTool::mouseDownAt(platform::Point, quint32 modifiers, const ZVVie
     m_startPoint = m_currentPoint = getCurrentPoint();
     m_startPointConverted = view.basePointFromPoint(m_startPoint);
     initializeGradient();
+    // Without a gradient there is no line to show.
+    if (m_doGradient)
+        initializeLine();
 }
 
 void ZVGradientTool::mouseDraggedTo(platform::Point, quint32 modifiers, const ZVViewEvent& event, ZVView&)
@@ -238,13 +259,16 @@ void ZVGradientTool::mouseUpAt(platform::Point, quint32, const ZVViewEvent&, ZVV
 {
     if (m_isDragged) {
         commitGradient();
+        finishLine();
         if (ZVInfoLabelsController* labels = ZVInfoLabelsController::sharedInstanceIfExists())
             labels->hideLabelAfterDelay(0, true);
         return;
     }
     // Without a drag the line follows the pointer until the next click.
-    if (m_doGradient && m_newGradient)
+    if (m_doGradient && m_newGradient) {
         commitGradient();
+        finishLine();
+    }
 }
 
 void ZVGradientTool::keyDownAtPoint(platform::Point, quint32, const ZVViewEvent& event, ZVView&)
@@ -317,6 +341,7 @@ void ZVGradientTool::updateLine()
     for (const auto& filter : m_filters)
         if (filter)
             filter->setstickToAngleWithYep(m_isShift);
+    updateOverlay();
 }
 
 void ZVGradientTool::showLabel()
@@ -505,6 +530,7 @@ void ZVGradientTool::commitGradient()
         return;
     if (ZVInfoLabelsController* labels = ZVInfoLabelsController::sharedInstanceIfExists())
         labels->hideLabelAfterDelay(0, false);
+    finishLine();
     doGradientWithRender(true);
     m_doGradient = false;
     m_layer.reset();
@@ -522,6 +548,7 @@ void ZVGradientTool::cancelGradient()
         redrawDrawArea();
     }
     m_layer.reset();
+    finishLine();
 }
 
 void ZVGradientTool::updateGradient()

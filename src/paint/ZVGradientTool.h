@@ -26,6 +26,7 @@
 #include <vector>
 
 class IMBitmapLayer;
+class _ZVGradientOverlayContentView;
 class ZVGradientFilter;
 
 namespace ci {
@@ -55,7 +56,11 @@ public:
     void mouseUpAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
     void keyDownAtPoint(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
     void modifierChanged(const ZVViewEvent& event) override;
-    QMenu* contextualMenuForView(ZVView& view) override { return nullptr; }
+    // Opens the picker at the pointer; never a menu.
+    QMenu* contextualMenuForView(ZVView& view) override;
+    bool wantsCustomViewDrawing() override;
+    void performCustomViewDrawingWithView(ZVView& view, const ZVViewDrawContext& context) override;
+    QImage iconForAnimation() override;
     QCursor cursor() override;
     QString settingsIdentifier() override { return QStringLiteral("gradient"); }
     QString preferencesIdentifier() override { return QStringLiteral("gradients"); }
@@ -88,10 +93,31 @@ public:
     void blendingChanged() { updateGradient(); }
     void opacitySliderAction();
 
-    // The library's side.
-    void updateToolsPaletteGradientsThumbnail() override {}
-    void animateGradients() override {}
-    void gradientsControllerLoaded() override {}
+    // The picker: shown, and its window.
+    bool isMenuActive() const;
+    QWidget* menuWindow() const;
+
+    // The library's side: the 16 × 16 icon of the tool's cell and the 48 × 48
+    // one the tools palette animates, both the selected gradient over a
+    // checkerboard.
+    void updateToolsPaletteGradientsThumbnail() override
+    {
+        updateToolsPaletteGradientsThumbnailIgnoringGradientsControllerExistance(false);
+    }
+    void updateToolsPaletteGradientsThumbnailIgnoringGradientsControllerExistance(bool ignore);
+    void animateGradients() override;
+    void gradientsControllerLoaded() override;
+    static QImage paletteIconFromImage(const QImage& source);
+    static QImage iconUsingThumbnail(const QImage& thumbnail);
+    // The thumbnail the library cached in the defaults; null without one.
+    static QImage cachedThumbnail();
+    // The icon the tool's cell was last given.
+    const QImage& paletteIcon() const { return m_paletteIcon; }
+
+    // The line overlay, from the start of a gradient to its end; none between.
+    void initializeLine();
+    void finishLine();
+    const _ZVGradientOverlayContentView* overlay() const { return m_overlayShown ? m_overlay.get() : nullptr; }
 
     // The line's placing, the preview and the commit.
     void updateLine();
@@ -133,6 +159,7 @@ private:
     // The slider's part after the field: the opacity, on the preview too.
     void opacityChanged();
     void showLabel();
+    void updateOverlay();
     void redrawDrawArea();
     void observeNotifications();
     // Whether a window is a document window or the tool options window.
@@ -160,6 +187,9 @@ private:
     bool m_isLiveEnabled = true;
     const ZVViewEvent* m_eventToUse = nullptr;
     QString m_lastLabelText;
+    std::unique_ptr<_ZVGradientOverlayContentView> m_overlay;
+    bool m_overlayShown = false;
+    QImage m_paletteIcon;
     std::vector<platform::NotificationCenter::Token> m_observers;
     QMetaObject::Connection m_focusConnection;
 };
