@@ -22,7 +22,6 @@
 #include "model/ZVTextToolInterface.h"
 #include "paint/ZVBrushController.h"
 #include "paint/ZVCloneStampTool.h"
-#include "paint/ZVGradientContextWindow.h"
 #include "paint/ZVGradientTool.h"
 #include "paint/ZVGradientsController.h"
 #include "paint/ZVColorPaintTool.h"
@@ -43,7 +42,6 @@
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVWindowsShellService.h"
 
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -98,32 +96,6 @@ public:
     void selectPreviousGradientBlendMode() override { withGradientTool(&ZVGradientTool::selectPreviousBlendingMode); }
     void selectNextGradientBlendMode() override { withGradientTool(&ZVGradientTool::selectNextBlendingMode); }
     void updateGradient() override { withGradientTool(&ZVGradientTool::updateGradient); }
-    bool isMenuActive() const override
-    {
-        const ZVGradientContextWindow* picker = ZVGradientContextWindow::shared();
-        return picker && picker->isShown();
-    }
-    void menuLeftDown(QWidget*, QEvent*) override
-    {
-        if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
-            picker->leftDown();
-    }
-    bool menuRightDown(QWidget* receiver, QEvent*) override
-    {
-        ZVGradientContextWindow* picker = ZVGradientContextWindow::shared();
-        return picker && picker->rightDown(receiver);
-    }
-    void menuKeyDown(QWidget*, QEvent* event) override
-    {
-        ZVGradientContextWindow* picker = ZVGradientContextWindow::shared();
-        if (picker && event && event->type() == QEvent::KeyPress)
-            picker->keyDown(*static_cast<QKeyEvent*>(event));
-    }
-    void removeContext() override
-    {
-        if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
-            picker->removeContext();
-    }
 
 private:
     static void withGradientTool(void (ZVGradientTool::*operation)())

@@ -13,12 +13,14 @@
 // 33), 197 wide and 33 × rows − 1 high; cell k is in column k mod 6 and row
 // k / 6; each swatch is 20 × 20, centred in its cell. Main thread only.
 
+#include "render/ZVView.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QKeyEvent;
 class ZVGradientTool;
-class ZVView;
+
 
 class ZVGradientContextView : public QWidget {
     Q_OBJECT
