@@ -18,12 +18,12 @@
 #include "paint/ZVGradientFilter.h"
 #include "paint/ZVGradientTool.h"
 #include "paint/ZVPaintFilters.h"
+#include "FiveStops.h"
 #include "render/CanvasFrames.h"
 #include "support/MedianTimesReporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSurfaceFormat>
 
 #include <cmath>
 #include <cstdio>
@@ -41,13 +41,7 @@ std::shared_ptr<ZVGradientFilter> radialFilter()
     registerPaintFilters();
     auto filter = std::dynamic_pointer_cast<ZVGradientFilter>(ci::Filter::filterWithName("ZVGradientFilterRadius"));
     filter->initFilter();
-    const float stops[5][5] = {
-        {0.9f, 0.1f, 0.1f, 1, 0}, {0.2f, 0.8f, 0.3f, 0.6f, 0.2f}, {0.1f, 0.2f, 0.9f, 1, 0.45f},
-        {0.95f, 0.9f, 0.2f, 0.8f, 0.7f}, {0.3f, 0.3f, 0.3f, 1, 1}};
-    std::vector<TinctColorStop::Pointer> array;
-    for (const auto& s : stops)
-        array.push_back(TinctColorStop::initWithColor(ZVColor::colorWithRed(s[0], s[1], s[2], s[3]), s[4]));
-    filter->setGradientStopsWithStopArray(array);
+    filter->setGradientStopsWithStopArray(gradientbench::fiveStops());
     return filter;
 }
 
@@ -106,21 +100,12 @@ void previewFrames(benchmark::State& state, float zoom)
 
 int main(int argc, char** argv)
 {
-    // Mesa's rasteriser threads, before any context exists.
-    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    prepareDisplay();
     QApplication application(argc, argv);
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
 
-    auto add = [](const std::string& name, auto function) {
-        // The summary below reads the medians of the repetitions.
-        benchmark::RegisterBenchmark(name.c_str(), function)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+    const auto add = [argc, argv](const std::string& name, std::function<void(benchmark::State&)> function) {
+        addFrameBenchmark(name, std::move(function), argc, argv);
     };
     for (const float zoom : {1.0f, 0.5f}) {
         const std::string z = zoom == 1.0f ? "zoom1" : "zoom0.5";

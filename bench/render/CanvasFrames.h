@@ -11,12 +11,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QSurfaceFormat>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace canvasframes {
 
@@ -24,6 +29,32 @@ using namespace layerstack;
 
 inline constexpr int kViewWidth = 1920;
 inline constexpr int kViewHeight = 1080;
+
+// Before the application exists: Mesa's rasteriser threads, and frames
+// presented without waiting for a display refresh.
+inline void prepareDisplay()
+{
+    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+// Registers a benchmark of frames: real time in milliseconds, with only the
+// repetitions' aggregates reported, whose medians the programs' summaries
+// read; three repetitions unless the command line asks for a number.
+inline void addFrameBenchmark(const std::string& name, std::function<void(benchmark::State&)> function, int argc,
+                              char** argv)
+{
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    benchmark::internal::Benchmark* benchmark =
+        benchmark::RegisterBenchmark(name.c_str(), [function](benchmark::State& state) { function(state); });
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
+    if (!repetitionsGiven)
+        benchmark->Repetitions(3);
+}
 
 inline Document& layerStack()
 {

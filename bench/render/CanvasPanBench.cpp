@@ -14,7 +14,6 @@
 #include "CanvasFrames.h"
 
 #include <QApplication>
-#include <QSurfaceFormat>
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -60,21 +59,12 @@ void compositeOnly(benchmark::State& state, float zoom)
 
 int main(int argc, char** argv)
 {
-    // Mesa's rasteriser threads, before any context exists.
-    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    prepareDisplay();
     QApplication application(argc, argv);
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
 
-    auto add = [](const std::string& name, auto function) {
-        // The summary below reads the medians of the repetitions.
-        benchmark::RegisterBenchmark(name.c_str(), function)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+    const auto add = [argc, argv](const std::string& name, std::function<void(benchmark::State&)> function) {
+        addFrameBenchmark(name, std::move(function), argc, argv);
     };
     for (const float zoom : {1.0f, 0.5f}) {
         const std::string z = zoom == 1.0f ? "zoom1" : "zoom0.5";

@@ -52,6 +52,8 @@ void _ZVGradientOverlayContentView::draw(QPainter& painter, const QTransform& vi
         return;
     registerHandleImage();
     painter.save();
+    // Everything is mapped here; the painter may come with the canvas's image transform.
+    painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Cosmetic pens: one pixel wide whatever the transform.
     QPen rays(m_drawInfo.fillColor);

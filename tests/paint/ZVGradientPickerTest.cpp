@@ -223,7 +223,7 @@ TEST_F(GradientPickerTest, whileShownEachEventClosesOrMovesIt)
 
 TEST_F(GradientPickerTest, theOverlayDrawsTheLineItsRaysAndItsHandles)
 {
-    drag(10, 24, 40, 24);
+    drag(10, 10, 40, 10);
     const _ZVGradientOverlayContentView* overlay = tool->overlay();
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(overlay->isOpaque());
@@ -256,6 +256,13 @@ TEST_F(GradientPickerTest, theOverlayDrawsTheLineItsRaysAndItsHandles)
     EXPECT_NEAR(qAlpha(image.pixel(2, row)), 26, 6) << "a ray, faint";
     EXPECT_NEAR(qAlpha(image.pixel(110, row)), 26, 6) << "the other ray, past the canvas";
     EXPECT_EQ(qAlpha(image.pixel(130, row)), 0) << "the ray ends";
+
+    // On the canvas itself: the start's handle is white over the black start of the ramp.
+    view->repaint();
+    const QImage drawn = view->grabFramebuffer();
+    const QPointF handle = view->widgetPointFromViewPoint(overlay->sPoint()) * drawn.devicePixelRatio();
+    EXPECT_GT(qRed(drawn.pixel(handle.toPoint())), 200) << "the handle where the line starts";
+    EXPECT_LT(qRed(drawn.pixel(handle.toPoint() + QPoint(0, 8))), 60) << "the ramp below it";
 
     // A zoom hides it until the next update.
     platform::NotificationCenter::defaultCenter().postNotification(ZVZoomLevels::viewDidZoomNotificationName, view);
