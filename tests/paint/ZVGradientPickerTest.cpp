@@ -132,6 +132,25 @@ TEST_F(GradientPickerTest, aRightClickOpensItAtThePointerAndAClickOnASwatchPicks
     EXPECT_EQ(ZVGradientsController::sharedInstance().selectedIndex(), 4);
 }
 
+TEST_F(GradientPickerTest, everyRowBoundaryOfALongLibraryHasItsSeparator)
+{
+    auto& gradients = ZVGradientsController::library();
+    while (gradients.size() < 40)
+        gradients.push_back(gradients.front()->copy());
+    rightClickOnCanvas(5, 5);
+    ASSERT_TRUE(pickerShown());
+    ASSERT_EQ(picker()->height(), 7 * 33 - 1);
+    const QImage drawn = picker()->contentView()->grab().toImage();
+    // Between two swatches of a column: the separator is lighter than the body beside it.
+    for (int row = 1; row < 7; ++row) {
+        const int y = 33 * row - 1;
+        EXPECT_GT(qGreen(drawn.pixel(16, y)), qGreen(drawn.pixel(16, y - 3)) + 30) << row;
+    }
+    for (int column = 1; column < 6; ++column)
+        EXPECT_GT(qGreen(drawn.pixel(33 * column - 1, 16)), qGreen(drawn.pixel(33 * column - 4, 16)) + 30) << column;
+    picker()->removeContext();
+}
+
 TEST_F(GradientPickerTest, aPickDuringAGradientRendersThePreviewWithTheNewGradient)
 {
     drag(0, 24, 63, 24);
@@ -338,6 +357,9 @@ TEST_F(GradientPickerTest, theIconsShowTheSelectedGradientOverACheckerboard)
     ZVGradientsController::library()[0]->setThumbnail(solid(Qt::blue));
     tool->animateGradients();
     EXPECT_GT(qBlue(tools.toolAnimator()->activeIcon().pixel(24, 24)), 200);
+    ZVGradientsController::library()[0]->setThumbnail(solid(Qt::red));
+    tool->gradientsControllerLoaded();
+    EXPECT_GT(qRed(tools.toolAnimator()->activeIcon().pixel(24, 24)), 200);
     tools.changeToolTo(QStringLiteral("ZVHandTool"), true, true);
     const QImage handIcon = tools.toolAnimator()->activeIcon();
     tool->animateGradients();
