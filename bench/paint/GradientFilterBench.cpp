@@ -11,6 +11,7 @@
 #include "ci/Context.h"
 #include "paint/ZVGradientFilter.h"
 #include "paint/ZVPaintFilters.h"
+#include "FiveStops.h"
 #include "support/MedianTimesReporter.h"
 
 #include <algorithm>
@@ -31,13 +32,7 @@ std::shared_ptr<ZVGradientFilter> filter(int kind, int width, int height)
     registerPaintFilters();
     auto f = std::dynamic_pointer_cast<ZVGradientFilter>(ci::Filter::filterWithName(kNames[kind]));
     f->initFilter();
-    const float stops[5][5] = {
-        {0.9f, 0.1f, 0.1f, 1, 0}, {0.2f, 0.8f, 0.3f, 0.6f, 0.2f}, {0.1f, 0.2f, 0.9f, 1, 0.45f},
-        {0.95f, 0.9f, 0.2f, 0.8f, 0.7f}, {0.3f, 0.3f, 0.3f, 1, 1}};
-    std::vector<TinctColorStop::Pointer> array;
-    for (const auto& s : stops)
-        array.push_back(TinctColorStop::initWithColor(ZVColor::colorWithRed(s[0], s[1], s[2], s[3]), s[4]));
-    f->setGradientStopsWithStopArray(array);
+    f->setGradientStopsWithStopArray(gradientbench::fiveStops());
     f->setStartFromX(width / 5, height / 3);
     f->setEndFromX(width * 3 / 4, height * 4 / 5);
     f->setDither(1);

@@ -10,16 +10,10 @@
 // threads and Mesa's (LP_NUM_THREADS) 8.
 
 #include "ci/Context.h"
-#include "render/ZVView.h"
 #include "support/MedianTimesReporter.h"
-#include "LayerStackDocument.h"
+#include "CanvasFrames.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QSurfaceFormat>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -32,110 +26,7 @@
 
 namespace {
 
-using namespace layerstack;
-
-constexpr int kViewWidth = 1920;
-constexpr int kViewHeight = 1080;
-
-Document& layerStack()
-{
-    static Document* made = makeDocument().release();
-    return *made;
-}
-
-class BenchWindowController : public ZVViewWindowController {
-public:
-    void imageChanged(const void*) override {}
-    ZVViewDocument* viewDocument() override { return nullptr; }
-    IMMagickWand* magickWand() override { return layerStack().model.get(); }
-};
-
-// The view's visible origin (view coordinates, y up) for frame n.
-struct Pan {
-    double x = 1000, y = 900, dx = 16, dy = 9;
-
-    void step(platform::Size frame)
-    {
-        const double maxX = frame.width - kViewWidth, maxY = frame.height - kViewHeight;
-        if (x + dx < 0 || x + dx > maxX)
-            dx = -dx;
-        if (y + dy < 0 || y + dy > maxY)
-            dy = -dy;
-        x += dx;
-        y += dy;
-    }
-};
-
-ZVView& canvas()
-{
-    static BenchWindowController controller;
-    static ZVView* view = [] {
-        auto* v = new ZVView;
-        v->setWindowController(&controller);
-        v->setBaseSize({double(kWidth), double(kHeight)});
-        v->awakeFromNib();
-        v->resize(kViewWidth, kViewHeight);
-        v->show();
-        while (!v->windowHandle() || !v->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        // Until the first frame is drawn: an exposed window may still refuse a
-        // repaint while the display settles.
-        for (int i = 0; i < 100 && !platform::isEmptyRect(v->dirtyRect()); ++i) {
-            v->repaint();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return v;
-    }();
-    return *view;
-}
-
-void setZoom(ZVView& view, float zoom, Pan& pan)
-{
-    view.setZoom(zoom);
-    view.updateFrameWithNewZoomValue();
-    const platform::Size frame = view.frame().size;
-    pan.x = std::min(pan.x, frame.width - kViewWidth);
-    pan.y = std::min(pan.y, frame.height - kViewHeight);
-}
-
-void drawnFrames(benchmark::State& state, float zoom)
-{
-    ZVView& view = canvas();
-    Pan pan;
-    setZoom(view, zoom, pan);
-    double rendered = 0;
-    // Presented: the window composed and swapped after the widget painted.
-    int presented = 0;
-    const QMetaObject::Connection counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++presented; });
-    auto frame = [&] {
-        pan.step(view.frame().size);
-        // Without a clip view the frame's origin scrolls the widget over the canvas.
-        view.setFrameOrigin({-pan.x, -pan.y});
-        const int before = presented;
-        view.repaint();
-        // Qt turns a repaint that comes sooner than a display refresh after
-        // the last one into a later update: wait for it.
-        QElapsedTimer waited;
-        waited.start();
-        while (presented == before && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (presented == before || !platform::isEmptyRect(view.dirtyRect()))
-            state.SkipWithError("the frame was not presented");
-        for (const platform::Rect& r : view.renderedRects())
-            rendered += r.size.width * r.size.height;
-        view.makeCurrent();
-        view.context()->functions()->glFinish();
-        view.doneCurrent();
-    };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    rendered = 0;
-    for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
-    QObject::disconnect(counting);
-}
+using namespace canvasframes;
 
 void compositeOnly(benchmark::State& state, float zoom)
 {
@@ -168,25 +59,16 @@ void compositeOnly(benchmark::State& state, float zoom)
 
 int main(int argc, char** argv)
 {
-    // Mesa's rasteriser threads, before any context exists.
-    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    prepareDisplay();
     QApplication application(argc, argv);
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
 
-    auto add = [](const std::string& name, auto function) {
-        // The summary below reads the medians of the repetitions.
-        benchmark::RegisterBenchmark(name.c_str(), function)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+    const auto add = [argc, argv](const std::string& name, std::function<void(benchmark::State&)> function) {
+        addFrameBenchmark(name, std::move(function), argc, argv);
     };
     for (const float zoom : {1.0f, 0.5f}) {
         const std::string z = zoom == 1.0f ? "zoom1" : "zoom0.5";
-        add("CanvasPan/" + z + "/frame", [zoom](benchmark::State& s) { drawnFrames(s, zoom); });
+        add("CanvasPan/" + z + "/frame", [zoom](benchmark::State& s) { panFrames(s, zoom); });
         add("CanvasPan/" + z + "/compositeOnly", [zoom](benchmark::State& s) { compositeOnly(s, zoom); });
     }
 

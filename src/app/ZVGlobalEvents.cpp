@@ -266,16 +266,16 @@ bool ZVApplication::dispatchByKind(QWidget* receiver, QEvent* event)
     if (toolsController.isMenuActive()) {
         switch (kind) {
         case Kind::LeftMouseDown:
-            toolsController.menuLeftDown();
+            toolsController.menuLeftDown(receiver, event);
             toolsController.removeContext();
             return true;
         case Kind::RightMouseDown:
-            if (toolsController.menuRightDown())
+            if (toolsController.menuRightDown(receiver, event))
                 return true;
             toolsController.removeContext();
             return false;
         case Kind::KeyDown:
-            toolsController.menuKeyDown();
+            toolsController.menuKeyDown(receiver, event);
             return true;
         default:
             break;

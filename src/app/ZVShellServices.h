@@ -24,6 +24,7 @@
 class IMBaseLayer;
 class IMGroupLayer;
 class QAction;
+class QEvent;
 class QKeyEvent;
 class QMenu;
 class QWidget;
@@ -83,11 +84,13 @@ public:
 
     // The gradient tool.
     virtual bool isGradientActive() const { return false; }
+    // The gradient picker while it is shown: the presses and keys with the
+    // widget that received them.
     virtual bool isMenuActive() const { return false; }
-    virtual void menuLeftDown() {}
+    virtual void menuLeftDown(QWidget* receiver, QEvent* event) {}
     // Whether the menu took the click.
-    virtual bool menuRightDown() { return false; }
-    virtual void menuKeyDown() {}
+    virtual bool menuRightDown(QWidget* receiver, QEvent* event) { return false; }
+    virtual void menuKeyDown(QWidget* receiver, QEvent* event) {}
     virtual void removeContext() {}
     virtual void selectPreviousGradientType() {}
     virtual void selectNextGradientType() {}

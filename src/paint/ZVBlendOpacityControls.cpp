@@ -24,17 +24,19 @@ QFont menuFontOfSize11()
 
 } // namespace
 
-ZVBlendOpacityControls::ZVBlendOpacityControls()
+ZVBlendOpacityControls::ZVBlendOpacityControls(Items kind)
 {
-    // Normal, a separator, Behind, a separator, then the rest of the modes.
     QList<ZVMenuItem> items =
         ZVMenuItem::itemsOfMenu(*ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr));
-    items.insert(1, ZVMenuItem::separatorItem());
-    items.insert(1, ZVMenuItem::separatorItem());
-    ZVMenuItem behind;
-    behind.title = ZVLocalizedString("Behind");
-    behind.tag = behindTag;
-    items.insert(2, behind);
+    if (kind == Items::WithBehind) {
+        // Normal, a separator, Behind, a separator, then the rest of the modes.
+        items.insert(1, ZVMenuItem::separatorItem());
+        items.insert(1, ZVMenuItem::separatorItem());
+        ZVMenuItem behind;
+        behind.title = ZVLocalizedString("Behind");
+        behind.tag = behindTag;
+        items.insert(2, behind);
+    }
 
     m_popUp = new UmbraPopUpButton;
     m_popUp->popUpCell()->setFont(menuFontOfSize11());
@@ -95,6 +97,8 @@ void ZVBlendOpacityControls::opacitySliderAction(QWidget* sender)
     if (!slider || !m_field)
         return;
     m_field->setText(QString::asprintf("%d%%", int(slider->doubleValue())));
+    if (m_opacityChanged)
+        m_opacityChanged();
 }
 
 void ZVBlendOpacityControls::selectBlendingModeFrom(int step)

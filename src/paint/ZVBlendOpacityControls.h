@@ -1,11 +1,12 @@
 #pragma once
 
 // ZVBlendOpacityControls: the blend-mode pop-up and the opacity slider with
-// its "%d%%" field that the brush, the pencil and the clone stamp show. The
-// pop-up holds Normal, a separator, Behind, a separator, then the rest of the
-// blend modes; the tool keeps the selected item's index (separators and
-// Behind count) under "blendMode" and the slider's value under "opacity" of
-// its options keys.
+// its "%d%%" field that the brush, the pencil, the clone stamp and the
+// gradient tool show. The painting tools' pop-up holds Normal, a separator,
+// Behind, a separator, then the rest of the blend modes; the gradient's holds
+// the blend modes alone. The tool keeps the selected item's index (separators
+// and Behind count) under "blendMode" and the slider's value under "opacity"
+// of its options keys.
 //
 // The controls exist from construction, so that settings load before the
 // options page is first shown; until a page takes them they are owned here.
@@ -18,6 +19,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QBoxLayout;
@@ -28,7 +30,9 @@ public:
     // The pop-up item that lays the stroke under the layer.
     static constexpr int behindTag = -1;
 
-    ZVBlendOpacityControls();
+    enum class Items { WithBehind, BlendModesOnly };
+
+    explicit ZVBlendOpacityControls(Items items = Items::WithBehind);
     ~ZVBlendOpacityControls();
     ZVBlendOpacityControls(const ZVBlendOpacityControls&) = delete;
     ZVBlendOpacityControls& operator=(const ZVBlendOpacityControls&) = delete;
@@ -44,6 +48,8 @@ public:
     std::shared_ptr<ci::Filter> selectedBlendFilter() const;
     // The slider's value, truncated.
     int opacity() const;
+    // The slider's action, after the field is updated.
+    void setOpacityChangedAction(std::function<void()> action) { m_opacityChanged = std::move(action); }
 
     // The pop-up, then the slider beside its field.
     void addToLayout(QBoxLayout& layout);
@@ -59,4 +65,5 @@ private:
     QPointer<UmbraPopUpButton> m_popUp;
     QPointer<UmbraSlider> m_slider;
     QPointer<UmbraTextField> m_field;
+    std::function<void()> m_opacityChanged;
 };

@@ -19,7 +19,9 @@
 #include "model/ZVLayerEditor.h"
 #include "model/ZVLayerUndoHolder.h"
 #include "model/ZVSharedInfoManager.h"
+#include "paint/ZVGradientContextWindow.h"
 #include "paint/ZVGradientFilter.h"
+#include "paint/_ZVGradientOverlayContentView.h"
 #include "paint/ZVGradientThumbnails.h"
 #include "paint/ZVGradientsController.h"
 #include "paint/ZVGradientsView.h"
@@ -48,8 +50,6 @@
 
 namespace {
 
-const QString blendModeName = QStringLiteral("blendMode");
-const QString opacityName = QStringLiteral("opacity");
 constexpr int snappingStep = 45;
 constexpr quint16 escapeKey = 53;
 constexpr quint16 returnKey = 36;
@@ -95,26 +95,8 @@ ZVDocument* documentOf(ZVView* view)
 
 ZVGradientTool::ZVGradientTool()
 {
-    m_blendModesPopUp = new UmbraPopUpButton;
-    m_blendModesPopUp->popUpCell()->setMenu(
-        ZVMenuItem::itemsOfMenu(*ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr)));
-    m_blendModesPopUp->awakeFromNib();
-    m_blendModesPopUp->selectItemAtIndex(0);
-    m_blendModesPopUp->setAction([this](QWidget*) { blendingChanged(); });
-
-    m_opacitySlider = new UmbraSlider;
-    m_opacitySlider->setMinValue(0);
-    m_opacitySlider->setMaxValue(100);
-    m_opacitySlider->setDoubleValue(100);
-    m_opacitySlider->setContinuous(true);
-    m_opacitySlider->awakeFromNib();
-    m_opacitySlider->setAction([this](QWidget*) { opacitySliderAction(); });
-
-    m_opacityValueField = new UmbraTextField;
-    m_opacityValueField->setEditable(false);
-    m_opacityValueField->setBezeled(false);
-    m_opacityValueField->setDrawsBackground(false);
-    m_opacityValueField->awakeFromNib();
+    m_controls.popUp()->setAction([this](QWidget*) { blendingChanged(); });
+    m_controls.setOpacityChangedAction([this] { opacityChanged(); });
 
     platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
     defaults.removeObjectForKey(ObsoleteThumbnailKey);
@@ -135,10 +117,6 @@ ZVGradientTool::~ZVGradientTool()
     QObject::disconnect(m_focusConnection);
     if (m_layer)
         m_layer->setLayerEditor(nullptr);
-    for (QWidget* control : std::initializer_list<QWidget*>{m_blendModesPopUp.data(), m_opacitySlider.data(),
-                                                           m_opacityValueField.data()})
-        if (control && !control->parent())
-            delete control;
 }
 
 void ZVGradientTool::installInToolsController()
@@ -168,6 +146,10 @@ void ZVGradientTool::observeNotifications()
         m_observers.push_back(center.addObserver(name, nullptr, std::move(callback)));
     };
     observe(ZVApplication::MouseMovedNotification, [this](const platform::Notification& note) {
+        if (isMenuActive()) {
+            ZVGradientContextWindow::shared()->pointerMoved();
+            return;
+        }
         if (!m_doGradient)
             return;
         if (const auto* event = static_cast<const QInputEvent*>(note.object))
@@ -176,7 +158,7 @@ void ZVGradientTool::observeNotifications()
         doGradientWithRender(false);
     });
     observe(ZVApplication::LeftMouseDownNotification, [this](const platform::Notification& note) {
-        if (!m_doGradient)
+        if (!m_doGradient || isMenuActive())
             return;
         const auto* event = static_cast<const QMouseEvent*>(note.object);
         const QWidget* target = nullptr;
@@ -195,8 +177,13 @@ void ZVGradientTool::observeNotifications()
     });
     observe(ZVToolsController::toolChangedNotificationName, [this](const platform::Notification&) { cancelGradient(); });
     observe(ZVZoomLevels::viewDidZoomNotificationName, [this](const platform::Notification&) {
-        if (m_doGradient)
-            updateLine();
+        // The line is hidden until its next update.
+        if (!m_overlay)
+            return;
+        updateLine();
+        m_overlayShown = false;
+        if (m_view)
+            m_view->setNeedsDisplay();
     });
     observe(ZVCenteringClipView::FullScreenScrolledNotification, [this](const platform::Notification&) {
         if (!m_doGradient)
@@ -206,6 +193,8 @@ void ZVGradientTool::observeNotifications()
     });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_focusConnection = QObject::connect(application, &QGuiApplication::focusWindowChanged, [this](QWindow*) {
+            if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
+                picker->removeContext();
             cancelGradient();
         });
 }
@@ -234,6 +223,11 @@ platform::Point ZVGradientTool::getCurrentPoint() const
 
 void ZVGradientTool::mouseDownAt(platform::Point, quint32 modifiers, const ZVViewEvent&, ZVView& view)
 {
+    if (isMenuActive()) {
+        if (modifiers & ZVModifiers::control)
+            return;
+        ZVGradientContextWindow::shared()->removeContext();
+    }
     if (m_doGradient) {
         commitGradient();
         return;
@@ -244,6 +238,9 @@ void ZVGradientTool::mouseDownAt(platform::Point, quint32 modifiers, const ZVVie
     m_startPoint = m_currentPoint = getCurrentPoint();
     m_startPointConverted = view.basePointFromPoint(m_startPoint);
     initializeGradient();
+    // Without a gradient there is no line to show.
+    if (m_doGradient)
+        initializeLine();
 }
 
 void ZVGradientTool::mouseDraggedTo(platform::Point, quint32 modifiers, const ZVViewEvent& event, ZVView&)
@@ -262,13 +259,16 @@ void ZVGradientTool::mouseUpAt(platform::Point, quint32, const ZVViewEvent&, ZVV
 {
     if (m_isDragged) {
         commitGradient();
+        finishLine();
         if (ZVInfoLabelsController* labels = ZVInfoLabelsController::sharedInstanceIfExists())
             labels->hideLabelAfterDelay(0, true);
         return;
     }
     // Without a drag the line follows the pointer until the next click.
-    if (m_doGradient && m_newGradient)
+    if (m_doGradient && m_newGradient) {
         commitGradient();
+        finishLine();
+    }
 }
 
 void ZVGradientTool::keyDownAtPoint(platform::Point, quint32, const ZVViewEvent& event, ZVView&)
@@ -341,6 +341,7 @@ void ZVGradientTool::updateLine()
     for (const auto& filter : m_filters)
         if (filter)
             filter->setstickToAngleWithYep(m_isShift);
+    updateOverlay();
 }
 
 void ZVGradientTool::showLabel()
@@ -412,7 +413,7 @@ void ZVGradientTool::initializeGradient()
 
 void ZVGradientTool::refreshGradient()
 {
-    m_opacity = float(m_opacitySlider->doubleValue() / 100.0);
+    m_opacity = float(m_controls.slider()->doubleValue() / 100.0);
     TinctGradient::Pointer selected = ZVGradientsController::librarySelectedGradient();
     m_gradient = selected ? selected->copy() : nullptr;
     m_gradientType = m_gradient ? m_gradient->gradientType() : 0;
@@ -441,11 +442,17 @@ ZVGradientFilter& ZVGradientTool::filterOfType(int type)
 
 ci::Image ZVGradientTool::imageFromParamatersWithSize(platform::Size, float zoom)
 {
+    const bool dither = !(QApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    return gradientImage(filterOfType(m_gradientType), m_startPoint, m_currentPoint, m_drawArea,
+                         m_view ? m_view->baseSize().height : 0, m_view ? m_view->zoom() : 1.0, zoom, dither);
+}
+
+ci::Image ZVGradientTool::gradientImage(ZVGradientFilter& filter, platform::Point start, platform::Point end,
+                                        const platform::Rect& area, double canvasHeight, double viewZoom,
+                                        float zoom, bool dither)
+{
     const float z = std::min(zoom, 1.0f);
-    const double viewZoom = m_view ? m_view->zoom() : 1.0;
     const bool fullResolution = std::abs(z - 1.0f) < 0.0001f;
-    platform::Point start = m_startPoint;
-    platform::Point end = m_currentPoint;
     double s = 1;
     if (fullResolution) {
         start = {start.x / viewZoom, start.y / viewZoom};
@@ -453,14 +460,11 @@ ci::Image ZVGradientTool::imageFromParamatersWithSize(platform::Size, float zoom
     } else {
         s = 1.0 / z;
     }
-    ZVGradientFilter& filter = filterOfType(m_gradientType);
     filter.setStartFromX(int(start.x), int(start.y));
     filter.setEndFromX(int(end.x), int(end.y));
-    filter.setDither((QApplication::queryKeyboardModifiers() & Qt::AltModifier) ? 0 : 1);
+    filter.setDither(dither ? 1 : 0);
 
-    const double height = m_view ? m_view->baseSize().height : 0;
-    const platform::Rect& area = m_drawArea;
-    const ci::Rect crop(area.origin.x / s - 1, (height - (area.origin.y + area.size.height)) / s - 1,
+    const ci::Rect crop(area.origin.x / s - 1, (canvasHeight - (area.origin.y + area.size.height)) / s - 1,
                         area.size.width / s + 2, area.size.height / s + 2);
     ci::Image image = filter.outputImage().imageByCroppingToRect(crop);
     image = image.imageByApplyingTransform(ci::AffineTransform::scale(s, s));
@@ -482,8 +486,7 @@ void ZVGradientTool::doGradientWithRender(bool render)
         auto holder = IMCIImageHolderLayer::create();
         holder->setLayerOrigin({0, 0});
         holder->setOpacity(int(m_opacity * 100));
-        const ZVMenuItem* item = m_blendModesPopUp->popUpCell()->selectedItem();
-        holder->setCompositeOperator(item ? item->tag : 0);
+        holder->setCompositeOperator(m_controls.selectedBlendTag());
         holder->setCIImage(image);
         editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
         editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
@@ -527,6 +530,7 @@ void ZVGradientTool::commitGradient()
         return;
     if (ZVInfoLabelsController* labels = ZVInfoLabelsController::sharedInstanceIfExists())
         labels->hideLabelAfterDelay(0, false);
+    finishLine();
     doGradientWithRender(true);
     m_doGradient = false;
     m_layer.reset();
@@ -544,6 +548,7 @@ void ZVGradientTool::cancelGradient()
         redrawDrawArea();
     }
     m_layer.reset();
+    finishLine();
 }
 
 void ZVGradientTool::updateGradient()
@@ -559,19 +564,16 @@ QWidget* ZVGradientTool::makeOptionsView()
     auto* page = new QWidget;
     page->setObjectName(settingsIdentifier());
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(m_blendModesPopUp);
-    auto* opacityRow = new QHBoxLayout;
-    opacityRow->addWidget(m_opacitySlider, 1);
-    opacityRow->addWidget(m_opacityValueField);
-    layout->addLayout(opacityRow);
+    m_controls.addToLayout(*layout);
     layout->addStretch();
     return page;
 }
 
-void ZVGradientTool::opacitySliderAction()
+void ZVGradientTool::opacitySliderAction() { m_controls.opacitySliderAction(m_controls.slider()); }
+
+void ZVGradientTool::opacityChanged()
 {
-    m_opacityValueField->setText(QString::asprintf("%d%%", int(m_opacitySlider->doubleValue())));
-    m_opacity = float(m_opacitySlider->doubleValue() / 100.0);
+    m_opacity = float(m_controls.slider()->doubleValue() / 100.0);
     // The holder takes the new opacity on the next preview.
     if (m_layer)
         if (ZVLayerEditor::Pointer editor = m_layer->layerEditor())
@@ -582,22 +584,10 @@ void ZVGradientTool::opacitySliderAction()
 
 void ZVGradientTool::stepBlendingMode(int step)
 {
-    const ZVPlatformPopUpButtonCell& cell = *m_blendModesPopUp->popUpCell();
-    const int count = cell.numberOfItems();
-    if (count == 0)
-        return;
-    int i = cell.indexOfSelectedItem() + step;
-    if (i >= count)
-        i = 0;
-    else if (i < 0)
-        i = count - 1;
-    if (const ZVMenuItem* item = cell.itemAtIndex(i); item && item->separator)
-        i += step;
-    m_blendModesPopUp->selectItemAtIndex(i);
+    m_controls.selectBlendingModeFrom(step);
     if (m_layer)
-        if (ZVLayerEditor::Pointer editor = m_layer->layerEditor())
-            if (const ZVMenuItem* item = cell.selectedItem(); item && editor->layer())
-                editor->layer()->setCompositeOperator(item->tag);
+        if (ZVLayerEditor::Pointer editor = m_layer->layerEditor(); editor && editor->layer())
+            editor->layer()->setCompositeOperator(m_controls.selectedBlendTag());
     updateGradient();
 }
 
@@ -641,21 +631,6 @@ void ZVGradientTool::stepGradient(int step)
     animateGradients();
 }
 
-void ZVGradientTool::loadSettingsFromPreferences()
-{
-    bool isNumber = false;
-    const int index = optionValue(blendModeName).toInt(&isNumber);
-    const ZVMenuItem* item = isNumber ? m_blendModesPopUp->popUpCell()->itemAtIndex(index) : nullptr;
-    if (item && !item->separator)
-        m_blendModesPopUp->selectItemAtIndex(index);
-    const double opacity = optionValue(opacityName).toDouble(&isNumber);
-    if (isNumber)
-        m_opacitySlider->setDoubleValue(opacity);
-    opacitySliderAction();
-}
+void ZVGradientTool::loadSettingsFromPreferences() { m_controls.loadSettings(*this); }
 
-void ZVGradientTool::saveSettingsToPreferences()
-{
-    setOptionValue(m_blendModesPopUp->indexOfSelectedItem(), blendModeName);
-    setOptionValue(m_opacitySlider->floatValue(), opacityName);
-}
+void ZVGradientTool::saveSettingsToPreferences() { m_controls.saveSettings(*this); }

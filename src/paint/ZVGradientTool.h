@@ -14,6 +14,7 @@
 // Main thread only.
 
 #include "paint/TinctGradient.h"
+#include "paint/ZVBlendOpacityControls.h"
 #include "paint/ZVGradientToolThumbnails.h"
 #include "platform/NotificationCenter.h"
 #include "tools/ZVTool.h"
@@ -25,9 +26,7 @@
 #include <vector>
 
 class IMBitmapLayer;
-#include "controls/UmbraPopUpButton.h"
-#include "controls/UmbraSlider.h"
-#include "controls/UmbraTextField.h"
+class _ZVGradientOverlayContentView;
 class ZVGradientFilter;
 
 namespace ci {
@@ -57,9 +56,15 @@ public:
     void mouseUpAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
     void keyDownAtPoint(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
     void modifierChanged(const ZVViewEvent& event) override;
-    QMenu* contextualMenuForView(ZVView& view) override { return nullptr; }
+    // Opens the picker at the pointer; never a menu.
+    QMenu* contextualMenuForView(ZVView& view) override;
+    bool wantsCustomViewDrawing() override;
+    void performCustomViewDrawingWithView(ZVView& view, const ZVViewDrawContext& context) override;
+    QImage iconForAnimation() override;
     QCursor cursor() override;
     QString settingsIdentifier() override { return QStringLiteral("gradient"); }
+    QString preferencesIdentifier() override { return QStringLiteral("gradients"); }
+    bool wantsToHandleKeyEventsDuringMouseLoop() override { return m_doGradient; }
     bool hasSettingsView() override { return true; }
     bool wantsAutoscrollHandling() override { return true; }
     bool wantsAutoEyeDropperSwitch() override { return true; }
@@ -88,16 +93,43 @@ public:
     void blendingChanged() { updateGradient(); }
     void opacitySliderAction();
 
-    // The library's side.
-    void updateToolsPaletteGradientsThumbnail() override {}
-    void animateGradients() override {}
-    void gradientsControllerLoaded() override {}
+    // The picker: shown, and its window.
+    bool isMenuActive() const;
+    QWidget* menuWindow() const;
+
+    // The library's side: the 16 × 16 icon of the tool's cell and the 48 × 48
+    // one the tools palette animates, both the selected gradient over a
+    // checkerboard.
+    void updateToolsPaletteGradientsThumbnail() override
+    {
+        updateToolsPaletteGradientsThumbnailIgnoringGradientsControllerExistance(false);
+    }
+    void updateToolsPaletteGradientsThumbnailIgnoringGradientsControllerExistance(bool ignore);
+    void animateGradients() override;
+    void gradientsControllerLoaded() override;
+    static QImage paletteIconFromImage(const QImage& source);
+    static QImage iconUsingThumbnail(const QImage& thumbnail);
+    // The thumbnail the library cached in the defaults; null without one.
+    static QImage cachedThumbnail();
+    // The icon the tool's cell was last given.
+    const QImage& paletteIcon() const { return m_paletteIcon; }
+
+    // The line overlay, from the start of a gradient to its end; none between.
+    void initializeLine();
+    void finishLine();
+    const _ZVGradientOverlayContentView* overlay() const { return m_overlayShown ? m_overlay.get() : nullptr; }
 
     // The line's placing, the preview and the commit.
     void updateLine();
     void doGradientWithRender(bool render);
     // The gradient of the current line over the draw area at a zoom (at most 1).
     ci::Image imageFromParamatersWithSize(platform::Size size, float zoom);
+    // The same for any filter and line: the points in view coordinates at the
+    // view's zoom, the draw area in base coordinates (y up); below full size
+    // the filter works in view space and the image is scaled back.
+    static ci::Image gradientImage(ZVGradientFilter& filter, platform::Point start, platform::Point end,
+                                   const platform::Rect& drawArea, double canvasHeight, double viewZoom, float zoom,
+                                   bool dither);
 
     // 45-degree snapping of an end point around a start, keeping the length.
     static platform::Point snappedEndPoint(platform::Point start, platform::Point current);
@@ -110,9 +142,9 @@ public:
     platform::Rect drawArea() const { return m_drawArea; }
     bool isLiveEnabled() const { return m_isLiveEnabled; }
     float opacity() const { return m_opacity; }
-    UmbraPopUpButton* blendModesPopUp() const { return m_blendModesPopUp; }
-    UmbraSlider* opacitySlider() const { return m_opacitySlider; }
-    UmbraTextField* opacityValueField() const { return m_opacityValueField; }
+    UmbraPopUpButton* blendModesPopUp() const { return m_controls.popUp(); }
+    UmbraSlider* opacitySlider() const { return m_controls.slider(); }
+    UmbraTextField* opacityValueField() const { return m_controls.field(); }
     // The text of the last info label shown.
     const QString& lastLabelText() const { return m_lastLabelText; }
     // The filter of a type, made on first use.
@@ -124,16 +156,17 @@ private:
     void stepGradientType(int step);
     void stepGradient(int step);
     void stepBlendingMode(int step);
+    // The slider's part after the field: the opacity, on the preview too.
+    void opacityChanged();
     void showLabel();
+    void updateOverlay();
     void redrawDrawArea();
     void observeNotifications();
     // Whether a window is a document window or the tool options window.
     static bool isDocumentOrOptionsWindow(const QWidget* window);
 
     // The options page owns the controls once it is made.
-    QPointer<UmbraPopUpButton> m_blendModesPopUp;
-    QPointer<UmbraSlider> m_opacitySlider;
-    QPointer<UmbraTextField> m_opacityValueField;
+    ZVBlendOpacityControls m_controls{ZVBlendOpacityControls::Items::BlendModesOnly};
     QCursor m_cursor;
     bool m_hasCursor = false;
     bool m_doGradient = false;
@@ -154,6 +187,9 @@ private:
     bool m_isLiveEnabled = true;
     const ZVViewEvent* m_eventToUse = nullptr;
     QString m_lastLabelText;
+    std::unique_ptr<_ZVGradientOverlayContentView> m_overlay;
+    bool m_overlayShown = false;
+    QImage m_paletteIcon;
     std::vector<platform::NotificationCenter::Token> m_observers;
     QMetaObject::Connection m_focusConnection;
 };

@@ -9,7 +9,8 @@
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSheetContentView.h"
-#include "controls/ZVPlatformMatrix.h"
+#include "controls/ZVColorsPanelButtonCell.h"
+#include "controls/ZVColorsPanelMatrix.h"
 #include "paint/TesselGradientControl.h"
 #include "paint/ZVBrushImportPanelFilter.h"
 #include "paint/ZVGradientEditorSheet.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kSheetWidth = 320;
 constexpr int kSheetHeight = 268;
+constexpr int kTypeCellWidth = 90;
+constexpr int kTypeCellHeight = 26;
 
 } // namespace
 
@@ -74,14 +77,16 @@ void ZVGradientsController::loadEditor()
     m_gradientEditView->setGeometry((kSheetWidth - 140) / 2, 14, 140, 140);
     m_gradientEditView->setAction([this](TesselGradientWell*) { _gradientChangedInGradientView(); });
 
-    auto* types = new ZVPlatformMatrix(1, 3, QSizeF(70, 20), nullptr, view);
+    // The three types as radio options; the chosen one shows its band and its lit radio.
+    auto* types = new ZVColorsPanelMatrix(1, 3, QSizeF(kTypeCellWidth, kTypeCellHeight),
+                                          [] { return std::make_unique<ZVColorsPanelButtonCell>(); }, view);
     types->setObjectName(QStringLiteral("gradientTypeMatrix"));
     const char* titles[] = {"Linear", "Radial", "Angle"};
     for (int tag = 0; tag < 3; ++tag) {
         types->cellAtRow(0, tag)->setTag(tag);
         types->cellAtRow(0, tag)->setTitle(platform::localizedString(titles[tag]));
     }
-    types->setGeometry((kSheetWidth - 210) / 2, 164, 210, 20);
+    types->setGeometry((kSheetWidth - 3 * kTypeCellWidth) / 2, 161, 3 * kTypeCellWidth, kTypeCellHeight);
 
     m_gradientEditControl = new TesselGradientControl(view);
     m_gradientEditControl->setObjectName(QStringLiteral("gradientEditControl"));

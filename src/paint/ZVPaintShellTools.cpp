@@ -2,8 +2,11 @@
 
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVCloneStampTool.h"
+#include "paint/ZVGradientContextWindow.h"
 #include "paint/ZVPencilTool.h"
 #include "paint/ZVStrengthPaintTool.h"
+
+#include <QKeyEvent>
 
 ZVShellTools::ToolKind ZVPaintShellTools::selectedToolKind() const
 {
@@ -33,4 +36,37 @@ void ZVPaintShellTools::selectNextBlendModeOfSelectedTool()
         tool->selectNextBlendingMode();
     else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
         stamp->selectNextBlendingMode();
+}
+
+// The gradient picker.
+
+bool ZVPaintShellTools::isMenuActive() const
+{
+    const ZVGradientContextWindow* picker = ZVGradientContextWindow::shared();
+    return picker && picker->isShown();
+}
+
+void ZVPaintShellTools::menuLeftDown(QWidget*, QEvent*)
+{
+    if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
+        picker->leftDown();
+}
+
+bool ZVPaintShellTools::menuRightDown(QWidget* receiver, QEvent*)
+{
+    ZVGradientContextWindow* picker = ZVGradientContextWindow::shared();
+    return picker && picker->rightDown(receiver);
+}
+
+void ZVPaintShellTools::menuKeyDown(QWidget*, QEvent* event)
+{
+    ZVGradientContextWindow* picker = ZVGradientContextWindow::shared();
+    if (picker && event && event->type() == QEvent::KeyPress)
+        picker->keyDown(*static_cast<QKeyEvent*>(event));
+}
+
+void ZVPaintShellTools::removeContext()
+{
+    if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
+        picker->removeContext();
 }

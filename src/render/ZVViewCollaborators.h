@@ -148,6 +148,9 @@ public:
     virtual void mainViewSizeDidChange() {}
     // The gradient tool answers while its gradient is being placed.
     virtual bool isGradientActive() { return false; }
+    // Asked right after the mouse-down: whether keys typed while the button
+    // is held reach the canvas instead of being dropped.
+    virtual bool wantsToHandleKeyEventsDuringMouseLoop() { return false; }
     // The crop tool's action of the selection menu's "Crop" item.
     virtual void _cropFromSelectionContextualMenu() {}
 };

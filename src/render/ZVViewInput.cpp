@@ -234,8 +234,10 @@ void ZVView::mouseDown(const ZVViewEvent& event)
     if (m_viewInterfaceController)
         m_viewInterfaceController->wantsAutoscrollHandling(&wantsAutoscroll);
     m_mouseLoopWantsAutoscroll = wantsAutoscroll;
+    ZVViewTool* tool = selectedTool();
     m_mouseLoopHandlesKeys =
-        m_viewInterfaceController && m_viewInterfaceController->wantsToHandleKeyEventsDuringMouseLoop();
+        (m_viewInterfaceController && m_viewInterfaceController->wantsToHandleKeyEventsDuringMouseLoop())
+        || (tool && tool->wantsToHandleKeyEventsDuringMouseLoop());
     m_inMouseLoop = true;
     if (wantsAutoscroll)
         m_autoscrollTimer.start();

@@ -94,7 +94,6 @@ public:
     virtual bool wantsToHandleSpaceClickForView(ZVView& view) { return false; }
     virtual bool wantsToHandleCommandKey() { return false; }
     virtual bool wantsAutoEyeDropperSwitch() { return false; }
-    virtual bool wantsToHandleKeyEventsDuringMouseLoop() { return false; }
     bool wantsToOverrideScrollEvent(const ZVViewEvent& event, ZVView& view) override;
     bool supportsCanvasEditing() override { return wantsToHandleOutsideEvents(); }
     // Whether the current canvas has a mouse-down sent to a tool.

@@ -2,140 +2,14 @@
 // line with the pointer, the commit and cancel triggers and their undo steps,
 // the level of detail of the preview, the selection, and the cycling keys.
 
-#include "PaintCanvasTestSupport.h"
-
-#include "app/ZVApplication.h"
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVMainMenu.h"
-#include "controls/UmbraPopUpButton.h"
-#include "controls/UmbraSlider.h"
-#include "controls/UmbraTextField.h"
-#include "document/ZVDocument.h"
-#include "model/IMCIImageHolderLayer.h"
-#include "paint/ZVGradientFilter.h"
-#include "paint/ZVGradientTool.h"
-#include "paint/ZVGradientsController.h"
-#include "paint/ZVPaintFilters.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/UndoManager.h"
-#include "window/ZVCustomWindow.h"
-
-#include <QAction>
-#include <QCursor>
-#include <QMouseEvent>
-
-#include <cmath>
+#include "GradientToolTestSupport.h"
 
 namespace {
 
+using gradienttooltest::GradientToolTest;
 using paintcanvastest::canvasHeight;
 using paintcanvastest::canvasWidth;
 using paintcanvastest::Pixel;
-
-class GradientToolTest : public paintcanvastest::PaintCanvasFixture {
-protected:
-    void SetUp() override
-    {
-        PaintCanvasFixture::SetUp();
-        if (IsSkipped())
-            return;
-        registerPaintFilters();
-        painttest::defaults().removeObjectForKey(ZVGradientsController::SelectedGradientKey);
-        painttest::defaults().removeObjectForKey(ZVGradientTool::LiveKey);
-        ZVGradientsController::releaseSharedInstance();
-        ZVGradientsController::_loadGradientsIfNeeded();
-        // Black to white, then red to blue.
-        auto first = std::make_shared<TinctGradient>();
-        first->addColor(ZVColor::colorWithRed(0, 0, 0, 1), 0);
-        first->addColor(ZVColor::colorWithRed(1, 1, 1, 1), 1);
-        auto second = std::make_shared<TinctGradient>();
-        second->addColor(ZVColor::colorWithRed(1, 0, 0, 1), 0);
-        second->addColor(ZVColor::colorWithRed(0, 0, 1, 1), 1);
-        first->generateUniqueID();
-        second->generateUniqueID();
-        ZVGradientsController::library() = {first, second};
-        ZVToolsController::resetSharedInstance();
-        ZVGradientTool::installInToolsController();
-        ZVToolsController::sharedInstance().changeToolTo(ZVGradientTool::staticClassName);
-        tool = ZVGradientTool::selectedGradientTool();
-        ASSERT_TRUE(tool);
-        fillPixels([](int, int) { return Pixel{0, 0, 0, 0}; });
-        undo->removeAllActions();
-        original = canvasBytes();
-        view->setFocus();
-    }
-    void TearDown() override
-    {
-        if (canShowOpenGL()) {
-            ZVGradientsController::releaseSharedInstance(true);
-            painttest::defaults().removeObjectForKey(ZVGradientTool::LiveKey);
-        }
-        PaintCanvasFixture::TearDown();
-    }
-
-    // The pointer over a canvas point (image pixels, y down).
-    QPoint pointAt(double x, double y)
-    {
-        const QPoint global = view->mapToGlobal(widgetPoint(x, y));
-        QCursor::setPos(global);
-        QTest::qWait(5);
-        return widgetPoint(x, y);
-    }
-    void press(double x, double y, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mousePress(view, Qt::LeftButton, modifiers, pointAt(x, y));
-        endTurn();
-    }
-    // Each event is a turn of the event loop, which closes its undo group.
-    static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
-    void release(double x, double y, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mouseRelease(view, Qt::LeftButton, modifiers, pointAt(x, y));
-        endTurn();
-    }
-    void dragTo(double x, double y, Qt::KeyboardModifiers modifiers = {})
-    {
-        const QPoint at = pointAt(x, y);
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(view, &move);
-    }
-    // The gradient in progress moved to a point by the pointer alone.
-    void pointerMovedTo(double x, double y)
-    {
-        const QPoint at = pointAt(x, y);
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
-        platform::NotificationCenter::defaultCenter().postNotification(ZVApplication::MouseMovedNotification, &move);
-    }
-    void drag(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers modifiers = {})
-    {
-        press(x0, y0, modifiers);
-        dragTo((x0 + x1) / 2, (y0 + y1) / 2, modifiers);
-        dragTo(x1, y1, modifiers);
-    }
-    std::shared_ptr<IMCIImageHolderLayer> previewHolder() const
-    {
-        const ZVLayerEditor::Pointer editor = layer->layerEditor();
-        return editor ? std::dynamic_pointer_cast<IMCIImageHolderLayer>(editor->layer()) : nullptr;
-    }
-
-    // Keys reach the canvas through its window's content view.
-    QWidget* keysView() const { return static_cast<ZVCustomWindow*>(view->window())->blackContentView(); }
-    // The canvas's pixels of the layer, wherever its pixels lie after a trim.
-    QByteArray canvasBytes() const
-    {
-        QByteArray bytes;
-        for (int y = 0; y < canvasHeight; ++y)
-            for (int x = 0; x < canvasWidth; ++x) {
-                const Pixel p = pixelAt(x, y);
-                bytes.append(char(p.blue)).append(char(p.green)).append(char(p.red)).append(char(p.alpha));
-            }
-        return bytes;
-    }
-
-    ZVGradientTool* tool = nullptr;
-    QByteArray original;
-};
 
 TEST_F(GradientToolTest, aDragCommitsOneGradientUndoneToTheExactBytes)
 {
@@ -247,6 +121,31 @@ TEST_F(GradientToolTest, commitAndCancelTriggers)
         view->setFocus();
         view->activateWindow();
         QTest::qWait(10);
+    }
+}
+
+TEST_F(GradientToolTest, returnAndEscapeActWhileTheButtonIsStillHeld)
+{
+    struct Case {
+        Qt::Key key;
+        bool commits;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Escape, false}}) {
+        SCOPED_TRACE(c.commits ? "Return" : "Escape");
+        undo->removeAllActions();
+        drag(0, 24, 63, 24);
+        ASSERT_TRUE(view->isInMouseLoop());
+        QTest::keyClick(keysView(), c.key);
+        endTurn();
+        EXPECT_FALSE(tool->isGradientActive()) << "the key reached the tool during the press";
+        EXPECT_FALSE(layer->layerEditor());
+        EXPECT_EQ(!(canvasBytes() == original), c.commits);
+        release(63, 24);
+        EXPECT_FALSE(tool->isGradientActive()) << "the release starts nothing";
+        if (c.commits)
+            undo->undo();
+        undo->undo();
+        EXPECT_TRUE(canvasBytes() == original);
     }
 }
 
@@ -417,6 +316,38 @@ TEST_F(GradientToolTest, cyclingTypesGradientsBlendModesAndTheOpacityField)
     tool->opacitySliderAction();
     EXPECT_EQ(tool->opacityValueField()->stringValue(), QStringLiteral("42%"));
     EXPECT_FLOAT_EQ(tool->opacity(), 0.427f);
+}
+
+TEST_F(GradientToolTest, theOptionsAreTheBlendModesAndTheOpacityUnderTheGradientsKeys)
+{
+    // The plain blend-mode menu: every item but the separators is a blend code.
+    const ZVPlatformPopUpButtonCell& cell = *tool->blendModesPopUp()->popUpCell();
+    for (int i = 0; i < cell.numberOfItems(); ++i)
+        EXPECT_NE(cell.itemAtIndex(i)->tag, ZVBlendOpacityControls::behindTag);
+
+    painttest::defaults().setObject(3, QStringLiteral("toolsOptions_gradients_blendMode"));
+    painttest::defaults().setObject(55.0, QStringLiteral("toolsOptions_gradients_opacity"));
+    tool->loadSettingsFromPreferences();
+    EXPECT_EQ(tool->blendModesPopUp()->indexOfSelectedItem(), cell.itemAtIndex(3)->separator ? 0 : 3);
+    EXPECT_EQ(tool->opacityValueField()->stringValue(), QStringLiteral("55%"));
+    EXPECT_FLOAT_EQ(tool->opacity(), 0.55f);
+
+    // A preview in progress takes a new opacity from the slider.
+    drag(0, 24, 63, 24);
+    tool->opacitySlider()->setDoubleValue(20);
+    tool->opacitySliderAction();
+    ASSERT_TRUE(previewHolder());
+    EXPECT_EQ(previewHolder()->opacity(), 20);
+    tool->cancelGradient();
+    release(63, 24);
+
+    tool->selectNextBlendingMode();
+    tool->saveSettingsToPreferences();
+    EXPECT_EQ(painttest::defaults().objectForKey(QStringLiteral("toolsOptions_gradients_blendMode")).toInt(),
+              tool->blendModesPopUp()->indexOfSelectedItem());
+    EXPECT_FLOAT_EQ(painttest::defaults().objectForKey(QStringLiteral("toolsOptions_gradients_opacity")).toFloat(), 20);
+    for (const char* key : {"toolsOptions_gradients_blendMode", "toolsOptions_gradients_opacity"})
+        painttest::defaults().removeObjectForKey(QString::fromLatin1(key));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "GradientLibraryTestSupport.h"
 
 #include "app/ZVMainMenu.h"
+#include "controls/ZVColorsPanelButtonCell.h"
+#include "controls/ZVColorsPanelMatrix.h"
 #include "paint/TesselGradientControl.h"
+#include "paint/ZVGradientEditorSheet.h"
 #include "paint/ZVGradientWell.h"
 
 #include <QBuffer>
@@ -252,6 +255,36 @@ TEST_F(ZVGradientsControllerTest, TheTypeChoosesTheWellsControls)
     }
     EXPECT_FALSE(gradients().gradientEditView()->canBecomeActiveWell());
     EXPECT_FALSE(gradients().gradientEditControl()->canBecomeActiveWell());
+}
+
+TEST_F(ZVGradientsControllerTest, TheTypeRowHighlightsTheChosenType)
+{
+    showGradients();
+    gradients().selectedGradient()->setGradientType(TinctGradient::RadialType);
+    gradients().editSelectedGradient();
+    auto* types = qobject_cast<ZVColorsPanelMatrix*>(gradients().gradientEditControl()->gradientTypeMatrix());
+    ASSERT_TRUE(types);
+    QTest::qWait(20);
+    const auto expectChosen = [types](int chosen) {
+        EXPECT_EQ(types->selectedTag(), chosen);
+        for (int tag = 0; tag < 3; ++tag) {
+            auto* cell = dynamic_cast<ZVColorsPanelButtonCell*>(types->cellAtRow(0, tag));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->state() == ZVOnState, tag == chosen) << tag;
+            const auto layout = cell->layoutForFrame(types->cellFrameAtRow(0, tag), types);
+            EXPECT_EQ(!layout.selectionBand.isEmpty(), tag == chosen) << "only the chosen cell is highlighted";
+        }
+    };
+    expectChosen(1);
+    if (const QString dir = qEnvironmentVariable("ZANVORA_SCREENSHOT_DIR"); !dir.isEmpty())
+        gradients().gradientEditPanel()->window()->grab().save(dir + QStringLiteral("/gradient-editor-types.png"));
+
+    // A click on Angle changes the edited gradient and moves the highlight.
+    QTest::mouseClick(types, Qt::LeftButton, {}, types->cellFrameAtRow(0, 2).center().toPoint());
+    EXPECT_EQ(gradients().editedGradient()->gradientType(), TinctGradient::AngularType);
+    EXPECT_EQ(gradients().gradientEditView()->controlMode(), 3);
+    expectChosen(2);
+    gradients().gradientPanelCancel();
 }
 
 TEST_F(ZVGradientsControllerTest, SheetsOfThePaletteSitLower)

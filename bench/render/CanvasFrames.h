@@ -1,0 +1,184 @@
+#pragma once
+
+// The 1920 × 1080 canvas over the 20-layer document of LayerStackDocument.h
+// that the canvas benchmarks draw, its panning path, and one frame drawn and
+// presented at once. Run under Xvfb with Mesa: swap interval 0, our threads
+// and Mesa's (LP_NUM_THREADS) 8, both set before the application exists.
+
+#include "render/ZVView.h"
+#include "LayerStackDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSurfaceFormat>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace canvasframes {
+
+using namespace layerstack;
+
+inline constexpr int kViewWidth = 1920;
+inline constexpr int kViewHeight = 1080;
+
+// Before the application exists: Mesa's rasteriser threads, and frames
+// presented without waiting for a display refresh.
+inline void prepareDisplay()
+{
+    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+// Registers a benchmark of frames: real time in milliseconds, with only the
+// repetitions' aggregates reported, whose medians the programs' summaries
+// read; three repetitions unless the command line asks for a number.
+inline void addFrameBenchmark(const std::string& name, std::function<void(benchmark::State&)> function, int argc,
+                              char** argv)
+{
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    benchmark::internal::Benchmark* benchmark =
+        benchmark::RegisterBenchmark(name.c_str(), [function](benchmark::State& state) { function(state); });
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
+    if (!repetitionsGiven)
+        benchmark->Repetitions(3);
+}
+
+inline Document& layerStack()
+{
+    static Document* made = makeDocument().release();
+    return *made;
+}
+
+class BenchWindowController : public ZVViewWindowController {
+public:
+    void imageChanged(const void*) override {}
+    ZVViewDocument* viewDocument() override { return nullptr; }
+    IMMagickWand* magickWand() override { return layerStack().model.get(); }
+};
+
+// The view's visible origin (view coordinates, y up) for frame n.
+struct Pan {
+    double x = 1000, y = 900, dx = 16, dy = 9;
+
+    void step(platform::Size frame)
+    {
+        const double maxX = frame.width - kViewWidth, maxY = frame.height - kViewHeight;
+        if (x + dx < 0 || x + dx > maxX)
+            dx = -dx;
+        if (y + dy < 0 || y + dy > maxY)
+            dy = -dy;
+        x += dx;
+        y += dy;
+    }
+};
+
+inline ZVView& canvas()
+{
+    static BenchWindowController controller;
+    static ZVView* view = [] {
+        auto* v = new ZVView;
+        v->setWindowController(&controller);
+        v->setBaseSize({double(kWidth), double(kHeight)});
+        v->awakeFromNib();
+        v->resize(kViewWidth, kViewHeight);
+        v->show();
+        while (!v->windowHandle() || !v->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Until the first frame is drawn: an exposed window may still refuse a
+        // repaint while the display settles.
+        for (int i = 0; i < 100 && !platform::isEmptyRect(v->dirtyRect()); ++i) {
+            v->repaint();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return v;
+    }();
+    return *view;
+}
+
+inline void setZoom(ZVView& view, float zoom, Pan& pan)
+{
+    view.setZoom(zoom);
+    view.updateFrameWithNewZoomValue();
+    const platform::Size frame = view.frame().size;
+    pan.x = std::min(pan.x, frame.width - kViewWidth);
+    pan.y = std::min(pan.y, frame.height - kViewHeight);
+}
+
+// Counts the frames the window composed and swapped after the widget painted.
+class Presenter {
+public:
+    explicit Presenter(ZVView& view) : m_view(view)
+    {
+        m_counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [this] { ++m_presented; });
+    }
+    ~Presenter() { QObject::disconnect(m_counting); }
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Draws the view now and waits until it is on the screen; false when it
+    // was not presented. Adds the view pixels rendered to `rendered`.
+    bool present(double& rendered)
+    {
+        const int before = m_presented;
+        m_view.repaint();
+        // Qt turns a repaint that comes sooner than a display refresh after
+        // the last one into a later update: wait for it.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_presented == before && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const bool presented = m_presented != before && platform::isEmptyRect(m_view.dirtyRect());
+        for (const platform::Rect& r : m_view.renderedRects())
+            rendered += r.size.width * r.size.height;
+        m_view.makeCurrent();
+        m_view.context()->functions()->glFinish();
+        m_view.doneCurrent();
+        return presented;
+    }
+
+private:
+    ZVView& m_view;
+    int m_presented = 0;
+    QMetaObject::Connection m_counting;
+};
+
+// Frames per second of the canvas panning by (16, 9) view pixels a frame,
+// bouncing at the canvas's edges, as a drag does; "rendered" counts the view
+// pixels rendered a frame (the strips the move uncovers).
+inline void panFrames(benchmark::State& state, float zoom)
+{
+    ZVView& view = canvas();
+    Pan pan;
+    setZoom(view, zoom, pan);
+    double rendered = 0;
+    Presenter presenter(view);
+    auto frame = [&] {
+        pan.step(view.frame().size);
+        // Without a clip view the frame's origin scrolls the widget over the canvas.
+        view.setFrameOrigin({-pan.x, -pan.y});
+        if (!presenter.present(rendered))
+            state.SkipWithError("the frame was not presented");
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    rendered = 0;
+    for (auto _ : state)
+        frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+}
+
+} // namespace canvasframes
