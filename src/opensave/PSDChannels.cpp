@@ -117,13 +117,14 @@ bool inflateChannel(ChannelData& channel)
 {
     const std::size_t rowBytes = channel.storedRowBytes();
     const std::size_t planeBytes = rowBytes * channel.height;
-    channel.inflated.assign(planeBytes, 0);
+    // Every byte is written before it is read: no need to clear them first.
+    channel.inflated = std::make_shared_for_overwrite<std::uint8_t[]>(planeBytes);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
     stream.next_in = const_cast<Bytef*>(channel.data.data());
     stream.avail_in = uInt(std::min<std::size_t>(channel.data.size(), 0xFFFFFFFFu));
-    stream.next_out = channel.inflated.data();
+    stream.next_out = channel.inflated.get();
     stream.avail_out = uInt(planeBytes);
     const int result = inflate(&stream, Z_FINISH);
     const bool whole = result == Z_STREAM_END && stream.total_out == planeBytes;
@@ -134,7 +135,7 @@ bool inflateChannel(ChannelData& channel)
         return true;
     // Each sample was stored as its difference from the one on its left.
     for (std::size_t y = 0; y < channel.height; ++y) {
-        std::uint8_t* row = channel.inflated.data() + y * rowBytes;
+        std::uint8_t* row = channel.inflated.get() + y * rowBytes;
         if (channel.depth == 16) {
             std::uint16_t previous = 0;
             for (std::size_t x = 0; x < channel.width; ++x) {
@@ -193,7 +194,7 @@ void decodeRow(const ChannelData& channel, std::size_t y, std::uint8_t* out, std
     }
     case Compression::zip:
     case Compression::zipWithPrediction:
-        stored = channel.inflated.data() + y * rowBytes;
+        stored = channel.inflated.get() + y * rowBytes;
         break;
     }
     if (channel.depth == 8) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,7 +32,7 @@ struct ChannelData {
     // PackBits: where each row starts in data, and where the last ends.
     std::vector<std::uint32_t> rowStarts;
     // ZIP: the plane once inflated.
-    std::vector<std::uint8_t> inflated;
+    std::shared_ptr<std::uint8_t[]> inflated;
 
     std::size_t storedRowBytes() const
     {

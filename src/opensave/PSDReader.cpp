@@ -517,10 +517,10 @@ private:
         all.height = m_header.height * m_merged.size();
         if (!inflateChannel(all))
             return false;
+        // Each channel reads its own plane of the one buffer.
         const std::size_t planeBytes = m_merged.front().storedRowBytes() * m_header.height;
         for (std::size_t index = 0; index < m_merged.size(); ++index)
-            m_merged[index].inflated.assign(all.inflated.begin() + std::ptrdiff_t(index * planeBytes),
-                                            all.inflated.begin() + std::ptrdiff_t((index + 1) * planeBytes));
+            m_merged[index].inflated = std::shared_ptr<std::uint8_t[]>(all.inflated, all.inflated.get() + index * planeBytes);
         return true;
     }
 
@@ -561,6 +561,9 @@ private:
         }
         if (layer.hasMask && !decodeMask(layer, mask))
             return false;
+        // The inflated planes are done with: they need not wait for the other layers.
+        for (ChannelData& channel : layer.channels)
+            channel.inflated.reset();
         return true;
     }
 

@@ -45,6 +45,10 @@ struct Rect {
 struct Channel {
     std::int16_t id = 0;
     Plane samples;
+    // When not empty, the channel's data as stored (compression word
+    // included), written in place of the samples: damaged data, or data
+    // encoded once and shared by many layers.
+    QByteArray stored;
     bool operator==(const Channel&) const = default;
 };
 
@@ -270,7 +274,9 @@ inline void writeLayerInfo(Bytes& out, const File& file)
         std::vector<QByteArray> channels;
         for (const Channel& channel : layer.channels) {
             const Rect& rect = channel.id == -2 && layer.mask ? layer.mask->rect : layer.rect;
-            channels.push_back(channelData(channel.samples, rect.width(), rect.height(), file.depth, layer.compression));
+            channels.push_back(channel.stored.isEmpty() ? channelData(channel.samples, rect.width(), rect.height(),
+                                                                      file.depth, layer.compression)
+                                                        : channel.stored);
         }
         channelBytes.push_back(channels);
     }
