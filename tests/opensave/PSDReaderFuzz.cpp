@@ -96,8 +96,9 @@ private:
     }
 };
 
-// An error of the open alert with nothing handed over, or a whole document.
-void openAndCheck(const QByteArray& bytes, const std::string& what, bool mustOpen = false)
+// An error of the open alert with nothing handed over, or a whole document;
+// answers whether the file opened.
+bool openAndCheck(const QByteArray& bytes, const std::string& what, bool mustOpen = false)
 {
     CheckingDelegate delegate;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
@@ -112,6 +113,7 @@ void openAndCheck(const QByteArray& bytes, const std::string& what, bool mustOpe
     } else {
         EXPECT_TRUE(delegate.documentArrived) << what;
     }
+    return !error;
 }
 
 psdtest::Plane ramp(int width, int height, int seed)
@@ -211,8 +213,9 @@ TEST(PSDReaderFuzz, aSmallLayeredFileCutAtEveryOffsetOrWithAnyByteChanged)
 {
     const QByteArray good = psdtest::write(smallLayeredFile());
     openAndCheck(good, "whole", true);
+    // Every part of the file is needed, the merged image's last row too.
     for (qsizetype length = 0; length < good.size(); ++length)
-        openAndCheck(good.left(length), "cut at " + std::to_string(length));
+        EXPECT_FALSE(openAndCheck(good.left(length), "cut at " + std::to_string(length)));
     for (qsizetype at = 0; at < good.size(); ++at) {
         for (std::uint8_t value : {std::uint8_t(0x00), std::uint8_t(0x7F), std::uint8_t(0xFF)}) {
             QByteArray bytes = good;
@@ -231,10 +234,14 @@ TEST(PSDReaderFuzz, seededMutationsOfEveryModeDepthAndCompression)
         SCOPED_TRACE(name);
         const QByteArray seed = psdtest::write(file);
         openAndCheck(seed, "seed", true);
+        int opened = 0;
         for (int iteration = 0; iteration < kMutationsPerSeed; ++iteration) {
-            openAndCheck(mutated(seed, random), "mutation " + std::to_string(iteration));
+            opened += openAndCheck(mutated(seed, random), "mutation " + std::to_string(iteration)) ? 1 : 0;
             if (testing::Test::HasFatalFailure())
                 return;
         }
+        // The mutations reach the decoders, not only the checks of the header.
+        EXPECT_GT(opened, kMutationsPerSeed / 20);
+        EXPECT_LT(opened, kMutationsPerSeed);
     }
 }

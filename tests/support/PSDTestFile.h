@@ -232,7 +232,7 @@ inline Plane predicted(const Plane& samples, int width, int height, int depth)
 
 // The samples of one channel as the format stores them, with the
 // compression word unless it is left out (the merged image has one for all).
-inline QByteArray channelData(const Plane& samples, int width, int height, int depth, Compression compression,
+inline QByteArray channelData(const Plane& given, int width, int height, int depth, Compression compression,
                               bool withCompressionWord = true)
 {
     Bytes out;
@@ -241,6 +241,14 @@ inline QByteArray channelData(const Plane& samples, int width, int height, int d
     if (width <= 0 || height <= 0)
         return out.data;
     const std::size_t rowBytes = storedRowBytes(width, depth);
+    // Raw and ZIP data keep the samples as given, too few or too many; the
+    // rows of PackBits need whole rows, made up with zeros.
+    Plane padded;
+    if (compression == Compression::packBits && given.size() < rowBytes * std::size_t(height)) {
+        padded = given;
+        padded.resize(rowBytes * std::size_t(height), 0);
+    }
+    const Plane& samples = padded.empty() ? given : padded;
     switch (compression) {
     case Compression::raw:
         out.bytes(samples);
@@ -258,9 +266,12 @@ inline QByteArray channelData(const Plane& samples, int width, int height, int d
     case Compression::zip:
         out.bytes(deflated(samples));
         break;
-    case Compression::zipWithPrediction:
-        out.bytes(deflated(predicted(samples, width, height, depth)));
+    case Compression::zipWithPrediction: {
+        Plane whole = samples;
+        whole.resize(std::max(whole.size(), rowBytes * std::size_t(height)), 0);
+        out.bytes(deflated(predicted(whole, width, height, depth)));
         break;
+    }
     }
     return out.data;
 }
