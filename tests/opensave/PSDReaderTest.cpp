@@ -547,3 +547,58 @@ TEST(PSDReaderTest, packBitsNeverWritesPastARow)
 }
 
 } // namespace
+
+namespace {
+
+// The helper that writes the files above reads them back field by field, so
+// that a writer's files can be checked against what they were meant to hold.
+TEST(PSDTestFileTest, whatTheHelperWritesItReadsBack)
+{
+    using C = psdtest::Compression;
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "16 bits in a tagged block" : "8 bits");
+        psdtest::File file = psdtest::rgbFile(5, 3);
+        file.channels = 4;
+        file.depth = deep ? 16 : 8;
+        file.layersInTaggedBlock = deep;
+        file.mergedCompression = deep ? C::zip : C::packBits;
+        file.merged.push_back(psdtest::filled(5, 3, 9));
+        file.resources = {psdtest::resolutionResource(300, 2), psdtest::guidesResource({{3, true}}),
+                          psdtest::linkGroupIDsResource({1, 1, 0, 0})};
+        int seed = 0;
+        for (C compression : {C::raw, C::packBits, C::zip, C::zipWithPrediction}) {
+            psdtest::Layer layer = psdtest::rgbaLayer(
+                "layer", {1, 0, 3, 4}, psdtest::plane(4, 2, [&](int x, int y) { return std::uint8_t(x * 50 + y + seed); }),
+                psdtest::filled(4, 2, 3), psdtest::filled(4, 2, 200), psdtest::filled(4, 2, 255));
+            layer.compression = compression;
+            layer.unicodeName = u"\u00e9";
+            layer.mask = psdtest::Mask{{0, 0, 1, 2}, 255, 2};
+            layer.channels.push_back({-2, {1, 2}});
+            ++seed;
+            file.layers.push_back(layer);
+        }
+        file.layers.insert(file.layers.begin() + 1, psdtest::groupStart());
+        file.layers.push_back(psdtest::groupRecord("G", false));
+        if (deep) {
+            for (psdtest::Layer& layer : file.layers)
+                for (psdtest::Channel& channel : layer.channels)
+                    channel.samples = psdtest::sixteenBit(channel.samples);
+            for (psdtest::Plane& merged : file.merged)
+                merged = psdtest::sixteenBit(merged);
+        }
+        const psdtest::File back = psdtest::read(psdtest::write(file));
+        ASSERT_EQ(back.layers.size(), file.layers.size());
+        for (std::size_t index = 0; index < file.layers.size(); ++index) {
+            // Records without pixels keep the helper's default compression.
+            psdtest::Layer expected = file.layers[index];
+            if (expected.rect.width() == 0)
+                expected.compression = back.layers[index].compression;
+            EXPECT_EQ(back.layers[index], expected) << index;
+        }
+        psdtest::File expected = file;
+        expected.layers = back.layers;
+        EXPECT_EQ(back, expected);
+    }
+}
+
+} // namespace

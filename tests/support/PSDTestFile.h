@@ -410,6 +410,265 @@ inline QByteArray write(const File& file)
     return out.data;
 }
 
+// ---- Reading back ----
+
+// A cursor over a file that throws std::runtime_error past its end.
+class Cursor {
+public:
+    Cursor(const QByteArray& bytes, qsizetype begin, qsizetype end) : m_bytes(bytes), m_at(begin), m_end(end) {}
+    explicit Cursor(const QByteArray& bytes) : Cursor(bytes, 0, bytes.size()) {}
+
+    qsizetype at() const { return m_at; }
+    qsizetype left() const { return m_end - m_at; }
+    QByteArray take(qsizetype count)
+    {
+        if (count < 0 || count > left())
+            throw std::runtime_error("the file ends early");
+        const QByteArray taken = m_bytes.mid(m_at, count);
+        m_at += count;
+        return taken;
+    }
+    std::uint8_t u8() { return std::uint8_t(take(1)[0]); }
+    std::uint16_t u16() { return qFromBigEndian<std::uint16_t>(take(2).constData()); }
+    std::uint32_t u32() { return qFromBigEndian<std::uint32_t>(take(4).constData()); }
+    std::string text(qsizetype count) { return take(count).toStdString(); }
+    // A cursor over the next count bytes, which this one moves behind.
+    Cursor section(qsizetype count)
+    {
+        take(count);
+        return Cursor(m_bytes, m_at - count, m_at);
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at;
+    qsizetype m_end;
+};
+
+inline Plane unpackRow(const QByteArray& code, std::size_t rowBytes)
+{
+    Plane row;
+    for (qsizetype in = 0; in < code.size() && row.size() < rowBytes;) {
+        const auto header = std::int8_t(code[in++]);
+        if (header >= 0) {
+            for (int count = 0; count <= header && in < code.size(); ++count)
+                row.push_back(std::uint8_t(code[in++]));
+        } else if (header != -128 && in < code.size()) {
+            row.insert(row.end(), std::size_t(1 - header), std::uint8_t(code[in++]));
+        }
+    }
+    row.resize(rowBytes, 0);
+    return row;
+}
+
+inline Plane inflated(const QByteArray& data, std::size_t size)
+{
+    Plane out(size);
+    uLongf length = uLongf(size);
+    if (uncompress(out.data(), &length, reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())) != Z_OK
+        || length != size)
+        throw std::runtime_error("a ZIP channel does not inflate to its plane");
+    return out;
+}
+
+// Undoes predicted().
+inline void unpredict(Plane& samples, int width, int height, int depth)
+{
+    const std::size_t rowBytes = storedRowBytes(width, depth);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = samples.data() + std::size_t(y) * rowBytes;
+        if (depth == 16) {
+            for (int x = 1; x < width; ++x) {
+                const auto value = std::uint16_t(((row[2 * x] << 8) | row[2 * x + 1]) + ((row[2 * x - 2] << 8) | row[2 * x - 1]));
+                row[2 * x] = std::uint8_t(value >> 8);
+                row[2 * x + 1] = std::uint8_t(value);
+            }
+        } else {
+            for (std::size_t x = 1; x < rowBytes; ++x)
+                row[x] = std::uint8_t(row[x] + row[x - 1]);
+        }
+    }
+}
+
+// The samples of a channel whose compression word has been read.
+inline Plane readSamples(Cursor& data, Compression compression, int width, int height, int depth)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const std::size_t rowBytes = storedRowBytes(width, depth);
+    const std::size_t planeBytes = rowBytes * std::size_t(height);
+    switch (compression) {
+    case Compression::raw: {
+        const QByteArray raw = data.take(qsizetype(planeBytes));
+        return Plane(raw.begin(), raw.end());
+    }
+    case Compression::packBits: {
+        std::vector<std::uint16_t> counts;
+        for (int y = 0; y < height; ++y)
+            counts.push_back(data.u16());
+        Plane samples;
+        for (std::uint16_t count : counts) {
+            const Plane row = unpackRow(data.take(count), rowBytes);
+            samples.insert(samples.end(), row.begin(), row.end());
+        }
+        return samples;
+    }
+    case Compression::zip:
+    case Compression::zipWithPrediction: {
+        Plane samples = inflated(data.take(data.left()), planeBytes);
+        if (compression == Compression::zipWithPrediction)
+            unpredict(samples, width, height, depth);
+        return samples;
+    }
+    }
+    return {};
+}
+
+inline Rect readRect(Cursor& cursor)
+{
+    Rect rect;
+    rect.top = std::int32_t(cursor.u32());
+    rect.left = std::int32_t(cursor.u32());
+    rect.bottom = std::int32_t(cursor.u32());
+    rect.right = std::int32_t(cursor.u32());
+    return rect;
+}
+
+inline void readLayerInfo(Cursor& info, File& file)
+{
+    const auto count = std::int16_t(info.u16());
+    file.negativeLayerCount = count < 0;
+    file.layers.resize(std::size_t(std::abs(int(count))));
+    std::vector<std::vector<std::uint32_t>> lengths;
+    for (Layer& layer : file.layers) {
+        layer.rect = readRect(info);
+        layer.channels.resize(info.u16());
+        lengths.emplace_back();
+        for (Channel& channel : layer.channels) {
+            channel.id = std::int16_t(info.u16());
+            lengths.back().push_back(info.u32());
+        }
+        info.take(4);
+        layer.blendKey = info.text(4);
+        layer.opacity = info.u8();
+        layer.clipping = info.u8();
+        layer.flags = info.u8();
+        info.take(1);
+        Cursor extra = info.section(info.u32());
+        Cursor mask = extra.section(extra.u32());
+        if (mask.left() > 0) {
+            layer.mask = Mask{readRect(mask), mask.u8(), mask.u8()};
+        }
+        extra.section(extra.u32());
+        const std::uint8_t nameLength = extra.u8();
+        layer.name = extra.text(nameLength);
+        extra.take((4 - (nameLength + 1) % 4) % 4);
+        while (extra.left() >= 12) {
+            extra.take(4);
+            const std::string key = extra.text(4);
+            Cursor block = extra.section(extra.u32());
+            if (key == "luni") {
+                std::u16string name;
+                for (std::uint32_t units = block.u32(); units > 0; --units)
+                    name.push_back(char16_t(block.u16()));
+                layer.unicodeName = name;
+            } else if (key == "lsct" || key == "lsdk") {
+                layer.dividerType = block.u32();
+                if (block.left() >= 8) {
+                    block.take(4);
+                    layer.dividerKey = block.text(4);
+                }
+            }
+        }
+    }
+    for (std::size_t index = 0; index < file.layers.size(); ++index) {
+        Layer& layer = file.layers[index];
+        for (std::size_t channel = 0; channel < layer.channels.size(); ++channel) {
+            Cursor data = info.section(lengths[index][channel]);
+            const Rect& rect = layer.channels[channel].id == -2 && layer.mask ? layer.mask->rect : layer.rect;
+            if (data.left() < 2)
+                continue;
+            layer.compression = Compression(data.u16());
+            layer.channels[channel].samples = readSamples(data, layer.compression, rect.width(), rect.height(), file.depth);
+        }
+    }
+}
+
+// The description of the file's bytes: every field write() writes, with
+// the samples decompressed; throws std::runtime_error where the bytes do
+// not follow the layout.
+inline File read(const QByteArray& bytes)
+{
+    File file;
+    Cursor cursor(bytes);
+    if (cursor.text(4) != "8BPS")
+        throw std::runtime_error("not a Photoshop file");
+    file.version = cursor.u16();
+    cursor.take(6);
+    file.channels = cursor.u16();
+    file.height = cursor.u32();
+    file.width = cursor.u32();
+    file.depth = cursor.u16();
+    file.mode = cursor.u16();
+    file.colourModeData = cursor.take(cursor.u32());
+    Cursor resources = cursor.section(cursor.u32());
+    while (resources.left() > 0) {
+        resources.take(4);
+        Resource resource;
+        resource.id = resources.u16();
+        const std::uint8_t nameLength = resources.u8();
+        resources.take(nameLength + ((nameLength + 1) & 1));
+        resource.data = resources.take(resources.u32());
+        if (resource.data.size() % 2 != 0 && resources.left() > 0)
+            resources.take(1);
+        file.resources.push_back(resource);
+    }
+    const std::uint32_t sectionLength = cursor.u32();
+    file.hasLayerSection = sectionLength > 0;
+    Cursor section = cursor.section(sectionLength);
+    if (file.hasLayerSection) {
+        Cursor info = section.section(section.u32());
+        if (info.left() > 0) {
+            readLayerInfo(info, file);
+        } else {
+            section.section(section.u32());
+            while (section.left() >= 12) {
+                section.take(4);
+                const std::string key = section.text(4);
+                Cursor block = section.section(section.u32());
+                if (key == "Lr16" || key == "Layr") {
+                    file.layersInTaggedBlock = true;
+                    readLayerInfo(block, file);
+                }
+            }
+        }
+    }
+    file.mergedCompression = Compression(cursor.u16());
+    const int width = int(file.width);
+    const int height = int(file.height);
+    if (file.mergedCompression == Compression::packBits) {
+        std::vector<std::uint16_t> counts;
+        for (int row = 0; row < height * file.channels; ++row)
+            counts.push_back(cursor.u16());
+        for (int channel = 0; channel < file.channels; ++channel) {
+            Plane samples;
+            for (int y = 0; y < height; ++y) {
+                const Plane row = unpackRow(cursor.take(counts[std::size_t(channel * height + y)]),
+                                            storedRowBytes(width, file.depth));
+                samples.insert(samples.end(), row.begin(), row.end());
+            }
+            file.merged.push_back(samples);
+        }
+    } else {
+        Plane all = readSamples(cursor, file.mergedCompression, width, height * file.channels, file.depth);
+        const std::size_t planeBytes = storedRowBytes(width, file.depth) * std::size_t(height);
+        for (int channel = 0; channel < file.channels; ++channel)
+            file.merged.emplace_back(all.begin() + std::ptrdiff_t(std::size_t(channel) * planeBytes),
+                                     all.begin() + std::ptrdiff_t(std::size_t(channel + 1) * planeBytes));
+    }
+    return file;
+}
+
 // ---- Resources ----
 
 inline QByteArray bigEndian32(std::uint32_t value)
