@@ -46,7 +46,7 @@ BigEndianReader needSection(BigEndianReader& reader, std::uint64_t length, const
 {
     std::optional<BigEndianReader> section = reader.section(length);
     if (!section)
-        damaged(QStringLiteral("%1 of %2 bytes runs past the end of what holds it").arg(QLatin1String(what)).arg(length));
+        damaged(QStringLiteral("%1 is %2 bytes long, past the end of what holds it").arg(QLatin1String(what)).arg(length));
     return *section;
 }
 
