@@ -337,6 +337,36 @@ TEST_F(PSDFileOpeningTest, aLayeredFileOpensWithItsTreePixelsAndMasks)
     EXPECT_EQ(m_document.guides().size(), 1);
 }
 
+// A mask made from a selection hides what lies outside its rectangle; one
+// that shows its outside leaves the layer whole there.
+TEST_F(PSDFileOpeningTest, aMaskHidesOrShowsTheLayerOutsideItsRectangleByItsDefaultColour)
+{
+    layeredtest::RendererInstalled renderer;
+    for (const std::uint8_t defaultColour : {std::uint8_t(0), std::uint8_t(255)}) {
+        SCOPED_TRACE(int(defaultColour));
+        psdtest::File file = psdtest::rgbFile(4, 1);
+        psdtest::Layer red = psdtest::solidLayer("red", {0, 0, 1, 4}, 255, 0, 0);
+        red.mask = psdtest::Mask{{0, 0, 1, 2}, defaultColour, 0};
+        red.channels.push_back({-2, {255, 255}});
+        file.layers = {red};
+        const QString path = m_folder + "/masked.psd";
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(psdtest::write(file));
+        out.close();
+        IMMagickWandOpenSave::setFileManagerCallsForTesting({});
+        ZVDocument document;
+        platform::Error error;
+        ASSERT_TRUE(document.readFromURL(QUrl::fromLocalFile(path), QStringLiteral("PSD"), &error));
+        const std::vector<std::uint8_t> canvas = layeredtest::renderedCanvas(document.magickWand());
+        // Blue, green, red, alpha: inside the mask's rectangle red, outside by the default.
+        EXPECT_EQ(canvas[2], 255);
+        EXPECT_EQ(canvas[4 + 3], 255);
+        EXPECT_EQ(canvas[8 + 3], defaultColour);
+        EXPECT_EQ(canvas[12 + 2], defaultColour);
+    }
+}
+
 TEST_F(PSDFileOpeningTest, aDamagedFileGivesTheOpenAlertsErrorAndKeepsNothing)
 {
     QByteArray bytes = psdtest::write(psdtest::rgbFile(4, 4));
