@@ -403,10 +403,12 @@ private:
         need(extra.take((4 - (nameLength + 1) % 4) % 4), "a layer's name");
         readTaggedBlocks(extra, layer);
 
+        // Channels below -2 (a second mask, from vector data) are skipped:
+        // their rectangles are not read, so they are not sized.
         for (ChannelData& channel : layer.channels) {
             const Rect& rect = channel.id == -2 ? layer.maskRect : layer.rect;
-            channel.width = rect.width();
-            channel.height = rect.height();
+            channel.width = channel.id < -2 ? 0 : rect.width();
+            channel.height = channel.id < -2 ? 0 : rect.height();
         }
     }
 
