@@ -22,7 +22,8 @@
 // Every failure to open reaches the caller as an error of
 // "ZVOpenSaveErrorDomain" with the file's path under "_filePath": codes
 // 10001 to 10003 as the framework and the callbacks answer them, and 10002
-// for content that no callback can take yet.
+// for content that no callback can take yet; a Photoshop file the reader
+// refuses, "ZVPSDErrorDomain" 10101 to 10103 with the path and the reason.
 
 #include "document/ZVColorSyncPanelsController.h"
 #include "document/ZVDocumentInfoPanelController.h"

@@ -63,7 +63,8 @@ public:
     std::optional<platform::Error> QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace);
 
     // Nothing on success. Failures of the file or its decoding are errors of
-    // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath"; an error a
+    // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath" (of
+    // "ZVPSDErrorDomain" 10101 to 10103 for a Photoshop file); an error a
     // callback answers ends the open and is answered as it is.
     std::optional<platform::Error> openFileAtURL(const QUrl& url);
     // The URL being opened, while an open runs and until the clean-up.
