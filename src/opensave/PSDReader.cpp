@@ -11,6 +11,7 @@
 #include "opensave/ColorConversion.h"
 #include "opensave/ImageMetadata.h"
 #include "opensave/PSDChannels.h"
+#include "opensave/PSDPixels.h"
 #include "opensave/ZVOS_ImageProperties.h"
 #include "platform/Log.h"
 
@@ -50,18 +51,6 @@ BigEndianReader needSection(BigEndianReader& reader, std::uint64_t length, const
     return *section;
 }
 
-enum class Mode { bitmap = 0, grey = 1, indexed = 2, rgb = 3, cmyk = 4, lab = 9 };
-
-int colourChannelsOf(Mode mode)
-{
-    switch (mode) {
-    case Mode::rgb:
-    case Mode::lab: return 3;
-    case Mode::cmyk: return 4;
-    default: return 1;
-    }
-}
-
 struct Rect {
     std::int32_t top = 0;
     std::int32_t left = 0;
@@ -85,16 +74,6 @@ Rect readRect(BigEndianReader& reader, const char* what)
         damaged(QStringLiteral("%1 is %2 × %3 pixels").arg(QLatin1String(what)).arg(width).arg(height));
     return rect;
 }
-
-// Blue, green, red, alpha rows padded to 64 bytes, as the layers keep them.
-struct Image {
-    std::size_t width = 1;
-    std::size_t height = 1;
-    ZVOS_PixelsBuffer pixels;
-
-    std::size_t rowBytes() const { return (width * 4 + 63) & ~std::size_t(63); }
-    imagelib::BufferDescription description() const { return {pixels.get(), height, width, rowBytes()}; }
-};
 
 struct LayerRecord {
     Rect rect;
@@ -136,30 +115,6 @@ struct Resources {
     std::vector<std::uint16_t> linkGroupIDs;
     MetadataBlocks metadata;
 };
-
-// How a decoded row of each channel becomes pixels.
-struct Colours {
-    Mode mode = Mode::rgb;
-    std::array<std::array<std::uint8_t, 3>, 256> table{}; // grey, bitmap and indexed: index to red, green, blue
-    QByteArray cmykProfile;
-    // The merged image's colour is stored composited over white.
-    bool matteIsWhite = false;
-};
-
-inline std::uint8_t premultiplied(unsigned colour, unsigned alpha)
-{
-    const unsigned product = colour * alpha + 128;
-    return std::uint8_t((product + (product >> 8)) >> 8);
-}
-
-// Over white the stored colour is C = c·a + 255·(1 − a): the premultiplied
-// colour is C − (255 − a), within 0 to a.
-inline std::uint8_t dematted(int colour, int alpha) { return std::uint8_t(std::clamp(colour - (255 - alpha), 0, alpha)); }
-
-inline std::uint8_t premultiplied(unsigned colour, unsigned alpha, bool matteIsWhite)
-{
-    return matteIsWhite ? dematted(int(colour), int(alpha)) : premultiplied(colour, alpha);
-}
 
 class Reader {
 public:
@@ -592,132 +547,6 @@ private:
             }
         });
         return true;
-    }
-
-    static bool allocate(Image& image)
-    {
-        image.pixels.reset(static_cast<std::uint8_t*>(std::aligned_alloc(64, image.rowBytes() * image.height)));
-        return image.pixels != nullptr;
-    }
-
-    // Colour channels in the mode's order (missing ones read as 0) and the
-    // alpha channel (255 without one) into premultiplied blue, green, red,
-    // alpha; CMYK and Lab through lcms2 afterwards.
-    static bool decodeImage(Image& image, const std::vector<const ChannelData*>& colours, const ChannelData* alpha,
-                            const Colours& palette)
-    {
-        if (!allocate(image))
-            return false;
-        const std::size_t width = image.width;
-        const imagelib::BufferDescription pixels = image.description();
-        const Mode mode = palette.mode;
-        const bool fits = [&] {
-            for (const ChannelData* channel : colours)
-                if (channel && (channel->width != width || channel->height != image.height))
-                    return false;
-            return !alpha || (alpha->width == width && alpha->height == image.height);
-        }();
-        if (!fits)
-            return false;
-        std::vector<std::uint8_t> cmykAlpha(mode == Mode::cmyk ? width * image.height : 0);
-        imagelib::forEachRowBand(image.height, width * 4, [&](std::size_t first, std::size_t end) {
-            std::array<std::vector<std::uint8_t>, 5> rows;
-            std::vector<std::uint8_t> scratch(width * 2 + 8);
-            for (std::vector<std::uint8_t>& row : rows)
-                row.assign(width, 0);
-            for (std::size_t y = first; y < end; ++y) {
-                for (std::size_t index = 0; index < 4; ++index)
-                    if (colours[index])
-                        decodeRow(*colours[index], y, rows[index].data(), scratch.data());
-                if (alpha)
-                    decodeRow(*alpha, y, rows[4].data(), scratch.data());
-                else
-                    std::memset(rows[4].data(), 255, width);
-                combineRow(mode, palette, rows, pixels.row(y), width,
-                           mode == Mode::cmyk ? cmykAlpha.data() + y * width : nullptr);
-            }
-        });
-        if (mode == Mode::cmyk) {
-            convertCMYKRows(pixels, palette.cmykProfile, true);
-            finishConvertedRows(pixels, cmykAlpha.data(), palette.matteIsWhite);
-        } else if (mode == Mode::lab) {
-            convertLabRows(pixels);
-            finishConvertedRows(pixels, nullptr, palette.matteIsWhite);
-        }
-        return true;
-    }
-
-    static void combineRow(Mode mode, const Colours& palette, const std::array<std::vector<std::uint8_t>, 5>& rows,
-                           std::uint8_t* out, std::size_t width, std::uint8_t* cmykAlpha)
-    {
-        const std::uint8_t* a = rows[4].data();
-        switch (mode) {
-        case Mode::rgb: {
-            const std::uint8_t* r = rows[0].data();
-            const std::uint8_t* g = rows[1].data();
-            const std::uint8_t* b = rows[2].data();
-            if (palette.matteIsWhite) {
-                for (std::size_t x = 0; x < width; ++x, out += 4) {
-                    out[0] = dematted(b[x], a[x]);
-                    out[1] = dematted(g[x], a[x]);
-                    out[2] = dematted(r[x], a[x]);
-                    out[3] = a[x];
-                }
-                break;
-            }
-            for (std::size_t x = 0; x < width; ++x, out += 4) {
-                out[0] = premultiplied(b[x], a[x]);
-                out[1] = premultiplied(g[x], a[x]);
-                out[2] = premultiplied(r[x], a[x]);
-                out[3] = a[x];
-            }
-            break;
-        }
-        case Mode::cmyk:
-            for (std::size_t x = 0; x < width; ++x, out += 4) {
-                for (std::size_t channel = 0; channel < 4; ++channel)
-                    out[channel] = rows[channel][x];
-                cmykAlpha[x] = a[x];
-            }
-            break;
-        case Mode::lab:
-            for (std::size_t x = 0; x < width; ++x, out += 4) {
-                out[0] = rows[0][x];
-                out[1] = rows[1][x];
-                out[2] = rows[2][x];
-                out[3] = a[x];
-            }
-            break;
-        default:
-            for (std::size_t x = 0; x < width; ++x, out += 4) {
-                const auto& rgb = palette.table[rows[0][x]];
-                out[0] = premultiplied(rgb[2], a[x], palette.matteIsWhite);
-                out[1] = premultiplied(rgb[1], a[x], palette.matteIsWhite);
-                out[2] = premultiplied(rgb[0], a[x], palette.matteIsWhite);
-                out[3] = a[x];
-            }
-            break;
-        }
-    }
-
-    // Straight red, green, blue, alpha (alpha from the plane when given) into
-    // premultiplied blue, green, red, alpha.
-    static void finishConvertedRows(const imagelib::BufferDescription& pixels, const std::uint8_t* alphaPlane,
-                                    bool matteIsWhite)
-    {
-        imagelib::forEachRowBand(pixels.height, pixels.width * 4, [&](std::size_t first, std::size_t end) {
-            for (std::size_t y = first; y < end; ++y) {
-                std::uint8_t* pixel = pixels.row(y);
-                for (std::size_t x = 0; x < pixels.width; ++x, pixel += 4) {
-                    const unsigned alpha = alphaPlane ? alphaPlane[y * pixels.width + x] : pixel[3];
-                    const std::uint8_t red = pixel[0];
-                    pixel[0] = premultiplied(pixel[2], alpha, matteIsWhite);
-                    pixel[1] = premultiplied(pixel[1], alpha, matteIsWhite);
-                    pixel[2] = premultiplied(red, alpha, matteIsWhite);
-                    pixel[3] = std::uint8_t(alpha);
-                }
-            }
-        });
     }
 
     // ---- Handing over ----
