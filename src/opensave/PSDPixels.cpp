@@ -37,21 +37,19 @@ void combineRow(Mode mode, const Colours& palette, const std::array<std::vector<
         const std::uint8_t* r = rows[0].data();
         const std::uint8_t* g = rows[1].data();
         const std::uint8_t* b = rows[2].data();
-        if (palette.matteIsWhite) {
+        // One loop for each way of applying alpha, so neither asks per pixel.
+        const auto interleave = [&](auto withAlpha) {
             for (std::size_t x = 0; x < width; ++x, out += 4) {
-                out[0] = dematted(b[x], a[x]);
-                out[1] = dematted(g[x], a[x]);
-                out[2] = dematted(r[x], a[x]);
+                out[0] = withAlpha(b[x], a[x]);
+                out[1] = withAlpha(g[x], a[x]);
+                out[2] = withAlpha(r[x], a[x]);
                 out[3] = a[x];
             }
-            break;
-        }
-        for (std::size_t x = 0; x < width; ++x, out += 4) {
-            out[0] = premultiplied(b[x], a[x]);
-            out[1] = premultiplied(g[x], a[x]);
-            out[2] = premultiplied(r[x], a[x]);
-            out[3] = a[x];
-        }
+        };
+        if (palette.matteIsWhite)
+            interleave([](unsigned colour, unsigned alpha) { return dematted(int(colour), int(alpha)); });
+        else
+            interleave([](unsigned colour, unsigned alpha) { return premultiplied(colour, alpha); });
         break;
     }
     case Mode::cmyk:

@@ -1,5 +1,9 @@
 #pragma once
 
+// Files and layers are written naming only what differs from the defaults;
+// GCC 12 warns about every member such an initializer leaves out.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 // Photoshop files written byte by byte from the format's published layout,
 // for tests and benchmarks: a File describes every field the reader looks
 // at, write() lays it out, and read() takes a file apart into the same
