@@ -9,7 +9,7 @@ packages=(
   libhwy-dev libtbb-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev
   libexiv2-dev liblcms2-dev libmypaint-dev
-  libsqlite3-dev libssl-dev liblz4-dev libxxhash-dev libzstd-dev
+  libsqlite3-dev libssl-dev liblz4-dev libxxhash-dev libzstd-dev zlib1g-dev
   libcurl4-openssl-dev libsecret-1-dev libplist-dev
   libpoppler-qt6-dev libxcb-shape0-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -137,6 +137,8 @@ void IMMagickWandOpenSave::beginLayeredOpenIfNeeded()
         return;
     m_layeredOpenStarted = true;
     m_layerID2LayerMapping.clear();
+    m_layerGroupsStack.clear();
+    m_expandedGroups.clear();
     // The file's layers replace whatever the model held, as in a revert.
     m_magickWand._newLoadCommonWithBuffer(ZVImageBuffer::initWithSize({1, 1}), false);
     m_magickWand.rootLayer()->removeAllSublayers();
@@ -147,6 +149,8 @@ void IMMagickWandOpenSave::endLayeredOpenOrSave()
     m_layerID2LayerMapping.clear();
     m_layeredOpenStarted = false;
     m_saveLayers.clear();
+    m_layerGroupsStack.clear();
+    m_expandedGroups.clear();
 }
 
 LoadAnswer IMMagickWandOpenSave::placeLoadedLayer(const std::shared_ptr<IMBaseLayer>& layer,

@@ -8,9 +8,10 @@
 // and RAW images open as new documents, as do the temporary documents the
 // framework asks for. The layered callbacks build the layer tree, saved
 // masks and document state of a layered file (IMMagickWandLayeredOpen.cpp)
-// and describe them when one is saved (IMMagickWandLayeredSave.cpp). The
-// old layered format's and the Photoshop callbacks arrive with their
-// formats, so until then the framework hears "not implemented" from them.
+// and describe them when one is saved (IMMagickWandLayeredSave.cpp); the
+// Photoshop callbacks build the tree of a Photoshop file
+// (IMMagickWandPSDOpen.cpp). The old layered format's callbacks arrive with
+// that format, so until then the framework hears "not implemented" from them.
 //
 //   IMMagickWandOpenSave openSave(model);
 //   openSave.setZVDocumentToUse(&document);
@@ -21,7 +22,8 @@
 // Every failure to open reaches the caller as an error of
 // "ZVOpenSaveErrorDomain" with the file's path under "_filePath": codes
 // 10001 to 10003 as the framework and the callbacks answer them, and 10002
-// for content that no callback can take yet.
+// for content that no callback can take yet; a Photoshop file the reader
+// refuses, "ZVPSDErrorDomain" 10101 to 10103 with the path and the reason.
 
 #include "document/ZVColorSyncPanelsController.h"
 #include "document/ZVDocumentInfoPanelController.h"
@@ -223,6 +225,26 @@ public:
                                               const QVariantMap& customMetadataDict,
                                               const QVariantMap& layersLinkingInfo) override;
 
+    // Photoshop files, opening. Records arrive bottom first and each goes
+    // to the top of the root; a group's record gathers the layers delivered
+    // since its start, the last delivered on top. A group record with no
+    // group open is a pixel layer. Opacity 0 to 255 becomes a percentage. A
+    // mask's default colour sets its edge type: 0 (hides the outside) gives
+    // 1, any other 0. While a temporary document exists, all but the key
+    // callback go to its model.
+    std::optional<int> ZVOSF_Open_PSD_Layer_CompositeOperatorFromPSDstring(const QString& key) override;
+    bool ZVOSF_Open_PSD_StartNewGroup() override;
+    LoadAnswer ZVOS_PSD_AddLayerWithSize(ZVOS_PSDLayerRecord& record) override;
+    LoadAnswer ZVOS_PSD_AddLayerGroupWithSize(ZVOS_PSDLayerRecord& record, bool isExpanded) override;
+    // Guides, the fit flag, links by link group ID, profile, properties,
+    // keywords, the groups' expansion states, resolution and canvas.
+    LoadAnswer ZVOSF_Open_PSD_LoadImage_Size(platform::Size size, float imageResolution, int resolutionType,
+                                             const QByteArray& colorSyncData, const QVariantMap& filePropertiesDict,
+                                             const QStringList& keywords, const QVariantList& guidesInfo,
+                                             bool modeChangedToRGB, bool fileModeIsNotRGB) override;
+    // The percentage of an 8-bit opacity: 255 gives 100, 128 and 127 give 50.
+    static int percentOfPSDOpacity(std::uint8_t opacity);
+
     // The layered format, saving: the rulers values and every layer's and
     // saved mask's values, by index into the layer order and the masks list.
     std::optional<QVariantMap> ZVOSF_Save_ZVM_GetRulersInfoDictionary() override;
@@ -326,4 +348,9 @@ private:
     bool m_layeredOpenStarted = false;
     // The layer order, for one save.
     std::vector<std::shared_ptr<IMBaseLayer>> m_saveLayers;
+
+    // A Photoshop open: _layerGroupsStack, the members of each group opened
+    // and not yet closed, innermost last; _expandedGroups, newest first.
+    std::vector<std::vector<std::shared_ptr<IMBaseLayer>>> m_layerGroupsStack;
+    std::vector<std::pair<std::shared_ptr<IMBaseLayer>, bool>> m_expandedGroups;
 };

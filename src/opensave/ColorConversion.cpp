@@ -168,6 +168,22 @@ bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray
     return false;
 }
 
+bool convertLabRows(const imagelib::BufferDescription& buffer)
+{
+    silenceLittleCMS();
+    Profile lab(cmsCreateLab4Profile(nullptr));
+    Profile generic = openProfile(ci::ColorSpace::genericRGB().iccProfile());
+    if (!lab || !generic)
+        return false;
+    const cmsUInt32Number labWithAlpha = COLORSPACE_SH(PT_Lab) | CHANNELS_SH(3) | BYTES_SH(1) | EXTRA_SH(1);
+    Transform transform(cmsCreateTransform(lab.get(), labWithAlpha, generic.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL,
+                                           cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
+    if (!transform)
+        return false;
+    transformRows(transform.get(), buffer);
+    return true;
+}
+
 bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
                                   const QByteArray& destinationProfile)
 {

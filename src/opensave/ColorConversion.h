@@ -54,6 +54,11 @@ void expandGreyRows(const imagelib::BufferDescription& buffer, bool withAlpha, c
 // each channel is (1 − ink)(1 − black). Answers whether the profile was used.
 bool convertCMYKRows(const imagelib::BufferDescription& buffer, const QByteArray& cmykProfile, bool inverted);
 
+// In place: 8-bit Lab and alpha (L 0 to 255 for 0 to 100, a and b offset by
+// 128) become straight red, green, blue, alpha in Generic RGB, through
+// lcms2's D50 Lab. False, and the pixels as they were, when lcms2 cannot.
+bool convertLabRows(const imagelib::BufferDescription& buffer);
+
 // In place: premultiplied blue, green, red, alpha rows from one RGB profile
 // into another (alpha kept). False, and the pixels as they were, when either
 // profile cannot be used.

@@ -12,7 +12,7 @@
 
 namespace opensave {
 
-enum class FileFormat { unknown, jpeg, png, tiff, gif, webp, bmp, pdf };
+enum class FileFormat { unknown, jpeg, png, tiff, gif, webp, bmp, pdf, psd };
 
 // By the bytes the file starts with, never by its name.
 FileFormat detectFormat(FileBytes file);

@@ -37,6 +37,8 @@ FileFormat detectFormat(FileBytes file)
         return FileFormat::webp;
     if (startsWith(file, "BM", 2) && file.size() >= 26)
         return FileFormat::bmp;
+    if (startsWith(file, "8BPS", 4))
+        return FileFormat::psd;
     if (hasPDFHeader(file))
         return FileFormat::pdf;
     return FileFormat::unknown;

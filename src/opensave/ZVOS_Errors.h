@@ -28,6 +28,16 @@ enum ZVSaveErrorCode : int {
 
 inline const QString ZVOSFilePathKey = QStringLiteral("_filePath");
 
+// Photoshop files that cannot be opened, with "_filePath" and, under
+// "_reason", what was wrong.
+inline const QString ZVPSDErrorDomain = QStringLiteral("ZVPSDErrorDomain");
+enum ZVPSDErrorCode : int {
+    ZVPSDNotPhotoshopError = 10101,
+    ZVPSDUnsupportedError = 10102, // a version, colour mode or depth not read
+    ZVPSDDamagedError = 10103,     // damaged, truncated or too large
+};
+inline const QString ZVOSReasonKey = QStringLiteral("_reason");
+
 // An error of the domain with the file's path in the user info.
 platform::Error ZVOS_openError(int code, const QString& filePath);
 

@@ -6,6 +6,7 @@
 #include "opensave/FlatImageReaders.h"
 #include "opensave/FlatImageWriters.h"
 #include "opensave/MappedFile.h"
+#include "opensave/PSDFormat.h"
 #include "opensave/ZVMFormat.h"
 #include "opensave/ImageMetadata.h"
 #include "opensave/ZVOS_ImageProperties.h"
@@ -40,6 +41,7 @@ std::optional<DecodedPages> readFlatImage(FileFormat format, opensave::FileBytes
     case FileFormat::bmp:
         return opensave::readBMP(bytes);
     case FileFormat::pdf:
+    case FileFormat::psd:
     case FileFormat::unknown:
         break;
     }
@@ -208,6 +210,8 @@ std::optional<platform::Error> ZVOS_FileManager::openFileAtURL(const QUrl& url)
     const FileFormat format = opensave::detectFormat(contents.bytes());
     if (format == FileFormat::unknown)
         return ZVOS_openError(ZVOSUnknownFormatError, path);
+    if (format == FileFormat::psd)
+        return opensave::psd::readFile(contents.bytes(), path, *m_delegate);
 
     if (format == FileFormat::pdf) {
         const QString baseName = QFileInfo(path).completeBaseName();

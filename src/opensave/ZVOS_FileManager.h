@@ -12,8 +12,9 @@
 //   manager->cleanupOpenSaveManagers();
 //
 // Files are recognised by their first bytes: the layered format ZVM, JPEG,
-// PNG, TIFF, GIF, WebP, BMP and PDF. A layered file arrives through the
-// layered callbacks; each image of a flat file through the flat-image
+// PNG, TIFF, GIF, WebP, BMP, PDF and Photoshop. A layered file arrives
+// through the layered callbacks, a Photoshop file through the Photoshop
+// ones (PSDFormat.h); each image of a flat file through the flat-image
 // callback: the pages of a TIFF and the frames of an animated GIF or WebP in
 // order, as pages of one document; a file of one image without the page keys. Every page of a PDF
 // goes to the PDF callback, which opens it as a document of its own, and the
@@ -62,7 +63,8 @@ public:
     std::optional<platform::Error> QuickOpenImageAtPath(const QUrl& url, const ci::ColorSpace& withDestinationCGColorSpace);
 
     // Nothing on success. Failures of the file or its decoding are errors of
-    // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath"; an error a
+    // "ZVOpenSaveErrorDomain" 10001 to 10003 with "_filePath" (of
+    // "ZVPSDErrorDomain" 10101 to 10103 for a Photoshop file); an error a
     // callback answers ends the open and is answered as it is.
     std::optional<platform::Error> openFileAtURL(const QUrl& url);
     // The URL being opened, while an open runs and until the clean-up.

@@ -193,6 +193,8 @@ struct ZVOS_PSDLayerRecord {
     platform::Point maskOrigin;
     std::uint64_t maskRowBytes = 0;
     ZVOS_PixelsBuffer maskNativePixelsBuffer; // taken over
+    // What the mask is outside its rectangle: 255 shows the layer, 0 hides it.
+    std::uint8_t maskDefaultColor = 255;
 };
 
 class ZVOS_OpenSaveDelegate {
@@ -355,7 +357,9 @@ public:
 
     // ---- Photoshop files ----
 
-    // The program's blend code for a four-character key.
+    // The program's blend code for a four-character key. Records arrive in
+    // the file's order, bottom first; a group's start comes before its
+    // members and the group's own record after them.
     virtual std::optional<int> ZVOSF_Open_PSD_Layer_CompositeOperatorFromPSDstring(const QString& key)
     {
         return std::nullopt;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 namespace opensavetest {
@@ -929,6 +930,41 @@ QByteArray encodePDF(const std::vector<QColor>& pageColours, double widthPoints,
         }
     }
     return readFile(path);
+}
+
+// ---- Damage ----
+
+QByteArray mutated(const QByteArray& seed, std::mt19937& random)
+{
+    QByteArray bytes = seed;
+    const int operations = 1 + int(random() % 4);
+    for (int operation = 0; operation < operations && !bytes.isEmpty(); ++operation) {
+        const qsizetype at = qsizetype(random() % std::uint32_t(bytes.size()));
+        switch (random() % 6) {
+        case 0: // one bit
+            bytes[at] = char(bytes[at] ^ (1 << (random() % 8)));
+            break;
+        case 1: { // a value that sizes and counts like
+            static const std::uint8_t values[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+            bytes[at] = char(values[random() % 6]);
+            break;
+        }
+        case 2: // cut short
+            bytes.truncate(at);
+            break;
+        case 3: // a run of bytes removed
+            bytes.remove(at, qsizetype(random() % 64));
+            break;
+        case 4: // a run repeated
+            bytes.insert(at, bytes.mid(at, qsizetype(random() % 64)));
+            break;
+        default: // four random bytes
+            for (qsizetype index = at; index < std::min(bytes.size(), at + 4); ++index)
+                bytes[index] = char(random());
+            break;
+        }
+    }
+    return bytes;
 }
 
 } // namespace opensavetest

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,5 +230,12 @@ QByteArray encodeRunLengthBMP(int bitsPerPixel, std::size_t width, const std::ve
 // Each page filled with its colour, with a black square in the top-left
 // corner; pages of width × height points.
 QByteArray encodePDF(const std::vector<QColor>& pageColours, double widthPoints, double heightPoints);
+
+// ---- Damage ----
+
+// One to four changes at random places: a bit flipped, a byte set to a value
+// that sizes and counts like, the file cut short, a run of bytes removed or
+// repeated, or four random bytes.
+QByteArray mutated(const QByteArray& seed, std::mt19937& random);
 
 } // namespace opensavetest
