@@ -19,6 +19,7 @@
 #include "tools/ZVToolsMatrix.h"
 #include "tools/ZVViewShortcutsTracker.h"
 #include "tools/ZVZoomTool.h"
+#include "window/ZVViewInterfaceOperation.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -687,4 +688,9 @@ void addToolsCollaborators(ZVViewCollaborators& collaborators)
     collaborators.toolsController = []() -> ZVViewToolsController* { return &ZVToolsController::sharedInstance(); };
     collaborators.makeToolEventTracker = [] { return std::make_shared<ZVToolEventTracker>(); };
     collaborators.makeViewShortcutsTracker = [] { return std::make_shared<ZVViewShortcutsTracker>(); };
+    // An operation whose tool switch was called off brings its own tool back.
+    ZVViewInterfaceOperation::restoreDefaultToolHook() = [](ZVViewTool* tool) {
+        if (const auto* own = dynamic_cast<const ZVTool*>(tool))
+            ZVToolsController::sharedInstance().switchToToolAndUpdateInterface(own->className());
+    };
 }
