@@ -204,6 +204,17 @@ int main(int argc, char** argv)
     addActionTipCollaborators(documentCollaborators);
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);
+    // Export for Web hides the floating palettes and locks them until it ends.
+    documentCollaborators.webExportHidePalettes = [] {
+        ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+        palettes->hidePalettes();
+        palettes->lockWithKey(ZVPalettesController::WebExportModeLockKey);
+    };
+    documentCollaborators.webExportShowPalettes = [] {
+        ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+        palettes->unlockWithKey(ZVPalettesController::WebExportModeLockKey);
+        palettes->showPalettes();
+    };
     ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);

@@ -289,6 +289,15 @@ ZVViewTool* ZVToolsController::gradientTool() { return toolOfClass(gradientToolC
 
 ZVViewTool* ZVToolsController::cropTool() { return toolOfClass(cropToolClass); }
 
+ZVViewTool* ZVToolsController::handTool() { return toolOfClass(ZVHandTool::staticClassName); }
+
+ZVViewCursor ZVToolsController::handToolCursorForView(ZVView& view)
+{
+    if (ZVTool* hand = toolOfClass(ZVHandTool::staticClassName))
+        return hand->cursorForView(view);
+    return std::nullopt;
+}
+
 ZVTool* ZVToolsController::toolOfClass(const QString& className) const
 {
     if (className.isEmpty())
