@@ -75,6 +75,14 @@ public:
         if (ZVSelectionController* selection = currentSelection())
             selection->setSelectionDrawingDisabled(disabled);
     }
+    // The current document is in Export for Web mode.
+    bool isSaveForWebInProgress() const override
+    {
+        const auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+        const ZVDocumentWindowController* controller = document ? document->mainWindowController() : nullptr;
+        const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
+        return view && view->isSaveForWebInProgress();
+    }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
