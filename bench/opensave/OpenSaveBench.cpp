@@ -1,6 +1,7 @@
 // Opening a generated 6000 × 4000 JPEG and PNG through the file manager,
 // timed until the delegate holds the pixels, and through a document's image
-// model, timed until the layer's pixels are in the document, beside decoding
+// model, timed until the layer's pixels are in the document; the JPEG's quick
+// open as a drop makes it, timed until a new layer holds the pixels; beside decoding
 // the same files into four-channel buffers with libjpeg-turbo and libpng
 // alone (each from the file, into new memory, as the file manager does). The
 // ratios of the median times are printed after the runs.
@@ -117,6 +118,36 @@ void openIntoDocument(benchmark::State& state, const QString& path)
 }
 
 void OpenJPEGIntoDocument(benchmark::State& state) { openIntoDocument(state, files().jpeg); }
+
+// The quick open's pixels made a layer, as a dropped file becomes one.
+class LayerMakingDelegate : public ZVOS_QuickOpenProtocol {
+public:
+    void ZVOSF_QO_ProcessInfo_bytesBuffer(ZVOS_PixelsBuffer bytes, std::uint32_t width, std::uint32_t height,
+                                          std::size_t rowBytes, const QByteArray&, bool) override
+    {
+        buffer = ZVImageBuffer::initWithPixelsData(bytes.release(), width, height, rowBytes);
+    }
+    std::shared_ptr<ZVImageBuffer> buffer;
+};
+
+void QuickOpenJPEGIntoLayer(benchmark::State& state)
+{
+    const IMMagickWand model;
+    const QUrl url = QUrl::fromLocalFile(files().jpeg);
+    LayerMakingDelegate delegate;
+    IMBitmapLayer::Pointer layer;
+    for (auto _ : state) {
+        layer.reset();
+        const std::unique_ptr<ZVOS_FileManager> manager = ZVOS_FileManager::initQuickOpenWithDelegate(&delegate);
+        if (manager->QuickOpenImageAtPath(url, model.workingColorSpace()) || !delegate.buffer) {
+            state.SkipWithError("the quick open failed");
+            return;
+        }
+        layer = IMBitmapLayer::initWithWandContainer(
+            ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(delegate.buffer)), QStringLiteral("photo"));
+        benchmark::DoNotOptimize(layer->layerPixelsHolder()->_imageBuffer()->bytes());
+    }
+}
 void OpenPNGIntoDocument(benchmark::State& state) { openIntoDocument(state, files().png); }
 
 void DecodeJPEGWithLibJPEG(benchmark::State& state)
@@ -182,6 +213,7 @@ constexpr int kRepeats = 7;
 
 BENCHMARK(OpenJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(OpenJPEGIntoDocument)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
+BENCHMARK(QuickOpenJPEGIntoLayer)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(DecodeJPEGWithLibJPEG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(OpenPNG)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
 BENCHMARK(OpenPNGIntoDocument)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->UseRealTime();
@@ -192,6 +224,7 @@ void printRatios(const zvbench::MedianTimesReporter& reporter)
     std::printf("\nRatios of median times (ours / bare decoder; target 1.15 or less)\n");
     reporter.printRatio("JPEG 6000 x 4000, file manager       ", "OpenJPEG/", "DecodeJPEGWithLibJPEG");
     reporter.printRatio("JPEG 6000 x 4000, pixels in document ", "OpenJPEGIntoDocument", "DecodeJPEGWithLibJPEG");
+    reporter.printRatio("JPEG 6000 x 4000, quick open to layer", "QuickOpenJPEGIntoLayer", "DecodeJPEGWithLibJPEG");
     reporter.printRatio("PNG 6000 x 4000, file manager        ", "OpenPNG/", "DecodePNGWithLibPNG");
     reporter.printRatio("PNG 6000 x 4000, pixels in document  ", "OpenPNGIntoDocument", "DecodePNGWithLibPNG");
 }

@@ -13,6 +13,7 @@
 #include <tbb/task_arena.h>
 #include <vips/vips.h>
 
+#include "PhotoLayerRedraw.h"
 #include "ci/Context.h"
 #include "ci/Filter.h"
 #include "paint/ZVBlendBrushFilter.h"
@@ -26,58 +27,22 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr int kThreads = 8;
+using namespace photoredraw;
+
 constexpr int kMargin = 10;
-constexpr std::ptrdiff_t kRowBytes = std::ptrdiff_t(kWidth) * 4;
 // The blur tool's "CICheapBlur" at sampling 1.5 and two passes.
 const double kSigma = 1.5 * std::sqrt(2.0);
 // The sharpen tool at full strength.
 constexpr double kSharpness = 1.5;
 
-struct Region {
-    const char* name;
-    int width;
-    int height;
-};
-const Region kRegions[] = {{"dirty256", 256, 256}, {"view1920x1080", 1920, 1080}};
-
-// Smooth gradients, broad shapes and a little noise, opaque.
 const std::vector<std::uint8_t>& layerPixels()
 {
     static const std::vector<std::uint8_t> bytes = [] {
         std::vector<std::uint8_t> b(std::size_t(kRowBytes) * kHeight);
-        tbb::parallel_for(0, kHeight, [&](int y) {
-            std::uint32_t state = 2654435761u ^ std::uint32_t(y) * 40503u;
-            std::uint8_t* row = b.data() + std::ptrdiff_t(y) * kRowBytes;
-            for (int x = 0; x < kWidth; ++x) {
-                state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-                const float noise = float(state & 0xff) / 255.0f - 0.5f;
-                const float u = float(x) / kWidth, v = float(y) / kHeight;
-                const float bump = std::exp(-8.0f * ((u - 0.4f) * (u - 0.4f) + (v - 0.6f) * (v - 0.6f)));
-                const float rgb[3] = {0.2f + 0.6f * u + 0.2f * bump, 0.3f + 0.5f * v * (1 - u), 0.8f - 0.5f * bump};
-                for (int c = 0; c < 3; ++c)
-                    row[4 * x + c] = std::uint8_t(std::lround(std::fmin(std::fmax(rgb[c] + 0.1f * noise, 0.0f), 1.0f) * 255));
-                row[4 * x + 3] = 255;
-            }
-        });
+        fillPhoto(b.data(), false);
         return b;
     }();
     return bytes;
-}
-
-// The stroke's surface where the brush has gone everywhere: full alpha.
-const std::vector<std::uint8_t>& maskPixels()
-{
-    static const std::vector<std::uint8_t> bytes(std::size_t(kRowBytes) * kHeight, 255);
-    return bytes;
-}
-
-// The region in the middle of the layer, in Core Image space (y up).
-ci::Rect regionRect(const Region& region)
-{
-    return ci::Rect((kWidth - region.width) / 2, (kHeight - region.height) / 2, region.width, region.height);
 }
 
 // As the renderer and the filter-brush blend build it at every redraw.
@@ -185,26 +150,19 @@ void copyLimit(benchmark::State& state, const Region& region)
     }
 }
 
-std::string caseName(const char* side, const Region& region) { return std::string(side) + "/" + region.name; }
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
+    if (!startLibvips(argv[0]))
         return 1;
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     layerPixels(); // made once, before any timing
     maskPixels();
     for (const Region& region : kRegions) {
-        const auto add = [](const std::string& name, auto run) {
-            benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->UseRealTime();
-        };
-        add(caseName("blur_ours", region), [&region](benchmark::State& s) { ours(s, region, false); });
-        add(caseName("blur_libvips", region), [&region](benchmark::State& s) { theirs(s, region); });
-        add(caseName("sharpen_ours", region), [&region](benchmark::State& s) { ours(s, region, true); });
-        add(caseName("memcpy", region), [&region](benchmark::State& s) { copyLimit(s, region); });
+        addCase(caseName("blur_ours", region), [&region](benchmark::State& s) { ours(s, region, false); });
+        addCase(caseName("blur_libvips", region), [&region](benchmark::State& s) { theirs(s, region); });
+        addCase(caseName("sharpen_ours", region), [&region](benchmark::State& s) { ours(s, region, true); });
+        addCase(caseName("memcpy", region), [&region](benchmark::State& s) { copyLimit(s, region); });
     }
     benchmark::Initialize(&argc, argv);
     zvbench::MedianTimesReporter reporter;

@@ -76,6 +76,14 @@ public:
         if (ZVSelectionController* selection = currentSelection())
             selection->setSelectionDrawingDisabled(disabled);
     }
+    // The current document is in Export for Web mode.
+    bool isSaveForWebInProgress() const override
+    {
+        const auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+        const ZVDocumentWindowController* controller = document ? document->mainWindowController() : nullptr;
+        const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
+        return view && view->isSaveForWebInProgress();
+    }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
@@ -205,6 +213,17 @@ int main(int argc, char** argv)
     addActionTipCollaborators(documentCollaborators);
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);
+    // Export for Web hides the floating palettes and locks them until it ends.
+    documentCollaborators.webExportHidePalettes = [] {
+        ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+        palettes->hidePalettes();
+        palettes->lockWithKey(ZVPalettesController::WebExportModeLockKey);
+    };
+    documentCollaborators.webExportShowPalettes = [] {
+        ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+        palettes->unlockWithKey(ZVPalettesController::WebExportModeLockKey);
+        palettes->showPalettes();
+    };
     ZVDocument::setCollaborators(std::move(documentCollaborators));
     // Quitting is the application's own sequence, never the last window closing.
     application.setQuitOnLastWindowClosed(false);

@@ -45,6 +45,8 @@ ZVDocumentCollaborators ZVDocument::setCollaborators(ZVDocumentCollaborators rep
     return std::exchange(collaborators(), std::move(replacement));
 }
 
+const ZVDocumentCollaborators& ZVDocument::installedCollaborators() { return collaborators(); }
+
 ZVDocument::ZVDocument()
     : m_magickWand(std::make_unique<IMMagickWand>()),
       m_magickWandOpenSave(std::make_unique<IMMagickWandOpenSave>(*m_magickWand)),

@@ -56,6 +56,7 @@ public:
 
     // Answers the collaborators it replaces.
     static ZVDocumentCollaborators setCollaborators(ZVDocumentCollaborators collaborators);
+    static const ZVDocumentCollaborators& installedCollaborators();
 
     ZVDocument();
     ~ZVDocument() override;
@@ -76,6 +77,22 @@ public:
     void menu_file_getInfo();
     std::int32_t getDocumentOrientation() const { return m_documentInfoController->getFileOrientation(); }
     const QString& uniqueID() const { return m_uniqueID; }
+
+    // Export for Web. A document without slices enters the mode: the
+    // optimise panel in document mode, the palettes hidden and locked, and a
+    // blocker on the canvas that pans, zooms and hands keys to the panel.
+    static inline const QString webBlockerDelegateName = QStringLiteral("WEB_BLOCKER_DELEGATE_NAME");
+    static constexpr int webBlockerPriority = 4250;
+    static inline const QString exportForWebWindowOriginKey = QStringLiteral("ExportForWebWindowOrigin");
+    void menu_ExportForWeb();
+    void prepareForWebExport();
+    // Harmless when the mode is off.
+    void cleanupAfterWebExport();
+    void _webExportSmarthideHide();
+    void _webExportSmarthideShow();
+    ZVDocumentOptimizePanel* _privateSlicesPanelController() const { return m_privateSlicesPanelController.get(); }
+    // Leaves the mode first.
+    void close() override;
 
     // Windows.
 
@@ -404,6 +421,7 @@ private:
     platform::Rect m_loaded_zvm_windowRect;
     std::shared_ptr<ZVDocumentSavePanelController> m_documentSavePanelController;
     std::shared_ptr<ZVDocumentStrokeOperations> m_strokeOperations;
+    std::shared_ptr<ZVDocumentOptimizePanel> m_privateSlicesPanelController;
     int m_saveOKCounter = 0;
     bool m_createdNewOnOpen = false;
     float m_save_jpeg2000Quality = 0;

@@ -27,6 +27,8 @@
 class IMBaseLayer;
 class QWidget;
 class ZVDocument;
+class ZVViewInterfaceDelegate;
+struct ZVViewEvent;
 class ZVDocumentViewInterfaceController;
 class ZVSavePanel;
 namespace platform {
@@ -40,6 +42,7 @@ public:
 
     virtual bool hasCropInProgress() const = 0;
     virtual bool isSaveForWebInProgress() const = 0;
+    virtual void setIsSaveForWebInProgress(bool) {}
     // None while the view has no interface delegates.
     virtual ZVDocumentViewInterfaceController* viewInterfaceController() const = 0;
 
@@ -103,6 +106,41 @@ public:
     // True when a modal canvas operation takes the close and shows its end
     // alert; false when no delegate takes it.
     virtual bool canCloseDocumentWithInfo(const ZVDocumentCloseInfo& info) = 0;
+    // Replaces any delegate of the name, keeps it and gives it the view.
+    virtual void addDelegate(std::shared_ptr<ZVViewInterfaceDelegate>, int /*priority*/, const QString& /*name*/) {}
+    virtual void removeDelegateWithName(const QString&) {}
+};
+
+// The optimise panel of the web export in its document mode: one is made
+// for each time a document enters Export for Web mode.
+class ZVDocumentOptimizePanel {
+public:
+    virtual ~ZVDocumentOptimizePanel() = default;
+
+    virtual void setMainWindow(QWidget* window) = 0;
+    virtual void _setLockedDocument(ZVDocument* document) = 0;
+    virtual void setInterfaceToDocumentMode() = 0;
+    virtual void updateSettings() = 0;
+    // The panel's window, or none.
+    virtual QWidget* optimizeWindow() = 0;
+    virtual void _deactivateColorWells() = 0;
+    // A key typed on the canvas, offered to the window's key equivalents.
+    virtual bool performKeyEquivalent(const ZVViewEvent& event) = 0;
+};
+
+// The document's slices as the web export uses them.
+class ZVDocumentSlices {
+public:
+    virtual ~ZVDocumentSlices() = default;
+
+    virtual bool hasSlices() const = 0;
+    // The slices are put aside for one covering the whole canvas, and back.
+    virtual void switchToDocumentSlice() = 0;
+    virtual void switchBackFromDocumentSlice() = 0;
+    // The slice tool's options.
+    virtual void updateSlicesOptionsForDocument(ZVDocument& document) = 0;
+    // The application-wide optimise panel exports the slices.
+    virtual void exportForWeb(ZVDocument& document) = 0;
 };
 
 // The document window's controller. Screen rectangles are in the screen's
@@ -284,4 +322,11 @@ struct ZVDocumentCollaborators {
     std::function<bool()> isFullScreen;
     std::function<void(ZVDocument&, const QString& message)> showActionTip;
     std::function<void(ZVDocument&)> addMoveToolTransformControlsOperationIfNeededOnOpenToDocument;
+    // Export for Web: the optimise panel of one session in the mode, the
+    // document's slices, and the floating palettes hidden and locked
+    // ("ZVWebExportModeLockKey") or unlocked and shown again.
+    std::function<std::shared_ptr<ZVDocumentOptimizePanel>(ZVDocument&)> makeOptimizePanel;
+    std::function<ZVDocumentSlices*(ZVDocument&)> slicesOfDocument;
+    std::function<void()> webExportHidePalettes;
+    std::function<void()> webExportShowPalettes;
 };

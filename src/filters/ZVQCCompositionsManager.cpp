@@ -74,6 +74,11 @@ ZVQCCompositionsManager::ZVQCCompositionsManager(const QString& plugInPath)
 {
 }
 
+ZVQCCompositionsManager::ZVQCCompositionsManager(std::unique_ptr<ZVQCCompositionsPlugIn> plugIn)
+    : _leopardQCCompositions(std::move(plugIn))
+{
+}
+
 ZVQCCompositionsManager::~ZVQCCompositionsManager() = default;
 
 platform::Size ZVQCCompositionsManager::rendererSizeForSize(const platform::Size& size)

@@ -32,6 +32,8 @@ public:
     // A manager of its own over the library at `plugInPath` (tests; the
     // shared one loads from the plug-ins folder).
     explicit ZVQCCompositionsManager(const QString& plugInPath);
+    // A manager over an instance made in the process (tests).
+    explicit ZVQCCompositionsManager(std::unique_ptr<ZVQCCompositionsPlugIn> plugIn);
     ~ZVQCCompositionsManager();
     ZVQCCompositionsManager(const ZVQCCompositionsManager&) = delete;
     ZVQCCompositionsManager& operator=(const ZVQCCompositionsManager&) = delete;

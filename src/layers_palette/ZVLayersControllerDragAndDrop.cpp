@@ -308,8 +308,13 @@ bool ZVLayersController::acceptFilesDrop(const ZVLayersDragInfo& info, const std
         if (path.isEmpty() || !file.exists() || file.isDir())
             continue;
         m_dragAndDropBuffer.reset();
-        ZVOS_FileManager::initQuickOpenWithDelegate(this)->QuickOpenImageAtPath(QUrl::fromLocalFile(path),
-                                                                                 model->workingColorSpace());
+        // A file that cannot be decoded answers an error and is skipped.
+        const std::unique_ptr<ZVOS_FileManager> manager = ZVOS_FileManager::initQuickOpenWithDelegate(this);
+        if (manager->QuickOpenImageAtPath(QUrl::fromLocalFile(path), model->workingColorSpace())) {
+            manager->cleanupOpenSaveManagers();
+            m_dragAndDropBuffer.reset();
+            continue;
+        }
         const std::shared_ptr<ZVImageBuffer> buffer = std::move(m_dragAndDropBuffer);
         if (!buffer || buffer->bufferWidth() == 0 || buffer->bufferHeight() == 0)
             continue;

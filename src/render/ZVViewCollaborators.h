@@ -164,6 +164,9 @@ public:
     // The instances of the gradient and crop tools, or none.
     virtual ZVViewTool* gradientTool() { return nullptr; }
     virtual ZVViewTool* cropTool() { return nullptr; }
+    // The hand tool and the cursor it shows over a view.
+    virtual ZVViewTool* handTool() { return nullptr; }
+    virtual ZVViewCursor handToolCursorForView(ZVView&) { return std::nullopt; }
     // The zoom tool's options: slider and percentage field on the view's
     // zoom, and its info label at a screen point.
     virtual void updateZoomSliderWithView(ZVView&) {}

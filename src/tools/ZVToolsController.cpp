@@ -19,6 +19,7 @@
 #include "tools/ZVToolsMatrix.h"
 #include "tools/ZVViewShortcutsTracker.h"
 #include "tools/ZVZoomTool.h"
+#include "window/ZVViewInterfaceOperation.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -287,6 +288,15 @@ ZVTool* ZVToolsController::selectedTool() { return m_selectedTool; }
 ZVViewTool* ZVToolsController::gradientTool() { return toolOfClass(gradientToolClass); }
 
 ZVViewTool* ZVToolsController::cropTool() { return toolOfClass(cropToolClass); }
+
+ZVViewTool* ZVToolsController::handTool() { return toolOfClass(ZVHandTool::staticClassName); }
+
+ZVViewCursor ZVToolsController::handToolCursorForView(ZVView& view)
+{
+    if (ZVTool* hand = toolOfClass(ZVHandTool::staticClassName))
+        return hand->cursorForView(view);
+    return std::nullopt;
+}
 
 ZVTool* ZVToolsController::toolOfClass(const QString& className) const
 {
@@ -687,4 +697,9 @@ void addToolsCollaborators(ZVViewCollaborators& collaborators)
     collaborators.toolsController = []() -> ZVViewToolsController* { return &ZVToolsController::sharedInstance(); };
     collaborators.makeToolEventTracker = [] { return std::make_shared<ZVToolEventTracker>(); };
     collaborators.makeViewShortcutsTracker = [] { return std::make_shared<ZVViewShortcutsTracker>(); };
+    // An operation whose tool switch was called off brings its own tool back.
+    ZVViewInterfaceOperation::restoreDefaultToolHook() = [](ZVViewTool* tool) {
+        if (const auto* own = dynamic_cast<const ZVTool*>(tool))
+            ZVToolsController::sharedInstance().switchToToolAndUpdateInterface(own->className());
+    };
 }

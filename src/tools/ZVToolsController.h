@@ -127,6 +127,8 @@ public:
     const std::vector<ZVTool*>& tools() const { return m_toolList; }
     ZVTool* selectedTool() override;
     ZVViewTool* gradientTool() override;
+    ZVViewTool* handTool() override;
+    ZVViewCursor handToolCursorForView(ZVView& view) override;
     ZVViewTool* cropTool() override;
     // The first tool in list order of the class or a subclass.
     ZVTool* toolOfClass(const QString& className) const;

@@ -52,6 +52,7 @@ public:
     ZVView& view() const { return *m_controller.m_view; }
     bool hasCropInProgress() const override { return view().hasCropInProgress(); }
     bool isSaveForWebInProgress() const override { return view().isSaveForWebInProgress(); }
+    void setIsSaveForWebInProgress(bool inProgress) override { view().setIsSaveForWebInProgress(inProgress); }
     ZVDocumentViewInterfaceController* viewInterfaceController() const override
     {
         return m_controller.viewInterfaceController();

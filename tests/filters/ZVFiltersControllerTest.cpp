@@ -48,6 +48,48 @@ QAction* itemTitled(QMenu* menu, const QString& title)
     return nullptr;
 }
 
+// A plug-in whose compositions a test sets, by group (the order of the
+// Compositions submenu) and with or without parameters; titles are the
+// identifiers.
+class CompositionsStandIn final : public ZVQCCompositionsPlugIn {
+public:
+    QStringList withParameters[5];
+    QStringList withoutParameters[5];
+
+    void loadQCCompositionsInfo() override {}
+    QStringList distortionCompositionsTitles() override { return withParameters[0]; }
+    QStringList stylizeCompositionsTitles() override { return withParameters[1]; }
+    QStringList generatorCompositionsTitles() override { return withParameters[2]; }
+    QStringList otherCompositionsTitles() override { return withParameters[3]; }
+    QStringList transitionCompositionsTitles() override { return withParameters[4]; }
+    QStringList distortionCompositionsWithoutParamsTitles() override { return withoutParameters[0]; }
+    QStringList stylizeCompositionsWithoutParamsTitles() override { return withoutParameters[1]; }
+    QStringList generatorCompositionsWithoutParamsTitles() override { return withoutParameters[2]; }
+    QStringList otherCompositionsWithoutParamsTitles() override { return withoutParameters[3]; }
+    QStringList transitionCompositionsWithoutParamsTitles() override { return withoutParameters[4]; }
+    QString titleOfCompositionWithID(const QString& identifier, const QStringList&) override { return identifier; }
+    QString IDofCompositionWithTitle(const QString& title) override { return title; }
+    void collectInfoForCompositionsWithID(const QString&) override {}
+    std::shared_ptr<QVariantMap> getGuiInfo() override { return nullptr; }
+    void createRendererAndFillDefaultValuesForSize(const platform::Size&, const platform::Point&, std::int32_t,
+                                                   const ci::Image&, const ci::ColorSpace&, QOpenGLContext*) override
+    {
+    }
+    void setCurrentValuesToRenderer_setLasts(bool, bool) override {}
+    void setViewInfoDict(const QVariantMap&) override {}
+    ci::Image renderCIImageWithCurrentSettingsForCIImage(const ci::Image& image, bool, const ci::ColorSpace&) override
+    {
+        return image;
+    }
+    ci::Image renderImageWithoutInterfaceFromCompositionID(const QString&, const ci::Image& image, std::int32_t,
+                                                           const ci::ColorSpace&) override
+    {
+        return image;
+    }
+    void resetMemory() override {}
+    void setupCollectionBehaviourForWindow(QWidget*) override {}
+};
+
 // The fixed part of the Filters menu as the main menu makes it.
 class FiltersMenu : public testing::Test {
 protected:
@@ -86,8 +128,12 @@ protected:
 
     void build(const char* compositionsVariant = "compositions")
     {
-        host_ = std::make_unique<ZVQCCompositionsManager>(
-            QStringLiteral(ZV_TEST_PLUGINS_DIR "/%1/ZVQCCompositions.so").arg(compositionsVariant));
+        build(std::make_unique<ZVQCCompositionsManager>(
+            QStringLiteral(ZV_TEST_PLUGINS_DIR "/%1/ZVQCCompositions.so").arg(compositionsVariant)));
+    }
+    void build(std::unique_ptr<ZVQCCompositionsManager> host)
+    {
+        host_ = std::move(host);
         controller_->setCompositionsHost(host_.get());
         controller_->becomeDelegateOfFiltersMenu(&menu_);
         controller_->menuNeedsUpdate(&menu_);
@@ -278,6 +324,28 @@ TEST_F(FiltersMenu, CompositionGroups)
         }
     }
     EXPECT_TRUE(sawPalette);
+}
+
+TEST_F(FiltersMenu, AGroupWithoutCompositionsLosesItsItem)
+{
+    // Distortion and Generator have none; Stylize only some with parameters,
+    // Other only some without, Transition both.
+    auto plugIn = std::make_unique<CompositionsStandIn>();
+    plugIn->withParameters[1] = {"Glow"};
+    plugIn->withoutParameters[3] = {"Mono"};
+    plugIn->withParameters[4] = {"Fade"};
+    plugIn->withoutParameters[4] = {"Cut"};
+    build(std::make_unique<ZVQCCompositionsManager>(std::move(plugIn)));
+
+    QMenu* compositions = submenu(6020);
+    ASSERT_NE(compositions, nullptr) << "groups with compositions keep the item";
+    QList<int> tags;
+    for (QAction* group : compositions->actions())
+        tags << ZVMainMenu::tagOfItem(group);
+    EXPECT_EQ(tags, (QList<int>{6022, 6024, 6025}));
+    EXPECT_EQ(titles(itemWithTag(compositions, 6022)->menu()), QStringList{"Glow..."});
+    EXPECT_EQ(titles(itemWithTag(compositions, 6024)->menu()), QStringList{"Mono"});
+    EXPECT_EQ(titles(itemWithTag(compositions, 6025)->menu()), (QStringList{"Fade...", "-", "Cut"}));
 }
 
 TEST_F(FiltersMenu, WithoutTheCompositionsPlugInTheLastTwoItemsGo)

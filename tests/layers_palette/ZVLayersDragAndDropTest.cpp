@@ -10,6 +10,7 @@
 #include "window/ZVViewInterfaceController.h"
 #include "window/ZVViewInterfaceProtocol.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFile>
@@ -277,6 +278,28 @@ TEST_F(ZVLayersFileDropTest, ImageFilesGoInInOrderEachCentred)
     EXPECT_LT(pixel[0], 60);
     undo->undo();
     EXPECT_EQ(tree(doc.root()), "top bottom");
+}
+
+TEST_F(ZVLayersFileDropTest, AFileThatCannotBeDecodedIsSkippedAndTheOthersLand)
+{
+    Document doc = showOnPalette({bitmap("top")});
+    const QString a = writeImage("a.png", {5, 3}, Qt::red);
+    const QString c = writeImage("c.png", {4, 4}, Qt::blue);
+    // The first half of a real JPEG: its header reads, its pixels stop short.
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    ASSERT_TRUE(sink.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(photo.save(&sink, "JPEG"));
+    QFile truncated(folder.filePath("b.jpg"));
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write(bytes.left(bytes.size() / 2));
+    truncated.close();
+
+    EXPECT_TRUE(drop(*filesData({a, truncated.fileName(), c}), pointAt(0, At::Below)));
+    EXPECT_EQ(tree(doc.root()), "top a c");
+    EXPECT_EQ(selectedNames(), "a c");
 }
 
 TEST_F(ZVLayersFileDropTest, FilesThatGiveNoLayerLeaveNoStep)

@@ -1,11 +1,13 @@
 // The lasso on a real canvas: the freehand path (storage, Option's straight
 // segment, Space scrolling, what commits), the polygon (closing, Shift's
 // angles, Option dragging, the keys, the operation it installs and what
-// ends it), the mode switch, and the modal operation base's close sheet.
+// ends it), the mode switch, and the modal operation base: its close sheet
+// and the question when another tool is picked.
 
 #include "MarqueeTestSupport.h"
 
 #include "controls/UmbraImages.h"
+#include "controls/UmbraPanel.h"
 #include "tools/ZVHandTool.h"
 #include "tools/ZVLassoTool.h"
 #include "tools/ZVPolygonalLassoTool.h"
@@ -469,6 +471,14 @@ TEST_F(ZVPolygonalLassoTest, TheCloseLabelAndFinishCursorShowExactlyWhenAClickWo
 
 // The operation base.
 
+// A shortcut reaches only the active window.
+void pressControlD(QMessageBox& alert)
+{
+    alert.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+    QTest::keyClick(&alert, Qt::Key_D, Qt::ControlModifier);
+}
+
 class TestOperation : public ZVViewInterfaceOperation {
 public:
     bool showEndOperationAlertWhenClosingDocument() override { return showAlert; }
@@ -476,7 +486,11 @@ public:
     void cancelCurrentViewInterfaceOperation() override { calls += "cancel;"; }
     void hideInterfaceIfNeeded() override { calls += "hide;"; }
     void unhideInterfaceIfNeeded() override { calls += "show;"; }
+    bool askForConfirmationWhenSwitchingDefaultTool() override { return ownTool != nullptr; }
+    ZVViewTool* interfaceOperationDefaultTool() override { return ownTool; }
+    QString endOperationAlertToolSwitchMessageText() override { return QStringLiteral("Apply the test edit?"); }
     bool showAlert = true;
+    ZVViewTool* ownTool = nullptr;
     QString calls;
 };
 
@@ -500,16 +514,7 @@ TEST_F(ZVLassoToolTest, TheOperationsCloseSheetAppliesDropsOrCallsOffTheClose)
     };
     const Case cases[] = {
         {"Apply", [](QMessageBox& alert) { alert.defaultButton()->click(); }, "commit;", "close"},
-        // Ctrl+D is the button's shortcut; a key event would need the alert's
-        // window active, which the server grants in its own time.
-        {"Don't Apply (Ctrl+D)",
-         [](QMessageBox& alert) {
-             for (QAbstractButton* button : alert.buttons())
-                 if (button->text() == QStringLiteral("Don't Apply")) {
-                     EXPECT_EQ(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
-                     button->click();
-                 }
-         },
+        {"Don't Apply with Ctrl+D", pressControlD,
          "cancel;", "close"},
         {"Cancel", [](QMessageBox& alert) { alert.escapeButton()->click(); }, "", "cancel"},
     };
@@ -543,6 +548,65 @@ TEST_F(ZVLassoToolTest, TheOperationsCloseSheetAppliesDropsOrCallsOffTheClose)
     ZVDocumentCloseInfo info;
     info.document = document.get();
     EXPECT_FALSE(chain()->canCloseDocumentWithInfo(info)) << "no sheet, the close goes on";
+    chain()->removeDelegateWithName(QStringLiteral("test operation"));
+}
+
+TEST_F(ZVLassoToolTest, PickingAnotherToolAsksAboutTheOperationAndCancelBringsItsToolBack)
+{
+    auto operation = std::make_shared<TestOperation>();
+    operation->ownTool = lasso;
+    chain()->addDelegate(operation, 10, QStringLiteral("test operation"));
+    UmbraPanel* palette = tools().toolsWindow();
+    palette->move(760, 40);
+    palette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    ZVToolsMatrix* matrix = tools().toolsMatrix();
+    // The person clicks a cell of the palette (index = tag − 1 = column + 2 × row).
+    const auto pick = [&](int tag) {
+        const QPoint centre = matrix->cellFrameAtRow((tag - 1) / 2, (tag - 1) % 2).center().toPoint();
+        QTest::mouseClick(matrix, Qt::LeftButton, {}, centre);
+    };
+    constexpr int lassoTag = 3;
+    constexpr int wandTag = 4;
+
+    pick(lassoTag);
+    EXPECT_FALSE(operation->currentAlert()) << "the operation's own tool asks nothing";
+
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        const char* calls;
+        QString toolAfter;
+    };
+    const Case cases[] = {
+        {"Cancel", [](QMessageBox& alert) { QTest::mouseClick(alert.escapeButton(), Qt::LeftButton); }, "",
+         ZVToolsController::lassoToolClass},
+        {"Don't Apply with Ctrl+D", pressControlD,
+         "cancel;", QStringLiteral("ZVMagickWand")},
+        {"Apply", [](QMessageBox& alert) { QTest::mouseClick(alert.defaultButton(), Qt::LeftButton); }, "commit;",
+         QStringLiteral("ZVMagickWand")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools().switchToToolAndUpdateInterface(ZVToolsController::lassoToolClass);
+        operation->calls.clear();
+        pick(wandTag);
+        EXPECT_EQ(tools().selectedTool()->className(), QStringLiteral("ZVMagickWand")) << "asked after the switch";
+        QPointer<QMessageBox> alert = operation->currentAlert();
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+        EXPECT_EQ(alert->text(), QStringLiteral("Apply the test edit?"));
+        EXPECT_EQ(alert->parentWidget(), windowController->documentWindow()) << "a sheet on the document's window";
+        c.answer(*alert);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert; }));
+        // Cancel switches back on the next turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tools().selectedTool()->className() == c.toolAfter; }));
+        QTest::qWait(20);
+        EXPECT_EQ(tools().selectedTool()->className(), c.toolAfter);
+        EXPECT_EQ(tools().selectedCellTag(), c.toolAfter == ZVToolsController::lassoToolClass ? lassoTag : wandTag);
+        EXPECT_EQ(operation->calls, c.calls);
+        EXPECT_FALSE(operation->currentAlert()) << "coming back asks nothing";
+    }
     chain()->removeDelegateWithName(QStringLiteral("test operation"));
 }
 

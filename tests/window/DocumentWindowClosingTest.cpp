@@ -1,7 +1,7 @@
 // Closing a document window with unsaved changes: the window manager's close
 // request asks as the close button does, Save in the alert of an untitled
 // document runs Save As before the close goes on, and no menu command runs
-// while the alert is up.
+// while the alert is up, and a quit held by a canvas operation in progress.
 
 #include "WindowTestSupport.h"
 
@@ -12,6 +12,8 @@
 #include "app/ZVMainMenu.h"
 #include "support/X11Windows.h"
 #include "window/ZVDocumentWindow.h"
+#include "window/ZVViewInterfaceController.h"
+#include "window/ZVViewInterfaceOperation.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -202,6 +204,70 @@ TEST_F(DocumentWindowClosingTest, MenuShortcutsDoNothingWhileTheSaveAlertIsUp)
     ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(*next)));
     EXPECT_TRUE(menu.validateItem(menu.itemWithTag(2003)));
     platform::setDocumentAlertRunner(previousRunner);
+}
+
+// An edit on the canvas that leaves the document changed when applied, and
+// leaves the canvas once it is done, as operations do.
+class ChangingOperation : public ZVViewInterfaceOperation {
+public:
+    explicit ChangingOperation(ZVDocument& document) : m_document(document) {}
+    void commitCurrentViewInterfaceOperation() override
+    {
+        ++commits;
+        m_document.zanvoraUpdateChangeCount(ZVDocumentUndo::kChangeDone);
+        leave();
+    }
+    void cancelCurrentViewInterfaceOperation() override { leave(); }
+    int commits = 0;
+
+private:
+    void leave()
+    {
+        if (ZVView* view = zvView())
+            view->viewInterfaceController()->removeDelegateWithName(QStringLiteral("changing operation"));
+    }
+    ZVDocument& m_document;
+};
+
+TEST_F(DocumentWindowClosingTest, QuittingWithACleanDocumentAndAnOperationAppliesItAndAsksAboutItsChangesOnce)
+{
+    if (!canShowOpenGL())
+        GTEST_SKIP() << "needs a display with OpenGL";
+    ZVApplicationDelegate delegate;
+    const std::shared_ptr<ZVDocument> shown = editedDocument();
+    const std::weak_ptr<ZVDocument> document = shown;
+    auto& chain = dynamic_cast<ZVViewInterfaceController&>(
+        *static_cast<ZVDrawWindowController*>(shown->mainWindowController())->view()->viewInterfaceController());
+    windowtest::TestApplication::terminations = 0;
+
+    struct Case {
+        const char* name;
+        int saveAnswer; // 1 Don't Save, 2 Cancel
+        bool quits;
+    };
+    for (const Case c : {Case{"Cancel in the save alert", 2, false}, Case{"Don't Save", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        shown->zanvoraUpdateChangeCount(ZVDocumentUndo::kChangeCleared);
+        auto operation = std::make_shared<ChangingOperation>(*shown);
+        chain.addDelegate(operation, 10, QStringLiteral("changing operation"));
+        documenttest::AlertAnswerer saveAlerts(c.saveAnswer);
+
+        ZVApplication::sharedApplication()->terminate();
+        QMessageBox* alert = operation->currentAlert();
+        ASSERT_TRUE(alert) << "the operation holds the quit with its sheet";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+        EXPECT_TRUE(saveAlerts.alerts.empty()) << "a clean document is not asked about";
+        QTest::mouseClick(alert->defaultButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return c.quits ? windowtest::TestApplication::terminations > 0 : !saveAlerts.alerts.empty(); },
+            5000));
+        QTest::qWait(50);
+        EXPECT_EQ(operation->commits, 1);
+        ASSERT_EQ(saveAlerts.alerts.size(), 1u) << "Apply's changes are asked about once";
+        EXPECT_TRUE(saveAlerts.alerts[0].messageText.contains(QStringLiteral("Untitled")));
+        EXPECT_EQ(windowtest::TestApplication::terminations, c.quits ? 1 : 0);
+        EXPECT_EQ(isOpen(document), !c.quits);
+    }
 }
 
 } // namespace

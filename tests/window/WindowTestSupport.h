@@ -34,7 +34,12 @@ class TestApplication : public ZVApplication {
 public:
     using ZVApplication::ZVApplication;
     static inline int beeps = 0;
+    static inline int terminations = 0;
     void beep() override { ++beeps; }
+
+protected:
+    // A quit that got through ends nothing but is counted.
+    void performStandardTermination() override { ++terminations; }
 };
 
 // Installs the windows' collaborators and the renderer for one test.
