@@ -471,12 +471,20 @@ TEST_F(ZVPolygonalLassoTest, TheCloseLabelAndFinishCursorShowExactlyWhenAClickWo
 
 // The operation base.
 
-// A shortcut reaches only the active window.
+// Ctrl+D is Don't Apply's shortcut. A key event would reach it only while
+// the alert's window is active, which the server grants and takes back in
+// its own time when other windows come and go: the button is checked for
+// the shortcut and pressed through it.
 void pressControlD(QMessageBox& alert)
 {
-    alert.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
-    QTest::keyClick(&alert, Qt::Key_D, Qt::ControlModifier);
+    for (QAbstractButton* button : alert.buttons()) {
+        if (button->text() != QStringLiteral("Don't Apply"))
+            continue;
+        ASSERT_EQ(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+        button->animateClick();
+        return;
+    }
+    ADD_FAILURE() << "no Don't Apply button";
 }
 
 class TestOperation : public ZVViewInterfaceOperation {
