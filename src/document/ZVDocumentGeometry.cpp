@@ -39,6 +39,8 @@ const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
 
 // The sheets offer no larger side; a side of 0 would divide by zero.
 constexpr double kLargestSide = 30000;
+// Farther than any canvas and layer reach together.
+constexpr double kLargestOffset = 1000000;
 
 // Halves away from zero.
 double rounded(double value) { return std::round(value); }
@@ -371,12 +373,17 @@ void ZVDocument::setCanvasSizeWithInfo(const QVariantMap& info)
         return;
     }
     IMSelectionServices* selection = model.selectionController();
-    if (selection)
-        selection->endSelectionContentMove();
-
     const QString offsetKey = QStringLiteral("layersOffset");
     const bool moves = info.contains(offsetKey);
     const platform::Point offset = moves ? pointFromString(info.value(offsetKey).toString()) : platform::Point{};
+    // Whole pixels, as the sheet sends them: anything else could not be taken back exactly.
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || std::abs(offset.x) > kLargestOffset
+        || std::abs(offset.y) > kLargestOffset || offset.x != std::round(offset.x) || offset.y != std::round(offset.y)) {
+        ZV_LOG(QStringLiteral("Canvas Size refused: offset %1").arg(info.value(offsetKey).toString()));
+        return;
+    }
+    if (selection)
+        selection->endSelectionContentMove();
     QVariantMap record{{QStringLiteral("_canvasSize"), stringFromSize(model.imageSize())}};
     addSelectionHolder(record, selection);
     if (moves)

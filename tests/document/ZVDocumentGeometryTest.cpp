@@ -318,14 +318,23 @@ TEST_F(DocumentGeometryTest, ImageSizeRefusesSizesAndResolutionsOutsideTheLimits
         EXPECT_EQ(model().imageResolution(), (platform::Size{72, 72}));
         EXPECT_EQ(stateOf(*layer), before);
     }
+    for (const char* offset : {"{2000000, 0}", "{0.5, 0}", "{0, -1e300}"}) {
+        SCOPED_TRACE(offset);
+        document->setCanvasSizeWithInfo({{"size", "{400, 300}"}, {"layersOffset", offset}});
+        EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+        EXPECT_EQ(stateOf(*layer), before);
+    }
     EXPECT_FALSE(undo().canUndo());
 }
 
-TEST_F(DocumentGeometryTest, ImageSizeKeepsOneColumnOrRowOfAThinLayer)
+// A sliver scaled below one pixel keeps one column, and a slice one pixel of width.
+TEST_F(DocumentGeometryTest, ImageSizeKeepsOneColumnOfAThinLayerOrSlice)
 {
     const auto layer = add(bitmap(patternBuffer({1, 40}, 3), {299, 0}));
+    addSlice(1, {299, 0, 1, 40});
     step([&] { resize({30, 200}); });
     EXPECT_EQ(layer->layerRect(), (platform::Rect{30, 0, 1, 40}));
+    EXPECT_EQ(sliceRect(1), (platform::Rect{30, 0, 1, 40}));
 }
 
 TEST_F(DocumentGeometryTest, TextLayersRecordHoldsTheGeometryAndForImageSizeTheRichText)
