@@ -208,6 +208,8 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
         {3016, "Edit in Quick Mask Mode", {}, "toggleQuickMask:"},
     });
 
+    addImageRotateItems(addMenu(ZVLocalizedString("Image"), 4000));
+
     QMenu* layer = addMenu(ZVLocalizedString("Layer"), 5000);
     addItem(layer, 5001, ZVLocalizedString("New Layer..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
             Target::Delegate, layerCommand("layerNew:"), layersInstalled);
@@ -405,6 +407,29 @@ bool ZVMainMenu::validateItem(QAction* item)
                          && validateByTarget(item, record.target);
     showKeyEquivalentInTitle(item);
     return enabled;
+}
+
+void ZVMainMenu::addImageRotateItems(QMenu* image)
+{
+    const QString degree = QString(QChar(0x00B0));
+    const auto command = [](void (ZVDocument::*turn)()) {
+        return [turn](QAction*) {
+            if (ZVDocument* document = currentDocument())
+                (document->*turn)();
+        };
+    };
+    image->addSeparator();
+    addItem(image, RotateCanvas180Tag, ZVLocalizedString("Rotate 180%C").replace(QLatin1String("%C"), degree), {},
+            Target::Document, command(&ZVDocument::imageRotate180));
+    addItem(image, RotateCanvas90CWTag, ZVLocalizedString("Rotate 90%C Clockwise").replace(QLatin1String("%C"), degree),
+            {}, Target::Document, command(&ZVDocument::imageRotate90CW));
+    addItem(image, RotateCanvas90CCWTag,
+            ZVLocalizedString("Rotate 90%C Counter Clockwise").replace(QLatin1String("%C"), degree), {},
+            Target::Document, command(&ZVDocument::imageRotate90CCW));
+    addItem(image, FlipCanvasHorizontalTag, ZVLocalizedString("Flip Horizontal"), {}, Target::Document,
+            command(&ZVDocument::imageFlipHorizontal));
+    addItem(image, FlipCanvasVerticalTag, ZVLocalizedString("Flip Vertical"), {}, Target::Document,
+            command(&ZVDocument::imageFlipVertical));
 }
 
 bool ZVMainMenu::validateByTarget(QAction* item, Target target)

@@ -34,6 +34,12 @@ public:
     enum class Target { Application, Delegate, Document, DocumentController, Window, Filters };
     // Window > Minimize: a tag that no validation rule names.
     static constexpr int MinimizeTag = 7030;
+    // The Image menu's turns and mirrors of the whole document.
+    static constexpr int RotateCanvas180Tag = 4031;
+    static constexpr int RotateCanvas90CWTag = 4032;
+    static constexpr int RotateCanvas90CCWTag = 4033;
+    static constexpr int FlipCanvasHorizontalTag = 4034;
+    static constexpr int FlipCanvasVerticalTag = 4035;
     // Posted with the item just before an item performs.
     static inline const QString MenuWillSendActionNotification = QStringLiteral("NSMenuWillSendActionNotification");
 
@@ -69,6 +75,7 @@ private:
 
     void build(ZVApplicationDelegate& delegate);
     QMenu* addMenu(const QString& title, int tag);
+    void addImageRotateItems(QMenu* image);
     QAction* addItem(QMenu* menu, int tag, const QString& title, const QKeySequence& keyEquivalent, Target target,
                      std::function<void(QAction*)> perform, std::function<bool()> available = {});
     void showKeyEquivalentInTitle(QAction* item) const;

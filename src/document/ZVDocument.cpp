@@ -603,6 +603,11 @@ void ZVDocument::commitTextEditing()
         collaborators().commitTextEditing();
 }
 
+bool ZVDocument::applicationIsFullScreen() const
+{
+    return collaborators().isFullScreen && collaborators().isFullScreen();
+}
+
 // The undo side's questions.
 
 bool ZVDocument::isTextEditingOnCanvas() const

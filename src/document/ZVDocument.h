@@ -33,7 +33,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+class IMBaseLayer;
 class IMMagickWand;
 class ZVSavePanel;
 class ZVSaveProgressController;
@@ -331,6 +334,10 @@ public:
     // on whole pixels.
     QVariantList guidesMovedByOffset(platform::Point offset) const;
     QVariantList guidesCopyWithWRatio(float wRatio, float hRatio) const;
+    // Copies of the guides as the function answers each one's orientation
+    // (true: vertical) and position from its own, on whole pixels.
+    using GuideTransform = std::function<std::pair<bool, double>(bool vertical, float position)>;
+    QVariantList guidesCopyWithTransform(const GuideTransform& transform) const;
     // Records of "_horizontal" and "_position"; none is ignored.
     void setupGuidesWithInfo(const std::optional<QVariantList>& info);
     QColor guidesColor() const;
@@ -360,6 +367,33 @@ public:
     // What the slices notifications carry as object until the slices
     // controller exists: the state that keeps the slices.
     const void* slicesController() const { return &m_layeredState; }
+
+    // Whole-image geometry (ZVDocumentGeometry.cpp): Image Size, Canvas Size
+    // and the five turns and mirrors of the Image menu, each one undo step
+    // whose handler serves undo and redo. Sizes and points in the records and
+    // infos are "{w, h}" and "{x, y}" strings.
+
+    // "size", "resolution", "resolutionType" (0 pixels per inch, 1 per
+    // centimetre). A side outside 1 ... 30000 pixels or a resolution that is
+    // not a finite number above 0 is refused: logged, nothing changes.
+    void resizeImageWithInfo(const QVariantMap& info);
+    void _imageResizeUndoWithDict(const QVariantMap& record);
+    // Operation 0 image size (with the rich text), 1 crop, 2 trim: the
+    // geometry of the unrasterized text layers of the list goes under
+    // "__TEXT_LAYERS_INFO__" by unique ID; nothing without such a layer.
+    void _imageResize_addTextLayersInfoForOperation(std::int32_t operation,
+                                                    const std::vector<std::shared_ptr<IMBaseLayer>>& layers,
+                                                    QVariantMap& dictionary) const;
+    // "size" and the optional "layersOffset" that every layer, mask, slice,
+    // guide and the selection moves by; the same size limits.
+    void setCanvasSizeWithInfo(const QVariantMap& info);
+    void _canvasSizeUndoWithInfo(const QVariantMap& record);
+    void imageRotate180();
+    void imageRotate90CW();
+    void imageRotate90CCW();
+    void imageFlipHorizontal();
+    void imageFlipVertical();
+    void _defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& record);
 
     // The save options, made on first use; none while the editor makes none.
     ZVDocumentSavePanelController* savepanelController();
@@ -396,6 +430,7 @@ private:
     static bool isPermissionError(const platform::Error& error);
     bool askToSaveElsewhere(const platform::Error& error) const;
     void commitTextEditing();
+    bool applicationIsFullScreen() const;
     // The undo manager of the guides' steps: the document's own while text
     // is edited on the canvas, else the one in charge.
     platform::UndoManager* guidesUndoManager() const;
@@ -404,6 +439,19 @@ private:
     // The type as a type identifier, when the document tables know it.
     static QString typeIdentifierOf(const QString& type);
     bool hasTypeIdentifier(const QString& uti) const;
+
+    enum class CanvasTurn { half, clockwise, counterClockwise, flipHorizontal, flipVertical };
+    void rotateCanvas(CanvasTurn turn);
+    // The view's new base size and frame, the whole canvas redrawn and the
+    // thumbnails of the layers refreshed.
+    void showNewCanvasSize(platform::Size size, const std::vector<std::shared_ptr<IMBaseLayer>>& layers,
+                           bool recentreInFullScreen);
+    // The handler with the record on the undo manager in charge, named.
+    void registerGeometryUndo(void (ZVDocument::*handler)(const QVariantMap&), const QVariantMap& record,
+                              const QString& actionName);
+    QVariantMap sliceRectsByUniqueID() const;
+    void restoreSliceRects(const QVariant& rects);
+    void restoreGuides(const QVariant& guides);
 
     void fitWindowToImage(ZVDocumentWindowController& windowController, ZVDocumentCanvasView& view);
     void restoreLoadedView(ZVDocumentWindowController& windowController, ZVDocumentCanvasView& view);

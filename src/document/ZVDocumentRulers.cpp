@@ -55,17 +55,20 @@ bool guidesEqual(const QVariantMap& a, const QVariantMap& b)
            && a.value(kGuidePositionKey).toDouble() == b.value(kGuidePositionKey).toDouble();
 }
 
-// A copy of each guide, its orientation kept and its position made a whole
-// number by the function.
-template <class NewPosition>
-QVariantList copiedGuides(const QVariantList& guides, NewPosition newPosition)
+// A copy of each guide with the orientation (true: vertical) and position
+// the function answers, the position made a whole number; an orientation
+// that stays keeps its stored value.
+QVariantList copiedGuides(const QVariantList& guides, const ZVDocument::GuideTransform& transform)
 {
     QVariantList copies;
     for (const QVariant& entry : guides) {
         const QVariantMap guide = entry.toMap();
+        const bool vertical = isVertical(guide);
+        const auto [newVertical, position] = transform(vertical, positionOf(guide));
         QVariantMap copy;
-        copy.insert(kGuideOrientationKey, guide.value(kGuideOrientationKey));
-        copy.insert(kGuidePositionKey, qint64(std::round(newPosition(positionOf(guide), isVertical(guide)))));
+        copy.insert(kGuideOrientationKey,
+                    newVertical == vertical ? guide.value(kGuideOrientationKey) : QVariant(qint64(newVertical)));
+        copy.insert(kGuidePositionKey, qint64(std::round(position)));
         copies.append(copy);
     }
     return copies;
@@ -181,16 +184,21 @@ void ZVDocument::_undoGuidesAddRemove(const QVariantMap& record)
 
 QVariantList ZVDocument::guidesMovedByOffset(platform::Point offset) const
 {
-    return copiedGuides(guides(), [offset](float position, bool vertical) {
-        return float(double(position) + (vertical ? offset.x : offset.y));
+    return copiedGuides(guides(), [offset](bool vertical, float position) {
+        return std::pair{vertical, double(float(double(position) + (vertical ? offset.x : offset.y)))};
     });
 }
 
 QVariantList ZVDocument::guidesCopyWithWRatio(float wRatio, float hRatio) const
 {
-    return copiedGuides(guides(), [wRatio, hRatio](float position, bool vertical) {
-        return position * (vertical ? wRatio : hRatio);
+    return copiedGuides(guides(), [wRatio, hRatio](bool vertical, float position) {
+        return std::pair{vertical, double(position * (vertical ? wRatio : hRatio))};
     });
+}
+
+QVariantList ZVDocument::guidesCopyWithTransform(const GuideTransform& transform) const
+{
+    return copiedGuides(guides(), transform);
 }
 
 void ZVDocument::setupGuidesWithInfo(const std::optional<QVariantList>& info)

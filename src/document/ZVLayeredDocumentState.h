@@ -13,6 +13,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +33,11 @@ inline QString stringFromSize(platform::Size size) { return stringFromPair(size.
 inline platform::Point pointFromString(const QString& text)
 {
     return rectFromString(QStringLiteral("{%1, {0, 0}}").arg(text)).origin;
+}
+inline platform::Size sizeFromString(const QString& text)
+{
+    const platform::Point pair = pointFromString(text);
+    return {pair.x, pair.y};
 }
 
 // A palette's table: its selected rows and the part of it scrolled into view.
@@ -57,6 +64,26 @@ public:
         slice.insert(QStringLiteral("ZVSliceRectKey"), stringFromRect(rect));
         slices.append(slice);
     }
+    // The slices controller's sliceWithUniqueID:, none when no slice has the ID.
+    std::optional<QVariantMap> sliceWithUniqueID(qint64 uniqueID) const
+    {
+        const qsizetype index = indexOfSlice(uniqueID);
+        return index < 0 ? std::nullopt : std::optional<QVariantMap>(slices[index].toMap());
+    }
+    // Its setRect:ofSlice:, the slice found by its ID: each component rounded
+    // to a whole pixel, the width and the height at least 1.
+    void setRectOfSlice(const platform::Rect& rect, const QVariantMap& slice)
+    {
+        const qsizetype index = indexOfSlice(slice.value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong());
+        if (index < 0)
+            return;
+        const platform::Rect rounded{std::round(rect.origin.x), std::round(rect.origin.y),
+                                     std::max(1.0, std::round(rect.size.width)),
+                                     std::max(1.0, std::round(rect.size.height))};
+        QVariantMap changed = slices[index].toMap();
+        changed.insert(QStringLiteral("ZVSliceRectKey"), stringFromRect(rounded));
+        slices[index] = changed;
+    }
     // What a saved slice keeps: its name, rectangle, ID and optimisation settings.
     static QVariantMap sliceWithoutCacheInfo(const QVariantMap& slice)
     {
@@ -67,5 +94,15 @@ public:
                 kept.insert(name, slice.value(name));
         }
         return kept;
+    }
+
+private:
+    qsizetype indexOfSlice(qint64 uniqueID) const
+    {
+        for (qsizetype i = 0; i < slices.size(); ++i) {
+            if (slices[i].toMap().value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong() == uniqueID)
+                return i;
+        }
+        return -1;
     }
 };

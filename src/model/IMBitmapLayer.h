@@ -19,6 +19,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <mutex>
@@ -188,6 +190,12 @@ public:
     // Whether a text layer is still named after its text; plain layers never are.
     virtual bool TT_acceptsDynamicName() const { return false; }
     virtual void TT_setAcceptsDynamicName(bool) {}
+    // Image Size of live text: the ratios "__widthRatio" and "__heightRatio"
+    // scale it, and the exact record of its undo brings it back; plain layers
+    // ignore both. The rich text of the text view as HTML, empty without one.
+    virtual void TT_resizeWithInfo(const QVariantMap&) {}
+    virtual void TT_resizeWithExactInfo(const QVariantMap&) {}
+    virtual QString TT_textStorageCopy() const { return {}; }
 
     // For the thumbnails.
     double _lastDirtyOp() const { return m_lastDirtyOp; }

@@ -7,6 +7,8 @@
 
 #include "model/ZVLayerUndoHolder.h"
 
+#include <QMetaType>
+
 class ZVLayerUndoHolderGroup : public ZVUndoHolderProtocol {
     struct ConstructionKey {
         explicit ConstructionKey() = default;
@@ -38,3 +40,6 @@ private:
     const HolderList m_holders;
     QString m_actionName;
 };
+
+// Undo records of whole-image commands carry the group in a QVariant.
+Q_DECLARE_METATYPE(ZVLayerUndoHolderGroup::Pointer)

@@ -14,6 +14,7 @@
 #include "platform/Geometry.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <atomic>
@@ -78,3 +79,6 @@ private:
     // Blocks were handed to the store and not fetched back yet.
     bool m_holdsStoredBlocks = false;
 };
+
+// Undo records of whole-image commands carry the holder in a QVariant.
+Q_DECLARE_METATYPE(ZVSelectionUndoHolder::Pointer)

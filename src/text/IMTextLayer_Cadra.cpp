@@ -342,6 +342,11 @@ void IMTextLayer_Cadra::TT_resizeWithExactInfo(const QVariantMap& info)
     }
 }
 
+QString IMTextLayer_Cadra::TT_textStorageCopy() const
+{
+    return m_textView ? m_textView->textStorage()->toHtml() : QString();
+}
+
 void IMTextLayer_Cadra::fitTextViewToTextFrame()
 {
     if (!m_textView)

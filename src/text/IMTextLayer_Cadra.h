@@ -84,10 +84,11 @@ public:
     platform::Rect bitmapTrimmedRect_originOffset(platform::Point* originOffset) const;
 
     // Image Size: "__widthRatio" and "__heightRatio"; fonts follow the height.
-    void TT_resizeWithInfo(const QVariantMap& info);
+    void TT_resizeWithInfo(const QVariantMap& info) override;
     // Its undo and redo: "_ATT_STRING_" (a text document), "_MOUSE_DOWN_POINT_",
     // and for box text "_ORIGIN_POINT_", "_SIZE_", "_DRAW_OFFSET_".
-    void TT_resizeWithExactInfo(const QVariantMap& info);
+    void TT_resizeWithExactInfo(const QVariantMap& info) override;
+    QString TT_textStorageCopy() const override;
 
     QVariantMap ZVOSF_LayerCustomInfoDictionary() const override;
     QString description() const override;

@@ -11,6 +11,7 @@
 #include "document/ZVDocument.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMGroupLayer.h"
+#include "model/IMMagickWand.h"
 #include "platform/KeyCodes.h"
 #include "platform/NotificationCenter.h"
 
@@ -268,6 +269,39 @@ TEST_F(MainMenuTest, CommandEqualsPerformsCommandPlus)
     pressKey(MacKey::KeypadClear, Qt::Key_Clear, Qt::KeypadModifier, QString());
     EXPECT_TRUE(m_shell.log.has(QStringLiteral("cut:")));
     EXPECT_TRUE(m_shown.received.contains(QStringLiteral("keyDown")));
+    m_documents.removeDocument(m_shown.document.get());
+}
+
+// The Image menu's five items turn or mirror the current document.
+TEST_F(MainMenuTest, ImageMenuItemsTurnAndMirrorTheCurrentDocument)
+{
+    ASSERT_TRUE(m_shown.show(m_documents));
+    IMMagickWand& model = m_shown.document->magickWand();
+    model.newImageWithSize({30, 20}, 72, 1, nullptr, true);
+    const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(model.layersList().front());
+    const auto pixelAt = [&](int x, int y) {
+        const ZVImageBuffer::Pointer buffer = layer->layerPixelsHolder()->_imageBuffer();
+        return static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes() + std::size_t(x) * 4;
+    };
+    pixelAt(0, 0)[3] = 255;
+    struct Case {
+        int tag;
+        platform::Size size;
+        // Where the one opaque pixel is after the item, each from the one before.
+        int x, y;
+    };
+    const Case cases[] = {{ZVMainMenu::RotateCanvas90CWTag, {20, 30}, 19, 0},
+                          {ZVMainMenu::RotateCanvas90CCWTag, {30, 20}, 0, 0},
+                          {ZVMainMenu::RotateCanvas180Tag, {30, 20}, 29, 19},
+                          {ZVMainMenu::FlipCanvasHorizontalTag, {30, 20}, 0, 19},
+                          {ZVMainMenu::FlipCanvasVerticalTag, {30, 20}, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_TRUE(m_menu.submenuWithTag(4000)->actions().contains(item(c.tag)));
+        EXPECT_TRUE(m_menu.performItem(item(c.tag)));
+        EXPECT_EQ(model.imageSize(), c.size);
+        EXPECT_EQ(pixelAt(c.x, c.y)[3], 255);
+    }
     m_documents.removeDocument(m_shown.document.get());
 }
 

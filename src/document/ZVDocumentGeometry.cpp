@@ -1,0 +1,622 @@
+// Whole-image geometry of the document: Image Size resamples every layer,
+// mask and the selection; Canvas Size moves them by one offset; the turns
+// and mirrors move their pixels exactly. Each is one undo step whose handler
+// builds the opposite record from the present state, restores the recorded
+// one and registers itself again, so one handler serves undo and redo.
+
+#include "document/ZVDocument.h"
+#include "document/ZVDocumentServices.h"
+
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMLayerProtocols.h"
+#include "model/IMMagickWand.h"
+#include "model/IMMagickWandServices.h"
+#include "model/IMSelectionLayer.h"
+#include "model/IMSelectionServices.h"
+#include "model/ZVLayerUndoHolderGroup.h"
+#include "model/ZVSelectionUndoHolder.h"
+#include "model/ZVTextToolInterface.h"
+#include "platform/LocalizedString.h"
+#include "platform/Log.h"
+#include "platform/UndoManager.h"
+
+#include <cmath>
+
+namespace {
+
+using LayerList = std::vector<IMBaseLayer::Pointer>;
+
+const QString kGuidesArrayKey = QStringLiteral("ZVGuidesArrayKey");
+const QString kGroupHolderKey = QStringLiteral("groupHolder");
+const QString kOldSizeKey = QStringLiteral("oldSize");
+const QString kSelectionHolderKey = QStringLiteral("selectionUndoHolder");
+const QString kGuidesKey = QStringLiteral("guides");
+const QString kSlicesKey = QStringLiteral("slices");
+const QString kTextLayersInfoKey = QStringLiteral("__TEXT_LAYERS_INFO__");
+const QString kSliceIDKey = QStringLiteral("ZVSliceUniqueIDKey");
+const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
+
+// The sheets offer no larger side; a side of 0 would divide by zero.
+constexpr double kLargestSide = 30000;
+// Farther than any canvas and layer reach together.
+constexpr double kLargestOffset = 1000000;
+
+// Halves away from zero.
+double rounded(double value) { return std::round(value); }
+
+bool isAcceptedSize(platform::Size size)
+{
+    return std::isfinite(size.width) && std::isfinite(size.height) && size.width >= 1 && size.height >= 1
+           && size.width <= kLargestSide && size.height <= kLargestSide;
+}
+
+std::shared_ptr<IMBitmapLayerMask> maskOf(const IMBaseLayer& layer)
+{
+    const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(&layer);
+    return maskable && maskable->hasLayerMask() ? maskable->layerMask() : nullptr;
+}
+
+// A group's own origin does not move (its extent follows its children); its
+// mask does.
+void moveWithItsMask(IMBaseLayer& layer, platform::Point offset)
+{
+    layer.setLayerOrigin({layer.layerOrigin().x + offset.x, layer.layerOrigin().y + offset.y});
+    if (const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(layer)) {
+        mask->setLayerOrigin({mask->layerOrigin().x + offset.x, mask->layerOrigin().y + offset.y});
+        mask->setDirty(true);
+    }
+    layer.setDirty(true);
+}
+
+// Every layer of the tree in pre-order, each followed by its mask.
+LayerList layersWithTheirMasks(const IMMagickWand& model)
+{
+    LayerList list;
+    for (const IMBaseLayer::Pointer& layer : model.layers()) {
+        list.push_back(layer);
+        if (std::shared_ptr<IMBitmapLayerMask> mask = maskOf(*layer))
+            list.push_back(std::move(mask));
+    }
+    return list;
+}
+
+std::shared_ptr<IMBitmapLayer> unrasterizedText(const IMBaseLayer::Pointer& layer)
+{
+    auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    return bitmap && bitmap->isTextLayer() && !bitmap->TT_isRasterized() ? bitmap : nullptr;
+}
+
+// The pixels of a bitmap layer, a rasterized text layer, a mask or the
+// selection layer; none for groups and live text.
+ZVLayerPixelsHolder::Pointer pixelsOf(const IMBaseLayer::Pointer& layer)
+{
+    if (layer->isGroupLayer() || unrasterizedText(layer))
+        return nullptr;
+    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
+    return bitmap ? bitmap->layerPixelsHolder() : nullptr;
+}
+
+template <class Value>
+Value valueOf(const QVariantMap& record, const QString& key)
+{
+    return record.value(key).value<Value>();
+}
+
+// The selection layer taken off the selection model, so that changing it
+// leaves the model's own cache alone; none without a selection.
+std::shared_ptr<IMSelectionLayer> takeSelectionLayer(IMSelectionServices* selection)
+{
+    if (!selection || !selection->hasSelection())
+        return nullptr;
+    std::shared_ptr<IMSelectionLayer> layer = selection->selectionLayer();
+    selection->_clearSelectionLayer();
+    return layer;
+}
+
+void addSelectionHolder(QVariantMap& record, IMSelectionServices* selection)
+{
+    if (selection)
+        record.insert(kSelectionHolderKey, QVariant::fromValue(
+                                               ZVSelectionUndoHolder::selectionHolderWithSelectionController(*selection)));
+}
+
+void restoreSelectionHolder(const QVariantMap& record)
+{
+    if (const auto holder = valueOf<ZVSelectionUndoHolder::Pointer>(record, kSelectionHolderKey))
+        holder->restoreState();
+}
+
+} // namespace
+
+// Shared steps.
+
+QVariantMap ZVDocument::sliceRectsByUniqueID() const
+{
+    QVariantMap rects;
+    for (const QVariant& slice : m_layeredState.slices) {
+        const QVariantMap record = slice.toMap();
+        rects.insert(QString::number(record.value(kSliceIDKey).toLongLong()), record.value(kSliceRectKey));
+    }
+    return rects;
+}
+
+void ZVDocument::restoreSliceRects(const QVariant& rects)
+{
+    const QVariantMap recorded = rects.toMap();
+    for (auto entry = recorded.cbegin(); entry != recorded.cend(); ++entry) {
+        // A slice deleted since is skipped.
+        if (const std::optional<QVariantMap> slice = m_layeredState.sliceWithUniqueID(entry.key().toLongLong()))
+            m_layeredState.setRectOfSlice(rectFromString(entry.value().toString()), *slice);
+    }
+}
+
+void ZVDocument::restoreGuides(const QVariant& guides)
+{
+    setRulersValue(guides, kGuidesArrayKey);
+}
+
+void ZVDocument::showNewCanvasSize(platform::Size size, const LayerList& layers, bool recentreInFullScreen)
+{
+    ZVDocumentWindowController* controller = mainWindowController();
+    if (ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr) {
+        view->setBaseSize(size);
+        view->updateFrameWithNewZoomValue();
+        if (recentreInFullScreen && applicationIsFullScreen())
+            view->centerScrollView();
+        view->setNeedsDisplay();
+        view->setClipViewNeedsDisplay();
+    }
+    mainWindowControllerImageChanged();
+    if (IMMagickWandLayersPalette* palette = IMMagickWandLayersPalette::shared(); palette && !layers.empty())
+        palette->updateThumbnailOfLayersIfExists(&layers);
+}
+
+void ZVDocument::registerGeometryUndo(void (ZVDocument::*handler)(const QVariantMap&), const QVariantMap& record,
+                                      const QString& actionName)
+{
+    platform::UndoManager* manager = undoManager();
+    if (!manager)
+        return;
+    std::weak_ptr<ZVDocument*> lifetime = m_lifetime;
+    manager->registerUndoWithTarget(this, [lifetime, handler, record] {
+        if (const auto document = lifetime.lock())
+            ((**document).*handler)(record);
+    });
+    manager->setActionName(actionName);
+}
+
+// Image Size.
+
+void ZVDocument::_imageResize_addTextLayersInfoForOperation(std::int32_t operation, const LayerList& layers,
+                                                            QVariantMap& dictionary) const
+{
+    QVariantMap textLayers;
+    for (const IMBaseLayer::Pointer& layer : layers) {
+        const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(layer);
+        if (!text)
+            continue;
+        QVariantMap entry{
+            {QStringLiteral("_ORIGIN_POINT_"), stringFromPoint(text->TT_getLayerOrigin())},
+            {QStringLiteral("_SIZE_"), stringFromSize(text->TT_getLayerSize())},
+            {QStringLiteral("_DRAW_OFFSET_"), stringFromPoint(text->TT_getDrawOffsetPoint())},
+            {QStringLiteral("_MOUSE_DOWN_POINT_"), stringFromPoint(text->TT_getOriginalMouseDownPoint())},
+        };
+        if (operation == 0)
+            entry.insert(QStringLiteral("_ATT_STRING_"), text->TT_textStorageCopy());
+        textLayers.insert(text->uniqueID(), entry);
+    }
+    if (!textLayers.isEmpty())
+        dictionary.insert(kTextLayersInfoKey, textLayers);
+}
+
+void ZVDocument::resizeImageWithInfo(const QVariantMap& info)
+{
+    IMMagickWand& model = *m_magickWand;
+    const platform::Size newSize = sizeFromString(info.value(QStringLiteral("size")).toString());
+    const float resolution = info.value(QStringLiteral("resolution")).toFloat();
+    const std::int32_t resolutionType = info.value(QStringLiteral("resolutionType")).toInt();
+    if (!isAcceptedSize(newSize) || !std::isfinite(resolution) || resolution <= 0) {
+        ZV_LOG(QStringLiteral("Image Size refused: size %1, resolution %2")
+                   .arg(info.value(QStringLiteral("size")).toString())
+                   .arg(resolution));
+        return;
+    }
+    IMSelectionServices* selection = model.selectionController();
+    if (selection)
+        selection->endSelectionContentMove();
+
+    LayerList items = layersWithTheirMasks(model);
+    const platform::Size oldSize = model.imageSize();
+    const QString actionName = ZVLocalizedString("Image Size");
+    const ZVLayerUndoHolderGroup::Pointer group = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(items);
+    group->setActionName(actionName);
+
+    QVariantMap record{
+        {kGroupHolderKey, QVariant::fromValue(group)},
+        {kOldSizeKey, stringFromSize(oldSize)},
+        {QStringLiteral("dpiType"), model.imageUnits()},
+        {QStringLiteral("dpi"), stringFromSize(model.imageResolution())},
+    };
+    addSelectionHolder(record, selection);
+    if (hasGuides())
+        record.insert(kGuidesKey, guides());
+
+    const double widthRatio = newSize.width / oldSize.width;
+    const double heightRatio = newSize.height / oldSize.height;
+    _imageResize_addTextLayersInfoForOperation(0, items, record);
+
+    if (!m_layeredState.slices.isEmpty()) {
+        record.insert(kSlicesKey, sliceRectsByUniqueID());
+        for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
+            const QVariantMap slice = entry.toMap();
+            const platform::Rect r = rectFromString(slice.value(kSliceRectKey).toString());
+            const double x0 = rounded(r.origin.x * widthRatio);
+            const double y0 = rounded(r.origin.y * heightRatio);
+            const double x1 = rounded((r.origin.x + r.size.width) * widthRatio);
+            const double y1 = rounded((r.origin.y + r.size.height) * heightRatio);
+            m_layeredState.setRectOfSlice({x0, y0, x1 - x0, y1 - y0}, slice);
+        }
+    }
+    if (hasGuides())
+        setRulersValue(guidesCopyWithWRatio(float(widthRatio), float(heightRatio)), kGuidesArrayKey);
+
+    const std::shared_ptr<IMSelectionLayer> selectionLayer = takeSelectionLayer(selection);
+    if (selectionLayer)
+        items.push_back(selectionLayer);
+
+    QVariantMap textInfo = info;
+    textInfo.insert(QStringLiteral("__widthRatio"), float(widthRatio));
+    textInfo.insert(QStringLiteral("__heightRatio"), float(heightRatio));
+    for (const IMBaseLayer::Pointer& item : items) {
+        if (const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(item)) {
+            text->TT_resizeWithInfo(textInfo);
+            text->setDirty(true);
+            continue;
+        }
+        // A group's extent follows its children.
+        if (item->isGroupLayer())
+            continue;
+        const platform::Rect r = item->layerRect();
+        const double x0 = rounded(r.origin.x * widthRatio);
+        const double y0 = rounded(r.origin.y * heightRatio);
+        item->setLayerOrigin({x0, y0});
+        if (const ZVLayerPixelsHolder::Pointer pixels = pixelsOf(item)) {
+            // A sliver scaled below one pixel keeps one column or row.
+            const double columns = std::max(1.0, rounded((r.origin.x + r.size.width) * widthRatio) - x0);
+            const double rows = std::max(1.0, rounded((r.origin.y + r.size.height) * heightRatio) - y0);
+            pixels->resizeImageToColumns(std::uint64_t(columns), std::uint64_t(rows));
+            item->setDirty(true);
+        }
+    }
+
+    model.setImageUnits(resolutionType + 1);
+    model.setImageResolution({resolution, resolution});
+    model.setImageSize(newSize);
+    if (selectionLayer)
+        model.makeSelectionFromMask(selectionLayer, false);
+
+    registerGeometryUndo(&ZVDocument::_imageResizeUndoWithDict, record, group->actionName());
+
+    showNewCanvasSize(model.imageSize(), items, true);
+    if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+        textTool->TT_updateFontPanelsWithSelectedLayers();
+}
+
+void ZVDocument::_imageResizeUndoWithDict(const QVariantMap& record)
+{
+    IMMagickWand& model = *m_magickWand;
+    IMSelectionServices* selection = model.selectionController();
+    if (selection)
+        selection->endSelectionContentMove();
+
+    const auto holder = valueOf<ZVLayerUndoHolderGroup::Pointer>(record, kGroupHolderKey);
+    if (!holder)
+        return;
+    const LayerList layers = holder->layers();
+    const platform::Size oldSize = sizeFromString(record.value(kOldSizeKey).toString());
+    const platform::Size presentSize = model.imageSize();
+
+    const ZVLayerUndoHolderGroup::Pointer present = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(layers);
+    present->setActionName(holder->actionName());
+    QVariantMap opposite{
+        {kGroupHolderKey, QVariant::fromValue(present)},
+        {kOldSizeKey, stringFromSize(presentSize)},
+        {QStringLiteral("dpiType"), model.imageUnits()},
+        {QStringLiteral("dpi"), stringFromSize(model.imageResolution())},
+    };
+    _imageResize_addTextLayersInfoForOperation(0, layers, opposite);
+    if (hasGuides())
+        opposite.insert(kGuidesKey, guides());
+
+    holder->restoreState();
+    restoreGuides(record.value(kGuidesKey));
+    model.setImageResolution(sizeFromString(record.value(QStringLiteral("dpi")).toString()));
+    model.setImageUnits(record.value(QStringLiteral("dpiType")).toInt());
+
+    if (!m_layeredState.slices.isEmpty())
+        opposite.insert(kSlicesKey, sliceRectsByUniqueID());
+    addSelectionHolder(opposite, selection);
+
+    registerGeometryUndo(&ZVDocument::_imageResizeUndoWithDict, opposite, holder->actionName());
+
+    const QVariantMap textLayers = record.value(kTextLayersInfoKey).toMap();
+    for (const IMBaseLayer::Pointer& layer : layers) {
+        const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(layer);
+        if (text && textLayers.contains(text->uniqueID())) {
+            text->TT_resizeWithExactInfo(textLayers.value(text->uniqueID()).toMap());
+        } else if (text) {
+            text->setDirty(true);
+            QVariantMap ratios;
+            ratios.insert(QStringLiteral("__widthRatio"), float(oldSize.width / presentSize.width));
+            ratios.insert(QStringLiteral("__heightRatio"), float(oldSize.height / presentSize.height));
+            text->TT_resizeWithInfo(ratios);
+        } else {
+            layer->setDirty(true);
+        }
+    }
+    restoreSliceRects(record.value(kSlicesKey));
+
+    model.setImageSize(oldSize);
+    restoreSelectionHolder(record);
+    showNewCanvasSize(model.imageSize(), layers, false);
+}
+
+// Canvas Size.
+
+void ZVDocument::setCanvasSizeWithInfo(const QVariantMap& info)
+{
+    IMMagickWand& model = *m_magickWand;
+    const platform::Size newSize = sizeFromString(info.value(QStringLiteral("size")).toString());
+    if (!isAcceptedSize(newSize)) {
+        ZV_LOG(QStringLiteral("Canvas Size refused: size %1").arg(info.value(QStringLiteral("size")).toString()));
+        return;
+    }
+    IMSelectionServices* selection = model.selectionController();
+    const QString offsetKey = QStringLiteral("layersOffset");
+    const bool moves = info.contains(offsetKey);
+    const platform::Point offset = moves ? pointFromString(info.value(offsetKey).toString()) : platform::Point{};
+    // Whole pixels, as the sheet sends them: anything else could not be taken back exactly.
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || std::abs(offset.x) > kLargestOffset
+        || std::abs(offset.y) > kLargestOffset || offset.x != std::round(offset.x) || offset.y != std::round(offset.y)) {
+        ZV_LOG(QStringLiteral("Canvas Size refused: offset %1").arg(info.value(offsetKey).toString()));
+        return;
+    }
+    if (selection)
+        selection->endSelectionContentMove();
+    QVariantMap record{{QStringLiteral("_canvasSize"), stringFromSize(model.imageSize())}};
+    addSelectionHolder(record, selection);
+    if (moves)
+        record.insert(offsetKey, stringFromPoint({-offset.x, -offset.y}));
+    if (hasGuides())
+        record.insert(kGuidesKey, guides());
+
+    if (!m_layeredState.slices.isEmpty()) {
+        record.insert(kSlicesKey, sliceRectsByUniqueID());
+        for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
+            const QVariantMap slice = entry.toMap();
+            const platform::Rect r = rectFromString(slice.value(kSliceRectKey).toString());
+            m_layeredState.setRectOfSlice({r.origin.x + offset.x, r.origin.y + offset.y, r.size.width, r.size.height},
+                                          slice);
+        }
+    }
+    LayerList items = model.layers();
+    setRulersValue(guidesMovedByOffset(offset), kGuidesArrayKey);
+    const std::shared_ptr<IMSelectionLayer> selectionLayer = takeSelectionLayer(selection);
+    if (selectionLayer)
+        items.push_back(selectionLayer);
+    for (const IMBaseLayer::Pointer& item : items)
+        moveWithItsMask(*item, offset);
+    model.setImageSize(newSize);
+
+    registerGeometryUndo(&ZVDocument::_canvasSizeUndoWithInfo, record, ZVLocalizedString("Canvas Size"));
+    if (selectionLayer)
+        model.makeSelectionFromMask(selectionLayer, false);
+    showNewCanvasSize(model.imageSize(), items, true);
+}
+
+void ZVDocument::_canvasSizeUndoWithInfo(const QVariantMap& record)
+{
+    IMMagickWand& model = *m_magickWand;
+    IMSelectionServices* selection = model.selectionController();
+    if (selection)
+        selection->endSelectionContentMove();
+
+    const QString offsetKey = QStringLiteral("layersOffset");
+    const platform::Point offset = pointFromString(record.value(offsetKey).toString());
+    QVariantMap opposite{{QStringLiteral("_canvasSize"), stringFromSize(model.imageSize())}};
+    if (record.contains(offsetKey))
+        opposite.insert(offsetKey, stringFromPoint({-offset.x, -offset.y}));
+    if (hasGuides())
+        opposite.insert(kGuidesKey, guides());
+    if (!m_layeredState.slices.isEmpty())
+        opposite.insert(kSlicesKey, sliceRectsByUniqueID());
+    addSelectionHolder(opposite, selection);
+    registerGeometryUndo(&ZVDocument::_canvasSizeUndoWithInfo, opposite, ZVLocalizedString("Canvas Size"));
+
+    restoreGuides(record.value(kGuidesKey));
+    model.setImageSize(sizeFromString(record.value(QStringLiteral("_canvasSize")).toString()));
+    const LayerList layers = model.layers();
+    for (const IMBaseLayer::Pointer& layer : layers)
+        moveWithItsMask(*layer, offset);
+    restoreSliceRects(record.value(kSlicesKey));
+    restoreSelectionHolder(record);
+    model.setDirty(true);
+    showNewCanvasSize(model.imageSize(), layers, false);
+}
+
+// Rotate and flip.
+
+void ZVDocument::imageRotate180() { rotateCanvas(CanvasTurn::half); }
+void ZVDocument::imageRotate90CW() { rotateCanvas(CanvasTurn::clockwise); }
+void ZVDocument::imageRotate90CCW() { rotateCanvas(CanvasTurn::counterClockwise); }
+void ZVDocument::imageFlipHorizontal() { rotateCanvas(CanvasTurn::flipHorizontal); }
+void ZVDocument::imageFlipVertical() { rotateCanvas(CanvasTurn::flipVertical); }
+
+void ZVDocument::rotateCanvas(CanvasTurn turn)
+{
+    IMMagickWand& model = *m_magickWand;
+    IMSelectionServices* selection = model.selectionController();
+    if (selection)
+        selection->endSelectionContentMove();
+    const platform::Size size = model.imageSize();
+    const double W = size.width;
+    const double H = size.height;
+    commitTextEditing();
+
+    const QString degree = QString(QChar(0x00B0));
+    QString actionName;
+    switch (turn) {
+    case CanvasTurn::half:
+        actionName = ZVLocalizedString("Rotate Canvas 180%C").replace(QLatin1String("%C"), degree);
+        break;
+    case CanvasTurn::clockwise:
+        actionName = ZVLocalizedString("Rotate Canvas 90%C Right").replace(QLatin1String("%C"), degree);
+        break;
+    case CanvasTurn::counterClockwise:
+        actionName = ZVLocalizedString("Rotate Canvas 90%C Left").replace(QLatin1String("%C"), degree);
+        break;
+    case CanvasTurn::flipHorizontal:
+        actionName = ZVLocalizedString("Flip Canvas Horizontal");
+        break;
+    case CanvasTurn::flipVertical:
+        actionName = ZVLocalizedString("Flip Canvas Vertical");
+        break;
+    }
+    const bool quarter = turn == CanvasTurn::clockwise || turn == CanvasTurn::counterClockwise;
+
+    // The selection goes in the record and comes back after the canvas size
+    // is set: a selection step of its own would run before the size is set
+    // back on the redo of a quarter turn, and the size change empties it.
+    QVariantMap record;
+    addSelectionHolder(record, selection);
+    const std::shared_ptr<IMSelectionLayer> selectionLayer = takeSelectionLayer(selection);
+    if (quarter)
+        model.setImageSize({H, W});
+
+    LayerList items = layersWithTheirMasks(model);
+    const ZVLayerUndoHolderGroup::Pointer group = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(items);
+    group->setActionName(actionName);
+    record.insert(kGroupHolderKey, QVariant::fromValue(group));
+    record.insert(kOldSizeKey, stringFromSize(size));
+
+    // The new rectangle of an item of the old canvas; a quarter turn swaps
+    // its sides.
+    const auto turned = [turn, W, H](const platform::Rect& r) -> platform::Rect {
+        const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+        switch (turn) {
+        case CanvasTurn::half:
+            return {W - x - w, H - y - h, w, h};
+        case CanvasTurn::clockwise:
+            return {H - y - h, x, h, w};
+        case CanvasTurn::counterClockwise:
+            return {y, W - x - w, h, w};
+        case CanvasTurn::flipHorizontal:
+            return {W - x - w, y, w, h};
+        case CanvasTurn::flipVertical:
+            return {x, H - y - h, w, h};
+        }
+        return r;
+    };
+
+    if (hasGuides()) {
+        record.insert(kGuidesKey, guides());
+        setRulersValue(guidesCopyWithTransform([turn, W, H](bool vertical, float p) -> std::pair<bool, double> {
+                           switch (turn) {
+                           case CanvasTurn::half:
+                               return {vertical, vertical ? W - p : H - p};
+                           case CanvasTurn::clockwise:
+                               return {!vertical, vertical ? p : H - p};
+                           case CanvasTurn::counterClockwise:
+                               return {!vertical, vertical ? W - p : p};
+                           case CanvasTurn::flipHorizontal:
+                               return {vertical, vertical ? W - p : p};
+                           case CanvasTurn::flipVertical:
+                               return {vertical, vertical ? p : H - p};
+                           }
+                           return {vertical, p};
+                       }),
+                       kGuidesArrayKey);
+    }
+    if (!m_layeredState.slices.isEmpty()) {
+        record.insert(kSlicesKey, sliceRectsByUniqueID());
+        for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
+            const QVariantMap slice = entry.toMap();
+            m_layeredState.setRectOfSlice(turned(rectFromString(slice.value(kSliceRectKey).toString())), slice);
+        }
+    }
+
+    if (selectionLayer)
+        items.push_back(selectionLayer);
+    for (const IMBaseLayer::Pointer& item : items) {
+        if (item->isGroupLayer())
+            continue;
+        const platform::Rect r = item->layerRect();
+        if (const ZVLayerPixelsHolder::Pointer pixels = pixelsOf(item)) {
+            switch (turn) {
+            case CanvasTurn::half:
+                pixels->rotateImageByDegreees(180);
+                break;
+            case CanvasTurn::clockwise:
+                pixels->rotateImageByDegreees(90);
+                break;
+            case CanvasTurn::counterClockwise:
+                pixels->rotateImageByDegreees(270);
+                break;
+            case CanvasTurn::flipHorizontal:
+                pixels->flopImage();
+                break;
+            case CanvasTurn::flipVertical:
+                pixels->flipImage();
+                break;
+            }
+        }
+        // Live text stays upright: only its box moves.
+        const platform::Point origin = turned(r).origin;
+        item->setLayerOrigin({rounded(origin.x), rounded(origin.y)});
+        item->setDirty(true);
+    }
+    if (selectionLayer)
+        model.makeSelectionFromMask(selectionLayer, false);
+
+    registerGeometryUndo(&ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo, record, group->actionName());
+    showNewCanvasSize(model.imageSize(), items, false);
+    showActionTip(actionName);
+}
+
+void ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& record)
+{
+    IMMagickWand& model = *m_magickWand;
+    const auto holder = valueOf<ZVLayerUndoHolderGroup::Pointer>(record, kGroupHolderKey);
+    if (!holder)
+        return;
+    const platform::Size oldSize = sizeFromString(record.value(kOldSizeKey).toString());
+    const platform::Size presentSize = model.imageSize();
+    const LayerList layers = holder->layers();
+    IMSelectionServices* selection = model.selectionController();
+    if (selection)
+        selection->endSelectionContentMove();
+
+    QVariantMap opposite;
+    addSelectionHolder(opposite, selection);
+    const ZVLayerUndoHolderGroup::Pointer present = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(layers);
+    present->setActionName(holder->actionName());
+    holder->restoreState();
+    commitTextEditing();
+
+    opposite.insert(kGroupHolderKey, QVariant::fromValue(present));
+    opposite.insert(kOldSizeKey, stringFromSize(presentSize));
+    if (hasGuides())
+        opposite.insert(kGuidesKey, guides());
+    restoreGuides(record.value(kGuidesKey));
+    if (!m_layeredState.slices.isEmpty())
+        opposite.insert(kSlicesKey, sliceRectsByUniqueID());
+    registerGeometryUndo(&ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo, opposite, holder->actionName());
+    for (const IMBaseLayer::Pointer& layer : layers)
+        layer->setDirty(true);
+    restoreSliceRects(record.value(kSlicesKey));
+
+    model.setImageSize(oldSize);
+    restoreSelectionHolder(record);
+    showNewCanvasSize(model.imageSize(), layers, false);
+}

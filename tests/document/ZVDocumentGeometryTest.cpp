@@ -1,0 +1,604 @@
+// Whole-image geometry of a document: Image Size resampling every layer,
+// mask and the selection; Canvas Size moving them; the turns and mirrors of
+// the Image menu; and the undo and redo of each.
+
+#include "DocumentTestSupport.h"
+#include "LayeredDocumentFixture.h"
+
+#include "model/IMSelectionServices.h"
+#include "platform/UndoManager.h"
+#include "tools/ZVSelectionController.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+
+#include <cmath>
+#include <cstring>
+
+using namespace documenttest;
+
+namespace {
+
+// A layer's place and bytes, rows packed.
+struct LayerState {
+    platform::Rect rect;
+    std::vector<std::uint8_t> bytes;
+    friend bool operator==(const LayerState&, const LayerState&) = default;
+};
+
+std::vector<std::uint8_t> packedBytes(const ZVImageBuffer::Pointer& buffer)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!buffer)
+        return bytes;
+    const auto* data = static_cast<const std::uint8_t*>(buffer->bytes());
+    for (std::size_t row = 0; row < buffer->bufferHeight(); ++row)
+        bytes.insert(bytes.end(), data + row * buffer->rowBytes(), data + row * buffer->rowBytes() + buffer->bufferWidth() * 4);
+    return bytes;
+}
+
+LayerState stateOf(const IMBitmapLayer& layer)
+{
+    const ZVLayerPixelsHolder::Pointer& holder = layer.layerPixelsHolder();
+    return {layer.layerRect(), packedBytes(holder ? holder->_imageBuffer() : nullptr)};
+}
+
+// Opaque pixels that differ everywhere: (x, y, seed, 255), premultiplied.
+ZVImageBuffer::Pointer patternBuffer(platform::Size size, std::uint8_t seed)
+{
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(size);
+    auto* data = static_cast<std::uint8_t*>(buffer->bytes());
+    for (std::size_t y = 0; y < buffer->bufferHeight(); ++y) {
+        for (std::size_t x = 0; x < buffer->bufferWidth(); ++x) {
+            std::uint8_t* pixel = data + y * buffer->rowBytes() + x * 4;
+            pixel[0] = std::uint8_t(x);
+            pixel[1] = std::uint8_t(y);
+            pixel[2] = seed;
+            pixel[3] = 255;
+        }
+    }
+    return buffer;
+}
+
+ZVImageBuffer::Pointer uniformBuffer(platform::Size size, std::uint8_t value)
+{
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize(size);
+    std::memset(buffer->bytes(), value, buffer->rowBytes() * buffer->bufferHeight());
+    return buffer;
+}
+
+IMBitmapLayer::Pointer bitmap(const ZVImageBuffer::Pointer& buffer, platform::Point origin)
+{
+    auto layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
+                                                      QStringLiteral("Layer"));
+    layer->setLayerOrigin(origin);
+    return layer;
+}
+
+IMBitmapLayerMask::Pointer maskOn(const IMBitmapLayer::Pointer& layer, const platform::Rect& rect, std::uint8_t value)
+{
+    auto mask = IMBitmapLayerMask::initWithWandContainer(
+        ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(uniformBuffer(rect.size, value)), QStringLiteral("Mask"));
+    mask->setLayerOrigin(rect.origin);
+    layer->setLayerMask(mask);
+    return mask;
+}
+
+QVariantMap guide(double position, qint64 orientation)
+{
+    return {{"ZVGuidePositionKey", position}, {"ZVGuideOrientationKey", orientation}};
+}
+
+// The guides as (orientation, position) pairs.
+std::vector<std::pair<qint64, double>> guidePairs(const QVariantList& guides)
+{
+    std::vector<std::pair<qint64, double>> pairs;
+    for (const QVariant& entry : guides) {
+        const QVariantMap g = entry.toMap();
+        pairs.emplace_back(g.value("ZVGuideOrientationKey").toLongLong(), g.value("ZVGuidePositionKey").toDouble());
+    }
+    return pairs;
+}
+
+class DocumentGeometryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
+        m_previousModel = model;
+        model.makeSelectionController = [] { return ZVSelectionController::create(); };
+        IMMagickWand::setCollaborators(std::move(model));
+        ZVDocumentCollaborators collaborators;
+        collaborators.makeWindowController = [this](ZVDocument&) {
+            m_window = std::make_shared<StandInWindowController>();
+            return m_window;
+        };
+        collaborators.showActionTip = [this](ZVDocument&, const QString& message) { tips.append(message); };
+        collaborators.commitTextEditing = [this] { ++textCommits; };
+        m_collaborators.emplace(std::move(collaborators));
+        document = makeDocument({300, 200});
+    }
+    void TearDown() override
+    {
+        document.reset();
+        m_collaborators.reset();
+        IMMagickWand::setCollaborators(std::move(m_previousModel));
+    }
+
+    std::shared_ptr<ZVDocument> makeDocument(platform::Size size)
+    {
+        auto made = std::make_shared<ZVDocument>();
+        made->magickWand().newImageWithSize(size, 72, 1, nullptr, true);
+        made->magickWand().rootLayer()->removeAllSublayers();
+        made->makeWindowControllers();
+        m_window->view.imageSize = size;
+        return made;
+    }
+    IMMagickWand& model() { return document->magickWand(); }
+    IMSelectionServices& selection() { return *model().selectionController(); }
+    platform::UndoManager& undo() { return *document->_realUndoManager(); }
+    template <class Layer>
+    std::shared_ptr<Layer> add(std::shared_ptr<Layer> layer)
+    {
+        model().rootLayer()->addSublayer(layer);
+        return layer;
+    }
+    // One closed undo group per command, as one event makes.
+    void step(const std::function<void()>& command)
+    {
+        undo().beginUndoGrouping();
+        command();
+        undo().endUndoGrouping();
+    }
+    void select(const platform::Rect& rect)
+    {
+        const std::vector<std::uint8_t> bits(std::size_t(rect.size.width * rect.size.height), 255);
+        selection().selectBitmap(bits, rect, IMSelectionServices::kModeNew, false);
+    }
+    // The selection's bounds in canvas pixels and its bytes.
+    LayerState selectionState()
+    {
+        platform::Point origin;
+        const ZVImageBuffer::Pointer buffer = model().bufferFromCurrentSelectionClipToView(false, &origin);
+        if (!buffer)
+            return {};
+        return {{origin, {double(buffer->bufferWidth()), double(buffer->bufferHeight())}}, packedBytes(buffer)};
+    }
+    void addSlice(qint64 uniqueID, const platform::Rect& rect)
+    {
+        document->layeredState().addSliceWithRect(rect, {{"ZVSliceUniqueIDKey", uniqueID}});
+    }
+    platform::Rect sliceRect(qint64 uniqueID)
+    {
+        return rectFromString(document->layeredState().sliceWithUniqueID(uniqueID)->value("ZVSliceRectKey").toString());
+    }
+    void resize(platform::Size size, double resolution = 72, int type = 0)
+    {
+        document->resizeImageWithInfo(
+            {{"size", stringFromSize(size)}, {"resolution", resolution}, {"resolutionType", type}});
+    }
+
+    std::shared_ptr<StandInWindowController> m_window;
+    IMMagickWand::Collaborators m_previousModel;
+    std::optional<InstalledCollaborators> m_collaborators;
+    std::shared_ptr<ZVDocument> document;
+    QStringList tips;
+    int textCommits = 0;
+};
+
+// Image Size.
+
+TEST_F(DocumentGeometryTest, ImageSizeWithTheSamePixelsChangesOnlyUnitAndResolution)
+{
+    const auto layer = add(bitmap(patternBuffer({50, 40}, 3), {10, 20}));
+    const LayerState before = stateOf(*layer);
+    step([&] { resize({300, 200}, 118.11, 1); });
+
+    EXPECT_EQ(stateOf(*layer), before);
+    EXPECT_EQ(model().imageUnits(), 2);
+    EXPECT_FLOAT_EQ(float(model().imageResolution().width), 118.11f);
+    EXPECT_FLOAT_EQ(float(model().imageResolution().height), 118.11f);
+    EXPECT_EQ(undo().undoActionName(), "Image Size");
+    // Without guides the step leaves none, in both directions.
+    EXPECT_FALSE(document->rulersDictionary().contains("ZVGuidesArrayKey"));
+
+    undo().undo();
+    EXPECT_EQ(model().imageUnits(), 1);
+    EXPECT_EQ(model().imageResolution(), (platform::Size{72, 72}));
+    EXPECT_EQ(stateOf(*layer), before);
+    EXPECT_FALSE(document->rulersDictionary().contains("ZVGuidesArrayKey"));
+}
+
+// Width doubled, height kept: everything along x scales by 2 and along y
+// stays; a group is left alone while its children change; undo, redo and
+// undo again keep the name and the bytes.
+TEST_F(DocumentGeometryTest, ImageSizeScalesEachAxisByItsOwnRatioAndUndoRedoKeepsEveryByte)
+{
+    const auto layer = add(bitmap(patternBuffer({50, 40}, 7), {10, 20}));
+    const auto mask = maskOn(layer, {5, 7, 30, 10}, 200);
+    const auto group = add(IMGroupLayer::create());
+    const auto child = bitmap(uniformBuffer({20, 10}, 128), {100, 50});
+    group->addSublayer(child);
+    document->setRulersValue(QVariantList{guide(100, 1), guide(30, 0)}, "ZVGuidesArrayKey");
+    addSlice(4, {10, 10, 50, 40});
+    const LayerState layerBefore = stateOf(*layer), maskBefore = stateOf(*mask), childBefore = stateOf(*child);
+
+    step([&] { resize({600, 200}); });
+    EXPECT_EQ(model().imageSize(), (platform::Size{600, 200}));
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{20, 20, 100, 40}));
+    // The mask on its own rectangle.
+    EXPECT_EQ(mask->layerRect(), (platform::Rect{10, 7, 60, 10}));
+    EXPECT_EQ(child->layerRect(), (platform::Rect{200, 50, 40, 10}));
+    EXPECT_EQ(group->layerRect(), child->layerRect());
+    // A uniform area resamples to the same values.
+    const LayerState childAfter = stateOf(*child);
+    EXPECT_TRUE(std::all_of(childAfter.bytes.begin(), childAfter.bytes.end(), [](std::uint8_t b) { return b == 128; }));
+    EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 200}, {0, 30}}));
+    EXPECT_EQ(sliceRect(4), (platform::Rect{20, 10, 100, 40}));
+    const LayerState layerScaled = stateOf(*layer);
+
+    undo().undo();
+    EXPECT_EQ(undo().redoActionName(), "Image Size");
+    EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+    EXPECT_EQ(stateOf(*layer), layerBefore);
+    EXPECT_EQ(stateOf(*mask), maskBefore);
+    EXPECT_EQ(stateOf(*child), childBefore);
+    EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 100}, {0, 30}}));
+    EXPECT_EQ(sliceRect(4), (platform::Rect{10, 10, 50, 40}));
+
+    undo().redo();
+    EXPECT_EQ(undo().undoActionName(), "Image Size");
+    EXPECT_EQ(stateOf(*layer), layerScaled);
+    EXPECT_EQ(sliceRect(4), (platform::Rect{20, 10, 100, 40}));
+    undo().undo();
+    EXPECT_EQ(undo().redoActionName(), "Image Size");
+    EXPECT_EQ(stateOf(*layer), layerBefore);
+}
+
+TEST_F(DocumentGeometryTest, ImageSizeScalesTheSelectionAndUndoBringsBackTheExactOne)
+{
+    add(bitmap(patternBuffer({300, 200}, 1), {0, 0}));
+    select({10, 20, 40, 30});
+    const LayerState before = selectionState();
+    step([&] { resize({150, 100}); });
+    EXPECT_EQ(selectionState().rect, (platform::Rect{5, 10, 20, 15}));
+
+    undo().undo();
+    EXPECT_EQ(selectionState(), before);
+    undo().redo();
+    EXPECT_EQ(selectionState().rect, (platform::Rect{5, 10, 20, 15}));
+}
+
+// Live text keeps its text and scales its fonts; the undo puts back the
+// exact rich text and box. Rasterized text is resampled like pixels.
+TEST_F(DocumentGeometryTest, ImageSizeResizesLiveTextAndResamplesRasterizedText)
+{
+    using namespace layeredtest;
+    textTool();
+    const auto live = add(textLayer("Live", "<span style=\"font-size:12pt\">Hi</span>", {50, 50}, {200, 100}, {50, 50}));
+    live->TT_setHasBox(true);
+    const auto flat = add(textLayer("Flat", "<span style=\"font-size:12pt\">Ho</span>", {0, 0}, {120, 110}, {50, 50}));
+    flat->rasterize();
+    const QString html = textOf(live)->toHtml();
+    const platform::Rect frame = live->TT_getLayerFrame(false, true);
+    const platform::Size flatSize = flat->layerRect().size;
+    const auto fontSize = [&] { return textOf(live)->begin().begin().fragment().charFormat().fontPointSize(); };
+
+    step([&] { resize({600, 400}); });
+    EXPECT_DOUBLE_EQ(fontSize(), 24);
+    EXPECT_TRUE(live->isTextLayer());
+    EXPECT_EQ(live->TT_getLayerFrame(false, true).size, (platform::Size{2 * frame.size.width, 2 * frame.size.height}));
+    EXPECT_EQ(flat->layerRect().size, (platform::Size{2 * flatSize.width, 2 * flatSize.height}));
+
+    undo().undo();
+    EXPECT_EQ(textOf(live)->toHtml(), html);
+    EXPECT_EQ(live->TT_getLayerFrame(false, true), frame);
+    EXPECT_EQ(flat->layerRect().size, flatSize);
+    model().rootLayer()->removeAllSublayers();
+}
+
+TEST_F(DocumentGeometryTest, ImageSizeRefusesSizesAndResolutionsOutsideTheLimits)
+{
+    const auto layer = add(bitmap(patternBuffer({50, 40}, 3), {10, 20}));
+    const LayerState before = stateOf(*layer);
+    struct Case {
+        const char* size;
+        double resolution;
+    };
+    // The bad sizes go to Canvas Size too.
+    for (const Case& c : {Case{"{0, 200}", 72}, Case{"{300, 0}", 72}, Case{"{30001, 200}", 72}, Case{"{300, -5}", 72},
+                          Case{"nonsense", 72}, Case{"{600, 400}", 0}, Case{"{600, 400}", -1},
+                          Case{"{600, 400}", std::nan("")}, Case{"{600, 400}", INFINITY}}) {
+        SCOPED_TRACE(std::string(c.size) + " " + std::to_string(c.resolution));
+        document->resizeImageWithInfo({{"size", c.size}, {"resolution", c.resolution}, {"resolutionType", 0}});
+        if (c.resolution == 72)
+            document->setCanvasSizeWithInfo({{"size", c.size}, {"layersOffset", "{5, 5}"}});
+        EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+        EXPECT_EQ(model().imageResolution(), (platform::Size{72, 72}));
+        EXPECT_EQ(stateOf(*layer), before);
+    }
+    for (const char* offset : {"{2000000, 0}", "{0.5, 0}", "{0, -1e300}"}) {
+        SCOPED_TRACE(offset);
+        document->setCanvasSizeWithInfo({{"size", "{400, 300}"}, {"layersOffset", offset}});
+        EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+        EXPECT_EQ(stateOf(*layer), before);
+    }
+    EXPECT_FALSE(undo().canUndo());
+}
+
+// A sliver scaled below one pixel keeps one column, and a slice one pixel of width.
+TEST_F(DocumentGeometryTest, ImageSizeKeepsOneColumnOfAThinLayerOrSlice)
+{
+    const auto layer = add(bitmap(patternBuffer({1, 40}, 3), {299, 0}));
+    addSlice(1, {299, 0, 1, 40});
+    step([&] { resize({30, 200}); });
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{30, 0, 1, 40}));
+    EXPECT_EQ(sliceRect(1), (platform::Rect{30, 0, 1, 40}));
+}
+
+TEST_F(DocumentGeometryTest, TextLayersRecordHoldsTheGeometryAndForImageSizeTheRichText)
+{
+    using namespace layeredtest;
+    textTool();
+    const auto live = add(textLayer("Live", "Hi", {5, 6}, {200, 100}, {50, 50}));
+    const auto pixels = add(bitmap(patternBuffer({4, 4}, 1), {0, 0}));
+    const std::vector<IMBaseLayer::Pointer> layers{live, pixels};
+    for (const std::int32_t operation : {0, 1, 2}) {
+        QVariantMap record;
+        document->_imageResize_addTextLayersInfoForOperation(operation, layers, record);
+        const QVariantMap entry = record.value("__TEXT_LAYERS_INFO__").toMap().value(live->uniqueID()).toMap();
+        EXPECT_EQ(record.value("__TEXT_LAYERS_INFO__").toMap().size(), 1);
+        EXPECT_EQ(entry.value("_ORIGIN_POINT_").toString(), "{5, 6}");
+        EXPECT_EQ(entry.value("_SIZE_").toString(), "{200, 100}");
+        EXPECT_EQ(entry.value("_DRAW_OFFSET_").toString(), "{50, 50}");
+        EXPECT_EQ(entry.value("_MOUSE_DOWN_POINT_").toString(), "{55, 56}");
+        EXPECT_EQ(entry.contains("_ATT_STRING_"), operation == 0);
+    }
+    QVariantMap none;
+    document->_imageResize_addTextLayersInfoForOperation(0, {pixels}, none);
+    EXPECT_TRUE(none.isEmpty());
+    model().rootLayer()->removeAllSublayers();
+}
+
+// Canvas Size.
+
+TEST_F(DocumentGeometryTest, CanvasSizeShrunkAndGrownBackShowsEveryHiddenByteAgain)
+{
+    const auto layer = add(bitmap(patternBuffer({300, 200}, 9), {0, 0}));
+    const LayerState before = stateOf(*layer);
+    step([&] { document->setCanvasSizeWithInfo({{"size", "{100, 100}"}, {"layersOffset", "{-100, -50}"}}); });
+    EXPECT_EQ(model().imageSize(), (platform::Size{100, 100}));
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{-100, -50, 300, 200}));
+    step([&] { document->setCanvasSizeWithInfo({{"size", "{300, 200}"}, {"layersOffset", "{100, 50}"}}); });
+    EXPECT_EQ(stateOf(*layer), before);
+    EXPECT_EQ(m_window->view.imageSize, (platform::Size{300, 200}));
+}
+
+TEST_F(DocumentGeometryTest, CanvasSizeWithoutAnOffsetOrGuidesChangesOnlyTheSize)
+{
+    const auto layer = add(bitmap(patternBuffer({50, 40}, 9), {10, 20}));
+    step([&] { document->setCanvasSizeWithInfo({{"size", "{400, 250}"}}); });
+    EXPECT_EQ(model().imageSize(), (platform::Size{400, 250}));
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{10, 20, 50, 40}));
+    // The guides list is there, empty.
+    EXPECT_TRUE(document->rulersDictionary().contains("ZVGuidesArrayKey"));
+    EXPECT_TRUE(document->guides().isEmpty());
+
+    undo().undo();
+    EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{10, 20, 50, 40}));
+    EXPECT_FALSE(document->rulersDictionary().contains("ZVGuidesArrayKey"));
+}
+
+// Masks, group children, guides, slices and the selection move with the
+// layers; undo and redo end where each run put them, under one name.
+TEST_F(DocumentGeometryTest, CanvasSizeMovesEverythingByTheOffsetAndUndoRedoEndsWhereTheRunsDid)
+{
+    const auto layer = add(bitmap(patternBuffer({50, 40}, 7), {10, 20}));
+    const auto mask = maskOn(layer, {5, 7, 30, 10}, 200);
+    const auto group = add(IMGroupLayer::create());
+    const auto child = bitmap(uniformBuffer({20, 10}, 128), {100, 50});
+    group->addSublayer(child);
+    group->setHasLayerMask(true);
+    const auto groupMask = group->layerMask();
+    const platform::Rect groupMaskRect = groupMask->layerRect();
+    document->setRulersValue(QVariantList{guide(100, 1), guide(30, 0)}, "ZVGuidesArrayKey");
+    addSlice(4, {10, 10, 50, 40});
+    select({10, 20, 40, 30});
+    const LayerState selectionBefore = selectionState();
+
+    step([&] { document->setCanvasSizeWithInfo({{"size", "{400, 260}"}, {"layersOffset", "{15, -5}"}}); });
+    const auto expectMoved = [&] {
+        EXPECT_EQ(model().imageSize(), (platform::Size{400, 260}));
+        EXPECT_EQ(layer->layerOrigin(), (platform::Point{25, 15}));
+        EXPECT_EQ(mask->layerOrigin(), (platform::Point{20, 2}));
+        EXPECT_EQ(child->layerOrigin(), (platform::Point{115, 45}));
+        EXPECT_EQ(groupMask->layerOrigin(), (platform::Point{groupMaskRect.origin.x + 15, groupMaskRect.origin.y - 5}));
+        EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 115}, {0, 25}}));
+        EXPECT_EQ(sliceRect(4), (platform::Rect{25, 5, 50, 40}));
+        const LayerState moved = selectionState();
+        EXPECT_EQ(moved.rect, (platform::Rect{25, 15, 40, 30}));
+        EXPECT_EQ(moved.bytes, selectionBefore.bytes);
+    };
+    expectMoved();
+    EXPECT_EQ(undo().undoActionName(), "Canvas Size");
+
+    undo().undo();
+    EXPECT_EQ(undo().redoActionName(), "Canvas Size");
+    EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+    EXPECT_EQ(layer->layerOrigin(), (platform::Point{10, 20}));
+    EXPECT_EQ(mask->layerOrigin(), (platform::Point{5, 7}));
+    EXPECT_EQ(child->layerOrigin(), (platform::Point{100, 50}));
+    EXPECT_EQ(groupMask->layerRect(), groupMaskRect);
+    EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 100}, {0, 30}}));
+    EXPECT_EQ(sliceRect(4), (platform::Rect{10, 10, 50, 40}));
+    EXPECT_EQ(selectionState(), selectionBefore);
+
+    undo().redo();
+    EXPECT_EQ(undo().undoActionName(), "Canvas Size");
+    expectMoved();
+}
+
+// Rotate and flip.
+
+TEST_F(DocumentGeometryTest, QuarterTurnsSwapTheCanvasAndPlaceTheLayerByTheTable)
+{
+    struct Case {
+        void (ZVDocument::*command)();
+        platform::Rect rect;
+        // Where the layer's top-left pixel goes.
+        platform::Point topLeftGoesTo;
+    };
+    for (const Case& c : {Case{&ZVDocument::imageRotate90CW, {140, 10, 40, 50}, {39, 0}},
+                          Case{&ZVDocument::imageRotate90CCW, {20, 240, 40, 50}, {0, 49}}}) {
+        document = makeDocument({300, 200});
+        const auto layer = add(bitmap(patternBuffer({50, 40}, 5), {10, 20}));
+        const LayerState before = stateOf(*layer);
+        ((*document).*c.command)();
+        EXPECT_EQ(model().imageSize(), (platform::Size{200, 300}));
+        EXPECT_EQ(m_window->view.imageSize, (platform::Size{200, 300}));
+        const LayerState after = stateOf(*layer);
+        EXPECT_EQ(after.rect, c.rect);
+        const std::size_t at = (std::size_t(c.topLeftGoesTo.y) * 40 + std::size_t(c.topLeftGoesTo.x)) * 4;
+        EXPECT_TRUE(std::equal(before.bytes.begin(), before.bytes.begin() + 4, after.bytes.begin() + std::ptrdiff_t(at)));
+    }
+}
+
+// The turns and mirrors are exact: two quarter turns are a half turn; four,
+// or two flips of one kind, give back every byte of layers and masks.
+TEST_F(DocumentGeometryTest, TurnsAndMirrorsLoseNoPixel)
+{
+    const auto fill = [](ZVDocument& target) {
+        const auto layer = bitmap(patternBuffer({50, 40}, 5), {10, 20});
+        target.magickWand().rootLayer()->addSublayer(layer);
+        const auto mask = maskOn(layer, {3, 4, 7, 9}, 90);
+        static_cast<std::uint8_t*>(mask->layerPixelsHolder()->_imageBuffer()->bytes())[0] = 7;
+        return std::pair{layer, mask};
+    };
+    const auto [layer, mask] = fill(*document);
+    const LayerState layerBefore = stateOf(*layer), maskBefore = stateOf(*mask);
+    const std::shared_ptr<ZVDocument> other = makeDocument({300, 200});
+    const auto [halfLayer, halfMask] = fill(*other);
+
+    document->imageRotate90CW();
+    document->imageRotate90CW();
+    other->imageRotate180();
+    EXPECT_EQ(stateOf(*halfLayer), stateOf(*layer));
+    EXPECT_EQ(stateOf(*halfMask), stateOf(*mask));
+    EXPECT_NE(stateOf(*layer), layerBefore);
+
+    document->imageRotate90CW();
+    document->imageRotate90CW();
+    EXPECT_EQ(stateOf(*layer), layerBefore);
+    EXPECT_EQ(stateOf(*mask), maskBefore);
+    for (void (ZVDocument::*flip)() : {&ZVDocument::imageFlipHorizontal, &ZVDocument::imageFlipVertical}) {
+        ((*document).*flip)();
+        EXPECT_NE(stateOf(*layer), layerBefore);
+        ((*document).*flip)();
+        EXPECT_EQ(stateOf(*layer), layerBefore);
+        EXPECT_EQ(stateOf(*mask), maskBefore);
+    }
+    EXPECT_EQ(model().imageSize(), (platform::Size{300, 200}));
+}
+
+TEST_F(DocumentGeometryTest, GuidesAndSlicesFollowEachCommand)
+{
+    using Guides = std::vector<std::pair<qint64, double>>;
+    struct Case {
+        void (ZVDocument::*command)();
+        Guides guides;
+        platform::Rect slice;
+    };
+    // On 300 × 200: a vertical guide at 100, a horizontal one at 30, a slice (10, 20, 50, 40).
+    for (const Case& c : {Case{&ZVDocument::imageFlipHorizontal, {{1, 200}, {0, 30}}, {240, 20, 50, 40}},
+                          Case{&ZVDocument::imageFlipVertical, {{1, 100}, {0, 170}}, {10, 140, 50, 40}},
+                          Case{&ZVDocument::imageRotate180, {{1, 200}, {0, 170}}, {240, 140, 50, 40}},
+                          Case{&ZVDocument::imageRotate90CW, {{0, 100}, {1, 170}}, {140, 10, 40, 50}},
+                          Case{&ZVDocument::imageRotate90CCW, {{0, 200}, {1, 30}}, {20, 240, 40, 50}}}) {
+        document = makeDocument({300, 200});
+        document->setRulersValue(QVariantList{guide(100, 1), guide(30, 0)}, "ZVGuidesArrayKey");
+        addSlice(2, {10, 20, 50, 40});
+        step([&] { ((*document).*c.command)(); });
+        EXPECT_EQ(guidePairs(document->guides()), c.guides);
+        EXPECT_EQ(sliceRect(2), c.slice);
+        undo().undo();
+        EXPECT_EQ(guidePairs(document->guides()), (Guides{{1, 100}, {0, 30}}));
+        EXPECT_EQ(sliceRect(2), (platform::Rect{10, 20, 50, 40}));
+        undo().redo();
+        EXPECT_EQ(guidePairs(document->guides()), c.guides);
+        EXPECT_EQ(sliceRect(2), c.slice);
+    }
+}
+
+TEST_F(DocumentGeometryTest, LiveTextOnlyMovesItsBox)
+{
+    using namespace layeredtest;
+    textTool();
+    const auto live = add(textLayer("Live", "Hi", {10, 20}, {120, 110}, {50, 50}));
+    const QString html = textOf(live)->toHtml();
+    document->imageRotate90CW();
+    EXPECT_TRUE(live->isTextLayer());
+    EXPECT_EQ(live->layerRect(), (platform::Rect{200 - 20 - 110, 10, 120, 110}));
+    EXPECT_EQ(textOf(live)->toHtml(), html);
+    model().rootLayer()->removeAllSublayers();
+}
+
+// Each command carries the selection with the canvas; undo and redo bring
+// back each state's selection, quarter turns included.
+TEST_F(DocumentGeometryTest, TheSelectionTurnsWithTheCanvasAndComesBackOnUndoAndRedo)
+{
+    struct Case {
+        void (ZVDocument::*command)();
+        platform::Rect turned;
+    };
+    for (const Case& c : {Case{&ZVDocument::imageRotate90CW, {140, 10, 40, 50}},
+                          Case{&ZVDocument::imageRotate90CCW, {20, 240, 40, 50}},
+                          Case{&ZVDocument::imageFlipHorizontal, {240, 20, 50, 40}},
+                          Case{&ZVDocument::imageRotate180, {240, 140, 50, 40}}}) {
+        document = makeDocument({300, 200});
+        add(bitmap(patternBuffer({300, 200}, 1), {0, 0}));
+        select({10, 20, 50, 40});
+        const LayerState before = selectionState();
+        step([&] { ((*document).*c.command)(); });
+        const LayerState turned = selectionState();
+        EXPECT_EQ(turned.rect, c.turned);
+        undo().undo();
+        EXPECT_EQ(selectionState(), before);
+        undo().redo();
+        EXPECT_EQ(selectionState(), turned);
+        undo().undo();
+        EXPECT_EQ(selectionState(), before);
+    }
+}
+
+TEST_F(DocumentGeometryTest, EveryCommandKeepsItsNameAndShowsItAsAnActionTip)
+{
+    struct Case {
+        void (ZVDocument::*command)();
+        QString name;
+    };
+    const QString degree(QChar(0x00B0));
+    for (const Case& c : {Case{&ZVDocument::imageRotate180, "Rotate Canvas 180" + degree},
+                          Case{&ZVDocument::imageRotate90CW, "Rotate Canvas 90" + degree + " Right"},
+                          Case{&ZVDocument::imageRotate90CCW, "Rotate Canvas 90" + degree + " Left"},
+                          Case{&ZVDocument::imageFlipHorizontal, "Flip Canvas Horizontal"},
+                          Case{&ZVDocument::imageFlipVertical, "Flip Canvas Vertical"}}) {
+        document = makeDocument({300, 200});
+        add(bitmap(patternBuffer({30, 20}, 1), {0, 0}));
+        tips.clear();
+        textCommits = 0;
+        step([&] { ((*document).*c.command)(); });
+        EXPECT_EQ(tips, QStringList{c.name});
+        EXPECT_EQ(textCommits, 1);
+        EXPECT_EQ(undo().undoActionName(), c.name);
+        undo().undo();
+        EXPECT_EQ(undo().redoActionName(), c.name);
+        undo().redo();
+        EXPECT_EQ(undo().undoActionName(), c.name);
+        // The handler shows no tip of its own: only the document's undo and redo tips follow.
+        EXPECT_EQ(tips, (QStringList{c.name, "Undo " + c.name, "Redo " + c.name}));
+    }
+}
+
+} // namespace
