@@ -389,31 +389,45 @@ QMenu* ZVFiltersController::installImageMenu(QMenuBar* menuBar)
     if (!menuBar)
         return nullptr;
     QAction* after = nullptr;
+    QMenu* menu = nullptr;
     const QList<QAction*> menus = menuBar->actions();
     for (qsizetype i = 0; i < menus.size(); ++i) {
         if (ZVMainMenu::tagOfItem(menus[i]) == ImageMenuTag)
-            return menus[i]->menu();
+            menu = menus[i]->menu();
         if (ZVMainMenu::tagOfItem(menus[i]) == 3000 && i + 1 < menus.size())
             after = menus[i + 1];
     }
-    auto* menu = new QMenu(ZVLocalizedString("Image"), menuBar);
-    ZVMainMenu::setTagOfItem(menu->menuAction(), ImageMenuTag);
-    menuBar->insertMenu(after, menu);
+    if (menu && _imageMenu == menu)
+        return menu;
+    if (!menu) {
+        menu = new QMenu(ZVLocalizedString("Image"), menuBar);
+        ZVMainMenu::setTagOfItem(menu->menuAction(), ImageMenuTag);
+        menuBar->insertMenu(after, menu);
+    }
+    // The adjustments come first; the main menu's own items (the canvas
+    // turns and mirrors) stay below them.
+    QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().first();
 
     int tag = ImageMenuTag;
     for (const ImageMenuItem& entry : imageMenuItems()) {
-        if (entry.separatorBefore)
-            menu->addSeparator();
+        if (entry.separatorBefore) {
+            QAction* separator = new QAction(menu);
+            separator->setSeparator(true);
+            menu->insertAction(before, separator);
+        }
         QString title = ZVLocalizedString(entry.title);
         if (entry.key != Qt::Key_unknown)
             title += QLatin1Char('\t')
                      + QKeySequence(Qt::META | Qt::ALT | Qt::CTRL | entry.key).toString(QKeySequence::NativeText);
-        QAction* item = menu->addAction(title);
+        QAction* item = new QAction(title, menu);
+        menu->insertAction(before, item);
         ZVMainMenu::setTagOfItem(item, ++tag);
         item->setProperty(ActionProperty, QString::fromLatin1(entry.action));
         connect(item, &QAction::triggered, this,
                 [this, item] { perform(item->property(ActionProperty).toString()); });
     }
+    if (before)
+        menu->insertSeparator(before);
     connect(menu, &QMenu::aboutToShow, this, [this] { validateImageMenu(); });
     _imageMenu = menu;
     validateImageMenu();
@@ -426,7 +440,8 @@ void ZVFiltersController::validateImageMenu()
         return;
     const bool modalDialogIsUp = QApplication::activeModalWidget() != nullptr;
     for (QAction* item : _imageMenu->actions()) {
-        if (item->isSeparator())
+        // The main menu's own items validate themselves.
+        if (item->isSeparator() || !item->property(ActionProperty).isValid())
             continue;
         const QString action = item->property(ActionProperty).toString();
         const FilterAction* entry = actionNamed(action);

@@ -297,4 +297,26 @@ TEST_F(FilterOpening, TheImageMenuFollowsEditAndEnablesWhatCanOpen)
     EXPECT_TRUE(enabledActions().isEmpty());
 }
 
+// The main menu makes the Image menu with the canvas turns: the adjustments
+// go above them, and their validation leaves the turns alone.
+TEST_F(FilterOpening, AnImageMenuOfTheMainMenuGainsTheAdjustmentsAboveItsOwnItems)
+{
+    QMenuBar bar;
+    ZVMainMenu::setTagOfItem(bar.addMenu("Edit")->menuAction(), 3000);
+    QMenu* own = bar.addMenu("Image");
+    ZVMainMenu::setTagOfItem(own->menuAction(), Controller::ImageMenuTag);
+    QAction* turn = own->addAction("Rotate 180°");
+    ASSERT_EQ(controller->installImageMenu(&bar), own);
+    EXPECT_EQ(bar.actions().size(), 2);
+    const QList<QAction*> items = own->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_TRUE(items.first()->property(Controller::ActionProperty).isValid());
+    EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+    EXPECT_EQ(items.last(), turn);
+    EXPECT_EQ(controller->installImageMenu(&bar), own);
+    EXPECT_EQ(own->actions().size(), items.size()) << "installed once";
+    emit own->aboutToShow();
+    EXPECT_TRUE(turn->isEnabled());
+}
+
 } // namespace
