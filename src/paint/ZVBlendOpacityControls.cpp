@@ -24,17 +24,19 @@ QFont menuFontOfSize11()
 
 } // namespace
 
-ZVBlendOpacityControls::ZVBlendOpacityControls()
+ZVBlendOpacityControls::ZVBlendOpacityControls(bool withBehind)
 {
     // Normal, a separator, Behind, a separator, then the rest of the modes.
     QList<ZVMenuItem> items =
         ZVMenuItem::itemsOfMenu(*ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr));
-    items.insert(1, ZVMenuItem::separatorItem());
-    items.insert(1, ZVMenuItem::separatorItem());
-    ZVMenuItem behind;
-    behind.title = ZVLocalizedString("Behind");
-    behind.tag = behindTag;
-    items.insert(2, behind);
+    if (withBehind) {
+        items.insert(1, ZVMenuItem::separatorItem());
+        items.insert(1, ZVMenuItem::separatorItem());
+        ZVMenuItem behind;
+        behind.title = ZVLocalizedString("Behind");
+        behind.tag = behindTag;
+        items.insert(2, behind);
+    }
 
     m_popUp = new UmbraPopUpButton;
     m_popUp->popUpCell()->setFont(menuFontOfSize11());

@@ -28,7 +28,8 @@ public:
     // The pop-up item that lays the stroke under the layer.
     static constexpr int behindTag = -1;
 
-    ZVBlendOpacityControls();
+    // Without Behind (and its separator) the pop-up holds the plain blends menu.
+    explicit ZVBlendOpacityControls(bool withBehind = true);
     ~ZVBlendOpacityControls();
     ZVBlendOpacityControls(const ZVBlendOpacityControls&) = delete;
     ZVBlendOpacityControls& operator=(const ZVBlendOpacityControls&) = delete;

@@ -2,6 +2,7 @@
 
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVCloneStampTool.h"
+#include "paint/ZVPaintBucketTool.h"
 #include "paint/ZVPencilTool.h"
 #include "paint/ZVStrengthPaintTool.h"
 
@@ -14,6 +15,8 @@ ZVShellTools::ToolKind ZVPaintShellTools::selectedToolKind() const
         return ToolKind::Pencil;
     if (ZVCloneStampTool::selectedCloneStampTool())
         return ToolKind::CloneStamp;
+    if (ZVPaintBucketTool::selectedPaintBucketTool())
+        return ToolKind::PaintBucket;
     if (ZVStrengthPaintTool::selectedStrengthPaintTool())
         return ToolKind::OtherPainting;
     return ToolKind::Other;
@@ -25,6 +28,8 @@ void ZVPaintShellTools::selectPreviousBlendModeOfSelectedTool()
         tool->selectPreviousBlendingMode();
     else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
         stamp->selectPreviousBlendingMode();
+    else if (ZVPaintBucketTool* bucket = ZVPaintBucketTool::selectedPaintBucketTool())
+        bucket->selectPreviousBlendingMode();
 }
 
 void ZVPaintShellTools::selectNextBlendModeOfSelectedTool()
@@ -33,4 +38,6 @@ void ZVPaintShellTools::selectNextBlendModeOfSelectedTool()
         tool->selectNextBlendingMode();
     else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
         stamp->selectNextBlendingMode();
+    else if (ZVPaintBucketTool* bucket = ZVPaintBucketTool::selectedPaintBucketTool())
+        bucket->selectNextBlendingMode();
 }
