@@ -248,7 +248,7 @@ void ZVEraserTool::toolModeChanged()
     ZVToolsController* controller = toolsController();
     if (controller)
         controller->changeToolsMatrixCellImageOfTag(ZVToolsController::tagFromToolClass(className()),
-                                                    toolCellIcon(paletteImage(m_magic)));
+                                                    paletteImage(m_magic));
     if (m_eraseModeContainer)
         m_eraseModeContainer->setVisible(!m_magic);
     if (controller && controller->selectedTool() == this)
