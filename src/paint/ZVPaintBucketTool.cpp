@@ -18,12 +18,10 @@
 #include "tools/ZVToolsController.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -144,17 +142,22 @@ QString ZVPaintBucketTool::undoString() { return ZVLocalizedString("Paint Bucket
 
 QWidget* ZVPaintBucketTool::makeOptionsView()
 {
+    // Four controls in the options window's 74 points: placed, not laid out.
     auto* page = new QWidget;
     page->setObjectName(settingsIdentifier());
-    auto* layout = new QVBoxLayout(page);
-    m_controls.addToLayout(*layout);
-    auto* toleranceRow = new QHBoxLayout;
-    toleranceRow->addWidget(m_toleranceSlider, 1);
-    toleranceRow->addWidget(m_toleranceField);
-    layout->addLayout(toleranceRow);
-    m_antialiasButton->setMinimumSize(160, 18);
-    layout->addWidget(m_antialiasButton);
-    layout->addStretch();
+    page->setMinimumHeight(70);
+    blendModesPopUp()->setParent(page);
+    blendModesPopUp()->setGeometry(8, 2, 140, 22);
+    m_antialiasButton->setParent(page);
+    m_antialiasButton->setGeometry(156, 4, 92, 18);
+    const auto sliderRow = [page](QWidget* slider, QWidget* field, int y) {
+        slider->setParent(page);
+        slider->setGeometry(8, y, 190, 20);
+        field->setParent(page);
+        field->move(202, y + 1);
+    };
+    sliderRow(opacitySlider(), opacityValueField(), 27);
+    sliderRow(m_toleranceSlider, m_toleranceField, 49);
     return page;
 }
 
