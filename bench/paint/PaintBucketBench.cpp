@@ -145,6 +145,13 @@ void oursDragStep(benchmark::State& state, int tolerance, double zoom)
     }
 }
 
+// The flood fill alone, the part of a drag step before the colouring.
+void oursFillOnly(benchmark::State& state, int tolerance)
+{
+    for (auto _ : state)
+        arena().execute([&] { benchmark::DoNotOptimize(fillAt(tolerance)); });
+}
+
 // The fill's commit rectangle (its rectangle grown by 10, within the
 // image), flipped, per tolerance.
 platform::Rect commitRect(int tolerance)
@@ -310,6 +317,7 @@ int main(int argc, char** argv)
             add(dragName("ours", t, zoom), [t, zoom](benchmark::State& s) { oursDragStep(s, t, zoom); });
             add(dragName("libvips", t, zoom), [t, zoom](benchmark::State& s) { vipsDragStep(s, t, zoom); });
         }
+        add("ours_fill_only/t" + std::to_string(t), [t](benchmark::State& s) { oursFillOnly(s, t); });
         add(commitName("ours", t), [t](benchmark::State& s) { oursCommit(s, t); });
         add(commitName("libvips", t), [t](benchmark::State& s) { vipsCommit(s, t); });
     }
@@ -328,6 +336,7 @@ int main(int argc, char** argv)
                         t, zoom, ours, peer, peer > 0 ? ours / peer : 0.0,
                         zoom < 1 ? "  (target < 40 ms)" : "");
         }
+        std::printf("  of which the flood fill alone t=%-3d %8.2f\n", t, time("ours_fill_only/t" + std::to_string(t)));
         const double ours = time(commitName("ours", t)), peer = time(commitName("libvips", t));
         std::printf("  commit    t=%-3d %5.0f x %-5.0f ours %8.2f  libvips %8.2f  ours/libvips %.2f (target <= 1.0)\n", t,
                     r.size.width, r.size.height, ours, peer, peer > 0 ? ours / peer : 0.0);
