@@ -7,6 +7,7 @@
 #include "model/IMSelectionServices.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "paint/ZVBlendEraserFilter.h"
+#include "paint/ZVBlendOpacityControls.h"
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVMagickEraserFilter.h"
 #include "paint/ZVPencilTool.h"
@@ -22,11 +23,9 @@
 #include "tools/ZVToolsController.h"
 #include "tools/ZVToolsPaletteImages.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 
 #include <cmath>
 
@@ -35,12 +34,6 @@ namespace {
 const QString opacityName = QStringLiteral("opacity");
 const QString modeName = QStringLiteral("mode");
 const QString isMagicName = QStringLiteral("isMagic");
-
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // A block eraser lying from the bottom left to the top right, its pink end
 // down; the magic one has a spark above it.
@@ -113,20 +106,9 @@ QImage smallIcon(const QImage& icon) { return icon.scaled(16, 16, Qt::KeepAspect
 ZVEraserTool::ZVEraserTool()
 {
     registerEraserImages();
-    m_opacitySlider = new UmbraSlider;
-    m_opacitySlider->setMinValue(0);
-    m_opacitySlider->setMaxValue(100);
-    m_opacitySlider->setDoubleValue(100);
-    m_opacitySlider->setContinuous(true);
-    m_opacitySlider->awakeFromNib();
+    m_opacitySlider = ZVBlendOpacityControls::newOptionSlider(0, 100, 100);
     m_opacitySlider->setAction([this](QWidget*) { opacitySliderAction(); });
-
-    m_opacityField = new UmbraTextField;
-    m_opacityField->setEditable(false);
-    m_opacityField->setBezeled(false);
-    m_opacityField->setDrawsBackground(false);
-    m_opacityField->awakeFromNib();
-    m_opacityField->setFixedWidth(m_opacityField->fontMetrics().horizontalAdvance(QStringLiteral("1000%")));
+    m_opacityField = ZVBlendOpacityControls::newValueField();
     opacitySliderAction();
 }
 
@@ -275,7 +257,7 @@ void ZVEraserTool::pencilBrushModeChanged()
 
 int ZVEraserTool::opacity()
 {
-    ZV_ASSERT(onMainThread(), "The eraser's opacity is read on the main thread only");
+    ZV_ASSERT(ZVMagicFillPress::isMainThread(), "The eraser's opacity is read on the main thread only");
     return m_opacitySlider ? int(m_opacitySlider->doubleValue()) : 100;
 }
 
@@ -327,7 +309,7 @@ ci::Image ZVEraserTool::blendMagickEraserOfEditor(const ci::Image& originalImage
 
 void ZVEraserTool::prepareFilledLayer(IMBitmapLayer& result, int tolerance, int opacity, float zoom)
 {
-    ZV_ASSERT(onMainThread(), "A fill result is dressed on the main thread only");
+    ZV_ASSERT(ZVMagicFillPress::isMainThread(), "A fill result is dressed on the main thread only");
     std::shared_ptr<ci::Filter> filter =
         tolerance >= 255 ? ZVPaintBucketFillFilter::filterWithName() : ZVPaintBucketAAFilter::filterWithName();
     filter->setValue(double(ZVFloodFill::magickLODValueFromZoom(zoom)), "inputZoom");
@@ -350,19 +332,12 @@ void ZVEraserTool::mouseDownAt(platform::Point point, quint32 modifiers, const Z
         return;
     }
     m_wasMagickEraser = true;
-    std::shared_ptr<IMBitmapLayer> layer = ZVLayerEditor::bitmapLayerToEdit();
-    if (layer && layer->isTextLayer()) {
-        if (ZVToolsController* tools = toolsController())
-            tools->presentStandardTextLayerError();
+    const std::shared_ptr<IMBitmapLayer> layer =
+        ZVMagicFillPress::layerForPress(*this, view, m_opacitySlider ? m_opacitySlider->doubleValue() : 100);
+    if (!layer)
         return;
-    }
-    ZVViewWindowController* controller = view.windowController();
-    IMMagickWand* model = controller ? controller->magickWand() : nullptr;
-    if (!layer || !model)
-        return;
+    IMMagickWand* model = view.windowController()->magickWand();
     const int pressOpacity = opacity();
-    if (int(m_opacitySlider->doubleValue() * 2.55) == 0)
-        return;
     m_canMagickEraserProcess = true;
 
     const platform::Size size = view.baseSize();

@@ -25,13 +25,30 @@ std::function<void(ZVFloodFill&)>& fillMadeHook()
     return hook;
 }
 
-bool isMainThread()
+} // namespace
+
+bool ZVMagicFillPress::isMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
 
-} // namespace
+std::shared_ptr<IMBitmapLayer> ZVMagicFillPress::layerForPress(ZVTool& tool, const ZVView& view,
+                                                               double opacityPercent)
+{
+    std::shared_ptr<IMBitmapLayer> layer = ZVLayerEditor::bitmapLayerToEdit();
+    if (layer && layer->isTextLayer()) {
+        if (ZVToolsController* tools = tool.toolsController())
+            tools->presentStandardTextLayerError();
+        return nullptr;
+    }
+    ZVViewWindowController* controller = view.windowController();
+    if (!layer || !controller || !controller->magickWand())
+        return nullptr;
+    if (int(opacityPercent * 2.55) == 0)
+        return nullptr;
+    return layer;
+}
 
 ZVMagicFillPress::ZVMagicFillPress() : m_alive(std::make_shared<ZVMagicFillPress*>(this)) {}
 

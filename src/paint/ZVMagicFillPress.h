@@ -32,6 +32,7 @@
 #include <memory>
 
 class IMBitmapLayer;
+class ZVTool;
 class ZVView;
 
 class ZVMagicFillPress : public ZVFloodFillDelegate {
@@ -56,6 +57,12 @@ public:
     platform::Rect end(const QString& undoName);
     bool isActive() const { return bool(m_fill); }
 
+    // The layer selected for editing, when a press may fill it: none for no
+    // layer, no image model, or an opacity that is 0 once scaled to a byte;
+    // a text layer beeps through the tool's controller.
+    static std::shared_ptr<IMBitmapLayer> layerForPress(ZVTool& tool, const ZVView& view, double opacityPercent);
+    // The options a press copies are read there, and results dressed there.
+    static bool isMainThread();
     // "Tolerance: 39%" for 100: the label's percentage of the tolerance.
     static QString toleranceLabel(int tolerance);
 

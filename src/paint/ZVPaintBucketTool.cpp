@@ -17,22 +17,14 @@
 #include "tools/ZVPaintBucketFillFilter.h"
 #include "tools/ZVToolsController.h"
 
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 
 namespace {
 
 const QString toleranceName = QStringLiteral("tolerance");
 const QString antialiasName = QStringLiteral("aaOff");
-
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // A tilted bucket pouring from its lip at the bottom left.
 void drawBucket(QPainter& p, double scale)
@@ -80,20 +72,9 @@ void registerPaintBucketImages()
 ZVPaintBucketTool::ZVPaintBucketTool()
 {
     registerPaintBucketImages();
-    m_toleranceSlider = new UmbraSlider;
-    m_toleranceSlider->setMinValue(0);
-    m_toleranceSlider->setMaxValue(255);
-    m_toleranceSlider->setDoubleValue(0);
-    m_toleranceSlider->setContinuous(true);
-    m_toleranceSlider->awakeFromNib();
+    m_toleranceSlider = ZVBlendOpacityControls::newOptionSlider(0, 255, 0);
     m_toleranceSlider->setAction([this](QWidget*) { toleranceSliderAction(); });
-
-    m_toleranceField = new UmbraTextField;
-    m_toleranceField->setEditable(false);
-    m_toleranceField->setBezeled(false);
-    m_toleranceField->setDrawsBackground(false);
-    m_toleranceField->awakeFromNib();
-    m_toleranceField->setFixedWidth(m_toleranceField->fontMetrics().horizontalAdvance(QStringLiteral("1000%")));
+    m_toleranceField = ZVBlendOpacityControls::newValueField();
 
     m_antialiasButton = new ZVPlatformButton;
     m_antialiasButton->setObjectName(QStringLiteral("antialiasButton"));
@@ -218,7 +199,7 @@ void ZVPaintBucketTool::selectPreviousBlendingMode() { m_controls.selectBlending
 
 ZVPaintBucketTool::PressOptions ZVPaintBucketTool::pressOptions(const ZVView& view) const
 {
-    ZV_ASSERT(onMainThread(), "The paint bucket's options are read on the main thread only");
+    ZV_ASSERT(ZVMagicFillPress::isMainThread(), "The paint bucket's options are read on the main thread only");
     PressOptions options;
     options.antialias = m_antialiasButton && m_antialiasButton->state() == ZVOnState;
     options.opacity = m_controls.opacity();
@@ -229,7 +210,7 @@ ZVPaintBucketTool::PressOptions ZVPaintBucketTool::pressOptions(const ZVView& vi
 
 void ZVPaintBucketTool::prepareFilledLayer(IMBitmapLayer& result, int tolerance, const PressOptions& options)
 {
-    ZV_ASSERT(onMainThread(), "A fill result is dressed on the main thread only");
+    ZV_ASSERT(ZVMagicFillPress::isMainThread(), "A fill result is dressed on the main thread only");
     const bool antialiased = options.antialias && tolerance <= 254;
     std::shared_ptr<ci::Filter> filter =
         antialiased ? ZVPaintBucketAAFilter::filterWithName() : ZVPaintBucketFillFilter::filterWithName();
@@ -247,18 +228,10 @@ void ZVPaintBucketTool::prepareFilledLayer(IMBitmapLayer& result, int tolerance,
 void ZVPaintBucketTool::mouseDownAt(platform::Point point, quint32, const ZVViewEvent& event, ZVView& view)
 {
     m_canMagicProcess = false;
-    std::shared_ptr<IMBitmapLayer> layer = ZVLayerEditor::bitmapLayerToEdit();
-    if (layer && layer->isTextLayer()) {
-        if (ZVToolsController* tools = toolsController())
-            tools->presentStandardTextLayerError();
+    const std::shared_ptr<IMBitmapLayer> layer = ZVMagicFillPress::layerForPress(*this, view, opacitySlider()->doubleValue());
+    if (!layer)
         return;
-    }
-    ZVViewWindowController* controller = view.windowController();
-    IMMagickWand* model = controller ? controller->magickWand() : nullptr;
-    if (!layer || !model)
-        return;
-    if (int(opacitySlider()->doubleValue() * 2.55) == 0)
-        return;
+    IMMagickWand* model = view.windowController()->magickWand();
 
     PressOptions options = pressOptions(view);
     if (const ZVColor::Pointer foreground = ZVColorsController::sharedInstance().foregroundColor())
