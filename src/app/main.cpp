@@ -29,7 +29,9 @@
 #include "paint/ZVColorsController.h"
 #include "paint/ZVDocumentStroke.h"
 #include "paint/ZVDualColorWell.h"
+#include "paint/ZVEraserTool.h"
 #include "paint/ZVEyeDropperTool.h"
+#include "paint/ZVPaintBucketTool.h"
 #include "paint/ZVPaintFilters.h"
 #include "paint/ZVPaintShellTools.h"
 #include "paint/ZVStrengthPaintTool.h"
@@ -185,6 +187,8 @@ int main(int argc, char** argv)
     ZVStrengthPaintTool::installInToolsController();
     ZVCloneStampTool::installInToolsController();
     ZVGradientTool::installInToolsController();
+    ZVPaintBucketTool::installInToolsController();
+    ZVEraserTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.

@@ -44,22 +44,33 @@ ZVBlendOpacityControls::ZVBlendOpacityControls(Items kind)
     m_popUp->awakeFromNib();
     m_popUp->selectItemAtIndex(0);
 
-    m_slider = new UmbraSlider;
-    m_slider->setMinValue(0);
-    m_slider->setMaxValue(100);
-    m_slider->setDoubleValue(100);
-    m_slider->setContinuous(true);
-    m_slider->awakeFromNib();
+    m_slider = newOptionSlider(0, 100, 100);
     m_slider->setAction([this](QWidget* sender) { opacitySliderAction(sender); });
-
-    m_field = new UmbraTextField;
-    m_field->setEditable(false);
-    m_field->setBezeled(false);
-    m_field->setDrawsBackground(false);
-    m_field->awakeFromNib();
-    m_field->setFixedWidth(m_field->fontMetrics().horizontalAdvance(QStringLiteral("1000%")));
+    m_field = newValueField();
 
     opacitySliderAction(m_slider);
+}
+
+UmbraSlider* ZVBlendOpacityControls::newOptionSlider(double minValue, double maxValue, double value)
+{
+    auto* slider = new UmbraSlider;
+    slider->setMinValue(minValue);
+    slider->setMaxValue(maxValue);
+    slider->setDoubleValue(value);
+    slider->setContinuous(true);
+    slider->awakeFromNib();
+    return slider;
+}
+
+UmbraTextField* ZVBlendOpacityControls::newValueField()
+{
+    auto* field = new UmbraTextField;
+    field->setEditable(false);
+    field->setBezeled(false);
+    field->setDrawsBackground(false);
+    field->awakeFromNib();
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("1000%")));
+    return field;
 }
 
 ZVBlendOpacityControls::~ZVBlendOpacityControls()

@@ -37,6 +37,11 @@ public:
     ZVBlendOpacityControls(const ZVBlendOpacityControls&) = delete;
     ZVBlendOpacityControls& operator=(const ZVBlendOpacityControls&) = delete;
 
+    // The options' continuous slider, and the read-only field beside it
+    // wide enough for "1000%"; both owned by the caller.
+    static UmbraSlider* newOptionSlider(double minValue, double maxValue, double value);
+    static UmbraTextField* newValueField();
+
     UmbraPopUpButton* popUp() const { return m_popUp; }
     UmbraSlider* slider() const { return m_slider; }
     UmbraTextField* field() const { return m_field; }

@@ -3,6 +3,7 @@
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVCloneStampTool.h"
 #include "paint/ZVGradientContextWindow.h"
+#include "paint/ZVPaintBucketTool.h"
 #include "paint/ZVPencilTool.h"
 #include "paint/ZVStrengthPaintTool.h"
 
@@ -17,6 +18,8 @@ ZVShellTools::ToolKind ZVPaintShellTools::selectedToolKind() const
         return ToolKind::Pencil;
     if (ZVCloneStampTool::selectedCloneStampTool())
         return ToolKind::CloneStamp;
+    if (ZVPaintBucketTool::selectedPaintBucketTool())
+        return ToolKind::PaintBucket;
     if (ZVStrengthPaintTool::selectedStrengthPaintTool())
         return ToolKind::OtherPainting;
     return ToolKind::Other;
@@ -28,6 +31,8 @@ void ZVPaintShellTools::selectPreviousBlendModeOfSelectedTool()
         tool->selectPreviousBlendingMode();
     else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
         stamp->selectPreviousBlendingMode();
+    else if (ZVPaintBucketTool* bucket = ZVPaintBucketTool::selectedPaintBucketTool())
+        bucket->selectPreviousBlendingMode();
 }
 
 void ZVPaintShellTools::selectNextBlendModeOfSelectedTool()
@@ -36,6 +41,8 @@ void ZVPaintShellTools::selectNextBlendModeOfSelectedTool()
         tool->selectNextBlendingMode();
     else if (ZVCloneStampTool* stamp = ZVCloneStampTool::selectedCloneStampTool())
         stamp->selectNextBlendingMode();
+    else if (ZVPaintBucketTool* bucket = ZVPaintBucketTool::selectedPaintBucketTool())
+        bucket->selectNextBlendingMode();
 }
 
 // The gradient picker.

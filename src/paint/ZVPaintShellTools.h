@@ -1,11 +1,11 @@
 #pragma once
 
 // The part of the shell's tools service that the painting tools answer: the
-// kind of the selected tool (Brush, Pencil, CloneStamp, or OtherPainting for
-// the blur and the sharpen) and the application's previous and next
-// blend-mode keys, which move the selected brush's, pencil's or clone
-// stamp's pop-up; and the gradient picker's presses and keys while it is
-// shown. The executable's own service derives from it.
+// kind of the selected tool (Brush, Pencil, CloneStamp, PaintBucket, or
+// OtherPainting for the blur and the sharpen) and the application's previous
+// and next blend-mode keys, which move the selected brush's, pencil's, clone
+// stamp's or paint bucket's pop-up; and the gradient picker's presses and
+// keys while it is shown. The executable's own service derives from it.
 
 #include "app/ZVShellServices.h"
 

@@ -1,5 +1,6 @@
 #include "paint/ZVStrengthPaintTool.h"
 
+#include "paint/ZVBlendOpacityControls.h"
 #include "paint/ZVBlurTool.h"
 #include "paint/ZVSharpenTool.h"
 #include "tools/ZVToolsController.h"
@@ -15,20 +16,9 @@ const QString strengthName = QStringLiteral("strength");
 
 ZVStrengthPaintTool::ZVStrengthPaintTool()
 {
-    m_strengthSlider = new UmbraSlider;
-    m_strengthSlider->setMinValue(0);
-    m_strengthSlider->setMaxValue(1);
-    m_strengthSlider->setDoubleValue(0.5);
-    m_strengthSlider->setContinuous(true);
-    m_strengthSlider->awakeFromNib();
+    m_strengthSlider = ZVBlendOpacityControls::newOptionSlider(0, 1, 0.5);
     m_strengthSlider->setAction([this](QWidget* sender) { strengthSliderAction(sender); });
-
-    m_strengthField = new UmbraTextField;
-    m_strengthField->setEditable(false);
-    m_strengthField->setBezeled(false);
-    m_strengthField->setDrawsBackground(false);
-    m_strengthField->awakeFromNib();
-    m_strengthField->setFixedWidth(m_strengthField->fontMetrics().horizontalAdvance(QStringLiteral("1000%")));
+    m_strengthField = ZVBlendOpacityControls::newValueField();
 
     strengthSliderAction(m_strengthSlider);
 }

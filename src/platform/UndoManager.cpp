@@ -192,6 +192,9 @@ void UndoManager::endUndoGrouping()
     if (m_undoRedoGroup) {
         for (const UndoGroup::Invocation& invocation : closed->actions())
             m_undoRedoGroup->addInvocation(invocation);
+        // A name given inside a nested group names the step it joins.
+        if (!closed->actionName().isEmpty() && !m_undoRedoGroup->keepsActionName())
+            m_undoRedoGroup->setActionName(closed->actionName());
         return;
     }
     pushClosedGroup(m_isUndoing ? m_redoManagerStackArray : m_undoManagerStackArray, std::move(closed));

@@ -347,14 +347,9 @@ void ZVMagickWand::_setOverlayLayerIfNeeded(std::shared_ptr<IMBaseLayer> layer)
 void ZVMagickWand::_setupOverlayWindowWithScreenPoint(ZVView& view)
 {
     closeOverlay();
-    QWidget* window = view.window();
-    if (!window)
-        return;
-    m_overlayView = new _ZVPaintBucketOverlayView(window);
-    m_overlayView->setTolerance(1);
-    m_overlayView->centreOn(window->mapFromGlobal(lastPointerScreenLocation().toPoint()));
-    m_overlayView->show();
-    m_overlayView->raise();
+    m_overlayView = _ZVPaintBucketOverlayView::showInWindowOf(view, lastPointerScreenLocation());
+    if (m_overlayView)
+        m_overlayView->setTolerance(1);
 }
 
 void ZVMagickWand::closeOverlay()

@@ -423,6 +423,14 @@ bool ZVToolsController::isAnyGuideMoving() const
     return m_mainView && m_mainView->isMovingGuide();
 }
 
+void ZVToolsController::presentStandardTextLayerError()
+{
+    if (services().beep)
+        services().beep();
+    else
+        QApplication::beep();
+}
+
 bool ZVToolsController::wantsToHandleKeyEvent(const ZVViewEvent& event)
 {
     if (event.modifierFlags & 0x1c0000)

@@ -82,6 +82,8 @@ public:
         std::function<void()> addEyeDropperLoupeIfNeeded;
         // An image rectangle (flipped, y down) of the window controller redrawn.
         std::function<void(ZVViewWindowController&, const platform::Rect&)> imageChangedInRect;
+        // The system beep; QApplication's when empty.
+        std::function<void()> beep;
     };
 
     static bool exists();
@@ -224,6 +226,9 @@ public:
     ZVView* currentMainView() const { return m_mainView; }
     ZVViewWindowController* currentWindowController() const;
     ZVViewDocument* currentDocument() const;
+
+    // A tool was used on a text layer it cannot change: a beep.
+    void presentStandardTextLayerError();
 
     // The zoom tool's options follow the canvas.
     void updateZoomSliderWithView(ZVView& view) override;

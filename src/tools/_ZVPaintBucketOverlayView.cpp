@@ -23,6 +23,18 @@ void _ZVPaintBucketOverlayView::centreOn(QPoint pointInParent)
     move(pointInParent - QPoint(kSide / 2, kSide / 2));
 }
 
+_ZVPaintBucketOverlayView* _ZVPaintBucketOverlayView::showInWindowOf(QWidget& widget, QPointF screenPoint)
+{
+    QWidget* window = widget.window();
+    if (!window)
+        return nullptr;
+    auto* overlay = new _ZVPaintBucketOverlayView(window);
+    overlay->centreOn(window->mapFromGlobal(screenPoint.toPoint()));
+    overlay->show();
+    overlay->raise();
+    return overlay;
+}
+
 void _ZVPaintBucketOverlayView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -20,6 +20,9 @@ public:
     void setTolerance(std::uint8_t tolerance);
     // Centres the view on a point of its parent.
     void centreOn(QPoint pointInParent);
+    // A new overlay at tolerance 0 over the widget's window, centred on the
+    // screen point and shown; none without a window.
+    static _ZVPaintBucketOverlayView* showInWindowOf(QWidget& widget, QPointF screenPoint);
 
     static float centreRadius(std::uint8_t tolerance) { return float(tolerance) / 100.0f * 3.0f + 2.0f; }
 

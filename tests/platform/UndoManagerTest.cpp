@@ -193,6 +193,22 @@ TEST_F(UndoManagerTest, NestedGroupsJoinTheirParent)
     EXPECT_EQ(manager.groupingLevel(), 0);
 }
 
+TEST_F(UndoManagerTest, ANameGivenInANestedGroupNamesTheTurnsStep)
+{
+    // A group of the turn is open when a command groups its own registrations.
+    UndoManager manager;
+    registerStep(manager, 1);
+    endTurn();
+    manager.beginUndoGrouping();
+    registerStep(manager, 2);
+    manager.setActionName("Erase");
+    manager.endUndoGrouping();
+    endTurn();
+    EXPECT_EQ(manager.undoActionName(), "Erase");
+    manager.undo();
+    EXPECT_EQ(ran, (std::vector<int>{2}));
+}
+
 TEST_F(UndoManagerTest, ActionNamesAndMenuTitles)
 {
     struct Case {
