@@ -118,6 +118,52 @@ std::uint32_t bandRowsOf(TIFF* tiff, std::uint32_t width, std::uint32_t height)
     return std::uint32_t(std::min<std::size_t>(height, strips * rowsPerStrip));
 }
 
+// The reader of decodeTIFFInto. Where libtiff's own routine would copy each
+// pixel's four samples as they are (8-bit RGBA with associated alpha), a
+// routine of ours copies them reordered straight into the buffer's rows at
+// its stride, which libtiff allows: no second pass over the pixels is then
+// needed. libtiff hands the routine the address of `image`, the first member.
+struct BufferReader {
+    TIFFRGBAImage image;
+    ChannelMap map;
+    // The raster address given to libtiff for the band being read, and
+    // where that band's first row lies in the buffer.
+    std::uint32_t* raster = nullptr;
+    std::uint8_t* bandStart = nullptr;
+    std::size_t rowBytes = 0;
+
+    bool installReorderingCopy()
+    {
+        if (TIFFIsTiled(image.tif) || !image.isContig || image.put.contig == nullptr || image.bitspersample != 8
+            || image.samplesperpixel != 4 || image.photometric != PHOTOMETRIC_RGB
+            || image.alpha != EXTRASAMPLE_ASSOCALPHA)
+            return false;
+        image.put.contig = copyReordered;
+        return true;
+    }
+
+    // Rows of w pixels from pp on, starting at raster address cp; after each
+    // row libtiff's raster moves on by w + toskew words and pp by fromskew
+    // pixels more than the row.
+    static void copyReordered(TIFFRGBAImage* image, std::uint32_t* cp, std::uint32_t, std::uint32_t,
+                              std::uint32_t w, std::uint32_t h, std::int32_t fromskew, std::int32_t toskew,
+                              unsigned char* pp)
+    {
+        const BufferReader& reader = *reinterpret_cast<const BufferReader*>(image);
+        // Strips span the raster's width, so cp starts a row and the step is
+        // one row down, or up for an image stored bottom row first.
+        std::ptrdiff_t row = (cp - reader.raster) / std::ptrdiff_t(w);
+        const std::ptrdiff_t rowStep = (std::ptrdiff_t(w) + toskew) / std::ptrdiff_t(w);
+        for (std::uint32_t i = 0; i < h; ++i) {
+            permuteChannels({pp, 1, w, std::size_t(w) * 4},
+                            {reader.bandStart + row * std::ptrdiff_t(reader.rowBytes), 1, w, std::size_t(w) * 4},
+                            reader.map);
+            pp += (std::ptrdiff_t(w) + fromskew) * 4;
+            row += rowStep;
+        }
+    }
+};
+
 } // namespace
 
 std::optional<DecodedTIFFImage> decodeTIFF(const void* data, std::size_t length)
@@ -152,34 +198,38 @@ bool decodeTIFFInto(const void* data, std::size_t length, const TIFFBufferMaker&
         || destination.height < height)
         return false;
     // What TIFFReadRGBAImageOriented does, a band of rows at a time straight
-    // into the buffer: libtiff writes a band's rows packed from the band's
-    // first row on, which are then moved apart to the buffer's row stride
-    // (the last first, so none is overwritten before it moved) and
-    // reordered while they are still in the cache.
-    TIFFRGBAImage reader;
+    // into the buffer. With libtiff's own copy routines, a band's rows come
+    // packed from the band's first row on; they are then moved apart to the
+    // buffer's row stride (the last first, so none is overwritten before it
+    // moved) and reordered.
+    BufferReader reader{};
+    reader.map = map;
+    reader.rowBytes = destination.rowBytes;
     char message[1024];
-    if (TIFFRGBAImageBegin(&reader, image.tiff(), 1, message) != 1)
+    if (TIFFRGBAImageBegin(&reader.image, image.tiff(), 1, message) != 1)
         return false;
-    reader.req_orientation = ORIENTATION_TOPLEFT;
+    reader.image.req_orientation = ORIENTATION_TOPLEFT;
+    const bool reordersItself = reader.installReorderingCopy();
     const std::size_t rowLength = width * 4;
     const std::uint32_t bandRows = bandRowsOf(image.tiff(), image.width(), image.height());
     bool decoded = true;
     for (std::size_t first = 0; first < height && decoded; first += bandRows) {
         const std::size_t rows = std::min<std::size_t>(bandRows, height - first);
-        std::uint8_t* bandStart = destination.row(first);
-        reader.row_offset = int(first);
-        reader.col_offset = 0;
-        decoded = TIFFRGBAImageGet(&reader, reinterpret_cast<std::uint32_t*>(bandStart), image.width(),
-                                   std::uint32_t(rows)) == 1;
-        if (!decoded)
-            break;
+        reader.bandStart = destination.row(first);
+        reader.raster = reinterpret_cast<std::uint32_t*>(reader.bandStart);
+        reader.image.row_offset = int(first);
+        reader.image.col_offset = 0;
+        decoded = TIFFRGBAImageGet(&reader.image, reader.raster, image.width(), std::uint32_t(rows)) == 1;
+        if (!decoded || reordersItself)
+            continue;
         if (destination.rowBytes != rowLength)
             for (std::size_t row = rows - 1; row > 0; --row)
-                std::memmove(bandStart + row * destination.rowBytes, bandStart + row * rowLength, rowLength);
-        const BufferDescription band{bandStart, rows, width, destination.rowBytes};
+                std::memmove(reader.bandStart + row * destination.rowBytes, reader.bandStart + row * rowLength,
+                             rowLength);
+        const BufferDescription band{reader.bandStart, rows, width, destination.rowBytes};
         permuteChannels(band, band, map);
     }
-    TIFFRGBAImageEnd(&reader);
+    TIFFRGBAImageEnd(&reader.image);
     return decoded;
 }
 
