@@ -504,7 +504,7 @@ QByteArray ZVLayerPixelsHolder::tiffDataWithRowBands(std::uint32_t width, std::u
                                                      const FillRowBand& fillBand)
 {
     const std::size_t rowLength = std::size_t(width) * 4;
-    const std::size_t bandRows = std::min<std::size_t>(height, std::max<std::size_t>(1, (std::size_t(1) << 20) / std::max<std::size_t>(rowLength, 1)));
+    const std::size_t bandRows = std::min<std::size_t>(height, std::max<std::size_t>(1, (std::size_t(1) << 17) / std::max<std::size_t>(rowLength, 1)));
     TIFFMemoryWriter writer;
     std::vector<std::uint8_t> bands[2];
     const std::size_t bandCount = bandRows == 0 ? 0 : (height + bandRows - 1) / bandRows;
@@ -537,6 +537,8 @@ QByteArray ZVLayerPixelsHolder::tiffDataWithRowBands(std::uint32_t width, std::u
     };
     // libtiff writes one band while the next is filled on another thread
     // (or on this one, when no other is free by the time it is needed).
+    // Bands of 128 kB are filled on one thread each, below the size at which
+    // the row work splits over the cores.
     bool written = true;
     if (bandCount > 0)
         fillBand(0, rowsOf(0), bands[0].data());

@@ -274,8 +274,8 @@ TEST(PixelsHolderExchange, RGBBytesForTIFF)
 
 TEST(PixelsHolderExchange, TIFFOfRowBandsAsksForEachBandOnceInOrder)
 {
-    // Rows of 4000 bytes: a band holds 262 rows, so 700 rows are three bands,
-    // filled while the one before is written.
+    // Rows of 4000 bytes: a band holds 32 rows (128 kB), so 700 rows are 22
+    // bands, each filled while the one before is written.
     constexpr std::uint32_t width = 1000, height = 700;
     std::vector<std::pair<std::size_t, std::size_t>> asked;
     const auto fill = [&](std::size_t first, std::size_t rows, std::uint8_t* rgba) {
@@ -288,7 +288,9 @@ TEST(PixelsHolderExchange, TIFFOfRowBandsAsksForEachBandOnceInOrder)
             }
     };
     const QByteArray tiff = ZVLayerPixelsHolder::tiffDataWithRowBands(width, height, fill);
-    const std::vector<std::pair<std::size_t, std::size_t>> bands{{0, 262}, {262, 262}, {524, 176}};
+    std::vector<std::pair<std::size_t, std::size_t>> bands;
+    for (std::size_t first = 0; first < height; first += 32)
+        bands.emplace_back(first, std::min<std::size_t>(32, height - first));
     EXPECT_EQ(asked, bands);
     const auto decoded = ZVImageBuffer::initWithTIFFData(tiff);
     ASSERT_TRUE(decoded);
