@@ -178,12 +178,15 @@ void LibtiffRead(benchmark::State& state)
         memory.position = 0;
         TIFF* tiff = TIFFClientOpen("memory", "rm", &memory, readMemory, writeMemory, seekMemory, closeMemory,
                                     sizeOfMemory, mapNothing, unmapNothing);
-        std::vector<std::uint32_t> raster(std::size_t(kWidth) * kHeight);
-        if (!tiff || TIFFReadRGBAImageOriented(tiff, kWidth, kHeight, raster.data(), ORIENTATION_TOPLEFT, 1) != 1)
+        // A fresh raster from the allocator Paste's buffer comes from, whose
+        // rows of 4000 pixels are packed: both pay the same for new memory.
+        const ZVImageBuffer::Pointer target = ZVImageBuffer::initWithSize({kWidth, kHeight}, false);
+        auto* raster = static_cast<std::uint32_t*>(target->bytes());
+        if (!tiff || TIFFReadRGBAImageOriented(tiff, kWidth, kHeight, raster, ORIENTATION_TOPLEFT, 1) != 1)
             state.SkipWithError("libtiff did not read the data");
         if (tiff)
             TIFFClose(tiff);
-        benchmark::DoNotOptimize(raster.data());
+        benchmark::DoNotOptimize(raster);
     }
 }
 

@@ -1,8 +1,9 @@
 // The flood fill on a generated 4096 × 4096 photo-like layer: building the
 // tolerance mask on 8 threads beside an 8-thread memcpy of the layer's bytes
 // (the memory limit); one range fill over the mask at tolerances 10, 60 and
-// 250 on one thread, beside libvips thresholding the same mask at the
-// tolerance and flooding it from the seed ("equal", cache off); and 20
+// 250 on one thread, each on a fresh copy of the mask, beside libvips
+// thresholding the same mask at the tolerance into a new image and flooding
+// that from the seed ("equal", cache off); and 20
 // tolerances queued as fast as drag events come, timed to the last result.
 
 // oneTBB first: Qt's keyword macros clash with its headers.
@@ -102,14 +103,14 @@ const Mask& mask()
     return m;
 }
 
+// The fill works on its own copy of the mask, as a queued fill does; the
+// copy is timed, as libvips's thresholded image is.
 void RangeFill(benchmark::State& state)
 {
     const Mask& m = mask();
-    std::vector<std::uint8_t> copy;
+    std::vector<std::uint8_t> copy(m.bytes.size());
     for (auto _ : state) {
-        state.PauseTiming();
-        copy = m.bytes;
-        state.ResumeTiming();
+        std::memcpy(copy.data(), m.bytes.data(), copy.size());
         const auto region = imagelib::rangeFill4({copy.data(), kSide, kSide, m.rowBytes}, 2048, 2048, 0, 0,
                                                  std::uint8_t(state.range(0)), nullptr);
         benchmark::DoNotOptimize(region);
@@ -152,13 +153,13 @@ void DragOfTwentyTolerances(benchmark::State& state)
     fill.setDelegate(nullptr);
 }
 
-BENCHMARK(BuildToleranceMask)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(MemcpyOfTheLayer)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(RangeFill)->Arg(10)->Arg(60)->Arg(250)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)
+BENCHMARK(BuildToleranceMask)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MemcpyOfTheLayer)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(RangeFill)->Arg(10)->Arg(60)->Arg(250)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(LibvipsFlood)->Arg(10)->Arg(60)->Arg(250)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)
+BENCHMARK(LibvipsFlood)->Arg(10)->Arg(60)->Arg(250)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(DragOfTwentyTolerances)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+BENCHMARK(DragOfTwentyTolerances)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

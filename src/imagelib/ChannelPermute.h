@@ -15,6 +15,7 @@ namespace imagelib {
 
 using ChannelMap = std::array<std::uint8_t, 4>;
 
+inline constexpr ChannelMap kSameChannels{0, 1, 2, 3};
 inline constexpr ChannelMap kSwapFirstAndThirdChannel{2, 1, 0, 3}; // BGRA <-> RGBA
 inline constexpr ChannelMap kReverseChannels{3, 2, 1, 0};          // ARGB <-> BGRA
 
@@ -24,10 +25,19 @@ inline constexpr ChannelMap kReverseChannels{3, 2, 1, 0};          // ARGB <-> B
 void permuteChannels(const BufferDescription& source, const BufferDescription& destination,
                      const ChannelMap& map);
 
+// The same, each pixel scaled by its planar mask byte m: every byte v
+// becomes the truncation of v × (m / 255) in single precision, so 255 keeps
+// the pixel and 0 clears it. The mask covers the destination's rows and
+// columns; source and destination do not overlap.
+void permuteChannelsScaledByMask(const BufferDescription& source, const BufferDescription& mask,
+                                 const BufferDescription& destination, const ChannelMap& map);
+
 namespace plain {
 // One pixel at a time: the reference the vector code is tested against.
 void permuteChannels(const BufferDescription& source, const BufferDescription& destination,
                      const ChannelMap& map);
+void permuteChannelsScaledByMask(const BufferDescription& source, const BufferDescription& mask,
+                                 const BufferDescription& destination, const ChannelMap& map);
 } // namespace plain
 
 } // namespace imagelib

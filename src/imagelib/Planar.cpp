@@ -24,6 +24,14 @@ inline std::uint8_t multiplyAndScale(std::uint32_t a, std::uint32_t b)
     return std::uint8_t((t + (t >> 8)) >> 8);
 }
 
+inline std::uint8_t largestDifference(const std::uint8_t* pixel, const std::uint8_t* color, std::uint8_t least)
+{
+    std::uint8_t largest = least;
+    for (int c = 0; c < 4; ++c)
+        largest = std::max(largest, std::uint8_t(std::max(pixel[c], color[c]) - std::min(pixel[c], color[c])));
+    return largest;
+}
+
 } // namespace imagelib::detail
 #endif
 
@@ -178,6 +186,49 @@ void ExtractChannelRows(const std::uint8_t* source, std::size_t sourceRowBytes, 
     }
 }
 
+// Four pixels' differences make one 32-bit lane each: the bytes' largest is
+// folded into the lane's low byte, which the narrowing keeps.
+void LargestDifferenceRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
+                           std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow,
+                           std::size_t endRow, const std::uint8_t* color, std::uint8_t least)
+{
+#if HWY_TARGET == HWY_SCALAR
+    for (std::size_t y = firstRow; y < endRow; ++y)
+        for (std::size_t x = 0; x < width; ++x)
+            destination[y * destinationRowBytes + x] =
+                detail::largestDifference(source + y * sourceRowBytes + x * 4, color, least);
+#else
+    const hn::ScalableTag<std::uint8_t> d8;
+    const hn::Repartition<std::uint32_t, decltype(d8)> d32;
+    const hn::Repartition<std::int32_t, decltype(d8)> di32;
+    const hn::Rebind<std::uint8_t, decltype(di32)> dOut;
+    const std::size_t pixelsPerVector = hn::Lanes(d32);
+    const std::size_t vectorEnd = width - width % pixelsPerVector;
+    std::uint32_t packedColor = 0;
+    std::memcpy(&packedColor, color, 4);
+    const auto colorBytes = hn::BitCast(d8, hn::Set(d32, packedColor));
+    const auto lowByte = hn::Set(d32, 0xFFu);
+    const auto leastValue = hn::Set(d32, std::uint32_t(least));
+    for (std::size_t y = firstRow; y < endRow; ++y) {
+        const std::uint8_t* in = source + y * sourceRowBytes;
+        std::uint8_t* out = destination + y * destinationRowBytes;
+        std::size_t x = 0;
+        for (; x < vectorEnd; x += pixelsPerVector) {
+            const auto v = hn::LoadU(d8, in + x * 4);
+            const auto difference = hn::BitCast(d32, hn::Sub(hn::Max(v, colorBytes), hn::Min(v, colorBytes)));
+            const auto pairs = hn::BitCast(
+                d32, hn::Max(hn::BitCast(d8, difference), hn::BitCast(d8, hn::ShiftRight<8>(difference))));
+            const auto all =
+                hn::BitCast(d32, hn::Max(hn::BitCast(d8, pairs), hn::BitCast(d8, hn::ShiftRight<16>(pairs))));
+            const auto value = hn::Max(hn::And(all, lowByte), leastValue);
+            hn::StoreU(hn::DemoteTo(dOut, hn::BitCast(di32, value)), dOut, out + x);
+        }
+        for (; x < width; ++x)
+            out[x] = detail::largestDifference(in + x * 4, color, least);
+    }
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace imagelib
 HWY_AFTER_NAMESPACE();
@@ -191,6 +242,7 @@ HWY_EXPORT(MultiplyAndScaleRows);
 HWY_EXPORT(ThresholdGreaterRows);
 HWY_EXPORT(InterleaveRows);
 HWY_EXPORT(ExtractChannelRows);
+HWY_EXPORT(LargestDifferenceRows);
 
 namespace {
 
@@ -301,6 +353,19 @@ void extractChannelToPlanar8(const BufferDescription& source, const BufferDescri
     });
 }
 
+void largestDifferenceToPlanar8(const BufferDescription& source, const std::array<std::uint8_t, 4>& color,
+                                std::uint8_t least, const BufferDescription& destination)
+{
+    if (!holdsPixels(source, 4) || !holdsPixels(destination, 1))
+        return;
+    const std::size_t width = commonWidth(source, destination);
+    forEachRowBand(commonHeight(source, destination), width * 4, [&](std::size_t firstRow, std::size_t endRow) {
+        HWY_DYNAMIC_DISPATCH(LargestDifferenceRows)(bytes(source), source.rowBytes, bytes(destination),
+                                                    destination.rowBytes, width, firstRow, endRow, color.data(),
+                                                    least);
+    });
+}
+
 namespace plain {
 
 std::uint8_t maximumPlanar8(const BufferDescription& buffer)
@@ -370,6 +435,16 @@ void extractChannelToPlanar8(const BufferDescription& source, const BufferDescri
     for (std::size_t y = 0; y < commonHeight(source, destination); ++y)
         for (std::size_t x = 0; x < commonWidth(source, destination); ++x)
             destination.row(y)[x] = source.row(y)[x * 4];
+}
+
+void largestDifferenceToPlanar8(const BufferDescription& source, const std::array<std::uint8_t, 4>& color,
+                                std::uint8_t least, const BufferDescription& destination)
+{
+    if (!holdsPixels(source, 4) || !holdsPixels(destination, 1))
+        return;
+    for (std::size_t y = 0; y < commonHeight(source, destination); ++y)
+        for (std::size_t x = 0; x < commonWidth(source, destination); ++x)
+            destination.row(y)[x] = detail::largestDifference(source.row(y) + x * 4, color.data(), least);
 }
 
 } // namespace plain

@@ -6,6 +6,7 @@
 
 #include "imagelib/BufferDescription.h"
 
+#include <array>
 #include <cstdint>
 
 namespace imagelib {
@@ -36,6 +37,11 @@ void interleavePlanar8(const BufferDescription& plane0, const BufferDescription&
 // No byte after the wanted channel of a row's last pixel is read.
 void extractChannelToPlanar8(const BufferDescription& source, const BufferDescription& destination);
 
+// How far each four-channel source pixel lies from a colour: the largest of
+// the four byte differences, and at least `least`, into a planar buffer.
+void largestDifferenceToPlanar8(const BufferDescription& source, const std::array<std::uint8_t, 4>& color,
+                                std::uint8_t least, const BufferDescription& destination);
+
 namespace plain {
 // One byte at a time: the references the vector code is tested against.
 std::uint8_t maximumPlanar8(const BufferDescription& buffer);
@@ -46,6 +52,8 @@ void interleavePlanar8(const BufferDescription& plane0, const BufferDescription&
                        const BufferDescription& plane2, const BufferDescription& plane3,
                        const BufferDescription& destination);
 void extractChannelToPlanar8(const BufferDescription& source, const BufferDescription& destination);
+void largestDifferenceToPlanar8(const BufferDescription& source, const std::array<std::uint8_t, 4>& color,
+                                std::uint8_t least, const BufferDescription& destination);
 } // namespace plain
 
 } // namespace imagelib

@@ -2,8 +2,12 @@
 
 // Decoding the first image of TIFF data held in memory (libtiff).
 
+#include "imagelib/BufferDescription.h"
+#include "imagelib/ChannelPermute.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +24,15 @@ struct DecodedTIFFImage {
 // Nothing when the data is not a readable TIFF image, has no pixels, or is
 // larger than kMaximumDecodedPixels.
 std::optional<DecodedTIFFImage> decodeTIFF(const void* data, std::size_t length);
+
+// The same pixels straight into a four-channel buffer that bufferFor(width,
+// height) makes once the size is known (an empty description gives up),
+// each pixel's bytes taken from red, green, blue, alpha by `map`. An image
+// stored top row first in strips goes through a small band of rows at a
+// time, not a copy of the whole image. False when decodeTIFF answers
+// nothing; the buffer's pixels are then unspecified.
+using TIFFBufferMaker = std::function<BufferDescription(std::size_t width, std::size_t height)>;
+bool decodeTIFFInto(const void* data, std::size_t length, const TIFFBufferMaker& bufferFor, const ChannelMap& map);
 
 inline constexpr std::size_t kMaximumDecodedPixels = std::size_t(1) << 30;
 

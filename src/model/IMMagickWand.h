@@ -19,6 +19,7 @@
 #include "ci/Filter.h"
 #include "ci/Image.h"
 #include "ci/ImageAccumulator.h"
+#include "imagelib/ChannelPermute.h"
 #include "model/IMMagickWandServices.h"
 #include "model/ZVImageBuffer.h"
 #include "model/ZVSharedInfoManager.h"
@@ -287,9 +288,11 @@ public:
     // None for a non-bitmap or text layer, no selection or none of it on the layer.
     std::optional<SelectedPortion> selectedPortionOf(const IMBaseLayer::Pointer& layer);
     // Rows [firstRow, endRow) of the portion, each byte scaled by the mask
-    // value / 255 unless the mask is ignored, written rows toRowBytes apart.
+    // value / 255 unless the mask is ignored, written rows toRowBytes apart
+    // with the channels reordered by map.
     void copySelectedRows(const SelectedPortion& portion, std::size_t firstRow, std::size_t endRow, std::uint8_t* to,
-                          std::size_t toRowBytes, bool ignoreMask) const;
+                          std::size_t toRowBytes, bool ignoreMask,
+                          const imagelib::ChannelMap& map = imagelib::kSameChannels) const;
     // Makes the selected pixels transparent, rows split over all cores. No
     // undo and no redraw: callers register undo before and redraw after.
     void clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer);

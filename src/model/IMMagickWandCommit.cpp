@@ -87,14 +87,11 @@ QByteArray IMMagickWand::tiffDataFromCurrentSelectionAndLayer(const IMBaseLayer:
         if (!portion)
             return {};
         const std::size_t width = std::size_t(portion->area.size.width);
-        std::vector<std::uint8_t> band;
         return ZVLayerPixelsHolder::tiffDataWithRowBands(
             std::uint32_t(width), std::uint32_t(portion->area.size.height),
             [&](std::size_t first, std::size_t rows, std::uint8_t* rgba) {
-                band.resize(rows * width * 4);
-                copySelectedRows(*portion, first, first + rows, band.data(), width * 4, false);
-                imagelib::permuteChannels({band.data(), rows, width, width * 4}, {rgba, rows, width, width * 4},
-                                          imagelib::kSwapFirstAndThirdChannel);
+                copySelectedRows(*portion, first, first + rows, rgba, width * 4, false,
+                                 imagelib::kSwapFirstAndThirdChannel);
             });
     }
     ZVImageBuffer::Pointer buffer = bufferForCopyingLayer(layer);
@@ -150,46 +147,29 @@ std::optional<IMMagickWand::SelectedPortion> IMMagickWand::selectedPortionOf(con
 }
 
 void IMMagickWand::copySelectedRows(const SelectedPortion& portion, std::size_t firstRow, std::size_t endRow,
-                                    std::uint8_t* to, std::size_t toRowBytes, bool ignoreMask) const
+                                    std::uint8_t* to, std::size_t toRowBytes, bool ignoreMask,
+                                    const imagelib::ChannelMap& map) const
 {
     const PixelArea area(portion.area);
     const std::size_t width = std::size_t(area.width);
-    const std::size_t rowLength = width * 4;
-    std::vector<std::uint8_t> mask;
-    if (!ignoreMask) {
-        const platform::Rect band{portion.area.origin.x, portion.area.origin.y + double(firstRow), portion.area.size.width,
-                                  double(endRow - firstRow)};
-        mask = portion.selection->getMaskRegion(selectionMaskRectForCanvasRect(*portion.selection, band, imageSize().height));
-    }
-    const auto* sourceBytes = static_cast<const std::uint8_t*>(portion.source->bytes());
+    const std::size_t rows = endRow - firstRow;
     const auto localX = std::size_t(portion.local.x);
     const auto localY = std::size_t(portion.local.y);
+    const imagelib::BufferDescription from{static_cast<std::uint8_t*>(portion.source->bytes()) +
+                                               (localY + firstRow) * portion.source->rowBytes() + localX * 4,
+                                           rows, width, portion.source->rowBytes()};
+    const imagelib::BufferDescription into{to, rows, width, toRowBytes};
+    if (ignoreMask) {
+        imagelib::permuteChannels(from, into, map);
+        return;
+    }
+    const platform::Rect band{portion.area.origin.x, portion.area.origin.y + double(firstRow), portion.area.size.width,
+                              double(rows)};
+    std::vector<std::uint8_t> mask =
+        portion.selection->getMaskRegion(selectionMaskRectForCanvasRect(*portion.selection, band, imageSize().height));
     // Fully selected and unselected pixels are copied and zeroed as they are:
     // the factors 1 and 0 give exactly that.
-    imagelib::forEachRowBand(endRow - firstRow, rowLength, [&](std::size_t bandFirst, std::size_t bandEnd) {
-        for (std::size_t row = bandFirst; row < bandEnd; ++row) {
-            const std::uint8_t* from =
-                sourceBytes + (localY + firstRow + row) * portion.source->rowBytes() + localX * 4;
-            std::uint8_t* into = to + row * toRowBytes;
-            if (ignoreMask) {
-                std::memcpy(into, from, rowLength);
-                continue;
-            }
-            const std::uint8_t* values = mask.data() + row * width;
-            for (std::size_t column = 0; column < width; ++column) {
-                const std::uint8_t value = values[column];
-                if (value == 255) {
-                    std::memcpy(into + column * 4, from + column * 4, 4);
-                } else if (value == 0) {
-                    std::memset(into + column * 4, 0, 4);
-                } else {
-                    const float factor = float(value) / 255.0f;
-                    for (std::size_t byte = 0; byte < 4; ++byte)
-                        into[column * 4 + byte] = std::uint8_t(float(from[column * 4 + byte]) * factor);
-                }
-            }
-        }
-    });
+    imagelib::permuteChannelsScaledByMask(from, {mask.data(), rows, width, width}, into, map);
 }
 
 ZVImageBuffer::Pointer IMMagickWand::selectedPortionOfLayer(const IMBaseLayer::Pointer& layer, bool ingoreMask)

@@ -238,17 +238,16 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithSize(platform::Size size, bool mus
 
 ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
 {
-    const auto image = imagelib::decodeTIFF(data.constData(), std::size_t(data.size()));
-    if (!image)
+    Pointer buffer;
+    // Every pixel is written by the decoder, which writes red, green, blue,
+    // alpha; the buffer holds blue, green, red, alpha.
+    const auto makeBuffer = [&buffer](std::size_t width, std::size_t height) {
+        buffer = allocate(width, height, false);
+        return buffer ? buffer->bufferDescription() : imagelib::BufferDescription{};
+    };
+    if (!imagelib::decodeTIFFInto(data.constData(), std::size_t(data.size()), makeBuffer,
+                                  imagelib::kSwapFirstAndThirdChannel))
         return nullptr;
-    // Every pixel is written below.
-    Pointer buffer = allocate(image->width, image->height, false);
-    if (!buffer)
-        return nullptr;
-    const imagelib::BufferDescription decoded{const_cast<std::uint8_t*>(image->pixels.data()), image->height,
-                                              image->width, image->width * 4};
-    // The decoder writes red, green, blue, alpha; the buffer holds blue, green, red, alpha.
-    imagelib::permuteChannels(decoded, buffer->bufferDescription(), imagelib::kSwapFirstAndThirdChannel);
     clearRowEnds(buffer->bufferDescription());
     return buffer;
 }

@@ -185,6 +185,9 @@ public:
     // The same TIFF of pixels that come a band of rows at a time: each call
     // fills `rows` packed rows of red, green, blue, alpha from row `first` on,
     // so no copy of the whole picture is made. Empty without the memory.
+    // The calls come one at a time, in order, while the caller waits, but
+    // all after the first may run on a worker thread, beside the writing of
+    // the band before.
     using FillRowBand = std::function<void(std::size_t first, std::size_t rows, std::uint8_t* rgbaRows)>;
     static QByteArray tiffDataWithRowBands(std::uint32_t width, std::uint32_t height, const FillRowBand& fillBand);
 

@@ -1,6 +1,9 @@
 // The pixels holder's exchange with the colour-matching code and analysis, and
 // its export streams for the open/save code, printing and the Export sheet.
 
+// Before any Qt header: Qt's emit macro breaks oneTBB's headers.
+#include <tbb/task_group.h>
+
 #include "model/ZVLayerPixelsHolder.h"
 
 #include "imagelib/ChannelPermute.h"
@@ -501,13 +504,16 @@ QByteArray ZVLayerPixelsHolder::tiffDataWithRowBands(std::uint32_t width, std::u
                                                      const FillRowBand& fillBand)
 {
     const std::size_t rowLength = std::size_t(width) * 4;
-    const std::size_t bandRows = std::min<std::size_t>(height, std::max<std::size_t>(1, (std::size_t(1) << 20) / std::max<std::size_t>(rowLength, 1)));
+    const std::size_t bandRows = std::min<std::size_t>(height, std::max<std::size_t>(1, (std::size_t(1) << 17) / std::max<std::size_t>(rowLength, 1)));
     TIFFMemoryWriter writer;
-    std::vector<std::uint8_t> band;
+    std::vector<std::uint8_t> bands[2];
+    const std::size_t bandCount = bandRows == 0 ? 0 : (height + bandRows - 1) / bandRows;
     try {
         // The pixels and room for the tags and the strips' offsets and lengths.
         writer.bytes.reserve(qsizetype(rowLength * height + std::size_t(height) * 8 + 4096));
-        band.resize(rowLength * bandRows);
+        bands[0].resize(rowLength * bandRows);
+        if (bandCount > 1)
+            bands[1].resize(rowLength * bandRows);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -526,12 +532,25 @@ QByteArray ZVLayerPixelsHolder::tiffDataWithRowBands(std::uint32_t width, std::u
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    const auto rowsOf = [&](std::size_t band) {
+        return std::min<std::size_t>(bandRows, height - band * bandRows);
+    };
+    // libtiff writes one band while the next is filled on another thread
+    // (or on this one, when no other is free by the time it is needed).
+    // Bands of 128 kB are filled on one thread each, below the size at which
+    // the row work splits over the cores.
     bool written = true;
-    for (std::size_t first = 0; first < height && written; first += bandRows) {
-        const std::size_t rows = std::min<std::size_t>(bandRows, height - first);
-        fillBand(first, rows, band.data());
-        for (std::size_t row = 0; row < rows && written; ++row)
-            written = TIFFWriteScanline(tiff, band.data() + row * rowLength, std::uint32_t(first + row), 0) == 1;
+    if (bandCount > 0)
+        fillBand(0, rowsOf(0), bands[0].data());
+    for (std::size_t band = 0; band < bandCount && written; ++band) {
+        tbb::task_group next;
+        if (band + 1 < bandCount)
+            next.run([&, band] { fillBand((band + 1) * bandRows, rowsOf(band + 1), bands[(band + 1) % 2].data()); });
+        const std::uint8_t* rows = bands[band % 2].data();
+        for (std::size_t row = 0; row < rowsOf(band) && written; ++row)
+            written = TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows + row * rowLength),
+                                        std::uint32_t(band * bandRows + row), 0) == 1;
+        next.wait();
     }
     TIFFClose(tiff);
     if (!written)

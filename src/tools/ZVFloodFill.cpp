@@ -1,10 +1,7 @@
-// Before any Qt header: Qt's emit macro breaks oneTBB's headers.
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include "tools/ZVFloodFill.h"
 
 #include "imagelib/ZVILComputerVision.h"
+#include "imagelib/Planar.h"
 #include "imagelib/ZVILConversion.h"
 #include "model/IMBitmapLayer.h"
 #include "model/ZVImageBuffer.h"
@@ -56,7 +53,7 @@ struct ZVFloodFill::State {
     std::size_t rowBytes = 0;
     std::int32_t scratchLength = 0;
     SeedColor seedColor{};
-    std::shared_ptr<const std::vector<std::uint8_t>> mask;
+    std::shared_ptr<std::uint8_t[]> mask;
     std::function<void(int)> beforeDeliveryHook;
 
     // Fills are numbered when queued: two workers can start them in either
@@ -125,45 +122,46 @@ ZVFloodFill::ZVFloodFill(platform::Rect fillRect, platform::Point seedPoint,
     ZVILComputerVision::sharedInstance()->floodFillGetSize_Grad({double(s.maskWidth), double(s.maskHeight)},
                                                                &s.scratchLength);
 
-    auto mask = std::make_shared<std::vector<std::uint8_t>>(s.rowBytes * s.maskHeight,
-                                                            transparentBlackValue(s.seedColor));
+    const std::size_t maskLength = s.rowBytes * s.maskHeight;
+    // Every byte is written below, so the allocation is not cleared first.
+    s.mask = std::make_shared_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(maskLength, 1));
+    const imagelib::BufferDescription whole{s.mask.get(), s.maskHeight, s.rowBytes, s.rowBytes};
+    const std::uint8_t outside = transparentBlackValue(s.seedColor);
+
     const auto& holder = sourceLayer ? sourceLayer->layerPixelsHolder() : nullptr;
     ZVImageBuffer::Pointer pixels = holder ? holder->_imageBuffer() : nullptr;
+    std::size_t coveredX = 0, coveredY = 0, coveredWidth = 0, coveredHeight = 0;
     if (pixels && pixels->bytes()) {
         const platform::Point layerOrigin = sourceLayer->layerOrigin();
         const platform::Rect layerRect{layerOrigin,
                                        {double(pixels->bufferWidth()), double(pixels->bufferHeight())}};
         const platform::Rect inter =
             platform::intersectionRect({fillRect.origin, {double(s.maskWidth), double(s.maskHeight)}}, layerRect);
-        const auto width = std::size_t(std::max(0.0, inter.size.width));
-        const auto height = std::size_t(std::max(0.0, inter.size.height));
-        if (width > 0 && height > 0) {
-            const auto* source = static_cast<const std::uint8_t*>(pixels->bytes()) +
-                                 std::size_t(inter.origin.x - layerOrigin.x) * 4 +
-                                 std::size_t(inter.origin.y - layerOrigin.y) * pixels->rowBytes();
-            std::uint8_t* target = mask->data() + std::size_t(inter.origin.y - fillRect.origin.y) * s.rowBytes +
-                                   std::size_t(inter.origin.x - fillRect.origin.x);
-            const std::size_t sourceRowBytes = pixels->rowBytes(), maskRowBytes = s.rowBytes;
-            const SeedColor seed = s.seedColor;
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, height, 16), [&](const auto& rows) {
-                for (std::size_t y = rows.begin(); y < rows.end(); ++y) {
-                    const std::uint8_t* p = source + y * sourceRowBytes;
-                    std::uint8_t* m = target + y * maskRowBytes;
-                    // Byte arithmetic without branches, so the loop vectorises.
-                    for (std::size_t x = 0; x < width; ++x) {
-                        std::uint8_t d = 1;
-                        for (int c = 0; c < 4; ++c) {
-                            const std::uint8_t a = p[x * 4 + c], b = seed[c];
-                            const std::uint8_t diff = std::uint8_t(std::max(a, b) - std::min(a, b));
-                            d = std::max(d, diff);
-                        }
-                        m[x] = d;
-                    }
-                }
-            });
+        coveredWidth = std::size_t(std::max(0.0, inter.size.width));
+        coveredHeight = std::size_t(std::max(0.0, inter.size.height));
+        if (coveredWidth > 0 && coveredHeight > 0) {
+            coveredX = std::size_t(inter.origin.x - fillRect.origin.x);
+            coveredY = std::size_t(inter.origin.y - fillRect.origin.y);
+            const imagelib::BufferDescription source{
+                static_cast<std::uint8_t*>(pixels->bytes()) + std::size_t(inter.origin.x - layerOrigin.x) * 4 +
+                    std::size_t(inter.origin.y - layerOrigin.y) * pixels->rowBytes(),
+                coveredHeight, coveredWidth, pixels->rowBytes()};
+            imagelib::largestDifferenceToPlanar8(source, s.seedColor, 1,
+                                                 {whole.row(coveredY) + coveredX, coveredHeight, coveredWidth,
+                                                  s.rowBytes});
+        } else {
+            coveredWidth = coveredHeight = 0;
         }
     }
-    s.mask = std::move(mask);
+    // What the layer leaves uncovered, and the rows' padding, counts as
+    // transparent black: the rows above and below, then each side.
+    const std::size_t coveredEnd = coveredY + coveredHeight;
+    imagelib::setPlanar8({whole.data, coveredY, s.rowBytes, s.rowBytes}, outside);
+    imagelib::setPlanar8({whole.row(coveredEnd), s.maskHeight - coveredEnd, s.rowBytes, s.rowBytes}, outside);
+    imagelib::setPlanar8({whole.row(coveredY), coveredHeight, coveredX, s.rowBytes}, outside);
+    imagelib::setPlanar8({whole.row(coveredY) + coveredX + coveredWidth, coveredHeight,
+                          s.rowBytes - coveredX - coveredWidth, s.rowBytes},
+                         outside);
 }
 
 ZVFloodFill::~ZVFloodFill()
@@ -212,7 +210,7 @@ void ZVFloodFill::beginNewOperationWithTolerance(std::uint8_t tolerance)
         {"temporaryFloodFillBufferLength", s.scratchLength},
         {"seedPointInMaskRect", s.seedPointInMask.toQPointF()},
         {"toleranceMaskRowBytes", qint32(s.rowBytes)},
-        {"toleranceMask", QVariant::fromValue(static_cast<const void*>(s.mask->data()))},
+        {"toleranceMask", QVariant::fromValue(static_cast<const void*>(s.mask.get()))},
     });
     m_fillQueue->addOperation(operation);
 }
@@ -221,18 +219,20 @@ void ZVFloodFill::State::run(platform::Operation& operation, int tolerance, std:
 {
     if (operation.isCancelled())
         return;
-    std::vector<std::uint8_t> copy(*mask);
+    const std::size_t maskLength = rowBytes * maskHeight;
+    const auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(maskLength, 1));
+    std::memcpy(copy.get(), mask.get(), maskLength);
     if (operation.isCancelled())
         return;
 
     platform::Rect region;
-    const imagelib::BufferDescription planar{copy.data(), maskHeight, maskWidth, rowBytes};
+    const imagelib::BufferDescription planar{copy.get(), maskHeight, maskWidth, rowBytes};
     const bool seedInside = seedPointInMask.x >= 0 && seedPointInMask.y >= 0 && seedPointInMask.x < maskWidth &&
                             seedPointInMask.y < maskHeight;
     if (!seedInside || maskWidth == 0 || maskHeight == 0) {
         region = {};
     } else if (tolerance >= 255) {
-        std::fill(copy.begin(), copy.end(), 0);
+        std::memset(copy.get(), 0, maskLength);
         region = {0, 0, double(maskWidth), double(maskHeight)};
     } else {
         // New value 0 lies outside every range (mask values start at 1), so
@@ -247,7 +247,7 @@ void ZVFloodFill::State::run(platform::Operation& operation, int tolerance, std:
     if (region.size.width >= 1 && region.size.height >= 1) {
         const auto width = std::size_t(region.size.width), height = std::size_t(region.size.height);
         const imagelib::BufferDescription sub{
-            copy.data() + std::size_t(region.origin.y) * rowBytes + std::size_t(region.origin.x), height, width,
+            copy.get() + std::size_t(region.origin.y) * rowBytes + std::size_t(region.origin.x), height, width,
             rowBytes};
         auto buffer = ZVImageBuffer::initWithSize({double(width), double(height)}, false);
         if (operation.isCancelled() || !buffer)
@@ -317,7 +317,7 @@ std::int32_t ZVFloodFill::lastFilledLayerTolerance() const
 
 platform::Rect ZVFloodFill::fillRect() const { return m_state->fillRect; }
 const ZVFloodFill::SeedColor& ZVFloodFill::seedColor() const { return m_state->seedColor; }
-const std::uint8_t* ZVFloodFill::toleranceMask() const { return m_state->mask->data(); }
+const std::uint8_t* ZVFloodFill::toleranceMask() const { return m_state->mask.get(); }
 std::size_t ZVFloodFill::toleranceMaskRowBytes() const { return m_state->rowBytes; }
 
 void ZVFloodFill::setBeforeDeliveryHookForTesting(std::function<void(int tolerance)> hook)

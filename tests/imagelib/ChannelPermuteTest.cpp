@@ -62,3 +62,41 @@ TEST(ChannelPermute, CoversOnlyWhatBothBuffersHold)
     EXPECT_EQ(destination.pixels(), bytes({3, 2, 1, 4}));
     EXPECT_TRUE(destination.paddingUntouched());
 }
+
+TEST(ChannelPermute, ScaledByMaskKeepsClearsOrTruncatesEachPixel)
+{
+    // Mask 255 keeps, 0 clears, 128 scales by 128 / 255: 30 → 15.05 → 15.
+    auto source = TestImage::fromBytes(3, 1, 4, {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 255});
+    auto mask = TestImage::fromBytes(3, 1, 1, {255, 0, 128});
+    TestImage destination(3, 1, 4);
+    imagelib::permuteChannelsScaledByMask(source.description(), mask.description(), destination.description(),
+                                          imagelib::kSwapFirstAndThirdChannel);
+    EXPECT_EQ(destination.pixels(), bytes({30, 20, 10, 40, 0, 0, 0, 0, 15, 10, 5, 128}));
+}
+
+TEST(ChannelPermute, ScaledByMaskMatchesThePixelLoopOnOddShapes)
+{
+    // Masks of long selected and unselected runs with soft edges, so whole
+    // vectors of each kind and mixed ones all occur.
+    for (const Shape& shape : oddShapes()) {
+        TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
+        source.fillRandom(unsigned(shape.width * 17 + shape.height));
+        TestImage mask(shape.width, shape.height, 1, shape.padding + 3, shape.offset);
+        std::mt19937 generator(unsigned(shape.width + shape.height * 7));
+        for (std::size_t y = 0; y < shape.height; ++y)
+            for (std::size_t x = 0; x < shape.width;) {
+                const int kind = int(generator() % 3);
+                for (std::size_t run = 1 + generator() % 40; run > 0 && x < shape.width; --run, ++x)
+                    *mask.pixel(x, y) = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(generator());
+            }
+        for (const imagelib::ChannelMap& map : {imagelib::kSameChannels, imagelib::kSwapFirstAndThirdChannel}) {
+            TestImage fast(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
+            TestImage plain(shape.width, shape.height, 4);
+            imagelib::permuteChannelsScaledByMask(source.description(), mask.description(), fast.description(), map);
+            imagelib::plain::permuteChannelsScaledByMask(source.description(), mask.description(),
+                                                         plain.description(), map);
+            EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << " x " << shape.height;
+            EXPECT_TRUE(fast.paddingUntouched());
+        }
+    }
+}

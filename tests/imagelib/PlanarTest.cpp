@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,7 +163,28 @@ TEST(Planar, VectorCodeMatchesTheByteLoops)
         imagelib::plain::extractChannelToPlanar8(plainPixels.description(), plain.description());
         check("extract");
         EXPECT_EQ(fast.pixels(), a.pixels());
+
+        TestImage colours(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
+        colours.fillRandom(unsigned(shape.width * 7 + shape.height));
+        const std::array<std::uint8_t, 4> colour{200, 3, 128, 255};
+        for (std::uint8_t least : {0, 1, 90}) {
+            imagelib::largestDifferenceToPlanar8(colours.description(), colour, least, fast.description());
+            imagelib::plain::largestDifferenceToPlanar8(colours.description(), colour, least, plain.description());
+            check("difference");
+        }
     }
+}
+
+TEST(Planar, LargestDifferenceFromAColour)
+{
+    // Each channel in turn holds the largest difference, either way round.
+    auto pixels = TestImage::fromBytes(6, 1, 4, {10, 20, 30, 40,  250, 20, 30, 40,  10, 0, 30, 40,  //
+                                                 10, 20, 99, 40,  10, 20, 30, 0,    11, 21, 29, 41});
+    TestImage mask(6, 1, 1);
+    imagelib::largestDifferenceToPlanar8(pixels.description(), {10, 20, 30, 40}, 1, mask.description());
+    EXPECT_EQ(mask.pixels(), bytes({1, 240, 20, 69, 40, 1}));
+    imagelib::largestDifferenceToPlanar8(pixels.description(), {10, 20, 30, 40}, 0, mask.description());
+    EXPECT_EQ(mask.pixels(), bytes({0, 240, 20, 69, 40, 1}));
 }
 
 TEST(Planar, MultiplyAndScaleIsExactForEveryPair)

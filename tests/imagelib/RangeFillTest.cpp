@@ -19,6 +19,19 @@ void expectSameRegion(const imagelib::FilledRegion& a, const imagelib::FilledReg
     EXPECT_EQ(a.height, b.height);
 }
 
+// The scanline fill of `fast` beside the plain fill of `plain`, which hold
+// the same pixels.
+void expectSameFill(TestImage& fast, TestImage& plain, int seedX, int seedY, std::uint8_t newValue,
+                    std::uint8_t minDelta, std::uint8_t maxDelta)
+{
+    std::vector<std::uint8_t> scratch(imagelib::rangeFillScratchLength(fast.width(), fast.height()));
+    const auto a = imagelib::rangeFill4(fast.description(), seedX, seedY, newValue, minDelta, maxDelta, scratch.data());
+    const auto b = imagelib::plain::rangeFill4(plain.description(), seedX, seedY, newValue, minDelta, maxDelta);
+    expectSameRegion(a, b);
+    EXPECT_EQ(fast.pixels(), plain.pixels());
+    EXPECT_TRUE(fast.paddingUntouched());
+}
+
 } // namespace
 
 TEST(RangeFill, TakesFourConnectedPixelsInRangeOnly)
@@ -72,13 +85,35 @@ TEST(RangeFill, EqualsThePlainFillOnRandomMasks)
                 *fast.pixel(x, y) = *plain.pixel(x, y) = std::uint8_t(1 + generator() % 6 * 40);
         const int seedX = int(generator() % width), seedY = int(generator() % height);
         const std::uint8_t maxDelta = std::uint8_t(generator() % 130);
-        std::vector<std::uint8_t> scratch(imagelib::rangeFillScratchLength(width, height));
-        const auto a = imagelib::rangeFill4(fast.description(), seedX, seedY, 0, 0, maxDelta, scratch.data());
-        const auto b = imagelib::plain::rangeFill4(plain.description(), seedX, seedY, 0, 0, maxDelta);
         SCOPED_TRACE(round);
-        expectSameRegion(a, b);
-        EXPECT_EQ(fast.pixels(), plain.pixels());
-        EXPECT_TRUE(fast.paddingUntouched());
+        expectSameFill(fast, plain, seedX, seedY, 0, 0, maxDelta);
+    }
+}
+
+TEST(RangeFill, EqualsThePlainFillOnWideMasksOfLongRuns)
+{
+    // Runs longer than a vector between walls as thin as a pixel, so spans
+    // end inside, at and across vector boundaries; ranges on both sides of
+    // the seed's value, and new values inside (the visited bits) and outside
+    // the range.
+    std::mt19937 generator(41);
+    for (int round = 0; round < 80; ++round) {
+        const std::size_t width = 1 + generator() % 300, height = 1 + generator() % 40;
+        TestImage fast(width, height, 1, round % 4 * 9, round % 7);
+        TestImage plain(width, height, 1);
+        for (std::size_t y = 0; y < height; ++y) {
+            for (std::size_t x = 0; x < width;) {
+                const std::uint8_t value = std::uint8_t(generator() % 5 * 60 + generator() % 3);
+                const std::size_t length = generator() % 3 == 0 ? 1 : 1 + generator() % 90;
+                for (std::size_t run = length; run > 0 && x < width; --run, ++x)
+                    *fast.pixel(x, y) = *plain.pixel(x, y) = value;
+            }
+        }
+        const int seedX = int(generator() % width), seedY = int(generator() % height);
+        const std::uint8_t minDelta = std::uint8_t(generator() % 70), maxDelta = std::uint8_t(generator() % 70);
+        const std::uint8_t newValue = round % 3 == 0 ? std::uint8_t(*plain.pixel(seedX, seedY)) : std::uint8_t(round);
+        SCOPED_TRACE(round);
+        expectSameFill(fast, plain, seedX, seedY, newValue, minDelta, maxDelta);
     }
 }
 

@@ -272,6 +272,38 @@ TEST(PixelsHolderExchange, RGBBytesForTIFF)
     std::free(rgb);
 }
 
+TEST(PixelsHolderExchange, TIFFOfRowBandsAsksForEachBandOnceInOrder)
+{
+    // Rows of 4000 bytes: a band holds 32 rows (128 kB), so 700 rows are 22
+    // bands, each filled while the one before is written.
+    constexpr std::uint32_t width = 1000, height = 700;
+    std::vector<std::pair<std::size_t, std::size_t>> asked;
+    const auto fill = [&](std::size_t first, std::size_t rows, std::uint8_t* rgba) {
+        asked.emplace_back(first, rows);
+        for (std::size_t row = 0; row < rows; ++row)
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t value = std::uint8_t((first + row) * 7 + x);
+                std::uint8_t* pixel = rgba + (row * width + x) * 4;
+                pixel[0] = value, pixel[1] = std::uint8_t(value / 2), pixel[2] = 0, pixel[3] = 255;
+            }
+    };
+    const QByteArray tiff = ZVLayerPixelsHolder::tiffDataWithRowBands(width, height, fill);
+    std::vector<std::pair<std::size_t, std::size_t>> bands;
+    for (std::size_t first = 0; first < height; first += 32)
+        bands.emplace_back(first, std::min<std::size_t>(32, height - first));
+    EXPECT_EQ(asked, bands);
+    const auto decoded = ZVImageBuffer::initWithTIFFData(tiff);
+    ASSERT_TRUE(decoded);
+    bool same = true;
+    for (std::size_t y = 0; y < height && same; ++y)
+        for (std::size_t x = 0; x < width && same; ++x) {
+            const auto* pixel = static_cast<const std::uint8_t*>(decoded->bytes()) + y * decoded->rowBytes() + x * 4;
+            const std::uint8_t value = std::uint8_t(y * 7 + x);
+            same = pixel[0] == 0 && pixel[1] == std::uint8_t(value / 2) && pixel[2] == value && pixel[3] == 255;
+        }
+    EXPECT_TRUE(same);
+}
+
 TEST(PixelsHolderExchange, TIFFRepresentationReadsBackAsTheSamePixels)
 {
     auto holder = holderOf(2, 2, kFixture);

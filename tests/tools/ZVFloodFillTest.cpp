@@ -119,6 +119,16 @@ TEST(ZVFloodFill, MaskHoldsTheLargestByteDifferenceAndTransparentBlackOutsideThe
     // Uncovered pixels count as transparent black: the seed's largest byte.
     EXPECT_EQ(std::vector<int>(mask, mask + 4), (std::vector<int>{40, 1, 5, 40}));
     EXPECT_EQ(std::vector<int>(mask + rb, mask + rb + 4), (std::vector<int>{40, 40, 40, 40}));
+
+    // A rectangle away from the origin, the layer crossing its left edge in
+    // the middle row: uncovered rows above and below, and on the right.
+    auto crossing = layerOf(3, 1, {{90, 90, 90, 90}, {10, 20, 30, 40}, {10, 20, 30, 15}}, {4, 6});
+    ZVFloodFill offset({5, 5, 3, 3}, {5, 6}, crossing, &recorder);
+    const std::uint8_t* m = offset.toleranceMask();
+    const std::size_t r = offset.toleranceMaskRowBytes();
+    EXPECT_EQ(std::vector<int>(m, m + 3), (std::vector<int>{40, 40, 40}));
+    EXPECT_EQ(std::vector<int>(m + r, m + r + 3), (std::vector<int>{1, 25, 40}));
+    EXPECT_EQ(std::vector<int>(m + 2 * r, m + 2 * r + 3), (std::vector<int>{40, 40, 40}));
 }
 
 TEST(ZVFloodFill, SeedColorIsZeroOutsideTheLayerAndLodIsClamped)
