@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -142,6 +143,7 @@ void ZVMasksController::buildWindow()
     m_tableView = new ZVMasksTableView(this);
     layout->addWidget(m_tableView, 1);
     auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(2);
     const auto button = [&](const char* title, const char* name, void (ZVMasksController::*action)()) {
         auto* made = new UmbraButton();
         made->setObjectName(QString::fromLatin1(name));
@@ -150,11 +152,11 @@ void ZVMasksController::buildWindow()
         buttons->addWidget(made);
         return made;
     };
-    m_addMaskButton = button("New", "addMask", &ZVMasksController::addMask);
-    m_duplicateMaskButton = button("Duplicate", "duplicateMask", &ZVMasksController::duplicateMask);
+    m_addMaskButton = button("+", "addMask", &ZVMasksController::addMask);
+    m_duplicateMaskButton = button("Copy", "duplicateMask", &ZVMasksController::duplicateMask);
     m_editMaskButton = button("Edit", "editMask", &ZVMasksController::editMask);
     m_loadSelectionButton = button("Load", "loadMaskSelection", &ZVMasksController::loadMaskSelection);
-    m_removeMaskButton = button("Delete", "removeMask", &ZVMasksController::removeMask);
+    m_removeMaskButton = button("-", "removeMask", &ZVMasksController::removeMask);
     layout->addLayout(buttons);
     buildNameSheet();
 }
@@ -549,6 +551,56 @@ bool ZVMasksController::validateMenuItem(int tag) const
         return selected != nullptr;
     default:
         return true;
+    }
+}
+
+QMenu* ZVMasksController::menu()
+{
+    if (!m_menu) {
+        m_menu = std::make_unique<QMenu>();
+        const std::pair<int, const char*> items[] = {
+            {addMaskTag, "New Mask..."},         {removeMaskTag, "Delete Mask"}, {duplicateMaskTag, "Duplicate Mask"},
+            {editMaskTag, "Edit in Quick Mask"}, {loadSelectionTag, "Load Selection"}, {helpTag, "Masks Help"},
+        };
+        for (const auto& [tag, title] : items) {
+            if (tag == helpTag)
+                m_menu->addSeparator();
+            QAction* action = m_menu->addAction(ZVLocalizedString(title));
+            action->setData(tag);
+            QObject::connect(action, &QAction::triggered, m_menu.get(), [this, tag = tag] { performMenuItem(tag); });
+        }
+        QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
+            for (QAction* action : m_menu->actions())
+                if (!action->isSeparator())
+                    action->setEnabled(validateMenuItem(action->data().toInt()));
+        });
+    }
+    return m_menu.get();
+}
+
+void ZVMasksController::performMenuItem(int tag)
+{
+    switch (tag) {
+    case addMaskTag:
+        addMask();
+        break;
+    case removeMaskTag:
+        removeMask();
+        break;
+    case duplicateMaskTag:
+        duplicateMask();
+        break;
+    case editMaskTag:
+        editMask();
+        break;
+    case loadSelectionTag:
+        loadMaskSelection();
+        break;
+    case helpTag:
+        showMasksHelp();
+        break;
+    default:
+        break;
     }
 }
 

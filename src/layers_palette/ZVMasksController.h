@@ -27,6 +27,7 @@
 
 class IMBitmapLayer;
 class IMMagickWand;
+class QMenu;
 class UmbraButton;
 class UmbraPanel;
 class UmbraSheet;
@@ -112,6 +113,10 @@ public:
     void editMaskWithIndex(int index);
     void showMasksHelp();
     bool validateMenuItem(int tag) const;
+    // The palette's menu: the commands by tag, then help; each item is
+    // enabled as validateMenuItem says when the menu is about to show.
+    QMenu* menu();
+    void performMenuItem(int tag);
 
     // The table's data source.
     IMLayerList layers() override;
@@ -158,5 +163,6 @@ private:
     // A width of -1 stands for no rectangle.
     platform::Rect m_tableVisibleRect{0, 0, -1, 0};
     std::unique_ptr<QObject> m_sheetPlacement;
+    std::unique_ptr<QMenu> m_menu;
     std::vector<platform::NotificationCenter::Token> m_observers;
 };

@@ -5,11 +5,12 @@
 #include "layers_palette/ZVMasksController.h"
 #include "layers_palette/ZVMasksThumbnailCell.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -76,27 +77,13 @@ void ZVMasksTableView::selectRowIndexes(const QList<qint64>& rows)
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-platform::Rect ZVMasksTableView::visibleRect() const
-{
-    const QSize size = viewport()->size();
-    return {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value()), double(size.width()),
-            double(size.height())};
-}
+platform::Rect ZVMasksTableView::visibleRect() const { return ZVLayersOutlineView::visibleRectOf(*this); }
 
 void ZVMasksTableView::scrollRectToVisible(const platform::Rect& rect)
 {
     // The ranges of the rows just reloaded, before they clamp the scroll.
     updateGeometries();
-    const QSize size = viewport()->size();
-    const auto scrollAxis = [](QScrollBar* bar, double origin, double extent, int visible) {
-        const int value = bar->value();
-        if (origin < value)
-            bar->setValue(int(origin));
-        else if (origin + extent > value + visible)
-            bar->setValue(int(std::min(origin, origin + extent - visible)));
-    };
-    scrollAxis(horizontalScrollBar(), rect.origin.x, rect.size.width, size.width());
-    scrollAxis(verticalScrollBar(), rect.origin.y, rect.size.height, size.height());
+    ZVLayersOutlineView::scrollRectToVisibleIn(*this, rect);
 }
 
 void ZVMasksTableView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -106,6 +93,12 @@ void ZVMasksTableView::mouseDoubleClickEvent(QMouseEvent* event)
             {ZVLayersMouseEvent::Type::Down, event->position(), event->modifiers(), 2}))
         return;
     ZVLayersTableView::mouseDoubleClickEvent(event);
+}
+
+void ZVMasksTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_controller->menu()->popup(event->globalPos());
+    event->accept();
 }
 
 void ZVMasksTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

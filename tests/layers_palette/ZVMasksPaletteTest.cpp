@@ -4,6 +4,8 @@
 
 #include "LayersPaletteTestSupport.h"
 
+#include "../document/LayeredDocumentFixture.h"
+
 #include "controls/UmbraButton.h"
 #include "controls/UmbraSheet.h"
 #include "controls/UmbraTextField.h"
@@ -11,8 +13,11 @@
 #include "layers_palette/ZVMasksTableView.h"
 #include "layers_palette/ZVMasksThumbnailCell.h"
 #include "model/IMMask.h"
+#include "opensave/ZVMValues.h"
+#include "platform/PropertyList.h"
 #include "window/ZVViewInterfaceController.h"
 
+#include <QMenu>
 #include <QPaintEvent>
 #include <QScrollBar>
 
@@ -198,6 +203,53 @@ TEST_F(ZVMasksPaletteTest, AFilesRowsAreSelectedOnceAndRowsOutsideTheListAreDrop
     EXPECT_EQ(rows(), (QList<qint64>{2}));
 }
 
+TEST_F(ZVMasksPaletteTest, ALayeredFileBringsItsRowsBackAndDamagedRowsAreDropped)
+{
+    Document doc = withMasks({"a", "b", "c"});
+    table().selectRowIndexes({0, 2});
+    const QString path = layeredtest::layeredFilePath("masks.zvm");
+    platform::Error error;
+    ASSERT_TRUE(layeredtest::saveLayered(*doc.document, path, &error));
+    const QByteArray saved = layeredtest::fileBytes(path);
+
+    // The stored rows rewritten as a damaged file would have them.
+    const auto withRows = [&saved](const QVariantList& rows) {
+        std::vector<layeredtest::RewrittenChunk> chunks = layeredtest::chunksOf(saved);
+        for (layeredtest::RewrittenChunk& chunk : chunks) {
+            if (chunk.type != opensave::zvm::kDocumentChunk)
+                continue;
+            QVariantMap values = platform::PropertyList::fromData(chunk.payload).value_or(QVariant()).toMap();
+            QVariantMap metadata = values.value(opensave::zvm::key::customMetadata).toMap();
+            if (!rows.isEmpty())
+                metadata.insert(QStringLiteral("_MASKS_SELECTION_"), rows);
+            values.insert(opensave::zvm::key::customMetadata, metadata);
+            chunk.payload = platform::PropertyList::toData(values, platform::PropertyListFormat::Binary);
+        }
+        return layeredtest::fileOfChunks(chunks);
+    };
+    struct Case {
+        const char* name;
+        QVariantList stored; // empty: as saved
+        QList<qint64> selected;
+    };
+    const Case cases[] = {
+        {"as saved", {}, {0, 2}},
+        {"negative, too large and of the wrong kind", {qint64(-3), qint64(1), qint64(3), QStringLiteral("2"), 2.5}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damaged = layeredtest::layeredFilePath(QStringLiteral("masks-%1.zvm").arg(&c - cases));
+        ASSERT_TRUE(layeredtest::writeBytes(damaged, withRows(c.stored)));
+        auto document = std::make_shared<ZVDocument>();
+        ASSERT_TRUE(layeredtest::openLayered(*document, damaged, &error));
+        document->makeWindowControllers();
+        documents.push_back(document);
+        masks->setMainWindow(document->mainWindowController()->window());
+        EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(rows(), c.selected);
+    }
+}
+
 TEST_F(ZVMasksPaletteTest, InQuickMaskModeTheSelectedRowIsEditedAndAltClickLeavesTheMode)
 {
     Document doc = withMasks({"a", "b"});
@@ -354,6 +406,19 @@ TEST_F(ZVMasksPaletteTest, ButtonsAndMenuTagsFollowTheSelectedRow)
     table().selectRowIndexes({});
     EXPECT_EQ(buttons(), (B{true, false, false, false, false}));
     EXPECT_EQ(tags(), (B{true, false, false, false, false}));
+    // The palette's menu carries the tags and is enabled by them as it shows.
+    QMenu* menu = masks->menu();
+    emit menu->aboutToShow();
+    QList<int> menuTags;
+    B enabled;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            menuTags.append(action->data().toInt());
+            enabled.push_back(action->isEnabled());
+        }
+    }
+    EXPECT_EQ(menuTags, (QList<int>{10201, 10202, 10203, 10204, 10205, 10306}));
+    EXPECT_EQ(enabled, (B{true, false, false, false, false, true}));
     doc.controller->toggleQuickMask();
     table().selectRowIndexes({0});
     EXPECT_EQ(buttons(), (B{true, false, true, true, true}));
