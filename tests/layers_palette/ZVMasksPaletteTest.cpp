@@ -484,11 +484,11 @@ TEST_F(ZVMasksPaletteTest, SelectedRowsShowTheGreyBarOutsideQuickMaskModeAndTheL
     EXPECT_EQ(grey.red(), grey.green());
     EXPECT_EQ(grey.green(), grey.blue());
     EXPECT_NE(grey, barColour(0)); // unselected rows have no bar
-    masks->window()->grab().save(QStringLiteral("masks-grey.png"));
+    masks->window()->grab().save(layeredtest::layeredFilePath("masks-grey.png"));
 
     doc.controller->toggleQuickMask();
     table().selectRowIndexes({2});
-    masks->window()->grab().save(QStringLiteral("masks-quick.png"));
+    masks->window()->grab().save(layeredtest::layeredFilePath("masks-quick.png"));
     const QColor layers = barColour(2);
     EXPECT_GT(layers.blue(), layers.red() + 10);
 }
