@@ -29,10 +29,9 @@ struct StandInPalette {
 
 // Until their owners take over, these palettes are empty dark panels of
 // about the size their content will have. The tools, tool options, layers,
-// swatches, scratch and gradients palettes have their owners: the editor gives the
-// manager their windows.
+// masks, swatches, scratch and gradients palettes have their owners: the
+// editor gives the manager their windows.
 const StandInPalette kStandInPalettes[] = {
-    {ZVPalettesController::MasksPalette, "Masks", {250, 200}},
     {ZVPalettesController::BrushesPalette, "Brushes", {220, 250}},
     {ZVPalettesController::PhotoBrowserPalette, "Photo Browser", {300, 364}},
 };

@@ -17,6 +17,7 @@
 #include "filters/ZVFiltersController.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
+#include "layers_palette/ZVMasksController.h"
 #include "platform/Document.h"
 #include "platform/UserDefaults.h"
 #include "model/IMMagickWand.h"
@@ -203,6 +204,9 @@ int main(int argc, char** argv)
     // The layers palette answers for the model, the documents and the shell.
     ZVLayersController::installPaletteWindowProvider();
     ZVLayersController::sharedInstance();
+    // The masks palette answers for the model and the documents.
+    ZVMasksController::installPaletteWindowProvider();
+    ZVMasksController::sharedInstance();
     static ZVLayersShellService shellLayers;
     ZVShellService<ZVShellLayers>::install(&shellLayers);
     installActionTipShellService();

@@ -356,7 +356,6 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
     m_magickWand.imageChanged();
 
     if (document) {
-        ZVLayeredDocumentState& state = document->layeredState();
         ZVDocumentLayersPalette::ExpansionStates expansion;
         for (const QVariant& entry : customMetadataDict.value(QStringLiteral("_LAYERGROUPS_EXPANSION_STATES_")).toList()) {
             const QVariantMap stored = entry.toMap();
@@ -369,11 +368,11 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
             layers->setVisibleTableRect(document->uniqueID(), layersVisibleRect);
             layers->setOpenExpansionStates(document->uniqueID(), expansion);
         }
-        state.masksPalette.setOpenSelectionIndexes(masksInfo_selection);
-        state.masksPalette.setVisibleTableRect(masksVisibleRect);
         if (ZVDocumentMasksPalette* masks = ZVDocumentMasksPalette::shared()) {
             const ZVDocumentWindowController* controller = document->mainWindowController();
             masks->setMainWindow(controller ? controller->window() : nullptr);
+            masks->setOpenSelectionIndexes(masksInfo_selection);
+            masks->setVisibleTableRect(masksVisibleRect);
             masks->loadMasks();
             masks->selectionChanged();
         }

@@ -35,7 +35,9 @@ QVariantMap ZVDocument::ZVOSF_CustomClearedMetadata() const
     const ZVDocumentLayersPalette* layers = ZVDocumentLayersPalette::shared();
     if (const auto rows = layers ? layers->selectionIndexesForDocument(m_uniqueID) : std::nullopt)
         metadata.insert(QStringLiteral("_LAYERS_SELECTION_"), indexList(*rows));
-    metadata.insert(QStringLiteral("_MASKS_SELECTION_"), indexList(m_layeredState.masksPalette.selectionIndexes));
+    const ZVDocumentMasksPalette* masks = ZVDocumentMasksPalette::shared();
+    metadata.insert(QStringLiteral("_MASKS_SELECTION_"),
+                    indexList(masks ? masks->selectionIndexesWithoutQuickMask() : QList<qint64>()));
     const ZVDocumentWindowController* controller = mainWindowController();
     const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
     metadata.insert(QStringLiteral("_IMAGE_ZOOM_"), double(view ? view->zoom() : 1.0f));
@@ -43,7 +45,8 @@ QVariantMap ZVDocument::ZVOSF_CustomClearedMetadata() const
                     stringFromRect(view ? view->clipViewVisibleRect() : platform::zeroRect));
     if (const auto rect = layers ? layers->tableVisibleRectForDocument(m_uniqueID) : std::nullopt)
         metadata.insert(QStringLiteral("_LAYERS_VISIBLE_RECT_"), stringFromRect(*rect));
-    metadata.insert(QStringLiteral("_MASKS_VISIBLE_RECT_"), stringFromRect(m_layeredState.masksPalette.tableVisibleRect));
+    metadata.insert(QStringLiteral("_MASKS_VISIBLE_RECT_"),
+                    stringFromRect(masks ? masks->tableVisibleRect() : platform::zeroRect));
     metadata.insert(QStringLiteral("_DOCUMENT_WINDOW_RECT_"),
                     stringFromRect(controller ? controller->windowFrame() : platform::zeroRect));
     metadata.insert(QStringLiteral("_DOCUMENT_SLICES_"), cleanSlicesArrayRepresentation());

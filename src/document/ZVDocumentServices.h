@@ -256,6 +256,13 @@ public:
     virtual void setMainWindow(QWidget* window) = 0;
     virtual void loadMasks() = 0;
     virtual void selectionChanged() = 0;
+    // The layered file's values: the rows to select once after an open and
+    // the part of the list to scroll into view.
+    virtual void setOpenSelectionIndexes(const QList<qint64>& indexes) = 0;
+    virtual void setVisibleTableRect(const platform::Rect& rect) = 0;
+    // What a layered save stores: the selected rows less the quick mask's.
+    virtual QList<qint64> selectionIndexesWithoutQuickMask() const = 0;
+    virtual platform::Rect tableVisibleRect() const = 0;
 };
 
 // The Save As options and the Export sheet, as the document's save flow and

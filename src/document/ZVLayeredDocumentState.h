@@ -1,7 +1,6 @@
 #pragma once
 
-// What the masks palette, the slices controller and the print
-// settings keep of one document, held here as plain values until those parts
+// What the slices controller and the print settings keep of one document, held here as plain values until those parts
 // exist: a layered save reads them and a layered open sets them, so a file
 // carries them through unchanged.
 
@@ -40,19 +39,8 @@ inline platform::Size sizeFromString(const QString& text)
     return {pair.x, pair.y};
 }
 
-// A palette's table: its selected rows and the part of it scrolled into view.
-struct ZVPaletteTableState {
-    QList<qint64> selectionIndexes;
-    platform::Rect tableVisibleRect;
-
-    void setOpenSelectionIndexes(const QList<qint64>& indexes) { selectionIndexes = indexes; }
-    void setVisibleTableRect(const platform::Rect& rect) { tableVisibleRect = rect; }
-};
-
 class ZVLayeredDocumentState {
 public:
-    ZVPaletteTableState masksPalette;
-
     // The slices, each as its information dictionary ("ZVSliceRectKey" a
     // rectangle string), in order.
     QVariantList slices;

@@ -383,16 +383,16 @@ void ZVLayersOutlineView::collapseItem(const IMBaseLayer& layer, bool collapseCh
     collapse(index);
 }
 
-platform::Rect ZVLayersOutlineView::visibleRect() const
+platform::Rect ZVLayersOutlineView::visibleRectOf(const QAbstractScrollArea& area)
 {
-    const QSize size = viewport()->size();
-    return {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value()), double(size.width()),
-            double(size.height())};
+    const QSize size = area.viewport()->size();
+    return {double(area.horizontalScrollBar()->value()), double(area.verticalScrollBar()->value()),
+            double(size.width()), double(size.height())};
 }
 
-void ZVLayersOutlineView::scrollRectToVisible(const platform::Rect& rect)
+void ZVLayersOutlineView::scrollRectToVisibleIn(QAbstractScrollArea& area, const platform::Rect& rect)
 {
-    const QSize size = viewport()->size();
+    const QSize size = area.viewport()->size();
     const auto scrollAxis = [](QScrollBar* bar, double origin, double extent, int visible) {
         const int value = bar->value();
         if (origin < value)
@@ -400,8 +400,8 @@ void ZVLayersOutlineView::scrollRectToVisible(const platform::Rect& rect)
         else if (origin + extent > value + visible)
             bar->setValue(int(std::min(origin, origin + extent - visible)));
     };
-    scrollAxis(horizontalScrollBar(), rect.origin.x, rect.size.width, size.width());
-    scrollAxis(verticalScrollBar(), rect.origin.y, rect.size.height, size.height());
+    scrollAxis(area.horizontalScrollBar(), rect.origin.x, rect.size.width, size.width());
+    scrollAxis(area.verticalScrollBar(), rect.origin.y, rect.size.height, size.height());
 }
 
 QItemSelectionModel::SelectionFlags ZVLayersOutlineView::selectionCommand(const QModelIndex& index,

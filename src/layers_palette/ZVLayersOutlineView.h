@@ -133,8 +133,11 @@ public:
     void collapseItem(const IMBaseLayer& layer, bool collapseChildren = false);
 
     // The viewport in content coordinates (y down), and scrolling to one.
-    platform::Rect visibleRect() const;
-    void scrollRectToVisible(const platform::Rect& rect);
+    platform::Rect visibleRect() const { return visibleRectOf(*this); }
+    void scrollRectToVisible(const platform::Rect& rect) { scrollRectToVisibleIn(*this, rect); }
+    // The same for any list that scrolls by points.
+    static platform::Rect visibleRectOf(const QAbstractScrollArea& area);
+    static void scrollRectToVisibleIn(QAbstractScrollArea& area, const platform::Rect& rect);
 
     // Content coordinates: the viewport's plus the scroll offset.
     QPointF contentOffset() const;

@@ -116,6 +116,15 @@ void registerLayersPaletteImages()
             p.fillRect(QRect(0, 0, s.width(), 1), QColor(130, 142, 168));
             p.fillRect(QRect(0, s.height() - 1, s.width(), 1), QColor(36, 40, 52));
         });
+        // The masks list's selected rows outside quick-mask mode.
+        UmbraImages::registerImage(QStringLiteral("LayerSelectorGray"), {8, 44}, [](QPainter& p, const QSize& s) {
+            QLinearGradient g(0, 0, 0, s.height());
+            g.setColorAt(0, QColor(112, 112, 112));
+            g.setColorAt(1, QColor(72, 72, 72));
+            p.fillRect(QRect(QPoint(), s), g);
+            p.fillRect(QRect(0, 0, s.width(), 1), QColor(150, 150, 150));
+            p.fillRect(QRect(0, s.height() - 1, s.width(), 1), QColor(44, 44, 44));
+        });
         UmbraImages::registerImage(QStringLiteral("blkPanelMM"), {8, 8}, [](QPainter& p, const QSize& s) {
             p.fillRect(QRect(QPoint(), s), QColor(38, 38, 38));
         });

@@ -88,11 +88,7 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        ZVLayerThumbnailCell cell;
-        m_view->dataSource()->tableViewWillDisplayCell(cell, ZVLayersTableView::cellColumn, index.row());
-        cell.drawInteriorWithFrame(*painter, QRectF(option.rect), nullptr);
-        // The cell's value is for this drawing only.
-        cell.setObjectValue({});
+        m_view->drawCellOfRow(*painter, QRectF(option.rect), index.row());
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -134,6 +130,15 @@ void ZVLayersTableView::setDataSource(ZVLayersTableDataSource* dataSource)
     m_model->setDataSource(dataSource);
     reloadData();
 }
+
+void ZVLayersTableView::drawCellOfRow(QPainter& painter, const QRectF& frame, int row)
+{
+    ZVLayerThumbnailCell cell;
+    m_dataSource->tableViewWillDisplayCell(cell, cellColumn, row);
+    cell.drawInteriorWithFrame(painter, frame, nullptr);
+}
+
+const QImage& ZVLayersTableView::gradientImage() const { return sharedImage("LayerSelector"); }
 
 int ZVLayersTableView::numberOfRows() const { return m_model->rowCount({}); }
 

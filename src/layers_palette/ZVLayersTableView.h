@@ -62,6 +62,11 @@ public:
     bool usesExtraBorder() const override { return true; }
     bool clippingCursorON() const { return m_cursorStackCounter > 0; }
 
+    // Draws the "cell" column of the row (the data source is set).
+    virtual void drawCellOfRow(QPainter& painter, const QRectF& frame, int row);
+    // The selected rows' bar.
+    const QImage& gradientImage() const;
+
     void reloadData();
     int numberOfRows() const;
     // In viewport coordinates.

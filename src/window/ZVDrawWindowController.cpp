@@ -576,6 +576,13 @@ void ZVDrawWindowController::_undoRulersOffset(const QVariantMap& record)
 
 // Quick mask.
 
+void ZVDrawWindowController::switchQuickMaskMatrixToMaskMode(bool maskMode)
+{
+    const ZVViewCollaborators& collaborators = ZVView::collaborators();
+    if (ZVViewToolsController* tools = collaborators.toolsController ? collaborators.toolsController() : nullptr)
+        tools->setMaskModeMatrixToTag(maskMode ? 1 : 0);
+}
+
 void ZVDrawWindowController::toggleQuickMask()
 {
     ZVViewInterfaceController* chain = viewInterfaceController();
@@ -586,9 +593,7 @@ void ZVDrawWindowController::toggleQuickMask()
     IMMagickWand& model = m_document->magickWand();
     const bool quickMask = !model.isQuickMaskMode();
     // The tools palette's mode buttons follow.
-    const ZVViewCollaborators& collaborators = ZVView::collaborators();
-    if (ZVViewToolsController* tools = collaborators.toolsController ? collaborators.toolsController() : nullptr)
-        tools->setMaskModeMatrixToTag(quickMask ? 1 : 0);
+    switchQuickMaskMatrixToMaskMode(quickMask);
     model.setQuickMaskMode(quickMask, true);
     model.setDirty(true);
     redrawWithThreads(false);

@@ -227,6 +227,8 @@ public:
     // Quick mask.
     void toggleQuickMask();
     void switchMaskOrSimpleMode(int selectedTag);
+    // Sets the tools palette's mode buttons to quick mask or standard mode.
+    void switchQuickMaskMatrixToMaskMode(bool maskMode);
 
     // Sheets sit 2 points lower, 3 in full screen.
     platform::Rect windowWillPositionSheet(const platform::Rect& proposed) const;

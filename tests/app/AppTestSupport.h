@@ -25,7 +25,7 @@ namespace zvtest {
 
 inline ZVApplication& app() { return *ZVApplication::sharedApplication(); }
 
-// The tools, tool options, layers, swatches and scratch palettes belong to
+// The tools, tool options, layers, masks, swatches and scratch palettes belong to
 // folders above the application, and the editor gives the manager their real
 // windows. Tests of
 // the lower folders give it empty dark panels of about the same size, made
@@ -41,6 +41,7 @@ inline void installTestPaletteWindows()
         {ZVPalettesController::ToolsPalette, "Tools", {76, 400}},
         {ZVPalettesController::ToolOptionsPalette, "Tool Options", {263, 104}},
         {ZVPalettesController::LayersPalette, "Layers", {270, 364}},
+        {ZVPalettesController::MasksPalette, "Masks", {250, 200}},
         {ZVPalettesController::SwatchesPalette, "Swatches", {210, 150}},
         {ZVPalettesController::ScratchPalette, "Scratch", {200, 150}},
     };

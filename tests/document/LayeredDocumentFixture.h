@@ -167,6 +167,23 @@ public:
     std::map<QString, std::map<const IMBaseLayer*, bool>> expanded;
 };
 
+// The masks palette's values as a save asks for them and an open hands them over.
+class FileStateMasksPalette : public ZVDocumentMasksPalette {
+public:
+    FileStateMasksPalette() { setShared(this); }
+    ~FileStateMasksPalette() override { setShared(nullptr); }
+    void setMainWindow(QWidget*) override {}
+    void loadMasks() override {}
+    void selectionChanged() override {}
+    void setOpenSelectionIndexes(const QList<qint64>& rows) override { selection = rows; }
+    void setVisibleTableRect(const platform::Rect& rect) override { visibleRect = rect; }
+    QList<qint64> selectionIndexesWithoutQuickMask() const override { return selection; }
+    platform::Rect tableVisibleRect() const override { return visibleRect; }
+
+    QList<qint64> selection;
+    platform::Rect visibleRect;
+};
+
 inline void buildRichDocument(ZVDocument& document)
 {
     IMMagickWand& model = document.magickWand();
@@ -238,7 +255,10 @@ inline void buildRichDocument(ZVDocument& document)
                                             {"cachedPreview", QByteArray("x")}});
     state.addSliceWithRect({12, 0, 12, 10}, {{"ZVSliceNameKey", "side"}, {"ZVSliceUniqueIDKey", "S2"}});
     state.documentLastSliceInfo = QVariantMap{{"format", "PNG"}};
-    state.masksPalette = {{0}, {0, 0, 200, 40}};
+    if (auto* masks = dynamic_cast<FileStateMasksPalette*>(ZVDocumentMasksPalette::shared())) {
+        masks->setOpenSelectionIndexes({0});
+        masks->setVisibleTableRect({0, 0, 200, 40});
+    }
     if (auto* layers = dynamic_cast<FileStateLayersPalette*>(ZVDocumentLayersPalette::shared())) {
         layers->setOpenSelectionIndexes(document.uniqueID(), {1, 3});
         layers->setVisibleTableRect(document.uniqueID(), {0, 10, 200, 300});

@@ -25,6 +25,9 @@ protected:
         const QString path = layeredFilePath(name);
         platform::Error error;
         EXPECT_TRUE(saveLayered(saved, path, &error)) << error.localizedDescription().toStdString();
+        // What the open hands the masks palette comes from the file.
+        m_masks.selection.clear();
+        m_masks.visibleRect = {};
         auto opened = std::make_unique<ZVDocument>();
         EXPECT_TRUE(openLayered(*opened, path, &error)) << error.userInfo().value("_reason").toString().toStdString();
         return opened;
@@ -41,6 +44,7 @@ protected:
 
     RendererInstalled m_renderer;
     FileStateLayersPalette m_layers;
+    FileStateMasksPalette m_masks;
 };
 
 TEST_F(LayeredDocumentRoundTripTest, theTreeAndEveryLayerPropertyComeBackAsSaved)
@@ -168,7 +172,8 @@ TEST_F(LayeredDocumentRoundTripTest, linksSavedMasksTextValuesAndExpansionComeBa
     EXPECT_FALSE(m_layers.isItemExpandedInDocument(opened->uniqueID(), *layerNamed(*opened, "Nested")));
     EXPECT_EQ(m_layers.selectionIndexesForDocument(opened->uniqueID()), (QList<qint64>{1, 3}));
     EXPECT_EQ(m_layers.tableVisibleRectForDocument(opened->uniqueID()), (platform::Rect{0, 10, 200, 300}));
-    EXPECT_EQ(state.masksPalette.selectionIndexes, (QList<qint64>{0}));
+    EXPECT_EQ(m_masks.selection, (QList<qint64>{0}));
+    EXPECT_EQ(m_masks.visibleRect, (platform::Rect{0, 0, 200, 40}));
     ASSERT_TRUE(opened->documentInfoPanelController());
     EXPECT_EQ(opened->documentInfoPanelController()->getDocumentKeywordList(), (QStringList{"sky", "sea"}));
 }

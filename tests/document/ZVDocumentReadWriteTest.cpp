@@ -34,6 +34,10 @@ public:
     void setMainWindow(QWidget* window) override { mainWindow = window; }
     void loadMasks() override { events().append(QStringLiteral("masks loaded")); }
     void selectionChanged() override { events().append(QStringLiteral("masks selection changed")); }
+    void setOpenSelectionIndexes(const QList<qint64>&) override {}
+    void setVisibleTableRect(const platform::Rect&) override {}
+    QList<qint64> selectionIndexesWithoutQuickMask() const override { return {}; }
+    platform::Rect tableVisibleRect() const override { return {}; }
     QWidget* mainWindow = nullptr;
 };
 
