@@ -176,6 +176,8 @@ public:
 
     virtual void loadLayers() {}
     virtual void reloadTable() {}
+    // Converts the text layers into pixels, as a step of its own.
+    virtual void TT_rasterizeTextLayers(const ZVLayerList& layers) {}
     // Removes the selected layers unless that would leave none at the top.
     virtual void removeLayerIfCan() {}
     virtual void selectLayers(const ZVLayerList& layers) {}

@@ -75,6 +75,11 @@ public:
         if (ZVSelectionController* selection = currentSelection())
             selection->setSelectionDrawingDisabled(disabled);
     }
+    bool fillTextLayer(const std::shared_ptr<IMBaseLayer>& layer, const ZVColor::Pointer& color) override
+    {
+        auto* textTool = dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName));
+        return textTool && textTool->TT_fillTextLayer(layer, color);
+    }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }

@@ -83,6 +83,7 @@ ZVLayerList ZVLayersShellService::transform_layersToTransform(bool skipTextLayer
 }
 void ZVLayersShellService::loadLayers() { palette().loadLayers(); }
 void ZVLayersShellService::reloadTable() { palette().reloadTable(); }
+void ZVLayersShellService::TT_rasterizeTextLayers(const ZVLayerList& layers) { palette().TT_rasterizeTextLayers(layers); }
 void ZVLayersShellService::removeLayerIfCan() { palette().removeLayerIfCan(); }
 void ZVLayersShellService::selectLayers(const ZVLayerList& layers) { palette().selectLayers(layers); }
 bool ZVLayersShellService::selectNextVisibleLayer() { return palette().selectNextVisibleLayer(); }

@@ -27,6 +27,7 @@ public:
                                             bool skipQuickMaskLayers, bool skipGroups) const override;
     void loadLayers() override;
     void reloadTable() override;
+    void TT_rasterizeTextLayers(const ZVLayerList& layers) override;
     void removeLayerIfCan() override;
     void selectLayers(const ZVLayerList& layers) override;
     bool selectNextVisibleLayer() override;

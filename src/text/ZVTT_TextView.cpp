@@ -3,6 +3,14 @@
 #include "text/ZVTT_PointTextLayout.h"
 #include "text/ZVTT_TextStorage.h"
 
+#include "platform/LocalizedString.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <functional>
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -167,4 +175,31 @@ platform::Rect ZVTT_TextView::boundingRectForCharacterRange(Range range) const
     for (const platform::Rect& rect : rectsForCharacterRange(range))
         united = platform::unionRect(united, rect);
     return united;
+}
+
+QMenu* ZVTT_TextView::menu(QWidget* parent) const
+{
+    auto* menu = new QMenu(ZVLocalizedString("Editable Text Layer contextual menu"), parent);
+    auto* view = const_cast<ZVTT_TextView*>(this);
+    const auto add = [menu](const char* title, int tag, std::function<void()> action) {
+        QAction* item = menu->addAction(ZVLocalizedString(title));
+        item->setData(tag);
+        QObject::connect(item, &QAction::triggered, menu, action);
+        return item;
+    };
+    add("Select All", 100, [view] { view->setSelectedRange({0, view->textStorage()->characterCount()}); });
+    menu->addSeparator();
+    add("Cut", 102, [view] {
+        QGuiApplication::clipboard()->setText(view->m_selection.selectedText());
+        view->m_selection.removeSelectedText();
+        view->relayout();
+    });
+    add("Copy", 103, [view] { QGuiApplication::clipboard()->setText(view->m_selection.selectedText()); });
+    add("Paste", 104, [view] {
+        view->m_selection.insertText(QGuiApplication::clipboard()->text());
+        view->relayout();
+    });
+    QAction* clear = add("Clear", 105, [view] { view->setString(QString()); });
+    clear->setEnabled(!m_textStorage->isEmpty());
+    return menu;
 }

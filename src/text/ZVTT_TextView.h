@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QTextDocument;
 class ZVTextTool;
 
@@ -106,6 +107,9 @@ public:
     void TT_setZoomValue(float zoom) { m_zoomValue = zoom; }
     void TT_setForceResignFirstResponder(bool force) { m_forceResignFirstResponder = force; }
     bool resignFirstResponder() const { return m_forceResignFirstResponder; }
+
+    // The contextual menu while the text is edited: a new menu the caller owns.
+    QMenu* menu(QWidget* parent) const;
 
     // Not owned: the text tool.
     ZVTextTool* delegate() const { return m_delegate; }
