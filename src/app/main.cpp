@@ -34,6 +34,7 @@
 #include "paint/ZVStrengthPaintTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "text/ZVTT_CanvasText.h"
 #include "text/ZVTextTool.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
     ZVViewCollaborators viewCollaborators;
     addDocumentWindowCollaborators(viewCollaborators);
     addToolsCollaborators(viewCollaborators);
+    ZVTT_CanvasText::installInCanvases(viewCollaborators);
     addActionTipCollaborators(viewCollaborators);
     ZVView::setCollaborators(std::move(viewCollaborators));
     // The tools reach the document window controllers and the application.

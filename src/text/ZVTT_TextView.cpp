@@ -4,10 +4,14 @@
 #include "text/ZVTT_TextStorage.h"
 
 #include "platform/LocalizedString.h"
+#include "text/ZVTextTool.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
+#include <QTimer>
 
 #include <functional>
 
@@ -203,3 +207,44 @@ QMenu* ZVTT_TextView::menu(QWidget* parent) const
     clear->setEnabled(!m_textStorage->isEmpty());
     return menu;
 }
+
+platform::Rect ZVTT_TextView::insertionPointRect() const
+{
+    const int position = m_selection.selectionStart();
+    const QTextBlock block = m_textStorage->findBlock(position);
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->lineCount() == 0) {
+        const double height = QFontMetricsF(m_typingAttributes.font().resolve(m_textStorage->defaultFont()),
+                                            ZVTT_TextSystem::paintDevice())
+                                  .height();
+        return {0, 0, 1, height};
+    }
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    const QTextLine shown = line.isValid() ? line : layout->lineAt(layout->lineCount() - 1);
+    const QRectF blockRect = m_textStorage->documentLayout()->blockBoundingRect(block);
+    return {std::floor(shown.cursorToX(position - block.position())), blockRect.y() + shown.y(), 1, shown.height()};
+}
+
+void ZVTT_TextView::setCaretBlinking(bool blinking)
+{
+    if (!blinking) {
+        if (m_caretTimer)
+            m_caretTimer->stop();
+        return;
+    }
+    if (!m_caretTimer) {
+        m_caretTimer = new QTimer(this);
+        QObject::connect(m_caretTimer, &QTimer::timeout, this, [this] {
+            m_caretOn = !m_caretOn;
+            if (m_delegate)
+                m_delegate->drawInsertionPointInRect(*this, insertionPointRect(), m_caretOn);
+        });
+    }
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    m_caretTimer->start(flash > 0 ? flash / 2 : 500);
+    m_caretOn = true;
+    if (m_delegate)
+        m_delegate->drawInsertionPointInRect(*this, insertionPointRect(), true);
+}
+
+bool ZVTT_TextView::isCaretBlinking() const { return m_caretTimer && m_caretTimer->isActive(); }

@@ -103,6 +103,21 @@ public:
     bool TT_needSaveUndo() const { return m_needSaveUndo; }
     void TT_setNeedSaveUndo(bool need) { m_needSaveUndo = need; }
 
+    // What the editing overlay draws: the rectangle being dragged out for a
+    // new box (no knobs), the edited box's frame (knobs unless a new layer
+    // will be needed), or the zero rectangle. Top-down image coordinates.
+    platform::Rect TT_draw_getCurrentFrameDrawRect_needControlPoints(bool* needControlPoints) const;
+    // Draws the caret of the edited view on the current canvas's overlay:
+    // white when on, black when off; `caret` in the view's bounds coordinates.
+    void drawInsertionPointInRect(const ZVTT_TextView& view, const platform::Rect& caret, bool on);
+    // Snapped by the current canvas (guides, grid); unchanged without one.
+    platform::Point TT_draw_snap_snappedPoint(platform::Point point) const;
+    // The gestures' state the frame comes from.
+    void TT_setFrameDrawRect(const platform::Rect& rect) { m_frameDrawRect = rect; }
+    void TT_setWillNeedNewLayer(bool will) { m_willNeedNewLayer = will; }
+    void TT_setIsDragging(bool dragging) { m_isDragging = dragging; }
+    void TT_setMouseDownAction(int action) { m_mouseDownAction = action; }
+
     // Undo by snapshots (ZVTextToolUndo.cpp).
 
     // A record of the layer whole, keyed "undo_LAYER"...; empty for none, a
@@ -151,6 +166,10 @@ private:
     bool m_isUsingTempEditableLayer = false;
     bool m_needSaveUndo = false;
     ZVDocument* m_document = nullptr; // not owned
+    platform::Rect m_frameDrawRect;
+    bool m_willNeedNewLayer = false;
+    bool m_isDragging = false;
+    int m_mouseDownAction = 0;
     int m_commitCalls = 0;
     std::vector<IMBitmapLayer::Pointer> m_layersAskedToEdit;
 
