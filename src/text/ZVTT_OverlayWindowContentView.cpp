@@ -53,11 +53,14 @@ void ZVTT_OverlayWindowContentView::TT_drawInsertationPointImage(const QImage& i
 {
     if (image == m_insertationPointImage && image.cacheKey() == m_insertationPointImage.cacheKey())
         return;
+    // Painting comes later here: a caret waiting for it is not cleared.
+    if (image.isNull() && !m_insertationPointImage.isNull())
+        return;
     m_insertationPointImage = image;
     const platform::Point local = TT_convertZVViewPointIntoLocal(baseOrigin);
     m_insertationPointImageOrigin = {std::round(float(local.x)), std::round(float(local.y))};
     if (!image.isNull())
-        repaint();
+        update();
 }
 
 platform::Point ZVTT_OverlayWindowContentView::TT_convertZVViewPointIntoLocal(platform::Point basePoint) const

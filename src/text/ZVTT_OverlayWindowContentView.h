@@ -37,7 +37,8 @@ public:
     void TT_displayWithZoom(float zoom, bool editedLayerAloneSelected);
     void TT_resetDrawParams() { m_layerEditing = false; }
     bool TT_layerEditing() const { return m_layerEditing; }
-    // Keeps the caret image and draws it at once; none clears it.
+    // Keeps the caret image for the next drawing, which draws it once; none
+    // clears nothing while an image waits.
     void TT_drawInsertationPointImage(const QImage& image, platform::Point baseOrigin);
     const QImage& TT_insertationPointImage() const { return m_insertationPointImage; }
     platform::Point TT_insertationPointImageOrigin() const { return m_insertationPointImageOrigin; }
