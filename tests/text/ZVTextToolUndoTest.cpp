@@ -345,6 +345,22 @@ TEST_F(ZVTextToolUndoTest, startingAnEditWithPixelsSelectedLeavesASeparateDesele
     EXPECT_FALSE(undo().canUndo());
 }
 
+TEST_F(ZVTextToolUndoTest, theEditedViewIsPlacedOnTheTextFrameBottomUp)
+{
+    const auto layer = IMTextLayer_Cadra::newLayer();
+    layer->TT_setHasBox(true);
+    layer->TT_setDrawOffsetPoint({50, 50});
+    layer->TT_setLayerOrigin({10, 20}, true);
+    layer->TT_setLayerSize({300, 200});
+    layer->TT_setTextView(textView("Box", true));
+    model().rootLayer()->addSublayer(layer);
+    textTool().TT_zoomTextLayer(layer, false);
+    const ZVTT_TextView& view = *layer->TT_getTextView();
+    EXPECT_EQ(view.frame(), (platform::Rect{60, 300 - 170, 200, 100}));
+    EXPECT_EQ(view.boundsSize(), (platform::Size{200, 100}));
+    EXPECT_EQ(view.containerSize(), (platform::Size{200, 100}));
+}
+
 TEST_F(ZVTextToolUndoTest, aTemporaryCurrentLayerNeverReplacesTheEditedOne)
 {
     const auto edited = pointText("Edited");
