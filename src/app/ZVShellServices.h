@@ -181,6 +181,8 @@ public:
 
     virtual void loadLayers() {}
     virtual void reloadTable() {}
+    // Converts the text layers into pixels, as a step of its own.
+    virtual void TT_rasterizeTextLayers(const ZVLayerList& layers) {}
     // Removes the selected layers unless that would leave none at the top.
     virtual void removeLayerIfCan() {}
     virtual void selectLayers(const ZVLayerList& layers) {}
@@ -190,8 +192,6 @@ public:
     virtual void togglePreserveTransparency() {}
     virtual void selectPreviousBlendMode() {}
     virtual void selectNextBlendMode() {}
-    // Turns the text layers of the list into pixels, one undo step.
-    virtual void TT_rasterizeTextLayers(const ZVLayerList& layers) {}
     virtual bool selectNextVisibleLayer() { return false; }
     virtual bool selectPreviousVisibleLayer() { return false; }
 

@@ -38,6 +38,7 @@
 #include "paint/ZVStrengthPaintTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "text/ZVTT_CanvasText.h"
 #include "text/ZVTextTool.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
@@ -86,6 +87,11 @@ public:
         const ZVDocumentWindowController* controller = document ? document->mainWindowController() : nullptr;
         const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
         return view && view->isSaveForWebInProgress();
+    }
+    bool fillTextLayer(const std::shared_ptr<IMBaseLayer>& layer, const ZVColor::Pointer& color) override
+    {
+        auto* textTool = dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName));
+        return textTool && textTool->TT_fillTextLayer(layer, color);
     }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
@@ -164,6 +170,7 @@ int main(int argc, char** argv)
     ZVViewCollaborators viewCollaborators;
     addDocumentWindowCollaborators(viewCollaborators);
     addToolsCollaborators(viewCollaborators);
+    ZVTT_CanvasText::installInCanvases(viewCollaborators);
     addActionTipCollaborators(viewCollaborators);
     ZVView::setCollaborators(std::move(viewCollaborators));
     // The tools reach the document window controllers and the application.

@@ -87,6 +87,7 @@ ZVLayerList ZVLayersShellService::transform_layersToTransform(bool skipTextLayer
 }
 void ZVLayersShellService::loadLayers() { palette().loadLayers(); }
 void ZVLayersShellService::reloadTable() { palette().reloadTable(); }
+void ZVLayersShellService::TT_rasterizeTextLayers(const ZVLayerList& layers) { palette().TT_rasterizeTextLayers(layers); }
 void ZVLayersShellService::removeLayerIfCan() { palette().removeLayerIfCan(); }
 void ZVLayersShellService::selectLayers(const ZVLayerList& layers) { palette().selectLayers(layers); }
 bool ZVLayersShellService::selectNextVisibleLayer() { return palette().selectNextVisibleLayer(); }
@@ -104,7 +105,6 @@ bool ZVLayersShellService::validateClippingMaskMenuItem(QAction* item)
 void ZVLayersShellService::togglePreserveTransparency() { palette().togglePreserveTransparency(); }
 void ZVLayersShellService::selectPreviousBlendMode() { palette().selectPreviousBlendingMode(); }
 void ZVLayersShellService::selectNextBlendMode() { palette().selectNextBlendingMode(); }
-void ZVLayersShellService::TT_rasterizeTextLayers(const ZVLayerList& layers) { palette().TT_rasterizeTextLayers(layers); }
 
 std::unique_ptr<ZVShellNewLayerSheet> ZVLayersShellService::makeNewLayerSheetController()
 {

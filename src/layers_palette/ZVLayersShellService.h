@@ -28,6 +28,7 @@ public:
                                             bool skipQuickMaskLayers, bool skipGroups) const override;
     void loadLayers() override;
     void reloadTable() override;
+    void TT_rasterizeTextLayers(const ZVLayerList& layers) override;
     void removeLayerIfCan() override;
     void selectLayers(const ZVLayerList& layers) override;
     bool selectNextVisibleLayer() override;
@@ -42,7 +43,6 @@ public:
     void togglePreserveTransparency() override;
     void selectPreviousBlendMode() override;
     void selectNextBlendMode() override;
-    void TT_rasterizeTextLayers(const ZVLayerList& layers) override;
     std::unique_ptr<ZVShellNewLayerSheet> makeNewLayerSheetController() override;
     void perform(const QString& command, int tag) override;
 };

@@ -453,6 +453,8 @@ void ZVView::drawFrame(const platform::Rect& dirtyRect)
     if (!unchanged) {
         if (chain)
             chain->redrawViewDueToChanges();
+        if (collaborators().textDisplay)
+            collaborators().textDisplay(*this);
         m_lastVisibleRect = visible;
         m_lastFrame = clipFrame;
         m_lastZoom = z;

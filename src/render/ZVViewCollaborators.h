@@ -318,4 +318,8 @@ struct ZVViewCollaborators {
     std::function<void(ZVView&, const QString&)> startActionTip;
     std::function<void()> hideActionTipIfRunning;
     std::shared_ptr<ZVViewApplication> application;
+    // The text folder's part of the canvas: each regular redraw, and each
+    // zoom change; none when no text is edited.
+    std::function<void(ZVView&)> textDisplay;
+    std::function<void(ZVView&)> textZoomChanged;
 };

@@ -44,6 +44,8 @@ void ZVView::updateFrameWithNewZoomValue()
         m_clipView->invalidateCursorRects();
     if (m_viewInterfaceController)
         m_viewInterfaceController->viewZoomChanged();
+    if (collaborators().textZoomChanged)
+        collaborators().textZoomChanged(*this);
 }
 
 // Conversions.

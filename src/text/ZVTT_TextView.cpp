@@ -3,6 +3,18 @@
 #include "text/ZVTT_PointTextLayout.h"
 #include "text/ZVTT_TextStorage.h"
 
+#include "platform/LocalizedString.h"
+#include "text/ZVTextTool.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QStyleHints>
+#include <QTimer>
+
+#include <functional>
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -168,3 +180,71 @@ platform::Rect ZVTT_TextView::boundingRectForCharacterRange(Range range) const
         united = platform::unionRect(united, rect);
     return united;
 }
+
+QMenu* ZVTT_TextView::menu(QWidget* parent) const
+{
+    auto* menu = new QMenu(ZVLocalizedString("Editable Text Layer contextual menu"), parent);
+    auto* view = const_cast<ZVTT_TextView*>(this);
+    const auto add = [menu](const char* title, int tag, std::function<void()> action) {
+        QAction* item = menu->addAction(ZVLocalizedString(title));
+        item->setData(tag);
+        QObject::connect(item, &QAction::triggered, menu, action);
+        return item;
+    };
+    add("Select All", 100, [view] { view->setSelectedRange({0, view->textStorage()->characterCount()}); });
+    menu->addSeparator();
+    add("Cut", 102, [view] {
+        QGuiApplication::clipboard()->setText(view->m_selection.selectedText());
+        view->m_selection.removeSelectedText();
+        view->relayout();
+    });
+    add("Copy", 103, [view] { QGuiApplication::clipboard()->setText(view->m_selection.selectedText()); });
+    add("Paste", 104, [view] {
+        view->m_selection.insertText(QGuiApplication::clipboard()->text());
+        view->relayout();
+    });
+    QAction* clear = add("Clear", 105, [view] { view->setString(QString()); });
+    clear->setEnabled(!m_textStorage->isEmpty());
+    return menu;
+}
+
+platform::Rect ZVTT_TextView::insertionPointRect() const
+{
+    const int position = m_selection.selectionStart();
+    const QTextBlock block = m_textStorage->findBlock(position);
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->lineCount() == 0) {
+        const double height = QFontMetricsF(m_typingAttributes.font().resolve(m_textStorage->defaultFont()),
+                                            ZVTT_TextSystem::paintDevice())
+                                  .height();
+        return {0, 0, 1, height};
+    }
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    const QTextLine shown = line.isValid() ? line : layout->lineAt(layout->lineCount() - 1);
+    const QRectF blockRect = m_textStorage->documentLayout()->blockBoundingRect(block);
+    return {std::floor(shown.cursorToX(position - block.position())), blockRect.y() + shown.y(), 1, shown.height()};
+}
+
+void ZVTT_TextView::setCaretBlinking(bool blinking)
+{
+    if (!blinking) {
+        if (m_caretTimer)
+            m_caretTimer->stop();
+        return;
+    }
+    if (!m_caretTimer) {
+        m_caretTimer = new QTimer(this);
+        QObject::connect(m_caretTimer, &QTimer::timeout, this, [this] {
+            m_caretOn = !m_caretOn;
+            if (m_delegate)
+                m_delegate->drawInsertionPointInRect(*this, insertionPointRect(), m_caretOn);
+        });
+    }
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    m_caretTimer->start(flash > 0 ? flash / 2 : 500);
+    m_caretOn = true;
+    if (m_delegate)
+        m_delegate->drawInsertionPointInRect(*this, insertionPointRect(), true);
+}
+
+bool ZVTT_TextView::isCaretBlinking() const { return m_caretTimer && m_caretTimer->isActive(); }

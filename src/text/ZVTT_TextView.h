@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QTextDocument;
 class ZVTextTool;
 
@@ -107,6 +108,17 @@ public:
     void TT_setForceResignFirstResponder(bool force) { m_forceResignFirstResponder = force; }
     bool resignFirstResponder() const { return m_forceResignFirstResponder; }
 
+    // The caret: one pixel wide and a line tall at the selection's start, in
+    // bounds coordinates (unzoomed, top-down).
+    platform::Rect insertionPointRect() const;
+    // Blinks the caret through the delegate at the platform's cursor-flash
+    // rate, on first; off stops it.
+    void setCaretBlinking(bool blinking);
+    bool isCaretBlinking() const;
+
+    // The contextual menu while the text is edited: a new menu the caller owns.
+    QMenu* menu(QWidget* parent) const;
+
     // Not owned: the text tool.
     ZVTextTool* delegate() const { return m_delegate; }
     void setDelegate(ZVTextTool* delegate) { m_delegate = delegate; }
@@ -135,4 +147,6 @@ private:
     float m_zoomValue = 1;
     bool m_forceResignFirstResponder = false;
     ZVTextTool* m_delegate = nullptr;
+    class QTimer* m_caretTimer = nullptr; // a child of the view
+    bool m_caretOn = false;
 };

@@ -16,8 +16,17 @@
 #include "tools/ZVPlaceholderTool.h"
 
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
+
+class QAction;
+class QMenu;
+class ZVColor;
+class ZVDocument;
+namespace platform {
+class UndoManager;
+}
 
 class ZVTextTool : public ZVPlaceholderTool, public ZVTextToolInterface {
 public:
@@ -33,8 +42,15 @@ public:
     static std::shared_ptr<QTextDocument> TT_fixedAttributedString(const std::shared_ptr<QTextDocument>& text);
     // Of the first paragraph: 0 left (also natural), 1 right, 2 centred, 3 justified.
     static int TT_firstAlignmentInAttributedString(const QTextDocument* text);
-    // No edit session nor text options exist yet: nothing to commit or refresh.
-    void TT_Action_CommitCurrentEditingWithESC() override {}
+    // No edit session exists yet: the commit and the start of an edit only
+    // count their calls and keep the layer asked for.
+    void TT_Action_CommitCurrentEditingWithESC() override { ++m_commitCalls; }
+    void TT_activateTextToolAndStartEditLayer(const IMBitmapLayer::Pointer& layer) override
+    {
+        m_layersAskedToEdit.push_back(layer);
+    }
+    int TT_commitCallCount() const { return m_commitCalls; }
+    const std::vector<IMBitmapLayer::Pointer>& TT_layersAskedToEdit() const { return m_layersAskedToEdit; }
     void TT_updateFontPanelsWithSelectedLayers() override {}
     void setG_ignoreBaselineFixOnOpen(bool ignore) override { m_ignoreBaselineFixOnOpen = ignore; }
     bool g_ignoreBaselineFixOnOpen() const override { return m_ignoreBaselineFixOnOpen; }
@@ -79,8 +95,83 @@ public:
                                          QString* whyRefused) override;
     std::optional<ZVTextLayerRecord> textLayerRecord(const IMBaseLayer& layer) const override;
 
+    // The current layer: the edited one, or a temporary one.
+    const std::shared_ptr<IMTextLayer_Cadra>& TT_getCurrentTextLayer() const { return m_currentLayer; }
+    void TT_setCurrentTextLayer(std::shared_ptr<IMTextLayer_Cadra> layer) { m_currentLayer = std::move(layer); }
+    void TT_setTempEditableLayer(const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    void TT_releaseTempEditableLayer();
+    bool TT_needSaveUndo() const { return m_needSaveUndo; }
+    void TT_setNeedSaveUndo(bool need) { m_needSaveUndo = need; }
+
+    // What the editing overlay draws: the rectangle being dragged out for a
+    // new box (no knobs), the edited box's frame (knobs unless a new layer
+    // will be needed), or the zero rectangle. Top-down image coordinates.
+    platform::Rect TT_draw_getCurrentFrameDrawRect_needControlPoints(bool* needControlPoints) const;
+    // Draws the caret of the edited view on the current canvas's overlay:
+    // white when on, black when off; `caret` in the view's bounds coordinates.
+    void drawInsertionPointInRect(const ZVTT_TextView& view, const platform::Rect& caret, bool on);
+    // Snapped by the current canvas (guides, grid); unchanged without one.
+    platform::Point TT_draw_snap_snappedPoint(platform::Point point) const;
+    // The gestures' state the frame comes from.
+    void TT_setFrameDrawRect(const platform::Rect& rect) { m_frameDrawRect = rect; }
+    void TT_setWillNeedNewLayer(bool will) { m_willNeedNewLayer = will; }
+    void TT_setIsDragging(bool dragging) { m_isDragging = dragging; }
+    void TT_setMouseDownAction(int action) { m_mouseDownAction = action; }
+
+    // Undo by snapshots (ZVTextToolUndo.cpp).
+
+    // A record of the layer whole, keyed "undo_LAYER"...; empty for none, a
+    // rasterized layer or a layer without a text view.
+    QVariantMap TT_undoRedo_SaveCurrentInfoForTextLayer(const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    void TT_undoRedo_SetUndoDict(const QVariantMap& record, const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    // The handlers: each puts its records back and registers the records of
+    // what it replaced.
+    void TT_undoRedo_Action(const QVariantMap& record);
+    void TT_undoRedo_ActionForLayers(const QVariantList& records);
+    void TT_undoRedo_Fill_ActionForLayers(const QVariantList& records);
+    // An invalid colour is none.
+    void TT_ChangeColorOfLayer(const std::shared_ptr<IMTextLayer_Cadra>& layer, const QColor& color, bool redraw);
+    // Edit > Fill of an unrasterized text layer, with its own undo step;
+    // false when the layer cannot take it or there is a pixel selection.
+    bool TT_fillTextLayer(const std::shared_ptr<IMBaseLayer>& layer, const std::shared_ptr<ZVColor>& color);
+    // Drops the pixel selection as a step of its own on the real undo manager.
+    void TT_performDeselectIfNeededWithUndo();
+
+    // The document the tool works on: the current window's, or the one set
+    // while no window is current.
+    ZVDocument* TT_currentDocument() const;
+    void TT_setCurrentDocument(ZVDocument* document) { m_document = document; }
+    // The current document's undo manager (none while text is edited).
+    platform::UndoManager* undoManager() const;
+
+    // The canvas menu (ZVTextToolCommands.cpp).
+
+    bool hasContextualMenuForView(ZVView& view) override;
+    QMenu* contextualMenuForView(ZVView& view) override;
+    // A new menu the caller owns, or none.
+    QMenu* TT_contextualMenu(QWidget* parent = nullptr);
+    bool validateMenuItem(const QAction* item) const;
+    void TT_editSelectedTextLayer();
+    void TT_rasterizeSelectedTextLayer();
+
 private:
     void imageChanged() const;
+    void registerRecordsHandler(void (ZVTextTool::*handler)(const QVariantList&), const QVariantList& records,
+                                const char* singular, const char* plural);
+    void putRecordsBack(void (ZVTextTool::*handler)(const QVariantList&), const QVariantList& records,
+                        const char* singular, const char* plural);
+    std::shared_ptr<IMTextLayer_Cadra> lastSelectedUnrasterizedTextLayer() const;
+
+    std::shared_ptr<IMTextLayer_Cadra> m_currentLayer;
+    bool m_isUsingTempEditableLayer = false;
+    bool m_needSaveUndo = false;
+    ZVDocument* m_document = nullptr; // not owned
+    platform::Rect m_frameDrawRect;
+    bool m_willNeedNewLayer = false;
+    bool m_isDragging = false;
+    int m_mouseDownAction = 0;
+    int m_commitCalls = 0;
+    std::vector<IMBitmapLayer::Pointer> m_layersAskedToEdit;
 
     bool m_ignoreBaselineFixOnOpen = false;
     std::optional<QStringList> m_selectionRects;

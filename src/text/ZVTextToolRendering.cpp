@@ -7,6 +7,7 @@
 #include "ci/Context.h"
 #include "model/IMMagickWand.h"
 #include "render/ZVView.h"
+#include "text/ZVTT_CanvasText.h"
 #include "text/ZVTT_PointTextLayout.h"
 #include "text/ZVTT_TextStorage.h"
 
@@ -175,6 +176,51 @@ void ZVTextTool::TT_zoomTextLayer(const IMBitmapLayer::Pointer& bitmapLayer, boo
     view.update();
     if (withRedraw)
         TT_redrawTextLayer(layer);
+}
+
+// The frame the editing overlay draws.
+
+platform::Rect ZVTextTool::TT_draw_getCurrentFrameDrawRect_needControlPoints(bool* needControlPoints) const
+{
+    bool knobs = false;
+    platform::Rect frame = platform::zeroRect;
+    if (!m_currentLayer && m_willNeedNewLayer && m_isDragging) {
+        frame = m_frameDrawRect;
+    } else if (m_currentLayer && m_currentLayer->TT_isEditing() && m_currentLayer->TT_hasBox()) {
+        knobs = !m_willNeedNewLayer;
+        frame = m_mouseDownAction != 0 ? m_frameDrawRect : m_currentLayer->TT_getLayerFrame(false, true);
+    }
+    if (needControlPoints)
+        *needControlPoints = knobs;
+    return frame;
+}
+
+void ZVTextTool::drawInsertionPointInRect(const ZVTT_TextView& view, const platform::Rect& caret, bool on)
+{
+    ZVView* canvas = toolsController() ? currentMainView() : nullptr;
+    ZVTT_OverlayWindowContentView* overlay = canvas ? ZVTT_CanvasText::of(*canvas).TT_getContentView() : nullptr;
+    if (!overlay || !m_currentLayer)
+        return;
+    const float zoom = canvas->zoom();
+    const int height = int(std::round(float(zoom * caret.size.height)));
+    if (height <= 0)
+        return;
+    QImage image(1, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(on ? Qt::white : Qt::black);
+    const platform::Point origin = m_currentLayer->TT_getLayerOrigin();
+    const platform::Point offset = m_currentLayer->TT_getDrawOffsetPoint();
+    const double boundsHeight = view.boundsSize().height;
+    const platform::Point at{origin.x + offset.x + std::round(float(caret.origin.x)),
+                             canvas->baseSize().height - (origin.y + offset.y) - boundsHeight
+                                 + std::round(float(boundsHeight - caret.origin.y - caret.size.height))};
+    overlay->TT_drawInsertationPointImage(image, at);
+    overlay->TT_drawInsertationPointImage(QImage(), platform::Point{});
+}
+
+platform::Point ZVTextTool::TT_draw_snap_snappedPoint(platform::Point point) const
+{
+    const ZVView* view = toolsController() ? currentMainView() : nullptr;
+    return view ? view->snappedPoint(point) : point;
 }
 
 // Measuring.

@@ -224,6 +224,8 @@ public:
     // The undo and redo actions: each registers the other way and restores.
     void _selectionUndo(const ZVSelectionUndoInfo& info);
     void _selectionShiftUndo(const ZVSelectionShiftUndoInfo& info);
+    // Registers _selectionUndo with the info on the manager and names the step.
+    void registerSelectionUndo(platform::UndoManager& undoManager, const ZVSelectionUndoInfo& info);
 
     // The outline on the canvas.
 
@@ -375,7 +377,6 @@ private:
     platform::UndoManager* documentUndoManager() const;
     platform::Size modelImageSize() const;
     std::shared_ptr<ZVSelectionUndoHolder> snapshot();
-    void registerSelectionUndo(platform::UndoManager& undoManager, const ZVSelectionUndoInfo& info);
     void registerShiftUndo(platform::UndoManager& undoManager, const ZVSelectionShiftUndoInfo& info);
     // The undo actions, registering the other way on the manager that runs them.
     void selectionUndoOn(platform::UndoManager* undoManager, const ZVSelectionUndoInfo& info);
