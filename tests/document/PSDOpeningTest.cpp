@@ -76,6 +76,10 @@ public:
     void setMainWindow(QWidget*) override { calls.append("window"); }
     void loadMasks() override { calls.append("load"); }
     void selectionChanged() override { calls.append("selection"); }
+    void setOpenSelectionIndexes(const QList<qint64>&) override {}
+    void setVisibleTableRect(const platform::Rect&) override {}
+    QList<qint64> selectionIndexesWithoutQuickMask() const override { return {}; }
+    platform::Rect tableVisibleRect() const override { return {}; }
     QStringList calls;
 };
 
