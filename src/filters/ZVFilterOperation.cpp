@@ -92,8 +92,7 @@ void ZVFilterOperation::_generateLOD()
 
 ZVView* ZVFilterOperation::currentView() const
 {
-    ZVDocumentWindowController* controller = _document->mainWindowController();
-    return controller ? dynamic_cast<ZVView*>(controller->mainView()) : nullptr;
+    return dynamic_cast<ZVView*>(_document->magickWand().currentView());
 }
 
 ZVRenderer* ZVFilterOperation::renderer() const
