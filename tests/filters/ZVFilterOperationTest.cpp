@@ -380,3 +380,145 @@ TEST_F(FilterOperationTest, TheTransparentImageIsClearAndSized)
 }
 
 } // namespace
+
+namespace {
+
+// Filters that land later, stood in for by pass-throughs under their names
+// with the keys the chain fills in; each keeps what it was given.
+void registerStandIns()
+{
+    static const bool registered = [] {
+        const auto passThrough = [](const ci::FilterInputs& in) { return in.image("inputImage"); };
+        const ci::InputDescription centre = ci::vectorInput("inputCenter", "CIAttributeTypePosition", {0, 0});
+        const ci::InputDescription extent = ci::vectorInput("inputExtent", "CIAttributeTypeRectangle", {0, 0, 0, 0});
+        const ci::InputDescription backside = ci::imageInput("inputBacksideImage", false);
+        const QStringList c{"CICategoryStillImage"};
+        static const ci::FilterDescription descriptions[] = {
+            {.name = "CIGlassDistortion", .displayName = "Glass", .categories = c, .inputs = {ci::imageInput("inputImage"), centre}},
+            {.name = "CISwipeTransition", .displayName = "Swipe", .categories = c, .inputs = {ci::imageInput("inputImage"), extent}},
+            {.name = "CIModTransition", .displayName = "Mod", .categories = c, .inputs = {ci::imageInput("inputImage"), centre}},
+            {.name = "CIPageCurlTransition", .displayName = "Curl", .categories = c,
+             .inputs = {ci::imageInput("inputImage"), backside, extent}},
+            {.name = "ZVTestBackside", .displayName = "Backside", .categories = c, .inputs = {ci::imageInput("inputImage"), backside}},
+            {.name = "ZVColorBalanceFilter", .displayName = "Balance", .categories = c, .inputs = {ci::imageInput("inputImage")}},
+            {.name = "ZVReflectionFilter", .displayName = "Reflection", .categories = c, .inputs = {ci::imageInput("inputImage")}},
+            {.name = "ZVReplaceColorSelectiveFilter", .displayName = "Replace", .categories = c,
+             .inputs = {ci::imageInput("inputImage"), ci::numberInput("_hue", "CIAttributeTypeScalar", 0, -10, 10),
+                        ci::numberInput("_saturation", "CIAttributeTypeScalar", 1, 0, 2),
+                        ci::numberInput("_lightness", "CIAttributeTypeScalar", 0, -1, 1)}},
+            {.name = "ZV_CIF_CMaster", .displayName = "Clouds", .categories = c,
+             .inputs = {ci::imageInput("inputTexture", false), ci::numberInput("inputSeed", "CIAttributeTypeScalar", 0, 0, 100)}},
+        };
+        for (const auto& d : descriptions)
+            ci::registerFilterFunction(d, passThrough);
+        // Opaque white over the input's extent.
+        static const ci::FilterDescription spot{
+            .name = "CISpotColor", .displayName = "Spot", .categories = c, .inputs = {ci::imageInput("inputImage")}};
+        ci::registerFilterFunction(spot, [](const ci::FilterInputs& in) {
+            return ci::Image::imageWithColor(ci::Color::white()).imageByCroppingToRect(in.image("inputImage").extent());
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+ci::Image sourceOverForTest(const ci::Image& image, const ci::Image& background)
+{
+    return image.imageByCompositingOverImage(background);
+}
+
+ci::Image inputOf(const ci::Filter& filter, const char* key = "inputImage")
+{
+    return filter.valueForKey(key).toImage();
+}
+
+} // namespace
+
+// Layer 30 × 24 at (−5, −2) over the 20 × 20 canvas: the canvas union in
+// engine space is (−5, −2, 30, 24).
+TEST_F(FilterOperationTest, ChainRulesOfNamedFilters)
+{
+    registerStandIns();
+    fill({-5, -2, 30, 24}, [](int, int) { return Pixel{0, 0, 255, 255}; });
+    const ci::Image input = ci::Image::imageWithColor({1, 0, 0, 1}).imageByCroppingToRect({-5, -2, 30, 24});
+    ZVFilterOperation op = operation();
+    const auto run = [&](const ZVFilterOperation::FilterChain& chain, platform::Size area = {30, 24}) {
+        return op._actuallyPerformCIWithFilters(chain, input, area);
+    };
+
+    auto glass = ci::Filter::filterWithName("CIGlassDistortion");
+    run({glass}, {301, 200});
+    EXPECT_EQ(glass->valueForKey("inputCenter").toVector(), ci::Vector(150, 100));
+
+    auto swipe = ci::Filter::filterWithName("CISwipeTransition");
+    run({swipe});
+    EXPECT_EQ(swipe->valueForKey("inputExtent").toVector(), ci::Vector(-5, -2, 30, 24));
+    auto mod = ci::Filter::filterWithName("CIModTransition");
+    run({mod});
+    EXPECT_EQ(mod->valueForKey("inputCenter").toVector(), ci::Vector(15, 12));
+
+    // The page curl's backside is the layer; a second filter is fed as usual.
+    auto curl = ci::Filter::filterWithName("CIPageCurlTransition");
+    auto after = ci::Filter::filterWithName("ZVTestBackside");
+    run({curl, after});
+    EXPECT_EQ(inputOf(*curl, "inputBacksideImage"), input);
+    EXPECT_EQ(inputOf(*curl), input);
+    EXPECT_TRUE(inputOf(*after, "inputBacksideImage").isNull());
+    select({2, 3, 4, 5});
+    curl = ci::Filter::filterWithName("CIPageCurlTransition");
+    run({curl});
+    // The selection controller takes rectangles with y up, as the engine does.
+    EXPECT_EQ(inputOf(*curl, "inputBacksideImage").extent(), (ci::Rect{2, 3, 4, 5}));
+    EXPECT_EQ(inputOf(*curl).extent(), (ci::Rect{2, 3, 4, 5}));
+
+    // Outputs taken without the clamp are the filters' own images.
+    for (const char* name : {"ZVColorBalanceFilter", "ZVReflectionFilter"}) {
+        auto filter = ci::Filter::filterWithName(name);
+        EXPECT_EQ(run({filter}), input) << name;
+    }
+
+    // Spot colour keeps the input's transparency.
+    const ci::Image corner = ci::Image::imageWithColor({1, 0, 0, 1}).imageByCroppingToRect({0, 0, 2, 2});
+    const ci::Image spotInput = sourceOverForTest(corner, ZVFilterOperation::generateTransparentCIImageWithWidth(4, 4));
+    const ci::Image spotted = op._actuallyPerformCIWithFilters({ci::Filter::filterWithName("CISpotColor")}, spotInput, {4, 4});
+    EXPECT_EQ(pixelOf(spotted, 0, 0), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(pixelOf(spotted, 3, 3)[3], 0);
+
+    // Replace colour: its saturation and lightness go to the colour controls.
+    auto replace = ci::Filter::filterWithName("ZVReplaceColorSelectiveFilter", {{"_saturation", 0.0}});
+    const Pixel grey = pixelOf(run({replace}), 0, 0);
+    EXPECT_EQ(grey[0], grey[2]) << "saturation 0 leaves no red";
+
+    // Motion blur sees the transparent surround.
+    op.setTransparentBackgroundCache(ZVFilterOperation::generateTransparentCIImageWithWidth(kCanvas, kCanvas));
+    auto motion = ci::Filter::filterWithName("CIMotionBlur");
+    op._actuallyPerformCIWithFilters({motion}, corner, {2, 2});
+    EXPECT_EQ(inputOf(*motion).extent(), (ci::Rect{0, 0, kCanvas, kCanvas}));
+
+    // The histogram becomes its bar picture.
+    EXPECT_EQ(run({ci::Filter::filterWithName("CIHistogram")}).extent().size.height, 100);
+}
+
+TEST_F(FilterOperationTest, ARecordOfCloudsHoldsNoTexture)
+{
+    registerStandIns();
+    auto clouds = ci::Filter::filterWithName("ZV_CIF_CMaster",
+                                             {{"inputTexture", ci::Image::imageWithColor(ci::Color::white())}});
+    delegate.setFilterInAction(true);
+    operation().applyCoreImageFilters({clouds}, true);
+    ASSERT_TRUE(delegate.getLastFilterInfo().has_value());
+    const auto copy =
+        delegate.getLastFilterInfo()->value("__filters").toList().value(0).value<ZVFilterOperation::FilterPointer>();
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->valueForKey("inputTexture").toImage().isNull());
+    EXPECT_FALSE(clouds->valueForKey("inputTexture").toImage().isNull()) << "the chain's own filter keeps it";
+}
+
+TEST_F(FilterOperationTest, TheLayerImageForHistogramsMasksUnselectedPixels)
+{
+    const ci::Image whole = ZVFilterOperation(document, layer, nullptr, {}).layerCIImageForHist();
+    EXPECT_EQ(pixelOf(whole, 1, 1), (Pixel{0, 0, 255, 255}));
+    const ci::Image mask = ci::Image::imageWithColor(ci::Color::black()).imageByCroppingToRect({0, 0, kCanvas, kCanvas});
+    const ci::Image masked = ZVFilterOperation(document, layer, nullptr, mask).layerCIImageForHist();
+    EXPECT_EQ(pixelOf(masked, 1, 1)[3], 0);
+}
