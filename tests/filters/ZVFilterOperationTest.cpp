@@ -262,7 +262,11 @@ TEST_F(FilterOperationTest, TheLastFilterRecord)
     EXPECT_FALSE(delegate.isFilterInAction());
     EXPECT_FALSE(delegate.getLastFilterInfo().has_value());
 
-    // Copies, not the chain's own filters; the composition keys for one pass-through filter.
+    // Copies, not the chain's own filters; the composition keys for one
+    // pass-through filter. A selection beside the layer stops each run once
+    // the record is written, so no composition renders.
+    fill({0, 0, 5, 5}, [](int, int) { return Pixel{0, 0, 255, 255}; });
+    select({10, 10, 5, 5});
     auto foo = ci::Filter::filterWithName("ZVFooCIFilter");
     ZVFilterOperation composition = operation();
     composition.setQChasInterface(true);
