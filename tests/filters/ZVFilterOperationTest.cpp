@@ -16,6 +16,7 @@
 #include "model/ZVImageBuffer.h"
 #include "model/ZVLayerEditor.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "tools/ZVSelectionController.h"
@@ -525,4 +526,15 @@ TEST_F(FilterOperationTest, TheLayerImageForHistogramsMasksUnselectedPixels)
     const ci::Image mask = ci::Image::imageWithColor(ci::Color::black()).imageByCroppingToRect({0, 0, kCanvas, kCanvas});
     const ci::Image masked = ZVFilterOperation(document, layer, nullptr, mask).layerCIImageForHist();
     EXPECT_EQ(pixelOf(masked, 1, 1)[3], 0);
+}
+
+TEST_F(FilterOperationTest, ConstructionWithoutADocumentOrALayerFailsItsAssertion)
+{
+    QStringList messages;
+    const auto previous =
+        platform::setAssertionHandler([&](const char*, int, const QString& message) { messages << message; });
+    ZVFilterOperation(nullptr, layer, nullptr, {});
+    ZVFilterOperation(document, nullptr, nullptr, {});
+    platform::setAssertionHandler(previous);
+    EXPECT_EQ(messages, (QStringList{"No document for filter operation.", "No layer for filter operation."}));
 }
