@@ -388,3 +388,11 @@ QString localizedNameForCategory(const QString& category)
 }
 
 } // namespace ci
+
+std::shared_ptr<ci::Filter> ci::Filter::copy() const
+{
+    std::shared_ptr<Filter> filter = filterWithName(name());
+    if (filter)
+        filter->values_ = values_;
+    return filter;
+}

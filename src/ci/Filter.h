@@ -140,6 +140,10 @@ public:
     // An output key computes that output; an unknown key is logged and gives nothing.
     Value valueForKey(const QString& key) const;
     void setDefaults();
+    // A new filter of the same registered name holding the same values;
+    // images are shared, being immutable recipes. Null when the name is no
+    // longer registered.
+    std::shared_ptr<Filter> copy() const;
 
     // Nil in, nil out: a null image when a required input is missing.
     virtual Image outputImage() const = 0;

@@ -12,6 +12,24 @@ QString Vector::stringRepresentation() const
     return "[" + parts.join(' ') + "]";
 }
 
+Vector Vector::fromString(const QString& text)
+{
+    QString body = text.trimmed();
+    if (body.startsWith(u'['))
+        body.remove(0, 1);
+    if (body.endsWith(u']'))
+        body.chop(1);
+    std::vector<double> values;
+    for (const QString& word : body.split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = word.toDouble(&ok);
+        if (!ok)
+            break;
+        values.push_back(v);
+    }
+    return Vector(std::move(values));
+}
+
 QString Color::stringRepresentation() const
 {
     return QStringLiteral("%1 %2 %3 %4")

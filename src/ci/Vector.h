@@ -36,6 +36,10 @@ public:
     // a, b, c, d, tx, ty.
     static Vector fromTransform(const AffineTransform& t) { return withValues({t.a, t.b, t.c, t.d, t.tx, t.ty}); }
 
+    // The numbers of a text such as "10 20 30 40" or "[10 20]", separated by
+    // blanks; reading stops at the first word that is not a number.
+    static Vector fromString(const QString& text);
+
     int count() const { return int(values_.size()); }
     double valueAtIndex(int index) const { return index >= 0 && index < count() ? values_[size_t(index)] : 0.0; }
     double X() const { return valueAtIndex(0); }
