@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -66,14 +67,22 @@ ZVLayerPixelsHolder::Pointer planesHolderOf(const std::shared_ptr<IMBaseLayer>& 
     return layer->isBitmapLayer() ? bitmap->layerPixelsHolder() : nullptr;
 }
 
-// One channel of the straight (unpremultiplied) pixels, rows packed.
-bool unpremultipliedPlane(const ZVLayerPixelsHolder::Pointer& holder, int channel, std::uint8_t* plane)
+// One channel of the straight (unpremultiplied) pixels, in rows of the
+// layer's width packed. Pixels of another size (a text layer's copy) are
+// placed at the top left and cut to the layer; the rest is 0.
+bool unpremultipliedPlane(const ZVLayerPixelsHolder::Pointer& holder, platform::Size layerSize, int channel,
+                          std::uint8_t* plane)
 {
     const ZVImageBuffer::Pointer pixels = holder ? holder->_imageBuffer() : nullptr;
-    if (!pixels || pixels->bytes() == nullptr || channel < 0 || channel > 3)
+    if (!pixels || pixels->bytes() == nullptr || channel < 0 || channel > 3 || !(layerSize.width >= 1)
+        || !(layerSize.height >= 1))
         return false;
-    const std::size_t width = pixels->bufferWidth();
-    const std::size_t height = pixels->bufferHeight();
+    const std::size_t planeWidth = std::size_t(layerSize.width);
+    const std::size_t planeHeight = std::size_t(layerSize.height);
+    const std::size_t width = std::min(pixels->bufferWidth(), planeWidth);
+    const std::size_t height = std::min(pixels->bufferHeight(), planeHeight);
+    if (width != planeWidth || height != planeHeight)
+        std::memset(plane, 0, planeWidth * planeHeight);
     // Blue, green, red, alpha in the buffer.
     constexpr std::array<int, 4> kByteOfChannel{2, 1, 0, 3};
     const int byte = kByteOfChannel[std::size_t(channel)];
@@ -84,14 +93,14 @@ bool unpremultipliedPlane(const ZVLayerPixelsHolder::Pointer& holder, int channe
             const std::uint8_t* source = bytes + y * pixels->rowBytes();
             if (channel == 3) {
                 for (std::size_t x = 0; x < width; ++x)
-                    plane[y * width + x] = source[4 * x + 3];
+                    plane[y * planeWidth + x] = source[4 * x + 3];
                 continue;
             }
             const imagelib::BufferDescription from{const_cast<std::uint8_t*>(source), 1, width, width * 4};
             const imagelib::BufferDescription to{straight.data(), 1, width, width * 4};
             imagelib::unpremultiply(from, to);
             for (std::size_t x = 0; x < width; ++x)
-                plane[y * width + x] = straight[4 * x + std::size_t(byte)];
+                plane[y * planeWidth + x] = straight[4 * x + std::size_t(byte)];
         }
     });
     return true;
@@ -283,7 +292,7 @@ std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_PSD_Layer_GetBytesOfLayerAt
     const IMBaseLayer::Pointer layer = psdLayerAtSaveIndex(index);
     if (!layer || layer->isGroupLayer())
         return true;
-    return unpremultipliedPlane(planesHolderOf(layer), ofRGBAForChannel, intoBuffer);
+    return unpremultipliedPlane(planesHolderOf(layer), layer->layerSize(), ofRGBAForChannel, intoBuffer);
 }
 
 std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_PSD_Layer_GetMaskBytesOfLayerAtIndex(std::int32_t index,
