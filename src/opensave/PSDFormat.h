@@ -36,6 +36,7 @@ class AtomicFile;
 }
 
 #include <optional>
+#include <vector>
 
 namespace opensave::psd {
 
@@ -53,5 +54,8 @@ std::optional<platform::Error> readFile(FileBytes file, const QString& path, ZVO
 // or mask past kMaximumSide, planes the delegate cannot give) or the file
 // refuses a write, which error then holds.
 std::optional<QString> writeFile(ZVOS_OpenSaveDelegate& delegate, platform::AtomicFile& file, platform::Error* error);
+
+// One row as PackBits code, appended to out.
+void packBitsRow(const std::uint8_t* row, std::size_t length, std::vector<std::uint8_t>& out);
 
 } // namespace opensave::psd

@@ -40,9 +40,11 @@ void put32(Bytes& out, std::uint32_t value)
 }
 void putText(Bytes& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
 
+} // namespace
+
 // PackBits: runs of 3 or more equal bytes as repeats, the rest as literals
 // of up to 128 bytes.
-void packBits(const std::uint8_t* row, std::size_t length, Bytes& out)
+void packBitsRow(const std::uint8_t* row, std::size_t length, Bytes& out)
 {
     std::size_t index = 0;
     while (index < length) {
@@ -66,6 +68,8 @@ void packBits(const std::uint8_t* row, std::size_t length, Bytes& out)
     }
 }
 
+namespace {
+
 // A plane as the file stores it: the compression word, the row counts, the
 // rows, encoded in parallel.
 Bytes encodePlane(const std::uint8_t* plane, std::size_t width, std::size_t height)
@@ -73,7 +77,7 @@ Bytes encodePlane(const std::uint8_t* plane, std::size_t width, std::size_t heig
     std::vector<Bytes> rows(height);
     tbb::parallel_for(std::size_t(0), height, [&](std::size_t y) {
         rows[y].reserve(width + width / 128 + 2);
-        packBits(plane + y * width, width, rows[y]);
+        packBitsRow(plane + y * width, width, rows[y]);
     });
     Bytes out;
     std::size_t total = 2 + 2 * height;
