@@ -11,7 +11,6 @@
 
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentServices.h"
-#include "imagelib/Premultiply.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
 #include "model/IMMagickWand.h"
@@ -87,20 +86,26 @@ bool unpremultipliedPlane(const ZVLayerPixelsHolder::Pointer& holder, platform::
     constexpr std::array<int, 4> kByteOfChannel{2, 1, 0, 3};
     const int byte = kByteOfChannel[std::size_t(channel)];
     const auto* bytes = static_cast<const std::uint8_t*>(pixels->bytes());
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, height, 64), [&](const tbb::blocked_range<std::size_t>& rows) {
-        std::vector<std::uint8_t> straight(width * 4);
+    // Straight colour by alpha and premultiplied colour, as imagelib's
+    // unpremultiply gives it: min(255, round(c × 255 / a)), 0 where a is 0.
+    static const std::vector<std::uint8_t> straightOf = [] {
+        std::vector<std::uint8_t> table(256 * 256, 0);
+        for (std::uint32_t a = 1; a < 256; ++a)
+            for (std::uint32_t c = 0; c < 256; ++c)
+                table[a * 256 + c] = std::uint8_t(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+        return table;
+    }();
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, height, 16), [&](const tbb::blocked_range<std::size_t>& rows) {
         for (std::size_t y = rows.begin(); y < rows.end(); ++y) {
             const std::uint8_t* source = bytes + y * pixels->rowBytes();
+            std::uint8_t* out = plane + y * planeWidth;
             if (channel == 3) {
                 for (std::size_t x = 0; x < width; ++x)
-                    plane[y * planeWidth + x] = source[4 * x + 3];
+                    out[x] = source[4 * x + 3];
                 continue;
             }
-            const imagelib::BufferDescription from{const_cast<std::uint8_t*>(source), 1, width, width * 4};
-            const imagelib::BufferDescription to{straight.data(), 1, width, width * 4};
-            imagelib::unpremultiply(from, to);
             for (std::size_t x = 0; x < width; ++x)
-                plane[y * planeWidth + x] = straight[4 * x + std::size_t(byte)];
+                out[x] = straightOf[std::size_t(source[4 * x + 3]) * 256 + source[4 * x + std::size_t(byte)]];
         }
     });
     return true;
