@@ -260,6 +260,8 @@ TEST_F(PSDSavingTest, aRichDocumentReopensAsItWasSaved)
     EXPECT_EQ(m_reopened.magickWand().imageResolution(), m_document.magickWand().imageResolution());
     EXPECT_EQ(m_reopened.magickWand().imageUnits(), m_document.magickWand().imageUnits());
     EXPECT_EQ(m_reopened.magickWand().imageSize(), m_document.magickWand().imageSize());
+    ASSERT_TRUE(m_reopened.documentInfoPanelController());
+    EXPECT_EQ(m_reopened.documentInfoPanelController()->getDocumentKeywordList(), (QStringList{"sky", "sea"}));
 }
 
 TEST_F(PSDSavingTest, everyBlendCodeAndOpacityComesBackExactly)
