@@ -6,6 +6,7 @@
 
 #include "opensave/ZVOS_Errors.h"
 #include "platform/AtomicFile.h"
+#include "support/PSDTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +336,52 @@ TEST_F(PSDSavingTest, aSaveFromAnotherThreadChangesNoPixelsNorLinkFields)
     EXPECT_EQ(named(m_document, "top")->getLinkGroupID(), 77);
     ASSERT_TRUE(reopen(file));
     EXPECT_EQ(tree(m_reopened), tree(m_document));
+}
+
+// What other readers look at: records bottom first with the group's
+// dividers, Unicode names, mask rectangles, default colours and flags, and
+// a merged image matted over white with its transparency.
+TEST_F(PSDSavingTest, theFileHoldsTheLayoutOtherReadersExpect)
+{
+    IMMagickWand& model = m_document.magickWand();
+    model.newImageWithSize({2, 1}, 72, 1, nullptr, true);
+    model.rootLayer()->removeAllSublayers();
+    const IMGroupLayer::Pointer group = IMGroupLayer::create();
+    group->setName("G");
+    group->setCompositeOperator(63);
+    const IMBitmapLayer::Pointer half = IMBitmapLayer::initWithWandContainer(patternHolder(1, 1, 0), "\u00e9t\u00e9");
+    auto* pixel = static_cast<std::uint8_t*>(half->layerPixelsHolder()->_imageBuffer()->bytes());
+    // Premultiplied blue 0, green 64, red 128 at alpha 128.
+    pixel[0] = 0, pixel[1] = 64, pixel[2] = 128, pixel[3] = 128;
+    half->setLayerMask(layerMask(1, 1, {0, 0}, 1, 2));
+    half->layerMask()->setVisible(false);
+    half->setIsLinkedWithMask(false);
+    model.rootLayer()->addSublayer(group);
+    group->addSublayer(half);
+    const QString file = path("layout.psd");
+    ASSERT_TRUE(save(m_document, file));
+
+    const psdtest::File read = psdtest::read(fileBytes(file));
+    EXPECT_EQ(read.channels, 4);
+    EXPECT_TRUE(read.negativeLayerCount);
+    ASSERT_EQ(read.layers.size(), 3u);
+    EXPECT_EQ(read.layers[0].dividerType, 3u);
+    EXPECT_EQ(read.layers[0].name, "End of layer group");
+    EXPECT_EQ(read.layers[1].unicodeName, std::u16string(u"\u00e9t\u00e9"));
+    ASSERT_TRUE(read.layers[1].mask);
+    EXPECT_EQ(read.layers[1].mask->defaultColor, 0);
+    EXPECT_EQ(read.layers[1].mask->flags, 2); // disabled, not moving with the layer
+    EXPECT_EQ(read.layers[2].dividerType, 2u); // closed: the palette shows it collapsed
+    EXPECT_EQ(read.layers[2].dividerKey, "pass");
+    // Straight red 255, green 128 on the layer.
+    for (const psdtest::Channel& channel : read.layers[1].channels) {
+        if (channel.id == 0)
+            EXPECT_EQ(channel.samples, psdtest::Plane{255});
+        if (channel.id == 1)
+            EXPECT_EQ(channel.samples, psdtest::Plane{128});
+    }
+    // The merged image: the transparent pixel is white, its alpha 0.
+    ASSERT_EQ(read.merged.size(), 4u);
+    EXPECT_EQ(read.merged[0][1], 255);
+    EXPECT_EQ(read.merged[3][1], 0);
 }
