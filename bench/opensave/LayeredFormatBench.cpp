@@ -18,6 +18,7 @@
 #include "opensave/ZVMFormat.h"
 #include "render/ZVRenderer.h"
 
+#include "GeneratedLayers.h"
 #include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -46,27 +47,6 @@ constexpr std::size_t kWidth = 4000;
 constexpr std::size_t kHeight = 3000;
 constexpr int kRepeats = 3;
 
-// Soft gradients with a little noise and a transparent corner, as painted
-// layers look; each layer different.
-ZVImageBuffer::Pointer generatedLayer(int seed)
-{
-    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(kWidth), double(kHeight)}, false);
-    tbb::parallel_for(std::size_t(0), kHeight, [&](std::size_t y) {
-        std::minstd_rand rowNoise(std::uint32_t(seed * 7919 + y));
-        auto* row = static_cast<std::uint8_t*>(buffer->bytes()) + y * buffer->rowBytes();
-        for (std::size_t x = 0; x < kWidth; ++x) {
-            const bool clear = x + y < std::size_t(seed) * 100;
-            const int alpha = clear ? 0 : 255;
-            const int jitter = int(rowNoise() % 5);
-            row[4 * x + 0] = std::uint8_t(clear ? 0 : (x / 16 + seed * 9 + jitter) % 256);
-            row[4 * x + 1] = std::uint8_t(clear ? 0 : (y / 12 + seed * 5 + jitter) % 256);
-            row[4 * x + 2] = std::uint8_t(clear ? 0 : ((x + y) / 24 + seed * 3) % 256);
-            row[4 * x + 3] = std::uint8_t(alpha);
-        }
-    });
-    return buffer;
-}
-
 // The file goes to memory (/dev/shm) when the system has it, so that the
 // disk's write-back does not hide the format's own cost; TMPDIR otherwise.
 QString benchFolderTemplate()
@@ -91,7 +71,7 @@ struct Fixture {
         model->newImageWithSize({double(kWidth), double(kHeight)}, 72, 1, nullptr, true);
         model->rootLayer()->removeAllSublayers();
         for (int i = 0; i < kLayers; ++i) {
-            buffers.push_back(generatedLayer(i));
+            buffers.push_back(generatedlayers::generatedLayer(i, kWidth, kHeight));
             const auto layer = IMBitmapLayer::initWithWandContainer(
                 ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffers.back()), QStringLiteral("Layer %1").arg(i));
             layer->setOpacity(i % 2 ? 60 : 100);

@@ -149,6 +149,10 @@ void IMMagickWandOpenSave::endLayeredOpenOrSave()
     m_layerID2LayerMapping.clear();
     m_layeredOpenStarted = false;
     m_saveLayers.clear();
+    m_savePSDStarted = false;
+    m_savePSDLayers.clear();
+    m_savePSDExpanded.clear();
+    m_savePSDLinkIDs.clear();
     m_layerGroupsStack.clear();
     m_expandedGroups.clear();
 }

@@ -301,6 +301,48 @@ public:
     std::optional<std::int64_t> ZVOSF_Save_ZVM_MaskRowBytesAtIndex(std::int32_t index) override;
     std::optional<QByteArray> ZVOSF_Save_ZVM_MaskNativePixelsDataAtIndex(std::int32_t index) override;
 
+    // Photoshop files, saving. The list holds each layer of the root from
+    // the top, a group followed by its members and an end marker; it, the
+    // groups' expansion states and the link numbers are taken at the first
+    // request of a save. No callback changes a layer's pixels, so every one
+    // may run on any thread; only a save on the main thread keeps the link
+    // numbers in the layers. Answers for an end marker are the zero values,
+    // "norm" and "End of layer group".
+    std::optional<bool> ZVOSF_Save_PSD_UnpremultiplyLayers() override;
+    std::optional<bool> ZVOSF_Save_PSD_PremultiplyLayers() override;
+    std::optional<std::int64_t> ZVOSF_Save_PSD_LayersCount() override;
+    std::optional<platform::Point> ZVOSF_Save_PSD_Layer_Origin_atIndex(std::int32_t index) override;
+    std::optional<platform::Size> ZVOSF_Save_PSD_Layer_Size_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_HasLayerMask_atIndex(std::int32_t index) override;
+    std::optional<QString> ZVOSF_Save_PSD_Layer_CompositeString_atIndex(std::int32_t index) override;
+    std::optional<int> ZVOSF_Save_PSD_Layer_Opacity_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_isClipping_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_preserveTr_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_visible_atIndex(std::int32_t index) override;
+    std::optional<QString> ZVOSF_Save_PSD_Layer_name_atIndex(std::int32_t index) override;
+    std::optional<platform::Point> ZVOSF_Save_PSD_Layer_Mask_Origin_atIndex(std::int32_t index) override;
+    std::optional<platform::Size> ZVOSF_Save_PSD_Layer_Mask_Size_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_MaskVisible_atIndex(std::int32_t index) override;
+    std::optional<int> ZVOSF_Save_PSD_Layer_MaskDefaultColor_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_MaskLinked_atIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_Preview_GetBytesOfRGBAForChannel(int channel, std::uint8_t* intoBuffer) override;
+    // Straight (unpremultiplied) samples; a text layer's from its rasterized copy.
+    std::optional<bool> ZVOSF_Save_PSD_Layer_GetBytesOfLayerAtIndex(std::int32_t index, int ofRGBAForChannel,
+                                                                    std::uint8_t* intoBuffer) override;
+    std::optional<bool> ZVOSF_Save_PSD_Layer_GetMaskBytesOfLayerAtIndex(std::int32_t index,
+                                                                        std::uint8_t* intoBuffer) override;
+    std::optional<platform::Size> ZVOSF_Save_PSD_GetImageResolution() override;
+    std::optional<int> ZVOSF_Save_PSD_GetImageResolutionUnits() override;
+    std::optional<QVariantList> ZVOSF_Save_PSD_GuidesArray() override;
+    std::optional<bool> ZVOSF_Save_PSD_PrepareRasterizedVersionIfNeededAtIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_RelaseRasterizedVersionIfNeededAtIndex(std::int32_t index) override;
+    std::optional<std::vector<std::uint16_t>> ZVOSF_Save_PSD_LinkedLayersGroupsIDs() override;
+    std::optional<bool> ZVOSF_Save_PSD_LayerIsGroup_AtIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_LayerIsGroupEnd_AtIndex(std::int32_t index) override;
+    std::optional<bool> ZVOSF_Save_PSD_LayerIsExpanded_AtIndex(std::int32_t index) override;
+    // The format's key of a blend code; "norm", with a log line, for a code without one.
+    static QString psdKeyOfCompositeOperator(int code);
+
 private:
     // The flattened image made at the start of a save, and all it leaves
     // behind dropped at the end. The error when it cannot be made.
@@ -353,4 +395,13 @@ private:
     // and not yet closed, innermost last; _expandedGroups, newest first.
     std::vector<std::vector<std::shared_ptr<IMBaseLayer>>> m_layerGroupsStack;
     std::vector<std::pair<std::shared_ptr<IMBaseLayer>, bool>> m_expandedGroups;
+
+    // A Photoshop save: _save_psd_layers (none for an end marker), and what
+    // was read of the palette and the links when it was made.
+    void beginPSDSaveIfNeeded();
+    std::shared_ptr<IMBaseLayer> psdLayerAtSaveIndex(std::int32_t index);
+    bool m_savePSDStarted = false;
+    std::vector<std::shared_ptr<IMBaseLayer>> m_savePSDLayers;
+    std::vector<bool> m_savePSDExpanded;
+    std::vector<std::int32_t> m_savePSDLinkIDs;
 };

@@ -31,7 +31,12 @@
 
 #include <QString>
 
+namespace platform {
+class AtomicFile;
+}
+
 #include <optional>
+#include <vector>
 
 namespace opensave::psd {
 
@@ -42,5 +47,15 @@ inline constexpr int kMaximumChannels = 56;
 bool hasSignature(FileBytes file);
 
 std::optional<platform::Error> readFile(FileBytes file, const QString& path, ZVOS_OpenSaveDelegate& delegate);
+
+// Writes the delegate's Photoshop layer list, resources and merged image
+// (version 1, RGB, 8 bits, PackBits) into the open file. Answers the reason
+// when the document cannot be written as a file that opens again (a layer
+// or mask past kMaximumSide, planes the delegate cannot give) or the file
+// refuses a write, which error then holds.
+std::optional<QString> writeFile(ZVOS_OpenSaveDelegate& delegate, platform::AtomicFile& file, platform::Error* error);
+
+// One row as PackBits code, appended to out.
+void packBitsRow(const std::uint8_t* row, std::size_t length, std::vector<std::uint8_t>& out);
 
 } // namespace opensave::psd

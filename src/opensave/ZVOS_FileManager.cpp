@@ -275,6 +275,24 @@ std::optional<platform::Error> ZVOS_FileManager::saveFileToURL(const QUrl& url, 
     if (format == "ZVM")
         return opensave::zvm::writeFile(path, *m_delegate);
 
+    if (format == "PSD") {
+        platform::AtomicFile file(path);
+        platform::Error error;
+        if (!file.open(&error))
+            return error;
+        if (std::optional<QString> reason = opensave::psd::writeFile(*m_delegate, file, &error)) {
+            file.discard();
+            // A refusal of the file's own write keeps the system's error.
+            if (error.code() != 0)
+                return error;
+            return saveError(url, *reason);
+        }
+        if (!file.commit(&error))
+            return error;
+        m_delegate->fileManager(this, 100);
+        return std::nullopt;
+    }
+
     const opensave::FlatImageWriter writer = opensave::flatImageWriterForFormat(format);
     if (writer == nullptr)
         return saveError(url, formatNotAvailable(format));

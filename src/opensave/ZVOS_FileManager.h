@@ -70,15 +70,17 @@ public:
     // The URL being opened, while an open runs and until the clean-up.
     QUrl getOpenURL() const { return m_openURL; }
 
-    // Writes the layered format ("ZVM") or the delegate's flattened image in
+    // Writes the layered format ("ZVM"), a Photoshop file ("PSD") of the
+    // delegate's Photoshop layer list, or the delegate's flattened image in
     // a flat format ("JPG", "PNG", "TIFF", "WEBP"), or copies the file the
     // delegate already made when it asks for that. Flat files are written
     // beside the target and renamed over it only when complete, so a failure
     // leaves the previous file as it was. Flat failures are errors of
     // "ZVSaveErrorDomain" with "_filePath" and the reason: 10402 for a format
-    // that cannot be written (JPEG 2000 has no codec here; "PSD" and "PDF"
-    // are not written yet) or an image the delegate cannot give, and the
-    // system's error number for a file that cannot be written.
+    // that cannot be written (JPEG 2000 has no codec here; "PDF" is not
+    // written yet), a Photoshop layer or mask larger than the format holds
+    // or an image the delegate cannot give, and the system's error number
+    // for a file that cannot be written.
     std::optional<platform::Error> saveFileToURL(const QUrl& url, const QString& uti, const char* magickType);
 
     void cleanupOpenSaveManagers();

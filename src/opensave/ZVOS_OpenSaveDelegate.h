@@ -598,6 +598,16 @@ public:
     {
         return std::nullopt;
     }
+    // The grey outside the mask's rectangle (255 shows, 0 hides) and whether
+    // the mask moves with its layer, which the file holds beside the rest.
+    virtual std::optional<int> ZVOSF_Save_PSD_Layer_MaskDefaultColor_atIndex(std::int32_t index)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<bool> ZVOSF_Save_PSD_Layer_MaskLinked_atIndex(std::int32_t index)
+    {
+        return std::nullopt;
+    }
     // Planes of width × height packed bytes; channel 0 red, 1 green, 2 blue, 3 alpha.
     virtual std::optional<bool> ZVOSF_Save_PSD_Preview_GetBytesOfRGBAForChannel(int channel,
                                                                                 std::uint8_t* intoBuffer)
