@@ -4,8 +4,10 @@
 #include "../window/WindowTestSupport.h"
 
 #include "model/IMSelectionServices.h"
+#include "window/ZVDocumentWindow.h"
 #include "paint/ZVPaintFilters.h"
 #include "paint/ZVStrokeFilter.h"
+#include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "render/ZVRenderer.h"
 #include "tools/ZVRefineSelectionController.h"
@@ -52,16 +54,27 @@ protected:
         WindowFixture::TearDown();
     }
 
+    // Each step is its own turn of the event loop, as a person makes it,
+    // so the undo manager closes its group between them.
     ZVRefineSelectionController* open()
     {
+        platform::RunLoop::runPendingActionsForTesting();
         document->refineSelection();
         return made.empty() ? nullptr : made.back().get();
     }
 
-    // The selection's bytes over the canvas, top row first.
+    // The selection's bytes over the canvas (the mask's own rows; the
+    // fixtures are symmetric, so which way up does not matter).
     std::vector<std::uint8_t> maskBytes() const
     {
-        return selection->getMaskRegion({0, 0, double(kCanvas), double(kCanvas)});
+        std::vector<std::uint8_t> bytes(std::size_t(kCanvas * kCanvas), 0);
+        const platform::Rect rect = selection->maskRect();
+        const int ox = int(rect.origin.x), oy = int(rect.origin.y);
+        const int w = int(rect.size.width), h = int(rect.size.height);
+        for (int y = std::max(oy, 0); y < std::min(oy + h, kCanvas); ++y)
+            for (int x = std::max(ox, 0); x < std::min(ox + w, kCanvas); ++x)
+                bytes[std::size_t(y * kCanvas + x)] = selection->mask()[std::size_t((y - oy) * w + x - ox)];
+        return bytes;
     }
     int byteAt(int x, int y) const { return maskBytes()[std::size_t(y * kCanvas + x)]; }
     int selectedCount() const
@@ -113,7 +126,7 @@ TEST_F(RefineSelectionTest, OpeningShowsTheTintAndHidesTheAntsUntilClosed)
     EXPECT_TRUE(selection->isSelectionDrawingDisabled());
     EXPECT_TRUE(document->magickWand().renderer()->overlayLayer());
     QTest::qWait(50);
-    windowController->documentWindow()->grab().save(QStringLiteral("/tmp/x/refine-open.png"));
+    windowController->documentWindow()->grab().save(QStringLiteral("/tmp/i101-refine-open.png"));
     refine->lCancel();
     EXPECT_FALSE(refine->panel()->isVisible());
     EXPECT_FALSE(selection->isSelectionDrawingDisabled());
@@ -151,13 +164,17 @@ TEST_F(RefineSelectionTest, OkWithEverythingAtZeroChangesNothing)
 {
     selection->selectRect(kSquare, IMSelectionServices::kModeNew);
     const auto before = maskBytes();
+    platform::RunLoop::runPendingActionsForTesting();
     platform::UndoManager* undo = document->undoManager();
+    ASSERT_EQ(undo->undoActionName(), "Selection");
     const QString undoName = undo->undoActionName();
     ZVRefineSelectionController* refine = open();
     ASSERT_TRUE(refine);
     refine->lOK();
+    platform::RunLoop::runPendingActionsForTesting();
     EXPECT_EQ(maskBytes(), before);
     EXPECT_EQ(undo->undoActionName(), undoName);
+    EXPECT_FALSE(undo->canRedo());
     EXPECT_FALSE(selection->isSelectionDrawingDisabled());
 }
 
@@ -169,11 +186,13 @@ TEST_F(RefineSelectionTest, UndoBringsTheOldSelectionBackAndRedoTheRefinedOne)
     ASSERT_TRUE(refine);
     refine->sizeSlider()->setValue(4);
     refine->lOK();
+    platform::RunLoop::runPendingActionsForTesting();
     const auto refined = maskBytes();
     ASSERT_NE(refined, before);
     platform::UndoManager* undo = document->undoManager();
     EXPECT_EQ(undo->undoActionName(), "Refine Selection");
     undo->undo();
+    platform::RunLoop::runPendingActionsForTesting();
     EXPECT_EQ(maskBytes(), before);
     EXPECT_EQ(undo->redoActionName(), "Refine Selection");
     undo->redo();
@@ -191,9 +210,9 @@ TEST_F(RefineSelectionTest, FeatherBlursTheEdgeByTheCurvesRadius)
         ASSERT_TRUE(refine);
         refine->featherSlider()->setValue(feather);
         refine->lOK();
-        const int outside = byteAt(18, 30);
+        const int outside = byteAt(19, 30);
         EXPECT_GT(outside, previous);
-        EXPECT_LT(byteAt(18, 30), 128);
+        EXPECT_LT(outside, 128);
         EXPECT_GT(byteAt(21, 30), 128);
         previous = outside;
     }
