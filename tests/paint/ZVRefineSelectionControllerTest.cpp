@@ -3,6 +3,7 @@
 // cache while Size is dragged, and the refusal without a selection.
 #include "../window/WindowTestSupport.h"
 
+#include "model/IMRootLayer.h"
 #include "model/IMSelectionServices.h"
 #include "window/ZVDocumentWindow.h"
 #include "paint/ZVPaintFilters.h"
@@ -254,5 +255,41 @@ TEST_F(RefineSelectionTest, ReopeningStartsFromZero)
                             static_cast<QSlider*>(refine->featherSlider())})
         EXPECT_EQ(slider->value(), 0);
     EXPECT_EQ(refine->featherField()->text(), "0");
+    refine->lCancel();
+}
+
+TEST_F(RefineSelectionTest, OkCommitsFloatingContentFirstAndBothButtonsRestoreFlushingAndAnts)
+{
+    selection->selectRect(kSquare, IMSelectionServices::kModeNew);
+    const auto layer = document->magickWand().rootLayer()->sublayers().front();
+    ASSERT_TRUE(selection->createSelectionContentLayerWithCurrentSelectionAndLayer(layer, true));
+    ASSERT_TRUE(selection->hasSelectionContent());
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ZVRefineSelectionController* refine = open();
+        ASSERT_TRUE(refine);
+        EXPECT_TRUE(document->magickWand().isFlushingDisabled());
+        refine->sizeSlider()->setValue(2);
+        ok ? refine->lOK() : refine->lCancel();
+        // Cancel leaves the content floating; OK sets it down before changing the selection.
+        EXPECT_EQ(selection->hasSelectionContent(), !ok);
+        EXPECT_FALSE(document->magickWand().isFlushingDisabled());
+        EXPECT_FALSE(selection->isSelectionDrawingDisabled());
+        EXPECT_FALSE(document->magickWand().renderer()->overlayLayer());
+    }
+    EXPECT_EQ(selection->maskRect(), (platform::Rect{18, 18, 24, 24}));
+}
+
+TEST_F(RefineSelectionTest, PreviewScreenshots)
+{
+    selection->selectRect(kSquare, IMSelectionServices::kModeNew);
+    ZVRefineSelectionController* refine = open();
+    ASSERT_TRUE(refine);
+    for (const int size : {-5, 0, 5}) {
+        refine->sizeSlider()->setValue(size);
+        QTest::qWait(30);
+        const QImage shot = windowController->documentWindow()->grab().toImage();
+        shot.scaled(shot.size() * 2).save(QStringLiteral("/tmp/i101-refine-size%1.png").arg(size));
+    }
     refine->lCancel();
 }
