@@ -352,12 +352,22 @@ void ZVRefineSelectionController::lOK()
                 undo->setActionName(name);
             }
 
-            std::vector<std::uint8_t> map(width * height);
-            for (std::size_t row = 0; row < height; ++row)
-                for (std::size_t column = 0; column < width; ++column)
-                    map[row * width + column] = pixels[row * rowBytes + column * 4 + 1];
-            const double imageHeight = model.imageSize().height;
-            selection->selectBitmap(map, platform::Rect(x, imageHeight - (y + h), w, h), 0, false);
+            // The map over the rendered rectangle in flipped image
+            // coordinates, first rendered row first; a grown edge is cut
+            // at the image's sides, as every other selection is.
+            const platform::Size image = model.imageSize();
+            const platform::Rect rendered(x, image.height - (y + h), w, h);
+            const platform::Rect kept =
+                platform::intersectionRect(rendered, platform::Rect(0, 0, image.width, image.height));
+            const std::size_t left = std::size_t(kept.origin.x - rendered.origin.x);
+            const std::size_t top = std::size_t(kept.origin.y - rendered.origin.y);
+            const std::size_t keptWidth = std::size_t(kept.size.width), keptHeight = std::size_t(kept.size.height);
+            std::vector<std::uint8_t> map(keptWidth * keptHeight);
+            for (std::size_t row = 0; row < keptHeight; ++row)
+                for (std::size_t column = 0; column < keptWidth; ++column)
+                    map[row * keptWidth + column] = pixels[(row + top) * rowBytes + (column + left) * 4 + 1];
+            if (!map.empty())
+                selection->selectBitmap(map, kept, 0, false);
         }
     }
     endRun();

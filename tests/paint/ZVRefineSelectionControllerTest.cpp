@@ -161,6 +161,16 @@ TEST_F(RefineSelectionTest, SizeGrowsOrShrinksTheSelectionByABand)
     }
 }
 
+TEST_F(RefineSelectionTest, AGrownEdgeStopsAtTheImagesSides)
+{
+    selection->selectRect({0, 20, 20, 20}, IMSelectionServices::kModeNew);
+    ZVRefineSelectionController* refine = open();
+    ASSERT_TRUE(refine);
+    refine->sizeSlider()->setValue(3);
+    refine->lOK();
+    EXPECT_EQ(selection->maskRect(), (platform::Rect{0, 17, 23, 26}));
+}
+
 TEST_F(RefineSelectionTest, OkWithEverythingAtZeroChangesNothing)
 {
     selection->selectRect(kSquare, IMSelectionServices::kModeNew);
