@@ -11,6 +11,7 @@
 #include "platform/LocalizedString.h"
 #include "platform/UndoManager.h"
 #include "render/ZVRenderer.h"
+#include "render/ZVRendererFilters.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
 
@@ -37,12 +38,6 @@ constexpr double kStrokeCacheMargin = 100;
 ZVSelectionController* selectionOf(ZVDocument* document)
 {
     return document ? dynamic_cast<ZVSelectionController*>(document->magickWand().selectionController()) : nullptr;
-}
-
-ci::Image outputOf(const QString& name, const ci::ValueMap& inputs)
-{
-    const std::shared_ptr<ci::Filter> filter = ci::Filter::filterWithName(name, inputs);
-    return filter ? filter->outputImage() : ci::Image();
 }
 
 } // namespace
@@ -268,21 +263,21 @@ ci::Image ZVRefineSelectionController::filteredImageWithCurrentSettingsFromMaskI
             stroke->setValue(1.0, QStringLiteral("inputStrokeOpacity"));
             const ci::Image base = stroke->valueForKey(QStringLiteral("outputAdjustedLayerImage")).toImage();
             const ci::Image combined =
-                outputOf(size > 0 ? QStringLiteral("ZVSourceOverCompositing") : QStringLiteral("ZVMagickWandSubtractFilter"),
+                outputOfFilter(size > 0 ? QStringLiteral("ZVSourceOverCompositing") : QStringLiteral("ZVMagickWandSubtractFilter"),
                          {{QStringLiteral("inputImage"), band}, {QStringLiteral("inputBackgroundImage"), base}});
             if (!combined.isNull())
                 result = combined;
         }
     }
     if (const int smooth = m_smoothSlider->value(); smooth > 0) {
-        const ci::Image smoothed = outputOf(QStringLiteral("ZVSmoothFilter"),
+        const ci::Image smoothed = outputOfFilter(QStringLiteral("ZVSmoothFilter"),
                                             {{QStringLiteral("inputImage"), result},
                                              {QStringLiteral("inputRadius"), double(smooth)}});
         if (!smoothed.isNull())
             result = smoothed;
     }
     if (const float feather = float(m_featherSlider->value()); feather > 0) {
-        const ci::Image blurred = outputOf(QStringLiteral("CIGaussianBlur"),
+        const ci::Image blurred = outputOfFilter(QStringLiteral("CIGaussianBlur"),
                                            {{QStringLiteral("inputImage"), result},
                                             {QStringLiteral("inputRadius"), double(featherValueFromSliderValue(feather))}});
         if (!blurred.isNull())
@@ -310,7 +305,7 @@ void ZVRefineSelectionController::showRefinePreview()
         return;
     const ci::Image refined = filteredImageWithCurrentSettingsFromMaskImage(mask, false);
     const platform::Size base = view->baseSize();
-    const ci::Image tint = outputOf(QStringLiteral("ZVQuickMaskFilter"),
+    const ci::Image tint = outputOfFilter(QStringLiteral("ZVQuickMaskFilter"),
                                     {{QStringLiteral("inputImage"), refined},
                                      {QStringLiteral("inputColor"), ci::Color(1.0, 0.1, 0.0, 0.7)},
                                      {QStringLiteral("inputWidth"), std::trunc(base.width)},
@@ -329,7 +324,7 @@ void ZVRefineSelectionController::lOK()
     if (apply && selection && view) {
         selection->endSelectionContentMove();
         const ci::Image refined = filteredImageWithCurrentSettingsFromMaskImage(selectionMaskImage(), true);
-        const ci::Image clamped = outputOf(QStringLiteral("ZVClampColorsFilter"), {{QStringLiteral("inputImage"), refined}});
+        const ci::Image clamped = outputOfFilter(QStringLiteral("ZVClampColorsFilter"), {{QStringLiteral("inputImage"), refined}});
         const ci::Rect extent = clamped.extent();
         const float x = std::roundf(float(extent.origin.x)), y = std::roundf(float(extent.origin.y));
         const float w = ceilf(float(extent.size.width)), h = ceilf(float(extent.size.height));
