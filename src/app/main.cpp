@@ -40,6 +40,7 @@
 #include "render/ZVView.h"
 #include "text/ZVTT_CanvasText.h"
 #include "text/ZVTextTool.h"
+#include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "window/ZVActionTipAnimator.h"
@@ -222,6 +223,9 @@ int main(int argc, char** argv)
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
+    documentCollaborators.makeRefineSelectionController = [](ZVDocument&) {
+        return std::make_shared<ZVRefineSelectionController>();
+    };
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();
     };

@@ -13,6 +13,7 @@
 #include "platform/LocalizedString.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -595,6 +596,31 @@ void ZVDocument::showStrokePanel()
 {
     if (ZVDocumentStrokeOperations* operations = strokeOperations())
         operations->showStrokePanel();
+}
+
+bool ZVDocument::canRefineSelection() const
+{
+    const IMSelectionServices* selection = m_magickWand ? m_magickWand->selectionController() : nullptr;
+    return selection && selection->hasSelection();
+}
+
+void ZVDocument::refineSelection()
+{
+    if (!canRefineSelection()) {
+        QApplication::beep();
+        return;
+    }
+    if (!m_refineSelectionController && collaborators().makeRefineSelectionController)
+        m_refineSelectionController = collaborators().makeRefineSelectionController(*this);
+    if (!m_refineSelectionController)
+        return;
+    m_refineSelectionController->setDocument(this);
+    m_refineSelectionController->showSheet();
+}
+
+ZVDocumentSlices* ZVDocument::slices()
+{
+    return collaborators().slicesOfDocument ? collaborators().slicesOfDocument(*this) : nullptr;
 }
 
 void ZVDocument::commitTextEditing()

@@ -400,6 +400,12 @@ public:
     // Edit > Stroke of this document, made on first use; none while the
     // editor makes none.
     ZVDocumentStrokeOperations* strokeOperations();
+    // Refine Selection over the current selection; a beep and nothing
+    // without one, since the preview is built from the selection.
+    void refineSelection();
+    bool canRefineSelection() const;
+    // The slices' part in live operations; nothing until slices exist.
+    ZVDocumentSlices* slices();
     // The Stroke panel for this document; nothing without stroke operations.
     void showStrokePanel();
 
@@ -469,6 +475,7 @@ private:
     platform::Rect m_loaded_zvm_windowRect;
     std::shared_ptr<ZVDocumentSavePanelController> m_documentSavePanelController;
     std::shared_ptr<ZVDocumentStrokeOperations> m_strokeOperations;
+    std::shared_ptr<ZVDocumentRefineSelection> m_refineSelectionController;
     std::shared_ptr<ZVDocumentOptimizePanel> m_privateSlicesPanelController;
     int m_saveOKCounter = 0;
     bool m_createdNewOnOpen = false;

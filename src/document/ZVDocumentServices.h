@@ -141,6 +141,19 @@ public:
     virtual void updateSlicesOptionsForDocument(ZVDocument& document) = 0;
     // The application-wide optimise panel exports the slices.
     virtual void exportForWeb(ZVDocument& document) = 0;
+    // A live operation (Refine Selection's preview) begins and ends.
+    virtual void previewWillBeginRealTimeOperation() {}
+    virtual void previewDidEndRealTimeOperation() {}
+};
+
+// Refine Selection's panel for one document; the document makes it on first
+// use and keeps it.
+class ZVDocumentRefineSelection {
+public:
+    virtual ~ZVDocumentRefineSelection() = default;
+    virtual void setDocument(ZVDocument* document) = 0;
+    // Runs the panel over the current selection; returns when it is done.
+    virtual void showSheet() = 0;
 };
 
 // The document window's controller. Screen rectangles are in the screen's
@@ -334,6 +347,7 @@ struct ZVDocumentCollaborators {
     // ("ZVWebExportModeLockKey") or unlocked and shown again.
     std::function<std::shared_ptr<ZVDocumentOptimizePanel>(ZVDocument&)> makeOptimizePanel;
     std::function<ZVDocumentSlices*(ZVDocument&)> slicesOfDocument;
+    std::function<std::shared_ptr<ZVDocumentRefineSelection>(ZVDocument&)> makeRefineSelectionController;
     std::function<void()> webExportHidePalettes;
     std::function<void()> webExportShowPalettes;
 };

@@ -1,6 +1,8 @@
 #include "render/ZVRendererFilters.h"
 
 #include "model/ZVApplySelectionMaskFilter.h"
+#include "model/ZVMagickWandSubtractFilter.h"
+#include "model/ZVSmoothFilter.h"
 
 const QStringList& rendererFilterCategories()
 {
@@ -38,8 +40,11 @@ void registerRendererFilters()
         registerZVClampColorsFilter();
         registerZVResetAlphaFilter();
         registerZVAutoEnhanceDummyFilter();
-        // The selection model's filter, which the layer editors ask for by name.
+        // The selection model's filters, which the layer editors and Refine
+        // Selection ask for by name.
         ZVApplySelectionMaskFilter::registerFilter();
+        ZVMagickWandSubtractFilter::registerFilter();
+        ZVSmoothFilter::registerFilter();
         return true;
     }();
     (void)registered;

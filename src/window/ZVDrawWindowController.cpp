@@ -128,6 +128,7 @@ public:
     }
     platform::Point rulersOffset() const override { return m_document.rulersOffset(); }
     void showStrokePanel(int) override { m_document.showStrokePanel(); }
+    void refineSelection() override { m_document.refineSelection(); }
     std::vector<ZVViewSlice> slices() const override
     {
         std::vector<ZVViewSlice> slices;
