@@ -51,8 +51,20 @@ void expectPixels(const std::vector<Pixel>& actual, const std::vector<Pixel>& ex
             EXPECT_NEAR(actual[i][c], expected[i][c], tolerance) << "pixel " << i << " component " << c;
 }
 
+// Each test may run in a process of its own: every one registers first.
+void registerSelectionFilters()
+{
+    static const bool registered = [] {
+        ZVMagickWandSubtractFilter::registerFilter();
+        ZVSmoothFilter::registerFilter();
+        return true;
+    }();
+    (void)registered;
+}
+
 ci::Image subtracted(const ci::Image& image, const ci::Image& background)
 {
+    registerSelectionFilters();
     auto filter = ci::Filter::filterWithName("ZVMagickWandSubtractFilter");
     filter->setValue(image, "inputImage");
     filter->setValue(background, "inputBackgroundImage");
@@ -61,6 +73,7 @@ ci::Image subtracted(const ci::Image& image, const ci::Image& background)
 
 ci::Image smoothed(const ci::Image& image, double radius)
 {
+    registerSelectionFilters();
     auto filter = ci::Filter::filterWithName("ZVSmoothFilter");
     filter->setValue(image, "inputImage");
     filter->setValue(radius, "inputRadius");
@@ -71,8 +84,7 @@ ci::Image smoothed(const ci::Image& image, double radius)
 
 TEST(ZVSelectionFilters, AreRegisteredUnderTheirClassNames)
 {
-    ZVMagickWandSubtractFilter::registerFilter();
-    ZVSmoothFilter::registerFilter();
+    registerSelectionFilters();
     const auto subtract = ci::Filter::filterWithName("ZVMagickWandSubtractFilter");
     ASSERT_TRUE(subtract);
     EXPECT_EQ(subtract->attributes().displayName, "ZVMagickWandSubtractFilter");
