@@ -10,6 +10,7 @@
 #include "document/ZVSavePanel.h"
 
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,17 @@ TEST_F(ZVSavePanelControllerTest, PreparingRestoresTheValuesAndStartsUncheckedFo
     EXPECT_TRUE(options.tiffCompressionMatrix()->isEnabled());
     EXPECT_EQ(options.fileTypeFromLastRunSavePanel(), QStringLiteral("public.tiff"));
     EXPECT_EQ(options.magickFileTypeFromLastRunSavePanel(), QStringLiteral("TIFF"));
+}
+
+// A person's click on the check box, not only its action, opens the format pop-up.
+TEST_F(ZVSavePanelControllerTest, ClickingTheCopyBoxEnablesTheFormatPopUp)
+{
+    options.prepareSavePanel(&panel, nullptr);
+    ASSERT_FALSE(options.saveAsCopyPopup()->isEnabled());
+    QTest::mouseClick(options.saveAsCopyCheckbox(), Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(options.saveAsCopyCheckbox()->state(), ZVOnState);
+    EXPECT_TRUE(options.saveAsCopyPopup()->isEnabled());
+    EXPECT_TRUE(options._saveAs_savingAsCopy());
 }
 
 TEST_F(ZVSavePanelControllerTest, AStoredIndexBeyondTheItemsFallsBackToTheFirst)
