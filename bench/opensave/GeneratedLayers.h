@@ -1,14 +1,24 @@
 #pragma once
 
-// The layers the layered-document benchmarks save: a 4000 × 3000 canvas
-// unless asked for another size.
+// The layers and the document the layered-document benchmarks save: a
+// 4000 × 3000 canvas unless asked for another size.
 
 // Before any Qt header: Qt's emit macro breaks oneTBB's headers.
 #include <tbb/parallel_for.h>
 
+#include "document/IMMagickWandOpenSave.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/IMRootLayer.h"
 #include "model/ZVImageBuffer.h"
+#include "render/ZVRenderer.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace generatedlayers {
 
@@ -32,5 +42,38 @@ inline ZVImageBuffer::Pointer generatedLayer(int seed, std::size_t width = 4000,
     });
     return buffer;
 }
+
+// The file goes to memory (/dev/shm) when the system has it, so that the
+// disk's write-back does not hide the format's own cost; TMPDIR otherwise.
+inline QString benchFolderTemplate(const char* prefix)
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return QDir(base).filePath(QString::fromLatin1(prefix) + QStringLiteral("-XXXXXX"));
+}
+
+// A document of `layers` generated layers, every other one at 60 %
+// opacity, with the open/save delegate that writes it.
+struct GeneratedDocument {
+    std::unique_ptr<IMMagickWand> model;
+    std::unique_ptr<IMMagickWandOpenSave> openSave;
+    std::vector<ZVImageBuffer::Pointer> buffers;
+
+    GeneratedDocument(int layers, std::size_t width, std::size_t height)
+    {
+        IMMagickWand::setCollaborators({[](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }, nullptr});
+        model = std::make_unique<IMMagickWand>();
+        model->newImageWithSize({double(width), double(height)}, 72, 1, nullptr, true);
+        model->rootLayer()->removeAllSublayers();
+        for (int i = 0; i < layers; ++i) {
+            buffers.push_back(generatedLayer(i, width, height));
+            const auto layer = IMBitmapLayer::initWithWandContainer(
+                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffers.back()), QStringLiteral("Layer %1").arg(i));
+            layer->setOpacity(i % 2 ? 60 : 100);
+            model->rootLayer()->addSublayer(layer);
+        }
+        openSave = std::make_unique<IMMagickWandOpenSave>(*model);
+    }
+};
 
 } // namespace generatedlayers

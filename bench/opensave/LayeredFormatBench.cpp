@@ -47,38 +47,11 @@ constexpr std::size_t kWidth = 4000;
 constexpr std::size_t kHeight = 3000;
 constexpr int kRepeats = 3;
 
-// The file goes to memory (/dev/shm) when the system has it, so that the
-// disk's write-back does not hide the format's own cost; TMPDIR otherwise.
-QString benchFolderTemplate()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    return QDir(base).filePath(QStringLiteral("zvm-bench-XXXXXX"));
-}
+struct Fixture : generatedlayers::GeneratedDocument {
+    QTemporaryDir folder{generatedlayers::benchFolderTemplate("zvm-bench")};
+    QString path = QDir(folder.path()).filePath(QStringLiteral("bench.zvm"));
 
-struct Fixture {
-    QTemporaryDir folder{benchFolderTemplate()};
-    QString path;
-    std::unique_ptr<IMMagickWand> model;
-    std::unique_ptr<IMMagickWandOpenSave> openSave;
-    std::vector<ZVImageBuffer::Pointer> buffers;
-
-    Fixture()
-    {
-        IMMagickWand::setCollaborators({[](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }, nullptr});
-        path = QDir(folder.path()).filePath(QStringLiteral("bench.zvm"));
-        model = std::make_unique<IMMagickWand>();
-        model->newImageWithSize({double(kWidth), double(kHeight)}, 72, 1, nullptr, true);
-        model->rootLayer()->removeAllSublayers();
-        for (int i = 0; i < kLayers; ++i) {
-            buffers.push_back(generatedlayers::generatedLayer(i, kWidth, kHeight));
-            const auto layer = IMBitmapLayer::initWithWandContainer(
-                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffers.back()), QStringLiteral("Layer %1").arg(i));
-            layer->setOpacity(i % 2 ? 60 : 100);
-            model->rootLayer()->addSublayer(layer);
-        }
-        openSave = std::make_unique<IMMagickWandOpenSave>(*model);
-    }
+    Fixture() : GeneratedDocument(kLayers, kWidth, kHeight) {}
 
     bool save()
     {

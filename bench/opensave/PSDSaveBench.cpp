@@ -37,40 +37,16 @@ constexpr std::size_t kWidth = 4000;
 constexpr std::size_t kHeight = 3000;
 constexpr int kThreads = 8;
 
-QString benchFolderTemplate()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    return QDir(base).filePath(QStringLiteral("psd-bench-XXXXXX"));
-}
-
 tbb::task_arena& arena()
 {
     static tbb::task_arena eight(kThreads);
     return eight;
 }
 
-struct Fixture {
-    QTemporaryDir folder{benchFolderTemplate()};
-    std::unique_ptr<IMMagickWand> model;
-    std::unique_ptr<IMMagickWandOpenSave> openSave;
-    std::vector<ZVImageBuffer::Pointer> buffers;
+struct Fixture : generatedlayers::GeneratedDocument {
+    QTemporaryDir folder{generatedlayers::benchFolderTemplate("psd-bench")};
 
-    Fixture()
-    {
-        IMMagickWand::setCollaborators({[](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }, nullptr});
-        model = std::make_unique<IMMagickWand>();
-        model->newImageWithSize({double(kWidth), double(kHeight)}, 72, 1, nullptr, true);
-        model->rootLayer()->removeAllSublayers();
-        for (int i = 0; i < kLayers; ++i) {
-            buffers.push_back(generatedlayers::generatedLayer(i, kWidth, kHeight));
-            const auto layer = IMBitmapLayer::initWithWandContainer(
-                ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffers.back()), QStringLiteral("Layer %1").arg(i));
-            layer->setOpacity(i % 2 ? 60 : 100);
-            model->rootLayer()->addSublayer(layer);
-        }
-        openSave = std::make_unique<IMMagickWandOpenSave>(*model);
-    }
+    Fixture() : GeneratedDocument(kLayers, kWidth, kHeight) {}
 
     QString path(const char* name) const { return QDir(folder.path()).filePath(QString::fromLatin1(name)); }
 
