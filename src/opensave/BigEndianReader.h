@@ -2,7 +2,8 @@
 
 // Reading big-endian values from bytes that came from outside the program.
 // Every read checks the end first: one that would pass it answers nothing
-// and leaves the position where it was. A reader over part of the bytes
+// and leaves the position where it was. The position may be set past the
+// end; every read from there answers nothing. A reader over part of the bytes
 // (section()) cannot read past that part, so a length that a file gets
 // wrong is caught where it is used.
 //
@@ -13,6 +14,7 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -22,12 +24,14 @@ class BigEndianReader {
 public:
     using Bytes = std::span<const std::uint8_t>;
 
-    explicit BigEndianReader(Bytes bytes) : m_bytes(bytes) {}
+    explicit BigEndianReader(Bytes bytes, std::uint64_t position = 0) : m_bytes(bytes), m_position(position) {}
 
     Bytes bytes() const { return m_bytes; }
+    std::uint64_t size() const { return m_bytes.size(); }
     std::uint64_t position() const { return m_position; }
-    std::uint64_t remaining() const { return m_bytes.size() - m_position; }
-    bool atEnd() const { return m_position == m_bytes.size(); }
+    void setPosition(std::uint64_t position) { m_position = position; }
+    std::uint64_t remaining() const { return m_position < size() ? size() - m_position : 0; }
+    bool atEnd() const { return m_position >= size(); }
     bool has(std::uint64_t count) const { return count <= remaining(); }
 
     // The count bytes at the position, which moves behind them.
@@ -54,6 +58,16 @@ public:
     std::optional<std::int16_t> signed16() { return value<std::int16_t>(); }
     std::optional<std::uint32_t> unsigned32() { return value<std::uint32_t>(); }
     std::optional<std::int32_t> signed32() { return value<std::int32_t>(); }
+    std::optional<std::uint64_t> unsigned64() { return value<std::uint64_t>(); }
+    std::optional<double> float64()
+    {
+        const std::optional<std::uint64_t> bits = unsigned64();
+        if (!bits)
+            return std::nullopt;
+        double number;
+        std::memcpy(&number, &*bits, sizeof number);
+        return number;
+    }
 
 private:
     template <typename Value>

@@ -13,32 +13,14 @@
 
 namespace abr {
 
-std::optional<Bytes> ByteReader::take(std::uint64_t count)
-{
-    if (!has(count))
-        return std::nullopt;
-    const Bytes taken = m_bytes.subspan(std::size_t(m_position), std::size_t(count));
-    m_position += count;
-    return taken;
-}
-
-std::uint32_t ByteReader::fail(Fault* fault, const QString& what) const
+std::uint32_t fail(const ByteReader& reader, Fault* fault, const QString& what)
 {
     if (fault)
-        *fault = {Fault::Damaged, m_position, what, {}};
+        *fault = {Fault::Damaged, reader.position(), what, {}};
     return 0;
 }
 
 namespace {
-
-template <typename Value>
-std::optional<Value> readBigEndian(ByteReader& reader)
-{
-    const std::optional<Bytes> bytes = reader.take(sizeof(Value));
-    if (!bytes)
-        return std::nullopt;
-    return qFromBigEndian<Value>(bytes->data());
-}
 
 bool startsWith(Bytes bytes, std::string_view text)
 {
@@ -71,12 +53,12 @@ struct Bounds {
 // difference overflows; a side outside 1 to the largest tip ends the read.
 std::optional<Bounds> readBounds(ByteReader& reader, Fault* fault)
 {
-    const std::optional<std::int32_t> top = readSigned32(reader);
-    const std::optional<std::int32_t> left = readSigned32(reader);
-    const std::optional<std::int32_t> bottom = readSigned32(reader);
-    const std::optional<std::int32_t> right = readSigned32(reader);
+    const std::optional<std::int32_t> top = reader.signed32();
+    const std::optional<std::int32_t> left = reader.signed32();
+    const std::optional<std::int32_t> bottom = reader.signed32();
+    const std::optional<std::int32_t> right = reader.signed32();
     if (!top || !left || !bottom || !right) {
-        reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s bounds"));
+        fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s bounds"));
         return std::nullopt;
     }
     const std::int64_t width = std::int64_t(*right) - *left;
@@ -84,7 +66,7 @@ std::optional<Bounds> readBounds(ByteReader& reader, Fault* fault)
     const auto usable = [](std::int64_t side) { return side >= 1 && side <= ZVBitmapBrushBuffer::maximumSide; };
     if (!usable(width) || !usable(height)) {
         ByteReader at(reader.bytes(), reader.position() - 16);
-        at.fail(fault, ZVLocalizedString("a brush of %1 \u00d7 %2 pixels").arg(width).arg(height));
+        fail(at, fault, ZVLocalizedString("a brush of %1 \u00d7 %2 pixels").arg(width).arg(height));
         return std::nullopt;
     }
     return Bounds{std::uint32_t(width), std::uint32_t(height)};
@@ -133,27 +115,12 @@ bool isComputed(const QVariantMap& preset) { return preset.value(QStringLiteral(
 
 } // namespace
 
-std::optional<std::uint8_t> readUnsigned8(ByteReader& reader) { return readBigEndian<std::uint8_t>(reader); }
-std::optional<std::uint16_t> readUnsigned16(ByteReader& reader) { return readBigEndian<std::uint16_t>(reader); }
-std::optional<std::uint32_t> readUnsigned32(ByteReader& reader) { return readBigEndian<std::uint32_t>(reader); }
-std::optional<std::int32_t> readSigned32(ByteReader& reader) { return readBigEndian<std::int32_t>(reader); }
-
-std::optional<double> readDouble(ByteReader& reader)
-{
-    const std::optional<std::uint64_t> bits = readBigEndian<std::uint64_t>(reader);
-    if (!bits)
-        return std::nullopt;
-    double value;
-    std::memcpy(&value, &*bits, sizeof value);
-    return value;
-}
-
 std::optional<std::uint32_t> read7BitPhotoshopBrushInt(ByteReader& reader)
 {
     const std::uint64_t start = reader.position();
     std::uint32_t value = 0;
     for (int group = 0; group < 5; ++group) {
-        const std::optional<std::uint8_t> byte = readUnsigned8(reader);
+        const std::optional<std::uint8_t> byte = reader.unsigned8();
         if (!byte) {
             reader.setPosition(start);
             return std::nullopt;
@@ -169,7 +136,7 @@ std::optional<std::uint32_t> read7BitPhotoshopBrushInt(ByteReader& reader)
 std::uint32_t readAbr(Bytes data, BrushDelegate* delegate, Fault* fault)
 {
     ByteReader reader(data);
-    const std::optional<std::uint16_t> version = readUnsigned16(reader);
+    const std::optional<std::uint16_t> version = reader.unsigned16();
     if (!version) {
         if (fault)
             *fault = notABRFile(0, ZVLocalizedString("it is too short to hold a version"));
@@ -191,46 +158,46 @@ std::uint32_t readAbr(Bytes data, BrushDelegate* delegate, Fault* fault)
 std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fault)
 {
     ByteReader reader(data);
-    const std::optional<std::uint16_t> version = readUnsigned16(reader);
+    const std::optional<std::uint16_t> version = reader.unsigned16();
     if (!version || (*version != 1 && *version != 2))
-        return reader.fail(fault, ZVLocalizedString("it is not of version 1 or 2"));
-    const std::optional<std::uint16_t> count = readUnsigned16(reader);
+        return fail(reader, fault, ZVLocalizedString("it is not of version 1 or 2"));
+    const std::optional<std::uint16_t> count = reader.unsigned16();
     if (!count)
-        return reader.fail(fault, ZVLocalizedString("the file ends inside the brush count"));
+        return fail(reader, fault, ZVLocalizedString("the file ends inside the brush count"));
 
     for (std::uint16_t index = 0; index < *count; ++index) {
         const std::uint64_t record = reader.position();
-        const std::optional<std::uint16_t> type = readUnsigned16(reader);
-        const std::optional<std::uint32_t> bodySize = readUnsigned32(reader);
+        const std::optional<std::uint16_t> type = reader.unsigned16();
+        const std::optional<std::uint32_t> bodySize = reader.unsigned32();
         if (!type || !bodySize) {
             reader.setPosition(record);
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
         }
         if (*type == 1) {
             // A computed brush: its body is 14 bytes in version 1, whatever its size says.
             if (!reader.skip(*version == 2 ? *bodySize : 14))
-                return reader.fail(fault, ZVLocalizedString("the file ends inside a computed brush"));
+                return fail(reader, fault, ZVLocalizedString("the file ends inside a computed brush"));
             continue;
         }
         if (*type != 2)
             continue;
 
-        const std::optional<std::uint16_t> spacing = readUnsigned16(reader);
+        const std::optional<std::uint16_t> spacing = reader.unsigned16();
         if (!spacing)
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s spacing"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s spacing"));
         if (*version == 2) {
-            const std::optional<std::uint32_t> nameLength = readUnsigned32(reader);
+            const std::optional<std::uint32_t> nameLength = reader.unsigned32();
             if (!nameLength || !reader.skip(2 * std::uint64_t(*nameLength)))
-                return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s name"));
+                return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s name"));
         }
         if (!reader.skip(1))
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
         const std::optional<Bounds> bounds = readBounds(reader, fault);
         if (!bounds)
             return 0;
-        const std::optional<std::uint8_t> compression = readUnsigned8(reader);
+        const std::optional<std::uint8_t> compression = reader.unsigned8();
         if (!compression)
-            return reader.fail(fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
+            return fail(reader, fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
         const QVariantMap settings{{QStringLiteral("spacing"), int(*spacing)}};
         if (!uncompress(reader, *compression, bounds->width, bounds->height, delegate, index, settings, fault))
             return 0;
@@ -241,12 +208,12 @@ std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fa
 std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
 {
     ByteReader reader(data);
-    const std::optional<std::uint16_t> version = readUnsigned16(reader);
+    const std::optional<std::uint16_t> version = reader.unsigned16();
     if (!version || *version != 6)
-        return reader.fail(fault, ZVLocalizedString("it is not of version 6"));
-    const std::optional<std::uint16_t> subversion = readUnsigned16(reader);
+        return fail(reader, fault, ZVLocalizedString("it is not of version 6"));
+    const std::optional<std::uint16_t> subversion = reader.unsigned16();
     if (!subversion)
-        return reader.fail(fault, ZVLocalizedString("the file ends inside its header"));
+        return fail(reader, fault, ZVLocalizedString("the file ends inside its header"));
     if (*subversion != 1 && *subversion != 2) {
         if (fault)
             *fault = {Fault::UnreadVersion, 2, {}, QStringLiteral("6.%1").arg(*subversion)};
@@ -258,15 +225,15 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
     const std::optional<Bytes> signature = reader.take(4);
     const std::optional<Bytes> tag = reader.take(4);
     if (!signature || !tag)
-        return reader.fail(fault, ZVLocalizedString("the file ends inside its header"));
+        return fail(reader, fault, ZVLocalizedString("the file ends inside its header"));
     if (!startsWith(*signature, "8BIM") || !startsWith(*tag, "samp")) {
         if (fault)
             *fault = notABRFile(4, ZVLocalizedString("it does not begin with its sample section"));
         return 0;
     }
-    const std::optional<std::uint32_t> sectionLength = readUnsigned32(reader);
+    const std::optional<std::uint32_t> sectionLength = reader.unsigned32();
     if (!sectionLength)
-        return reader.fail(fault, ZVLocalizedString("the file ends inside its header"));
+        return fail(reader, fault, ZVLocalizedString("the file ends inside its header"));
     // The format's own end mark: short of 16 + L, as a wrapping 32-bit sum.
     const auto endMark = std::int32_t(*sectionLength + 11u);
 
@@ -274,27 +241,27 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
     std::int32_t brushIndex = 0;
     std::vector<QVariantMap> computedBefore;
     while (std::int64_t(reader.position()) < endMark) {
-        const std::optional<std::uint32_t> recordLength = readUnsigned32(reader);
+        const std::optional<std::uint32_t> recordLength = reader.unsigned32();
         if (!recordLength)
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s length"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s length"));
         const std::uint64_t pad = (4 - *recordLength % 4) % 4;
         const std::optional<std::uint32_t> nameLength = read7BitPhotoshopBrushInt(reader);
         if (!nameLength)
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s name"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s name"));
         if (*nameLength == unterminated7BitInt)
-            return reader.fail(fault, ZVLocalizedString("a brush\u2019s name has a length that does not end"));
+            return fail(reader, fault, ZVLocalizedString("a brush\u2019s name has a length that does not end"));
         if (!reader.skip(*nameLength))
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s name"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s name"));
         if (*subversion == 2 && !reader.skip(264))
-            return reader.fail(fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
+            return fail(reader, fault, ZVLocalizedString("the file ends inside a brush\u2019s header"));
         const std::optional<Bounds> bounds = readBounds(reader, fault);
         if (!bounds)
             return 0;
         if (!reader.skip(2))
-            return reader.fail(fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
-        const std::optional<std::uint8_t> compression = readUnsigned8(reader);
+            return fail(reader, fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
+        const std::optional<std::uint8_t> compression = reader.unsigned8();
         if (!compression)
-            return reader.fail(fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
+            return fail(reader, fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
 
         const std::optional<QVariantMap> settings =
             userInfoFromBIMdescArray(presets, std::uint32_t(brushIndex), &computedBefore);
@@ -328,7 +295,7 @@ bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t widt
     if (compression == 0) {
         const std::optional<Bytes> pixels = reader.take(area);
         if (!pixels) {
-            reader.fail(fault, ZVLocalizedString("a brush\u2019s sample passes the end of the file"));
+            fail(reader, fault, ZVLocalizedString("a brush\u2019s sample passes the end of the file"));
             return false;
         }
         if (delegate)
@@ -338,7 +305,7 @@ bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t widt
 
     const std::optional<Bytes> rowCounts = reader.take(2 * std::uint64_t(height));
     if (!rowCounts) {
-        reader.fail(fault, ZVLocalizedString("a brush\u2019s row counts pass the end of the file"));
+        fail(reader, fault, ZVLocalizedString("a brush\u2019s row counts pass the end of the file"));
         return false;
     }
     std::uint64_t codeLength = 0;
@@ -346,7 +313,7 @@ bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t widt
         codeLength += qFromBigEndian<std::uint16_t>(rowCounts->data() + 2 * row);
     const std::optional<Bytes> code = reader.take(codeLength);
     if (!code) {
-        reader.fail(fault, ZVLocalizedString("a brush\u2019s packed sample passes the end of the file"));
+        fail(reader, fault, ZVLocalizedString("a brush\u2019s packed sample passes the end of the file"));
         return false;
     }
     if (delegate) {
@@ -366,7 +333,7 @@ std::vector<QVariantMap> BIMdescFromData(Bytes data)
     if (!block)
         return {};
     ByteReader reader(data, *block + 8);
-    const std::optional<std::uint32_t> length = readUnsigned32(reader);
+    const std::optional<std::uint32_t> length = reader.unsigned32();
     if (!length)
         return {};
     // A length past the end is cut to the file.
@@ -377,7 +344,7 @@ std::vector<QVariantMap> BIMdescFromData(Bytes data)
     if (!countKey)
         return {};
     ByteReader countReader(descriptor, *countKey + 8);
-    const std::optional<std::uint32_t> count = readUnsigned32(countReader);
+    const std::optional<std::uint32_t> count = countReader.unsigned32();
     if (!count)
         return {};
 
@@ -432,7 +399,7 @@ double brushPresetDoubleValueOfId(std::string_view key, Bytes preset)
     if (!at)
         return 0;
     ByteReader reader(preset, *at + key.size());
-    return readDouble(reader).value_or(0);
+    return reader.float64().value_or(0);
 }
 
 } // namespace abr

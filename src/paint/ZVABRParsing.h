@@ -2,13 +2,15 @@
 
 // The plain functions that read ABR brush files of versions 1, 2 and 6 and
 // hand each brush found to a delegate. The bytes come from outside the
-// program, so every read goes through a ByteReader that checks the end
+// program, so every read goes through a reader that checks the end
 // first: a read that would pass it is a shortfall, and a shortfall ends the
 // whole read with a count of 0 and a Fault saying where. Brushes handed
 // over before it stay handed over.
 //
 //   abr::Fault fault;
 //   const std::uint32_t count = abr::readAbr(bytes, &delegate, &fault);
+
+#include "opensave/BigEndianReader.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -52,37 +54,12 @@ struct Fault {
     QString version;
 };
 
-// A 64-bit position in the file's bytes.
-class ByteReader {
-public:
-    explicit ByteReader(Bytes bytes, std::uint64_t position = 0) : m_bytes(bytes), m_position(position) {}
+// Reads the file's bytes; a read that would pass the end answers nothing.
+using ByteReader = opensave::BigEndianReader;
 
-    Bytes bytes() const { return m_bytes; }
-    std::uint64_t size() const { return m_bytes.size(); }
-    std::uint64_t position() const { return m_position; }
-    // May lie past the end: the next read is then a shortfall.
-    void setPosition(std::uint64_t position) { m_position = position; }
-    bool has(std::uint64_t count) const { return m_position <= size() && count <= size() - m_position; }
-    // The count bytes at the position, the position moved behind them;
-    // empty, the position kept, when they pass the end.
-    std::optional<Bytes> take(std::uint64_t count);
-    bool skip(std::uint64_t count) { return take(count).has_value(); }
-
-    // Ends a read: records the position and the reason, and answers the
-    // count of a failed read.
-    std::uint32_t fail(Fault* fault, const QString& what) const;
-
-private:
-    Bytes m_bytes;
-    std::uint64_t m_position = 0;
-};
-
-// Big-endian primitives; empty on a shortfall.
-std::optional<std::uint8_t> readUnsigned8(ByteReader& reader);
-std::optional<std::uint16_t> readUnsigned16(ByteReader& reader);
-std::optional<std::uint32_t> readUnsigned32(ByteReader& reader);
-std::optional<std::int32_t> readSigned32(ByteReader& reader);
-std::optional<double> readDouble(ByteReader& reader);
+// Ends a read: records the reader's position and the reason, and answers
+// the count of a failed read.
+std::uint32_t fail(const ByteReader& reader, Fault* fault, const QString& what);
 
 // Groups of 7 bits, lowest first; a byte without its top bit ends the
 // number. When five bytes do not end it the answer is this value and the
