@@ -93,13 +93,20 @@ std::shared_ptr<ci::Filter> ZVBlendOpacityControls::selectedBlendFilter() const
 
 int ZVBlendOpacityControls::opacity() const { return m_slider ? int(m_slider->doubleValue()) : 100; }
 
-void ZVBlendOpacityControls::addToLayout(QBoxLayout& layout)
+QWidget* ZVBlendOpacityControls::newOptionsPage(ZVTool& tool, std::initializer_list<QWidget*> below)
 {
-    layout.addWidget(m_popUp);
+    auto* page = new QWidget;
+    page->setObjectName(tool.settingsIdentifier());
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_popUp);
     auto* opacityRow = new QHBoxLayout;
     opacityRow->addWidget(m_slider, 1);
     opacityRow->addWidget(m_field);
-    layout.addLayout(opacityRow);
+    layout->addLayout(opacityRow);
+    for (QWidget* widget : below)
+        layout->addWidget(widget);
+    layout->addStretch();
+    return page;
 }
 
 void ZVBlendOpacityControls::opacitySliderAction(QWidget* sender)

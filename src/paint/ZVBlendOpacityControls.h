@@ -20,9 +20,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
-class QBoxLayout;
 class ZVTool;
 
 class ZVBlendOpacityControls {
@@ -56,8 +56,9 @@ public:
     // The slider's action, after the field is updated.
     void setOpacityChangedAction(std::function<void()> action) { m_opacityChanged = std::move(action); }
 
-    // The pop-up, then the slider beside its field.
-    void addToLayout(QBoxLayout& layout);
+    // The tool's options page, named by its settings: the pop-up, then the
+    // slider beside its field, then the widgets below, if any.
+    QWidget* newOptionsPage(ZVTool& tool, std::initializer_list<QWidget*> below = {});
     // The field shows the slider's value, truncated, as "%d%%".
     void opacitySliderAction(QWidget* sender);
     // One item on, past the separators, wrapping at either end.

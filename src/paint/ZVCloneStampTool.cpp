@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <vector>
@@ -256,15 +255,7 @@ QCursor ZVCloneStampTool::cursorForView(ZVView& view)
 // Options.
 
 QWidget* ZVCloneStampTool::makeOptionsView()
-{
-    auto* page = new QWidget;
-    page->setObjectName(settingsIdentifier());
-    auto* layout = new QVBoxLayout(page);
-    m_controls.addToLayout(*layout);
-    layout->addWidget(m_sampleAllLayersButton);
-    layout->addStretch();
-    return page;
-}
+{ return m_controls.newOptionsPage(*this, {m_sampleAllLayersButton}); }
 
 void ZVCloneStampTool::loadSettingsFromPreferences()
 {

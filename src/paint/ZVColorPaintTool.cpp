@@ -4,7 +4,6 @@
 #include "paint/ZVPencilTool.h"
 #include "tools/ZVToolsController.h"
 
-#include <QVBoxLayout>
 
 void ZVColorPaintTool::installInToolsController()
 {
@@ -37,14 +36,7 @@ int ZVColorPaintTool::opacity() { return m_controls.opacity(); }
 // Options.
 
 QWidget* ZVColorPaintTool::makeOptionsView()
-{
-    auto* page = new QWidget;
-    page->setObjectName(settingsIdentifier());
-    auto* layout = new QVBoxLayout(page);
-    m_controls.addToLayout(*layout);
-    layout->addStretch();
-    return page;
-}
+{ return m_controls.newOptionsPage(*this); }
 
 void ZVColorPaintTool::opacitySliderAction(QWidget* sender) { m_controls.opacitySliderAction(sender); }
 

@@ -42,7 +42,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -560,14 +559,7 @@ void ZVGradientTool::updateGradient()
 // Options and cycling.
 
 QWidget* ZVGradientTool::makeOptionsView()
-{
-    auto* page = new QWidget;
-    page->setObjectName(settingsIdentifier());
-    auto* layout = new QVBoxLayout(page);
-    m_controls.addToLayout(*layout);
-    layout->addStretch();
-    return page;
-}
+{ return m_controls.newOptionsPage(*this); }
 
 void ZVGradientTool::opacitySliderAction() { m_controls.opacitySliderAction(m_controls.slider()); }
 
