@@ -5,8 +5,6 @@
 #include "controls/UmbraPanel.h"
 #include "paint/TinctGradientMimeData.h"
 #include "paint/ZVBrushController.h"
-#include "paint/ZVPaletteClip.h"
-#include "paint/ZVPaletteResize.h"
 #include "platform/LocalizedString.h"
 #include "platform/NotificationCenter.h"
 
@@ -31,15 +29,7 @@ ZVBrushesView::DragRunner& dragRunner()
     return runner;
 }
 
-// Cells are hit in single precision, as they are laid out.
-int cellColumn(QPointF point) { return int(std::floor(float(point.x()) / float(ZVBrushesView::cellSize))); }
-int cellRow(QPointF point) { return int(std::floor(float(point.y()) / float(ZVBrushesView::cellSize))); }
-
-QPointF cellOrigin(int index)
-{
-    return {double(ZVBrushesView::cellSize * (index % ZVBrushesView::columns)),
-            double(ZVBrushesView::cellSize * (index / ZVBrushesView::columns))};
-}
+using paletteGrid::cellOrigin;
 
 ZVBrushDragInfo dragInfo(const QDropEvent& event)
 {
@@ -88,12 +78,6 @@ void ZVBrushesView::setDragRunnerForTesting(DragRunner runner) { dragRunner() = 
 
 // Size.
 
-int ZVBrushesView::windowHeightForBrushCount(int count)
-{
-    const int rows = count * cellSize / gridWidth;
-    return rows * cellSize + baseWindowHeight;
-}
-
 void ZVBrushesView::updateBrushes()
 {
     update();
@@ -102,29 +86,12 @@ void ZVBrushesView::updateBrushes()
 
 void ZVBrushesView::_sizeToFitAndAnimate(bool animate)
 {
-    const int windowHeight = windowHeightForBrushCount(brushCount());
-    resize(gridWidth, windowHeight - titleStripHeight);
-    auto* panel = qobject_cast<UmbraPanel*>(window());
-    if (!panel)
-        return;
-    // The window is as wide as the grid, whatever size it was given.
-    platform::Rect frame = paletteTargetFrame(*panel, m_resizeAnimation);
-    if (frame.size.height == windowHeight && frame.size.width == gridWidth)
-        return;
-    frame.size = {double(gridWidth), double(windowHeight)};
-    setPaletteFrame(*panel, frame, animate, m_resizeAnimation);
+    paletteGrid::sizeToFit(*this, brushCount(), animate, m_resizeAnimation);
 }
 
 // Hit tests.
 
-int ZVBrushesView::indexOfBrushAtPoint(QPointF point) const
-{
-    const int count = brushCount();
-    const int column = std::clamp(cellColumn(point), 0, columns - 1);
-    const int row = std::clamp(cellRow(point), 0, count / columns);
-    const int index = row * columns + column;
-    return index < count ? index : -1;
-}
+int ZVBrushesView::indexOfBrushAtPoint(QPointF point) const { return paletteGrid::indexAtPoint(point, brushCount()); }
 
 ZVBrushHolder::Pointer ZVBrushesView::brushAtPoint(QPointF point) const
 {
@@ -136,12 +103,6 @@ QPointF ZVBrushesView::originOfBrushAtPoint(QPointF point) const
 {
     const int index = indexOfBrushAtPoint(point);
     return index >= 0 ? cellOrigin(index) : point;
-}
-
-int ZVBrushesView::brushIndexAtPoint(QPointF point)
-{
-    const int row = cellRow(point);
-    return (row >= 0 ? row * columns : 0) + std::clamp(cellColumn(point), 0, columns - 1);
 }
 
 void ZVBrushesView::_selectBrushAtPoint(QPointF point)
@@ -157,23 +118,7 @@ void ZVBrushesView::_selectBrushAtPoint(QPointF point)
 void ZVBrushesView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const double w = width();
-    const double h = height();
-    const double r = bottomCornerRadius;
-    painter.setClipPath(paletteClipPath({QRectF(0, 0, w, h - r), QRectF(r, h - 2 * r, w - 10, 2 * r)},
-                                        {QRectF(1, h - 2 * r, 2 * r, 2 * r), QRectF(w - 2 * r, h - 2 * r, 2 * r, 2 * r)}));
-
-    const QImage topRowLine = UmbraImages::imageNamed(QStringLiteral("BrushTopRowLine"));
-    for (int k = 1; k < columns; ++k)
-        painter.drawImage(QPointF(cellSize * k, 2), topRowLine);
-
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.035f));
-    const int lines = std::max(6, int(std::ceil(h / 6)));
-    for (int k = 1; k <= lines; ++k) {
-        painter.drawLine(QLineF(cellSize * k, cellSize, cellSize * k, h));
-        painter.drawLine(QLineF(1, cellSize * k, w, cellSize * k));
-    }
-
+    paletteGrid::drawBackground(painter, size());
     if (!m_brushes)
         return;
     const ZVBrushHolder::Pointer& selected = ZVBrushController::sharedInstance().selectedBrush();

@@ -13,6 +13,7 @@
 
 #include "paint/ZVBrushDragDelegate.h"
 #include "paint/ZVBrushStore.h"
+#include "paint/ZVPaletteGrid.h"
 
 #include <QCursor>
 #include <QImage>
@@ -34,14 +35,11 @@ class ZVBrushesView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int cellSize = 33;
-    static constexpr int columns = 6;
-    static constexpr int gridWidth = columns * cellSize;
-    // The window's height for no full row.
-    static constexpr int baseWindowHeight = 68;
-    // The window's title strip, above the grid.
-    static constexpr int titleStripHeight = 24;
-    static constexpr int bottomCornerRadius = 6;
+    static constexpr int cellSize = paletteGrid::cellSize;
+    static constexpr int columns = paletteGrid::columns;
+    static constexpr int gridWidth = paletteGrid::gridWidth;
+    static constexpr int baseWindowHeight = paletteGrid::baseWindowHeight;
+    static constexpr int titleStripHeight = paletteGrid::titleStripHeight;
     static inline const QString BrushFileName = QStringLiteral("Brush.zvb");
 
     explicit ZVBrushesView(QWidget* parent = nullptr);
@@ -58,8 +56,7 @@ public:
     // Redraws and fits the window to the rows, animated.
     void updateBrushes();
     void _sizeToFitAndAnimate(bool animate);
-    // floor(count × 33 / 198) rows of 33 over 68.
-    static int windowHeightForBrushCount(int count);
+    static int windowHeightForBrushCount(int count) { return paletteGrid::windowHeightForCount(count); }
 
     static QImage selectorImage();
     static QCursor removeCursor();
@@ -69,7 +66,7 @@ public:
     // The cell's top-left corner, or the point itself where no brush is.
     QPointF originOfBrushAtPoint(QPointF point) const;
     // Where a drop lands: past the end below the last brush.
-    static int brushIndexAtPoint(QPointF point);
+    static int brushIndexAtPoint(QPointF point) { return paletteGrid::dropIndexAtPoint(point); }
     void _selectBrushAtPoint(QPointF point);
 
     bool isOptionKeyDown() const { return m_optionKeyDown; }

@@ -36,13 +36,13 @@ constexpr int kTypeCellHeight = 26;
 void ZVGradientsController::loadGradientsWindow()
 {
     m_gradientsWindow = new UmbraPanel(
-        platform::Rect(0, 0, ZVGradientsView::gridWidth, ZVGradientsView::baseWindowHeight),
+        platform::Rect(0, 0, paletteGrid::gridWidth, paletteGrid::baseWindowHeight),
         UmbraTitledWindowMask | UmbraClosableWindowMask);
     m_gradientsWindow->setObjectName(ZVPalettesController::GradientsPalette);
     m_gradientsWindow->setTitle(ZVLocalizedString("Gradients"));
     m_gradientsWindow->setAttribute(Qt::WA_ShowWithoutActivating);
     m_gradientsView = new ZVGradientsView(m_gradientsWindow->contentView());
-    m_gradientsView->move(0, ZVGradientsView::titleStripHeight);
+    m_gradientsView->move(0, paletteGrid::titleStripHeight);
 
     m_gradientMenu = new QMenu(m_gradientsView);
     const std::pair<MenuTag, const char*> items[] = {

@@ -5,8 +5,6 @@
 #include "paint/TinctGradientMimeData.h"
 #include "paint/ZVGradientThumbnails.h"
 #include "paint/ZVGradientsDragDelegate.h"
-#include "paint/ZVPaletteClip.h"
-#include "paint/ZVPaletteResize.h"
 #include "platform/LocalizedString.h"
 
 #include <QContextMenuEvent>
@@ -30,10 +28,6 @@ ZVGradientsView::DragRunner& dragRunner()
 }
 
 ZVBrushDragInfo dragInfo(const QDropEvent& event) { return {event.mimeData(), event.position(), event.modifiers()}; }
-
-// Cells are hit in single precision, as they are laid out.
-int cellColumn(QPointF point) { return int(std::floor(float(point.x()) / float(ZVGradientsView::cellSize))); }
-int cellRow(QPointF point) { return int(std::floor(float(point.y()) / float(ZVGradientsView::cellSize))); }
 
 } // namespace
 
@@ -59,7 +53,7 @@ ZVGradientsView::ZVGradientsView(QWidget* parent) : QWidget(parent)
     m_dragDelegate = std::make_unique<ZVGradientsDragDelegate>();
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
-    resize(gridWidth, baseWindowHeight - titleStripHeight);
+    resize(paletteGrid::gridWidth, paletteGrid::baseWindowHeight - paletteGrid::titleStripHeight);
 }
 
 ZVGradientsView::~ZVGradientsView() = default;
@@ -82,11 +76,6 @@ QImage ZVGradientsView::imageForGradientWithIndex(int index)
     return gradient.thumbnail();
 }
 
-QPointF ZVGradientsView::cellOrigin(int index)
-{
-    return {double(cellSize * (index % columns)), double(cellSize * (index / columns))};
-}
-
 QRectF ZVGradientsView::swatchRect(QPointF origin)
 {
     return {origin.x() + 7, origin.y() + 6, double(swatchSize), double(swatchSize)};
@@ -102,35 +91,14 @@ void ZVGradientsView::updateGradients()
 
 void ZVGradientsView::_sizeToFitAndAnimate(bool animate)
 {
-    const int count = int(gradients().size());
-    const int rows = int(std::floor(float(count * cellSize) / float(gridWidth)));
-    const int windowHeight = rows * cellSize + baseWindowHeight;
-    resize(gridWidth, windowHeight - titleStripHeight);
-    auto* panel = qobject_cast<UmbraPanel*>(window());
-    if (!panel)
-        return;
-    platform::Rect frame = paletteTargetFrame(*panel, m_resizeAnimation);
-    if (frame.size.height == windowHeight && frame.size.width == gridWidth)
-        return;
-    frame.size = {double(gridWidth), double(windowHeight)};
-    setPaletteFrame(*panel, frame, animate, m_resizeAnimation);
+    paletteGrid::sizeToFit(*this, int(gradients().size()), animate, m_resizeAnimation);
 }
 
 // Hit tests.
 
-int ZVGradientsView::gradientIndexAtPoint(QPointF point)
-{
-    const int row = std::max(0, cellRow(point));
-    return row * columns + std::clamp(cellColumn(point), 0, columns - 1);
-}
-
 int ZVGradientsView::indexOfGradientAtPoint(QPointF point) const
 {
-    const int count = int(gradients().size());
-    const int column = std::clamp(cellColumn(point), 0, columns - 1);
-    const int row = std::clamp(cellRow(point), 0, count / columns);
-    const int index = row * columns + column;
-    return index < count ? index : -1;
+    return paletteGrid::indexAtPoint(point, int(gradients().size()));
 }
 
 TinctGradient::Pointer ZVGradientsView::gradientAtPoint(QPointF point) const
@@ -165,21 +133,7 @@ void ZVGradientsView::_selectGradientAtPoint(QPointF point)
 void ZVGradientsView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const double w = width();
-    const double h = height();
-    painter.setClipPath(paletteClipPath({QRectF(0, 0, w, h - 6), QRectF(6, h - 12, w - 10, 12)},
-                                        {QRectF(1, h - 12, 12, 12), QRectF(w - 12, h - 12, 12, 12)}));
-
-    const QImage topRowLine = UmbraImages::imageNamed(QStringLiteral("BrushTopRowLine"));
-    for (int k = 1; k < columns; ++k)
-        painter.drawImage(QPointF(cellSize * k, 2), topRowLine);
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.035f));
-    const int lines = std::max(6, int(std::ceil(float(h) / 6.0f)));
-    for (int i = 1; i <= lines; ++i) {
-        painter.drawLine(QLineF(cellSize * i, cellSize, cellSize * i, h));
-        painter.drawLine(QLineF(1, cellSize * i, w, cellSize * i));
-    }
-
+    paletteGrid::drawBackground(painter, size());
     const int selected = ZVGradientsController::exists() ? ZVGradientsController::sharedInstance().selectedIndex() : -1;
     const QImage selector = ZVBrushesView::selectorImage();
     for (int k = 0; k < int(gradients().size()); ++k) {

@@ -13,6 +13,7 @@
 #include "paint/ZVBrushDragDelegate.h"
 #include "paint/ZVBrushesView.h"
 #include "paint/ZVGradientsController.h"
+#include "paint/ZVPaletteGrid.h"
 
 #include <QImage>
 #include <QPointer>
@@ -32,11 +33,8 @@ class ZVGradientsView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int cellSize = ZVBrushesView::cellSize;
-    static constexpr int columns = ZVBrushesView::columns;
-    static constexpr int gridWidth = ZVBrushesView::gridWidth;
-    static constexpr int baseWindowHeight = ZVBrushesView::baseWindowHeight;
-    static constexpr int titleStripHeight = ZVBrushesView::titleStripHeight;
+    static constexpr int cellSize = paletteGrid::cellSize;
+    static constexpr int columns = paletteGrid::columns;
     static constexpr int swatchSize = 20;
     static constexpr int maximumFileNumber = 9998;
 
@@ -53,14 +51,14 @@ public:
     // A 33 × 33 picture of the cell with the image's swatch: the drag image.
     static QImage thumbnailImage(const QImage& image);
     static QRectF swatchRect(QPointF cellOrigin);
-    static QPointF cellOrigin(int index);
+    static QPointF cellOrigin(int index) { return paletteGrid::cellOrigin(index); }
 
     // Redraws and fits the window to the rows, animated.
     void updateGradients();
     void _sizeToFitAndAnimate(bool animate);
 
     // The cell's index, the column kept to the grid; not tested against the library.
-    static int gradientIndexAtPoint(QPointF point);
+    static int gradientIndexAtPoint(QPointF point) { return paletteGrid::dropIndexAtPoint(point); }
     // The row kept to the last one there is.
     TinctGradient::Pointer gradientAtPoint(QPointF point) const;
     QPointF originOfGradientAtPoint(QPointF point) const;
