@@ -3,6 +3,7 @@
 // live stroke with its cache of passes, the commit with its undo step, the
 // edge it follows, its opacity and its refusals.
 #include "../window/WindowTestSupport.h"
+#include "EditPanelTestSupport.h"
 #include "PaintTestSupport.h"
 
 #include "app/ZVApplicationDelegate.h"
@@ -42,19 +43,16 @@
 
 namespace {
 
-using Pixel = std::array<int, 4>; // B, G, R, A as the layer stores them
+using painttest::click;
+using painttest::kBlue;
+using painttest::kRed;
+using painttest::LayerState;
+using painttest::Pixel;
+using painttest::screenshot;
+using painttest::slide;
 
 constexpr int kCanvas = 40;
 const platform::Rect kSquare{10, 10, 20, 20};
-const Pixel kRed{0, 0, 255, 255};
-const Pixel kBlue{255, 0, 0, 255};
-
-// A layer's place and bytes, row by row without padding.
-struct LayerState {
-    platform::Rect rect;
-    std::vector<std::uint8_t> bytes;
-    friend bool operator==(const LayerState&, const LayerState&) = default;
-};
 
 class DocumentStrokeTest : public windowtest::WindowFixture {
 protected:
@@ -122,36 +120,10 @@ protected:
     // An opaque red rectangle (the square unless told) on a transparent layer.
     static void fillSquare(IMBitmapLayer& target, const platform::Rect& rect = kSquare)
     {
-        auto buffer = ZVImageBuffer::initWithSize(rect.size);
-        auto* bytes = static_cast<std::uint8_t*>(buffer->bytes());
-        for (int y = 0; y < int(rect.size.height); ++y)
-            for (int x = 0; x < int(rect.size.width); ++x)
-                std::copy(kRed.begin(), kRed.end(), bytes + std::size_t(y) * buffer->rowBytes() + 4 * x);
-        target.setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
-        target.setLayerOrigin(rect.origin);
-        target.setDirty(true);
+        painttest::fillLayerRect(target, rect);
     }
-
-    // Canvas pixel (y down); transparent outside the layer.
-    Pixel pixel(int x, int y) const
-    {
-        const platform::Rect rect = layer->layerRect();
-        const int lx = x - int(rect.origin.x), ly = y - int(rect.origin.y);
-        if (lx < 0 || ly < 0 || lx >= int(rect.size.width) || ly >= int(rect.size.height))
-            return {0, 0, 0, 0};
-        const auto& holder = layer->layerPixelsHolder();
-        const auto* p = static_cast<const std::uint8_t*>(holder->bytes()) + std::size_t(ly) * holder->rowBytes() + 4 * lx;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    LayerState state() const
-    {
-        LayerState s{layer->layerRect(), {}};
-        for (int y = 0; y < int(s.rect.size.height); ++y)
-            for (int x = 0; x < int(s.rect.size.width); ++x)
-                for (int c : pixel(int(s.rect.origin.x) + x, int(s.rect.origin.y) + y))
-                    s.bytes.push_back(std::uint8_t(c));
-        return s;
-    }
+    Pixel pixel(int x, int y) const { return painttest::layerPixel(*layer, x, y); }
+    LayerState state() const { return painttest::layerState(*layer); }
 
     ZVDocumentStroke& stroke() const { return *dynamic_cast<ZVDocumentStroke*>(document->strokeOperations()); }
     platform::UndoManager& undo() const { return *document->undoManager(); }
@@ -184,38 +156,17 @@ protected:
     // must end it. A run left open is cancelled after a while.
     void runPanel(const std::function<void()>& open, const std::function<void(ZVStrokeController&)>& whileUp)
     {
-        QObject scope;
-        bool ran = false;
-        QTimer::singleShot(0, &scope, [&] {
-            ran = true;
-            whileUp(ZVStrokeController::sharedInstance());
-        });
-        QTimer::singleShot(10000, &scope, [] {
-            if (ZVStrokeController::exists() && ZVStrokeController::sharedInstance().window()->isVisible())
-                ZVStrokeController::sharedInstance().cancel();
-        });
-        open();
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(ZVApplication::sharedApplication()->modalWindow(), nullptr);
+        painttest::runModalPanel(open, [&] { whileUp(ZVStrokeController::sharedInstance()); },
+                                 [] {
+                                     if (ZVStrokeController::exists()
+                                         && ZVStrokeController::sharedInstance().window()->isVisible())
+                                         ZVStrokeController::sharedInstance().cancel();
+                                 });
     }
     void runPanel(const std::function<void(ZVStrokeController&)>& whileUp)
     {
         runPanel([this] { document->showStrokePanel(); }, whileUp);
     }
-    static void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, 8)); }
-    static void slide(UmbraSlider* slider, double value)
-    {
-        slider->setDoubleValue(value);
-        slider->sendAction();
-    }
-    // The screen as it is, when ZV_SCREENSHOT_DIR names a folder for it.
-    static void screenshot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
-    }
-
     ZVDocument* document = nullptr;
     IMMagickWand* model_ = nullptr;
     std::shared_ptr<IMBitmapLayer> layer;
