@@ -3,35 +3,19 @@
 // fill, the commit with its undo step, the masks without a selection, the
 // preserve-transparency box, and the one-step fills.
 #include "../ci/EngineTestSupport.h"
-#include "../window/WindowTestSupport.h"
-#include "EditPanelTestSupport.h"
-#include "PaintTestSupport.h"
+#include "EditPanelFixture.h"
 
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVMainMenu.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
-#include "model/IMBitmapLayer.h"
-#include "model/IMSelectionServices.h"
-#include "model/ZVLayerEditor.h"
-#include "paint/ZVColorsController.h"
-#include "paint/ZVDocumentStroke.h"
 #include "paint/ZVFillController.h"
-#include "paint/ZVPaintFilters.h"
 #include "paint/ZVPaintShellTools.h"
 #include "paint/ZVSmartColorWellView.h"
 #include "platform/RunLoop.h"
-#include "platform/UndoManager.h"
-#include "tools/ZVSelectionController.h"
-#include "window/ZVWindowsShellService.h"
 
 #include <QColorDialog>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 
 namespace {
@@ -43,9 +27,6 @@ using painttest::Pixel;
 using painttest::screenshot;
 using painttest::slide;
 
-constexpr int kCanvas = 40;
-const platform::Rect kSquare{10, 10, 20, 20};
-
 // Each channel within one step of rounding.
 void expectNear(const Pixel& actual, const Pixel& expected, const std::string& where)
 {
@@ -53,56 +34,23 @@ void expectNear(const Pixel& actual, const Pixel& expected, const std::string& w
         EXPECT_NEAR(actual[c], expected[c], 1) << where << " channel " << c;
 }
 
-class DocumentFillTest : public windowtest::WindowFixture {
+class DocumentFillTest : public painttest::EditPanelFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        EditPanelFixture::SetUp();
         if (IsSkipped())
             return;
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-        ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
-        ZVDocumentStroke::installInDocuments(documentCollaborators);
-        ZVDocument::setCollaborators(std::move(documentCollaborators));
-        registerPaintFilters();
-
-        painttest::removeSwatchesFile();
-        ZVColorsController::releaseSharedInstance();
         ZVFillController::releaseSharedInstance();
-        painttest::defaults().setObject(painttest::archivedRGB(0, 0, 1), ZVColorsController::ForegroundColorKey);
-        painttest::defaults().setObject(painttest::archivedRGB(1, 1, 1), ZVColorsController::BackgroundColorKey);
         writeFillDefaults(0, 60.0f, 0);
-
-        openDocument({kCanvas, kCanvas});
-        painttest::fillLayerRect(*layer, kSquare);
-        ZVLayerEditor::setLayerForEditingSource([this] { return noLayer ? nullptr : layer; });
-        original = state();
     }
     void TearDown() override
     {
-        if (!canShowOpenGL())
-            return;
-        ZVShellService<ZVShellTools>::install(nullptr);
-        ZVFillController::releaseSharedInstance();
-        ZVLayerEditor::setLayerForEditingSource({});
-        ZVColorsController::releaseSharedInstance();
-        painttest::removeSwatchesFile();
-        WindowFixture::TearDown();
-    }
-
-    void openDocument(platform::Size size)
-    {
-        ZVDrawWindowController& controller = makeDocument(size);
-        document = dynamic_cast<ZVDocument*>(controller.document());
-        model_ = &document->magickWand();
-        layer = std::dynamic_pointer_cast<IMBitmapLayer>(model_->layersList().front());
-        window = controller.window();
-        window->move(40, 40);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        view = window->findChild<ZVView*>();
+        if (canShowOpenGL()) {
+            ZVShellService<ZVShellTools>::install(nullptr);
+            ZVFillController::releaseSharedInstance();
+        }
+        EditPanelFixture::TearDown();
     }
 
     static void writeFillDefaults(int blendIndex, float opacity, int preserve)
@@ -119,10 +67,7 @@ protected:
                 d.integerForKey(ZVFillController::PreserveTransparencyKey)};
     }
 
-    Pixel pixel(int x, int y) const { return painttest::layerPixel(*layer, x, y); }
-    LayerState state() const { return painttest::layerState(*layer); }
-    ZVDocumentStroke& fill() const { return *dynamic_cast<ZVDocumentStroke*>(document->strokeOperations()); }
-    platform::UndoManager& undo() const { return *document->undoManager(); }
+    ZVDocumentStroke& fill() const { return operations(); }
 
     static QVariantMap info(int opacity = 100, bool preserve = false, int compositeOp = 39,
                             const QColor& color = QColor(0, 0, 255))
@@ -151,19 +96,6 @@ protected:
     {
         runPanel([this] { document->showFillPanel(); }, whileUp);
     }
-    void select(const platform::Rect& rect) const
-    {
-        std::vector<std::uint8_t> mask(std::size_t(rect.size.width * rect.size.height), 255);
-        model_->selectionController()->selectBitmap(mask, rect, IMSelectionServices::kModeNew, false);
-    }
-
-    ZVDocument* document = nullptr;
-    IMMagickWand* model_ = nullptr;
-    std::shared_ptr<IMBitmapLayer> layer;
-    bool noLayer = false;
-    QWidget* window = nullptr;
-    ZVView* view = nullptr;
-    LayerState original;
 };
 
 TEST_F(DocumentFillTest, OKWithNothingChangedFillsWithTheForegroundAtTheRememberedValuesAsOneUndoStep)
@@ -370,11 +302,7 @@ TEST_F(DocumentFillTest, TheOneStepFillsCommitAtFullOpacityInOneStepAndNeedABitm
 {
     ZVPaintShellTools tools;
     ZVShellService<ZVShellTools>::install(&tools);
-    ZVDocumentController controller;
-    controller.addDocument(documents.front());
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_EQ(ZVApplication::currentDocument(), document);
+    EditMenu current(*this);
     EXPECT_TRUE(tools.hasBitmapLayerToEdit());
 
     // The application's command: the mask is prepared first (here the canvas).
@@ -406,7 +334,6 @@ TEST_F(DocumentFillTest, TheOneStepFillsCommitAtFullOpacityInOneStepAndNeedABitm
     EXPECT_FALSE(layer->layerEditor());
     noLayer = false;
     EXPECT_EQ(state(), original);
-    controller.removeDocument(documents.front().get());
 }
 
 TEST_F(DocumentFillTest, WhileThePanelRunsOnlyItAndTheColourPanelTakeInput)
@@ -441,20 +368,9 @@ TEST_F(DocumentFillTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
 {
     ZVPaintShellTools tools;
     ZVShellService<ZVShellTools>::install(&tools);
-    ZVDocumentController controller;
-    controller.addDocument(documents.front());
-    ZVWindowsShellService windows;
-    ZVShellService<ZVShellWindows>::install(&windows);
-    ZVApplicationDelegate delegate;
-    QMainWindow menuWindow;
-    menuWindow.menuBar()->setNativeMenuBar(false);
-    ZVMainMenu menu(menuWindow.menuBar(), delegate);
-    QAction* item = menu.itemWithTag(ZVDocument::FillMenuTag);
+    EditMenu menu(*this);
+    QAction* item = menu.item(ZVDocument::FillMenuTag);
     ASSERT_TRUE(item);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_EQ(ZVApplication::currentDocument(), document);
-    menu.validateMenu(menu.submenuWithTag(3000));
     ASSERT_TRUE(item->isEnabled());
 
     runPanel([&] { item->trigger(); },
@@ -470,12 +386,7 @@ TEST_F(DocumentFillTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
     ASSERT_EQ(state(), original);
 
     select({15, 15, 10, 10});
-    std::unique_ptr<QMenu> canvasMenu(view->menuForEvent({}));
-    ASSERT_TRUE(canvasMenu);
-    QAction* canvasItem = nullptr;
-    for (QAction* action : canvasMenu->actions())
-        if (action->data().toInt() == ZVDocument::FillMenuTag)
-            canvasItem = action;
+    QAction* canvasItem = canvasMenuItem(ZVDocument::FillMenuTag);
     ASSERT_TRUE(canvasItem);
     runPanel([&] { canvasItem->trigger(); },
              [&](ZVFillController& panel) {
@@ -486,8 +397,6 @@ TEST_F(DocumentFillTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
              });
     EXPECT_EQ(pixel(20, 20), painttest::kBlue);
     EXPECT_EQ(pixel(12, 12), kRed);
-    controller.removeDocument(documents.front().get());
-    ZVShellService<ZVShellWindows>::install(nullptr);
 }
 
 } // namespace

@@ -2,12 +2,8 @@
 // menu and the canvas menu, OK, Cancel and Reset with their defaults, the
 // live stroke with its cache of passes, the commit with its undo step, the
 // edge it follows, its opacity and its refusals.
-#include "../window/WindowTestSupport.h"
-#include "EditPanelTestSupport.h"
-#include "PaintTestSupport.h"
+#include "EditPanelFixture.h"
 
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVMainMenu.h"
 #include "ci/ImageAccumulator.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
@@ -15,30 +11,13 @@
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
 #include "controls/ZVPlatformMatrix.h"
-#include "model/IMBitmapLayer.h"
-#include "model/IMSelectionServices.h"
-#include "model/ZVImageBuffer.h"
-#include "model/ZVLayerEditor.h"
-#include "model/ZVLayerPixelsHolder.h"
-#include "paint/ZVColorsController.h"
-#include "paint/ZVDocumentStroke.h"
-#include "paint/ZVPaintFilters.h"
 #include "paint/ZVSmartColorWellView.h"
 #include "paint/ZVStrokeController.h"
 #include "paint/ZVStrokeFilter.h"
-#include "platform/UndoManager.h"
-#include "tools/ZVSelectionController.h"
-#include "window/ZVWindowsShellService.h"
 
 #include <QColorDialog>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
-#include <array>
 #include <functional>
 
 namespace {
@@ -51,53 +30,21 @@ using painttest::Pixel;
 using painttest::screenshot;
 using painttest::slide;
 
-constexpr int kCanvas = 40;
-const platform::Rect kSquare{10, 10, 20, 20};
-
-class DocumentStrokeTest : public windowtest::WindowFixture {
+class DocumentStrokeTest : public painttest::EditPanelFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        EditPanelFixture::SetUp();
         if (IsSkipped())
             return;
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-        ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
-        ZVDocumentStroke::installInDocuments(documentCollaborators);
-        ZVDocument::setCollaborators(std::move(documentCollaborators));
-        registerPaintFilters();
-
-        painttest::removeSwatchesFile();
-        ZVColorsController::releaseSharedInstance();
         ZVStrokeController::releaseSharedInstance();
-        painttest::defaults().setObject(painttest::archivedRGB(0, 0, 1), ZVColorsController::ForegroundColorKey);
-        painttest::defaults().setObject(painttest::archivedRGB(1, 1, 1), ZVColorsController::BackgroundColorKey);
         writeStrokeDefaults(1.0f, 2, 0, 100.0f, 0);
-
-        ZVDrawWindowController& controller = makeDocument({kCanvas, kCanvas});
-        document = dynamic_cast<ZVDocument*>(controller.document());
-        model_ = &document->magickWand();
-        layer = std::dynamic_pointer_cast<IMBitmapLayer>(model_->layersList().front());
-        fillSquare(*layer);
-        ZVLayerEditor::setLayerForEditingSource([this] { return noLayer ? nullptr : layer; });
-        window = controller.window();
-        window->move(40, 40);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        view = window->findChild<ZVView*>();
-        original = state();
     }
     void TearDown() override
     {
-        if (!canShowOpenGL())
-            return;
-        ZVStrokeController::releaseSharedInstance();
-        ZVLayerEditor::setLayerForEditingSource({});
-        ZVColorsController::releaseSharedInstance();
-        painttest::removeSwatchesFile();
-        WindowFixture::TearDown();
+        if (canShowOpenGL())
+            ZVStrokeController::releaseSharedInstance();
+        EditPanelFixture::TearDown();
     }
 
     static void writeStrokeDefaults(float width, int position, int blendIndex, float opacity, int preserve)
@@ -122,11 +69,7 @@ protected:
     {
         painttest::fillLayerRect(target, rect);
     }
-    Pixel pixel(int x, int y) const { return painttest::layerPixel(*layer, x, y); }
-    LayerState state() const { return painttest::layerState(*layer); }
-
-    ZVDocumentStroke& stroke() const { return *dynamic_cast<ZVDocumentStroke*>(document->strokeOperations()); }
-    platform::UndoManager& undo() const { return *document->undoManager(); }
+    ZVDocumentStroke& stroke() const { return operations(); }
 
     static QVariantMap info(int width, int position, bool preview = true, float opacity = 100, int compositeOp = 39,
                             bool preserve = false, const QColor& color = QColor(0, 0, 255))
@@ -167,13 +110,6 @@ protected:
     {
         runPanel([this] { document->showStrokePanel(); }, whileUp);
     }
-    ZVDocument* document = nullptr;
-    IMMagickWand* model_ = nullptr;
-    std::shared_ptr<IMBitmapLayer> layer;
-    bool noLayer = false;
-    QWidget* window = nullptr;
-    ZVView* view = nullptr;
-    LayerState original;
 };
 
 TEST_F(DocumentStrokeTest, OKWithTheDefaultsStrokesOnePixelOutsideInTheForegroundColourAsOneUndoStep)
@@ -454,22 +390,9 @@ TEST_F(DocumentStrokeTest, WhileThePanelRunsOnlyItAndTheColourPanelTakeInputAndT
 
 TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
 {
-    ZVDocumentController controller;
-    controller.addDocument(documents.front());
-    // The Edit menu's item needs the document windows.
-    ZVWindowsShellService windows;
-    ZVShellService<ZVShellWindows>::install(&windows);
-    ZVApplicationDelegate delegate;
-    QMainWindow menuWindow;
-    menuWindow.menuBar()->setNativeMenuBar(false);
-    ZVMainMenu menu(menuWindow.menuBar(), delegate);
-    QAction* item = menu.itemWithTag(ZVDocument::StrokeMenuTag);
+    EditMenu menu(*this);
+    QAction* item = menu.item(ZVDocument::StrokeMenuTag);
     ASSERT_TRUE(item);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_EQ(ZVApplication::currentDocument(), document);
-    // As the Edit menu validates its items when it opens.
-    menu.validateMenu(menu.submenuWithTag(3000));
     ASSERT_TRUE(item->isEnabled());
 
     runPanel([&] { item->trigger(); },
@@ -484,14 +407,8 @@ TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
     EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000));
 
     // The canvas menu shows with a selection.
-    std::vector<std::uint8_t> mask(10 * 10, 255);
-    model_->selectionController()->selectBitmap(mask, {15, 15, 10, 10}, IMSelectionServices::kModeNew, false);
-    std::unique_ptr<QMenu> canvasMenu(view->menuForEvent({}));
-    ASSERT_TRUE(canvasMenu);
-    QAction* canvasItem = nullptr;
-    for (QAction* action : canvasMenu->actions())
-        if (action->data().toInt() == ZVDocument::StrokeMenuTag)
-            canvasItem = action;
+    select({15, 15, 10, 10});
+    QAction* canvasItem = canvasMenuItem(ZVDocument::StrokeMenuTag);
     ASSERT_TRUE(canvasItem);
     runPanel([&] { canvasItem->trigger(); },
              [&](ZVStrokeController& panel) {
@@ -503,8 +420,6 @@ TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
              });
     EXPECT_EQ(pixel(15, 20), kBlue);
     EXPECT_EQ(pixel(18, 20), kRed);
-    controller.removeDocument(documents.front().get());
-    ZVShellService<ZVShellWindows>::install(nullptr);
 }
 
 } // namespace
