@@ -63,6 +63,8 @@ protected:
     {
         if (!canShowOpenGL())
             return;
+        // Before its window goes.
+        m_canvasMenu.reset();
         ZVLayerEditor::setLayerForEditingSource({});
         ZVColorsController::releaseSharedInstance();
         removeSwatchesFile();
