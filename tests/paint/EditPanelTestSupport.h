@@ -104,4 +104,16 @@ inline void runModalPanel(const std::function<void()>& open, const std::function
     EXPECT_EQ(ZVApplication::sharedApplication()->modalWindow(), nullptr);
 }
 
+// The same for a panel controller made on first use (sharedInstance, exists,
+// window, cancel).
+template <class Controller>
+void runSharedPanel(const std::function<void()>& open, const std::function<void(Controller&)>& whileUp)
+{
+    runModalPanel(open, [&] { whileUp(Controller::sharedInstance()); },
+                  [] {
+                      if (Controller::exists() && Controller::sharedInstance().window()->isVisible())
+                          Controller::sharedInstance().cancel();
+                  });
+}
+
 } // namespace painttest

@@ -86,11 +86,7 @@ protected:
 
     void runPanel(const std::function<void()>& open, const std::function<void(ZVFillController&)>& whileUp)
     {
-        painttest::runModalPanel(open, [&] { whileUp(ZVFillController::sharedInstance()); },
-                                 [] {
-                                     if (ZVFillController::exists() && ZVFillController::sharedInstance().window()->isVisible())
-                                         ZVFillController::sharedInstance().cancel();
-                                 });
+        painttest::runSharedPanel<ZVFillController>(open, whileUp);
     }
     void runPanel(const std::function<void(ZVFillController&)>& whileUp)
     {

@@ -99,12 +99,7 @@ protected:
     // must end it. A run left open is cancelled after a while.
     void runPanel(const std::function<void()>& open, const std::function<void(ZVStrokeController&)>& whileUp)
     {
-        painttest::runModalPanel(open, [&] { whileUp(ZVStrokeController::sharedInstance()); },
-                                 [] {
-                                     if (ZVStrokeController::exists()
-                                         && ZVStrokeController::sharedInstance().window()->isVisible())
-                                         ZVStrokeController::sharedInstance().cancel();
-                                 });
+        painttest::runSharedPanel<ZVStrokeController>(open, whileUp);
     }
     void runPanel(const std::function<void(ZVStrokeController&)>& whileUp)
     {
