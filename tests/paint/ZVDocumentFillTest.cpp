@@ -13,6 +13,7 @@
 #include "paint/ZVFillController.h"
 #include "paint/ZVPaintShellTools.h"
 #include "paint/ZVSmartColorWellView.h"
+#include "platform/KeyCodes.h"
 #include "platform/RunLoop.h"
 
 #include <QColorDialog>
@@ -330,6 +331,47 @@ TEST_F(DocumentFillTest, TheOneStepFillsCommitAtFullOpacityInOneStepAndNeedABitm
     EXPECT_FALSE(layer->layerEditor());
     noLayer = false;
     EXPECT_EQ(state(), original);
+}
+
+TEST_F(DocumentFillTest, TheWindowsDeleteKeysFillTheSelectionWithTheForegroundOrTheBackground)
+{
+    ZVPaintShellTools tools;
+    ZVShellService<ZVShellTools>::install(&tools);
+    struct Layers : ZVShellLayers {
+        std::shared_ptr<IMBaseLayer> layer;
+        std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override { return layer; }
+    } layers;
+    layers.layer = layer;
+    ZVShellService<ZVShellLayers>::install(&layers);
+    struct LayersReset {
+        ~LayersReset() { ZVShellService<ZVShellLayers>::install(nullptr); }
+    } reset;
+    EditMenu current(*this);
+    ZVColorsController::sharedInstance(); // the shared colours: blue over white
+    auto* controller = dynamic_cast<ZVDrawWindowController*>(document->mainWindowController());
+    ASSERT_TRUE(controller);
+    const auto deleteKey = [&](quint32 modifiers) {
+        ZVViewEvent event;
+        event.type = ZVViewEvent::Type::KeyDown;
+        event.keyCode = platform::MacKey::Delete;
+        event.modifierFlags = modifiers;
+        return controller->performKeyEquivalent(event);
+    };
+
+    select({12, 12, 4, 4});
+    ASSERT_TRUE(deleteKey(platform::AlternateKeyMask));
+    EXPECT_FALSE(layer->layerEditor());
+    EXPECT_EQ(pixel(13, 13), painttest::kBlue);
+    EXPECT_EQ(pixel(16, 13), kRed);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(undo().undoActionName(), "Fill");
+    undo().undo();
+    ASSERT_EQ(state(), original);
+
+    ASSERT_TRUE(deleteKey(platform::CommandKeyMask));
+    EXPECT_EQ(pixel(13, 13), (Pixel{255, 255, 255, 255}));
+    undo().undo();
+    ASSERT_EQ(state(), original);
 }
 
 TEST_F(DocumentFillTest, WhileThePanelRunsOnlyItAndTheColourPanelTakeInput)
