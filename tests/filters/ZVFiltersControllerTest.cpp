@@ -64,6 +64,8 @@ protected:
         for (int tag = 6021; tag <= 6025; ++tag)
             ZVMainMenu::setTagOfItem(compositions->addMenu(QString::number(tag))->menuAction(), tag);
     }
+    // The shared controller outlives this test's host.
+    void TearDown() override { controller_->setCompositionsHost(nullptr); }
 
     void installTestImageUnit()
     {
