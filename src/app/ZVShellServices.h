@@ -125,8 +125,9 @@ public:
     virtual void showFillPanel() {}
     // The mask a fill of the current layer goes through, made before fillOkAction.
     virtual void generateMaskImageFromCurrentLayer() {}
-    // Edit > Fill with the options "compositeOp", "preserveTransparency",
-    // "opacity" and "color".
+    // The one-step Edit > Fill of the current layer with the options
+    // "compositeOp", "preserveTransparency", "opacity" and "color"; the mask
+    // is prepared first.
     virtual void fillOkAction(const QVariantMap& options) {}
     // The photo browser palette is key and edits text.
     virtual bool isTypingInPhotoBrowser() const { return false; }

@@ -598,6 +598,12 @@ void ZVDocument::showStrokePanel()
         operations->showStrokePanel();
 }
 
+void ZVDocument::showFillPanel()
+{
+    if (ZVDocumentStrokeOperations* operations = strokeOperations())
+        operations->showFillPanel();
+}
+
 bool ZVDocument::canRefineSelection() const
 {
     const IMSelectionServices* selection = m_magickWand ? m_magickWand->selectionController() : nullptr;

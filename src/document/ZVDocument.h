@@ -408,6 +408,8 @@ public:
     ZVDocumentSlices* slices();
     // The Stroke panel for this document; nothing without stroke operations.
     void showStrokePanel();
+    // The Fill panel for this document, after preparing its mask.
+    void showFillPanel();
 
 protected:
     bool isTextEditingOnCanvas() const override;

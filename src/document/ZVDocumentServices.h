@@ -323,6 +323,14 @@ public:
     // Runs the Stroke panel with this document as its delegate; returns when
     // the panel is done.
     virtual void showStrokePanel() = 0;
+
+    // Edit > Fill. The panel prepares the mask itself; the one-step fills
+    // prepare it (or take the selection's) before committing with their own
+    // "compositeOp", "opacity", "preserveTransparency" and "color".
+    virtual void showFillPanel() {}
+    virtual void _prepareForFillOperationWithSelectedLayer() {}
+    virtual void generateMaskImageFromCurrentLayer() {}
+    virtual void fillOkAction(const QVariantMap& info) {}
 };
 
 // How documents reach what the editor builds above them; each may be left

@@ -8,6 +8,7 @@
 #include "ci/Geometry.h"
 #include "ci/Vector.h"
 #include "document/ZVDocument.h"
+#include "filters/ZVFiltersController.h"
 #include "filters/ZVQCCompositionsManager.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMCIHelpers.h"
@@ -129,7 +130,7 @@ ci::Image ZVFilterOperation::_actuallyPerformCIWithFilters(const FilterChain& fi
             current = sourceOver(hued, background);
             continue;
         } else if (name == QLatin1String("ZVFooCIFilter")) {
-            ZVQCCompositionsManager* host = ZVQCCompositionsManager::sharedInstance();
+            ZVQCCompositionsManager* host = ZVFiltersController::sharedInstance()->compositionsHost();
             const auto& sync = model.colorSyncController();
             const ci::ColorSpace space = sync ? sync->embeddedProfileColorSpace() : model.workingColorSpace();
             if (!hasQCinterface()) {

@@ -97,8 +97,10 @@ public:
     QMenu* filtersMenu() const { return _filtersMenu; }
     void menuNeedsUpdate(QMenu* menu);
     bool customsFiltersLoaded() const { return _customsFiltersLoaded; }
-    // The host the compositions come from; the shared one unless set (tests).
+    // The host the compositions come from, for the menus and the renders;
+    // the shared one unless set (tests).
     void setCompositionsHost(ZVQCCompositionsManager* host) { _compositionsHost = host; }
+    ZVQCCompositionsManager* compositionsHost() const;
 
     void loadImageUnitsIntoFIltersMenu();
     void loadFiltersForCategory(const QStringList& categories, int rootTag);
@@ -140,7 +142,6 @@ public:
     void releaseFilterManagers() { _filterManagers.clear(); }
 
 private:
-    ZVQCCompositionsManager* compositionsHost() const;
     ZVFiltersController();
     void _initFilters();
     void initCustomAddedFilters();

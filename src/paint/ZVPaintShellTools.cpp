@@ -1,5 +1,8 @@
 #include "paint/ZVPaintShellTools.h"
 
+#include "app/ZVApplication.h"
+#include "document/ZVDocument.h"
+#include "model/ZVLayerEditor.h"
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVCloneStampTool.h"
 #include "paint/ZVGradientContextWindow.h"
@@ -76,4 +79,38 @@ void ZVPaintShellTools::removeContext()
 {
     if (ZVGradientContextWindow* picker = ZVGradientContextWindow::shared())
         picker->removeContext();
+}
+
+// Edit > Fill.
+
+namespace {
+
+ZVDocumentStrokeOperations* currentFillOperations()
+{
+    auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+    return document ? document->strokeOperations() : nullptr;
+}
+
+} // namespace
+
+bool ZVPaintShellTools::hasBitmapLayerToEdit() const { return ZVLayerEditor::hasBitmapLayerToEdit(); }
+
+void ZVPaintShellTools::showFillPanel()
+{
+    if (auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument()))
+        document->showFillPanel();
+}
+
+void ZVPaintShellTools::generateMaskImageFromCurrentLayer()
+{
+    if (ZVDocumentStrokeOperations* operations = currentFillOperations())
+        operations->generateMaskImageFromCurrentLayer();
+}
+
+void ZVPaintShellTools::fillOkAction(const QVariantMap& options)
+{
+    if (ZVDocumentStrokeOperations* operations = currentFillOperations()) {
+        operations->_prepareForFillOperationWithSelectedLayer();
+        operations->fillOkAction(options);
+    }
 }

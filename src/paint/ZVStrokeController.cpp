@@ -12,22 +12,18 @@
 #include "model/IMBitmapLayer.h"
 #include "model/ZVColor.h"
 #include "model/ZVLayerEditor.h"
-#include "model/ZVSharedInfoManager.h"
 #include "paint/ZVColorsController.h"
+#include "paint/ZVEditPanelControls.h"
 #include "paint/ZVSmartColorWellView.h"
 #include "platform/LocalizedString.h"
 #include "platform/UserDefaults.h"
 
-#include <QLabel>
-
 namespace {
+
+namespace controls = ZVEditPanelControls;
 
 constexpr int kContentWidth = 300;
 constexpr int kContentHeight = 240;
-// Below the title strip.
-constexpr int kTop = 16;
-constexpr int kLabelWidth = 70;
-constexpr int kControlsX = 90;
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
@@ -58,45 +54,19 @@ ZVStrokeController::~ZVStrokeController() { delete m_window.data(); }
 // The panel, built from the kit.
 void ZVStrokeController::awakeFromNib()
 {
-    m_window = new UmbraPanel(platform::Rect(0, 0, kContentWidth, kContentHeight), UmbraTitledWindowMask);
-    m_window->setObjectName(nibName);
-    m_window->setTitle(ZVLocalizedString("Stroke"));
-    m_window->hide();
+    using controls::kControlsX;
+    using controls::kTop;
+    m_window = controls::makePanel(nibName, ZVLocalizedString("Stroke"), kContentWidth, kContentHeight);
     QWidget* view = m_window->contentView();
 
-    const auto label = [view](const QString& text, int y) {
-        auto* title = new QLabel(text, view);
-        title->setGeometry(12, y, kLabelWidth, 19);
-        title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        title->setStyleSheet(QStringLiteral("color: white; font-size: 11px;"));
-    };
-    const auto valueField = [view](const char* name, int y) {
-        auto* field = new UmbraTextField(view);
-        field->setObjectName(QLatin1String(name));
-        field->setGeometry(248, y, 40, 19);
-        field->awakeFromNib();
-        field->setReadOnly(true);
-        return field;
-    };
+    controls::addLabel(view, ZVLocalizedString("Color:"), kTop + 12);
+    m_colorWell = controls::addColorWell(view, kTop + 12, [this] { colorChanged(); });
 
-    label(ZVLocalizedString("Color:"), kTop + 12);
-    m_colorWell = new ZVSmartColorWellView(view);
-    m_colorWell->setObjectName(QStringLiteral("colorWell"));
-    m_colorWell->setGeometry(kControlsX, kTop + 11, 44, 21);
-    m_colorWell->setAction([this](QWidget*) { colorChanged(); });
+    controls::addLabel(view, ZVLocalizedString("Width:"), kTop + 40);
+    m_width = controls::addSlider(view, "width", 1, 100, kTop + 40, [this] { widthSliderAction(); });
+    m_widthValueField = controls::addValueField(view, "widthValueField", kTop + 40);
 
-    label(ZVLocalizedString("Width:"), kTop + 40);
-    m_width = new UmbraSlider(view);
-    m_width->setObjectName(QStringLiteral("width"));
-    m_width->setMinValue(1);
-    m_width->setMaxValue(100);
-    m_width->setContinuous(true);
-    m_width->setGeometry(kControlsX, kTop + 40, 150, 19);
-    m_width->awakeFromNib();
-    m_width->setAction([this](QWidget*) { widthSliderAction(); });
-    m_widthValueField = valueField("widthValueField", kTop + 40);
-
-    label(ZVLocalizedString("Position:"), kTop + 68);
+    controls::addLabel(view, ZVLocalizedString("Position:"), kTop + 68);
     m_strokePosition = new ZVPlatformMatrix(
         1, 3, QSizeF(66, 19), [] { return std::make_unique<UmbraRadioButtonCell>(); }, view);
     m_strokePosition->setObjectName(QStringLiteral("strokePosition"));
@@ -109,45 +79,18 @@ void ZVStrokeController::awakeFromNib()
     m_strokePosition->resize(m_strokePosition->sizeHint());
     m_strokePosition->setAction([this](QWidget*) { strokeTypeAction(); });
 
-    label(ZVLocalizedString("Mode:"), kTop + 96);
-    m_blendModes = new UmbraPopUpButton(view);
-    m_blendModes->setObjectName(QStringLiteral("blendModes"));
-    m_blendModes->setGeometry(kControlsX, kTop + 96, 198, 19);
-    m_blendModes->awakeFromNib();
-    m_blendModes->setAction([this](QWidget*) { blendModeChanged(); });
+    controls::addLabel(view, ZVLocalizedString("Mode:"), kTop + 96);
+    m_blendModes = controls::addBlendModes(view, kTop + 96, [this] { blendModeChanged(); });
 
-    label(ZVLocalizedString("Opacity:"), kTop + 124);
-    m_opacity = new UmbraSlider(view);
-    m_opacity->setObjectName(QStringLiteral("opacity"));
-    m_opacity->setMinValue(0);
-    m_opacity->setMaxValue(100);
-    m_opacity->setContinuous(true);
-    m_opacity->setGeometry(kControlsX, kTop + 124, 150, 19);
-    m_opacity->awakeFromNib();
-    m_opacity->setAction([this](QWidget*) { opacitySliderAction(); });
-    m_opacityValueField = valueField("opacityValueField", kTop + 124);
+    controls::addLabel(view, ZVLocalizedString("Opacity:"), kTop + 124);
+    m_opacity = controls::addSlider(view, "opacity", 0, 100, kTop + 124, [this] { opacitySliderAction(); });
+    m_opacityValueField = controls::addValueField(view, "opacityValueField", kTop + 124);
 
-    // The plain button turns the box over before its action reads it.
-    m_preserveTransparency = new ZVPlatformButton(view);
-    m_preserveTransparency->setObjectName(QStringLiteral("preserveTransparency"));
-    m_preserveTransparency->setButtonType(ZVSwitchButton);
-    m_preserveTransparency->setBezelStyle(ZVRegularSquareBezelStyle);
-    m_preserveTransparency->setTitle(ZVLocalizedString("Preserve Transparency"));
-    m_preserveTransparency->setCell(UmbraButton::darkCellCopyingSettings(*m_preserveTransparency->buttonCell(), true));
-    m_preserveTransparency->setGeometry(kControlsX, kTop + 152, 198, 19);
-    m_preserveTransparency->setAction([this](QWidget*) { preserveButtonAction(); });
+    m_preserveTransparency = controls::addPreserveTransparencyBox(view, kTop + 152, [this] { preserveButtonAction(); });
 
-    const auto button = [view](const char* name, const QString& title, int x, std::function<void()> act) {
-        auto* made = new UmbraButton(view);
-        made->setObjectName(QLatin1String(name));
-        made->setTitle(title);
-        made->setGeometry(x, kTop + 190, 84, 20);
-        made->setAction([act = std::move(act)](QWidget*) { act(); });
-        return made;
-    };
-    m_resetButton = button("reset", ZVLocalizedString("Reset"), 12, [this] { resetAction(); });
-    m_cancelButton = button("cancel", ZVLocalizedString("Cancel"), 112, [this] { cancel(); });
-    m_okButton = button("ok", ZVLocalizedString("OK"), 204, [this] { ok(); });
+    m_resetButton = controls::addButton(view, "reset", ZVLocalizedString("Reset"), 12, kTop + 190, [this] { resetAction(); });
+    m_cancelButton = controls::addButton(view, "cancel", ZVLocalizedString("Cancel"), 112, kTop + 190, [this] { cancel(); });
+    m_okButton = controls::addButton(view, "ok", ZVLocalizedString("OK"), 204, kTop + 190, [this] { ok(); });
     m_window->setCancelButtonOutlet(m_cancelButton);
 }
 
@@ -165,10 +108,7 @@ void ZVStrokeController::showPanelWithDelegate(std::shared_ptr<ZVStrokeControlle
     if (!application || !m_window || m_delegate)
         return;
     m_delegate = std::move(delegate);
-    m_blendModes->popUpCell()->setMenu(ZVMenuItem::itemsOfMenu(
-        *ZVSharedInfoManager::sharedInstance()->blendsMenuWithSelector(nullptr, nullptr, false, false)));
-    if (const ZVColor::Pointer foreground = ZVColorsController::sharedInstance().foregroundColor())
-        m_colorWell->setColor(foreground->NSColorRepresentation());
+    controls::loadBlendModesAndForeground(m_blendModes, m_colorWell);
 
     platform::UserDefaults& settings = defaults();
     m_width->setDoubleValue(settings.floatForKey(WidthKey));
@@ -237,7 +177,7 @@ void ZVStrokeController::widthSliderAction()
 
 void ZVStrokeController::opacitySliderAction()
 {
-    m_opacityValueField->setStringValue(QStringLiteral("%1%").arg(int(m_opacity->doubleValue())));
+    m_opacityValueField->setStringValue(controls::percentString(m_opacity->doubleValue()));
     showStrokePreview();
 }
 
@@ -302,13 +242,7 @@ void ZVStrokeController::resetAction()
 
 // The end of a run.
 
-void ZVStrokeController::endRun()
-{
-    if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->abortModal();
-    m_colorWell->deactivateIfNeeded();
-    m_window->orderOut();
-}
+void ZVStrokeController::endRun() { controls::endModalRun(m_window, m_colorWell); }
 
 void ZVStrokeController::ok()
 {

@@ -42,22 +42,6 @@ ZVSelectionController* selectionOf(ZVDocument* document)
 
 } // namespace
 
-// The tracking slider.
-
-ZVRefineSelectionTrackingSlider::ZVRefineSelectionTrackingSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
-
-void ZVRefineSelectionTrackingSlider::mousePressEvent(QMouseEvent* event)
-{
-    m_inAction = true;
-    QSlider::mousePressEvent(event);
-}
-
-void ZVRefineSelectionTrackingSlider::mouseReleaseEvent(QMouseEvent* event)
-{
-    QSlider::mouseReleaseEvent(event);
-    m_inAction = false;
-}
-
 // The controller.
 
 ZVRefineSelectionController::ZVRefineSelectionController()
@@ -81,8 +65,6 @@ void ZVRefineSelectionController::buildPanel()
         "QDialog { background: rgba(30, 30, 30, 235); }"
         "QLabel { color: #e6e6e6; }"
         "QLineEdit { background: #1a1a1a; color: #e6e6e6; border: 1px solid #555; }"
-        "QSlider::groove:horizontal { height: 4px; background: #555; border-radius: 2px; }"
-        "QSlider::handle:horizontal { width: 12px; margin: -5px 0; background: #ddd; border-radius: 6px; }"
         "QPushButton { color: #e6e6e6; background: #444; border: 1px solid #666; padding: 3px 14px;"
         " border-radius: 4px; }"
         "QPushButton:default { border-color: #9ab; }"));
@@ -104,8 +86,12 @@ void ZVRefineSelectionController::buildPanel()
     for (const Row& row : rows) {
         auto* slider = new ZVRefineSelectionTrackingSlider;
         slider->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Slider"));
-        slider->setRange(row.minimum, row.maximum);
+        slider->setMinValue(row.minimum);
+        slider->setMaxValue(row.maximum);
+        slider->setContinuous(true);
         slider->setMinimumWidth(220);
+        slider->awakeFromNib();
+        slider->setAction([this](QWidget*) { leopardUpdateFromInterface(); });
         auto* field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Field"));
         field->setReadOnly(true);
@@ -114,7 +100,6 @@ void ZVRefineSelectionController::buildPanel()
         grid->addWidget(new QLabel(ZVLocalizedString(row.title)), line, 0, Qt::AlignRight);
         grid->addWidget(slider, line, 1);
         grid->addWidget(field, line, 2);
-        QObject::connect(slider, &QSlider::valueChanged, m_panel, [this] { leopardUpdateFromInterface(); });
         *row.slider = slider;
         *row.field = field;
         ++line;
@@ -193,18 +178,16 @@ void ZVRefineSelectionController::lReset()
 
 void ZVRefineSelectionController::lUpdateFieldsWithSliderSettings()
 {
-    m_sizeField->setText(QString::asprintf("%d", m_sizeSlider->value()));
-    m_smoothField->setText(QString::asprintf("%d", m_smoothSlider->value()));
-    m_featherField->setText(QString::asprintf("%d", m_featherSlider->value()));
+    m_sizeField->setText(QString::asprintf("%d", m_sizeSlider->intValue()));
+    m_smoothField->setText(QString::asprintf("%d", m_smoothSlider->intValue()));
+    m_featherField->setText(QString::asprintf("%d", m_featherSlider->intValue()));
 }
 
 void ZVRefineSelectionController::lSetSettingsToDefault()
 {
-    for (QSlider* slider : {static_cast<QSlider*>(m_sizeSlider), static_cast<QSlider*>(m_smoothSlider),
-                            static_cast<QSlider*>(m_featherSlider)}) {
-        const QSignalBlocker blocker(slider);
-        slider->setValue(0);
-    }
+    // Setting a value sends no action.
+    for (ZVRefineSelectionTrackingSlider* slider : {m_sizeSlider, m_smoothSlider, m_featherSlider})
+        slider->setDoubleValue(0);
     lUpdateFieldsWithSliderSettings();
 }
 
@@ -228,7 +211,7 @@ void ZVRefineSelectionController::clearStrokeCache()
 ci::Image ZVRefineSelectionController::filteredImageWithCurrentSettingsFromMaskImage(const ci::Image& mask, bool)
 {
     ci::Image result = mask;
-    const int size = m_sizeSlider->value();
+    const int size = m_sizeSlider->intValue();
     if (size != 0 && !mask.isNull()) {
         const int width = std::abs(size);
         const std::shared_ptr<ci::Filter> stroke = ci::Filter::filterWithName(QStringLiteral("ZVStrokeFilter"));
@@ -269,14 +252,14 @@ ci::Image ZVRefineSelectionController::filteredImageWithCurrentSettingsFromMaskI
                 result = combined;
         }
     }
-    if (const int smooth = m_smoothSlider->value(); smooth > 0) {
+    if (const int smooth = m_smoothSlider->intValue(); smooth > 0) {
         const ci::Image smoothed = outputOfFilter(QStringLiteral("ZVSmoothFilter"),
                                             {{QStringLiteral("inputImage"), result},
                                              {QStringLiteral("inputRadius"), double(smooth)}});
         if (!smoothed.isNull())
             result = smoothed;
     }
-    if (const float feather = float(m_featherSlider->value()); feather > 0) {
+    if (const float feather = float(m_featherSlider->intValue()); feather > 0) {
         const ci::Image blurred = outputOfFilter(QStringLiteral("CIGaussianBlur"),
                                            {{QStringLiteral("inputImage"), result},
                                             {QStringLiteral("inputRadius"), double(featherValueFromSliderValue(feather))}});
@@ -320,7 +303,7 @@ void ZVRefineSelectionController::lOK()
 {
     ZVSelectionController* selection = selectionOf(m_document);
     ZVView* view = canvas();
-    const bool apply = m_smoothSlider->value() > 0 || m_sizeSlider->value() != 0 || m_featherSlider->value() > 0;
+    const bool apply = m_smoothSlider->intValue() > 0 || m_sizeSlider->intValue() != 0 || m_featherSlider->intValue() > 0;
     if (apply && selection && view) {
         selection->endSelectionContentMove();
         const ci::Image refined = filteredImageWithCurrentSettingsFromMaskImage(selectionMaskImage(), true);

@@ -18,7 +18,7 @@
 #include "ci/Image.h"
 #include "document/ZVDocumentServices.h"
 
-#include <QSlider>
+#include "controls/UmbraSlider.h"
 
 #include <functional>
 #include <memory>
@@ -31,18 +31,14 @@ namespace ci {
 class ImageAccumulator;
 }
 
-// A panel slider that knows whether the pointer holds it.
-class ZVRefineSelectionTrackingSlider : public QSlider {
+// A panel slider of the dark kit that knows whether the pointer holds it.
+class ZVRefineSelectionTrackingSlider : public UmbraSlider {
 public:
-    explicit ZVRefineSelectionTrackingSlider(QWidget* parent = nullptr);
-    bool isInAction() const { return m_inAction; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool m_inAction = false;
+    using UmbraSlider::UmbraSlider;
+    // From the press to the release.
+    bool isInAction() const { return isTracking(); }
+    // Whole steps, as the field shows them.
+    int intValue() const { return int(doubleValue()); }
 };
 
 class ZVRefineSelectionController final : public ZVDocumentRefineSelection {

@@ -127,6 +127,7 @@ public:
         return m_document.unitConversionFactorFromIndex(index, orientation);
     }
     platform::Point rulersOffset() const override { return m_document.rulersOffset(); }
+    void showFillPanel(int) override { m_document.showFillPanel(); }
     void showStrokePanel(int) override { m_document.showStrokePanel(); }
     void refineSelection() override { m_document.refineSelection(); }
     std::vector<ZVViewSlice> slices() const override

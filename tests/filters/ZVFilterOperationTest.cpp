@@ -3,6 +3,7 @@
 // step, selections, preserve transparency, the last-filter record, the
 // chain's rules and its image utilities.
 #include "../window/WindowTestSupport.h"
+#include "CompositionsStandIn.h"
 
 #include "app/ZVApplicationDelegate.h"
 #include "ci/Filter.h"
@@ -10,6 +11,7 @@
 #include "filters/ZVFilterOperation.h"
 #include "filters/ZVFiltersController.h"
 #include "filters/ZVFooCIFilter.h"
+#include "filters/ZVQCCompositionsManager.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMCIHelpers.h"
 #include "model/IMCIImageHolderLayer.h"
@@ -292,6 +294,74 @@ TEST_F(FilterOperationTest, TheLastFilterRecord)
     record = *delegate.getLastFilterInfo();
     EXPECT_EQ(record.keys(), QStringList{"__filters"}) << "two filters: no composition keys";
     EXPECT_EQ(record.value("__filters").toList().size(), 2);
+}
+
+TEST_F(FilterOperationTest, ACompositionRendersThroughTheFiltersHostAndWritesItsKeysOnlyWhenAlone)
+{
+    ZVFooCIFilter::registerFilter();
+    auto plugIn = std::make_unique<CompositionsStandIn>();
+    CompositionsStandIn& standIn = *plugIn;
+    standIn.renderColour = ci::Color(0, 1, 0, 1);
+    ZVQCCompositionsManager host(std::move(plugIn));
+    ZVFiltersController::sharedInstance()->setCompositionsHost(&host);
+    struct HostReset {
+        ~HostReset() { ZVFiltersController::sharedInstance()->setCompositionsHost(nullptr); }
+    } reset;
+    layer->setOpacity(50);
+    const auto near = [](const Pixel& actual, const Pixel& expected) {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(actual[c] - expected[c]) > 1)
+                return false;
+        return true;
+    };
+
+    const struct Case {
+        const char* name;
+        bool withInterface;
+        bool preview;
+        bool withInvert;
+        QStringList keys;
+        Pixel shown; // the preview's holder, or the committed layer
+    } cases[] = {
+        {"alone, interface, preview", true, true, false,
+         {"QC_compositionID", "QC_hasInterface", "QC_params", "__filters"}, {0, 128, 0, 128}},
+        {"alone, interface, OK", true, false, false,
+         {"QC_compositionID", "QC_hasInterface", "QC_params", "__filters"}, {0, 255, 0, 255}},
+        {"alone, no interface", false, true, false, {"QC_compositionID", "QC_params", "__filters"}, {0, 255, 0, 255}},
+        {"before an invert", true, true, true, {"__filters"}, {128, 0, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int withInterface = standIn.rendersWithInterface, without = standIn.rendersWithoutInterface;
+        ZVFilterOperation composition = operation();
+        composition.setQChasInterface(c.withInterface);
+        composition.setQCID("composition.id");
+        composition.setQCParams({{"amount", 3}});
+        composition.setRenderingPreview(c.preview);
+        ZVFilterOperation::FilterChain chain{ci::Filter::filterWithName("ZVFooCIFilter")};
+        if (c.withInvert)
+            chain.push_back(invert());
+        delegate.setFilterInAction(true);
+        ASSERT_TRUE(composition.applyCoreImageFilters(chain, c.preview));
+        QStringList keys = delegate.getLastFilterInfo()->keys();
+        keys.sort();
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(standIn.rendersWithInterface - withInterface, c.withInterface ? 1 : 0);
+        EXPECT_EQ(standIn.rendersWithoutInterface - without, c.withInterface ? 0 : 1);
+        if (c.withInterface)
+            EXPECT_EQ(standIn.lastRenderForOK, !c.preview);
+        const Pixel shown = c.preview ? pixelOf(holderImage(), 0, 0) : pixel(0, kCanvas - 1);
+        EXPECT_TRUE(near(shown, c.shown)) << shown[0] << " " << shown[1] << " " << shown[2] << " " << shown[3];
+        layer->setLayerEditor(nullptr);
+    }
+
+    // Another single filter with composition settings: no composition keys.
+    ZVFilterOperation other = operation();
+    other.setQChasInterface(true);
+    other.setQCID("composition.id");
+    delegate.setFilterInAction(true);
+    other.applyCoreImageFilter(invert(), true);
+    EXPECT_EQ(delegate.getLastFilterInfo()->keys(), QStringList{"__filters"});
 }
 
 TEST_F(FilterOperationTest, FilterCopiesKeepTheirValues)

@@ -8,6 +8,7 @@
 #include "model/ZVLayerEditor.h"
 
 #include "../document/DocumentTestSupport.h"
+#include "CompositionsStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -48,48 +49,6 @@ QAction* itemTitled(QMenu* menu, const QString& title)
     return nullptr;
 }
 
-// A plug-in whose compositions a test sets, by group (the order of the
-// Compositions submenu) and with or without parameters; titles are the
-// identifiers.
-class CompositionsStandIn final : public ZVQCCompositionsPlugIn {
-public:
-    QStringList withParameters[5];
-    QStringList withoutParameters[5];
-
-    void loadQCCompositionsInfo() override {}
-    QStringList distortionCompositionsTitles() override { return withParameters[0]; }
-    QStringList stylizeCompositionsTitles() override { return withParameters[1]; }
-    QStringList generatorCompositionsTitles() override { return withParameters[2]; }
-    QStringList otherCompositionsTitles() override { return withParameters[3]; }
-    QStringList transitionCompositionsTitles() override { return withParameters[4]; }
-    QStringList distortionCompositionsWithoutParamsTitles() override { return withoutParameters[0]; }
-    QStringList stylizeCompositionsWithoutParamsTitles() override { return withoutParameters[1]; }
-    QStringList generatorCompositionsWithoutParamsTitles() override { return withoutParameters[2]; }
-    QStringList otherCompositionsWithoutParamsTitles() override { return withoutParameters[3]; }
-    QStringList transitionCompositionsWithoutParamsTitles() override { return withoutParameters[4]; }
-    QString titleOfCompositionWithID(const QString& identifier, const QStringList&) override { return identifier; }
-    QString IDofCompositionWithTitle(const QString& title) override { return title; }
-    void collectInfoForCompositionsWithID(const QString&) override {}
-    std::shared_ptr<QVariantMap> getGuiInfo() override { return nullptr; }
-    void createRendererAndFillDefaultValuesForSize(const platform::Size&, const platform::Point&, std::int32_t,
-                                                   const ci::Image&, const ci::ColorSpace&, QOpenGLContext*) override
-    {
-    }
-    void setCurrentValuesToRenderer_setLasts(bool, bool) override {}
-    void setViewInfoDict(const QVariantMap&) override {}
-    ci::Image renderCIImageWithCurrentSettingsForCIImage(const ci::Image& image, bool, const ci::ColorSpace&) override
-    {
-        return image;
-    }
-    ci::Image renderImageWithoutInterfaceFromCompositionID(const QString&, const ci::Image& image, std::int32_t,
-                                                           const ci::ColorSpace&) override
-    {
-        return image;
-    }
-    void resetMemory() override {}
-    void setupCollectionBehaviourForWindow(QWidget*) override {}
-};
-
 // The fixed part of the Filters menu as the main menu makes it.
 class FiltersMenu : public testing::Test {
 protected:
@@ -105,6 +64,8 @@ protected:
         for (int tag = 6021; tag <= 6025; ++tag)
             ZVMainMenu::setTagOfItem(compositions->addMenu(QString::number(tag))->menuAction(), tag);
     }
+    // The shared controller outlives this test's host.
+    void TearDown() override { controller_->setCompositionsHost(nullptr); }
 
     void installTestImageUnit()
     {

@@ -2,11 +2,8 @@
 // menu and the canvas menu, OK, Cancel and Reset with their defaults, the
 // live stroke with its cache of passes, the commit with its undo step, the
 // edge it follows, its opacity and its refusals.
-#include "../window/WindowTestSupport.h"
-#include "PaintTestSupport.h"
+#include "EditPanelFixture.h"
 
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVMainMenu.h"
 #include "ci/ImageAccumulator.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
@@ -14,92 +11,40 @@
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
 #include "controls/ZVPlatformMatrix.h"
-#include "model/IMBitmapLayer.h"
-#include "model/IMSelectionServices.h"
-#include "model/ZVImageBuffer.h"
-#include "model/ZVLayerEditor.h"
-#include "model/ZVLayerPixelsHolder.h"
-#include "paint/ZVColorsController.h"
-#include "paint/ZVDocumentStroke.h"
-#include "paint/ZVPaintFilters.h"
 #include "paint/ZVSmartColorWellView.h"
 #include "paint/ZVStrokeController.h"
 #include "paint/ZVStrokeFilter.h"
-#include "platform/UndoManager.h"
-#include "tools/ZVSelectionController.h"
-#include "window/ZVWindowsShellService.h"
 
 #include <QColorDialog>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
-#include <array>
 #include <functional>
 
 namespace {
 
-using Pixel = std::array<int, 4>; // B, G, R, A as the layer stores them
+using painttest::click;
+using painttest::kBlue;
+using painttest::kRed;
+using painttest::LayerState;
+using painttest::Pixel;
+using painttest::screenshot;
+using painttest::slide;
 
-constexpr int kCanvas = 40;
-const platform::Rect kSquare{10, 10, 20, 20};
-const Pixel kRed{0, 0, 255, 255};
-const Pixel kBlue{255, 0, 0, 255};
-
-// A layer's place and bytes, row by row without padding.
-struct LayerState {
-    platform::Rect rect;
-    std::vector<std::uint8_t> bytes;
-    friend bool operator==(const LayerState&, const LayerState&) = default;
-};
-
-class DocumentStrokeTest : public windowtest::WindowFixture {
+class DocumentStrokeTest : public painttest::EditPanelFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        EditPanelFixture::SetUp();
         if (IsSkipped())
             return;
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-        ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
-        ZVDocumentStroke::installInDocuments(documentCollaborators);
-        ZVDocument::setCollaborators(std::move(documentCollaborators));
-        registerPaintFilters();
-
-        painttest::removeSwatchesFile();
-        ZVColorsController::releaseSharedInstance();
         ZVStrokeController::releaseSharedInstance();
-        painttest::defaults().setObject(painttest::archivedRGB(0, 0, 1), ZVColorsController::ForegroundColorKey);
-        painttest::defaults().setObject(painttest::archivedRGB(1, 1, 1), ZVColorsController::BackgroundColorKey);
         writeStrokeDefaults(1.0f, 2, 0, 100.0f, 0);
-
-        ZVDrawWindowController& controller = makeDocument({kCanvas, kCanvas});
-        document = dynamic_cast<ZVDocument*>(controller.document());
-        model_ = &document->magickWand();
-        layer = std::dynamic_pointer_cast<IMBitmapLayer>(model_->layersList().front());
-        fillSquare(*layer);
-        ZVLayerEditor::setLayerForEditingSource([this] { return noLayer ? nullptr : layer; });
-        window = controller.window();
-        window->move(40, 40);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        view = window->findChild<ZVView*>();
-        original = state();
     }
     void TearDown() override
     {
-        if (!canShowOpenGL())
-            return;
-        ZVStrokeController::releaseSharedInstance();
-        ZVLayerEditor::setLayerForEditingSource({});
-        ZVColorsController::releaseSharedInstance();
-        painttest::removeSwatchesFile();
-        WindowFixture::TearDown();
+        if (canShowOpenGL())
+            ZVStrokeController::releaseSharedInstance();
+        EditPanelFixture::TearDown();
     }
 
     static void writeStrokeDefaults(float width, int position, int blendIndex, float opacity, int preserve)
@@ -122,39 +67,9 @@ protected:
     // An opaque red rectangle (the square unless told) on a transparent layer.
     static void fillSquare(IMBitmapLayer& target, const platform::Rect& rect = kSquare)
     {
-        auto buffer = ZVImageBuffer::initWithSize(rect.size);
-        auto* bytes = static_cast<std::uint8_t*>(buffer->bytes());
-        for (int y = 0; y < int(rect.size.height); ++y)
-            for (int x = 0; x < int(rect.size.width); ++x)
-                std::copy(kRed.begin(), kRed.end(), bytes + std::size_t(y) * buffer->rowBytes() + 4 * x);
-        target.setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
-        target.setLayerOrigin(rect.origin);
-        target.setDirty(true);
+        painttest::fillLayerRect(target, rect);
     }
-
-    // Canvas pixel (y down); transparent outside the layer.
-    Pixel pixel(int x, int y) const
-    {
-        const platform::Rect rect = layer->layerRect();
-        const int lx = x - int(rect.origin.x), ly = y - int(rect.origin.y);
-        if (lx < 0 || ly < 0 || lx >= int(rect.size.width) || ly >= int(rect.size.height))
-            return {0, 0, 0, 0};
-        const auto& holder = layer->layerPixelsHolder();
-        const auto* p = static_cast<const std::uint8_t*>(holder->bytes()) + std::size_t(ly) * holder->rowBytes() + 4 * lx;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    LayerState state() const
-    {
-        LayerState s{layer->layerRect(), {}};
-        for (int y = 0; y < int(s.rect.size.height); ++y)
-            for (int x = 0; x < int(s.rect.size.width); ++x)
-                for (int c : pixel(int(s.rect.origin.x) + x, int(s.rect.origin.y) + y))
-                    s.bytes.push_back(std::uint8_t(c));
-        return s;
-    }
-
-    ZVDocumentStroke& stroke() const { return *dynamic_cast<ZVDocumentStroke*>(document->strokeOperations()); }
-    platform::UndoManager& undo() const { return *document->undoManager(); }
+    ZVDocumentStroke& stroke() const { return operations(); }
 
     static QVariantMap info(int width, int position, bool preview = true, float opacity = 100, int compositeOp = 39,
                             bool preserve = false, const QColor& color = QColor(0, 0, 255))
@@ -184,45 +99,12 @@ protected:
     // must end it. A run left open is cancelled after a while.
     void runPanel(const std::function<void()>& open, const std::function<void(ZVStrokeController&)>& whileUp)
     {
-        QObject scope;
-        bool ran = false;
-        QTimer::singleShot(0, &scope, [&] {
-            ran = true;
-            whileUp(ZVStrokeController::sharedInstance());
-        });
-        QTimer::singleShot(10000, &scope, [] {
-            if (ZVStrokeController::exists() && ZVStrokeController::sharedInstance().window()->isVisible())
-                ZVStrokeController::sharedInstance().cancel();
-        });
-        open();
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(ZVApplication::sharedApplication()->modalWindow(), nullptr);
+        painttest::runSharedPanel<ZVStrokeController>(open, whileUp);
     }
     void runPanel(const std::function<void(ZVStrokeController&)>& whileUp)
     {
         runPanel([this] { document->showStrokePanel(); }, whileUp);
     }
-    static void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, 8)); }
-    static void slide(UmbraSlider* slider, double value)
-    {
-        slider->setDoubleValue(value);
-        slider->sendAction();
-    }
-    // The screen as it is, when ZV_SCREENSHOT_DIR names a folder for it.
-    static void screenshot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
-    }
-
-    ZVDocument* document = nullptr;
-    IMMagickWand* model_ = nullptr;
-    std::shared_ptr<IMBitmapLayer> layer;
-    bool noLayer = false;
-    QWidget* window = nullptr;
-    ZVView* view = nullptr;
-    LayerState original;
 };
 
 TEST_F(DocumentStrokeTest, OKWithTheDefaultsStrokesOnePixelOutsideInTheForegroundColourAsOneUndoStep)
@@ -503,22 +385,9 @@ TEST_F(DocumentStrokeTest, WhileThePanelRunsOnlyItAndTheColourPanelTakeInputAndT
 
 TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
 {
-    ZVDocumentController controller;
-    controller.addDocument(documents.front());
-    // The Edit menu's item needs the document windows.
-    ZVWindowsShellService windows;
-    ZVShellService<ZVShellWindows>::install(&windows);
-    ZVApplicationDelegate delegate;
-    QMainWindow menuWindow;
-    menuWindow.menuBar()->setNativeMenuBar(false);
-    ZVMainMenu menu(menuWindow.menuBar(), delegate);
-    QAction* item = menu.itemWithTag(ZVDocument::StrokeMenuTag);
+    EditMenu menu(*this);
+    QAction* item = menu.item(ZVDocument::StrokeMenuTag);
     ASSERT_TRUE(item);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_EQ(ZVApplication::currentDocument(), document);
-    // As the Edit menu validates its items when it opens.
-    menu.validateMenu(menu.submenuWithTag(3000));
     ASSERT_TRUE(item->isEnabled());
 
     runPanel([&] { item->trigger(); },
@@ -533,14 +402,8 @@ TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
     EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000));
 
     // The canvas menu shows with a selection.
-    std::vector<std::uint8_t> mask(10 * 10, 255);
-    model_->selectionController()->selectBitmap(mask, {15, 15, 10, 10}, IMSelectionServices::kModeNew, false);
-    std::unique_ptr<QMenu> canvasMenu(view->menuForEvent({}));
-    ASSERT_TRUE(canvasMenu);
-    QAction* canvasItem = nullptr;
-    for (QAction* action : canvasMenu->actions())
-        if (action->data().toInt() == ZVDocument::StrokeMenuTag)
-            canvasItem = action;
+    select({15, 15, 10, 10});
+    QAction* canvasItem = canvasMenuItem(ZVDocument::StrokeMenuTag);
     ASSERT_TRUE(canvasItem);
     runPanel([&] { canvasItem->trigger(); },
              [&](ZVStrokeController& panel) {
@@ -552,8 +415,6 @@ TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
              });
     EXPECT_EQ(pixel(15, 20), kBlue);
     EXPECT_EQ(pixel(18, 20), kRed);
-    controller.removeDocument(documents.front().get());
-    ZVShellService<ZVShellWindows>::install(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // settings' effect on the mask, OK with its undo step, Cancel, the stroke
 // cache while Size is dragged, and the refusal without a selection.
 #include "../window/WindowTestSupport.h"
+#include "EditPanelTestSupport.h"
 
 #include "model/IMRootLayer.h"
 #include "model/IMSelectionServices.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 
 namespace {
+
+using painttest::slide;
 
 constexpr int kCanvas = 60;
 const platform::Rect kSquare{20, 20, 20, 20};
@@ -148,7 +151,7 @@ TEST_F(RefineSelectionTest, SizeGrowsOrShrinksTheSelectionByABand)
         selection->selectRect(kSquare, IMSelectionServices::kModeNew);
         ZVRefineSelectionController* refine = open();
         ASSERT_TRUE(refine);
-        refine->sizeSlider()->setValue(c.size);
+        slide(refine->sizeSlider(), c.size);
         EXPECT_EQ(refine->sizeField()->text(), QString::number(c.size));
         refine->lOK();
         const int low = 30 - c.side / 2, high = 30 + c.side / 2 - 1;
@@ -166,7 +169,7 @@ TEST_F(RefineSelectionTest, AGrownEdgeStopsAtTheImagesSides)
     selection->selectRect({0, 20, 20, 20}, IMSelectionServices::kModeNew);
     ZVRefineSelectionController* refine = open();
     ASSERT_TRUE(refine);
-    refine->sizeSlider()->setValue(3);
+    slide(refine->sizeSlider(), 3);
     refine->lOK();
     EXPECT_EQ(selection->maskRect(), (platform::Rect{0, 17, 23, 26}));
 }
@@ -195,7 +198,7 @@ TEST_F(RefineSelectionTest, UndoBringsTheOldSelectionBackAndRedoTheRefinedOne)
     const auto before = maskBytes();
     ZVRefineSelectionController* refine = open();
     ASSERT_TRUE(refine);
-    refine->sizeSlider()->setValue(4);
+    slide(refine->sizeSlider(), 4);
     refine->lOK();
     platform::RunLoop::runPendingActionsForTesting();
     const auto refined = maskBytes();
@@ -219,7 +222,7 @@ TEST_F(RefineSelectionTest, FeatherBlursTheEdgeByTheCurvesRadius)
         selection->selectRect(kSquare, IMSelectionServices::kModeNew);
         ZVRefineSelectionController* refine = open();
         ASSERT_TRUE(refine);
-        refine->featherSlider()->setValue(feather);
+        slide(refine->featherSlider(), feather);
         refine->lOK();
         const int outside = byteAt(19, 30);
         EXPECT_GT(outside, previous);
@@ -234,19 +237,41 @@ TEST_F(RefineSelectionTest, DraggingSizeBackAndForthReusesTheStrokeCache)
     selection->selectRect(kSquare, IMSelectionServices::kModeNew);
     ZVRefineSelectionController* refine = open();
     ASSERT_TRUE(refine);
-    refine->sizeSlider()->setValue(10);
+    slide(refine->sizeSlider(), 10);
     EXPECT_EQ(refine->strokeIterationsAccumulated(), 10);
     const long passes = ZVStrokeFilter::passesRequested();
     for (int size = 9; size >= 2; --size)
-        refine->sizeSlider()->setValue(size);
+        slide(refine->sizeSlider(), size);
     for (int size = 3; size <= 10; ++size)
-        refine->sizeSlider()->setValue(size);
+        slide(refine->sizeSlider(), size);
     for (int size = -1; size >= -10; --size)
-        refine->sizeSlider()->setValue(size);
+        slide(refine->sizeSlider(), size);
     EXPECT_EQ(ZVStrokeFilter::passesRequested(), passes);
     EXPECT_EQ(refine->strokeIterationsAccumulated(), 10);
     refine->lCancel();
     EXPECT_EQ(refine->strokeIterationsAccumulated(), 0);
+}
+
+TEST_F(RefineSelectionTest, ASliderIsInActionFromPressToReleaseAndItsFieldFollowsTheDrag)
+{
+    selection->selectRect(kSquare, IMSelectionServices::kModeNew);
+    ZVRefineSelectionController* refine = open();
+    ASSERT_TRUE(refine);
+    ZVRefineSelectionTrackingSlider* size = refine->sizeSlider();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(size->window()));
+    const int y = size->height() / 2;
+    QTest::mousePress(size, Qt::LeftButton, {}, QPoint(size->width() / 2, y));
+    EXPECT_TRUE(size->isInAction());
+    EXPECT_TRUE(refine->lIsInAction());
+    QMouseEvent move(QEvent::MouseMove, QPointF(size->width() - 4, y), size->mapToGlobal(QPointF(size->width() - 4, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(size, &move);
+    EXPECT_GT(size->intValue(), 50);
+    EXPECT_EQ(refine->sizeField()->text(), QString::number(size->intValue()));
+    QTest::mouseRelease(size, Qt::LeftButton, {}, QPoint(size->width() - 4, y));
+    EXPECT_FALSE(size->isInAction());
+    EXPECT_FALSE(refine->lIsInAction());
+    refine->lCancel();
 }
 
 TEST_F(RefineSelectionTest, ReopeningStartsFromZero)
@@ -254,16 +279,15 @@ TEST_F(RefineSelectionTest, ReopeningStartsFromZero)
     selection->selectRect(kSquare, IMSelectionServices::kModeNew);
     ZVRefineSelectionController* refine = open();
     ASSERT_TRUE(refine);
-    refine->sizeSlider()->setValue(5);
-    refine->smoothSlider()->setValue(3);
-    refine->featherSlider()->setValue(7);
+    slide(refine->sizeSlider(), 5);
+    slide(refine->smoothSlider(), 3);
+    slide(refine->featherSlider(), 7);
     refine->lCancel();
     EXPECT_EQ(selectedCount(), 400);
     ASSERT_EQ(open(), refine);
     EXPECT_EQ(made.size(), 1u);
-    for (QSlider* slider : {static_cast<QSlider*>(refine->sizeSlider()), static_cast<QSlider*>(refine->smoothSlider()),
-                            static_cast<QSlider*>(refine->featherSlider())})
-        EXPECT_EQ(slider->value(), 0);
+    for (ZVRefineSelectionTrackingSlider* slider : {refine->sizeSlider(), refine->smoothSlider(), refine->featherSlider()})
+        EXPECT_EQ(slider->doubleValue(), 0);
     EXPECT_EQ(refine->featherField()->text(), "0");
     refine->lCancel();
 }
@@ -279,7 +303,7 @@ TEST_F(RefineSelectionTest, OkCommitsFloatingContentFirstAndBothButtonsRestoreFl
         ZVRefineSelectionController* refine = open();
         ASSERT_TRUE(refine);
         EXPECT_TRUE(document->magickWand().isFlushingDisabled());
-        refine->sizeSlider()->setValue(2);
+        slide(refine->sizeSlider(), 2);
         ok ? refine->lOK() : refine->lCancel();
         // Cancel leaves the content floating; OK sets it down before changing the selection.
         EXPECT_EQ(selection->hasSelectionContent(), !ok);
@@ -296,7 +320,7 @@ TEST_F(RefineSelectionTest, PreviewScreenshots)
     ZVRefineSelectionController* refine = open();
     ASSERT_TRUE(refine);
     for (const int size : {-5, 0, 5}) {
-        refine->sizeSlider()->setValue(size);
+        slide(refine->sizeSlider(), size);
         QTest::qWait(30);
         const QImage shot = windowController->documentWindow()->grab().toImage();
         shot.scaled(shot.size() * 2).save(QStringLiteral("/tmp/i101-refine-size%1.png").arg(size));
