@@ -43,6 +43,7 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "transform/ZVMoveTool.h"
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
@@ -95,6 +96,11 @@ public:
         return textTool && textTool->TT_fillTextLayer(layer, color);
     }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
+    void fixAutoselectLayer() override
+    {
+        if (ZVMoveTool* tool = ZVMoveTool::paletteMoveTool())
+            tool->fixAutoselectLayer();
+    }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
 
@@ -198,6 +204,7 @@ int main(int argc, char** argv)
     ZVGradientTool::installInToolsController();
     ZVPaintBucketTool::installInToolsController();
     ZVEraserTool::installInToolsController();
+    ZVMoveTool::installInToolsController(toolServices);
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
