@@ -173,9 +173,16 @@ void ZVMoveTool::autoSelectLayerAtPoint(platform::Point basePoint, quint32 modif
     const LayerPointer found = model->firstLayerUnderPoint(view.flippedPoint(basePoint), autoSelectOpacityThreshold);
     const bool shift = modifiers & ZVModifiers::shift;
     LayerList selected = layers->selectedLayersForEditing();
+    // The palette's selectLayers keeps the rows for an empty list.
+    const auto apply = [layers](const LayerList& list) {
+        if (list.empty())
+            layers->setSelectedIndexes({});
+        else
+            layers->selectLayers(list);
+    };
     if (!found) {
         if (!shift)
-            layers->selectLayers({});
+            apply({});
         return;
     }
     if (shift) {
@@ -184,9 +191,9 @@ void ZVMoveTool::autoSelectLayerAtPoint(platform::Point basePoint, quint32 modif
             selected.erase(at);
         else
             selected.push_back(found);
-        layers->selectLayers(selected);
+        apply(selected);
     } else if (!contains(selected, found.get())) {
-        layers->selectLayers({found});
+        apply({found});
     }
 }
 
@@ -385,6 +392,8 @@ LayerList ZVMoveTool::_duplicateAndSelectLayers(const LayerList& layers)
     const std::shared_ptr<ZVLayerUndoHolder> holder =
         ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(model->rootLayer());
     LayerList result;
+    // Each copy is named after the layer it copies.
+    std::vector<QString> formerNames;
     for (const LayerPointer& layer : layers) {
         if (layer->isSelectionMoveLayer()) {
             ZVSelectionController* selection = this->selection();
@@ -397,8 +406,10 @@ LayerList ZVMoveTool::_duplicateAndSelectLayers(const LayerList& layers)
                 copy->setLayerMask(std::dynamic_pointer_cast<IMBitmapLayerMask>(content->layerMask()->copy()));
             // The moved content is set down where it is; its copy floats on.
             selection->endSelectionContentMoveWithCompositing(true, true);
-            if (copy && carrier && selection->_createSelectionContentWithSelectionMoveLayer(copy, carrier, false))
+            if (copy && carrier && selection->_createSelectionContentWithSelectionMoveLayer(copy, carrier, false)) {
                 result.push_back(copy);
+                formerNames.push_back(QString());
+            }
             break;
         }
         const std::shared_ptr<IMGroupLayer> parent = layer->parentLayer();
@@ -406,18 +417,26 @@ LayerList ZVMoveTool::_duplicateAndSelectLayers(const LayerList& layers)
             continue;
         const LayerPointer copy = layer->copy();
         result.push_back(copy);
-        if (const auto* group = dynamic_cast<const IMGroupLayer*>(copy.get()))
-            for (const LayerPointer& sublayer : group->flatListOfSublayers())
-                result.push_back(sublayer);
+        formerNames.push_back(layer->name());
+        const auto* group = dynamic_cast<const IMGroupLayer*>(layer.get());
+        const auto* groupCopy = dynamic_cast<const IMGroupLayer*>(copy.get());
+        if (group && groupCopy) {
+            const LayerList sources = group->flatListOfSublayers();
+            const LayerList copies = groupCopy->flatListOfSublayers();
+            for (std::size_t i = 0; i < copies.size(); ++i) {
+                result.push_back(copies[i]);
+                formerNames.push_back(i < sources.size() ? sources[i]->name() : copies[i]->name());
+            }
+        }
         const auto& siblings = parent->sublayers();
         const auto at = std::find(siblings.begin(), siblings.end(), layer);
         const std::size_t index = std::min<std::size_t>(std::size_t(at - siblings.begin()), siblings.size());
         parent->insertSublayer(copy, index);
     }
     const LayerList list = model->layersList();
-    for (const LayerPointer& layer : result)
-        if (!layer->isSelectionMoveLayer())
-            layer->setName(ZVLayersController::uniqueLayerCopyNameWithList(list, layer->name()));
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (!result[i]->isSelectionMoveLayer())
+            result[i]->setName(ZVLayersController::uniqueLayerCopyNameWithList(list, formerNames[i]));
 
     palette->reloadTable();
     // The sublayers of a copied group come along with it.

@@ -31,6 +31,12 @@
 #include <memory>
 #include <vector>
 
+// Failures print text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+namespace platform {
+inline void PrintTo(const Point& point, std::ostream* os) { *os << '(' << point.x << ", " << point.y << ')'; }
+} // namespace platform
+
 namespace movetooltest {
 
 class MoveToolFixture : public layerspalettetest::LayersPaletteFixture {
@@ -128,10 +134,12 @@ protected:
     void press(QPoint point, Qt::KeyboardModifiers modifiers = {})
     {
         sendMouse(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, modifiers);
+        endTurn();
     }
     void moveTo(QPoint point, Qt::KeyboardModifiers modifiers = {})
     {
         sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton, modifiers);
+        endTurn();
     }
     void release(QPoint point, Qt::KeyboardModifiers modifiers = {})
     {
