@@ -16,6 +16,30 @@ using Point = platform::Point;
 
 class MoveTool : public MoveToolFixture {};
 
+// A text layer drawn as a blank of its size, whose text covers only part of it.
+class StandInTextLayer : public IMBitmapLayer {
+public:
+    StandInTextLayer(ConstructionKey key, ZVLayerPixelsHolder::Pointer holder, const QString& name)
+        : IMBitmapLayer(key, std::move(holder), name)
+    {
+    }
+    static std::shared_ptr<StandInTextLayer> make(const platform::Rect& frame, const platform::Rect& textRect)
+    {
+        auto layer = std::make_shared<StandInTextLayer>(
+            ConstructionKey{}, ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(ZVImageBuffer::initWithSize(frame.size)),
+            QStringLiteral("text"));
+        layer->setLayerOrigin(frame.origin);
+        layer->textRect = textRect;
+        return layer;
+    }
+    bool isTextLayer() const override { return true; }
+    // Drawn from its text, it keeps its frame.
+    bool trimLayerCreateNewPixelsHolderIfNeeded(bool) override { return false; }
+    platform::Rect TT_rasterizedRect() const override { return textRect; }
+
+    platform::Rect textRect; // relative to the origin
+};
+
 } // namespace
 
 TEST_F(MoveTool, ADragMovesTheSelectedLayersWithTheirLinkedLayersAndGroupMembersByTheirOriginsOnly)
@@ -31,7 +55,12 @@ TEST_F(MoveTool, ADragMovesTheSelectedLayersWithTheirLinkedLayersAndGroupMembers
     const auto pixels = a->layerPixelsHolder();
     const ZVImageBuffer::Pointer buffer = pixels->_imageBuffer();
 
-    drag(at(15, 65), 15, 10);
+    press(at(15, 65));
+    EXPECT_TRUE(tool->isUpdatingThumbnails());
+    moveTo(at(22, 70));
+    moveTo(at(30, 75));
+    release(at(30, 75));
+    EXPECT_FALSE(tool->isUpdatingThumbnails());
 
     EXPECT_EQ(origin(a), (Point{25, 70}));
     EXPECT_EQ(origin(b), (Point{75, 70}));
@@ -71,6 +100,19 @@ TEST_F(MoveTool, ADragSnapsToAnotherLayersEdgeButNotWhileShiftIsHeld)
     EXPECT_EQ(origin(a), (Point{10, 10}));
     drag(at(15, 15), 18, 0, Qt::ShiftModifier);
     EXPECT_EQ(origin(a), (Point{28, 10}));
+}
+
+TEST_F(MoveTool, ATextLayerSnapsByTheRectangleOfItsText)
+{
+    platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("ZVSnapToLayers"));
+    auto text = StandInTextLayer::make({10, 10, 60, 60}, {7, 7, 20, 20});
+    auto target = solid("target", {100, 130, 20, 20});
+    showDocument({200, 150}, {text, target});
+    select({text});
+    // The text's left edge ends 2 short of the target's right edge; the
+    // layer's own left edge would have snapped the other way.
+    drag(at(20, 20), 101, 0);
+    EXPECT_EQ(origin(text), (Point{113, 10}));
 }
 
 TEST_F(MoveTool, ShiftKeepsADragOnTheNearestMultipleOf45Degrees)
