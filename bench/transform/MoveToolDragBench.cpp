@@ -176,14 +176,7 @@ void panFramesInWindow(benchmark::State& state, float zoom)
     pan.y = clip->bounds().origin.y;
     const platform::Size visible = clip->bounds().size;
     auto frame = [&] {
-        const platform::Size frameSize = view.frame().size;
-        const double maxX = frameSize.width - visible.width, maxY = frameSize.height - visible.height;
-        if (pan.x + pan.dx < 0 || pan.x + pan.dx > maxX)
-            pan.dx = -pan.dx;
-        if (pan.y + pan.dy < 0 || pan.y + pan.dy > maxY)
-            pan.dy = -pan.dy;
-        pan.x += pan.dx;
-        pan.y += pan.dy;
+        pan.step(view.frame().size, visible);
         clip->scrollToPoint({pan.x, pan.y});
         if (!presenter.present(rendered))
             state.SkipWithError("the frame was not presented");
