@@ -33,13 +33,17 @@ namespace {
 const QColor kInk(0, 0, 0);
 const QColor kHalo(255, 255, 255);
 
-// The move cursor with a badge at its lower right: a dashed square (the
-// selected pixels) or a plus (a copy).
-QImage moveCursorWithBadge(const std::function<void(QPainter&)>& badge)
+// The pointer arrow with a badge at its lower right: a dashed square (the
+// selected pixels) or a plus (a copy). The arrow ("TransformPointerNew",
+// tip at 1, 1) is placed with its tip on the cursor's hot spot.
+QImage pointerWithBadge(QPoint hotSpot, const std::function<void(QPainter&)>& badge)
 {
     registerTransformImages();
-    QImage image = UmbraImages::imageNamed(QStringLiteral("MoveCursor")).copy();
+    const QImage arrow = UmbraImages::imageNamed(QStringLiteral("TransformPointerNew"));
+    QImage image(19, 19, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter p(&image);
+    p.drawImage(hotSpot - QPoint(1, 1), arrow);
     p.setRenderHint(QPainter::Antialiasing);
     badge(p);
     return image;
@@ -49,9 +53,9 @@ void drawPixelsBadge(QPainter& p)
 {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kHalo, 3));
-    p.drawRect(QRectF(11.5, 11.5, 6, 6));
+    p.drawRect(QRectF(10.5, 10.5, 7, 7));
     p.setPen(QPen(kInk, 1, Qt::DashLine));
-    p.drawRect(QRectF(11.5, 11.5, 6, 6));
+    p.drawRect(QRectF(10.5, 10.5, 7, 7));
 }
 
 void drawDuplicateBadge(QPainter& p)
@@ -103,9 +107,9 @@ void registerMoveToolImages()
 {
     static const bool registered = [] {
         UmbraImages::registerImage(QStringLiteral("MovePixels"), {19, 19},
-                                   [](QPainter& p, const QSize&) { p.drawImage(0, 0, moveCursorWithBadge(drawPixelsBadge)); });
+                                   [](QPainter& p, const QSize&) { p.drawImage(0, 0, pointerWithBadge({3, 1}, drawPixelsBadge)); });
         UmbraImages::registerImage(QStringLiteral("MoveDuplicate"), {19, 19}, [](QPainter& p, const QSize&) {
-            p.drawImage(0, 0, moveCursorWithBadge(drawDuplicateBadge));
+            p.drawImage(0, 0, pointerWithBadge({1, 1}, drawDuplicateBadge));
         });
         UmbraImages::registerImage(QStringLiteral("MoveBig"), {48, 48}, drawMoveBig);
         return true;
