@@ -107,7 +107,12 @@ public:
     // The gradient entries answer from the palette's gradient tool.
     ToolKind selectedToolKind() const override
     {
-        return ZVGradientTool::selectedGradientTool() ? ToolKind::Gradient : ZVPaintShellTools::selectedToolKind();
+        if (ZVGradientTool::selectedGradientTool())
+            return ToolKind::Gradient;
+        const ZVMoveTool* move = ZVMoveTool::paletteMoveTool();
+        if (move && ZVToolsController::sharedInstance().selectedTool() == move)
+            return ToolKind::Move;
+        return ZVPaintShellTools::selectedToolKind();
     }
     bool isGradientActive() const override
     {
