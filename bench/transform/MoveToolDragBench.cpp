@@ -6,7 +6,8 @@
 // at once. Beside it, the same canvas panning over the same document by
 // the same steps. "fills" counts the fills of the moved layer's reduced
 // copy during the drag: its pixels do not change, so the drag must not
-// refill it. Run under Xvfb with Mesa: swap interval 0, our threads and
+// refill it. "redraw" draws the whole view again with the layer marked
+// changed but not moved: the renderer's part of a drag frame. Run under Xvfb with Mesa: swap interval 0, our threads and
 // Mesa's (LP_NUM_THREADS) 8.
 
 #include "render/CanvasFrames.h"
@@ -163,6 +164,30 @@ void dragFrames(benchmark::State& state, float zoom)
     state.counters["fills"] = benchmark::Counter(double(fills));
 }
 
+// The same canvas drawn again whole with the layer marked changed but not
+// moved: what the renderer costs a frame of the drag without the tool.
+void redrawFrames(benchmark::State& state, float zoom)
+{
+    Editor& e = editor();
+    setEditorZoom(zoom);
+    ZVView& view = *e.view;
+    Presenter presenter(view);
+    double rendered = 0;
+    auto frame = [&] {
+        e.moved->setDirty(true);
+        e.controller->imageChangedInRect({0, 0, double(kWidth), double(kHeight)});
+        if (!presenter.present(rendered))
+            state.SkipWithError("the frame was not presented");
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    rendered = 0;
+    for (auto _ : state)
+        frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+}
+
 void panFramesInWindow(benchmark::State& state, float zoom)
 {
     Editor& e = editor();
@@ -205,6 +230,7 @@ int main(int argc, char** argv)
         const std::string z = zoom == 1.0f ? "zoom1" : "zoom0.5";
         add("MoveTool/" + z + "/drag", [zoom](benchmark::State& s) { dragFrames(s, zoom); });
         add("MoveTool/" + z + "/pan", [zoom](benchmark::State& s) { panFramesInWindow(s, zoom); });
+        add("MoveTool/" + z + "/redraw", [zoom](benchmark::State& s) { redrawFrames(s, zoom); });
     }
 
     benchmark::Initialize(&argc, argv);
@@ -218,9 +244,11 @@ int main(int argc, char** argv)
     for (const char* z : {"zoom1", "zoom0.5"}) {
         const double drag = reporter.medianOf(std::string("MoveTool/") + z + "/drag");
         const double pan = reporter.medianOf(std::string("MoveTool/") + z + "/pan");
-        if (drag > 0 && pan > 0)
-            std::printf("  %-8s drag %6.1f frames/s (%.1f ms); panning the same canvas %6.1f frames/s (%.1f ms)\n", z,
-                        1000.0 / drag, drag, 1000.0 / pan, pan);
+        const double redraw = reporter.medianOf(std::string("MoveTool/") + z + "/redraw");
+        if (drag > 0 && pan > 0 && redraw > 0)
+            std::printf("  %-8s drag %6.1f frames/s (%.1f ms); panning the same canvas %6.1f frames/s (%.1f ms); "
+                        "the whole view drawn again with the layer changed %6.1f frames/s (%.1f ms)\n",
+                        z, 1000.0 / drag, drag, 1000.0 / pan, pan, 1000.0 / redraw, redraw);
     }
     return 0;
 }
