@@ -127,6 +127,29 @@ QPoint visibleCentre(const ZVView& view)
     return view.widgetPointFromViewPoint({platform::midX(visible), platform::midY(visible)}).toPoint();
 }
 
+// Three frames to settle, then the measured ones; `each` runs after every
+// measured frame.
+void runFrames(benchmark::State& state, Presenter& presenter, const std::function<void()>& prepare,
+               const std::function<void()>& each = {})
+{
+    double rendered = 0;
+    auto frame = [&] {
+        prepare();
+        if (!presenter.present(rendered))
+            state.SkipWithError("the frame was not presented");
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    rendered = 0;
+    for (auto _ : state) {
+        frame();
+        if (each)
+            each();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+}
+
 void dragFrames(benchmark::State& state, float zoom)
 {
     Editor& e = editor();
@@ -136,31 +159,25 @@ void dragFrames(benchmark::State& state, float zoom)
     path.centre = path.at = visibleCentre(view);
     const ZVLayerPixelsHolder::Pointer holder = e.moved->layerPixelsHolder();
     Presenter presenter(view);
-    double rendered = 0;
     sendMouse(view, QEvent::MouseButtonPress, path.at, Qt::LeftButton, Qt::LeftButton);
-    auto frame = [&] {
-        path.step();
-        sendMouse(view, QEvent::MouseMove, path.at, Qt::NoButton, Qt::LeftButton);
-        if (!presenter.present(rendered))
-            state.SkipWithError("the frame was not presented");
-    };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    rendered = 0;
     int fills = 0;
-    ZVImageBuffer::Pointer reduced = holder->_imageBufferForThumbnail();
-    for (auto _ : state) {
-        const bool stale = holder->isImageBufferDirty();
-        frame();
-        const ZVImageBuffer::Pointer now = holder->_imageBufferForThumbnail();
-        // The renderer clears the flag when it fills the copy, or makes a new one.
-        fills += (stale && !holder->isImageBufferDirty()) || now != reduced ? 1 : 0;
-        reduced = now;
-    }
+    bool stale = false;
+    ZVImageBuffer::Pointer reduced;
+    runFrames(
+        state, presenter,
+        [&] {
+            stale = holder->isImageBufferDirty();
+            reduced = holder->_imageBufferForThumbnail();
+            path.step();
+            sendMouse(view, QEvent::MouseMove, path.at, Qt::NoButton, Qt::LeftButton);
+        },
+        [&] {
+            // The renderer clears the flag when it fills the copy, or makes a new one.
+            const ZVImageBuffer::Pointer now = holder->_imageBufferForThumbnail();
+            fills += (stale && !holder->isImageBufferDirty()) || now != reduced ? 1 : 0;
+        });
     sendMouse(view, QEvent::MouseButtonRelease, path.at, Qt::LeftButton, Qt::NoButton);
     platform::RunLoop::runPendingActionsForTesting();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
     state.counters["fills"] = benchmark::Counter(double(fills));
 }
 
@@ -172,20 +189,10 @@ void redrawFrames(benchmark::State& state, float zoom)
     setEditorZoom(zoom);
     ZVView& view = *e.view;
     Presenter presenter(view);
-    double rendered = 0;
-    auto frame = [&] {
+    runFrames(state, presenter, [&] {
         e.moved->setDirty(true);
         e.controller->imageChangedInRect({0, 0, double(kWidth), double(kHeight)});
-        if (!presenter.present(rendered))
-            state.SkipWithError("the frame was not presented");
-    };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    rendered = 0;
-    for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+    });
 }
 
 void panFramesInWindow(benchmark::State& state, float zoom)
@@ -195,24 +202,14 @@ void panFramesInWindow(benchmark::State& state, float zoom)
     ZVView& view = *e.view;
     ZVViewClipView* clip = view.clipView();
     Presenter presenter(view);
-    double rendered = 0;
     Pan pan;
     pan.x = clip->bounds().origin.x;
     pan.y = clip->bounds().origin.y;
     const platform::Size visible = clip->bounds().size;
-    auto frame = [&] {
+    runFrames(state, presenter, [&] {
         pan.step(view.frame().size, visible);
         clip->scrollToPoint({pan.x, pan.y});
-        if (!presenter.present(rendered))
-            state.SkipWithError("the frame was not presented");
-    };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    rendered = 0;
-    for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+    });
 }
 
 } // namespace
