@@ -73,9 +73,9 @@ public:
 struct Pan {
     double x = 1000, y = 900, dx = 16, dy = 9;
 
-    void step(platform::Size frame)
+    void step(platform::Size frame, platform::Size visible = {kViewWidth, kViewHeight})
     {
-        const double maxX = frame.width - kViewWidth, maxY = frame.height - kViewHeight;
+        const double maxX = frame.width - visible.width, maxY = frame.height - visible.height;
         if (x + dx < 0 || x + dx > maxX)
             dx = -dx;
         if (y + dy < 0 || y + dy > maxY)

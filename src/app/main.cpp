@@ -43,6 +43,7 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "transform/ZVMoveTool.h"
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
@@ -95,13 +96,23 @@ public:
         return textTool && textTool->TT_fillTextLayer(layer, color);
     }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
+    void fixAutoselectLayer() override
+    {
+        if (ZVMoveTool* tool = ZVMoveTool::paletteMoveTool())
+            tool->fixAutoselectLayer();
+    }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
 
     // The gradient entries answer from the palette's gradient tool.
     ToolKind selectedToolKind() const override
     {
-        return ZVGradientTool::selectedGradientTool() ? ToolKind::Gradient : ZVPaintShellTools::selectedToolKind();
+        if (ZVGradientTool::selectedGradientTool())
+            return ToolKind::Gradient;
+        const ZVMoveTool* move = ZVMoveTool::paletteMoveTool();
+        if (move && ZVToolsController::sharedInstance().selectedTool() == move)
+            return ToolKind::Move;
+        return ZVPaintShellTools::selectedToolKind();
     }
     bool isGradientActive() const override
     {
@@ -198,6 +209,7 @@ int main(int argc, char** argv)
     ZVGradientTool::installInToolsController();
     ZVPaintBucketTool::installInToolsController();
     ZVEraserTool::installInToolsController();
+    ZVMoveTool::installInToolsController(toolServices);
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
