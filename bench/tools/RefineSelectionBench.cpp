@@ -119,13 +119,15 @@ void previewUpdate(benchmark::State& state, int to)
     for (auto _ : state) {
         state.PauseTiming();
         refine.clearStrokeCache();
-        refine.sizeSlider()->setValue(10);
+        refine.sizeSlider()->setDoubleValue(10);
+        refine.sizeSlider()->sendAction();
         arena().execute([&] {
             context.render(refine.filteredImageWithCurrentSettingsFromMaskImage(mask, false), out.data(),
                            std::ptrdiff_t(area.size.width) * 16, area, ci::PixelFormat::RGBAf);
         });
         state.ResumeTiming();
-        refine.sizeSlider()->setValue(to);
+        refine.sizeSlider()->setDoubleValue(to);
+        refine.sizeSlider()->sendAction();
         arena().execute([&] {
             context.render(refine.filteredImageWithCurrentSettingsFromMaskImage(mask, false), out.data(),
                            std::ptrdiff_t(area.size.width) * 16, area, ci::PixelFormat::RGBAf);
