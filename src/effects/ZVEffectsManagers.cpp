@@ -1,6 +1,7 @@
 #include "effects/ZVEffectsManagers.h"
 
 #include "effects/ZVBlurFiltersManager.h"
+#include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVSharpenFiltersManager.h"
 
 void registerEffectsManagers()
@@ -9,4 +10,6 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVBlurFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVSharpenFiltersManager"),
                                    [] { return std::make_unique<ZVSharpenFiltersManager>(); });
+    // The palettes' centre controls point into the main document's canvas.
+    ZVCanvasRopeTarget::install();
 }

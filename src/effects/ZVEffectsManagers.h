@@ -1,7 +1,8 @@
 #pragma once
 
 // Registers the effect palettes' managers with the filter manager factory,
-// under the class names the filters registry gives:
+// under the class names the filters registry gives, and points the centre
+// controls at the main document's canvas:
 //
 //   registerEffectsManagers();   // at start-up
 //

@@ -5,6 +5,7 @@
 
 #include "ci/Vector.h"
 #include "controls/ZVRopeControl.h"
+#include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 
@@ -148,6 +149,25 @@ TEST_F(BlurFiltersManagerTest, MovingOnlyTheZoomCentrePreviewsAgainAndTheCentreO
     ASSERT_EQ(blur()->commits[0].size(), 2u);
     EXPECT_EQ(blur()->commitCrops[0], "[0 0 0 0]") << "cut to the layer and the canvas";
     EXPECT_EQ(blur()->commits[0][1]->valueForKey("inputRectangle").toVector(), ci::Vector(0, 0, kCanvas, kCanvas));
+}
+
+TEST_F(BlurFiltersManagerTest, TheZoomCentreStartsInTheMiddleOfTheVisibleCanvas)
+{
+    ZVCanvasRopeTarget::install();
+    view->setZoom(2.0f);
+    view->updateFrameWithNewZoomValue();
+    runPalette("Zoom Blur", [&] {
+        ZVRopeControl* centre = palette(kZoom).centerView;
+        ASSERT_TRUE(centre->targetView());
+        const QRectF visible = centre->targetView()->visibleRect();
+        const QPointF middle = visible.center() / 2.0;
+        EXPECT_EQ(centre->vector(), ci::Vector(std::floor(middle.x()), std::floor(middle.y())));
+        const QPointF p(3, 4);
+        EXPECT_EQ(centre->targetView()->mapFromGlobal(centre->targetView()->mapToGlobal(p)), p);
+        EXPECT_EQ(centre->targetView()->canvasWindow(), window);
+        click(palette(kZoom).cancelButton);
+    });
+    ZVRopeControl::setMainCanvasProvider({});
 }
 
 TEST_F(BlurFiltersManagerTest, TheChainsEndWithTheirCropMarkers)
