@@ -94,10 +94,13 @@ UmbraTextField* ZVFilterPaletteLayout::addCaption(const QString& caption, double
 ZVFilterPaletteLayout::SliderRow ZVFilterPaletteLayout::addSliderRow(const QString& caption, double row,
                                                                    int decreaseTag, int increaseTag,
                                                                    const QString& decreaseImage,
-                                                                   const QString& increaseImage)
+                                                                   const QString& increaseImage,
+                                                                   UmbraTextField* valueField)
 {
     SliderRow made;
-    made.caption = addCaption(caption + QLatin1Char(':'), row);
+    // A row whose caption the caller places has none of its own.
+    if (!caption.isEmpty())
+        made.caption = addCaption(caption + QLatin1Char(':'), row);
     const double x = x1();
     const auto stepButton = [this](int tag, const QString& image) {
         auto* button = new ZVPlatformButton(m_contentView);
@@ -117,13 +120,15 @@ ZVFilterPaletteLayout::SliderRow ZVFilterPaletteLayout::addSliderRow(const QStri
     made.increaseButton = stepButton(increaseTag, increaseImage);
     place(made.increaseButton, {x + 242.0, row - 8.0, 28.0, 29.0}, false);
 
-    made.valueField = new UmbraTextField(m_contentView);
-    made.valueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    made.valueField->setBezeled(false);
-    made.valueField->setDrawsBackground(false);
-    made.valueField->setSelectable(false);
-    made.valueField->setEditable(false);
-    made.valueField->awakeFromNib();
+    made.valueField = valueField ? valueField : new UmbraTextField(m_contentView);
+    if (!valueField) {
+        made.valueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        made.valueField->setBezeled(false);
+        made.valueField->setDrawsBackground(false);
+        made.valueField->setSelectable(false);
+        made.valueField->setEditable(false);
+        made.valueField->awakeFromNib();
+    }
     place(made.valueField, {x + 271.0, row, 35.0, 14.0});
     return made;
 }
@@ -160,6 +165,14 @@ void ZVFilterPaletteLayout::finish(double height)
                                        .toRect());
     }
     m_contentView->resize(int(std::lround(width)), int(std::lround(height)));
+}
+
+void ZVFilterPaletteLayout::setFrameY(const QWidget* widget, double y)
+{
+    for (Placed& placed : m_placed) {
+        if (placed.widget == widget)
+            placed.frame.origin.y = y;
+    }
 }
 
 platform::Rect ZVFilterPaletteLayout::frameOf(const QWidget* widget) const

@@ -61,14 +61,19 @@ public:
     double x1() const { return 6.0 + m_captionWidth + 8.0; }
 
     UmbraTextField* addCaption(const QString& caption, double row, double delta = 0.0);
-    // The buttons carry the tags and the named images; the field only displays.
+    // The buttons carry the tags and the named images; the value field only
+    // displays unless the caller brings its own (made on the content view).
+    // An empty caption makes none.
     SliderRow addSliderRow(const QString& caption, double row, int decreaseTag, int increaseTag,
-                           const QString& decreaseImage, const QString& increaseImage);
+                           const QString& decreaseImage, const QString& increaseImage,
+                           UmbraTextField* valueField = nullptr);
     // Any other control, at a y-up frame; a reported frame widens the palette.
     void place(QWidget* widget, const platform::Rect& frame, bool reportWidth = true);
     // A frame kept at its distance from the right edge of the final width.
     void placeFromRight(QWidget* widget, const platform::Rect& frameInBaseWidth);
     void updateMaxWidthWithFrame(const platform::Rect& frame);
+    // Moves a placed widget's frame to another y before finish.
+    void setFrameY(const QWidget* widget, double y);
 
     // The right-most reported edge plus the margin, at least the base width plus it.
     double finalWidth() const { return m_maxWidth + kRightMargin; }
