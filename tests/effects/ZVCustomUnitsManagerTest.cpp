@@ -7,6 +7,13 @@
 #include "controls/ZVPreciseNumberField.h"
 #include "controls/ZVRopeControl.h"
 #include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVFilterColorWell.h"
+#include "effects/ZVFilterPaletteImahgeView.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <cmath>
 #include <deque>
@@ -168,6 +175,8 @@ protected:
             if (manager.isOpen())
                 manager.cu_cancelAction();
         });
+        // As the filters controller names the undo step before it opens a palette.
+        controller->setUndoLastName(filter);
         manager.showPalleteForFilter(filter);
         EXPECT_TRUE(ran);
     }
@@ -258,6 +267,7 @@ TEST_F(CustomUnitsManagerTest, PreviewsOnlyOnChangesAndOKCommitsOneStep)
     });
     platform::RunLoop::runPendingActionsForTesting();
     ASSERT_TRUE(undo().canUndo());
+    EXPECT_EQ(undo().undoActionName(), "ZVTestSlider");
     undo().undo();
     EXPECT_FALSE(undo().canUndo()) << "one step";
     EXPECT_EQ(delegate.getFilterManagerClass(), "ZVCustomUnitsManager");
@@ -283,6 +293,56 @@ TEST_F(CustomUnitsManagerTest, AParameterWithoutDefaultStaysIdleAndVectorsTakeTy
         EXPECT_EQ(manager.record("inputOffset")->lastUsedValue->value.toVector(), ci::Vector(1, 1234.5));
         EXPECT_FALSE(manager.record("inputAmount")) << "nothing of an earlier palette";
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CustomUnitsManagerTest, TabWalksTheNumberFieldsADroppedImagePreviewsAndNothingOutlivesTheOpening)
+{
+    captions = {"Texture:", "Time:", "Width:", "Color:"};
+    QPointer<QWidget> firstWell;
+    open("ZVTestRows", [&] {
+        auto* top = qobject_cast<ZVPreciseNumberField*>(control("inputAmount", 1));
+        auto* bottom = qobject_cast<ZVPreciseNumberField*>(control("inputWidth", 1));
+        ASSERT_TRUE(top && bottom);
+        EXPECT_EQ(top->nextField(), bottom) << "from the top slider down";
+        EXPECT_EQ(bottom->nextField(), top) << "and round";
+
+        auto* well = qobject_cast<ZVFilterPaletteImahgeView*>(control("inputTexture"));
+        ASSERT_TRUE(well);
+        firstWell = well;
+        QImage green(30, 30, QImage::Format_ARGB32_Premultiplied);
+        green.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        green.save(&buffer, "PNG");
+        QMimeData data;
+        data.setData("image/png", png);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(well, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(well, &drop);
+        ASSERT_EQ(well->image().size(), QSize(30, 30)) << "the drop was taken";
+        drain();
+        EXPECT_EQ(manager.record("inputTexture")->lastUsedValue->tiff, well->TIFFRepresentation()) << "previewed";
+
+        const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            manager.panel()->grab().save(QDir(folder).filePath("generated-palette.png"));
+    });
+    EXPECT_TRUE(firstWell.isNull()) << "the controls go with the palette";
+    int posts = 0;
+    open("ZVTestSlider", [&] {
+        EXPECT_FALSE(manager.record("inputTexture"));
+        // A notification of a control of the first palette reaches nothing.
+        ZVFilterColorWell stray;
+        platform::NotificationCenter::defaultCenter().postNotification(ZVFilterColorWell::ColorChangedNotification, &stray);
+        ++posts;
+    });
+    EXPECT_EQ(posts, 1);
 }
 
 } // namespace
