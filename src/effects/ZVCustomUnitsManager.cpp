@@ -3,9 +3,11 @@
 #include "app/ZVApplication.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVShellServices.h"
+#include "ci/Context.h"
 #include "controls/DashLine.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
+#include "controls/UmbraImages.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
@@ -23,8 +25,12 @@
 
 #include <QFontMetricsF>
 #include <QMetaObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
 
 #include <charconv>
+#include <mutex>
 #include <cmath>
 #include <numbers>
 
@@ -77,12 +83,42 @@ QString imageForSliderButton(int iconType, bool isMax)
     }
 }
 
+// Our own picture for an image parameter, until one is dropped.
 QImage placeholderImage()
 {
-    // Our own picture in place of an image input, until one is dropped.
-    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(70, 130, 180));
-    return image;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UmbraImages::registerImage(QStringLiteral("palmtree.png"), {64, 48}, [](QPainter& p, const QSize& s) {
+            p.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient sky(0, 0, 0, s.height());
+            sky.setColorAt(0, QColor(170, 210, 245));
+            sky.setColorAt(1, QColor(60, 120, 200));
+            p.fillRect(QRect(QPoint(0, 0), s), sky);
+            p.fillRect(QRectF(0, s.height() - 9, s.width(), 9), QColor(225, 200, 140));
+            QPainterPath trunk;
+            trunk.moveTo(30, s.height() - 6);
+            trunk.quadTo(26, 26, 36, 14);
+            p.setPen(QPen(QColor(120, 80, 40), 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(trunk);
+            p.setPen(QPen(QColor(40, 140, 60), 3, Qt::SolidLine, Qt::RoundCap));
+            for (const QPointF& tip : {QPointF(22, 18), QPointF(50, 18), QPointF(28, 6), QPointF(46, 8)})
+                p.drawLine(QPointF(36, 14), tip);
+        });
+    });
+    return UmbraImages::imageNamed(QStringLiteral("palmtree.png"));
+}
+
+// An engine image as the well shows it: its extent rendered, top row first.
+QImage imageOfEngineImage(const ci::Image& image)
+{
+    const platform::Rect extent = image.extent();
+    if (!image || image.isInfinite() || extent.size.width < 1 || extent.size.height < 1 ||
+        extent.size.width > 4096 || extent.size.height > 4096)
+        return {};
+    QImage out(int(extent.size.width), int(extent.size.height), QImage::Format_ARGB32_Premultiplied);
+    const ci::Context context;
+    context.render(image, out.bits(), out.bytesPerLine(), extent, ci::PixelFormat::BGRA8);
+    return out;
 }
 
 ci::Value defaultOf(const QVariantMap& entry)
@@ -495,9 +531,10 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
         well->setObjectName(key);
         well->setImageScaling(ZVPlatformImageView::ImageScaling::ProportionallyDown);
         m_layout->place(well, {x1, _captionOffset, 87, 86});
-        // An image given by the attributes shows until another is dropped.
+        // An image given by the attributes shows, and is handed on, until another is dropped.
         if (defaultValue.kind() == ci::Value::Kind::Image) {
             record.defaultValue = Value{defaultValue, {}};
+            well->setImage(imageOfEngineImage(defaultValue.toImage()));
         } else {
             well->setImage(placeholderImage());
             record.defaultValue = Value{{}, well->TIFFRepresentation()};
@@ -824,16 +861,19 @@ void ZVCustomUnitsManager::cu_resetAction()
             }
             break;
         case Image:
-            if (auto* well = qobject_cast<ZVFilterPaletteImahgeView*>(each->ui[0].data());
-                well && value.kind() != ci::Value::Kind::Image)
-                well->setImage(placeholderImage());
+            if (auto* well = qobject_cast<ZVFilterPaletteImahgeView*>(each->ui[0].data()))
+                well->setImage(value.kind() == ci::Value::Kind::Image ? imageOfEngineImage(value.toImage())
+                                                                       : placeholderImage());
             break;
         case TwoNumbers:
         case ThreeNumbers:
         case FourNumbers:
             for (int i = 0; i < each->type - 2; ++i) {
-                if (auto* field = qobject_cast<UmbraTextField*>(each->ui[i].data()))
+                // Reset writes the fields without the edits coming back.
+                if (auto* field = qobject_cast<UmbraTextField*>(each->ui[i].data())) {
+                    const QSignalBlocker quiet(field);
                     field->setStringValue(QString::number(each->currValue ? value.toVector().valueAtIndex(i) : 1.0));
+                }
             }
             break;
         case Point:
@@ -843,7 +883,7 @@ void ZVCustomUnitsManager::cu_resetAction()
         default:
             break;
         }
-        // The fields' own edits above came back as changes; the reset value holds.
+        // A colour well announces its new colour; the reset value holds.
         each->currValue = each->defaultValue;
         storeRecord(*each);
     }

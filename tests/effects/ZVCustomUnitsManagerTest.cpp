@@ -92,6 +92,16 @@ void registerTestFilters()
         testFilter("ZVTestRows", {image, numberIn("inputAmount", "CIAttributeTypeTime", 0.5, "Time"),
                                   numberIn("inputWidth", "CIAttributeTypeDistance", 20.0, "Width"), colour});
         testFilter("ZVTestUntitled", {numberIn("inputUntitled", "CIAttributeTypeScalar", 1.0)});
+        static const std::vector<std::uint8_t> red = [] {
+            std::vector<std::uint8_t> b(4 * 4 * 4);
+            for (std::size_t i = 0; i < b.size(); i += 4)
+                b[i] = 0, b[i + 1] = 0, b[i + 2] = 255, b[i + 3] = 255;
+            return b;
+        }();
+        ci::InputDescription given;
+        given.key = "inputTexture", given.kind = ci::Value::Kind::Image, given.displayName = "Texture";
+        given.defaultValue = ci::Image::imageWithBitmapCopy(red.data(), 16, 4, 4, ci::PixelFormat::BGRA8);
+        testFilter("ZVTestDefaultImage", {given});
         testFilter("ZVTestOffset", {vector("inputOffset", "CIAttributeTypeOffset", ci::Vector(1, 2))});
         return true;
     }();
@@ -343,6 +353,19 @@ TEST_F(CustomUnitsManagerTest, TabWalksTheNumberFieldsADroppedImagePreviewsAndNo
         ++posts;
     });
     EXPECT_EQ(posts, 1);
+}
+
+TEST_F(CustomUnitsManagerTest, AnImageGivenByTheAttributesShowsAndIsHandedOn)
+{
+    open("ZVTestDefaultImage", [&] {
+        auto* well = qobject_cast<ZVFilterPaletteImahgeView*>(control("inputTexture"));
+        ASSERT_TRUE(well);
+        ASSERT_EQ(well->image().size(), QSize(4, 4));
+        EXPECT_EQ(well->image().pixelColor(1, 1), QColor(255, 0, 0));
+        const auto handed = manager.record("inputTexture")->lastUsedValue;
+        ASSERT_TRUE(handed);
+        EXPECT_EQ(handed->value.kind(), ci::Value::Kind::Image) << "the given image itself";
+    });
 }
 
 } // namespace
