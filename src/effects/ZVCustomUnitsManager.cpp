@@ -641,7 +641,12 @@ void ZVCustomUnitsManager::updateSliderValueFields()
         if (!each || each->type != Slider)
             continue;
         auto* slider = qobject_cast<UmbraSlider*>(each->ui[0].data());
-        auto* field = qobject_cast<UmbraTextField*>(each->ui[1].data());
+        auto* field = qobject_cast<ZVPreciseNumberField*>(each->ui[1].data());
+        // A field whose text already stands for the slider's value keeps it:
+        // rewriting the text being typed would break the person's number up.
+        if (field && slider && !field->text().isEmpty() &&
+            ZVPreciseNumberField::floatValueOfString(field->text()) == slider->floatValue())
+            continue;
         if (slider && field) {
             field->setStringValue(sliderValueText(slider->doubleValue(), each->numberKind));
             field->update();

@@ -368,4 +368,20 @@ TEST_F(CustomUnitsManagerTest, AnImageGivenByTheAttributesShowsAndIsHandedOn)
     });
 }
 
+TEST_F(CustomUnitsManagerTest, TypingInANumberFieldMovesItsSliderAndPreviews)
+{
+    open("ZVTestSlider", [&] {
+        auto* field = qobject_cast<ZVPreciseNumberField*>(control("inputAmount", 1));
+        auto* slider = qobject_cast<UmbraSlider*>(control("inputAmount"));
+        ASSERT_TRUE(field && slider);
+        manager.panel()->activateWindow();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "42");
+        drain();
+        EXPECT_EQ(slider->doubleValue(), 42.0);
+        EXPECT_EQ(manager.record("inputAmount")->lastUsedValue->value.toNumber(), 42.0);
+    });
+}
+
 } // namespace
