@@ -14,6 +14,7 @@
 #include "render/ZVView.h"
 
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QDir>
 #include <QTabletEvent>
 #include <QWindow>
@@ -61,6 +62,11 @@ public:
     {
         ZVPalettesController::sharedPalettesController()->closeWindow(window, animated);
     }
+    QColorDialog* sharedColorDialog() override
+    {
+        return qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
+    }
+    void showPalette(const QString& name) override { ZVPalettesController::sharedPalettesController()->showPalette(name); }
 
 private:
     ZVApplication& m_application;

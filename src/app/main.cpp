@@ -14,6 +14,7 @@
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
 #include "effects/ZVEffectsFilters.h"
+#include "effects/ZVEffectsManagers.h"
 #include "filters/ZVFiltersController.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
@@ -267,8 +268,9 @@ int main(int argc, char** argv)
 
     // The painting folder's engine filters, which folders below it make by name.
     registerPaintFilters();
-    // The effect palettes' engine filters.
+    // The effect palettes' engine filters and their managers.
     registerEffectsFilters();
+    registerEffectsManagers();
 
     // The shared colours and their palettes, before anything reads a colour.
     ZVColorsController::installPaletteWindowProviders();

@@ -5,6 +5,8 @@
 // answers here at start-up; until it does (and in the kit's tests) the
 // defaults below answer.
 
+class QColorDialog;
+class QString;
 class QWidget;
 
 class UmbraApplicationServices {
@@ -32,4 +34,9 @@ public:
 
     // The palettes controller's animated close. Default: hides the window.
     virtual void closeWindow(QWidget* window, bool animated);
+
+    // The program's one colour dialog, which every colour well shares; none by default.
+    virtual QColorDialog* sharedColorDialog() { return nullptr; }
+    // Shows a palette by its name ("ZVColorPalette"); nothing by default.
+    virtual void showPalette(const QString& name) {}
 };

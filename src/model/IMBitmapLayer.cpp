@@ -423,3 +423,18 @@ void IMBitmapLayer::setHasFilterPreview(bool hasFilterPreview)
     if (!hasFilterPreview)
         setLayerEditor(nullptr);
 }
+
+QImage IMBitmapLayer::layerImage() const
+{
+    const ZVLayerPixelsHolder::Pointer& holder = layerPixelsHolder();
+    const void* bytes = holder ? holder->bytes() : nullptr;
+    if (!bytes)
+        return {};
+    const int width = int(holder->getImageWidth());
+    const int height = int(holder->getImageHeight());
+    // The buffer's bytes are B, G, R, A: the premultiplied 32-bit format on
+    // a little-endian machine.
+    return QImage(static_cast<const uchar*>(bytes), width, height, qsizetype(holder->rowBytes()),
+                  QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
 
@@ -132,6 +133,10 @@ public:
     bool _isLayerFault() const override;
     void _turnIntoFault() override;
     void _restoreFromFault() override;
+
+    // The layer's pixels as an image (premultiplied, top row first), a copy;
+    // null without pixels. The filter palettes' thumbnails draw it.
+    QImage layerImage() const;
 
     // Callers that ask for a preview copy work on the layer itself.
     virtual IMBaseLayer::Pointer copyForPreviewOperation() { return shared_from_this(); }

@@ -4,6 +4,7 @@
 #include "app/ZVPalettesController.h"
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
+#include "controls/ZVPlatformColorWell.h"
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVScratchView.h"
 #include "paint/ZVSwatchesView.h"
@@ -78,6 +79,19 @@ ZVColorsController::ZVColorsController()
     setForegroundColor(storedColor(ForegroundColorKey, 0));
     setBackgroundColor(storedColor(BackgroundColorKey, 1));
     colorPanel();
+    // A colour well that takes the dialog becomes the panel's owner.
+    ZVPlatformColorWell::setActivationHook([](QObject* well) {
+        if (exists())
+            sharedInstance().setPanelActivationView(well);
+    });
+}
+
+void ZVColorsController::setPanelActivationView(QObject* view)
+{
+    if (ZVPlatformColorWell::activeWell() != view)
+        ZVPlatformColorWell::deactivateActiveWell();
+    m_panelActivationView = view;
+    emit panelActivationViewChanged(view);
 }
 
 ZVColorsController::~ZVColorsController()

@@ -69,12 +69,8 @@ public:
     void updateColorPanelRegardingMode(int mode);
 
     // The control that owns the colour panel now (not owned; null once it is gone).
-    // Every claim is announced, so the panel's previous owner lets go.
-    void setPanelActivationView(QObject* view)
-    {
-        m_panelActivationView = view;
-        emit panelActivationViewChanged(view);
-    }
+    // Every claim is announced, and the active colour well lets go unless it is the claimant.
+    void setPanelActivationView(QObject* view);
     QObject* panelActivationView() const { return m_panelActivationView; }
     // The panel's colour into the shared colours, when a dual well owns it.
     void nspanelColorChanged();

@@ -2,10 +2,12 @@
 
 // ZVDualColorWell: the tools palette's foreground and background well. It
 // claims the shared colour panel when made and when clicked (the click's
-// place chooses which colour the panel edits), switches the colours on an
-// Option-click, offers "Default Colors" and "Switch Colors" on a
-// Control-click, and takes a dropped colour as the foreground. It redraws
-// when either colour changes. The drawing is a plain pair of squares.
+// place chooses which colour the panel edits, and any other well lets the
+// panel go), switches the colours on an Option-click, offers "Default
+// Colors" and "Switch Colors" on a Control-click or a right click, and takes
+// a dropped colour as the foreground. It redraws when either colour changes.
+// It draws the background square, its "ColorPlace" art and the foreground
+// square over the lower right, in y-up rectangles flipped where it paints.
 
 #include "platform/NotificationCenter.h"
 #include "tools/ZVToolsController.h"
@@ -34,8 +36,11 @@ public:
     // y < 27 in the well's y-up coordinates, else 1.
     static int modeForPoint(QPointF upwardPoint);
 
-    // A dropped colour becomes the foreground colour; false for other data.
+    // A dropped colour becomes the foreground colour; other data changes
+    // nothing. Every drop is accepted.
     bool performDragOperation(const QMimeData* data);
+    // The menu, at the well's point (5, height - 10) y up.
+    void _showContextualMenu();
 
     QMenu* contextMenu() const { return m_menu; }
 

@@ -1,0 +1,344 @@
+// The live previews of the eight blur and sharpen palettes on a 4000 × 3000
+// layer in a real document window whose canvas shows 1920 × 1080: each
+// figure is the time from a slider value change (slider set, action sent)
+// to the canvas frame that shows the new preview, at the palette's default
+// values (the first slider stepping between its default and one step above)
+// and at its largest values (every slider at its maximum, the first
+// stepping between the maximum and one step below), at zoom 1 and with the
+// whole layer in view (zoom 0.25). Beside each, the engine alone rendering
+// the same chain over the same visible region into memory. Run under Xvfb
+// with a screen larger than the canvas: our threads and Mesa's 8, swap
+// interval 0.
+
+#include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVDocumentController.h"
+#include "app/ZVShellServices.h"
+#include "ci/Context.h"
+#include "controls/UmbraButton.h"
+#include "controls/UmbraSlider.h"
+#include "document/ZVDocument.h"
+#include "effects/ZVBlurFiltersManager.h"
+#include "effects/ZVEffectsFilters.h"
+#include "effects/ZVSharpenFiltersManager.h"
+#include "filters/ZVFiltersController.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVLayerPixelsHolder.h"
+#include "render/ZVRenderer.h"
+#include "render/ZVView.h"
+#include "support/MedianTimesReporter.h"
+#include "support/PhotoLayer.h"
+#include "window/ZVDocumentWindows.h"
+#include "window/ZVDrawWindowController.h"
+
+#include <QElapsedTimer>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr int kCanvasWidth = 1920, kCanvasHeight = 1080;
+
+using Chain = ZVFilterOperation::FilterChain;
+
+// Keeps the chain of the last preview, for the engine-alone figure.
+template <class Manager>
+class Keeping : public Manager {
+public:
+    Chain lastPreview;
+
+protected:
+    void chainWillRun(std::size_t filter, const Chain& chain, bool commit) override
+    {
+        if (!commit)
+            lastPreview = chain;
+        Manager::chainWillRun(filter, chain, commit);
+    }
+};
+
+class SelectedLayer : public ZVShellLayers {
+public:
+    ZVLayerList selectedLayers() const override { return {layer}; }
+    ZVLayerList selectedLayersForEditingWithMasksFiltered() const override { return {layer}; }
+    std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override { return layer; }
+    std::shared_ptr<IMBaseLayer> layer;
+};
+
+struct Palette {
+    const char* filter;
+    const char* className;
+    std::size_t index;
+};
+
+const Palette kPalettes[] = {
+    {"Gaussian Blur", "ZVBlurFiltersManager", 0},   {"Motion Blur", "ZVBlurFiltersManager", 1},
+    {"Noise Reduction", "ZVBlurFiltersManager", 2}, {"Zoom Blur", "ZVBlurFiltersManager", 3},
+    {"Box Blur", "ZVBlurFiltersManager", 4},        {"Disc Blur", "ZVBlurFiltersManager", 5},
+    {"Sharpen Luminance", "ZVSharpenFiltersManager", 0}, {"Unsharp Mask", "ZVSharpenFiltersManager", 1},
+};
+
+struct Setup {
+    std::unique_ptr<ZVDocumentController> documents;
+    std::shared_ptr<ZVDocument> document;
+    ZVDrawWindowController* window = nullptr;
+    ZVView* view = nullptr;
+    SelectedLayer selection;
+};
+
+Setup& setup()
+{
+    static Setup made;
+    return made;
+}
+
+void openDocument()
+{
+    Setup& s = setup();
+    IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
+    ZVViewCollaborators view;
+    addDocumentWindowCollaborators(view);
+    ZVView::setCollaborators(std::move(view));
+    installDocumentWindowFactory();
+    s.documents = std::make_unique<ZVDocumentController>();
+
+    s.document = std::make_shared<ZVDocument>();
+    s.document->magickWand().newImageWithSize({kWidth, kHeight}, 72, 1, nullptr, true);
+    s.document->makeWindowControllers();
+    s.documents->addDocument(s.document);
+    auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(s.document->magickWand().layersList().front());
+    const std::vector<std::uint8_t> photo = zvbench::photoLayer(kWidth, kHeight);
+    auto buffer = ZVImageBuffer::initWithSize({kWidth, kHeight});
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes(),
+                    photo.data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4);
+    layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
+    layer->setDirty(true);
+    s.selection.layer = layer;
+    ZVShellService<ZVShellLayers>::install(&s.selection);
+
+    s.window = static_cast<ZVDrawWindowController*>(s.document->mainWindowController());
+    QWidget* window = s.window->window();
+    s.view = window->findChild<ZVView*>();
+    window->move(0, 0);
+    window->show();
+    window->activateWindow();
+    // Grow the window until its canvas shows the wanted size.
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const platform::Rect visible = s.view->visibleRect();
+        const int dw = kCanvasWidth - int(visible.size.width), dh = kCanvasHeight - int(visible.size.height);
+        if (dw == 0 && dh == 0 && window->isActiveWindow())
+            break;
+        window->resize(window->width() + dw, window->height() + dh);
+    }
+}
+
+void setZoom(float zoom)
+{
+    ZVView& view = *setup().view;
+    view.setZoom(zoom);
+    view.updateFrameWithNewZoomValue();
+    view.centerScrollView();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Sets the slider, sends its action, and waits for the canvas frame after it.
+bool slideAndPresent(UmbraSlider* slider, double value)
+{
+    ZVView& view = *setup().view;
+    int presented = 0;
+    const QMetaObject::Connection counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++presented; });
+    slider->setDoubleValue(value);
+    slider->sendAction();
+    QElapsedTimer waited;
+    waited.start();
+    while (presented == 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QObject::disconnect(counting);
+    return presented > 0;
+}
+
+ZVEffectFilterManager* managerOf(const Palette& palette)
+{
+    return dynamic_cast<ZVEffectFilterManager*>(
+        ZVFiltersController::sharedInstance()->filterManagerOfClass(QLatin1String(palette.className)));
+}
+
+Chain lastPreviewOf(ZVEffectFilterManager* manager)
+{
+    if (auto* blur = dynamic_cast<Keeping<ZVBlurFiltersManager>*>(manager))
+        return blur->lastPreview;
+    if (auto* sharpen = dynamic_cast<Keeping<ZVSharpenFiltersManager>*>(manager))
+        return sharpen->lastPreview;
+    return {};
+}
+
+// Runs `body` inside the palette's modal run, then cancels it.
+void insidePalette(const Palette& palette, const std::function<void(ZVEffectFilterManager&)>& body)
+{
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        ZVEffectFilterManager* manager = managerOf(palette);
+        if (!manager)
+            return;
+        body(*manager);
+        manager->palette(palette.index).cancelButton->performClick();
+    });
+    ZVFiltersController::sharedInstance()->showPalleteOfFilter(QLatin1String(palette.filter));
+}
+
+// The first slider's two values, and the others' value.
+struct Values {
+    double a, b;
+    bool othersAtMaximum;
+};
+
+Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
+{
+    return largest ? Values{first.maximum, first.maximum - first.step, true}
+                   : Values{first.defaultValue, first.defaultValue + first.step, false};
+}
+
+void previewFrames(benchmark::State& state, const Palette& palette, float zoom, bool largest)
+{
+    setZoom(zoom);
+    insidePalette(palette, [&](ZVEffectFilterManager& manager) {
+        const auto& declaration = manager.declarations()[palette.index];
+        const auto& sliders = manager.palette(palette.index).sliders;
+        const Values values = valuesFor(declaration.parameters[0], largest);
+        for (std::size_t k = 1; k < sliders.size(); ++k)
+            sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
+                                                              : declaration.parameters[k].defaultValue);
+        bool flip = false;
+        slideAndPresent(sliders[0], values.b);
+        for (auto _ : state) {
+            flip = !flip;
+            if (!slideAndPresent(sliders[0], flip ? values.a : values.b))
+                state.SkipWithError("no frame after the preview");
+        }
+    });
+}
+
+// The same chain rendered by the engine alone over the canvas's visible region.
+void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bool largest)
+{
+    setZoom(zoom);
+    Chain chain;
+    platform::Rect visible;
+    insidePalette(palette, [&](ZVEffectFilterManager& manager) {
+        const auto& declaration = manager.declarations()[palette.index];
+        const auto& sliders = manager.palette(palette.index).sliders;
+        const Values values = valuesFor(declaration.parameters[0], largest);
+        for (std::size_t k = 1; k < sliders.size(); ++k)
+            sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
+                                                              : declaration.parameters[k].defaultValue);
+        slideAndPresent(sliders[0], values.b);
+        chain = lastPreviewOf(&manager);
+        visible = setup().view->visibleRect();
+    });
+    if (chain.empty()) {
+        state.SkipWithError("no preview chain");
+        return;
+    }
+    ci::Image image = chain.back()->outputImage();
+    // A preview at a level of detail renders its smaller image and scales it back.
+    const float lod = palette.index == 0 && palette.className == std::string("ZVBlurFiltersManager") ? zoom : 1.0f;
+    if (zoom != lod)
+        image = image.imageByApplyingTransform(ci::AffineTransform::scale(zoom / lod, zoom / lod));
+    const ci::Context context;
+    std::vector<std::uint8_t> pixels(std::size_t(visible.size.width) * std::size_t(visible.size.height) * 4);
+    for (auto _ : state) {
+        context.render(image, pixels.data(), std::ptrdiff_t(visible.size.width) * 4, visible, ci::PixelFormat::RGBA8);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+std::string nameOf(const Palette& palette, float zoom, bool largest, const char* kind)
+{
+    std::string name = palette.filter;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return "EffectPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + (largest ? "/largest" : "/defaults") +
+           "/" + kind;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    ZVApplication application(argc, argv);
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
+    ZVApplicationDelegate delegate;
+    registerEffectsFilters();
+    ZVFilterManager::registerClass("ZVBlurFiltersManager", [] { return std::make_unique<Keeping<ZVBlurFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVSharpenFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVSharpenFiltersManager>>(); });
+
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    for (const Palette& palette : kPalettes) {
+        for (const float zoom : {1.0f, 0.25f}) {
+            for (const bool largest : {false, true}) {
+                for (const char* kind : {"frame", "engine"}) {
+                    const bool frame = std::strcmp(kind, "frame") == 0;
+                    auto* b = benchmark::RegisterBenchmark(
+                        nameOf(palette, zoom, largest, kind).c_str(), [&palette, zoom, largest, frame](benchmark::State& s) {
+                            frame ? previewFrames(s, palette, zoom, largest) : engineAlone(s, palette, zoom, largest);
+                        });
+                    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6)->ReportAggregatesOnly(true);
+                    if (!repetitionsGiven)
+                        b->Repetitions(3);
+                }
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    openDocument();
+    zvbench::MedianTimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const platform::Rect visible = setup().view->visibleRect();
+    std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
+                kWidth, kHeight, visible.size.width, visible.size.height, kThreads);
+    std::printf("  %-18s %19s %19s %19s %19s\n", "", "zoom1 defaults", "zoom1 largest", "zoom0.25 defaults",
+                "zoom0.25 largest");
+    for (const Palette& palette : kPalettes) {
+        std::printf("  %-18s", palette.filter);
+        for (const float zoom : {1.0f, 0.25f})
+            for (const bool largest : {false, true})
+                std::printf(" %8.1f / %8.1f", reporter.medianOf(nameOf(palette, zoom, largest, "frame")),
+                            reporter.medianOf(nameOf(palette, zoom, largest, "engine")));
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    // The document and its window go before the application does.
+    ZVFiltersController::sharedInstance()->releaseFilterManagers();
+    ZVShellService<ZVShellLayers>::install(nullptr);
+    Setup& s = setup();
+    s.documents->removeDocument(s.document.get());
+    s.document.reset();
+    s.documents.reset();
+    return 0;
+}

@@ -1,0 +1,491 @@
+#include "effects/ZVEffectFilterManager.h"
+
+#include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "ci/Filter.h"
+#include "controls/DashLine.h"
+#include "controls/UmbraButton.h"
+#include "controls/UmbraContentView.h"
+#include "controls/UmbraPanel.h"
+#include "controls/UmbraSlider.h"
+#include "controls/UmbraTextField.h"
+#include "controls/ZVPlatformButton.h"
+#include "controls/ZVRopeControl.h"
+#include "document/ZVDocument.h"
+#include "effects/ZVFilterPaletteLayout.h"
+#include "model/IMBitmapLayer.h"
+#include "platform/LocalizedString.h"
+#include "platform/Log.h"
+#include "window/ZVDrawWindowController.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(effectPalettes, "zanvora.effects.palettes", QtInfoMsg)
+
+ZVApplicationDelegate* applicationDelegate()
+{
+    ZVApplication* application = ZVApplication::sharedApplication();
+    return application ? dynamic_cast<ZVApplicationDelegate*>(application->delegate()) : nullptr;
+}
+
+constexpr double kCenterRowHeight = 21.0;
+
+} // namespace
+
+ZVEffectFilterManager::ZVEffectFilterManager(QString className, std::vector<Declaration> declarations)
+    : m_className(std::move(className)), m_declarations(std::move(declarations))
+{
+    m_palettes.resize(m_declarations.size());
+    m_lastCenter.resize(m_declarations.size());
+    for (const Declaration& declaration : m_declarations)
+        m_lastDone.emplace_back(declaration.parameters.size(), 0.0f);
+}
+
+ZVEffectFilterManager::~ZVEffectFilterManager()
+{
+    for (const platform::NotificationCenter::Token token : m_observers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+    for (Palette& palette : m_palettes)
+        delete palette.panel;
+}
+
+std::optional<std::size_t> ZVEffectFilterManager::declarationIndexOf(const QString& identifier) const
+{
+    for (std::size_t i = 0; i < m_declarations.size(); ++i) {
+        if (m_declarations[i].identifier == identifier)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void ZVEffectFilterManager::operationPerformed(const QString& name)
+{
+    qCDebug(effectPalettes).noquote() << m_className << name;
+}
+
+void ZVEffectFilterManager::chainWillRun(std::size_t filter, const ZVFilterOperation::FilterChain& chain, bool commit)
+{
+    if (!effectPalettes().isDebugEnabled())
+        return;
+    QStringList names;
+    for (const ZVFilterOperation::FilterPointer& link : chain)
+        names << (link ? link->name() : QStringLiteral("(none)"));
+    qCDebug(effectPalettes).noquote() << m_declarations[filter].identifier << (commit ? "commits" : "previews")
+                                      << names.join(QStringLiteral(", "));
+}
+
+// The palettes.
+
+void ZVEffectFilterManager::loadNib()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    for (std::size_t filter = 0; filter < m_declarations.size(); ++filter)
+        buildPalette(filter);
+}
+
+void ZVEffectFilterManager::buildPalette(std::size_t filter)
+{
+    const Declaration& declaration = m_declarations[filter];
+    Palette& palette = m_palettes[filter];
+    palette.panel = new UmbraPanel(platform::Rect(0, 0, ZVFilterPaletteLayout::kBaseWidth,
+                                                  ZVFilterPaletteLayout::kBaseHeight),
+                                   UmbraTitledWindowMask);
+    palette.panel->setObjectName(declaration.prefix + QStringLiteral("_panel"));
+    palette.panel->setTitle(platform::localizedString(declaration.identifier.toUtf8().constData()));
+    palette.panel->hide();
+    QWidget* view = palette.panel->contentView();
+
+    QStringList captions;
+    for (const Parameter& parameter : declaration.parameters)
+        captions << parameter.caption + QLatin1Char(':');
+    const QString centerCaption = ZVLocalizedString("Center:");
+    if (declaration.hasCenter)
+        captions << centerCaption;
+    ZVFilterPaletteLayout layout(view, captions);
+
+    // From the bottom up: the last parameter lowest, the centre on top.
+    double row = ZVFilterPaletteLayout::kFirstRow;
+    const std::size_t count = declaration.parameters.size();
+    palette.sliders.resize(count);
+    palette.valueFields.resize(count);
+    palette.decreaseButtons.resize(count);
+    palette.increaseButtons.resize(count);
+    for (std::size_t k = count; k-- > 0;) {
+        const Parameter& parameter = declaration.parameters[k];
+        const bool tagged = parameter.form == AdjustForm::Tagged;
+        const int decreaseTag = tagged ? 10 * int(k + 1) : 0;
+        const auto made = layout.addSliderRow(parameter.caption, row, decreaseTag, decreaseTag + 1,
+                                              QStringLiteral("PowerMin"), QStringLiteral("PowerMax"));
+        const QString name = declaration.prefix + QLatin1Char('_') + parameter.name;
+        made.slider->setObjectName(name + QStringLiteral("Slider"));
+        made.valueField->setObjectName(name + QStringLiteral("ValueField"));
+        made.decreaseButton->setObjectName(name + QStringLiteral("DecreaseButton"));
+        made.increaseButton->setObjectName(name + QStringLiteral("IncreaseButton"));
+        made.slider->setMinValue(parameter.minimum);
+        made.slider->setMaxValue(parameter.maximum);
+        made.slider->setDoubleValue(parameter.defaultValue);
+        made.slider->setAction([this, filter](QWidget*) { sliderAction(filter); });
+        for (ZVPlatformButton* button : {made.decreaseButton, made.increaseButton}) {
+            button->setAction([this, filter, k](QWidget* sender) {
+                auto* control = qobject_cast<ZVPlatformButton*>(sender);
+                adjustButtonAction(filter, k, control ? control->tag() : 0);
+            });
+        }
+        palette.sliders[k] = made.slider;
+        palette.valueFields[k] = made.valueField;
+        palette.decreaseButtons[k] = made.decreaseButton;
+        palette.increaseButtons[k] = made.increaseButton;
+        row += ZVFilterPaletteLayout::kSliderRowStep;
+    }
+    if (declaration.hasCenter) {
+        layout.addCaption(centerCaption, row, -2.0);
+        palette.centerView = new ZVRopeControl(view);
+        palette.centerView->setObjectName(declaration.prefix + QStringLiteral("_centerView"));
+        palette.centerView->awakeFromNib();
+        layout.place(palette.centerView, {layout.x1(), row - 4.0, 14.0, 14.0}, false);
+        row += kCenterRowHeight;
+        // A moved centre runs the slider action.
+        ZVRopeControl* centerView = palette.centerView;
+        m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            ZVRopeControl::VectorChangedNotification, centerView, [this, filter](const platform::Notification&) {
+                operationPerformed(m_declarations[filter].names.centerChanged);
+                sliderAction(filter);
+            }));
+    }
+
+    // The buttons' strip: a separator, Reset on the left, Cancel and OK on the right.
+    const double width = layout.finalWidth();
+    auto* line = new DashLine(view);
+    layout.place(line, {10.0, 55.0, width - 20.0, 1.0}, false);
+    const auto button = [&](const char* name, const QString& title, double x, std::function<void()> act) {
+        auto* made = new UmbraButton(view);
+        made->setObjectName(declaration.prefix + QLatin1String(name));
+        made->setTitle(title);
+        made->setAction([act = std::move(act)](QWidget*) { act(); });
+        layout.place(made, {x, 18.0, 76.0, 22.0}, false);
+        return made;
+    };
+    palette.resetButton = button("_resetButton", ZVLocalizedString("Reset"), 12.0, [this, filter] { resetAction(filter); });
+    palette.cancelButton = button("_cancelButton", ZVLocalizedString("Cancel"), width - 176.0,
+                                  [this, filter] { cancelAction(filter); });
+    palette.okButton = button("_okButton", ZVLocalizedString("OK"), width - 92.0, [this, filter] { okAction(filter); });
+    palette.panel->setCancelButtonOutlet(palette.cancelButton);
+
+    const double height = row + ZVFilterPaletteLayout::kTopMargin;
+    layout.finish(height);
+    palette.panel->setFrame(platform::Rect(0, 0, width, height), false);
+}
+
+// Opening.
+
+void ZVEffectFilterManager::showPalleteForFilter(const QString& filterID)
+{
+    ZVFilterManager::showPalleteForFilter(filterID);
+    m_threadDone = true;
+    const std::optional<std::size_t> found = declarationIndexOf(filterID);
+    if (!found)
+        return;
+    loadNib();
+    const std::size_t filter = *found;
+    const Declaration& declaration = m_declarations[filter];
+    Palette& palette = m_palettes[filter];
+
+    std::fill(m_lastDone[filter].begin(), m_lastDone[filter].end(), 0.0f);
+    if (!declaration.keepsLastCenter)
+        m_lastCenter[filter].reset();
+    for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
+        palette.sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
+    if (palette.centerView)
+        palette.centerView->setLayer(layerForEditing());
+
+    m_openFilter = filter;
+    const unsigned session = ++m_session;
+    declaration.openingRunsSliderAction ? sliderAction(filter) : updateValueFields(filter);
+
+    ZVApplication* application = ZVApplication::sharedApplication();
+    if (!application || !palette.panel)
+        return;
+    application->runModalForWindow(palette.panel);
+    // A run ended otherwise than by OK or Cancel (the window closed) is a Cancel.
+    if (m_openFilter == filter && m_session == session)
+        cancelAction(filter);
+    if (QWidget* window = application->lastActiveDocumentWindow())
+        window->activateWindow();
+}
+
+// The slider action and the preview.
+
+std::vector<float> ZVEffectFilterManager::convertedValues(std::size_t filter) const
+{
+    const Declaration& declaration = m_declarations[filter];
+    std::vector<float> values;
+    values.reserve(declaration.parameters.size());
+    for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
+        values.push_back(declaration.parameters[k].convert(m_palettes[filter].sliders[k]->floatValue()));
+    return values;
+}
+
+std::optional<ci::Vector> ZVEffectFilterManager::currentCenter(std::size_t filter) const
+{
+    const ZVRopeControl* center = m_palettes[filter].centerView;
+    return center ? std::optional<ci::Vector>(center->vector()) : std::nullopt;
+}
+
+void ZVEffectFilterManager::updateValueFields(std::size_t filter)
+{
+    const Declaration& declaration = m_declarations[filter];
+    operationPerformed(declaration.names.updateValueFields);
+    for (std::size_t k = 0; k < declaration.parameters.size(); ++k) {
+        const Parameter& parameter = declaration.parameters[k];
+        const float value = m_palettes[filter].sliders[k]->floatValue();
+        m_palettes[filter].valueFields[k]->setStringValue(parameter.format ? parameter.format(value)
+                                                                           : QString::number(int(value)));
+    }
+}
+
+void ZVEffectFilterManager::sliderAction(std::size_t filter)
+{
+    operationPerformed(m_declarations[filter].names.sliderAction);
+    updateValueFields(filter);
+    const std::vector<float> values = convertedValues(filter);
+    if (!m_threadDone)
+        return;
+    const std::optional<ci::Vector> center = currentCenter(filter);
+    if (values == m_lastDone[filter] && (!center || center == m_lastCenter[filter]))
+        return;
+    m_threadDone = false;
+    previewStep(filter, values, center);
+}
+
+ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_t filter,
+                                                                      const std::vector<float>& values,
+                                                                      const std::optional<ci::Vector>& center,
+                                                                      float levelOfDetail, const QString& crop) const
+{
+    const Declaration& declaration = m_declarations[filter];
+    ZVFilterOperation::FilterChain chain;
+    for (const QString& name : declaration.filters) {
+        auto made = ci::Filter::filterWithName(name);
+        ZV_ASSERT(made, "An effect palette's filter is registered.");
+        if (!made)
+            return {};
+        made->setDefaults();
+        chain.push_back(std::move(made));
+    }
+    for (std::size_t k = 0; k < declaration.parameters.size(); ++k) {
+        const Parameter& parameter = declaration.parameters[k];
+        const float value = parameter.scalesWithLevelOfDetail ? values[k] * levelOfDetail : values[k];
+        chain.at(std::size_t(parameter.filterIndex))->setValue(double(value), parameter.inputKey);
+    }
+    if (center)
+        chain.at(std::size_t(declaration.centerFilterIndex))->setValue(*center, declaration.centerKey);
+    if (!crop.isEmpty()) {
+        auto cut = ci::Filter::filterWithName(QStringLiteral("CICrop"));
+        cut->setDefaults();
+        cut->setValue(ci::Vector::fromString(crop), QStringLiteral("inputRectangle"));
+        chain.push_back(std::move(cut));
+    }
+    return chain;
+}
+
+void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<float>& values,
+                                        const std::optional<ci::Vector>& center)
+{
+    const Declaration& declaration = m_declarations[filter];
+    operationPerformed(declaration.names.previewStep);
+    const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
+    std::shared_ptr<IMBitmapLayer> preview =
+        layer ? std::dynamic_pointer_cast<IMBitmapLayer>(layer->copyForPreviewOperation()) : nullptr;
+    if (preview && document()) {
+        ZVFilterOperation operation(document(), preview, delegateHandle(), getLayerMask(), declaration.levelOfDetail);
+        prepareOperation(filter, operation, false);
+        const ZVFilterOperation::FilterChain chain =
+            chainWithValues(filter, values, center, operation.lodLevel(), declaration.previewCrop);
+        chainWillRun(filter, chain, false);
+        operation.applyCoreImageFilters(chain, true, declaration.ignoreAdjustmentArea);
+        preview->setHasFilterPreview(true);
+        m_lastOperationLayer = preview;
+        redrawWithoutThreads();
+    }
+    m_lastDone[filter] = values;
+    if (center)
+        m_lastCenter[filter] = *center;
+    m_threadDone = true;
+    const unsigned session = m_session;
+    QMetaObject::invokeMethod(&m_queue, [this, filter, session] { endOfPreview(filter, session); },
+                              Qt::QueuedConnection);
+}
+
+void ZVEffectFilterManager::endOfPreview(std::size_t filter, unsigned session)
+{
+    // A palette closed since (or opened anew) has nothing to catch up with.
+    if (m_openFilter != filter || m_session != session)
+        return;
+    operationPerformed(m_declarations[filter].names.endOfPreview);
+    if (m_declarations[filter].endOfPreviewSetsProgress)
+        setProgressValue(100);
+    sliderAction(filter);
+}
+
+// The step buttons and Reset.
+
+std::optional<double> ZVEffectFilterManager::steppedValue(AdjustForm form, double value, bool plus, double minimum,
+                                                          double maximum, double step)
+{
+    switch (form) {
+    case AdjustForm::Guarded:
+        if (plus && value < maximum)
+            return value + step;
+        if (!plus && value > minimum)
+            return value - step;
+        return std::nullopt;
+    case AdjustForm::Clamped:
+    case AdjustForm::Tagged: {
+        const double stepped = std::clamp(plus ? value + step : value - step, minimum, maximum);
+        if (stepped == value)
+            return std::nullopt;
+        return stepped;
+    }
+    }
+    return std::nullopt;
+}
+
+void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t parameter, int tag)
+{
+    const Declaration& declaration = m_declarations[filter];
+    operationPerformed(declaration.names.adjustAction);
+    bool plus = tag != 0;
+    if (parameter < declaration.parameters.size() && declaration.parameters[parameter].form == AdjustForm::Tagged) {
+        const int number = tag / 10;
+        if (number < 1 || std::size_t(number) > declaration.parameters.size())
+            return;
+        parameter = std::size_t(number - 1);
+        plus = tag % 10 != 0;
+    }
+    if (parameter >= declaration.parameters.size())
+        return;
+    const Parameter& p = declaration.parameters[parameter];
+    UmbraSlider* slider = m_palettes[filter].sliders[parameter];
+    const std::optional<double> stepped =
+        steppedValue(p.form, slider->doubleValue(), plus, p.minimum, p.maximum, p.step);
+    if (!stepped)
+        return;
+    slider->setDoubleValue(*stepped);
+    sliderAction(filter);
+}
+
+void ZVEffectFilterManager::resetAction(std::size_t filter)
+{
+    const Declaration& declaration = m_declarations[filter];
+    operationPerformed(declaration.names.resetAction);
+    for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
+        m_palettes[filter].sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
+    if (ZVRopeControl* center = m_palettes[filter].centerView)
+        center->resetCenter();
+    sliderAction(filter);
+}
+
+// OK and Cancel.
+
+void ZVEffectFilterManager::endModalRun(std::size_t filter)
+{
+    m_openFilter.reset();
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->abortModal();
+    if (UmbraPanel* panel = m_palettes[filter].panel)
+        panel->orderOut();
+}
+
+void ZVEffectFilterManager::okAction(std::size_t filter)
+{
+    if (m_openFilter != filter)
+        return;
+    const Declaration& declaration = m_declarations[filter];
+    operationPerformed(declaration.names.okAction);
+    endModalRun(filter);
+
+    const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
+    if (layer && document()) {
+        ZVFilterOperation operation(document(), layer, delegateHandle(), getLayerMask());
+        prepareOperation(filter, operation, true);
+        const ZVFilterOperation::FilterChain chain =
+            chainWithValues(filter, convertedValues(filter), currentCenter(filter), 1.0f, declaration.okCrop);
+        if (ZVApplicationDelegate* delegate = applicationDelegate()) {
+            delegate->setFilterInAction(true);
+            delegate->setFiltermanagerClass(m_className);
+        }
+        chainWillRun(filter, chain, true);
+        operation.applyCoreImageFilters(chain, false, declaration.ignoreAdjustmentArea);
+        layer->setHasFilterPreview(false);
+    }
+    didCommit(filter);
+    imageChanged();
+    if (ZVRopeControl* center = m_palettes[filter].centerView)
+        center->setLayer(nullptr);
+    releaseLayerMask();
+    m_lastOperationLayer.reset();
+}
+
+void ZVEffectFilterManager::cancelAction(std::size_t filter)
+{
+    if (m_openFilter != filter)
+        return;
+    operationPerformed(m_declarations[filter].names.cancelAction);
+    standardCancel();
+}
+
+void ZVEffectFilterManager::standardCancel()
+{
+    if (const std::optional<std::size_t> open = m_openFilter) {
+        willCancel(*open);
+        if (ZVRopeControl* center = m_palettes[*open].centerView)
+            center->setLayer(nullptr);
+        endModalRun(*open);
+    }
+    if (m_lastOperationLayer) {
+        m_lastOperationLayer->setHasFilterPreview(false);
+        m_lastOperationLayer.reset();
+    }
+    releaseLayerMask();
+    imageChanged();
+}
+
+// The document window.
+
+void ZVEffectFilterManager::reachedProgress(std::int32_t percent) { setProgressValue(int(double(percent) * 0.7 + 10.0)); }
+
+std::shared_ptr<IMBitmapLayer> ZVEffectFilterManager::layerForEditing() const
+{
+    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
+}
+
+std::shared_ptr<void> ZVEffectFilterManager::delegateHandle()
+{
+    // Not owning: the manager outlives every operation it makes.
+    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
+}
+
+void ZVEffectFilterManager::redrawWithoutThreads() const
+{
+    if (auto* window = dynamic_cast<ZVDrawWindowController*>(mainWindowController()))
+        window->redrawWithThreads(false);
+}
+
+void ZVEffectFilterManager::setProgressValue(int value) const
+{
+    if (auto* window = dynamic_cast<ZVDrawWindowController*>(mainWindowController()))
+        window->setProgressBarValue(value);
+}
+
+void ZVEffectFilterManager::imageChanged() const
+{
+    if (ZVDocumentWindowController* window = mainWindowController())
+        window->imageChanged(this);
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+// ZVEffectFilterManager: the common form of the effect palettes. A member
+// manager declares each of its filters in one block (parameters with their
+// bounds, steps and conversions, the engine filters of the chain, the crop
+// markers, whether the opening previews); this class builds the palettes
+// from the blocks and runs their cycle: opening, slider action, preview
+// step, end of preview, the step buttons, Reset, OK and Cancel. A member
+// adds only what its filters add, through the hooks below.
+//
+//   class ZVSharpenFiltersManager : public ZVEffectFilterManager {
+//   public:
+//       ZVSharpenFiltersManager() : ZVEffectFilterManager("ZVSharpenFiltersManager", declarations()) {}
+//   };
+//
+// Previews run inside the action that asked for them; their end is queued on
+// the event loop and runs in the palette's modal loop. Main thread only.
+
+#include "filters/ZVFilterManager.h"
+#include "filters/ZVFilterOperation.h"
+
+#include "ci/Vector.h"
+#include "platform/NotificationCenter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IMBitmapLayer;
+class UmbraButton;
+class UmbraPanel;
+class UmbraSlider;
+class UmbraTextField;
+class ZVPlatformButton;
+class ZVRopeControl;
+
+class ZVEffectFilterManager : public ZVFilterManager, public ZVFilterOperationDelegate {
+public:
+    // How the minus and plus buttons step a slider.
+    enum class AdjustForm {
+        // Acts only inside the bounds, unclamped; tag non-zero is plus.
+        Guarded,
+        // Clamped to the bounds; acts only on a change; tag non-zero is plus.
+        Clamped,
+        // One action per filter: tag 10 × parameter number (from 1) + 1 for plus, + 0 for minus.
+        Tagged,
+    };
+
+    struct Parameter {
+        // The slider's name ("radius") and its caption.
+        QString name{};
+        QString caption{};
+        // The engine filter of the chain (by index) and its key.
+        int filterIndex = 0;
+        QString inputKey{};
+        double defaultValue = 0.0;
+        double minimum = 0.0;
+        double maximum = 100.0;
+        double step = 1.0;
+        AdjustForm form = AdjustForm::Guarded;
+        // Slider value to the filter's value, in single precision.
+        std::function<float(float)> convert = [](float value) { return value; };
+        // The value field's text of the slider value.
+        std::function<QString(float)> format{};
+        // The key in the preview parameters; empty: the number alone.
+        QString previewKey{};
+        // Multiplied by the operation's level of detail in a preview.
+        bool scalesWithLevelOfDetail = false;
+    };
+
+    // The names of the filter's operations, as logged.
+    struct OperationNames {
+        QString sliderAction, adjustAction, resetAction, okAction, cancelAction, updateValueFields, previewStep,
+            endOfPreview, centerChanged;
+    };
+
+    struct Declaration {
+        // The filter's identifier (its English menu title) and the prefix of its names.
+        QString identifier{};
+        QString prefix{};
+        // The chain's engine filters, in order.
+        QStringList filters{};
+        std::vector<Parameter> parameters{};
+        // A centre control, its filter and key; whether the last centre outlives the palette.
+        bool hasCenter = false;
+        int centerFilterIndex = 0;
+        QString centerKey = QStringLiteral("inputCenter");
+        QString centerPreviewKey = QStringLiteral("_center");
+        bool keepsLastCenter = false;
+        // Whether the opening runs the slider action, or only writes the fields.
+        bool openingRunsSliderAction = false;
+        bool levelOfDetail = false;
+        // A CICrop marker ("0 0 0 0", "-2 -2 -2 -2") ending each chain; empty: none.
+        QString previewCrop{};
+        QString okCrop{};
+        bool ignoreAdjustmentArea = false;
+        bool endOfPreviewSetsProgress = true;
+        OperationNames names{};
+    };
+
+    // The widgets of one filter's palette.
+    struct Palette {
+        UmbraPanel* panel = nullptr;
+        std::vector<UmbraSlider*> sliders;
+        std::vector<UmbraTextField*> valueFields;
+        std::vector<ZVPlatformButton*> decreaseButtons;
+        std::vector<ZVPlatformButton*> increaseButtons;
+        ZVRopeControl* centerView = nullptr;
+        UmbraButton* resetButton = nullptr;
+        UmbraButton* cancelButton = nullptr;
+        UmbraButton* okButton = nullptr;
+    };
+
+    ZVEffectFilterManager(QString className, std::vector<Declaration> declarations);
+    ~ZVEffectFilterManager() override;
+
+    const QString& className() const { return m_className; }
+    const std::vector<Declaration>& declarations() const { return m_declarations; }
+    // The index of the declaration of the identifier (exact match), or none.
+    std::optional<std::size_t> declarationIndexOf(const QString& identifier) const;
+
+    // Builds every palette of the manager, once.
+    void loadNib() override;
+    // Opens the identifier's palette modally; an unknown one shows nothing.
+    void showPalleteForFilter(const QString& filterID) override;
+
+    // The cycle, per filter (by declaration index).
+    void sliderAction(std::size_t filter);
+    // The step buttons: the sender's tag; for the tagged form the parameter
+    // comes from the tag, otherwise it is the given one.
+    void adjustButtonAction(std::size_t filter, std::size_t parameter, int tag);
+    void resetAction(std::size_t filter);
+    void okAction(std::size_t filter);
+    void cancelAction(std::size_t filter);
+    void standardCancel();
+    void updateValueFields(std::size_t filter);
+    void reachedProgress(std::int32_t percent) override;
+
+    // The common conversion: the slider value times a factor, in single precision.
+    static std::function<float(float)> scaledBy(float factor)
+    {
+        return [factor](float value) { return value * factor; };
+    }
+
+    // The new slider value of one step, or none when the form does nothing.
+    static std::optional<double> steppedValue(AdjustForm form, double value, bool plus, double minimum,
+                                              double maximum, double step);
+
+    // For tests and members: the open palette and the preview state.
+    const Palette& palette(std::size_t filter) const { return m_palettes.at(filter); }
+    std::optional<std::size_t> openFilter() const { return m_openFilter; }
+    bool isThreadDone() const { return m_threadDone; }
+    const std::vector<float>& lastDoneValues(std::size_t filter) const { return m_lastDone.at(filter); }
+    const std::optional<ci::Vector>& lastCenterDone(std::size_t filter) const { return m_lastCenter.at(filter); }
+    const std::shared_ptr<IMBitmapLayer>& lastOperationLayer() const { return m_lastOperationLayer; }
+    // The converted values of the sliders as they are now.
+    std::vector<float> convertedValues(std::size_t filter) const;
+
+protected:
+    // Members' additions. Before a chain runs, in a preview or in OK.
+    virtual void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) {}
+    // After OK ran the chain, and when Cancel begins.
+    virtual void didCommit(std::size_t filter) {}
+    virtual void willCancel(std::size_t filter) {}
+    // Each named operation as it runs; logs by default.
+    virtual void operationPerformed(const QString& name);
+    // The chain as it is about to run, in a preview or in OK; logs by default.
+    virtual void chainWillRun(std::size_t filter, const ZVFilterOperation::FilterChain& chain, bool commit);
+
+    ZVDocument* document() const { return currentDocument(); }
+
+private:
+    void buildPalette(std::size_t filter);
+    void previewStep(std::size_t filter, const std::vector<float>& values, const std::optional<ci::Vector>& center);
+    void endOfPreview(std::size_t filter, unsigned session);
+    // The chain with the values, the centre and, when given, a crop marker.
+    ZVFilterOperation::FilterChain chainWithValues(std::size_t filter, const std::vector<float>& values,
+                                                   const std::optional<ci::Vector>& center, float levelOfDetail,
+                                                   const QString& crop) const;
+    std::optional<ci::Vector> currentCenter(std::size_t filter) const;
+    void endModalRun(std::size_t filter);
+    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
+    std::shared_ptr<void> delegateHandle();
+    void redrawWithoutThreads() const;
+    void setProgressValue(int value) const;
+    void imageChanged() const;
+
+    QString m_className;
+    std::vector<Declaration> m_declarations;
+    std::vector<Palette> m_palettes;
+    std::vector<std::vector<float>> m_lastDone;
+    std::vector<std::optional<ci::Vector>> m_lastCenter;
+    bool m_threadDone = true;
+    // Not retained in spirit: cleared by Cancel.
+    std::shared_ptr<IMBitmapLayer> m_lastOperationLayer;
+    std::optional<std::size_t> m_openFilter;
+    // Each opening is a session; a queued end of preview of a closed one does nothing.
+    unsigned m_session = 0;
+    // The queued ends of previews run through this object's event queue.
+    QObject m_queue;
+    std::vector<platform::NotificationCenter::Token> m_observers;
+    bool m_loaded = false;
+};

@@ -1,0 +1,18 @@
+#include "effects/ZVEffectsManagers.h"
+
+#include "effects/ZVBlurFiltersManager.h"
+#include "effects/ZVCanvasRopeTarget.h"
+#include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVSharpenFiltersManager.h"
+
+void registerEffectsManagers()
+{
+    ZVFilterManager::registerClass(QStringLiteral("ZVBlurFiltersManager"),
+                                   [] { return std::make_unique<ZVBlurFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVSharpenFiltersManager"),
+                                   [] { return std::make_unique<ZVSharpenFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
+                                   [] { return std::make_unique<ZVCustomUnitsManager>(); });
+    // The palettes' centre controls point into the main document's canvas.
+    ZVCanvasRopeTarget::install();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// ZVFilterPaletteImahgeView: the image well of the filter palettes. It takes
+// an image dropped from outside as the platform image view does, shows the
+// drag frame from the moment a drag enters until it leaves or the drop is
+// concluded, and posts "ZVFilterImageViewImageHasChanged" with itself as
+// object once a drop is concluded. The image is fitted by its ratio inside
+// the rounded inner rectangle.
+
+#include "controls/ZVPlatformImageView.h"
+
+class ZVFilterPaletteImahgeView : public ZVPlatformImageView {
+    Q_OBJECT
+
+public:
+    static inline const QString ImageChangedNotification = QStringLiteral("ZVFilterImageViewImageHasChanged");
+    // The frame art's natural size, the generated palettes' well.
+    static constexpr int kWidth = 87;
+    static constexpr int kHeight = 86;
+
+    explicit ZVFilterPaletteImahgeView(QWidget* parent = nullptr);
+
+    bool dragMode() const { return _dragMode; }
+    // Where the image is drawn: fitted by its ratio into the inner rectangle.
+    static QRectF fittedImageRect(QSizeF image, const QRectF& bounds);
+
+    static void registerImages();
+
+protected:
+    void concludeDragOperation() override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool _dragMode = false;
+    bool m_concluded = false;
+};
