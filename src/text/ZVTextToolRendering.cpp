@@ -173,6 +173,11 @@ void ZVTextTool::TT_zoomTextLayer(const IMBitmapLayer::Pointer& bitmapLayer, boo
     if (layer->TT_hasBox())
         view.setContainerSize(unzoomed);
     view.TT_setZoomValue(float(zoom));
+    if (ZVView* hosting = toolsController() ? currentMainView() : nullptr) {
+        ZVTT_CanvasText& canvasText = ZVTT_CanvasText::of(*hosting);
+        if (canvasText.TT_getCurrentTextView().get() == &view)
+            canvasText.TT_textViewFrameChanged();
+    }
     view.update();
     if (withRedraw)
         TT_redrawTextLayer(layer);
