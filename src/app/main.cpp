@@ -249,6 +249,11 @@ int main(int argc, char** argv)
         return std::make_shared<ZVSavePanelController>();
     };
     addActionTipCollaborators(documentCollaborators);
+    // While text is edited on a canvas the document answers no undo manager.
+    documentCollaborators.isTextEditing = [] {
+        const ZVApplication* application = ZVApplication::sharedApplication();
+        return application && application->TT_isEditing();
+    };
     // Saving and the size commands end a text edit first.
     documentCollaborators.commitTextEditing = [] {
         if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())

@@ -98,6 +98,7 @@ public:
     // The text storage of the edited view changed: its layer is laid out a
     // moment later, and before any commit ends.
     void TT_TextStorageContentChanged(const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    bool TT_hasPendingLayout() const { return !m_pendingLayouts.empty(); }
     // The edited view's selection moved (still being dragged, or done).
     void textViewDidChangeSelection(const ZVTT_TextView& view, bool stillSelecting);
     // Option-Delete (foreground) and Command-Delete (background) on the edited text.

@@ -414,7 +414,7 @@ void ZVTextTool::mouseUpAt(platform::Point point, quint32, const ZVViewEvent&, Z
 
 void ZVTextTool::createTextLayer(platform::Point p)
 {
-    auto* document = dynamic_cast<ZVDocument*>(currentDocument());
+    auto* document = TT_currentDocument();
     IMMagickWand* model = magickWand();
     if (!document || !model)
         return;

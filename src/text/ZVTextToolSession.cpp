@@ -46,10 +46,11 @@ ZVTextTool::ZVTextTool()
 {
     registerTextToolImages();
     m_moveCursor = TransformCursors::transformCursor_Move();
-    m_cursorLBRT = ZVCursorExtensions::cursorWithImage(QStringLiteral("Resize1"), {10, 8});
-    m_cursorLTRB = ZVCursorExtensions::cursorWithImage(QStringLiteral("Resize3"), {10, 8});
-    m_cursorLMRM = ZVCursorExtensions::cursorWithImage(QStringLiteral("Resize0"), {10, 8});
-    m_cursorMTMB = ZVCursorExtensions::cursorWithImage(QStringLiteral("Resize2"), {10, 8});
+    // "Resize1", "Resize3", "Resize0" and "Resize2", shared with the other tools.
+    m_cursorLBRT = ZVCursorExtensions::zanvoraResizeBottomLeftToTopRightCursor();
+    m_cursorLTRB = ZVCursorExtensions::zanvoraResizeTopLeftToBottomRightCursor();
+    m_cursorLMRM = ZVCursorExtensions::zanvoraResizeHorizontalCursor();
+    m_cursorMTMB = ZVCursorExtensions::zanvoraResizeVerticalCursor();
     m_cursorIBeam = ZVCursorExtensions::cursorWithImage(QStringLiteral("TypeCursor"), {9, 13});
 }
 
@@ -254,7 +255,7 @@ void ZVTextTool::TT_finalizeTextLayerEditing()
 void ZVTextTool::cancelEmptyNewLayer()
 {
     const IMTextLayer_Cadra::Pointer layer = m_currentLayer;
-    auto* document = dynamic_cast<ZVDocument*>(currentDocument());
+    auto* document = TT_currentDocument();
     IMMagickWand* model = magickWand();
     layer->TT_setIsFirstEditing(false);
     int j = -1;
@@ -267,6 +268,9 @@ void ZVTextTool::cancelEmptyNewLayer()
     // Everything the creation did goes back, the removed selection with it,
     // and nothing is left to redo.
     auto* manager = document ? dynamic_cast<ZVUndoManager*>(document->_realUndoManager()) : nullptr;
+    // The creation's step may still be open in this turn.
+    if (manager && manager->groupingLevel() == 1)
+        manager->endUndoGrouping();
     if (manager && manager->undoActionName() == ZVLocalizedString("New Text Layer")) {
         manager->TT_takeBackLastAction();
     } else if (const std::shared_ptr<IMGroupLayer> parent = layer->parentLayer()) {
@@ -308,7 +312,7 @@ void ZVTextTool::TT_Action_CommitCurrentEditing()
         ZVTT_CanvasText& canvasText = ZVTT_CanvasText::of(*view);
         if (ZVTT_OverlayWindowContentView* overlay = canvasText.TT_getContentView()) {
             overlay->TT_resetDrawParams();
-            overlay->repaint();
+            overlay->update();
         }
         TT_updateFontPanelsWithSelectedLayers();
         canvasText.TT_removeTextOverlayWindow();
