@@ -215,4 +215,53 @@ TEST_F(ZVTextToolGesturesTest, aClickOnAVisibleTextLayerOpensItAndAHiddenOneIsPa
     EXPECT_EQ(textLayers, 2) << "no layer was made";
 }
 
+// Where the edited box's view and the overlay's frame sit at a zoom below 1.
+TEST_F(ZVTextToolGesturesTest, theEditedViewAndTheOverlayFrameFollowTheZoom)
+{
+    const auto layer = boxTextLayer(*m_model, "Box", {60, 70, 200, 100});
+    ASSERT_EQ(layer->TT_getLayerOrigin(), (platform::Point{10, 20}));
+    struct Case {
+        float zoom;
+        platform::Rect frame; // the view's, y up in the canvas's view coordinates
+    };
+    for (const Case& c : {Case{1, {60, 30, 200, 100}}, Case{0.5f, {30, 15, 100, 50}}}) {
+        m_view->setZoom(c.zoom);
+        QTest::qWait(30);
+        tool().TT_startToEditTextLayer(layer, false);
+        EXPECT_EQ(editedView().frame(), c.frame) << c.zoom;
+        EXPECT_EQ(editedView().boundsSize(), (platform::Size{200, 100})) << c.zoom;
+
+        // On the overlay's pixels: the dashed top edge starts over the canvas
+        // pixel of the frame's top-left corner.
+        ZVTT_OverlayWindowContentView* overlay = ZVTT_CanvasText::of(*m_view).TT_getContentView();
+        ASSERT_TRUE(overlay);
+        m_view->update();
+        QTest::qWait(50);
+        const QImage image = overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        zvtest::saveScreenshot(image, QStringLiteral("zoom-%1-overlay").arg(c.zoom));
+        zvtest::saveScreenshot(m_window->grab().toImage(), QStringLiteral("zoom-%1-window").arg(c.zoom));
+        const QPointF canvasPixel =
+            m_view->widgetPointFromViewPoint({c.frame.origin.x, c.frame.origin.y + c.frame.size.height});
+        const QPoint corner = overlay->mapFromGlobal(m_view->mapToGlobal(canvasPixel.toPoint()));
+        const auto dash = [&](int x, int y) {
+            const QRgb pixel = image.pixel(x, y);
+            return pixel == QColor(Qt::black).rgb() || pixel == QColor(70, 140, 210).rgb();
+        };
+        int edge = 0;
+        int above = 0;
+        for (int x = corner.x() + 8; x < corner.x() + 40; ++x) {
+            edge += dash(x, corner.y());
+            above += qAlpha(image.pixel(x, corner.y() - 3)) != 0;
+        }
+        EXPECT_EQ(edge, 32) << "the top edge at " << c.zoom;
+        EXPECT_EQ(above, 0) << "nothing above it at " << c.zoom;
+        int left = 0;
+        // Short of the side's middle knob.
+        for (int y = corner.y() + 8; y < corner.y() + 18; ++y)
+            left += dash(corner.x(), y);
+        EXPECT_EQ(left, 10) << "the left edge at " << c.zoom;
+        tool().TT_Action_CommitCurrentEditing();
+    }
+}
+
 } // namespace
