@@ -279,6 +279,40 @@ TEST_F(ZVTextToolSessionTest, aSwitchOfToolsOrOfTheSelectedLayerCommitsTheEdit)
     EXPECT_FALSE(layer->TT_isEditing());
 }
 
+// A click in the edited text goes to the view: the caret by the layout's hit
+// test, and a drag selects, through the canvas's real pointer events.
+TEST_F(ZVTextToolSessionTest, aClickInTheEditedTextPlacesTheCaretAndADragSelects)
+{
+    const auto layer = committedLayer(QStringLiteral("WWWW"));
+    tool().TT_startToEditTextLayer(layer, false);
+    ZVTT_TextView& view = editedView();
+    const platform::Rect glyph = view.boundingRectForCharacterRange({1, 1});
+    const platform::Rect text = layer->TT_getLayerFrame(false, true);
+    const auto at = [&](double fraction) {
+        return platform::Point{text.origin.x + glyph.origin.x + fraction * glyph.size.width,
+                               text.origin.y + glyph.origin.y + glyph.size.height / 2};
+    };
+    struct Case {
+        double fraction;
+        int caret;
+    };
+    for (const Case& c : {Case{0.3, 1}, Case{0.7, 2}}) {
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, widgetPoint(at(c.fraction)));
+        EXPECT_EQ(view.selectedRange().location, c.caret) << c.fraction;
+        EXPECT_EQ(view.selectedRange().length, 0) << c.fraction;
+        EXPECT_EQ(tool().TT_getCurrentTextLayer(), layer) << "still edited";
+    }
+    QTest::mousePress(m_view, Qt::LeftButton, {}, widgetPoint(at(0.1)));
+    QTest::mouseMove(m_view, widgetPoint(at(1.6)));
+    QTest::mouseMove(m_view, widgetPoint(at(2.9)));
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, widgetPoint(at(2.9)));
+    EXPECT_EQ(view.selectedRange().location, 1);
+    EXPECT_EQ(view.selectedRange().length, 3);
+    ASSERT_TRUE(tool().TT_selectionRectsArray());
+    EXPECT_EQ(tool().TT_selectionRectsArray()->size(), 1) << "the canvas inverts the selection";
+    EXPECT_EQ(layer->TT_getLayerFrame(false, true), text) << "not moved";
+}
+
 // Every new layer has a text view of its own.
 TEST_F(ZVTextToolSessionTest, twoNewLayersNeverShareOneText)
 {
