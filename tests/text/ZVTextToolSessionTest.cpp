@@ -313,6 +313,20 @@ TEST_F(ZVTextToolSessionTest, aClickInTheEditedTextPlacesTheCaretAndADragSelects
     EXPECT_EQ(layer->TT_getLayerFrame(false, true), text) << "not moved";
 }
 
+// The edited view keeps the keys until the edit ends.
+TEST_F(ZVTextToolSessionTest, aClickOnTheCanvasOutsideTheTextLeavesTheKeysWithTheEditedView)
+{
+    click({40, 100});
+    type(QStringLiteral("Keys"));
+    ZVTT_TextView& view = editedView();
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, widgetPoint({250, 180}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &view; }, 2000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+    EXPECT_EQ(view.string(), QStringLiteral("Keys!"));
+    tool().TT_Action_CommitCurrentEditingWithESC();
+    EXPECT_EQ(QApplication::focusWidget(), m_view) << "the canvas has them again";
+}
+
 // Every new layer has a text view of its own.
 TEST_F(ZVTextToolSessionTest, twoNewLayersNeverShareOneText)
 {
