@@ -80,6 +80,9 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     if (layer->TT_isEditing() && selectionOnly) {
         const ZVTT_TextView::Range range = view.selectedRange();
         if (range.length == 0) {
+            // A caret moving where nothing was selected changes no pixel of the canvas.
+            if (!m_selectionRects)
+                return;
             m_selectionRects.reset();
         } else {
             std::vector<platform::Rect> rects;
