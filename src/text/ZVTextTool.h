@@ -210,6 +210,8 @@ public:
 
 private:
     void imageChanged() const;
+    // Redraws the canvas over the layer and over where it was last drawn.
+    void layerAreaChanged(const IMTextLayer_Cadra& layer, const platform::Rect& drawnBefore) const;
     // The gestures' parts.
     platform::Point topDownPoint(platform::Point viewPoint, const ZVView& view) const;
     void applyBoxResize(platform::Rect frame);

@@ -90,7 +90,7 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
                 rects.push_back(TT_flipRect(rect, *layer));
             m_selectionRects = stringsOfRects(rects);
         }
-        imageChanged();
+        layerAreaChanged(*layer, layer->TT_lastPlacedRect());
         return;
     }
     const platform::Size size = layer->TT_getLayerSize();
@@ -129,13 +129,24 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
         m_selectionRects.reset();
     }
 
+    const platform::Rect drawnBefore = layer->TT_lastPlacedRect();
     // Premultiplied ARGB words are blue, green, red, alpha bytes here.
     const QImage& pixels = *image;
     layer->TT_setCIImageRepresentation(ci::Image::imageWithBitmap(
         pixels.constBits(), pixels.bytesPerLine(), width, height, ci::PixelFormat::BGRA8, image));
     layer->setDirty(true);
     if (needReloadImage)
-        imageChanged();
+        layerAreaChanged(*layer, drawnBefore);
+}
+
+void ZVTextTool::layerAreaChanged(const IMTextLayer_Cadra& layer, const platform::Rect& drawnBefore) const
+{
+    if (!toolsController() || !magickWand())
+        return;
+    // Where the layer is now, and where the canvas last showed it.
+    const platform::Rect now = layer.TT_getLayerFrame(true);
+    const platform::Rect area = platform::isEmptyRect(drawnBefore) ? now : platform::unionRect(drawnBefore, now);
+    redrawViewInBaseRect(platform::insetRect(area, -1, -1));
 }
 
 void ZVTextTool::imageChanged() const

@@ -327,6 +327,32 @@ TEST_F(ZVTextToolSessionTest, aClickOnTheCanvasOutsideTheTextLeavesTheKeysWithTh
     EXPECT_EQ(QApplication::focusWidget(), m_view) << "the canvas has them again";
 }
 
+// The canvas redraws where the layer is and where it was: deleted text leaves nothing behind.
+TEST_F(ZVTextToolSessionTest, deletedTextLeavesNoPixelsOnTheCanvas)
+{
+    const auto canvasPixels = [&] {
+        m_view->update();
+        QTest::qWait(50);
+        const QImage window = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint from = m_view->mapTo(m_window, widgetPoint({70, 60}));
+        const QPoint to = m_view->mapTo(m_window, widgetPoint({300, 140}));
+        return window.copy(QRect(from, to));
+    };
+    const QImage before = canvasPixels();
+    click({40, 100});
+    type(QStringLiteral("Wide text to delete"));
+    settle();
+    const QImage typed = canvasPixels();
+    EXPECT_NE(typed, before) << "the text shows";
+    for (int i = 0; i < 19; ++i)
+        QTest::keyClick(&editedView(), Qt::Key_Backspace);
+    settle();
+    const QImage deleted = canvasPixels();
+    zvtest::saveScreenshot(typed, QStringLiteral("session-typed-area"));
+    zvtest::saveScreenshot(deleted, QStringLiteral("session-deleted-area"));
+    EXPECT_EQ(deleted, before);
+}
+
 // Every new layer has a text view of its own.
 TEST_F(ZVTextToolSessionTest, twoNewLayersNeverShareOneText)
 {
