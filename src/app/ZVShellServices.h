@@ -170,8 +170,18 @@ public:
     virtual std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const { return nullptr; }
     // The unique ID of the layer last selected in the document, empty when none.
     virtual QString lastSelectedLayerUUIDForDocumentWithUUID(const QString& uniqueID) const { return {}; }
-    // The group a new layer goes into and its index there (0 is the top).
-    virtual std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index) const { return nullptr; }
+    // The group a new layer goes into and its index there (0 is the top),
+    // and the layer of the first selected row.
+    virtual std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index,
+                                                                 std::shared_ptr<IMBaseLayer>* selectedLayer = nullptr) const
+    {
+        return nullptr;
+    }
+    // A bitmap layer without visible pixels (within the selection's bounds
+    // unless told to ignore the selection).
+    virtual bool isLayerEmpty(const std::shared_ptr<IMBaseLayer>& layer, bool ignoreSelection) const { return false; }
+    // While set, selection changes do not end a text edit.
+    virtual void TT_setIgnoreSelectionChangeCommit(bool ignore) {}
     // The layers a transform would act on.
     virtual ZVLayerList transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers,
                                                     bool skipLayerMaskLayers, bool skipQuickMaskLayers,

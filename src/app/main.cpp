@@ -93,8 +93,23 @@ public:
     }
     bool fillTextLayer(const std::shared_ptr<IMBaseLayer>& layer, const ZVColor::Pointer& color) override
     {
-        auto* textTool = dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName));
-        return textTool && textTool->TT_fillTextLayer(layer, color);
+        ZVTextTool* tool = textTool();
+        return tool && tool->TT_fillTextLayer(layer, color);
+    }
+    void TT_Action_CommitCurrentEditingWithESC() override
+    {
+        if (ZVTextTool* tool = textTool())
+            tool->TT_Action_CommitCurrentEditingWithESC();
+    }
+    bool TT_isRasterized(const std::shared_ptr<IMBaseLayer>& layer) const override
+    {
+        const auto* text = dynamic_cast<const IMTextLayer_Cadra*>(layer.get());
+        return !text || text->TT_isRasterized();
+    }
+    bool TT_acceptsKeyEquivalent(quint16 keyCode, quint32 modifierFlags, const QString& characters) override
+    {
+        ZVTextTool* tool = textTool();
+        return tool && tool->TT_acceptsKeyEquivalent(keyCode, modifierFlags, characters);
     }
     void restoreOldToolFromMove() override { ZVToolsController::sharedInstance().restoreOldToolFromMove(); }
     void fixAutoselectLayer() override
@@ -129,6 +144,10 @@ public:
     void updateGradient() override { withGradientTool(&ZVGradientTool::updateGradient); }
 
 private:
+    static ZVTextTool* textTool()
+    {
+        return dynamic_cast<ZVTextTool*>(ZVToolsController::sharedInstance().toolOfClass(ZVTextTool::staticClassName));
+    }
     static void withGradientTool(void (ZVGradientTool::*operation)())
     {
         if (ZVGradientTool* tool = ZVGradientTool::paletteGradientTool())
@@ -243,6 +262,16 @@ int main(int argc, char** argv)
         return std::make_shared<ZVSavePanelController>();
     };
     addActionTipCollaborators(documentCollaborators);
+    // While text is edited on a canvas the document answers no undo manager.
+    documentCollaborators.isTextEditing = [] {
+        const ZVApplication* application = ZVApplication::sharedApplication();
+        return application && application->TT_isEditing();
+    };
+    // Saving and the size commands end a text edit first.
+    documentCollaborators.commitTextEditing = [] {
+        if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+            textTool->TT_Action_CommitCurrentEditingWithESC();
+    };
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);
     // Export for Web hides the floating palettes and locks them until it ends.

@@ -74,9 +74,18 @@ QString ZVLayersShellService::lastSelectedLayerUUIDForDocumentWithUUID(const QSt
 {
     return palette().lastSelectedLayerUUIDForDocumentWithUUID(uniqueID);
 }
-std::shared_ptr<IMGroupLayer> ZVLayersShellService::parentLayerForNewLayer(int* index) const
+std::shared_ptr<IMGroupLayer> ZVLayersShellService::parentLayerForNewLayer(int* index,
+                                                                           std::shared_ptr<IMBaseLayer>* selectedLayer) const
 {
-    return palette().parentLayerForNewLayerByCurrentSelecttion_newLayerIndexAtParent(index);
+    return palette().parentLayerForNewLayerByCurrentSelecttion_newLayerIndexAtParent(index, selectedLayer);
+}
+bool ZVLayersShellService::isLayerEmpty(const std::shared_ptr<IMBaseLayer>& layer, bool ignoreSelection) const
+{
+    return layer && ZVLayersController::isLayerEmpty(*layer, ignoreSelection);
+}
+void ZVLayersShellService::TT_setIgnoreSelectionChangeCommit(bool ignore)
+{
+    palette().TT_setIgnoreSelectionChangeCommit(ignore);
 }
 ZVLayerList ZVLayersShellService::transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers,
                                                               bool skipLayerMaskLayers, bool skipQuickMaskLayers,

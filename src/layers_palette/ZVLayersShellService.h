@@ -23,7 +23,10 @@ public:
     bool isCurrentViewDoingCrop() const override;
     std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override;
     QString lastSelectedLayerUUIDForDocumentWithUUID(const QString& uniqueID) const override;
-    std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index) const override;
+    std::shared_ptr<IMGroupLayer> parentLayerForNewLayer(int* index,
+                                                         std::shared_ptr<IMBaseLayer>* selectedLayer) const override;
+    bool isLayerEmpty(const std::shared_ptr<IMBaseLayer>& layer, bool ignoreSelection) const override;
+    void TT_setIgnoreSelectionChangeCommit(bool ignore) override;
     ZVLayerList transform_layersToTransform(bool skipTextLayers, bool skipSelectionLayers, bool skipLayerMaskLayers,
                                             bool skipQuickMaskLayers, bool skipGroups) const override;
     void loadLayers() override;

@@ -41,6 +41,18 @@ void ZVUndoManager::TT_cancelLastAction()
     popUndoStack();
 }
 
+void ZVUndoManager::TT_takeBackLastAction()
+{
+    if (groupingLevel() == 1)
+        endUndoGrouping();
+    const GroupPointer group = popUndoStack();
+    if (!group)
+        return;
+    disableUndoRegistration();
+    group->perform();
+    enableUndoRegistration();
+}
+
 ZVUndoGroup::Pointer ZVUndoManager::_privateCurrentUndoGroup() const
 {
     return std::static_pointer_cast<ZVUndoGroup>(openGroup());

@@ -58,6 +58,9 @@ public:
 
     // Drops the top step of the undo stack (the text tool ends its edit so).
     void TT_cancelLastAction();
+    // Takes the top step back for good: its calls run with registration
+    // off, so nothing is left to redo. An open group is closed first.
+    void TT_takeBackLastAction();
     // The open group, and the top of the undo stack; none when missing.
     ZVUndoGroup::Pointer _privateCurrentUndoGroup() const;
     ZVUndoGroup::Pointer _privateLastUndoGroup() const;

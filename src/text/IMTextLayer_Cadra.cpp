@@ -154,6 +154,11 @@ ci::Image IMTextLayer_Cadra::TT_getCIImageRepresentation()
     return m_CIImageRep;
 }
 
+platform::Rect IMTextLayer_Cadra::TT_lastPlacedRect() const
+{
+    return m_CIImageRep.isNull() ? platform::zeroRect : m_CIImageRep.extent();
+}
+
 void IMTextLayer_Cadra::TT_setOriginalMouseDownPoint(platform::Point point)
 {
     if (point != m_originalMouseDownPoint)

@@ -46,6 +46,9 @@ public:
     void TT_setCIImageRepresentation(const ci::Image& image);
     // Placed at the flipped outer frame first.
     ci::Image TT_getCIImageRepresentation() override;
+    // Where the rendering was last placed (the canvas's base coordinates),
+    // zero without one.
+    platform::Rect TT_lastPlacedRect() const;
     void TT_setIsEditing(bool editing) { m_isEditing = editing; }
     bool TT_isEditing() const { return m_isEditing; }
     void TT_setAcceptsDynamicName(bool accepts) override { m_acceptsDynamicName = accepts; }

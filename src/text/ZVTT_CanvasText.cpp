@@ -100,13 +100,42 @@ bool ZVTT_CanvasText::eventFilter(QObject* watched, QEvent* event)
 
 // The edited text view.
 
+ZVTT_CanvasText::~ZVTT_CanvasText()
+{
+    // The layer owns its view: the canvas going away must not delete it.
+    if (m_currentTextView && m_currentTextView->parentWidget() == &m_view) {
+        m_currentTextView->hide();
+        m_currentTextView->setParent(nullptr);
+    }
+}
+
 void ZVTT_CanvasText::TT_setCurrentTextView(const ZVTT_TextView::Pointer& view)
 {
     if (view == m_currentTextView)
         return;
+    if (m_currentTextView && m_currentTextView->parentWidget() == &m_view) {
+        m_currentTextView->hide();
+        m_currentTextView->setParent(nullptr);
+    }
     m_currentTextView = view;
     m_view.setHasTextView(view != nullptr);
-    m_view.setCurrentTextViewFrame(view ? std::optional<platform::Rect>(view->frame()) : std::nullopt);
+    if (view) {
+        view->setParent(&m_view);
+        view->show();
+    }
+    TT_textViewFrameChanged();
+}
+
+void ZVTT_CanvasText::TT_textViewFrameChanged()
+{
+    if (!m_currentTextView) {
+        m_view.setCurrentTextViewFrame(std::nullopt);
+        return;
+    }
+    const platform::Rect frame = m_currentTextView->frame();
+    m_view.setCurrentTextViewFrame(frame);
+    const QPointF topLeft = m_view.widgetPointFromViewPoint({frame.origin.x, frame.origin.y + frame.size.height});
+    m_currentTextView->setGeometry(QRectF(topLeft, QSizeF(frame.size.width, frame.size.height)).toAlignedRect());
 }
 
 void ZVTT_CanvasText::TT_zoomCurrentTextView()
@@ -115,7 +144,7 @@ void ZVTT_CanvasText::TT_zoomCurrentTextView()
     if (!m_currentTextView || !tool || !tool->TT_getCurrentTextLayer())
         return;
     tool->TT_zoomTextLayer(tool->TT_getCurrentTextLayer(), true);
-    m_view.setCurrentTextViewFrame(m_currentTextView->frame());
+    TT_textViewFrameChanged();
 }
 
 void ZVTT_CanvasText::TT_displayWithZoom()

@@ -39,7 +39,14 @@ public:
     ZVTT_OverlayWindowContentView* TT_getContentView() const { return m_overlay; }
     void TT_removeTextOverlayWindow();
 
+    ~ZVTT_CanvasText() override;
+
+    // The edited view goes onto the canvas (keys and the input method reach
+    // it there; the pointer goes to the canvas, which hands it over); none
+    // takes the present one off.
     void TT_setCurrentTextView(const ZVTT_TextView::Pointer& view);
+    // The canvas learns the view's zoomed frame, and the view sits over it.
+    void TT_textViewFrameChanged();
     const ZVTT_TextView::Pointer& TT_getCurrentTextView() const { return m_currentTextView; }
     bool TT_hasTextView() const { return m_currentTextView != nullptr; }
     void TT_zoomCurrentTextView();

@@ -45,8 +45,9 @@ const QImage& ZVTT_OverlayWindowContentView::controlPointImage()
 void ZVTT_OverlayWindowContentView::TT_displayWithZoom(float, bool editedLayerAloneSelected)
 {
     m_layerEditing = editedLayerAloneSelected;
+    // Asked from the canvas's own drawing, where a repaint would recurse.
     if (m_layerEditing)
-        repaint();
+        update();
 }
 
 void ZVTT_OverlayWindowContentView::TT_drawInsertationPointImage(const QImage& image, platform::Point baseOrigin)

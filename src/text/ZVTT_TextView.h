@@ -28,8 +28,12 @@
 class QMenu;
 class QTextDocument;
 class ZVTextTool;
+class ZVView;
+struct ZVViewEvent;
 
 class ZVTT_TextView : public QWidget {
+    Q_OBJECT
+
 public:
     using Pointer = std::shared_ptr<ZVTT_TextView>;
 
@@ -116,8 +120,48 @@ public:
     void setCaretBlinking(bool blinking);
     bool isCaretBlinking() const;
 
-    // The contextual menu while the text is edited: a new menu the caller owns.
+    // The contextual menu while the text is edited: a new menu the caller
+    // owns, its items validated as it shows.
     QMenu* menu(QWidget* parent) const;
+    // The item tagged 105 ("Clear") only while there is text.
+    bool validateMenuItem(int tag) const;
+    // Empties the text and tells the delegate.
+    void TT_menuAction_clear();
+
+    // Editing, as the keys and the menu do it.
+
+    // Replaces the selection (and any marked text) by the text in the
+    // typing attributes; line breaks make paragraphs.
+    void insertText(const QString& text);
+    // The input method's text being composed: it is part of the text (so
+    // the rendering shows it) until it is committed or replaced.
+    void setMarkedText(const QString& text, int caret);
+    bool hasMarkedText() const { return m_markedLength > 0; }
+    void unmarkText() { m_markedLength = 0; }
+    void deleteBackward();
+    void deleteForward();
+    void selectAll();
+    void copyToClipboard() const;
+    void cut();
+    // The clipboard's plain text (HTML made plain) in the typing
+    // attributes: pasted text never brings its own look.
+    void paste();
+    // Keys as the view takes them: the colour fills by Delete, the commit
+    // by Escape and keypad Enter, editing and moving keys; false for a key
+    // the view leaves to others.
+    bool handleKey(quint16 keyCode, quint32 modifierFlags, const QString& text);
+    // A key equivalent the view performs (select all, copy, cut, paste).
+    bool performKeyEquivalent(quint16 keyCode, quint32 modifierFlags, const QString& characters);
+
+    // The mouse, handed over by the text tool: the caret goes where the
+    // layout's hit test puts the click (past a glyph's middle goes after
+    // it), then the drag extends the selection until the button is let go.
+    void mouseDown(const ZVViewEvent& event, ZVView& canvas);
+    // Character index under a point in container coordinates.
+    int characterIndexForPoint(platform::Point point) const;
+    // A point of the canvas's view coordinates in container coordinates,
+    // through the view's zoomed frame.
+    platform::Point containerPointFromViewPoint(platform::Point viewPoint) const;
 
     // Not owned: the text tool.
     ZVTextTool* delegate() const { return m_delegate; }
@@ -125,9 +169,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {}
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ZVTT_TextView();
+    // After the selection moved: the typing attributes follow the text
+    // before the caret, the caret shows, the delegate hears of it.
+    void selectionDidChange(bool stillSelecting);
+    void moveCaret(QTextCursor::MoveOperation operation, bool extend);
+    void endTracking();
 
     QTextDocument* m_textStorage = nullptr; // a child of the view
     QTextCursor m_selection;
@@ -149,4 +204,9 @@ private:
     ZVTextTool* m_delegate = nullptr;
     class QTimer* m_caretTimer = nullptr; // a child of the view
     bool m_caretOn = false;
+    int m_markedStart = 0;
+    int m_markedLength = 0;
+    // While a click's drag extends the selection: the canvas watched.
+    QWidget* m_trackedCanvas = nullptr;
+    int m_trackingAnchor = 0;
 };

@@ -84,11 +84,6 @@ double ascentOf(const QFont& font) { return QFontMetricsF(font, ZVTT_TextSystem:
 
 } // namespace
 
-ZVTextTool::ZVTextTool()
-    : ZVPlaceholderTool(staticClassName, QStringLiteral("texttool"), ZVLocalizedString("The text tool"))
-{
-}
-
 // Set-up.
 
 void ZVTextTool::TT_setupPrimaryParamsForTextView(ZVTT_TextView* view, bool isBoxLayer) const

@@ -1,10 +1,12 @@
 #pragma once
 
-// ZVTextTool: the text tool of the palette (tag 16). This much of it lays
-// text layers out, renders them, measures point text, configures text
-// views and makes and reads text layers for the layered format; the
-// gestures, the editing session and the options palette come later, and
-// until then the options tab is the placeholder's.
+// ZVTextTool: the text tool of the palette (tag 16). It creates text layers
+// by a click (point text) or a drag (box text), opens them for editing on
+// the canvas, moves and resizes the edited one, runs the editing session
+// (layout after each change, the commit with its undo step), lays text
+// layers out, renders them, measures point text, configures text views and
+// makes and reads text layers for the layered format. The options palette
+// comes later; until then the options tab is the placeholder's.
 //
 // It answers the folders below it through ZVTextToolInterface, which the
 // executable points at the palette's tool.
@@ -15,12 +17,17 @@
 #include "text/IMTextLayer_Cadra.h"
 #include "tools/ZVPlaceholderTool.h"
 
+#include <QCursor>
+#include <QPointer>
 #include <QStringList>
+#include <QTextCharFormat>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class QAction;
+class QObject;
 class QMenu;
 class ZVColor;
 class ZVDocument;
@@ -42,15 +49,62 @@ public:
     static std::shared_ptr<QTextDocument> TT_fixedAttributedString(const std::shared_ptr<QTextDocument>& text);
     // Of the first paragraph: 0 left (also natural), 1 right, 2 centred, 3 justified.
     static int TT_firstAlignmentInAttributedString(const QTextDocument* text);
-    // No edit session exists yet: the commit and the start of an edit only
-    // count their calls and keep the layer asked for.
-    void TT_Action_CommitCurrentEditingWithESC() override { ++m_commitCalls; }
-    void TT_activateTextToolAndStartEditLayer(const IMBitmapLayer::Pointer& layer) override
-    {
-        m_layersAskedToEdit.push_back(layer);
-    }
-    int TT_commitCallCount() const { return m_commitCalls; }
-    const std::vector<IMBitmapLayer::Pointer>& TT_layersAskedToEdit() const { return m_layersAskedToEdit; }
+    ~ZVTextTool() override;
+
+    // The tool on the canvas (ZVTextToolGestures.cpp).
+
+    bool wantsMouseMovedTracking() override { return true; }
+    bool wantsToHandleOutsideEvents() override { return true; }
+    bool supportsCanvasEditing() override { return true; }
+    QImage iconForAnimation() override;
+    void keyDownAtPoint(platform::Point, quint32, const ZVViewEvent&, ZVView&) override {}
+    QCursor cursorForView(ZVView& view) override;
+    void mouseDownAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
+    void mouseDraggedTo(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
+    void mouseUpAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
+    // The action code under a base point (image pixels, y up): 0 nothing
+    // edited there, 1 the edited text, 2 elsewhere (move), 3 to 10 the box's
+    // knobs and sides from the left-bottom corner round, 11 an edit opened.
+    int TT_getMousePositionActionForBaseZVViewPoint(platform::Point basePoint) const;
+    // The cursor of an action code; the crosshair over the text with Option.
+    QCursor TT_cursorForAction(int action, bool optionDown) const;
+    // A base point in the overlay's coordinates (screen points, y up); the
+    // canvas's view coordinates while it has no overlay.
+    platform::Point TT_overlayWindowPointFromZVViewBasePoint(platform::Point basePoint) const;
+    // "Text Layer 1", "Text Layer 2"...: the first no layer has.
+    static QString uniqueTextLayerNameWithMagickWand(const IMMagickWand& model);
+    bool TT_willNeedNewLayer() const { return m_willNeedNewLayer; }
+    bool TT_isDragging() const { return m_isDragging; }
+    int TT_mouseDownAction() const { return m_mouseDownAction; }
+    const ZVTT_TextView::Pointer& TT_getZVViewTextView() const;
+    bool TT_ZVViewHasTextView() const;
+    // The empty bitmap layer a new text layer took the place of, until its first edit ends.
+    const std::shared_ptr<IMBaseLayer>& TT_emptyLayerReplacedByTextLayer() const { return m_emptyLayerReplaced; }
+
+    // The editing session (ZVTextToolSession.cpp).
+
+    void activate() override;
+    // Switching tools commits the edit.
+    void deactivate() override;
+    void TT_Action_CommitCurrentEditingWithESC() override;
+    void TT_Action_CommitCurrentEditing();
+    void TT_finalizeTextLayerEditing();
+    // Selects the text tool and opens the layer with its whole text selected.
+    void TT_activateTextToolAndStartEditLayer(const IMBitmapLayer::Pointer& layer) override;
+    void TT_startToEditTextLayer(const std::shared_ptr<IMTextLayer_Cadra>& layer, bool selectAll);
+    // Key equivalents while the text tool is selected; true when taken.
+    bool TT_acceptsKeyEquivalent(quint16 keyCode, quint32 modifierFlags, const QString& characters);
+    bool TT_processAction_Bold_forTLayer() const { return false; }
+    // The text storage of the edited view changed: its layer is laid out a
+    // moment later, and before any commit ends.
+    void TT_TextStorageContentChanged(const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    bool TT_hasPendingLayout() const { return !m_pendingLayouts.empty(); }
+    // The edited view's selection moved (still being dragged, or done).
+    void textViewDidChangeSelection(const ZVTT_TextView& view, bool stillSelecting);
+    // Option-Delete (foreground) and Command-Delete (background) on the edited text.
+    void TT_fillEditedTextWithSharedColor(bool foreground);
+    // What new layers start with: the look last typed.
+    const QTextCharFormat& TT_lastTypingAttributes() const { return m_lastTypingAttributes; }
     void TT_updateFontPanelsWithSelectedLayers() override {}
     void setG_ignoreBaselineFixOnOpen(bool ignore) override { m_ignoreBaselineFixOnOpen = ignore; }
     bool g_ignoreBaselineFixOnOpen() const override { return m_ignoreBaselineFixOnOpen; }
@@ -156,6 +210,22 @@ public:
 
 private:
     void imageChanged() const;
+    // Redraws the canvas over the layer and over where it was last drawn.
+    void layerAreaChanged(const IMTextLayer_Cadra& layer, const platform::Rect& drawnBefore) const;
+    // The gestures' parts.
+    platform::Point topDownPoint(platform::Point viewPoint, const ZVView& view) const;
+    void applyBoxResize(platform::Rect frame);
+    void createTextLayer(platform::Point point);
+    void redrawOverlay() const;
+    // The session's parts.
+    void beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    void attachTextView(const ZVTT_TextView::Pointer& view);
+    void observeTextStorage(const std::shared_ptr<IMTextLayer_Cadra>& layer);
+    void stopObservingTextStorage();
+    void runPendingLayouts();
+    void cancelEmptyNewLayer();
+    ZVView* editingCanvas() const;
+    void setApplicationIsEditing(bool editing) const;
     void registerRecordsHandler(void (ZVTextTool::*handler)(const QVariantList&), const QVariantList& records,
                                 const char* singular, const char* plural);
     void putRecordsBack(void (ZVTextTool::*handler)(const QVariantList&), const QVariantList& records,
@@ -170,8 +240,35 @@ private:
     bool m_willNeedNewLayer = false;
     bool m_isDragging = false;
     int m_mouseDownAction = 0;
-    int m_commitCalls = 0;
-    std::vector<IMBitmapLayer::Pointer> m_layersAskedToEdit;
+
+    // Gestures.
+    bool m_mouseDowned = false;
+    platform::Point m_mouseDownPoint;
+    std::optional<QCursor> m_cachedCursor;
+    platform::Point m_moveLayerOriginDiff;
+    platform::Point m_baseLastCursorPoint;
+    platform::Point m_lastCursorPoint;
+    platform::Point m_resizeCorner2ndPoint;
+    float m_resizeSideConst = 0;
+    bool m_ignoreFontPaletteUpdate = false;
+    std::shared_ptr<IMBaseLayer> m_emptyLayerReplaced;
+    QCursor m_moveCursor;
+    QCursor m_cursorLBRT;
+    QCursor m_cursorLTRB;
+    QCursor m_cursorLMRM;
+    QCursor m_cursorMTMB;
+    QCursor m_cursorIBeam;
+
+    // Session.
+    bool m_isFinalizing = false;
+    bool m_commitingWithEsc = false;
+    QTextCharFormat m_lastTypingAttributes;
+    QVariantMap m_textViewUndoDict;
+    QPointer<QWidget> m_editingCanvas;
+    // The storage observed and the layers whose layout is still to come.
+    std::unique_ptr<QObject> m_storageObserver;
+    std::vector<std::weak_ptr<IMTextLayer_Cadra>> m_pendingLayouts;
+    std::unique_ptr<QObject> m_layoutTimerContext;
 
     bool m_ignoreBaselineFixOnOpen = false;
     std::optional<QStringList> m_selectionRects;

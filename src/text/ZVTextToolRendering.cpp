@@ -80,6 +80,9 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     if (layer->TT_isEditing() && selectionOnly) {
         const ZVTT_TextView::Range range = view.selectedRange();
         if (range.length == 0) {
+            // A caret moving where nothing was selected changes no pixel of the canvas.
+            if (!m_selectionRects)
+                return;
             m_selectionRects.reset();
         } else {
             std::vector<platform::Rect> rects;
@@ -87,7 +90,7 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
                 rects.push_back(TT_flipRect(rect, *layer));
             m_selectionRects = stringsOfRects(rects);
         }
-        imageChanged();
+        layerAreaChanged(*layer, layer->TT_lastPlacedRect());
         return;
     }
     const platform::Size size = layer->TT_getLayerSize();
@@ -126,13 +129,24 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
         m_selectionRects.reset();
     }
 
+    const platform::Rect drawnBefore = layer->TT_lastPlacedRect();
     // Premultiplied ARGB words are blue, green, red, alpha bytes here.
     const QImage& pixels = *image;
     layer->TT_setCIImageRepresentation(ci::Image::imageWithBitmap(
         pixels.constBits(), pixels.bytesPerLine(), width, height, ci::PixelFormat::BGRA8, image));
     layer->setDirty(true);
     if (needReloadImage)
-        imageChanged();
+        layerAreaChanged(*layer, drawnBefore);
+}
+
+void ZVTextTool::layerAreaChanged(const IMTextLayer_Cadra& layer, const platform::Rect& drawnBefore) const
+{
+    if (!toolsController() || !magickWand())
+        return;
+    // Where the layer is now, and where the canvas last showed it.
+    const platform::Rect now = layer.TT_getLayerFrame(true);
+    const platform::Rect area = platform::isEmptyRect(drawnBefore) ? now : platform::unionRect(drawnBefore, now);
+    redrawViewInBaseRect(platform::insetRect(area, -1, -1));
 }
 
 void ZVTextTool::imageChanged() const
@@ -173,6 +187,11 @@ void ZVTextTool::TT_zoomTextLayer(const IMBitmapLayer::Pointer& bitmapLayer, boo
     if (layer->TT_hasBox())
         view.setContainerSize(unzoomed);
     view.TT_setZoomValue(float(zoom));
+    if (ZVView* hosting = toolsController() ? currentMainView() : nullptr) {
+        ZVTT_CanvasText& canvasText = ZVTT_CanvasText::of(*hosting);
+        if (canvasText.TT_getCurrentTextView().get() == &view)
+            canvasText.TT_textViewFrameChanged();
+    }
     view.update();
     if (withRedraw)
         TT_redrawTextLayer(layer);

@@ -172,7 +172,6 @@ TEST_F(ZVTextToolUndoTest, undoOfAnAddedWordRestoresTheLayerAndRedoBringsTheWord
                      layer->TT_getOriginalMouseDownPoint(), layer->TT_getDynamicName()};
     };
     const State before = state();
-    const int commits = textTool().TT_commitCallCount();
 
     step([&] {
         const QVariantMap record = textTool().TT_undoRedo_SaveCurrentInfoForTextLayer(layer);
@@ -187,10 +186,15 @@ TEST_F(ZVTextToolUndoTest, undoOfAnAddedWordRestoresTheLayerAndRedoBringsTheWord
     const State after = state();
     ASSERT_NE(after.size, before.size);
 
+    // An edit under way is committed first.
+    const auto edited = pointText("Other");
+    edited->TT_setIsEditing(true);
+    textTool().TT_setCurrentTextLayer(edited);
     undo().undo();
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(textTool().TT_commitCallCount(), commits + 1) << "an edit under way is committed first";
-    EXPECT_EQ(m_layers.reloads, 1);
+    EXPECT_EQ(textTool().TT_getCurrentTextLayer(), nullptr);
+    EXPECT_FALSE(edited->TT_isEditing());
+    EXPECT_EQ(m_layers.reloads, 2) << "the commit's and the put-back's";
     ASSERT_TRUE(undo().canRedo());
     EXPECT_EQ(undo().redoActionName(), "Edit Text Layer");
     undo().redo();
@@ -420,21 +424,22 @@ TEST_F(ZVTextToolUndoTest, theLayerCommandsActOnlyOnAnUnrasterizedTextLayer)
     const auto text = pointText("Text");
     const auto rasterized = pointText("Flat");
     rasterized->TT_rasterize();
-    const std::size_t asked = textTool().TT_layersAskedToEdit().size();
 
-    // The last of the selected layers is the one.
+    // The last of the selected layers is the one; it opens with its whole text selected.
     m_layers.selected = {rasterized, text};
     textTool().TT_editSelectedTextLayer();
+    EXPECT_EQ(textTool().TT_getCurrentTextLayer(), text);
+    EXPECT_TRUE(text->TT_isEditing());
+    EXPECT_EQ(text->TT_getTextView()->selectedRange().length, 4);
+    textTool().TT_Action_CommitCurrentEditingWithESC();
     textTool().TT_rasterizeSelectedTextLayer();
-    ASSERT_EQ(textTool().TT_layersAskedToEdit().size(), asked + 1);
-    EXPECT_EQ(textTool().TT_layersAskedToEdit().back(), text);
     ASSERT_EQ(m_layers.rasterized.size(), 1u);
     EXPECT_EQ(m_layers.rasterized.front(), ZVLayerList{text});
 
     m_layers.selected = {rasterized};
     textTool().TT_editSelectedTextLayer();
     textTool().TT_rasterizeSelectedTextLayer();
-    EXPECT_EQ(textTool().TT_layersAskedToEdit().size(), asked + 1);
+    EXPECT_EQ(textTool().TT_getCurrentTextLayer(), nullptr);
     EXPECT_EQ(m_layers.rasterized.size(), 1u);
 }
 
