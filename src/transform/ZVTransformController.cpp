@@ -1,0 +1,62 @@
+#include "transform/ZVTransformController.h"
+
+#include "document/ZVDocument.h"
+#include "model/IMEditableLayer.h"
+#include "model/IMMagickWand.h"
+#include "render/ZVView.h"
+#include "window/ZVDrawWindowController.h"
+#include "window/ZVViewInterfaceController.h"
+
+ZVTransformController::ZVTransformController(ZVView* view)
+    : m_view(view), m_self(std::make_shared<ZVTransformController*>(this))
+{
+}
+
+ZVTransformController::~ZVTransformController()
+{
+    // The editors' callbacks answer nothing from here on.
+    *m_self = nullptr;
+}
+
+ZVDrawWindowController* ZVTransformController::windowController() const
+{
+    return m_view ? dynamic_cast<ZVDrawWindowController*>(m_view->zvWindowController()) : nullptr;
+}
+
+ZVDocument* ZVTransformController::zvDocument() const
+{
+    ZVDrawWindowController* window = windowController();
+    return window ? window->zvDocument() : nullptr;
+}
+
+ZVViewInterfaceController* ZVTransformController::interfaceController() const
+{
+    return m_view ? dynamic_cast<ZVViewInterfaceController*>(m_view->viewInterfaceController()) : nullptr;
+}
+
+IMMagickWand* ZVTransformController::magickWand() const { return m_view ? m_view->magickWand() : nullptr; }
+
+bool ZVTransformController::transformIsActive() const
+{
+    const ZVViewInterfaceController* chain = interfaceController();
+    return chain && chain->hasDelegateWithName(OperationName);
+}
+
+ZVTransformOperation* ZVTransformController::transformOperation() const
+{
+    const ZVViewInterfaceController* chain = interfaceController();
+    return chain ? dynamic_cast<ZVTransformOperation*>(chain->delegateWithName(OperationName)) : nullptr;
+}
+
+void ZVTransformController::setCurrentTransformType(qint64 type)
+{
+    std::lock_guard lock(m_lock);
+    if (type >= ZVTransformOperation::kTypeFree && type <= ZVTransformOperation::kTypePerspective)
+        m_currentTransformType = type;
+}
+
+void ZVTransformController::okAction(const void*) {}
+
+void ZVTransformController::cancelAction(const void*) {}
+
+void ZVTransformController::setInterfacePanelHidden(bool) {}
