@@ -1,5 +1,8 @@
 #include "transform/ZVTransformController.h"
 
+#include "transform/ZVTransformControlPanel.h"
+#include "transform/ZVTransformUndoManager.h"
+
 #include "document/ZVDocument.h"
 #include "model/IMEditableLayer.h"
 #include "model/IMMagickWand.h"
@@ -8,14 +11,17 @@
 #include "window/ZVViewInterfaceController.h"
 
 ZVTransformController::ZVTransformController(ZVView* view)
-    : m_view(view), m_self(std::make_shared<ZVTransformController*>(this))
+    : m_view(view), m_self(std::make_shared<ZVTransformController*>(this)),
+      m_undoManager(std::make_unique<ZVTransformUndoManager>())
 {
 }
 
 ZVTransformController::~ZVTransformController()
 {
-    // The editors' callbacks answer nothing from here on.
+    // The editors' callbacks and the document's steps answer nothing from here on.
     *m_self = nullptr;
+    delete m_panel.data();
+    delete m_actionMenu.data();
 }
 
 ZVDrawWindowController* ZVTransformController::windowController() const
@@ -55,8 +61,3 @@ void ZVTransformController::setCurrentTransformType(qint64 type)
         m_currentTransformType = type;
 }
 
-void ZVTransformController::okAction(const void*) {}
-
-void ZVTransformController::cancelAction(const void*) {}
-
-void ZVTransformController::setInterfacePanelHidden(bool) {}
