@@ -7,6 +7,11 @@
 // mask). Each beside the render of the same view with the layer
 // untransformed. 8 threads; every step moves the box by one pixel so no
 // two steps are the same.
+//
+// Then OK on the same layer rotated by 30° and scaled by 0.8, from okAction
+// until the pixels are written and the document step stored, beside the sum
+// of its parts timed alone: the final rendering of the layer into a buffer
+// and one snapshot of it into the undo store.
 
 // oneTBB before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
 #include <tbb/global_control.h>
@@ -20,6 +25,7 @@
 #include "model/IMSelectionLayer.h"
 #include "model/ZVImageBuffer.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "model/ZVLayerUndoHolderGroup.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "support/MedianTimesReporter.h"
@@ -48,6 +54,8 @@ class BenchWindow final : public ZVViewWindowController {
 public:
     explicit BenchWindow(IMMagickWand& model) : m_model(model) {}
     ZVViewDocument* viewDocument() override { return nullptr; }
+    ZVDocumentUndo* document() const override { return documentShown; }
+    ZVDocumentUndo* documentShown = nullptr;
     IMMagickWand* magickWand() override { return &m_model; }
     void imageChanged(const void*) override {}
 
@@ -78,6 +86,7 @@ struct Fixture {
     std::shared_ptr<IMBitmapLayer> layer;
     ZVSelectionController* selection = nullptr;
     std::unique_ptr<ZVTransformController> controller;
+    ZVLayerPixelsHolder::Pointer original;
 };
 
 // Made once and never destroyed: the view must not outlive the application.
@@ -98,6 +107,8 @@ Fixture& fixture()
                         photo.data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4);
         made.layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
         made.window = std::make_unique<BenchWindow>(model);
+        made.window->documentShown = made.document.get();
+        made.original = made.layer->layerPixelsHolder();
         made.view = std::make_unique<ZVView>();
         made.view->setWindowController(made.window.get());
         made.view->setBaseSize({kWidth, kHeight});
@@ -210,6 +221,65 @@ void untransformed(benchmark::State& state, float zoom)
     }
 }
 
+// The operation of the OK runs, over the whole layer as it was.
+std::shared_ptr<AffineOperation> rotatedOperation()
+{
+    Fixture& f = fixture();
+    auto operation = std::make_shared<AffineOperation>();
+    operation->width = kWidth * 0.8, operation->height = kHeight * 0.8, operation->angle = 30;
+    operation->setZVView(f.view.get());
+    operation->initControlPointsWithRect(f.layer->layerRect());
+    operation->initLayersTransformInfoWithLayers({f.layer}, f.layer->layerRect(), false, true, platform::zeroRect);
+    operation->copyControlPoints(boxPoints(0.8, 30, 0), 1);
+    return operation;
+}
+
+void commit(benchmark::State& state, bool parts)
+{
+    Fixture& f = fixture();
+    f.view->setZoom(1.0f);
+    tbb::task_arena arena(kThreads);
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.layer->setMagickWandContainer(f.original->copy());
+        f.layer->setLayerOrigin({0, 0});
+        f.layer->setDirty(true);
+        f.document->_realUndoManager()->removeAllActions();
+        const auto operation = rotatedOperation();
+        f.controller->setLayersToTransform({f.layer});
+        f.controller->setActiveOperation(operation);
+        if (parts) {
+            // The editor's final filter, built as the preview builds it.
+            f.controller->updateActiveOperationTransformWithInfo(
+                {{ZVTransformController::ForceOKrenderingKey, true}});
+        }
+        state.ResumeTiming();
+        arena.execute([&] {
+            if (parts) {
+                const ZVLayerUndoHolderGroup::Pointer group = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers({f.layer});
+                benchmark::DoNotOptimize(group);
+                const auto filter = f.layer->layerEditor()->filter();
+                const auto& pixels = f.layer->layerPixelsHolder();
+                filter->setValue(ci::Image::imageWithBitmap(pixels->bytes(), pixels->rowBytes(), kWidth, kHeight,
+                                                            ci::PixelFormat::BGRA8),
+                                 "inputImage");
+                const ci::Image out = filter->outputImage();
+                const ci::Rect extent = ci::pixelsTouchedBy(out.extent()).toRect();
+                bytes.resize(std::size_t(extent.size.width) * std::size_t(extent.size.height) * 4);
+                safeRender(IMCIRenderingContext(), out, bytes.data(), std::size_t(extent.size.width) * 4, extent,
+                           ci::PixelFormat::BGRA8, {});
+            } else {
+                f.controller->okAction(nullptr);
+            }
+        });
+        state.PauseTiming();
+        f.layer->setLayerEditor(nullptr);
+        f.controller->setActiveOperation(nullptr);
+        state.ResumeTiming();
+    }
+}
+
 std::string name(const char* path, float zoom, bool selection)
 {
     char text[96];
@@ -235,6 +305,9 @@ int main(int argc, char** argv)
         }
     }
 
+    add("TransformOK/ours", [](benchmark::State& s) { commit(s, false); });
+    add("TransformOK/parts", [](benchmark::State& s) { commit(s, true); });
+
     benchmark::Initialize(&argc, argv);
     fixture();
     zvbench::MedianTimesReporter reporter;
@@ -252,5 +325,8 @@ int main(int argc, char** argv)
                                 ours, ours / plain);
             }
     }
+    const double ok = reporter.medianOf("TransformOK/ours"), parts = reporter.medianOf("TransformOK/parts");
+    if (ok > 0 && parts > 0)
+        std::printf("  OK, 30 degrees, scale 0.8: %8.1f  parts alone %8.1f  %.2fx\n", ok, parts, ok / parts);
     return 0;
 }

@@ -31,8 +31,8 @@ ZVDrawWindowController* ZVTransformController::windowController() const
 
 ZVDocument* ZVTransformController::zvDocument() const
 {
-    ZVDrawWindowController* window = windowController();
-    return window ? window->zvDocument() : nullptr;
+    ZVViewWindowController* window = m_view ? m_view->windowController() : nullptr;
+    return window ? dynamic_cast<ZVDocument*>(window->document()) : nullptr;
 }
 
 ZVViewInterfaceController* ZVTransformController::interfaceController() const

@@ -268,7 +268,9 @@ void ZVTransformController::_startTransformWithInfo(const QVariantMap& request)
     displayOverlay();
     _showInterfacePaletteForType(type);
     if (!m_activeOperation) {
-        _registerTransformUndoToZVDocumentOnlyIfNoOperation(true);
+        // A rotation or flip is done; an interactive kind without an operation never started.
+        if (!isInteractiveType(type))
+            _registerTransformUndoToZVDocumentOnlyIfNoOperation(true);
         _performCleanup();
     } else if (m_activeOperation->isInteractive()) {
         m_activeOperation->_forceUpdateCursor();
@@ -452,6 +454,8 @@ void ZVTransformController::_resetTransform()
     record.insert(IgnoreRedrawKey, true);
     m_master.remove(SelectionHolderKey);
     masterTransformUndoRedoWithInfo(record);
+    // A snapshot restores once: the next bake takes a new one for cancel.
+    m_master.remove(LayersGroupHolderKey);
     refreshSelectionLayerInList();
 
     const platform::Rect box = boundingRectForLayers(&m_layersToTransform, false, false);

@@ -107,6 +107,7 @@ void ZVTransformController::registerUndoForOperation(ZVTransformOperation& opera
                                                      bool changingLayers)
 {
     QVariantMap record = stepRecordFor(operation, actionName, changingLayers, false);
+    // A restore hands the saved pixels back, so the master record keeps a snapshot of its own.
     if (changingLayers && !m_master.contains(LayersGroupHolderKey))
         if (const QVariant group = layersGroupHolder(); group.isValid())
             m_master.insert(LayersGroupHolderKey, group);
@@ -184,9 +185,11 @@ void ZVTransformController::_registerTransformUndoToZVDocumentOnlyIfNoOperation(
     QVariantMap record = m_master;
     record.insert(ActionNameNameKey, name);
     record.remove(ActionNameIsUniqueKey);
+    // One snapshot serves the step and the master record: nothing is saved twice.
     if (!record.contains(LayersGroupHolderKey)) {
-        record.insert(LayersGroupHolderKey, layersGroupHolder());
-        m_master.insert(LayersGroupHolderKey, layersGroupHolder());
+        const QVariant group = layersGroupHolder();
+        record.insert(LayersGroupHolderKey, group);
+        m_master.insert(LayersGroupHolderKey, group);
     }
     // The document's history outlives the window's controller.
     const Self self = m_self;

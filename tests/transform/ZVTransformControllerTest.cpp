@@ -6,6 +6,7 @@
 
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
+#include "model/IMRootLayer.h"
 #include "model/IMSelectionLayer.h"
 #include "model/ZVUndoManager.h"
 #include "platform/KeyCodes.h"
@@ -369,6 +370,11 @@ TEST_F(TransformControllerTest, ARotateInAFreeTransformTurnsAboutTheBoxsMiddleAs
     EXPECT_FALSE(controller->transformUndoManager()->canUndo());
     EXPECT_EQ(ZVActionTipAnimator::sharedAnimatorIfExists()->message(), "Reset Transform");
     EXPECT_TRUE(controller->transformIsActive());
+    // After a reset, a cancel still brings the layers back.
+    controller->actionMenuAction(30008);
+    EXPECT_EQ(pixelAt(2, 4), (Pixel{255, 0, 0, 255}));
+    controller->cancelAction(nullptr);
+    EXPECT_EQ(pixelAt(2, 4), (Pixel{0, 0, 255, 255}));
 }
 
 TEST_F(TransformControllerTest, TheActionMenuChecksTheCurrentTypeAndHasNoTransformAgain)
@@ -409,6 +415,69 @@ TEST_F(TransformControllerTest, ClosingTheWindowMidTransformAsksToApply)
     controller->updateActiveOperationTransformWithInfo({});
     operation->cancelCurrentViewInterfaceOperation(); // Don't Apply
     EXPECT_EQ(layer->layerRect(), (platform::Rect{8, 2, 4, 4}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransformControllerTest, SeveralLayersDropTheSelectionWithoutAStepAndCancelBringsItBack)
+{
+    paintOpaque({0, 0, 4, 4});
+    auto second = IMBitmapLayer::create();
+    paint(*second, {10, 10, 4, 4}, [](int, int) { return Pixel{0, 255, 0, 255}; });
+    document->magickWand().rootLayer()->insertSublayer(second, 0);
+    ZVLayersController::sharedInstance().loadLayers();
+    ZVLayersController::sharedInstance().selectLayers({layer, second});
+    selectImageRect({0, 0, 2, 2});
+    endTurn();
+    documentUndo().removeAllActions();
+
+    window->menu_edit_transform_begin(30000);
+    ASSERT_TRUE(controller->transformIsActive());
+    EXPECT_FALSE(selection().hasSelection()) << "dropped";
+    EXPECT_EQ(controller->activeOperation()->boundsOfCorners(1), (platform::Rect{0, 6, 14, 14})) << "the union";
+    controller->cancelAction(nullptr);
+    EXPECT_TRUE(selection().hasSelection());
+    EXPECT_EQ(selection().selectionRectInViewCoordinates(), (platform::Rect{0, 0, 2, 2}));
+    endTurn();
+    EXPECT_FALSE(documentUndo().canUndo()) << "neither the drop nor the cancel is a step";
+}
+
+TEST_F(TransformControllerTest, InQuickMaskModeTheCommittedTransformIsAStepOfTheMasksHistory)
+{
+    paintOpaque({2, 2, 4, 4});
+    endTurn();
+    window->toggleQuickMask();
+    ASSERT_TRUE(document->magickWand().isQuickMaskMode());
+    ASSERT_TRUE(document->magickWand().quickMaskUndoManager());
+    selectImageRect({0, 0, 4, 4});
+    endTurn();
+    window->menu_edit_transform_begin(30008);
+    endTurn();
+    EXPECT_EQ(document->undoManager(), static_cast<platform::UndoManager*>(document->magickWand().quickMaskUndoManager()));
+    EXPECT_EQ(document->undoManager()->undoActionName(), "Flip Horizontal") << "Undo reaches the step";
+    window->toggleQuickMask();
+}
+
+TEST_F(TransformControllerTest, ThePanelHidesWhileAnotherDocumentIsMainAndTheWindowForgetsTheController)
+{
+    paintOpaque({2, 2, 4, 4});
+    window->menu_edit_transform_begin(30000);
+    ASSERT_TRUE(controller->panel()->isVisible());
+    auto* operation = controller->activeOperation().get();
+    operation->documentChangedWithInfo({document, nullptr});
+    EXPECT_FALSE(controller->panel()->isVisible());
+    operation->documentChangedWithInfo({nullptr, document});
+    EXPECT_TRUE(controller->panel()->isVisible());
+    using Check = bool (ZVViewInterfaceProtocol::*)();
+    for (Check check : {&ZVViewInterfaceProtocol::shouldDisableLayersManagement,
+                        &ZVViewInterfaceProtocol::shouldDisableSlicesPreview,
+                        &ZVViewInterfaceProtocol::shouldDisableCanvasAndLayersDragging,
+                        &ZVViewInterfaceProtocol::shouldDisableSwitchingToQuickMask})
+        EXPECT_TRUE((operation->*check)());
+    controller->cancelAction(nullptr);
+    EXPECT_FALSE(controller->panel()->isVisible());
 }
 
 } // namespace
