@@ -481,3 +481,75 @@ TEST_F(TransformControllerTest, ThePanelHidesWhileAnotherDocumentIsMainAndTheWin
 }
 
 } // namespace
+
+namespace {
+
+// A text layer that turns into its opaque rendering when rasterized.
+class StandInTextLayer : public IMBitmapLayer {
+public:
+    StandInTextLayer(ConstructionKey key, ZVLayerPixelsHolder::Pointer holder, const QString& name)
+        : IMBitmapLayer(key, std::move(holder), name)
+    {
+    }
+    static std::shared_ptr<StandInTextLayer> make(const platform::Rect& rect)
+    {
+        auto layer = std::make_shared<StandInTextLayer>(ConstructionKey{}, ZVLayerPixelsHolder::smallHolder(),
+                                                        QStringLiteral("Text"));
+        auto buffer = ZVImageBuffer::initWithSize(rect.size);
+        std::fill_n(static_cast<std::uint8_t*>(buffer->bytes()), buffer->rowBytes() * std::size_t(rect.size.height), 255);
+        layer->rendering = ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer);
+        layer->setLayerOrigin(rect.origin);
+        return layer;
+    }
+    bool isTextLayer() const override { return true; }
+    bool TT_isRasterized() const override { return rasterized; }
+    void TT_rasterize() override
+    {
+        rasterized = true;
+        setMagickWandContainer(rendering->copy());
+    }
+    void unrasterize() override { rasterized = false; }
+    ZVLayerPixelsHolder::Pointer TT_rasterizedLayerPixelsHolder() override { return rendering; }
+    platform::Rect TT_rasterizedLayerRect() override { return {layerOrigin(), {6, 4}}; }
+
+    ZVLayerPixelsHolder::Pointer rendering;
+    bool rasterized = false;
+};
+
+TEST_F(TransformControllerTest, TextLayersAreRasterizedAfterTheSheetAndCancelMakesThemTextAgain)
+{
+    auto text = StandInTextLayer::make({3, 3, 6, 4});
+    document->magickWand().rootLayer()->insertSublayer(text, 0);
+    ZVLayersController::sharedInstance().loadLayers();
+    ZVLayersController::sharedInstance().selectLayers({text});
+    endTurn();
+
+    // Declined: nothing changed, paging back on.
+    window->menu_edit_transform_begin(30000);
+    ASSERT_TRUE(controller->rasterizeTypeLayersSheet());
+    EXPECT_FALSE(controller->transformIsActive());
+    controller->rasterizeTypeLayers_sheetAction(0);
+    EXPECT_FALSE(text->rasterized);
+    EXPECT_FALSE(text->isAutoFaultingDisabled());
+    EXPECT_FALSE(controller->transformIsActive());
+
+    // Accepted: rasterized, then transformed; cancel gives the text back at its origin.
+    window->menu_edit_transform_begin(30000);
+    ASSERT_TRUE(controller->rasterizeTypeLayersSheet());
+    controller->rasterizeTypeLayers_sheetAction(1);
+    EXPECT_TRUE(text->rasterized);
+    ASSERT_TRUE(controller->transformIsActive());
+    dynamic_cast<StandInFree*>(controller->activeOperation().get())->moveBy(5, 0);
+    controller->updateActiveOperationTransformWithInfo({});
+    controller->cancelAction(nullptr);
+    EXPECT_FALSE(text->rasterized);
+    EXPECT_EQ(text->layerOrigin(), (Point{3, 3}));
+
+    // Transform Selection never asks.
+    selectImageRect({0, 0, 4, 4});
+    window->menu_edit_transform_begin(30012);
+    EXPECT_FALSE(controller->rasterizeTypeLayersSheet());
+    controller->cancelAction(nullptr);
+}
+
+} // namespace
