@@ -155,6 +155,14 @@ public:
     // The sheet while it waits for an answer.
     QWidget* rasterizeTypeLayersSheet() const { return m_rasterizeSheet; }
 
+    // The info label near the pointer while a drag runs (ZVTransformControllerLabel.cpp).
+    void updateInfoLabelWithInfo(const QVariantMap& info);
+    void hideInfoLabel();
+    // The label's text for the active operation's drag, empty for none.
+    QString infoLabelTextWithInfo(const QVariantMap& info) const;
+    // A value and the short title of a unit (0 pixels … 6 percent, 7 degrees).
+    static QString _stringForFieldValue(double value, int unitsType);
+
     // The two levels of undo (ZVTransformControllerUndo.cpp).
     platform::UndoManager* transformUndoManager() override;
     void registerUndoWithActionName(const QString& actionName, bool changingLayers);

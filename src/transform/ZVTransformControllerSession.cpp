@@ -7,6 +7,7 @@
 
 #include "transform/ZVTransformControlPanel.h"
 #include "transform/ZVTransformOperationFlip.h"
+#include "transform/ZVTransformOperationFree.h"
 #include "transform/ZVTransformOperationRotate.h"
 #include "transform/ZVTransformUndoManager.h"
 
@@ -77,6 +78,7 @@ void ZVTransformController::registerOperationMaker(qint64 type, OperationMaker m
 void ZVTransformController::install()
 {
     ZVWindowTransformController::maker() = [](ZVView* view) { return std::make_unique<ZVTransformController>(view); };
+    registerOperationMaker(ZVTransformOperation::kTypeFree, [] { return std::make_shared<ZVTransformOperationFree>(); });
     ZVWindowTransformController::boxTest() = [](const ZVLayerList& layers, bool requireNonSelectionLayer,
                                                 bool includeTextLayers) {
         return boundingRectForLayers(&layers, requireNonSelectionLayer, includeTextLayers);

@@ -105,9 +105,8 @@ void ZVTransformOperation::initControlPointsWithRect(const platform::Rect& rect)
     m_primaryActiveControlPoints = m_points[1];
 }
 
-platform::Rect ZVTransformOperation::boundsOfCorners(int type) const
+platform::Rect ZVTransformOperation::boundsOfCornerPoints(const Points& p)
 {
-    const Points& p = m_points[type];
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (int place : {2, 4, 6}) {
         x0 = std::min(x0, p[place].x), x1 = std::max(x1, p[place].x);

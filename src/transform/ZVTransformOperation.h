@@ -134,7 +134,8 @@ public:
     // coordinates when flipped.
     platform::Rect _boundingRectForControlPointsType(int type, bool flipped) const;
     // The polygon's exact bounds in base coordinates.
-    platform::Rect boundsOfCorners(int type) const;
+    platform::Rect boundsOfCorners(int type) const { return boundsOfCornerPoints(m_points[type]); }
+    static platform::Rect boundsOfCornerPoints(const Points& points);
 
     static QString pointKeyForType(int type, int place);
     QVariantMap controlPointsRepresentation() const { return representationOf(m_points); }

@@ -8,6 +8,8 @@
 
 #include "../window/WindowTestSupport.h"
 
+#include "layers_palette/ZVLayersController.h"
+#include "layers_palette/ZVLayersShellService.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMCIHelpers.h"
 #include "model/ZVImageBuffer.h"
@@ -15,6 +17,7 @@
 #include "tools/ZVSelectionController.h"
 #include "transform/ZVTransformController.h"
 #include "transform/ZVTransformOperation.h"
+#include "window/ZVActionTipAnimator.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <array>
@@ -167,6 +170,39 @@ protected:
     std::shared_ptr<IMBitmapLayer> layer;
     ZVView* view = nullptr;
     ZVTransformController* controller = nullptr;
+};
+
+// The window makes its own controller, as the editor installs it, and the
+// layers palette names the layers to transform.
+class ControllerFixture : public TransformFixture {
+protected:
+    void SetUp() override
+    {
+        TransformFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ZVTransformController::install();
+        window->setTransformController(nullptr);
+        controller = dynamic_cast<ZVTransformController*>(window->transformController());
+        ASSERT_TRUE(controller);
+        windowtest::TestApplication::beeps = 0;
+        ZVLayersController::installPaletteWindowProvider();
+        ZVLayersController::sharedInstance().setMainWindow(window->window());
+        ZVShellService<ZVShellLayers>::install(&shellLayers);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            ZVActionTipAnimator::releaseSharedAnimator();
+            ZVShellService<ZVShellLayers>::install(nullptr);
+            ZVLayersController::sharedInstance().setMainWindow(nullptr);
+            ZVWindowTransformController::maker() = {};
+            ZVWindowTransformController::boxTest() = {};
+        }
+        TransformFixture::TearDown();
+    }
+
+    ZVLayersShellService shellLayers;
 };
 
 } // namespace transformtest

@@ -44,37 +44,16 @@ public:
     void _forceUpdateCursor() override {}
 };
 
-class TransformControllerTest : public TransformFixture {
+class TransformControllerTest : public ControllerFixture {
 protected:
     void SetUp() override
     {
-        TransformFixture::SetUp();
+        ControllerFixture::SetUp();
         if (IsSkipped())
             return;
-        ZVTransformController::install();
         ZVTransformController::registerOperationMaker(30001, [] { return std::make_shared<StandInFree>(); });
         for (qint64 type : {30002, 30003, 30004})
             ZVTransformController::registerOperationMaker(type, [] { return std::make_shared<StandInSkew>(); });
-        // The window makes its own controller.
-        window->setTransformController(nullptr);
-        controller = dynamic_cast<ZVTransformController*>(window->transformController());
-        ASSERT_TRUE(controller);
-        windowtest::TestApplication::beeps = 0;
-        // The layers palette names the layers to transform.
-        ZVLayersController::installPaletteWindowProvider();
-        ZVLayersController::sharedInstance().setMainWindow(window->window());
-        ZVShellService<ZVShellLayers>::install(&shellLayers);
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            ZVActionTipAnimator::releaseSharedAnimator();
-            ZVShellService<ZVShellLayers>::install(nullptr);
-            ZVLayersController::sharedInstance().setMainWindow(nullptr);
-            ZVWindowTransformController::maker() = {};
-            ZVWindowTransformController::boxTest() = {};
-        }
-        TransformFixture::TearDown();
     }
 
     // Left half red, right half blue, over the rectangle.
@@ -94,8 +73,6 @@ protected:
         }
         return out;
     }
-    ZVLayersShellService shellLayers;
-
     platform::UndoManager& documentUndo() const { return *document->_realUndoManager(); }
     void endTurn() const { platform::RunLoop::runPendingActionsForTesting(); }
     // One pixel of the layer's own bytes at an image point.
