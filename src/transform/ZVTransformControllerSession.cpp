@@ -525,6 +525,11 @@ void ZVTransformController::_showInterfacePaletteForType(qint64 type)
         QObject::connect(m_panel->cancelButton(), &QPushButton::clicked, m_panel,
                          [this] { cancelAction(m_panel.data()); });
         QObject::connect(m_panel->actionButton(), &QPushButton::clicked, m_panel, [this] { showActionMenu(); });
+        // Over the document window's left edge, clear of the menu bar.
+        if (ZVDrawWindowController* window = windowController(); window && window->window()) {
+            const QRect frame = window->window()->frameGeometry();
+            m_panel->move(frame.left(), std::max(frame.top() - m_panel->height() - 30, 30));
+        }
     }
     static const QString pages[] = {QStringLiteral("FREE"), QStringLiteral("FREE"), QStringLiteral("SKEW"),
                                     QStringLiteral("DISTORT"), QStringLiteral("PERSPECTIVE")};
