@@ -326,9 +326,9 @@ bool ZVTransformOperationFree::scaleCorner(Point M, quint32 modifiers)
             const double second = ((onTarget.x - C.x) * direction.x + (onTarget.y - C.y) * direction.y) / length;
             return std::abs(first) < kFlat ? 0.0 : second / first;
         };
-        // The side through c parallel to v crosses the line through C along u.
-        const double fu = factor(u, p[c], p[n1], v);
-        const double fv = factor(v, p[c], p[n2], u);
+        // The line through C along u crosses the side c–n2, which runs along v, and the other way round.
+        const double fu = factor(u, p[c], p[n2], v);
+        const double fv = factor(v, p[c], p[n1], u);
         const auto scaled = [&](Point q) {
             // q − C in the (u, v) frame, each part scaled.
             const double det = u.x * v.y - u.y * v.x;

@@ -10,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "tools/ZVKeyboardState.h"
 #include "transform/ZVTransformOperationFree.h"
 #include "window/ZVActionTipAnimator.h"
 
@@ -281,6 +282,69 @@ TEST_F(FreeTransformTest, ADoubleClickInsideCommitsAndTheOperationLeavesAtMouseU
     EXPECT_FALSE(controller->transformIsActive());
     platform::RunLoop::runPendingActionsForTesting();
     EXPECT_EQ(document->_realUndoManager()->undoActionName(), "Transform");
+}
+
+TEST_F(FreeTransformTest, WithTheSpaceBarHeldEverythingGoesOnToTheHandTool)
+{
+    Free& free = begin(10);
+    const Point inside{local(free, 0).x + 50, local(free, 0).y + 50};
+    ZVKeyboardState::noteKey(platform::MacKey::Space, true);
+    EXPECT_FALSE(free.keyDown(key(platform::MacKey::Return, "\r")));
+    EXPECT_FALSE(free.flagsChanged({}));
+    ZVViewCursor cursor;
+    EXPECT_FALSE(free.getCurrentCursor(&cursor));
+    EXPECT_FALSE(free.mouseDown(mouse(ZVViewEvent::Type::LeftMouseDown, free, inside)));
+    EXPECT_EQ(free.transformType(), ZVTransformOperation::kHandScrollDrag);
+    bool scrollsItself = false;
+    EXPECT_FALSE(free.wantsAutoscrollHandlingWithPointer(&scrollsItself));
+    EXPECT_TRUE(scrollsItself);
+    ZVKeyboardState::forgetAllKeys();
+    EXPECT_FALSE(free.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, free, inside)));
+    EXPECT_EQ(free.transformType(), -1);
+    EXPECT_TRUE(controller->transformIsActive());
+    EXPECT_FALSE(free.wantsAutoscrollHandlingWithPointer(&scrollsItself) && scrollsItself)
+        << "the canvas must not scroll by itself during a drag of the box";
+}
+
+TEST_F(FreeTransformTest, CornerScalingKeepsTheRatioWithShiftAndScalesAboutTheCentreWithOption)
+{
+    Free& free = begin(10); // base (0, 0)–(20, 20), overlay 10 units a pixel
+    const Point corner = local(free, 4);
+    // Shift: projected on the diagonal through the opposite corner.
+    free.mouseDown(mouse(ZVViewEvent::Type::LeftMouseDown, free, corner));
+    free.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, free, {corner.x + 100, corner.y + 20},
+                            platform::ShiftKeyMask));
+    EXPECT_NEAR(free.currentWidth(), free.currentHeight(), 1e-9);
+    EXPECT_NEAR(free.currentWidth(), 26, 1e-9);
+    // Option instead, mid-drag: about the centre (10, 10), from the box at the press.
+    free.flagsChanged(mouse(ZVViewEvent::Type::FlagsChanged, free, {corner.x + 100, corner.y + 20},
+                            platform::AlternateKeyMask));
+    EXPECT_NEAR(free.controlPointOfType(2, 0).x, -10, 1e-9);
+    EXPECT_NEAR(free.controlPointOfType(2, 0).y, -2, 1e-9);
+    EXPECT_EQ(free.controlPointOfType(2, 8), (Point{10, 10}));
+    // Released: from the box at the press again, the left bottom corner fixed.
+    free.flagsChanged(mouse(ZVViewEvent::Type::FlagsChanged, free, {corner.x + 100, corner.y + 20}, 0));
+    EXPECT_EQ(free.controlPointOfType(2, 0), (Point{0, 0}));
+    EXPECT_NEAR(free.controlPointOfType(2, 4).x, 30, 1e-9);
+    EXPECT_NEAR(free.controlPointOfType(2, 4).y, 22, 1e-9);
+    free.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, free, {corner.x + 100, corner.y + 20}));
+}
+
+TEST_F(FreeTransformTest, ASideSqueezedToZeroKeepsScalingItsWay)
+{
+    Free& free = begin(10);
+    const Point side = local(free, 5);
+    const Point left = local(free, 0);
+    free.mouseDown(mouse(ZVViewEvent::Type::LeftMouseDown, free, side));
+    ASSERT_EQ(free.transformType(), 5);
+    free.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, free, {left.x, side.y}));
+    EXPECT_NEAR(free.currentWidth(), 0, 1e-9);
+    free.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, free, {left.x - 50, side.y + 30}));
+    EXPECT_NEAR(free.currentWidth(), -5, 1e-9) << "on past the other side, horizontally";
+    EXPECT_NEAR(free.currentHeight(), kCanvas, 1e-9);
+    free.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, free, {left.x - 50, side.y + 30}));
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(controller->transformUndoManager()->undoActionName(), "Scale");
 }
 
 } // namespace
