@@ -347,4 +347,35 @@ TEST_F(FreeTransformTest, ASideSqueezedToZeroKeepsScalingItsWay)
     EXPECT_EQ(controller->transformUndoManager()->undoActionName(), "Scale");
 }
 
+TEST_F(FreeTransformTest, AMovedBoxSnapsToAGuideByItsEdgesOrByItsCentreAlone)
+{
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setBool(true, "ZVSnapToGuides");
+    defaults.setBool(false, "ZVSnapToDocumentBounds");
+    defaults.setBool(false, "ZVSnapToLayers");
+    const struct {
+        const char* name;
+        double guide;
+        double moveBy; // overlay units, 10 a pixel
+        double left;
+    } cases[] = {
+        {"the left edge", 5, 47, 5},
+        {"the centre alone", 13, 27, 3},
+        {"nothing near", 8, 47, 4.7},
+    };
+    for (const auto& c : cases) {
+        document->setRulersValue(QVariantList{QVariantMap{{"ZVGuideOrientationKey", 1}, {"ZVGuidePositionKey", c.guide}}},
+                                 "ZVGuidesArrayKey");
+        Free& free = begin(10);
+        const Point inside{local(free, 0).x + 50, local(free, 0).y + 50};
+        free.mouseDown(mouse(ZVViewEvent::Type::LeftMouseDown, free, inside));
+        free.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, free, {inside.x + c.moveBy, inside.y}));
+        EXPECT_NEAR(free.controlPointOfType(2, 0).x, c.left, 1e-9) << c.name;
+        free.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, free, {inside.x + c.moveBy, inside.y}));
+        controller->cancelAction(nullptr);
+    }
+    for (const char* key : {"ZVSnapToGuides", "ZVSnapToDocumentBounds", "ZVSnapToLayers"})
+        defaults.removeObjectForKey(QString::fromLatin1(key));
+}
+
 } // namespace
