@@ -327,6 +327,8 @@ bool ZVTransformController::switchTransformToType(qint64 type, platform::Rect re
         return true;
     const qint64 installedType = installed ? installed->typeTag() : 0;
     if (registerUndo && installed && m_activeOperation) {
+        if (auto* free = dynamic_cast<ZVTransformOperationFree*>(m_activeOperation.get()))
+            free->setRotationAngleForUndo(free->rotateAngle());
         m_activeOperation->__saveControlPointsForUndo();
         registerUndoWithActionName(_actionNameForOperationType(type),
                                    m_activeOperation->isDirty() || !isInteractiveType(type));

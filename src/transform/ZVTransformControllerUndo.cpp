@@ -4,6 +4,7 @@
 
 #include "transform/ZVTransformController.h"
 
+#include "transform/ZVTransformOperationFree.h"
 #include "transform/ZVTransformUndoManager.h"
 
 #include "document/ZVDocument.h"
@@ -88,6 +89,8 @@ QVariantMap ZVTransformController::stepRecordFor(ZVTransformOperation& operation
         if (info.contains(ZVTransformOperation::SelectionOriginalRectKey))
             record.insert(StepSelectionOriginalRectKey, info.value(ZVTransformOperation::SelectionOriginalRectKey));
     }
+    if (const auto* free = dynamic_cast<const ZVTransformOperationFree*>(&operation))
+        record.insert(StepRotationAngleKey, float(current ? free->rotateAngle() : free->rotationAngleForUndo()));
     if (changingLayers)
         if (const QVariant group = layersGroupHolder(); group.isValid())
             record.insert(StepLayersUndoGroupKey, group);
@@ -162,6 +165,11 @@ void ZVTransformController::_transformUndoRedo(const QVariantMap& record)
                                                          false,
                                                          platform::Rect::fromQRectF(rectIn(record, StepSelectionOriginalRectKey)));
     setFreeTransform_keepAspectRatio(record.value(StepKeepAspectRatioKey).toBool(), true);
+    if (auto* free = dynamic_cast<ZVTransformOperationFree*>(m_activeOperation.get());
+        free && record.contains(StepRotationAngleKey)) {
+        free->setRotateAngle(record.value(StepRotationAngleKey).toDouble());
+        free->setRotationAngleForUndo(free->rotateAngle());
+    }
     displayOverlay();
     updateActiveOperationTransformWithInfo({});
     _showInterfacePaletteForType(m_activeOperation->typeTag());

@@ -484,6 +484,8 @@ bool ZVTransformOperationFree::mouseUp(const ZVViewEvent&)
         setTransformType(kNoDrag);
         if (c)
             c->registerUndoWithActionName(undoActionNameForType(kind), false);
+        // Steps registered later without a drag (keys, a type change) record the angle as it is.
+        m_rotationAngleForUndo = m_rotateAngle;
         copyControlPointsFromType(2, 1);
         if (c)
             c->updateActiveOperationTransformWithInfo({});

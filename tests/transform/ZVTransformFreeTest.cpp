@@ -205,6 +205,13 @@ TEST_F(FreeTransformTest, RotationWithShiftGoesByFifteenDegrees)
     EXPECT_NEAR(free.currentAngle(), 90, 1e-9);
     EXPECT_EQ(controller->transformUndoManager()->undoActionName(), "Rotate");
     EXPECT_NEAR(free.currentWidth(), kCanvas, 1e-9) << "the size stays";
+    controller->transformUndoManager()->undo();
+    platform::RunLoop::runPendingActionsForTesting();
+    auto* undone = dynamic_cast<Free*>(controller->activeOperation().get());
+    EXPECT_EQ(undone->currentAngle(), 0) << "undo puts the angle back";
+    EXPECT_EQ(undone->controlPointOfType(1, 2), (Point{0, 20}));
+    controller->transformUndoManager()->redo();
+    EXPECT_NEAR(undone->currentAngle(), 90, 1e-4);
 }
 
 TEST_F(FreeTransformTest, ANumericResizeKeepsTheAngleAndTheCentre)
