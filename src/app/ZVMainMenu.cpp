@@ -198,6 +198,33 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
                     document->showStrokePanel();
             },
             windowsInstalled);
+    // The transforms, each carrying its type tag.
+    QMenu* transform = edit->addMenu(ZVLocalizedString("Transform"));
+    setTagOfItem(transform->menuAction(), 3030);
+    connect(transform, &QMenu::aboutToShow, this, [this, transform] { validateMenu(transform); });
+    const QString degree(QChar(0x00B0));
+    const std::pair<int, QString> transformItems[] = {
+        {30000, ZVLocalizedString("Free Transform")},
+        {30002, ZVLocalizedString("Skew")},
+        {30003, ZVLocalizedString("Distort")},
+        {30004, ZVLocalizedString("Perspective")},
+        {30005, ZVLocalizedString("Rotate 180%1").arg(degree)},
+        {30006, ZVLocalizedString("Rotate 90%1 Right").arg(degree)},
+        {30007, ZVLocalizedString("Rotate 90%1 Left").arg(degree)},
+        {30008, ZVLocalizedString("Flip Horizontal")},
+        {30009, ZVLocalizedString("Flip Vertical")},
+        {30012, ZVLocalizedString("Transform Selection")},
+    };
+    for (const auto& [tag, title] : transformItems) {
+        if (tag == 30005 || tag == 30008 || tag == 30012)
+            transform->addSeparator();
+        addItem(transform, tag, title, {}, Target::Window,
+                [tag = tag](QAction*) {
+                    ZVShellService<ZVShellWindows>::shared().perform(
+                        QStringLiteral("menu_edit_transform_begin:%1").arg(tag));
+                },
+                windowsInstalled);
+    }
     edit->addSeparator();
     addWindowItems({
         {3007, "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll:"},

@@ -47,6 +47,7 @@
 #include "transform/ZVMoveTool.h"
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
+#include "transform/ZVTransformController.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVWindowsShellService.h"
 
@@ -116,6 +117,14 @@ public:
     {
         if (ZVMoveTool* tool = ZVMoveTool::paletteMoveTool())
             tool->fixAutoselectLayer();
+    }
+
+    bool transformIsActive() const override
+    {
+        const auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+        const auto* window = document ? dynamic_cast<const ZVDrawWindowController*>(document->mainWindowController())
+                                      : nullptr;
+        return window && window->transformIsActive();
     }
     void saveCurrentSelectedTabSettings() override { ZVToolsController::sharedInstance().saveCurrentSelectedTabSettings(); }
     bool gradientOptionsSelected() const override { return ZVToolsController::sharedInstance().gradientOptionsSelected(); }
@@ -219,6 +228,8 @@ int main(int argc, char** argv)
     ZVEyeDropperTool::installInToolsController(toolServices);
     static ShellTools shellTools;
     ZVShellService<ZVShellTools>::install(&shellTools);
+    // Each document window makes its transform controller on first use.
+    ZVTransformController::install();
     // The palette tools of later folders take their placeholders' places here,
     // before the controller is made: ZVToolsController::setToolMaker(class, maker).
     ZVToolsController::setToolMaker(ZVTextTool::staticClassName,

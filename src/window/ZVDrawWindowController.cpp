@@ -157,6 +157,10 @@ ZVDrawWindowController::ZVDrawWindowController(ZVDocument& document)
 
 ZVDrawWindowController::~ZVDrawWindowController()
 {
+    // The controller forgets the canvas first, then goes with this.
+    if (m_transformController)
+        m_transformController->ZVViewWillDealloc();
+    m_transformController.reset();
     if (m_view) {
         m_view->_removeRulersClientView();
         m_view->_zvWindowControllerWillDealloc();

@@ -219,10 +219,16 @@ public:
     // Whether the item of the tag (under the item of parentTag) is enabled;
     // sets `checked` for the item that shows a check mark.
     bool validateMenuItem(int tag, int parentTag = 0, std::optional<bool>* checked = nullptr) const;
-    // The transform of this window; none until one is made.
+    // The transform of this window; none until one is made. The first makes
+    // it when there is a maker.
+    ZVWindowTransformController* transformController();
     ZVWindowTransformController* transformControllerIfExists() const { return m_transformController.get(); }
     void setTransformController(std::unique_ptr<ZVWindowTransformController> controller);
     bool transformIsActive() const override;
+    bool activeTransformOperationIsMouseDowned() const override;
+    QMenu* transformContextualMenu() override;
+    platform::UndoManager* activeTransformUndoManager() const override;
+    void menu_edit_transform_begin(int tag) override;
 
     // Quick mask.
     void toggleQuickMask();

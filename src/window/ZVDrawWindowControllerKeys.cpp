@@ -51,9 +51,37 @@ void ZVDrawWindowController::setTransformController(std::unique_ptr<ZVWindowTran
     m_transformController = std::move(controller);
 }
 
+ZVWindowTransformController* ZVDrawWindowController::transformController()
+{
+    if (!m_transformController && ZVWindowTransformController::maker() && m_view)
+        m_transformController = ZVWindowTransformController::maker()(m_view);
+    return m_transformController.get();
+}
+
 bool ZVDrawWindowController::transformIsActive() const
 {
     return m_transformController && m_transformController->transformIsActive();
+}
+
+bool ZVDrawWindowController::activeTransformOperationIsMouseDowned() const
+{
+    return m_transformController && m_transformController->activeOperationIsMouseDowned();
+}
+
+QMenu* ZVDrawWindowController::transformContextualMenu()
+{
+    return transformIsActive() ? m_transformController->contextualMenu() : nullptr;
+}
+
+platform::UndoManager* ZVDrawWindowController::activeTransformUndoManager() const
+{
+    return transformIsActive() ? m_transformController->transformUndoManager() : nullptr;
+}
+
+void ZVDrawWindowController::menu_edit_transform_begin(int tag)
+{
+    if (ZVWindowTransformController* transform = transformController())
+        transform->transform_begin(tag);
 }
 
 bool ZVDrawWindowController::performKeyEquivalent(const ZVViewEvent& event)

@@ -4,10 +4,24 @@
 #include "model/IMBitmapLayer.h"
 #include "model/ZVLayerPixelsHolder.h"
 
+ZVWindowTransformController::Maker& ZVWindowTransformController::maker()
+{
+    static Maker made;
+    return made;
+}
+
+ZVWindowTransformController::BoxTest& ZVWindowTransformController::boxTest()
+{
+    static BoxTest test;
+    return test;
+}
+
 platform::Rect ZVWindowTransformController::boundingRectForLayers(const ZVLayerList& layers,
                                                                   bool requireNonSelectionLayer,
                                                                   bool includeTextLayers)
 {
+    if (const BoxTest& test = boxTest())
+        return test(layers, requireNonSelectionLayer, includeTextLayers);
     platform::Rect box = platform::zeroRect;
     bool hasOtherThanSelection = false;
     for (const auto& layer : layers) {

@@ -53,6 +53,12 @@ void ZVWindowsShellService::perform(const QString& command)
     ZVDrawWindowController* controller = mainController();
     if (!controller)
         return;
+    // The Edit menu's transforms carry their type tag in the command.
+    static const QString transformCommand = QStringLiteral("menu_edit_transform_begin:");
+    if (command.startsWith(transformCommand)) {
+        controller->menu_edit_transform_begin(command.mid(transformCommand.size()).toInt());
+        return;
+    }
     if (const auto found = windowCommands.find(command); found != windowCommands.end())
         found.value()(*controller);
     else if (const auto canvas = canvasCommands.find(command); canvas != canvasCommands.end() && controller->view())

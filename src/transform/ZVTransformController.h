@@ -1,0 +1,262 @@
+#pragma once
+
+// ZVTransformController: the transforms of one document window. It keeps the
+// running transform operation, installed in the canvas's interface chain
+// under "kOperationName_Transform", and the layers it acts on; it keeps the
+// live preview going by attaching a layer editor to each layer, whose filter
+// places the layer in the transformed box (ZV_CIF_TransformAffine for the
+// free, rotate and flip kinds, ZV_CIF_TransformPerspective for the others);
+// with a selection only the selected part moves, and the selection follows.
+//
+//   controller->setLayersToTransform(layers);
+//   controller->setActiveOperation(operation);     // its box and info made
+//   controller->updateActiveOperationTransformWithInfo({});   // the preview
+//
+// Main thread only.
+
+#include "transform/ZVTransformControlPanel.h"
+#include "transform/ZVTransformOperation.h"
+#include "window/ZVWindowTransformController.h"
+
+#include "model/ZVLayerEditor.h"
+#include "render/ZVView.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+
+#include <memory>
+#include <mutex>
+
+class IMBitmapLayer;
+class IMMagickWand;
+class ZVTransformUndoManager;
+class IMSelectionLayer;
+class ZVDocument;
+class ZVDrawWindowController;
+class ZVView;
+class ZVViewInterfaceController;
+class ZVSelectionUndoHolder;
+using ZVSelectionHolderPointer = std::shared_ptr<ZVSelectionUndoHolder>;
+
+class ZVTransformController : public ZVWindowTransformController {
+public:
+    static inline const QString OperationName = QStringLiteral("kOperationName_Transform");
+    static constexpr int OperationPriority = 5001;
+
+    // Render requests.
+    static inline const QString ForceCacheClearKey = QStringLiteral("kTransformRenderKey_ForceCacheClear");
+    static inline const QString ForceOKrenderingKey = QStringLiteral("kTransformRenderKey_ForceOKrendering");
+    static inline const QString RecalculateAffineValuesKey =
+        QStringLiteral("kTransformRenderKey_RecalculateAffineValues");
+
+    // The master record of the one document step.
+    static inline const QString SelectionHolderKey = QStringLiteral("kTransformUndoKey_Selection_Holder");
+    static inline const QString GuidesInfoKey = QStringLiteral("kTransformUndoKey_Guides_Info");
+    static inline const QString TLRasterizeInfoKey = QStringLiteral("kTransformUndoKey_TLRasterize_Info");
+    static inline const QString TLRasterizeLayersInfoKey = QStringLiteral("kTransformUndoKey_TLRasterize_LayersInfo");
+    static inline const QString TLRasterizeLayerKey = QStringLiteral("kTransformUndoKey_TLRasterize_Layer");
+    static inline const QString TLRasterizeOriginKey = QStringLiteral("kTransformUndoKey_TLRasterize_Origin");
+    static inline const QString TLRasterizeIsRasterizingKey =
+        QStringLiteral("kTransformUndoKey_TLRasterize_IsRasterizing");
+    static inline const QString LayersGroupHolderKey = QStringLiteral("kTransformUndoKey_Layers_GroupHolder");
+    static inline const QString ActionNameNameKey = QStringLiteral("kTransformUndoKey_ActionName_Name");
+    static inline const QString ActionNameIsUniqueKey = QStringLiteral("kTransformUndoKey_ActionName_IsUnique");
+    static inline const QString IgnoreRedoRegisterKey = QStringLiteral("kTransformUndoKey_Ignore_RedoRegister");
+    static inline const QString IgnoreRedrawKey = QStringLiteral("kTransformUndoKey_Ignore_Redraw");
+    // A step of the transform's own undo.
+    static inline const QString StepActionNameKey = QStringLiteral("kTransformUndoRedoKey_ActionName");
+    static inline const QString StepOperationIDKey = QStringLiteral("kTransformUndoRedoKey_OperationID");
+    static inline const QString StepControlPointsKey = QStringLiteral("kTransformUndoRedoKey_OperationControlPoints");
+    static inline const QString StepLayersChangedKey = QStringLiteral("kTransformUndoRedoKey_LayersChanged");
+    static inline const QString StepTypeTagKey = QStringLiteral("kTransformUndoRedoKey_TransformTypeTag");
+    static inline const QString StepOriginalRectKey = QStringLiteral("kTransformUndoRedoKey_OriginalRect");
+    static inline const QString StepSelectionOriginalRectKey =
+        QStringLiteral("kTransformUndoRedoKey_SelectionOriginalRect");
+    static inline const QString StepKeepAspectRatioKey = QStringLiteral("kTransformUndoRedoKey_KeepAspectRatio");
+    static inline const QString StepRotationAngleKey = QStringLiteral("kTransformUndoRedoKey_RotationAngleDegrees");
+    static inline const QString StepLayersUndoGroupKey = QStringLiteral("kTransformUndoRedoKey_LayersUndoGroup");
+    static inline const QString StepSelectionOriginalStateKey =
+        QStringLiteral("kTransformUndoRedoKey_SelectionOriginalState");
+
+    // The operation of a type: free, skew, distort and perspective are made
+    // by the makers their folders register; rotate and flip are ours.
+    using OperationMaker = std::function<std::shared_ptr<ZVTransformOperation>()>;
+    static void registerOperationMaker(qint64 type, OperationMaker maker);
+    // Installs the window's maker and box test; idempotent.
+    static void install();
+
+    explicit ZVTransformController(ZVView* view);
+    ~ZVTransformController() override;
+
+    ZVView* zvView() const { return m_view; }
+    void ZVViewWillDealloc() override { m_view = nullptr; }
+    ZVDrawWindowController* windowController() const;
+    ZVDocument* zvDocument() const;
+
+    // The box of the layers (nil: the layers palette's list) in image
+    // coordinates, or the zero rectangle.
+    static platform::Rect boundingRectForLayers(const ZVLayerList* layers, bool requireNonSelectionLayer,
+                                                bool includeTextLayers);
+    static bool layersHasTextLayer(const ZVLayerList& layers);
+    static bool layersHasSelectionLayer(const ZVLayerList& layers);
+
+    // The running transform.
+    bool transformIsActive() const override;
+    ZVTransformOperation* transformOperation() const;
+    const std::shared_ptr<ZVTransformOperation>& activeOperation() const { return m_activeOperation; }
+    void setActiveOperation(std::shared_ptr<ZVTransformOperation> operation) { m_activeOperation = std::move(operation); }
+    const ZVLayerList& layersToTransform() const { return m_layersToTransform; }
+    void setLayersToTransform(ZVLayerList layers) { m_layersToTransform = std::move(layers); }
+    qint64 currentTransformType() const { return m_currentTransformType; }
+    // Keeps only the interactive types, 30001 to 30004.
+    void setCurrentTransformType(qint64 type);
+    bool activeOperationIsMouseDowned() const override
+    {
+        return m_activeOperation && m_activeOperation->mouseIsDowned();
+    }
+    QVariantMap& transformUndoMasterDictionary() { return m_master; }
+    bool freeTransform_keepAspectRatio() const { return m_keepAspectRatio; }
+    void setFreeTransform_keepAspectRatio(bool keep, bool ignoreUpdate = false);
+
+    // Beginning (ZVTransformControllerSession.cpp). Text layers are
+    // rasterized unless the tag is 30012.
+    void transform_begin(int tag) override { transform_begin(tag, tag != ZVTransformOperation::kTypeSelectionOnly); }
+    void transform_begin(int tag, bool rasterizeTextLayers);
+    // A transform operation as the sender: its type tag.
+    void transform_begin(const ZVTransformOperation& sender, bool rasterizeTextLayers);
+    void rasterizeTypeLayers_sheetAction(int returnCode);
+    bool switchTransformToType(qint64 type, platform::Rect transformRect, bool registerUndo, int realLayersCount = -1);
+    static std::shared_ptr<ZVTransformOperation> _newTransformOperationOfType(qint64 type, ZVView* view,
+                                                                              const platform::Rect& rect);
+
+    // Ending.
+    virtual void okAction(const void* sender) { okAction(sender, false); }
+    void okAction(const void* sender, bool removeOperationWithPending);
+    void cancelAction() override { cancelAction(nullptr); }
+    virtual void cancelAction(const void* sender);
+    void _resetTransform();
+    void _applyAndRenderCurrentChangesWithRemovingLayerEditors(bool removing);
+    void _performCleanup();
+
+    // The panel and the action menu.
+    ZVTransformControlPanel* panel() const { return m_panel; }
+    QMenu* contextualMenu() override;
+    void showActionMenu();
+    void actionMenuAction(int tag);
+    virtual void setInterfacePanelHidden(bool hidden);
+    static bool _transformPanelIsVisibleForType(qint64 type) { return type >= 30000 && type <= 30004; }
+    void _showInterfacePaletteForType(qint64 type);
+    void _closeInterfacePalette();
+    static QString _actionNameForOperationType(qint64 type);
+    static QString _actionTipForOperationType(qint64 type);
+    // The sheet while it waits for an answer.
+    QWidget* rasterizeTypeLayersSheet() const { return m_rasterizeSheet; }
+
+    // The info label near the pointer while a drag runs (ZVTransformControllerLabel.cpp).
+    void updateInfoLabelWithInfo(const QVariantMap& info);
+    void hideInfoLabel();
+    // The label's text for the active operation's drag, empty for none.
+    QString infoLabelTextWithInfo(const QVariantMap& info) const;
+    // A value and the short title of a unit (0 pixels … 6 percent, 7 degrees).
+    static QString _stringForFieldValue(double value, int unitsType);
+
+    // The two levels of undo (ZVTransformControllerUndo.cpp).
+    platform::UndoManager* transformUndoManager() override;
+    void registerUndoWithActionName(const QString& actionName, bool changingLayers);
+    void registerUndoForOperation(ZVTransformOperation& operation, const QString& actionName, bool changingLayers);
+    void _transformUndoRedo(const QVariantMap& record);
+    void _registerTransformUndoToZVDocumentOnlyIfNoOperation(bool onlyIfNoOperation);
+    void masterTransformUndoRedoWithInfo(const QVariantMap& record);
+
+    // The preview (ZVTransformControllerPreview.cpp). The dispatching update
+    // drops the cached selection split on a cache-clearing request, then
+    // takes the affine path for operations that answer the affine
+    // information, the perspective path for the others.
+    void updateActiveOperationTransformWithInfo(const QVariantMap& info);
+    void updateAffineTransformWithInfo(const QVariantMap& info);
+    void updatePerspectiveTransformWithInfo(const QVariantMap& info);
+    // The whole layer, whatever is asked: any part may reach the view once moved.
+    platform::Rect roiForTransformLayer(const std::shared_ptr<IMBitmapLayer>& layer, const platform::Rect& rect) const;
+    platform::Rect roiForTransformSelectionLayer(const std::shared_ptr<IMSelectionLayer>& layer,
+                                                 const platform::Rect& rect) const;
+    ci::Image blendTransformLayerOfEditor(const ZVLayerEditor::Pointer& editor, const ci::Image& originalImage,
+                                          const ci::Image& editorImage, const ci::Image& selectionImage);
+    ci::Image blendTransformLayerMaskOfEditor(const ZVLayerEditor::Pointer& editor, const ci::Image& originalImage,
+                                              const ci::Image& editorImage, const ci::Image& selectionImage);
+    ci::Image perspectiveBlendTransformLayerOfEditor(const ZVLayerEditor::Pointer& editor,
+                                                     const ci::Image& originalImage, const ci::Image& editorImage,
+                                                     const ci::Image& selectionImage);
+    ci::Image perspectiveBlendTransformLayerMaskOfEditor(const ZVLayerEditor::Pointer& editor,
+                                                         const ci::Image& originalImage, const ci::Image& editorImage,
+                                                         const ci::Image& selectionImage);
+    ci::Image _transformImage(const ci::Image& image, const ci::Image& backgroundImage,
+                              const ZVLayerEditor::Pointer& editor) const;
+    ci::Image _perspective_transformImage(const ci::Image& image, const ci::Image& backgroundImage,
+                                          const ZVLayerEditor::Pointer& editor) const;
+    // Strictly convex quadrilaterals 0, 2, 4, 6, in either winding.
+    static bool _isPointA(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+    static bool _isPerspectiveTransformValidForControlPoints(const ZVTransformOperation::Points& points);
+    const ZVTransformOperation::Points& perspectiveTransformLastValidPoints() const
+    {
+        return m_perspectiveTransformLastValidPoints;
+    }
+    // Renders the selection layer through its editor over the rectangle and
+    // makes its alpha the document's selection.
+    void _renderAndUpdateSelectionLayer(const std::shared_ptr<IMSelectionLayer>& layer,
+                                        const platform::Rect& renderInRect, bool postSelectionChanged);
+
+    // The parts of the window.
+    ZVViewInterfaceController* interfaceController() const;
+    IMMagickWand* magickWand() const;
+    double viewZoom() const;
+
+private:
+    // What the editors' callbacks hold: the controller while it lives.
+    using Self = std::shared_ptr<ZVTransformController*>;
+
+    void _startTransformWithInfo(const QVariantMap& request);
+    void rasterizeAndStart(const QVariantMap& request);
+    std::shared_ptr<ZVTransformOperation> makeOperation(qint64 type, const platform::Rect& box, int realLayersCount);
+    void installOperation(const std::shared_ptr<ZVTransformOperation>& operation);
+    void detachLayerEditors();
+    // The selection layer in the list brought up to date.
+    void refreshSelectionLayerInList();
+    void redisplayLayersOutline();
+    void showActionTip(const QString& message);
+    void postStateChanged();
+    void displayOverlay();
+    // Saved pixels of the layers to transform, when they can be saved.
+    QVariant layersGroupHolder() const;
+    QVariantMap stepRecordFor(ZVTransformOperation& operation, const QString& actionName, bool changingLayers,
+                              bool current);
+    void registerStep(const QVariantMap& record, const QString& actionName);
+    platform::UndoManager* documentUndoManager() const;
+    ZVSelectionHolderPointer selectionHolder() const;
+
+    // Attaches or updates one layer's editor; the selection layer is
+    // replaced by a fresh copy, which is answered.
+    std::shared_ptr<IMSelectionLayer> handFilterToLayer(const IMBaseLayer::Pointer& layer,
+                                                        std::shared_ptr<ci::Filter> filter, bool affine,
+                                                        bool forceCacheClear);
+    ZVLayerEditor::Pointer newEditor(const IMBaseLayer::Pointer& layer, std::shared_ptr<ci::Filter> filter, bool affine);
+    ci::Image blendSelected(const ci::Image& originalImage, const ci::Image& selectionImage, bool mask,
+                            const ZVLayerEditor::Pointer& editor, bool perspective);
+    void finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType, bool forceCacheClear);
+
+    QPointer<ZVView> m_view;
+    Self m_self;
+    std::unique_ptr<ZVTransformUndoManager> m_undoManager;
+    QVariantMap m_master;
+    bool m_keepAspectRatio = false;
+    QPointer<ZVTransformControlPanel> m_panel;
+    QPointer<QMenu> m_actionMenu;
+    QPointer<QWidget> m_rasterizeSheet;
+    std::shared_ptr<ZVTransformOperation> m_activeOperation;
+    ZVLayerList m_layersToTransform;
+    qint64 m_currentTransformType = 0;
+    mutable std::mutex m_lock;
+    ZVTransformOperation::Points m_perspectiveTransformLastValidPoints{};
+};

@@ -1,0 +1,410 @@
+// The live preview of a transform: one layer editor per layer, kept across
+// updates, whose filter is swapped at every update; the selected part of a
+// layer split from the rest once per operation; the selection rebuilt from
+// a transformed copy of its layer; and the convexity guard of the
+// perspective kinds.
+
+#include "transform/ZVTransformController.h"
+
+#include "transform/ZVTransformFilters.h"
+
+#include "ci/Filter.h"
+#include "ci/Vector.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/IMSelectionLayer.h"
+#include "model/ZVApplySelectionMaskFilter.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVLayerPixelsHolder.h"
+#include "render/ZVRendererFilters.h"
+#include "render/ZVView.h"
+#include "tools/ZVSelectionController.h"
+#include "window/ZVDrawWindowController.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using platform::Point;
+
+// Turned counter-clockwise about the origin; an angle of exactly 0 leaves it.
+Point rotated(Point v, double degrees)
+{
+    if (degrees == 0)
+        return v;
+    const double r = degrees * std::numbers::pi / 180;
+    const double c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// To the nearest whole pixel in single precision, halves away from zero.
+Point roundedToPixel(Point p) { return {std::round(float(p.x)), std::round(float(p.y))}; }
+
+Point pointOf(const QVariant& value) { return Point::fromQPointF(value.toPointF()); }
+
+bool flagOf(const QVariantMap& info, const QString& key, bool absent = false)
+{
+    return info.contains(key) ? info.value(key).toBool() : absent;
+}
+
+ci::Image sourceOver(const ci::Image& image, const ci::Image& background)
+{
+    return outputOfFilter("CISourceOverCompositing", {{"inputImage", image}, {"inputBackgroundImage", background}});
+}
+
+// The selection of the view's document, when the view has one.
+IMSelectionServices* selectionOf(IMMagickWand* model) { return model ? model->selectionController() : nullptr; }
+
+// Which side of the line through U and V a point lies: positive above (or
+// right of a vertical line), negative below (left), 0 on it. Exact, and
+// without cross products.
+double sideOfLine(Point u, Point v, Point q)
+{
+    if (u.x == v.x)
+        return q.x - u.x;
+    if (u.y == v.y)
+        return q.y - u.y;
+    const double m = (v.y - u.y) / (v.x - u.x);
+    return (q.y - m * q.x) - (u.y - m * u.x);
+}
+
+// A strictly on the reference point's side (same) or strictly on the other
+// side; a reference point on the line counts as on the upper side.
+bool strictlyOnSide(double reference, double a, bool same)
+{
+    const bool referenceUp = reference >= 0;
+    return same == referenceUp ? a > 0 : a < 0;
+}
+
+// Each editable layer of the operation's info with its info and its size at
+// the start; a layer with nothing inside the selection's box stays as it is.
+template <class F>
+void forEachLayerToPlace(const ZVTransformOperation& operation, F placeLayer)
+{
+    const QVariantMap layersInfo = operation.transformInfo().value(ZVTransformOperation::OriginalLayersInfoKey).toMap();
+    for (const QVariant& entry : layersInfo) {
+        const QVariantMap layerInfo = entry.toMap();
+        const auto layer = layerInfo.value(ZVTransformOperation::LayerInfoLayerKey).value<IMBaseLayer::Pointer>();
+        const QSizeF size = layerInfo.value(ZVTransformOperation::LayerInfoSizeKey).toSizeF();
+        if (layer && layer->isEditableLayer() && size.width() > 0 && size.height() > 0)
+            placeLayer(layer, layerInfo, size);
+    }
+}
+
+} // namespace
+
+void ZVTransformController::updateActiveOperationTransformWithInfo(const QVariantMap& info)
+{
+    if (!m_activeOperation)
+        return;
+    if (flagOf(info, ForceCacheClearKey))
+        m_activeOperation->_clearSelectionImagesCache();
+    if (dynamic_cast<ZVTransformAffineInfoProtocol*>(m_activeOperation.get()))
+        updateAffineTransformWithInfo(info);
+    else
+        updatePerspectiveTransformWithInfo(info);
+}
+
+void ZVTransformController::updateAffineTransformWithInfo(const QVariantMap& info)
+{
+    const std::shared_ptr<ZVTransformOperation> operation = m_activeOperation;
+    const auto* affine = dynamic_cast<const ZVTransformAffineInfoProtocol*>(operation.get());
+    if (!affine)
+        return;
+    registerTransformFilters();
+    const bool forceCacheClear = flagOf(info, ForceCacheClearKey);
+    const bool forOK = flagOf(info, ForceOKrenderingKey);
+    const int pointType = operation->mouseIsDowned() ? 2 : 1;
+    const ZVTransformOperation::Points P = operation->copyControliPointsOfType(pointType);
+    const double W = affine->currentWidth(), H = affine->currentHeight(), theta = affine->currentAngle();
+    const platform::Rect B =
+        platform::Rect::fromQRectF(operation->transformInfo().value(ZVTransformOperation::OriginalBoundingRectKey).toRectF());
+    const double sx = W / B.size.width, sy = H / B.size.height;
+    // The panel's display values are recomputed from W, H and θ once the panel has fields.
+
+    std::shared_ptr<IMSelectionLayer> selectionCopy;
+    forEachLayerToPlace(*operation, [&](const IMBaseLayer::Pointer& layer, const QVariantMap& layerInfo, QSizeF S) {
+        const Point DLB = pointOf(layerInfo.value(ZVTransformOperation::LayerInfoDvectorLBKey));
+        const Point DLT = pointOf(layerInfo.value(ZVTransformOperation::LayerInfoDvectorLTKey));
+        const Point DRB = pointOf(layerInfo.value(ZVTransformOperation::LayerInfoDvectorRBKey));
+        const auto corner = [&](Point place, Point d) {
+            const Point offset = rotated({d.x * sx, d.y * sy}, -theta);
+            return roundedToPixel({place.x + offset.x, place.y + offset.y});
+        };
+        const Point LB = corner(P[0], DLB), LT = corner(P[2], DLT), RB = corner(P[6], DRB);
+        const Point LBr = rotated(LB, theta), LTr = rotated(LT, theta), RBr = rotated(RB, theta);
+        const double w = RBr.x - LBr.x, h = LTr.y - LBr.y;
+        const double fx = w / S.width(), fy = h / S.height();
+        const Point o = rotated({fx < 0 ? w : 0, fy < 0 ? h : 0}, -theta);
+
+        std::shared_ptr<ci::Filter> filter = ci::Filter::filterWithName("ZV_CIF_TransformAffine");
+        filter->setValue(double(viewZoom()), "inputDownsampleRatio");
+        filter->setValue(ci::Vector(fx, fy, theta, forOK ? 1 : 0), "inputParams");
+        filter->setValue(ci::Vector(LB.x + o.x, LB.y + o.y), "inputOriginPoint");
+        filter->setValue(ci::Vector(std::min(w, 0.0), std::min(h, 0.0), std::abs(w), std::abs(h)),
+                         "inputRoundedCropRect");
+        if (auto copy = handFilterToLayer(layer, std::move(filter), true, forceCacheClear))
+            selectionCopy = std::move(copy);
+    });
+    finishUpdate(selectionCopy, pointType, forceCacheClear);
+}
+
+void ZVTransformController::updatePerspectiveTransformWithInfo(const QVariantMap& info)
+{
+    const std::shared_ptr<ZVTransformOperation> operation = m_activeOperation;
+    if (!operation)
+        return;
+    registerTransformFilters();
+    const bool forceCacheClear = flagOf(info, ForceCacheClearKey);
+    const bool forOK = flagOf(info, ForceOKrenderingKey);
+    const int pointType = operation->mouseIsDowned() ? 2 : 1;
+    const ZVTransformOperation::Points points = operation->copyControliPointsOfType(pointType);
+
+    std::shared_ptr<IMSelectionLayer> selectionCopy;
+    forEachLayerToPlace(*operation, [&](const IMBaseLayer::Pointer& layer, const QVariantMap&, QSizeF) {
+        if (_isPerspectiveTransformValidForControlPoints(points))
+            m_perspectiveTransformLastValidPoints = points;
+        const ZVTransformOperation::Points& kept = m_perspectiveTransformLastValidPoints;
+        std::shared_ptr<ci::Filter> filter = ci::Filter::filterWithName("ZV_CIF_TransformPerspective");
+        filter->setValue(double(viewZoom()), "inputDownsampleRatio");
+        filter->setValue(forOK ? 1.0 : 0.0, "inputPreviewTag");
+        filter->setValue(ci::Vector::fromPoint(kept[0]), "inputBottomLeft");
+        filter->setValue(ci::Vector::fromPoint(kept[2]), "inputTopLeft");
+        filter->setValue(ci::Vector::fromPoint(kept[4]), "inputTopRight");
+        filter->setValue(ci::Vector::fromPoint(kept[6]), "inputBottomRight");
+        if (auto copy = handFilterToLayer(layer, std::move(filter), false, forceCacheClear))
+            selectionCopy = std::move(copy);
+    });
+    finishUpdate(selectionCopy, pointType, forceCacheClear);
+}
+
+std::shared_ptr<IMSelectionLayer> ZVTransformController::handFilterToLayer(const IMBaseLayer::Pointer& layer,
+                                                                           std::shared_ptr<ci::Filter> filter,
+                                                                           bool affine, bool forceCacheClear)
+{
+    // The real selection layer never carries the editor: a fresh copy of
+    // it is transformed at every update.
+    std::shared_ptr<IMSelectionLayer> selectionCopy;
+    IMBaseLayer::Pointer target = layer;
+    if (layer->isSelectionLayer()) {
+        selectionCopy = std::dynamic_pointer_cast<IMSelectionLayer>(layer->copy());
+        target = selectionCopy;
+    }
+    const auto editable = std::dynamic_pointer_cast<IMEditableLayer>(target);
+    if (!editable)
+        return selectionCopy;
+    if (const ZVLayerEditor::Pointer& editor = editable->layerEditor())
+        editor->setFilter(std::move(filter));
+    else
+        editable->setLayerEditor(newEditor(target, std::move(filter), affine));
+    if (forceCacheClear)
+        target->setDirty(true);
+    return selectionCopy;
+}
+
+ZVLayerEditor::Pointer ZVTransformController::newEditor(const IMBaseLayer::Pointer& layer,
+                                                        std::shared_ptr<ci::Filter> filter, bool affine)
+{
+    const ZVLayerEditor::Pointer editor = ZVLayerEditor::layerEditorWithFilter(std::move(filter), 0);
+    // Affine editors ignore the layer's own preserve-transparency setting.
+    if (affine)
+        editor->setPreserveTransparencyMode(2);
+    editor->setClippingMode(ZVLayerEditor::kNoClipping);
+    const Self self = m_self;
+    editor->setSourceROISelector(
+        [self](const std::shared_ptr<IMBitmapLayer>& l, const platform::Rect& rect) {
+            return *self ? (*self)->roiForTransformLayer(l, rect) : rect;
+        },
+        self);
+    editor->setSelectionRenderMode(1);
+
+    IMSelectionServices* selection = selectionOf(magickWand());
+    const bool split = selection && selection->hasSelection() && !layer->isSelectionLayer();
+    const bool mask = layer->isMaskLayer();
+    if (affine && !split)
+        return editor;
+    editor->setBlendingSelector(
+        [self, mask, affine](const ZVLayerEditor::Pointer& e, const ci::Image& original, const ci::Image& edited,
+                             const ci::Image& selectionImage) {
+            ZVTransformController* c = *self;
+            if (!c)
+                return original;
+            if (affine)
+                return mask ? c->blendTransformLayerMaskOfEditor(e, original, edited, selectionImage)
+                            : c->blendTransformLayerOfEditor(e, original, edited, selectionImage);
+            return mask ? c->perspectiveBlendTransformLayerMaskOfEditor(e, original, edited, selectionImage)
+                        : c->perspectiveBlendTransformLayerOfEditor(e, original, edited, selectionImage);
+        },
+        self);
+    editor->setSelectionROISelector(
+        [self](const std::shared_ptr<IMSelectionLayer>& l, const platform::Rect& rect) {
+            return *self ? (*self)->roiForTransformSelectionLayer(l, rect) : rect;
+        },
+        self);
+    editor->setSelectionLayer(split ? selection->selectionLayer() : nullptr);
+    return editor;
+}
+
+void ZVTransformController::finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType,
+                                         bool forceCacheClear)
+{
+    if (selectionCopy && m_activeOperation) {
+        const platform::Rect R = platform::unionRect(m_activeOperation->_boundingRectForControlPointsType(pointType, true),
+                                                     selectionCopy->layerRect());
+        _renderAndUpdateSelectionLayer(selectionCopy, R, false);
+        IMSelectionServices* selection = selectionOf(magickWand());
+        if (forceCacheClear && selection && selection->_selectionLayerExists())
+            selection->selectionLayer()->setDirty(true);
+    }
+    if (ZVDrawWindowController* window = windowController())
+        window->imageChanged(this);
+}
+
+// The callbacks the renderer calls.
+
+platform::Rect ZVTransformController::roiForTransformLayer(const std::shared_ptr<IMBitmapLayer>& layer,
+                                                           const platform::Rect& rect) const
+{
+    return layer ? layer->layerRect() : rect;
+}
+
+platform::Rect ZVTransformController::roiForTransformSelectionLayer(const std::shared_ptr<IMSelectionLayer>& layer,
+                                                                    const platform::Rect& rect) const
+{
+    return layer ? layer->layerRect() : rect;
+}
+
+ci::Image ZVTransformController::blendTransformLayerOfEditor(const ZVLayerEditor::Pointer& editor,
+                                                             const ci::Image& originalImage, const ci::Image&,
+                                                             const ci::Image& selectionImage)
+{
+    return blendSelected(originalImage, selectionImage, false, editor, false);
+}
+
+ci::Image ZVTransformController::blendTransformLayerMaskOfEditor(const ZVLayerEditor::Pointer& editor,
+                                                                 const ci::Image& originalImage, const ci::Image&,
+                                                                 const ci::Image& selectionImage)
+{
+    return blendSelected(originalImage, selectionImage, true, editor, false);
+}
+
+ci::Image ZVTransformController::perspectiveBlendTransformLayerOfEditor(const ZVLayerEditor::Pointer& editor,
+                                                                        const ci::Image& originalImage,
+                                                                        const ci::Image&,
+                                                                        const ci::Image& selectionImage)
+{
+    return blendSelected(originalImage, selectionImage, false, editor, true);
+}
+
+ci::Image ZVTransformController::perspectiveBlendTransformLayerMaskOfEditor(const ZVLayerEditor::Pointer& editor,
+                                                                            const ci::Image& originalImage,
+                                                                            const ci::Image&,
+                                                                            const ci::Image& selectionImage)
+{
+    return blendSelected(originalImage, selectionImage, true, editor, true);
+}
+
+ci::Image ZVTransformController::blendSelected(const ci::Image& originalImage, const ci::Image& selectionImage,
+                                               bool mask, const ZVLayerEditor::Pointer& editor, bool perspective)
+{
+    const auto transform = [&](const ci::Image& image, const ci::Image& background) {
+        return perspective ? _perspective_transformImage(image, background, editor)
+                           : _transformImage(image, background, editor);
+    };
+    if (!m_activeOperation || !selectionImage || !originalImage)
+        return transform(originalImage, {});
+    // One split per operation: a transform with a selection moves one layer at most.
+    QVariantMap& info = m_activeOperation->transformInfo();
+    const QString& transformKey = mask ? ZVTransformOperation::SelectionLayerMaskTransformImageKey
+                                       : ZVTransformOperation::SelectionLayerTransformImageKey;
+    const QString& backgroundKey = mask ? ZVTransformOperation::SelectionLayerMaskBackgroundImageKey
+                                        : ZVTransformOperation::SelectionLayerBackgroundImageKey;
+    if (!info.contains(transformKey)) {
+        ZVApplySelectionMaskFilter::registerFilter();
+        ci::Image selected = outputOfFilter("ZVApplySelectionMaskFilter",
+                                            {{"inputImage", originalImage}, {"inputMaskImage", selectionImage}});
+        selected = outputOfFilter("CICrop",
+                                  {{"inputImage", selected}, {"inputRectangle", ci::Vector::fromRect(selectionImage.extent())}});
+        const ci::Image background = outputOfFilter(
+            "ZV_CIF_ApplyInvertedSelectionMask", {{"inputImage", originalImage}, {"inputMaskImage", selectionImage}});
+        info.insert(transformKey, QVariant::fromValue(selected));
+        info.insert(backgroundKey, QVariant::fromValue(background));
+    }
+    return transform(info.value(transformKey).value<ci::Image>(), info.value(backgroundKey).value<ci::Image>());
+}
+
+ci::Image ZVTransformController::_transformImage(const ci::Image& image, const ci::Image& backgroundImage,
+                                                 const ZVLayerEditor::Pointer& editor) const
+{
+    if (!editor || !editor->filter())
+        return image;
+    editor->filter()->setValue(image, "inputImage");
+    const ci::Image output = editor->filter()->outputImage();
+    return backgroundImage ? sourceOver(output, backgroundImage) : output;
+}
+
+ci::Image ZVTransformController::_perspective_transformImage(const ci::Image& image, const ci::Image& backgroundImage,
+                                                             const ZVLayerEditor::Pointer& editor) const
+{
+    // Over the transparent image the filter maps that image's extent, not the layer's own.
+    ci::Image input = image;
+    if (m_activeOperation) {
+        const ci::Image transparent = m_activeOperation->transformInfo()
+                                          .value(ZVTransformOperation::TransparentBackgroundImageKey)
+                                          .value<ci::Image>();
+        if (transparent && image)
+            input = sourceOver(image, transparent);
+    }
+    return _transformImage(input, backgroundImage, editor);
+}
+
+// The convexity guard.
+
+bool ZVTransformController::_isPointA(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                                      double dy)
+{
+    const Point A{ax, ay}, B{bx, by}, C{cx, cy}, D{dx, dy};
+    return strictlyOnSide(sideOfLine(B, D, C), sideOfLine(B, D, A), false)
+        && strictlyOnSide(sideOfLine(B, C, D), sideOfLine(B, C, A), true)
+        && strictlyOnSide(sideOfLine(C, D, B), sideOfLine(C, D, A), true);
+}
+
+bool ZVTransformController::_isPerspectiveTransformValidForControlPoints(const ZVTransformOperation::Points& p)
+{
+    const Point corners[4] = {p[0], p[2], p[4], p[6]};
+    for (int i = 0; i < 4; ++i) {
+        const Point A = corners[i], B = corners[(i + 1) % 4], C = corners[(i + 2) % 4], D = corners[(i + 3) % 4];
+        if (!_isPointA(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y))
+            return false;
+    }
+    return true;
+}
+
+// The selection from the transformed copy of its layer.
+
+void ZVTransformController::_renderAndUpdateSelectionLayer(const std::shared_ptr<IMSelectionLayer>& layer,
+                                                           const platform::Rect& renderInRect,
+                                                           bool postSelectionChanged)
+{
+    IMMagickWand* model = magickWand();
+    auto* selection = dynamic_cast<ZVSelectionController*>(selectionOf(model));
+    if (!layer || !model || !selection)
+        return;
+    model->renderLayer(layer, renderInRect, QString());
+    const ZVImageBuffer::Pointer buffer = layer->layerPixelsHolder()->_imageBuffer();
+    if (!buffer || !buffer->bytes())
+        return;
+    const std::size_t width = buffer->bufferWidth(), height = buffer->bufferHeight(), rowBytes = buffer->rowBytes();
+    std::vector<std::uint8_t> map(width * height);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer->bytes());
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x)
+            map[y * width + x] = bytes[y * rowBytes + 4 * x + 3];
+    selection->_selectBitmap(map, layer->layerRect(), ZVSelectionController::kModeNew);
+    if (postSelectionChanged)
+        selection->selectionChanged();
+}
+
+double ZVTransformController::viewZoom() const { return m_view ? m_view->zoom() : 1; }

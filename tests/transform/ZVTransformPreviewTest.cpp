@@ -1,0 +1,187 @@
+// The live preview, read back from the document's composite: whole-pixel
+// placement, mirroring, the selection's split and its outline, the editors
+// kept across updates, a zoom change, and the perspective kinds' convexity
+// guard.
+
+#include "TransformTestSupport.h"
+
+#include "ci/Vector.h"
+#include "model/IMSelectionLayer.h"
+#include "transform/ZVTransformOperationFlip.h"
+
+namespace {
+
+using namespace transformtest;
+using platform::Point;
+using Points = ZVTransformOperation::Points;
+
+class TransformPreviewTest : public TransformFixture {
+protected:
+    ci::Vector input(const QString& key) const
+    {
+        return layer->layerEditor()->filter()->valueForKey(key).toVector();
+    }
+};
+
+TEST_F(TransformPreviewTest, AFractionalMoveWithoutRotationLandsOnWholePixels)
+{
+    paintOpaque({4, 6, 4, 4});
+    auto operation = start<AffineTestOperation>(layer->layerRect(), {layer});
+    operation->width = 4, operation->height = 4;
+    operation->moveBy(2.4, -1.6); // left bottom (6.4, 8.4) → (6, 8); image y 20 − 8 − 4
+    controller->updateActiveOperationTransformWithInfo({});
+    EXPECT_EQ(coverage(), picture({{6, 8, 4, 4}}));
+    EXPECT_EQ(input("inputOriginPoint").toPoint(), (Point{6, 8}));
+    EXPECT_EQ(input("inputRoundedCropRect").toRect(), (platform::Rect{0, 0, 4, 4}));
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{4, 6, 4, 4})) << "a preview writes no pixels";
+}
+
+TEST_F(TransformPreviewTest, AFlipMirrorsTheLayerFromOneWidthLeftOfTheFlippedCorner)
+{
+    // Left half red, right half blue.
+    paint(*layer, {2, 2, 6, 4}, [](int x, int) { return x < 3 ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255}; });
+    auto flip = start<ZVTransformOperationFlipHorizontal>(layer->layerRect(), {layer});
+    flip->performTransformation();
+    controller->updateActiveOperationTransformWithInfo({});
+    const ci::Vector params = input("inputParams");
+    EXPECT_EQ(params.X(), -1);
+    EXPECT_EQ(params.Y(), 1);
+    // The flipped left-bottom corner is (8, 14); the origin one width left of it.
+    EXPECT_EQ(input("inputOriginPoint").toPoint(), (Point{2, 14}));
+    const std::vector<Pixel> pixels = composite();
+    EXPECT_EQ(pixels[3 * kCanvas + 2], (Pixel{255, 0, 0, 255})) << "blue now on the left";
+    EXPECT_EQ(pixels[3 * kCanvas + 7], (Pixel{0, 0, 255, 255})) << "red on the right";
+    EXPECT_EQ(coverage(), picture({{2, 2, 6, 4}}));
+}
+
+TEST_F(TransformPreviewTest, WithASelectionTheSelectedPartMovesAndTheOutlineFollows)
+{
+    paintOpaque({0, 0, 8, 8});
+    selectImageRect({0, 0, 4, 4});
+    const auto selectionLayer = selection().selectionLayer();
+    ASSERT_TRUE(selectionLayer);
+    auto operation = start<AffineTestOperation>(selectionLayer->layerRect(), {selectionLayer, layer});
+    operation->width = 4, operation->height = 4;
+
+    for (const double dx : {8.0, 12.0}) {
+        operation->moveBy(dx - (operation->controlPointOfType(1, 0).x), 0);
+        controller->updateActiveOperationTransformWithInfo({});
+        const double x = dx;
+        EXPECT_EQ(coverage(), picture({{4, 0, 4, 4}, {0, 4, 8, 4}, {x, 0, 4, 4}})) << "moved to " << dx;
+        EXPECT_EQ(selection().selectionRectInViewCoordinates(), (platform::Rect{x, 0, 4, 4})) << dx; // image coordinates
+    }
+    EXPECT_EQ(selectionLayer->layerEditor(), nullptr) << "the real selection layer carries no editor";
+}
+
+TEST_F(TransformPreviewTest, EditorsKeepTheirCallbacksAndModesAndOnlySwapTheirFilter)
+{
+    paintOpaque({0, 0, 8, 8});
+    selectImageRect({0, 0, 4, 4});
+    auto operation = start<AffineTestOperation>({0, 0, 4, 4}, {selection().selectionLayer(), layer});
+    operation->width = 4, operation->height = 4;
+    controller->updateActiveOperationTransformWithInfo({});
+    const ZVLayerEditor::Pointer editor = layer->layerEditor();
+    ASSERT_TRUE(editor);
+    const auto firstFilter = editor->filter();
+    operation->moveBy(3, 0);
+    controller->updateActiveOperationTransformWithInfo({});
+    EXPECT_EQ(layer->layerEditor(), editor);
+    EXPECT_NE(editor->filter(), firstFilter);
+    EXPECT_EQ(editor->filter()->name(), "ZV_CIF_TransformAffine");
+    EXPECT_TRUE(editor->blendingSelector());
+    EXPECT_TRUE(editor->selectionROISelector());
+    EXPECT_TRUE(editor->sourceLayerROISelector());
+    EXPECT_TRUE(editor->selectionLayer());
+    EXPECT_EQ(editor->preserveTransparencyMode(), 2);
+    EXPECT_EQ(editor->clippingMode(), ZVLayerEditor::kNoClipping);
+    EXPECT_EQ(editor->selectionRenderMode(), 1);
+
+    // A perspective editor keeps the default transparency mode and always blends.
+    layer->setLayerEditor(nullptr);
+    selection().deselectAndRegisterUndo(false);
+    auto perspective = start<PerspectiveTestOperation>({0, 0, 8, 8}, {layer});
+    controller->updateActiveOperationTransformWithInfo({});
+    ASSERT_TRUE(layer->layerEditor());
+    EXPECT_EQ(layer->layerEditor()->preserveTransparencyMode(), 0);
+    EXPECT_TRUE(layer->layerEditor()->blendingSelector());
+    EXPECT_EQ(layer->layerEditor()->selectionLayer(), nullptr);
+    EXPECT_EQ(layer->layerEditor()->filter()->name(), "ZV_CIF_TransformPerspective");
+    EXPECT_EQ(coverage(), picture({{0, 0, 8, 8}})) << "the unmoved box shows the layer as it is";
+}
+
+TEST_F(TransformPreviewTest, AZoomChangeMarksTheLayersDirtyAndRebuildsTheSelectionSplit)
+{
+    paintOpaque({0, 0, 8, 8});
+    selectImageRect({0, 0, 4, 4});
+    auto operation = start<AffineTestOperation>({0, 0, 4, 4}, {selection().selectionLayer(), layer});
+    operation->width = 4, operation->height = 4;
+    install(operation);
+    controller->updateActiveOperationTransformWithInfo({});
+    coverage();
+    const QVariantMap& info = operation->transformInfo();
+    ASSERT_TRUE(info.contains(ZVTransformOperation::SelectionLayerTransformImageKey)) << "the split is cached";
+
+    layer->setDirty(false);
+    view->setZoom(0.5f);
+    EXPECT_FALSE(operation->viewZoomChanged()) << "answers NO, so the chain goes on";
+    EXPECT_TRUE(layer->isDirty());
+    EXPECT_FALSE(info.contains(ZVTransformOperation::SelectionLayerTransformImageKey));
+    EXPECT_EQ(layer->layerEditor()->filter()->valueForKey("inputDownsampleRatio").toNumber(), 0.5);
+    view->setZoom(1);
+    operation->viewZoomChanged();
+    EXPECT_EQ(coverage(), picture({{4, 0, 4, 4}, {0, 4, 8, 4}, {0, 0, 4, 4}}));
+    EXPECT_TRUE(info.contains(ZVTransformOperation::SelectionLayerTransformImageKey)) << "made again";
+}
+
+TEST_F(TransformPreviewTest, OnlyStrictlyConvexQuadrilateralsPass)
+{
+    const auto quad = [](Point p0, Point p2, Point p4, Point p6) {
+        Points p{};
+        p[0] = p0, p[2] = p2, p[4] = p4, p[6] = p6;
+        return p;
+    };
+    const struct {
+        const char* name;
+        Points points;
+        bool valid;
+    } cases[] = {
+        {"unit square", quad({0, 0}, {0, 1}, {1, 1}, {1, 0}), true},
+        {"unit square, other winding", quad({0, 0}, {1, 0}, {1, 1}, {0, 1}), true},
+        {"keystone", quad({0, 0}, {2, 5}, {8, 5}, {10, 0}), true},
+        {"rotated square", quad({1, 0}, {0, 1}, {1, 2}, {2, 1}), true},
+        {"three corners on a line", quad({0, 0}, {0, 1}, {0, 2}, {1, 0}), false},
+        {"three corners on a slanted line", quad({0, 0}, {1, 1}, {2, 2}, {2, 0}), false},
+        {"bow-tie", quad({0, 0}, {1, 1}, {0, 1}, {1, 0}), false},
+        {"dent", quad({0, 0}, {0, 4}, {4, 4}, {1, 1}), false},
+        {"collapsed", quad({1, 1}, {1, 1}, {1, 1}, {1, 1}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZVTransformController::_isPerspectiveTransformValidForControlPoints(c.points), c.valid) << c.name;
+}
+
+TEST_F(TransformPreviewTest, DraggingIntoABowTieKeepsTheLastValidShapeUntilItIsConvexAgain)
+{
+    paintOpaque({0, 0, 8, 8});
+    auto operation = start<PerspectiveTestOperation>({0, 0, 8, 8}, {layer});
+    controller->updateActiveOperationTransformWithInfo({});
+    const Points square = operation->copyControliPointsOfType(1);
+    EXPECT_EQ(controller->perspectiveTransformLastValidPoints(), square);
+
+    // The top right corner dragged below the bottom edge, crossing the box.
+    operation->setMouseIsDowned(true);
+    operation->setControlPoint({8, 8}, 2, 4);
+    operation->setControlPoint({0, 12}, 2, 6);
+    controller->updateActiveOperationTransformWithInfo({});
+    EXPECT_EQ(controller->perspectiveTransformLastValidPoints(), square);
+    EXPECT_EQ(input("inputTopRight").toPoint(), (Point{8, 20}));
+    EXPECT_EQ(coverage(), picture({{0, 0, 8, 8}}));
+
+    // Back to a convex shape: the preview follows again (the working set while pressed).
+    operation->setControlPoint({12, 20}, 2, 4);
+    operation->setControlPoint({8, 12}, 2, 6);
+    controller->updateActiveOperationTransformWithInfo({});
+    EXPECT_EQ(input("inputTopRight").toPoint(), (Point{12, 20}));
+    EXPECT_EQ(controller->perspectiveTransformLastValidPoints()[4], (Point{12, 20}));
+}
+
+} // namespace
