@@ -49,3 +49,9 @@ void UmbraButton::clickCompleted()
     sendAction();
     setState(state() == ZVOnState ? ZVOffState : ZVOnState);
 }
+
+void UmbraCheckBox::clickCompleted()
+{
+    setState(state() == ZVOnState ? ZVOffState : ZVOnState);
+    sendAction();
+}

@@ -35,3 +35,13 @@ public:
     static std::unique_ptr<ZVPlatformButtonCell> darkCellCopyingSettings(const ZVPlatformButtonCell& old,
                                                                          bool copyEnabled);
 };
+
+// A dark check box whose action reads the new state: it flips first, then
+// sends, as a check box does.
+class UmbraCheckBox : public UmbraButton {
+public:
+    using UmbraButton::UmbraButton;
+
+protected:
+    void clickCompleted() override;
+};

@@ -395,6 +395,12 @@ public:
     void imageFlipVertical();
     void _defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& record);
 
+    // Image > Image Size and Canvas Size: the sheets of the size controller,
+    // made on first use; nothing while the editor makes none.
+    ZVDocumentSizeController* sizeController();
+    void imageSizeMenu();
+    void canvasSizeMenu();
+
     // The save options, made on first use; none while the editor makes none.
     ZVDocumentSavePanelController* savepanelController();
     // Edit > Stroke of this document, made on first use; none while the
@@ -476,6 +482,7 @@ private:
     std::shared_ptr<ZVDocumentSavePanelController> m_documentSavePanelController;
     std::shared_ptr<ZVDocumentStrokeOperations> m_strokeOperations;
     std::shared_ptr<ZVDocumentRefineSelection> m_refineSelectionController;
+    std::shared_ptr<ZVDocumentSizeController> m_sizeController;
     std::shared_ptr<ZVDocumentOptimizePanel> m_privateSlicesPanelController;
     int m_saveOKCounter = 0;
     bool m_createdNewOnOpen = false;
