@@ -422,6 +422,14 @@ void ZVMainMenu::addImageMenuItems(QMenu* image)
             command(&ZVDocument::imageSizeMenu));
     addItem(image, CanvasSizeTag, ZVLocalizedString("Canvas Size..."), {}, Target::Document,
             command(&ZVDocument::canvasSizeMenu));
+    const auto windowsInstalled = installed<ZVShellWindows>();
+    const auto windowCommand = [](const char* action) {
+        return [action](QAction*) { performWindowCommand(action); };
+    };
+    addItem(image, TrimTag, ZVLocalizedString("Trim..."), {}, Target::Window, windowCommand("image_trim:"),
+            windowsInstalled);
+    addItem(image, RevealAllTag, ZVLocalizedString("Reveal All"), {}, Target::Window,
+            windowCommand("image_revealAll:"), windowsInstalled);
     image->addSeparator();
     addItem(image, RotateCanvas180Tag, ZVLocalizedString("Rotate 180%C").replace(QLatin1String("%C"), degree), {},
             Target::Document, command(&ZVDocument::imageRotate180));

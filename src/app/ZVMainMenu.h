@@ -37,6 +37,8 @@ public:
     // The Image menu's size sheets.
     static constexpr int ImageSizeTag = 4001;
     static constexpr int CanvasSizeTag = 4002;
+    static constexpr int TrimTag = 4003;
+    static constexpr int RevealAllTag = 4004;
     // The Image menu's turns and mirrors of the whole document.
     static constexpr int RotateCanvas180Tag = 4031;
     static constexpr int RotateCanvas90CWTag = 4032;
