@@ -98,13 +98,7 @@ UmbraTextField* numberField(QWidget* parent, int x, int y)
 
 UmbraButton* checkBox(const char* title, QWidget* parent, int x, int y, int width)
 {
-    auto* box = new UmbraCheckBox(parent);
-    box->setGeometry(x, y, width, 18);
-    box->setButtonType(ZVSwitchButton);
-    box->setBezelStyle(ZVRegularSquareBezelStyle);
-    box->setTitle(platform::localizedString(title));
-    box->awakeFromNib();
-    return box;
+    return UmbraCheckBox::checkBoxWithTitle(platform::localizedString(title), parent, QRect(x, y, width, 18));
 }
 
 QLabel* infoLabel(QWidget* parent, const QRect& frame)
@@ -219,7 +213,7 @@ void ZVSharedSizePanelController::loadCanvasSizeSheetIfNeeded()
     if (m_canvasSize)
         return;
     ZVCanvasSizeSheetOutlets o;
-    o.window = new UmbraSheet(platform::Rect(0, 0, 420, 250));
+    o.window = new UmbraSheet(platform::Rect(0, 0, 420, 310));
     o.window->setObjectName(QStringLiteral("CanvasSize"));
     o.window->awakeFromNib();
     QWidget* view = o.window->contentView();
@@ -229,15 +223,15 @@ void ZVSharedSizePanelController::loadCanvasSizeSheetIfNeeded()
         {"pixels", 0}, {"percent", 1}, {"inches", 2}, {"cm", 3}, {"mm", 4}, {"points", 5}, {"picas", 6}};
     makeSheetCaption("Width:", view, 16, 58, 70);
     o.widthField = numberField(view, 90, 56);
-    o.widthPopUp = makeSheetPopUp(view, QRect(186, 55, 100, 20), units);
+    o.widthPopUp = makeSheetPopUp(view, QRect(186, 55, 110, 20), units);
     makeSheetCaption("Height:", view, 16, 88, 70);
     o.heightField = numberField(view, 90, 86);
-    o.heightPopUp = makeSheetPopUp(view, QRect(186, 85, 100, 20), units);
+    o.heightPopUp = makeSheetPopUp(view, QRect(186, 85, 110, 20), units);
     o.relativeCheckBox = checkBox("Relative", view, 90, 118, 190);
-    makeSheetCaption("Anchor:", view, 16, 150, 70);
+    makeSheetCaption("Anchor:", view, 16, 148, 70);
     o.anchorView = new ZVCanvasSizeAnchorView(view);
-    o.anchorView->move(296, 50);
-    placeOKCancel(view, 420, 218, o.resetButton, o.cancelButton, o.okButton);
+    o.anchorView->move(90, 146);
+    placeOKCancel(view, 420, 278, o.resetButton, o.cancelButton, o.okButton);
     o.window->setCancelButtonOutlet(o.cancelButton);
 
     o.widthPopUp->setAction([this](QWidget* sender) { canvasSizeTypeChanged(sender); });

@@ -9,6 +9,8 @@
 #include "controls/UmbraMouseMoveListener.h"
 #include "controls/ZVPlatformButton.h"
 
+#include <QRect>
+
 class UmbraButton : public ZVPlatformButton, public UmbraMouseMoveListener {
     Q_OBJECT
 
@@ -41,6 +43,8 @@ public:
 class UmbraCheckBox : public UmbraButton {
 public:
     using UmbraButton::UmbraButton;
+    // Titled, placed and awake.
+    static UmbraCheckBox* checkBoxWithTitle(const QString& title, QWidget* parent, const QRect& frame);
 
 protected:
     void clickCompleted() override;

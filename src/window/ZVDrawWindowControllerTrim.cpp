@@ -26,13 +26,7 @@ const QString kLeftKey = QStringLiteral("SavedValue_Menu_Image_Trim_TrimLeft");
 
 UmbraButton* sideCheckBox(const char* title, QWidget* parent, int x, int y)
 {
-    auto* box = new UmbraCheckBox(parent);
-    box->setGeometry(x, y, 90, 18);
-    box->setButtonType(ZVSwitchButton);
-    box->setBezelStyle(ZVRegularSquareBezelStyle);
-    box->setTitle(platform::localizedString(title));
-    box->awakeFromNib();
-    return box;
+    return UmbraCheckBox::checkBoxWithTitle(platform::localizedString(title), parent, QRect(x, y, 90, 18));
 }
 
 } // namespace
