@@ -36,6 +36,13 @@ const QString kLayerMasksArrayKey = QStringLiteral("layerMasksArray");
 const QString kCanvasSizeKey = QStringLiteral("_canvasSize_");
 const QString kTranslateOffsetKey = QStringLiteral("_translateOffset_");
 const QString kActionMessageKey = QStringLiteral("_actionMessage_");
+// The largest canvas side the document takes.
+constexpr double kLargestTrimSide = 30000;
+
+QString tooFarMessage()
+{
+    return ZVLocalizedString("The layers reach too far beyond the canvas to be shown all together.");
+}
 
 LayerArray asLayers(const IMMagickWand::MaskList& masks) { return LayerArray(masks.begin(), masks.end()); }
 
@@ -79,6 +86,22 @@ std::optional<platform::Rect> ZVDocument::trimmedCanvasRectByMode(std::int32_t m
 {
     IMMagickWand& model = *m_magickWand;
     selectionEndsMove(model);
+    ZVDocumentWindowController* controller = mainWindowController();
+    QWidget* window = controller ? controller->window() : nullptr;
+    if (!canvasOnly) {
+        // Layers moved far off would ask for a merge, and a canvas, larger
+        // than any image can be.
+        platform::Rect reach = platform::zeroRect;
+        for (const IMBaseLayer::Pointer& layer : model.layers())
+            reach = platform::unionRect(reach, layer->layerRect());
+        if (reach.size.width > kLargestTrimSide || reach.size.height > kLargestTrimSide) {
+            ZV_LOG(QStringLiteral("The layers reach over %1 x %2 pixels: not merged for trim")
+                       .arg(reach.size.width)
+                       .arg(reach.size.height));
+            ZVDocumentSheets::shared().showAlert(window, tooFarMessage());
+            return std::nullopt;
+        }
+    }
     platform::Rect merged;
     const ZVLayerPixelsHolder::Pointer holder = model.pixelHolderOfMergedLayers({}, canvasOnly, &merged);
     const ZVImageBuffer::Pointer buffer = holder ? holder->_imageBuffer() : nullptr;
@@ -90,9 +113,7 @@ std::optional<platform::Rect> ZVDocument::trimmedCanvasRectByMode(std::int32_t m
     if (!buffer || std::int64_t(buffer->bufferWidth()) < width || std::int64_t(buffer->bufferHeight()) < height) {
         const QString message = QStringLiteral("Could not alloc memory for trim image.");
         ZV_LOG(message);
-        ZVDocumentWindowController* controller = mainWindowController();
-        ZVDocumentSheets::shared().showAlert(controller ? controller->window() : nullptr,
-                                             ZVLocalizedString("There is not enough memory to trim the image."));
+        ZVDocumentSheets::shared().showAlert(window, ZVLocalizedString("There is not enough memory to trim the image."));
         return std::nullopt;
     }
     const platform::Rect kept =
@@ -287,6 +308,12 @@ void ZVDocument::revealAll()
         : canvas;
     if (all == canvas)
         return;
+    if (all.size.width > kLargestTrimSide || all.size.height > kLargestTrimSide) {
+        ZV_LOG(QStringLiteral("Reveal All refused: a canvas of %1 x %2").arg(all.size.width).arg(all.size.height));
+        ZVDocumentWindowController* controller = mainWindowController();
+        ZVDocumentSheets::shared().showAlert(controller ? controller->window() : nullptr, tooFarMessage());
+        return;
+    }
     const QString message = ZVLocalizedString("Reveal All");
     _translateLayersResizeCanvasWithInfo({
         {kActionMessageKey, message},

@@ -4,6 +4,7 @@
 
 #include "GeometryTestSupport.h"
 
+#include "document/ZVDocumentSheets.h"
 #include "document/ZVTrimScan.h"
 #include "imagelib/ZVILHash.h"
 
@@ -330,6 +331,29 @@ TEST_F(DocumentTrimTest, RevealAllWithEverythingOnTheCanvasDoesNothing)
     EXPECT_EQ(model().imageSize(), platform::Size(200, 100));
     EXPECT_FALSE(undo().canUndo());
     EXPECT_TRUE(tips.isEmpty());
+}
+
+TEST_F(DocumentTrimTest, LayersTooFarOffAreNotMergedAndThePersonIsTold)
+{
+    QStringList alerts;
+    ZVDocumentSheets sheets = ZVDocumentSheets::setShared({});
+    ZVDocumentSheets telling = sheets;
+    telling.showAlert = [&](QWidget*, const QString& message) { alerts.append(message); };
+    ZVDocumentSheets::setShared(telling);
+    document = makeDocument({200, 100});
+    // Revealing it would make a canvas wider than any image can be.
+    const auto far = add(bitmap(patternBuffer({2, 2}, 1), {-40000, 0}));
+    document->revealAll();
+    EXPECT_EQ(model().imageSize(), platform::Size(200, 100));
+    EXPECT_EQ(far->layerOrigin(), platform::Point(-40000, 0));
+    EXPECT_FALSE(undo().canUndo());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(tips.isEmpty());
+    // Layers spread that far apart are not merged at all.
+    add(bitmap(patternBuffer({2, 2}, 1), {40000, 0}));
+    EXPECT_FALSE(document->trimmedCanvasRectByMode(0, true, true, true, true, false));
+    EXPECT_EQ(alerts.size(), 2);
+    ZVDocumentSheets::setShared(sheets);
 }
 
 } // namespace
