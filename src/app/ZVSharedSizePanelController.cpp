@@ -141,11 +141,9 @@ ZVSharedSizePanelController::ZVSharedSizePanelController(ZVImagePresetsManager* 
 
 ZVSharedSizePanelController::~ZVSharedSizePanelController()
 {
-    // The sheets are children of document windows while they are up.
-    if (m_imageSize)
-        delete m_imageSize->window;
-    if (m_canvasSize)
-        delete m_canvasSize->window;
+    // A sheet left as the child of a window that has gone went with it.
+    delete m_imageSizeWindow.data();
+    delete m_canvasSizeWindow.data();
 }
 
 // The sheets.
@@ -204,6 +202,7 @@ void ZVSharedSizePanelController::loadImageSizeSheetIfNeeded()
                 [this, field](const QString& text) { controlTextDidChange(field, text); });
     }
     m_imageSize = o;
+    m_imageSizeWindow = o.window;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { revalidatePopUps(); });
 }
@@ -245,6 +244,7 @@ void ZVSharedSizePanelController::loadCanvasSizeSheetIfNeeded()
                 [this, field](const QString& text) { controlTextDidChange(field, text); });
     }
     m_canvasSize = o;
+    m_canvasSizeWindow = o.window;
 }
 
 // Image Size: opening and the model.

@@ -156,6 +156,8 @@ private:
     ZVImagePresetsManager* m_presets;
     std::optional<ZVImageSizeSheetOutlets> m_imageSize;
     std::optional<ZVCanvasSizeSheetOutlets> m_canvasSize;
+    QPointer<QWidget> m_imageSizeWindow;
+    QPointer<QWidget> m_canvasSizeWindow;
     ZVSizeFormatter m_resolutionFormatter;
     std::unique_ptr<ZVSizeFormatter> m_widthHeightFormatter;
     std::unique_ptr<ZVSizeFormatter> m_canvasFormatter;

@@ -15,6 +15,8 @@
 #include "platform/UserDefaults.h"
 #include "window/ZVTrimPreviewView.h"
 
+#include <QPointer>
+
 namespace {
 
 constexpr int kTrimHelpTag = 10312;
@@ -35,14 +37,17 @@ const ZVDrawWindowController::TrimSheetOutlets& ZVDrawWindowController::trimShee
 {
     if (m_trimSheet)
         return *m_trimSheet;
-    m_trimSheet = std::shared_ptr<TrimSheetOutlets>(new TrimSheetOutlets, [](TrimSheetOutlets* o) {
-        delete o->sheet;
-        delete o;
-    });
+    auto* sheet = new UmbraSheet(platform::Rect(0, 0, 400, 214));
+    // A sheet still up when the window goes is deleted with it.
+    m_trimSheet = std::shared_ptr<TrimSheetOutlets>(new TrimSheetOutlets,
+                                                    [guard = QPointer<UmbraSheet>(sheet)](TrimSheetOutlets* o) {
+                                                        delete guard.data();
+                                                        delete o;
+                                                    });
     TrimSheetOutlets& o = *m_trimSheet;
     auto* self = const_cast<ZVDrawWindowController*>(this);
 
-    o.sheet = new UmbraSheet(platform::Rect(0, 0, 400, 214));
+    o.sheet = sheet;
     o.sheet->setObjectName(QStringLiteral("Trim"));
     o.sheet->awakeFromNib();
     QWidget* view = o.sheet->contentView();
