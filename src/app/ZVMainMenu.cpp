@@ -235,7 +235,7 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
         {3016, "Edit in Quick Mask Mode", {}, "toggleQuickMask:"},
     });
 
-    addImageRotateItems(addMenu(ZVLocalizedString("Image"), 4000));
+    addImageMenuItems(addMenu(ZVLocalizedString("Image"), 4000));
 
     QMenu* layer = addMenu(ZVLocalizedString("Layer"), 5000);
     addItem(layer, 5001, ZVLocalizedString("New Layer..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
@@ -436,7 +436,7 @@ bool ZVMainMenu::validateItem(QAction* item)
     return enabled;
 }
 
-void ZVMainMenu::addImageRotateItems(QMenu* image)
+void ZVMainMenu::addImageMenuItems(QMenu* image)
 {
     const QString degree = QString(QChar(0x00B0));
     const auto command = [](void (ZVDocument::*turn)()) {
@@ -445,6 +445,18 @@ void ZVMainMenu::addImageRotateItems(QMenu* image)
                 (document->*turn)();
         };
     };
+    addItem(image, ImageSizeTag, ZVLocalizedString("Image Size..."), {}, Target::Document,
+            command(&ZVDocument::imageSizeMenu));
+    addItem(image, CanvasSizeTag, ZVLocalizedString("Canvas Size..."), {}, Target::Document,
+            command(&ZVDocument::canvasSizeMenu));
+    const auto windowsInstalled = installed<ZVShellWindows>();
+    const auto windowCommand = [](const char* action) {
+        return [action](QAction*) { performWindowCommand(action); };
+    };
+    addItem(image, TrimTag, ZVLocalizedString("Trim..."), {}, Target::Window, windowCommand("image_trim:"),
+            windowsInstalled);
+    addItem(image, RevealAllTag, ZVLocalizedString("Reveal All"), {}, Target::Window,
+            windowCommand("image_revealAll:"), windowsInstalled);
     image->addSeparator();
     addItem(image, RotateCanvas180Tag, ZVLocalizedString("Rotate 180%C").replace(QLatin1String("%C"), degree), {},
             Target::Document, command(&ZVDocument::imageRotate180));

@@ -34,6 +34,11 @@ public:
     enum class Target { Application, Delegate, Document, DocumentController, Window, Filters };
     // Window > Minimize: a tag that no validation rule names.
     static constexpr int MinimizeTag = 7030;
+    // The Image menu's size sheets.
+    static constexpr int ImageSizeTag = 4001;
+    static constexpr int CanvasSizeTag = 4002;
+    static constexpr int TrimTag = 4003;
+    static constexpr int RevealAllTag = 4004;
     // The Image menu's turns and mirrors of the whole document.
     static constexpr int RotateCanvas180Tag = 4031;
     static constexpr int RotateCanvas90CWTag = 4032;
@@ -75,7 +80,7 @@ private:
 
     void build(ZVApplicationDelegate& delegate);
     QMenu* addMenu(const QString& title, int tag);
-    void addImageRotateItems(QMenu* image);
+    void addImageMenuItems(QMenu* image);
     QAction* addItem(QMenu* menu, int tag, const QString& title, const QKeySequence& keyEquivalent, Target target,
                      std::function<void(QAction*)> perform, std::function<bool()> available = {});
     void showKeyEquivalentInTitle(QAction* item) const;

@@ -41,26 +41,10 @@ UmbraTextField* numberField(QWidget* parent, int y)
     return field;
 }
 
-UmbraPopUpButton* popUp(QWidget* parent, const QRect& frame, std::initializer_list<std::pair<const char*, int>> items,
-                        int ownTag = 0)
-{
-    auto* button = new UmbraPopUpButton(parent);
-    button->setGeometry(frame);
-    for (const auto& [title, tag] : items) {
-        ZVMenuItem item;
-        item.title = platform::localizedString(title);
-        item.tag = tag;
-        button->addItem(item);
-    }
-    button->awakeFromNib();
-    // The dark cell keeps the menu and the action, not the tag.
-    button->setTag(ownTag);
-    return button;
-}
 
 UmbraPopUpButton* sizeUnitPopUp(QWidget* parent, int y, int ownTag)
 {
-    return popUp(parent, QRect(198, y, 118, 20),
+    return makeSheetPopUp(parent, QRect(198, y, 118, 20),
                  {{"pixels", ZVNewImageSizeUnitTagBase + ZVImagePreset::Pixels},
                   {"inches", ZVNewImageSizeUnitTagBase + ZVImagePreset::Inches},
                   {"cm", ZVNewImageSizeUnitTagBase + ZVImagePreset::Centimeters}},
@@ -80,6 +64,23 @@ UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
 
 } // namespace
 
+UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
+                                 std::initializer_list<std::pair<const char*, int>> items, int ownTag)
+{
+    auto* button = new UmbraPopUpButton(parent);
+    button->setGeometry(frame);
+    for (const auto& [title, tag] : items) {
+        ZVMenuItem item;
+        item.title = platform::localizedString(title);
+        item.tag = tag;
+        button->addItem(item);
+    }
+    button->awakeFromNib();
+    // The dark cell keeps the menu and the action, not the tag.
+    button->setTag(ownTag);
+    return button;
+}
+
 ZVNewImageWindowOutlets makeNewImageWindow()
 {
     ZVNewImageWindowOutlets outlets;
@@ -89,7 +90,7 @@ ZVNewImageWindowOutlets makeNewImageWindow()
     QWidget* view = outlets.window->contentView();
 
     label(ZVLocalizedString("Preset:"), view, 36);
-    outlets.presetsPopUp = popUp(view, QRect(kControlX, 36, 190, 20), {});
+    outlets.presetsPopUp = makeSheetPopUp(view, QRect(kControlX, 36, 190, 20), {});
     outlets.actionButton = new UmbraButton(view);
     outlets.actionButton->setGeometry(288, 36, 28, 20);
     outlets.actionButton->setImage(UmbraImages::imageNamed(QStringLiteral("ActionGear")));
@@ -105,7 +106,7 @@ ZVNewImageWindowOutlets makeNewImageWindow()
     outlets.heightPopUp = sizeUnitPopUp(view, 99, ZVNewImageHeightPopUpTag);
     label(ZVLocalizedString("Resolution:"), view, 128);
     outlets.resolutionField = numberField(view, 128);
-    outlets.resolutionPopUp = popUp(view, QRect(198, 127, 118, 20),
+    outlets.resolutionPopUp = makeSheetPopUp(view, QRect(198, 127, 118, 20),
                                     {{"pixels/inch", ZVNewImageResolutionUnitTagBase + ZVImagePreset::PixelsPerInch},
                                      {"pixels/cm", ZVNewImageResolutionUnitTagBase + ZVImagePreset::PixelsPerCentimeter}});
 
@@ -130,7 +131,7 @@ ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow)
     outlets.nameField->setGeometry(kControlX, 16, 226, 19);
     outlets.nameField->awakeFromNib();
     label(ZVLocalizedString("Group:"), view, 44);
-    outlets.groupPopUp = popUp(view, QRect(kControlX, 43, 140, 20),
+    outlets.groupPopUp = makeSheetPopUp(view, QRect(kControlX, 43, 140, 20),
                                {{"Screen", ZVImagePreset::ScreenGroup},
                                 {"Web", ZVImagePreset::WebGroup},
                                 {"Photo", ZVImagePreset::PhotoGroup},

@@ -4,7 +4,11 @@
 // the layout of the two windows and the fixed items of their pop-ups. The
 // controller (ZVNewImageSheet) connects the actions and fills the presets.
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+
+class QRect;
 
 class QMenu;
 class QWidget;
@@ -45,6 +49,10 @@ struct ZVNewPresetSheetOutlets {
     UmbraButton* cancelButton = nullptr;
     ZVPulsatingButton* okButton = nullptr;
 };
+
+// A dark pop-up with fixed items (localised titles and their tags); its own tag is ownTag.
+UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
+                                 std::initializer_list<std::pair<const char*, int>> items, int ownTag = 0);
 
 ZVNewImageWindowOutlets makeNewImageWindow();
 ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow);

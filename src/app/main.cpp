@@ -6,6 +6,7 @@
 #include "app/ZVMainMenu.h"
 #include "app/ZVPalettesController.h"
 #include "app/ZVReadBackBenchmark.h"
+#include "app/ZVSharedSizePanelController.h"
 #include "app/ZVShellServices.h"
 #include "app/ZVSingleInstance.h"
 #include "app/ZVWindowActivation.h"
@@ -268,6 +269,9 @@ int main(int argc, char** argv)
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
     documentCollaborators.makeRefineSelectionController = [](ZVDocument&) {
         return std::make_shared<ZVRefineSelectionController>();
+    };
+    documentCollaborators.makeSizeController = [](ZVDocument&) {
+        return std::make_shared<ZVSharedSizePanelController>();
     };
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();

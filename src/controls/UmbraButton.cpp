@@ -49,3 +49,20 @@ void UmbraButton::clickCompleted()
     sendAction();
     setState(state() == ZVOnState ? ZVOffState : ZVOnState);
 }
+
+void UmbraCheckBox::clickCompleted()
+{
+    setState(state() == ZVOnState ? ZVOffState : ZVOnState);
+    sendAction();
+}
+
+UmbraCheckBox* UmbraCheckBox::checkBoxWithTitle(const QString& title, QWidget* parent, const QRect& frame)
+{
+    auto* box = new UmbraCheckBox(parent);
+    box->setGeometry(frame);
+    box->setButtonType(ZVSwitchButton);
+    box->setBezelStyle(ZVRegularSquareBezelStyle);
+    box->setTitle(title);
+    box->awakeFromNib();
+    return box;
+}

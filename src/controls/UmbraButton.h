@@ -9,6 +9,8 @@
 #include "controls/UmbraMouseMoveListener.h"
 #include "controls/ZVPlatformButton.h"
 
+#include <QRect>
+
 class UmbraButton : public ZVPlatformButton, public UmbraMouseMoveListener {
     Q_OBJECT
 
@@ -34,4 +36,16 @@ public:
     // not bordered.
     static std::unique_ptr<ZVPlatformButtonCell> darkCellCopyingSettings(const ZVPlatformButtonCell& old,
                                                                          bool copyEnabled);
+};
+
+// A dark check box whose action reads the new state: it flips first, then
+// sends, as a check box does.
+class UmbraCheckBox : public UmbraButton {
+public:
+    using UmbraButton::UmbraButton;
+    // Titled, placed and awake.
+    static UmbraCheckBox* checkBoxWithTitle(const QString& title, QWidget* parent, const QRect& frame);
+
+protected:
+    void clickCompleted() override;
 };

@@ -592,6 +592,27 @@ ZVDocumentStrokeOperations* ZVDocument::strokeOperations()
     return m_strokeOperations.get();
 }
 
+ZVDocumentSizeController* ZVDocument::sizeController()
+{
+    if (!m_sizeController && collaborators().makeSizeController)
+        m_sizeController = collaborators().makeSizeController(*this);
+    return m_sizeController.get();
+}
+
+void ZVDocument::imageSizeMenu()
+{
+    if (ZVDocumentSizeController* controller = sizeController())
+        controller->imageSize_runForDocument(*this);
+}
+
+void ZVDocument::canvasSizeMenu()
+{
+    ZVDocumentWindowController* windowController = mainWindowController();
+    ZVDocumentSizeController* controller = sizeController();
+    if (controller && windowController)
+        controller->beginCanvasSizeSheetForWindow(windowController->window(), *this);
+}
+
 void ZVDocument::showStrokePanel()
 {
     if (ZVDocumentStrokeOperations* operations = strokeOperations())

@@ -395,6 +395,31 @@ public:
     void imageFlipVertical();
     void _defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& record);
 
+    // Image > Image Size and Canvas Size: the sheets of the size controller,
+    // made on first use; nothing while the editor makes none.
+    ZVDocumentSizeController* sizeController();
+    void imageSizeMenu();
+    void canvasSizeMenu();
+
+    // Trim and Reveal All (ZVDocumentTrim.cpp). The rectangle to keep, in
+    // canvas pixels: mode 0 cuts transparent borders, 1 those of the top-left
+    // pixel's colour, any other mode the bottom-right pixel's; canvasOnly
+    // looks at the canvas alone, else at every layer's pixels. None when the
+    // merged pixels cannot be had (the person is told).
+    std::optional<platform::Rect> trimmedCanvasRectByMode(std::int32_t mode, bool trimTop, bool trimRight,
+                                                          bool trimBottom, bool trimLeft, bool canvasOnly);
+    // "mode" and the booleans "top", "right", "bottom", "left".
+    void trim_performWithInfo(const QVariantMap& info);
+    void _trim_undo(const QVariantMap& record);
+    // "_canvasSize_", the optional "_translateOffset_" every layer, mask,
+    // guide and slice moves by, and "_actionMessage_".
+    void _translateLayersResizeCanvasWithInfo(const QVariantMap& info);
+    void _translateLayersResizeCanvasUndoWithInfo(const QVariantMap& record);
+    // The slices' rectangles by unique ID under "slices", then every slice moved.
+    void _addSlicesInfoDictionaryToMutableDictionary(QVariantMap& dictionary, platform::Point offset);
+    // Grows the canvas over every layer's pixels; nothing when all lie on it.
+    void revealAll();
+
     // The save options, made on first use; none while the editor makes none.
     ZVDocumentSavePanelController* savepanelController();
     // Edit > Stroke of this document, made on first use; none while the
@@ -458,6 +483,13 @@ private:
     void registerGeometryUndo(void (ZVDocument::*handler)(const QVariantMap&), const QVariantMap& record,
                               const QString& actionName);
     QVariantMap sliceRectsByUniqueID() const;
+    // The trim record's layers, masks and text geometry of the present state.
+    void addTrimLayerStates(QVariantMap& record, const std::vector<std::shared_ptr<IMBaseLayer>>& layers,
+                            const std::vector<std::shared_ptr<IMBaseLayer>>& layerMasks) const;
+    void moveLayersForTrim(const platform::Rect& kept);
+    void restoreTrimmedTextLayers(const QVariantMap& record);
+    void moveEveryLayerBy(platform::Point offset);
+    void showTrimmedCanvas(const std::vector<std::shared_ptr<IMBaseLayer>>& layers);
     void restoreSliceRects(const QVariant& rects);
     void restoreGuides(const QVariant& guides);
 
@@ -478,6 +510,7 @@ private:
     std::shared_ptr<ZVDocumentSavePanelController> m_documentSavePanelController;
     std::shared_ptr<ZVDocumentStrokeOperations> m_strokeOperations;
     std::shared_ptr<ZVDocumentRefineSelection> m_refineSelectionController;
+    std::shared_ptr<ZVDocumentSizeController> m_sizeController;
     std::shared_ptr<ZVDocumentOptimizePanel> m_privateSlicesPanelController;
     int m_saveOKCounter = 0;
     bool m_createdNewOnOpen = false;

@@ -5,6 +5,7 @@
 // one and registers itself again, so one handler serves undo and redo.
 
 #include "document/ZVDocument.h"
+#include "document/ZVDocumentGeometrySupport.h"
 #include "document/ZVDocumentServices.h"
 
 #include "model/IMBitmapLayer.h"
@@ -25,15 +26,11 @@
 
 namespace {
 
-using LayerList = std::vector<IMBaseLayer::Pointer>;
+using namespace zvgeometry;
 
-const QString kGuidesArrayKey = QStringLiteral("ZVGuidesArrayKey");
 const QString kGroupHolderKey = QStringLiteral("groupHolder");
 const QString kOldSizeKey = QStringLiteral("oldSize");
 const QString kSelectionHolderKey = QStringLiteral("selectionUndoHolder");
-const QString kGuidesKey = QStringLiteral("guides");
-const QString kSlicesKey = QStringLiteral("slices");
-const QString kTextLayersInfoKey = QStringLiteral("__TEXT_LAYERS_INFO__");
 const QString kSliceIDKey = QStringLiteral("ZVSliceUniqueIDKey");
 const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
 
@@ -49,12 +46,6 @@ bool isAcceptedSize(platform::Size size)
 {
     return std::isfinite(size.width) && std::isfinite(size.height) && size.width >= 1 && size.height >= 1
            && size.width <= kLargestSide && size.height <= kLargestSide;
-}
-
-std::shared_ptr<IMBitmapLayerMask> maskOf(const IMBaseLayer& layer)
-{
-    const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(&layer);
-    return maskable && maskable->hasLayerMask() ? maskable->layerMask() : nullptr;
 }
 
 // A group's own origin does not move (its extent follows its children); its
@@ -79,28 +70,6 @@ LayerList layersWithTheirMasks(const IMMagickWand& model)
             list.push_back(std::move(mask));
     }
     return list;
-}
-
-std::shared_ptr<IMBitmapLayer> unrasterizedText(const IMBaseLayer::Pointer& layer)
-{
-    auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
-    return bitmap && bitmap->isTextLayer() && !bitmap->TT_isRasterized() ? bitmap : nullptr;
-}
-
-// The pixels of a bitmap layer, a rasterized text layer, a mask or the
-// selection layer; none for groups and live text.
-ZVLayerPixelsHolder::Pointer pixelsOf(const IMBaseLayer::Pointer& layer)
-{
-    if (layer->isGroupLayer() || unrasterizedText(layer))
-        return nullptr;
-    const auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
-    return bitmap ? bitmap->layerPixelsHolder() : nullptr;
-}
-
-template <class Value>
-Value valueOf(const QVariantMap& record, const QString& key)
-{
-    return record.value(key).value<Value>();
 }
 
 // The selection layer taken off the selection model, so that changing it
@@ -391,15 +360,7 @@ void ZVDocument::setCanvasSizeWithInfo(const QVariantMap& info)
     if (hasGuides())
         record.insert(kGuidesKey, guides());
 
-    if (!m_layeredState.slices.isEmpty()) {
-        record.insert(kSlicesKey, sliceRectsByUniqueID());
-        for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
-            const QVariantMap slice = entry.toMap();
-            const platform::Rect r = rectFromString(slice.value(kSliceRectKey).toString());
-            m_layeredState.setRectOfSlice({r.origin.x + offset.x, r.origin.y + offset.y, r.size.width, r.size.height},
-                                          slice);
-        }
-    }
+    _addSlicesInfoDictionaryToMutableDictionary(record, offset);
     LayerList items = model.layers();
     setRulersValue(guidesMovedByOffset(offset), kGuidesArrayKey);
     const std::shared_ptr<IMSelectionLayer> selectionLayer = takeSelectionLayer(selection);

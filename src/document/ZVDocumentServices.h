@@ -333,6 +333,15 @@ public:
     virtual void fillOkAction(const QVariantMap& info) {}
 };
 
+// The Image Size and Canvas Size sheets of one document; the document makes
+// it on first use and keeps it for its life.
+class ZVDocumentSizeController {
+public:
+    virtual ~ZVDocumentSizeController() = default;
+    virtual void imageSize_runForDocument(ZVDocument& document) = 0;
+    virtual void beginCanvasSizeSheetForWindow(QWidget* window, ZVDocument& document) = 0;
+};
+
 // How documents reach what the editor builds above them; each may be left
 // empty (no window, no options, nothing to cancel, not editing text, not in
 // full screen).
@@ -356,6 +365,7 @@ struct ZVDocumentCollaborators {
     std::function<std::shared_ptr<ZVDocumentOptimizePanel>(ZVDocument&)> makeOptimizePanel;
     std::function<ZVDocumentSlices*(ZVDocument&)> slicesOfDocument;
     std::function<std::shared_ptr<ZVDocumentRefineSelection>(ZVDocument&)> makeRefineSelectionController;
+    std::function<std::shared_ptr<ZVDocumentSizeController>(ZVDocument&)> makeSizeController;
     std::function<void()> webExportHidePalettes;
     std::function<void()> webExportShowPalettes;
 };

@@ -25,21 +25,6 @@ const QString kDisplayNameKey = QStringLiteral("displayName");
 const QString kFullFormatKey = QStringLiteral("fullFormat");
 const QString kMagickFormatKey = QStringLiteral("magickFormat");
 
-// The dark kit's button sends its action before its state flips; the copy
-// box's action reads the state to enable the format pop-up, so this box
-// flips first, as a check box does.
-class CopyCheckBox : public UmbraButton {
-public:
-    using UmbraButton::UmbraButton;
-
-protected:
-    void clickCompleted() override
-    {
-        setState(state() == ZVOnState ? ZVOffState : ZVOnState);
-        sendAction();
-    }
-};
-
 // The accessory's height for each options tab; other tabs keep it.
 std::optional<int> accessoryHeightForTab(const QString& identifier)
 {
@@ -123,7 +108,7 @@ void ZVSavePanelController::loadSavePanelInterface()
     view->setPalette(palette);
     view->setFixedSize(kAccessoryWidth, 60);
 
-    m_saveAs_copyCheckbox = new CopyCheckBox(view);
+    m_saveAs_copyCheckbox = new UmbraCheckBox(view);
     m_saveAs_copyCheckbox->setGeometry(16, 12, 150, 20);
     m_saveAs_copyCheckbox->setButtonType(ZVSwitchButton);
     m_saveAs_copyCheckbox->setBezelStyle(ZVRegularSquareBezelStyle);

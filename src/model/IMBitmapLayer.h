@@ -198,6 +198,14 @@ public:
     // Image Size of live text: the ratios "__widthRatio" and "__heightRatio"
     // scale it, and the exact record of its undo brings it back; plain layers
     // ignore both. The rich text of the text view as HTML, empty without one.
+    // For Trim: the rectangle of the pixels the layer draws, and its origin
+    // less the layer's frame's (live text draws inside a larger frame).
+    virtual platform::Rect bitmapTrimmedRect_originOffset(platform::Point* originOffset) const
+    {
+        if (originOffset)
+            *originOffset = {};
+        return layerRect();
+    }
     virtual void TT_resizeWithInfo(const QVariantMap&) {}
     virtual void TT_resizeWithExactInfo(const QVariantMap&) {}
     virtual QString TT_textStorageCopy() const { return {}; }

@@ -84,7 +84,7 @@ public:
     platform::Rect TT_rasterizedLayerRect() override;
     // For the Trim command: the trimmed rasterized copy's rectangle, and its
     // origin less the text frame's.
-    platform::Rect bitmapTrimmedRect_originOffset(platform::Point* originOffset) const;
+    platform::Rect bitmapTrimmedRect_originOffset(platform::Point* originOffset) const override;
 
     // Image Size: "__widthRatio" and "__heightRatio"; fonts follow the height.
     void TT_resizeWithInfo(const QVariantMap& info) override;

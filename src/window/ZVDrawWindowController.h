@@ -45,11 +45,13 @@ class ZVImageBuffer;
 class ZVView;
 struct ZVViewDraggingInfo;
 class ZVViewInterfaceController;
+class UmbraButton;
 class UmbraPopUpButton;
 class UmbraSheet;
 class UmbraSlider;
 class UmbraTextField;
 class ZVPlatformMatrix;
+class ZVTrimPreviewView;
 
 class ZVDrawWindowController : public QObject,
                                public ZVDocumentWindowController,
@@ -158,6 +160,33 @@ public:
     void newGuideSheetOk();
     void newGuideSheetCancel();
     void newGuideHelp();
+    // Image > Trim and Reveal All (ZVDrawWindowControllerTrim.cpp). The Trim
+    // sheet, built once: mode cells tagged 0 (transparent), 1 (top-left
+    // colour) and 2 (bottom-right colour), the four side check boxes and the
+    // side picker; its settings are kept in the user defaults after OK.
+    struct TrimSheetOutlets {
+        UmbraSheet* sheet = nullptr;
+        ZVPlatformMatrix* modeMatrix = nullptr;
+        UmbraButton* topCheckbox = nullptr;
+        UmbraButton* rightCheckbox = nullptr;
+        UmbraButton* bottomCheckbox = nullptr;
+        UmbraButton* leftCheckbox = nullptr;
+        ZVTrimPreviewView* preview = nullptr;
+        UmbraButton* helpButton = nullptr;
+        UmbraButton* resetButton = nullptr;
+        UmbraButton* cancelButton = nullptr;
+        UmbraButton* okButton = nullptr;
+    };
+    const TrimSheetOutlets& trimSheetOutlets() const;
+    void image_trim();
+    void image_trim_ok();
+    void image_trim_cancel();
+    void image_trim_reset() { image_trim_loadStartingSettings(); }
+    void image_trim_sideChange();
+    void image_trim_help();
+    void imageTrim_sidesChanged() {}
+    void image_trim_loadStartingSettings();
+    void image_revealAll();
     // The canvas's guides and grid drawers; nothing before the window loads.
     void setGuidesDrawerInstalled(bool installed) override;
     void setGridDrawerInstalled(bool installed) override;
@@ -321,4 +350,5 @@ private:
     // Shared: its type is known only where the sheets are made.
     mutable std::shared_ptr<SaveSheets> m_saveSheets;
     mutable std::shared_ptr<NewGuideSheetOutlets> m_newGuideSheet;
+    mutable std::shared_ptr<TrimSheetOutlets> m_trimSheet;
 };

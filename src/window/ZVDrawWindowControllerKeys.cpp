@@ -143,9 +143,13 @@ bool ZVDrawWindowController::performKeyEquivalent(const ZVViewEvent& event)
                 return true;
             }
         }
-        // The document's Export and the Trim sheet are not part of the editor
-        // yet; their keys are taken all the same.
-        if (key == QLatin1String("e") || key == QLatin1String("t"))
+        if (key == QLatin1String("t")) {
+            image_trim();
+            return true;
+        }
+        // The document's Export is not part of the editor yet; its key is
+        // taken all the same.
+        if (key == QLatin1String("e"))
             return true;
         if (key == QLatin1String("p")) {
             platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();

@@ -40,6 +40,8 @@ void ZVWindowsShellService::perform(const QString& command)
         {QStringLiteral("reselect:"), [](ZVDrawWindowController& c) { c.reselect(); }},
         {QStringLiteral("loadSelection:"), [](ZVDrawWindowController& c) { c.loadSelection(); }},
         {QStringLiteral("toggleQuickMask:"), [](ZVDrawWindowController& c) { c.toggleQuickMask(); }},
+        {QStringLiteral("image_trim:"), [](ZVDrawWindowController& c) { c.image_trim(); }},
+        {QStringLiteral("image_revealAll:"), [](ZVDrawWindowController& c) { c.image_revealAll(); }},
     };
     using CanvasCommand = std::function<void(ZVView&)>;
     static const QHash<QString, CanvasCommand> canvasCommands = {

@@ -7,12 +7,15 @@
 #include "app/ZVApplication.h"
 #include "app/ZVPalettesController.h"
 #include "controls/UmbraPanel.h"
+#include "controls/ZVPlatformPopUpButton.h"
 #include "platform/LocalizedString.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +27,26 @@
 namespace zvtest {
 
 inline ZVApplication& app() { return *ZVApplication::sharedApplication(); }
+
+// Picks an item of a pop-up as the person does: a click opens the menu, the
+// item is chosen in it.
+inline void choose(ZVPlatformPopUpButton* popUp, const QString& title)
+{
+    QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QMenu* menu = popUp->openMenu();
+    ASSERT_TRUE(menu) << title.toStdString();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title)
+            chosen = action;
+    }
+    ASSERT_TRUE(chosen) << title.toStdString();
+    ASSERT_TRUE(chosen->isEnabled()) << title.toStdString();
+    chosen->trigger();
+    menu->close();
+    // The next click opens a new menu, with the items' present states.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The tools, tool options, layers, masks, swatches and scratch palettes belong to
 // folders above the application, and the editor gives the manager their real

@@ -305,4 +305,36 @@ TEST_F(MainMenuTest, ImageMenuItemsTurnAndMirrorTheCurrentDocument)
     m_documents.removeDocument(m_shown.document.get());
 }
 
+// The size sheets open through the document's size controller; Trim and
+// Reveal All go to the window.
+TEST_F(MainMenuTest, ImageMenuSizeAndTrimItemsReachTheirCommands)
+{
+    struct RecordingSizes : ZVDocumentSizeController {
+        QStringList* calls;
+        explicit RecordingSizes(QStringList* log) : calls(log) {}
+        void imageSize_runForDocument(ZVDocument&) override { calls->append(QStringLiteral("imageSize")); }
+        void beginCanvasSizeSheetForWindow(QWidget* window, ZVDocument&) override
+        {
+            calls->append(window ? QStringLiteral("canvasSize") : QStringLiteral("canvasSize without a window"));
+        }
+    };
+    QStringList calls;
+    ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
+    ZVDocumentCollaborators recording = collaborators;
+    recording.makeSizeController = [&](ZVDocument&) { return std::make_shared<RecordingSizes>(&calls); };
+    ZVDocument::setCollaborators(recording);
+    ASSERT_TRUE(m_shown.show(m_documents));
+    for (int tag : {ZVMainMenu::ImageSizeTag, ZVMainMenu::CanvasSizeTag, ZVMainMenu::TrimTag, ZVMainMenu::RevealAllTag})
+        EXPECT_TRUE(m_menu.submenuWithTag(4000)->actions().contains(item(tag))) << tag;
+    EXPECT_TRUE(m_menu.performItem(item(ZVMainMenu::ImageSizeTag)));
+    EXPECT_TRUE(m_menu.performItem(item(ZVMainMenu::CanvasSizeTag)));
+    EXPECT_EQ(calls, (QStringList{"imageSize", "canvasSize"}));
+    EXPECT_TRUE(m_menu.performItem(item(ZVMainMenu::TrimTag)));
+    EXPECT_TRUE(m_menu.performItem(item(ZVMainMenu::RevealAllTag)));
+    EXPECT_TRUE(m_shell.log.has(QStringLiteral("image_trim:")));
+    EXPECT_TRUE(m_shell.log.has(QStringLiteral("image_revealAll:")));
+    m_documents.removeDocument(m_shown.document.get());
+    ZVDocument::setCollaborators(collaborators);
+}
+
 } // namespace

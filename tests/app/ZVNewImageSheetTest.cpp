@@ -38,23 +38,7 @@ using Sheet = ZVNewImageSheet;
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
-// Picks an item of a pop-up as the person does: a click opens the menu, the
-// item is chosen in it.
-void choose(ZVPlatformPopUpButton* popUp, const QString& title)
-{
-    QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QMenu* menu = popUp->openMenu();
-    ASSERT_TRUE(menu) << title.toStdString();
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == title)
-            chosen = action;
-    }
-    ASSERT_TRUE(chosen) << title.toStdString();
-    ASSERT_TRUE(chosen->isEnabled()) << title.toStdString();
-    chosen->trigger();
-    menu->close();
-}
+using zvtest::choose;
 
 // Replaces a field's text by typing; Tab ends the edit as leaving the field does.
 void type(UmbraTextField* field, const QString& text, bool endEditing = true)
