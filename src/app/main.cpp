@@ -43,11 +43,14 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "transform/ZVCropTool.h"
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDocumentWindows.h"
+#include "window/ZVDocumentWindow.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVWindowsShellService.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -80,6 +83,13 @@ public:
     {
         if (ZVSelectionController* selection = currentSelection())
             selection->setSelectionDrawingDisabled(disabled);
+    }
+    bool hasCropInProgress() const override
+    {
+        const auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+        const ZVDocumentWindowController* controller = document ? document->mainWindowController() : nullptr;
+        const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
+        return view && view->hasCropInProgress();
     }
     // The current document is in Export for Web mode.
     bool isSaveForWebInProgress() const override
@@ -198,6 +208,7 @@ int main(int argc, char** argv)
     ZVGradientTool::installInToolsController();
     ZVPaintBucketTool::installInToolsController();
     ZVEraserTool::installInToolsController();
+    ZVCropTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
@@ -230,6 +241,16 @@ int main(int argc, char** argv)
         return std::make_shared<ZVSavePanelController>();
     };
     addActionTipCollaborators(documentCollaborators);
+    // A window that closes ends its crop first.
+    documentCollaborators.cancelCropForView = [](ZVDocumentCanvasView& canvas) {
+        ZVCropTool* crop = ZVToolsController::exists() ? ZVCropTool::paletteCropTool() : nullptr;
+        for (QWidget* window : crop ? QApplication::topLevelWidgets() : QWidgetList()) {
+            auto* documentWindow = qobject_cast<ZVDocumentWindow*>(window);
+            ZVDrawWindowController* controller = documentWindow ? documentWindow->windowController() : nullptr;
+            if (controller && controller->mainView() == &canvas && controller->view())
+                crop->cancelCropForView(*controller->view());
+        }
+    };
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);
     // Export for Web hides the floating palettes and locks them until it ends.

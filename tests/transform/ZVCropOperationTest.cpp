@@ -1,0 +1,266 @@
+// The crop operation on a real document window: the crop of every layer,
+// guide and slice in both modes, the rotated crop, undo and redo, and the
+// overlay, snapshot and geometry answers while the frame is up.
+#include "CropTestSupport.h"
+
+#include "document/ZVDocument.h"
+#include "platform/RunLoop.h"
+#include "platform/UndoManager.h"
+#include "render/ZVRenderer.h"
+#include "transform/ZVCropOverlayWindow.h"
+#include "window/ZVViewInterfaceController.h"
+
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+using croptest::Pixel;
+
+constexpr Pixel kRed{0, 0, 255, 255};
+constexpr Pixel kBlue{255, 0, 0, 255};
+const QString kGuides = QStringLiteral("ZVGuidesArrayKey");
+
+QVariantMap guide(int orientation, double position)
+{
+    return {{QStringLiteral("ZVGuideOrientationKey"), orientation}, {QStringLiteral("ZVGuidePositionKey"), position}};
+}
+
+class CropOperationTest : public croptest::CropFixture {
+protected:
+    void addSlice(qint64 id, const platform::Rect& rect)
+    {
+        document->layeredState().addSliceWithRect(rect, {{QStringLiteral("ZVSliceUniqueIDKey"), id}});
+    }
+    std::optional<platform::Rect> sliceRect(qint64 id) const
+    {
+        const auto slice = document->layeredState().sliceWithUniqueID(id);
+        if (!slice)
+            return std::nullopt;
+        return rectFromString(slice->value(QStringLiteral("ZVSliceRectKey")).toString());
+    }
+    bool inTree(const std::shared_ptr<IMBaseLayer>& layer) const
+    {
+        const auto layers = model().layers();
+        return std::find(layers.begin(), layers.end(), layer) != layers.end();
+    }
+};
+
+// The crop area (10, 20, 50, 40) in base coordinates on the 100 × 100 canvas:
+// C = (10, 40, 50, 40) in image-model coordinates.
+TEST_F(CropOperationTest, BothModesMoveOrCutEveryLayerGuideAndSlice)
+{
+    for (const bool removing : {false, true}) {
+        SCOPED_TRACE(removing ? "delete mode" : "keep mode");
+        document->setRulersValue(QVariantList{guide(0, 50), guide(1, 5)}, kGuides);
+        addSlice(1, {0, 0, 15, 15});
+        addSlice(2, {20, 50, 20, 20});
+        const auto full = addLayer({0, 0, 100, 100}, kRed, "full");
+        const auto outside = addLayer({70, 0, 20, 20}, kBlue, "outside");
+        const auto inside = addLayer({30, 50, 10, 10}, kBlue, "inside");
+        auto* selection = dynamic_cast<ZVSelectionController*>(model().selectionController());
+        selection->selectRect({5, 5, 30, 30}, IMSelectionServices::kModeNew);
+        const platform::Rect selected = selection->selectionRectInViewCoordinates();
+
+        crop({10, 20, 50, 40}, removing);
+
+        EXPECT_EQ(model().imageSize(), (platform::Size{50, 40}));
+        EXPECT_EQ(view->baseSize(), (platform::Size{50, 40}));
+        EXPECT_EQ(document->guides(), (QVariantList{guide(0, 10), guide(1, -5)}));
+        EXPECT_EQ(selection->selectionRectInViewCoordinates(), selected) << "the selection keeps its pixels' place";
+        EXPECT_EQ(inside->layerRect(), (platform::Rect{20, 10, 10, 10}));
+        EXPECT_EQ(sliceRect(2), (platform::Rect{10, 10, 20, 20}));
+        if (removing) {
+            EXPECT_EQ(full->layerRect(), (platform::Rect{0, 0, 50, 40}));
+            EXPECT_FALSE(inTree(outside));
+            EXPECT_EQ(sliceRect(1), std::nullopt) << "clipped to nothing";
+        } else {
+            EXPECT_EQ(full->layerRect(), (platform::Rect{-10, -40, 100, 100})) << "keeps all its pixels";
+            EXPECT_EQ(outside->layerRect(), (platform::Rect{60, -40, 20, 20}));
+            EXPECT_EQ(sliceRect(1), std::nullopt);
+        }
+        undo().undo();
+        for (const auto& layer : {full, outside, inside})
+            model().removeLayers({layer});
+        document->layeredState().slices.clear();
+        document->setRulersValue({}, kGuides);
+    }
+}
+
+TEST_F(CropOperationTest, TheOnlyLayerWhollyOutsideStaysInRegister)
+{
+    for (const bool removing : {false, true}) {
+        model().rootLayer()->removeAllSublayers();
+        const auto only = addLayer({70, 0, 20, 20}, kBlue, "only");
+        crop({10, 20, 50, 40}, removing);
+        ASSERT_TRUE(inTree(only)) << "the last top-level layer stays";
+        EXPECT_EQ(only->layerOrigin(), (platform::Point{60, -40})) << removing;
+        undo().undo();
+    }
+}
+
+TEST_F(CropOperationTest, ACollapsedAreaCropsNothingAndAnEmptiedDocumentGetsAnUntitledLayer)
+{
+    for (const platform::Rect& collapsed : {platform::Rect{5, 5, 0, 10}, platform::Rect{5, 5, 10, 0.4}}) {
+        crop(collapsed, true);
+        EXPECT_EQ(model().imageSize(), (platform::Size{100, 100}));
+        EXPECT_FALSE(undo().canUndo()) << "no undo step";
+        EXPECT_FALSE(view->hasCropInProgress());
+    }
+    model().rootLayer()->removeAllSublayers();
+    crop({10, 20, 50, 40}, true);
+    ASSERT_EQ(model().layers().size(), 1u);
+    EXPECT_EQ(model().layers().front()->name(), "Untitled Layer");
+    EXPECT_EQ(model().layers().front()->layerRect().size, (platform::Size{1, 1}));
+}
+
+TEST_F(CropOperationTest, AFloatingSelectionIsCommittedAsItsOwnStepFirst)
+{
+    const auto layer = addLayer({0, 0, 100, 100}, kRed);
+    auto* selection = dynamic_cast<ZVSelectionController*>(model().selectionController());
+    selection->selectRect({10, 10, 20, 20}, IMSelectionServices::kModeNew);
+    ASSERT_TRUE(selection->createSelectionContentLayerWithCurrentSelectionAndLayer(layer, true));
+    ASSERT_TRUE(selection->hasSelectionContent());
+    crop({10, 20, 50, 40}, false);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_FALSE(selection->hasSelectionContent());
+    EXPECT_EQ(undo().undoActionName(), "Crop");
+    undo().undo();
+    ASSERT_TRUE(undo().canUndo());
+    EXPECT_NE(undo().undoActionName(), "Crop") << "the commit is a step of its own";
+}
+
+// A 40 × 2 strip turned a quarter about (50, 50): 2 × 40, every pixel kept.
+TEST_F(CropOperationTest, ARotatedCropTurnsEveryBitmapLayerAndLeavesNoUnrotatedPixel)
+{
+    const ci::AffineTransform quarter = ci::AffineTransform::translation(-50, -50)
+                                            .concatenated(ci::AffineTransform::rotation(M_PI / 2))
+                                            .concatenated(ci::AffineTransform::translation(50, 50));
+    for (const bool removing : {false, true}) {
+        SCOPED_TRACE(removing ? "delete mode" : "keep mode");
+        model().rootLayer()->removeAllSublayers();
+        const auto strip = addLayer({30, 49, 40, 2}, kRed, "strip");
+        crop({0, 0, 100, 100}, removing, quarter);
+        const platform::Rect bounds = opaqueBounds(*strip);
+        EXPECT_NEAR(bounds.size.width, 2, 1) << "turned";
+        EXPECT_NEAR(bounds.size.height, 40, 1);
+        EXPECT_NEAR(platform::midX(bounds), 50, 1);
+        EXPECT_NEAR(platform::midY(bounds), 50, 1);
+        // Nothing at the strip's old ends.
+        EXPECT_FALSE(platform::pointInRect({31.5, 49.5}, bounds));
+        EXPECT_FALSE(platform::pointInRect({68.5, 50.5}, bounds));
+        undo().undo();
+        EXPECT_EQ(strip->layerRect(), (platform::Rect{30, 49, 40, 2}));
+    }
+}
+
+TEST_F(CropOperationTest, UndoAndRedoAlternateBetweenTheTwoDocumentsExactly)
+{
+    const auto full = addLayer({0, 0, 100, 100}, kRed, "full");
+    const auto outside = addLayer({70, 0, 20, 20}, kBlue, "outside");
+    const auto fullBytes = bytesOf(*full);
+    addSlice(1, {0, 0, 15, 15});
+    addSlice(2, {20, 50, 20, 20});
+    addSlice(3, {80, 80, 10, 10});
+    auto* selection = dynamic_cast<ZVSelectionController*>(model().selectionController());
+    selection->selectRect({5, 5, 30, 30}, IMSelectionServices::kModeNew);
+    const platform::Rect selected = selection->selectionRectInViewCoordinates();
+    platform::RunLoop::runPendingActionsForTesting();
+    ASSERT_FALSE(document->hasGuides());
+
+    crop({10, 20, 50, 40}, true);
+    const auto croppedBytes = bytesOf(*full);
+    document->setRulersValue(QVariantList{guide(0, 3)}, kGuides);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        undo().undo();
+        EXPECT_EQ(model().imageSize(), (platform::Size{100, 100}));
+        EXPECT_EQ(bytesOf(*full), fullBytes);
+        EXPECT_EQ(full->layerRect(), (platform::Rect{0, 0, 100, 100}));
+        EXPECT_TRUE(inTree(outside));
+        EXPECT_FALSE(document->rulersDictionaryValueForKey(kGuides).isValid()) << "the key removed";
+        EXPECT_EQ(selection->selectionRectInViewCoordinates(), selected);
+        ASSERT_EQ(document->layeredState().slices.size(), 3);
+        EXPECT_EQ(sliceRect(1), (platform::Rect{0, 0, 15, 15}));
+        EXPECT_EQ(document->layeredState().slices.front().toMap().value("ZVSliceUniqueIDKey").toLongLong(), 1)
+            << "back at its stacking place";
+        undo().redo();
+        EXPECT_EQ(model().imageSize(), (platform::Size{50, 40}));
+        EXPECT_EQ(bytesOf(*full), croppedBytes);
+        EXPECT_FALSE(inTree(outside));
+        EXPECT_EQ(sliceRect(1), std::nullopt) << "removed again";
+        EXPECT_EQ(sliceRect(2), (platform::Rect{10, 10, 20, 20}));
+        EXPECT_EQ(undo().undoActionName(), "Crop");
+    }
+}
+
+TEST_F(CropOperationTest, WhileShownTheSnapshotReplacesTheLayersAndTheOverlayCoversTheVisibleCanvas)
+{
+    addLayer({0, 0, 100, 100}, kRed);
+    auto* renderer = dynamic_cast<ZVRenderer*>(model().renderer());
+    auto crop = beginCrop({10, 20, 50, 40});
+    ASSERT_TRUE(crop->hasCropWindow());
+    EXPECT_TRUE(view->hasCropInProgress());
+    ASSERT_TRUE(renderer->overlayLayer());
+    EXPECT_EQ(renderer->overlayLayer()->name(), "Crop Layer");
+    EXPECT_EQ(renderer->overlayLayer()->layerRect(), (platform::Rect{0, 0, 100, 100}));
+    EXPECT_TRUE(renderer->isLayerRenderingDisabled());
+    EXPECT_TRUE(renderer->_useROIBugFix());
+
+    QWidget* clip = view->clipView()->widget();
+    EXPECT_EQ(crop->cropWindow()->geometry(), clip->rect());
+    EXPECT_EQ(crop->cropWindow()->parentWidget(), clip);
+    EXPECT_TRUE(crop->cropWindow()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(crop->cropWindow()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(crop->contentView()->isResizingEnabled()) << "no scroller on a small canvas";
+
+    // A zoom that brings the scrollers: the overlay follows and the grip goes.
+    view->setZoom(8);
+    view->updateFrameWithNewZoomValue();
+    QTest::qWait(30);
+    EXPECT_EQ(crop->cropWindow()->geometry(), clip->rect());
+    EXPECT_FALSE(crop->contentView()->isResizingEnabled());
+    controller->window()->resize(420, 330);
+    QTest::qWait(30);
+    EXPECT_EQ(crop->cropWindow()->geometry(), clip->rect());
+
+    // Cancel: the document as it was, the renderer drawing the layers.
+    crop->setCropTransform(std::nullopt);
+    crop->hideCropWindow();
+    EXPECT_FALSE(view->hasCropInProgress());
+    EXPECT_FALSE(renderer->overlayLayer());
+    EXPECT_FALSE(renderer->isLayerRenderingDisabled());
+    EXPECT_EQ(model().imageSize(), (platform::Size{100, 100}));
+    EXPECT_FALSE(undo().canUndo());
+}
+
+TEST_F(CropOperationTest, GeometryAnswers)
+{
+    auto crop = beginCrop({10, 20, 50, 40});
+    crop->setCropAreaToRect({10.5, 20.4, 30.5, 40.6});
+    EXPECT_EQ(crop->cropArea(), (platform::Rect{11, 20, 31, 41}));
+
+    const struct {
+        platform::Rect area;
+        platform::Size fit;
+    } fits[] = {{{-10, 0, 110, 100}, {122, 100}}, {{10, 10, 50, 50}, {102, 100}}, {{0, -10, 100, 110}, {102, 120}},
+                {{0, 0, 100, 110}, {102, 122}}};
+    for (const auto& c : fits) {
+        crop->setCropAreaToRect(c.area);
+        platform::Size size{100, 100};
+        EXPECT_FALSE(crop->fitInWindowSizePointer(&size)) << "the others are asked too";
+        EXPECT_EQ(size, c.fit) << stringFromRect(c.area).toStdString();
+    }
+
+    view->setZoom(0.5f);
+    crop->setCropAreaToRect({3, 3, 3, 3});
+    EXPECT_EQ(crop->zoomedCropArea(), (platform::Rect{2, 2, 1, 1}));
+
+    bool wants = true;
+    EXPECT_TRUE(crop->wantsAutoscrollHandlingWithPointer(&wants));
+    EXPECT_FALSE(wants);
+    crop->hideCropWindow();
+}
+
+} // namespace
