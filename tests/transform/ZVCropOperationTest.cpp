@@ -3,6 +3,8 @@
 // overlay, snapshot and geometry answers while the frame is up.
 #include "CropTestSupport.h"
 
+#include "../document/LayeredDocumentFixture.h"
+
 #include "document/ZVDocument.h"
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
@@ -131,6 +133,33 @@ TEST_F(CropOperationTest, AFloatingSelectionIsCommittedAsItsOwnStepFirst)
     EXPECT_NE(undo().undoActionName(), "Crop") << "the commit is a step of its own";
 }
 
+// Live text is moved, never cut; in delete mode text wholly outside goes.
+TEST_F(CropOperationTest, TextLayersAreMovedOrRemovedAndUndoPutsTheirBoxesBack)
+{
+    layeredtest::textTool();
+    const auto inside = layeredtest::textLayer("In", "Hi", {15, 45}, {30, 25}, {5, 5});
+    const auto outside = layeredtest::textLayer("Out", "Ho", {70, 0}, {20, 20}, {5, 5});
+    inside->TT_setHasBox(true);
+    for (const auto& layer : {inside, outside})
+        model().rootLayer()->insertSublayer(layer, 0);
+    const platform::Rect insideFrame = inside->TT_getLayerFrame(false, true);
+    ASSERT_TRUE(inside->isTextLayer());
+
+    crop({10, 20, 50, 40}, true);
+    EXPECT_TRUE(inTree(inside));
+    EXPECT_TRUE(inside->isTextLayer() && !inside->TT_isRasterized()) << "never cut";
+    EXPECT_EQ(inside->TT_getLayerFrame(false, true),
+              platform::offsetRect(insideFrame, -10, -40));
+    EXPECT_FALSE(inTree(outside));
+
+    undo().undo();
+    EXPECT_TRUE(inTree(outside));
+    EXPECT_EQ(inside->TT_getLayerFrame(false, true), insideFrame);
+    undo().redo();
+    EXPECT_EQ(inside->TT_getLayerFrame(false, true), platform::offsetRect(insideFrame, -10, -40));
+    EXPECT_FALSE(inTree(outside));
+}
+
 // A 40 × 2 strip turned a quarter about (50, 50): 2 × 40, every pixel kept.
 TEST_F(CropOperationTest, ARotatedCropTurnsEveryBitmapLayerAndLeavesNoUnrotatedPixel)
 {
@@ -233,6 +262,38 @@ TEST_F(CropOperationTest, WhileShownTheSnapshotReplacesTheLayersAndTheOverlayCov
     EXPECT_FALSE(renderer->isLayerRenderingDisabled());
     EXPECT_EQ(model().imageSize(), (platform::Size{100, 100}));
     EXPECT_FALSE(undo().canUndo());
+}
+
+// Records what the layers palette is told: it ignores clicks while the
+// window it shows has a crop in progress.
+class RecordingLayersPalette : public ZVDocumentLayersPalette {
+public:
+    void loadLayers() override {}
+    void reloadTable() override {}
+    void _documentWithUniqueIDWillDealloc(const QString&) override {}
+    void setMainWindow(QWidget* window) override { ignoresClicks.push_back(window && view->hasCropInProgress()); }
+    ZVView* view = nullptr;
+    std::vector<bool> ignoresClicks;
+};
+
+TEST_F(CropOperationTest, ThePaletteIgnoresClicksWhileShownAndUndoShowsTheOldVisibleRectangle)
+{
+    RecordingLayersPalette palette;
+    palette.view = view;
+    ZVDocumentLayersPalette* previous = ZVDocumentLayersPalette::shared();
+    ZVDocumentLayersPalette::setShared(&palette);
+    view->setZoom(4);
+    view->updateFrameWithNewZoomValue();
+    document->mainWindowController()->mainView()->scrollRectToVisible({300, 200, 50, 50});
+    QTest::qWait(20);
+    const platform::Rect visible = view->visibleRect();
+
+    crop({10, 20, 50, 40}, false);
+    EXPECT_EQ(palette.ignoresClicks, (std::vector<bool>{true, false})) << "shown, then hidden";
+    undo().undo();
+    QTest::qWait(20);
+    EXPECT_EQ(view->visibleRect(), visible);
+    ZVDocumentLayersPalette::setShared(previous);
 }
 
 TEST_F(CropOperationTest, GeometryAnswers)
