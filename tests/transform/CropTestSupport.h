@@ -40,6 +40,7 @@ protected:
         controller->window()->resize(500, 400);
         controller->window()->show();
         QTest::qWait(20);
+        ZVToolsController::sharedInstance().setMainView(view);
     }
     void TearDown() override
     {
