@@ -95,8 +95,8 @@ bool hasNoOverlap(const platform::Rect& a, const platform::Rect& b)
 
 // The present state under the record's keys, up to the guides; the text
 // layers and slices are added by the callers.
-QVariantMap stateRecord(ZVDocument& document, ZVView* view, const LayerList& undoLayers, const LayerList& layerMasks,
-                        bool removing)
+QVariantMap stateRecord(ZVDocument& document, ZVView* view, const ZVLayerUndoHolderGroup::Pointer& undoGroup,
+                        const LayerList& layerMasks, bool removing)
 {
     IMMagickWand& model = document.magickWand();
     QVariantMap record;
@@ -104,7 +104,7 @@ QVariantMap stateRecord(ZVDocument& document, ZVView* view, const LayerList& und
         record.insert(Op::selectionHolderKey,
                       QVariant::fromValue(ZVSelectionUndoHolder::selectionHolderWithSelectionController(*selection)));
     record.insert(Op::isRemoveKey, removing);
-    record.insert(Op::undoGroupKey, QVariant::fromValue(ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(undoLayers)));
+    record.insert(Op::undoGroupKey, QVariant::fromValue(undoGroup));
     const platform::Size size = model.imageSize();
     record.insert(Op::imageSizeKey, QSizeF(size.width, size.height));
     record.insert(Op::masksKey, QVariant::fromValue(ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(savedMasksOf(model))));
@@ -231,15 +231,26 @@ void ZVCropOperation::finishCropProcess()
                 for (const IMBaseLayer::Pointer& layer : *list)
                     masks.insert(layer.get());
 
-            QVariantMap record = stateRecord(*document, view, affected, layerMasks, removing);
+            const ci::AffineTransform T =
+                contentView() ? contentView()->rotateTransform() : ci::AffineTransform::identity();
+            const bool rotated = !T.isIdentity();
+
+            // A layer cut without rotation hands its former pixels to the
+            // undo store as they are; every other layer is saved now (one
+            // wholly inside keeps its buffer, which must not be handed over).
+            const auto isCut = [&](const IMBaseLayer::Pointer& layer) {
+                const platform::Rect J = platform::intersectionRect(layer->layerRect(), C);
+                return removing && !rotated && pixelLayer(layer) && !platform::isEmptyRect(J) && J != layer->layerRect();
+            };
+            ZVUndoHolderProtocol::HolderList holders;
+            for (const IMBaseLayer::Pointer& layer : affected)
+                if (!isCut(layer))
+                    holders.push_back(ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(layer));
+            QVariantMap record = stateRecord(*document, view, nullptr, layerMasks, removing);
             document->_imageResize_addTextLayersInfoForOperation(1, affected, record);
 
             if (document->hasGuides())
                 document->setRulersValue(document->guidesMovedByOffset({-x, -top}), kGuidesArrayKey);
-
-            const ci::AffineTransform T =
-                contentView() ? contentView()->rotateTransform() : ci::AffineTransform::identity();
-            const bool rotated = !T.isIdentity();
 
             ZVLayeredDocumentState& state = document->layeredState();
             if (!state.slices.isEmpty()) {
@@ -305,6 +316,9 @@ void ZVCropOperation::finishCropProcess()
                         removal.push_back(layer);
                         continue;
                     }
+                    if (isCut(layer))
+                        holders.push_back(ZVLayerUndoHolder::undoHolderWithFormerPixelsOfLayer(
+                            layer, pixels->layerPixelsHolder() ? pixels->layerPixelsHolder()->_imageBuffer() : nullptr));
                     cutTo(*pixels, J);
                     layer->setLayerOrigin({J.origin.x - x, J.origin.y - top});
                     moved.insert(layer.get());
@@ -354,6 +368,7 @@ void ZVCropOperation::finishCropProcess()
                 model.rootLayer()->addSublayer(untitled);
             }
 
+            record.insert(undoGroupKey, QVariant::fromValue(ZVLayerUndoHolderGroup::initWithUndoHoldersArray(holders)));
             ZVCropTool::registerCropUndo(*document, record);
             showCanvasOfSize(*document, view, {w, h});
         }
@@ -398,7 +413,8 @@ void ZVCropTool::_cropUndo(ZVDocument& document, const QVariantMap& U)
     const auto g = U.value(ZVCropOperation::undoGroupKey).value<ZVLayerUndoHolderGroup::Pointer>();
     const LayerList layerMasks = U.value(ZVCropOperation::layerMasksArrayKey).value<LayerList>();
 
-    QVariantMap R = stateRecord(document, view, model.layers(), layerMasks, removing);
+    QVariantMap R = stateRecord(document, view, ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(model.layers()),
+                                layerMasks, removing);
     if (U.contains(ZVCropOperation::removedSlicesKey))
         R.insert(ZVCropOperation::removedSlicesKey, U.value(ZVCropOperation::removedSlicesKey));
     const QVariant guides = U.value(ZVCropOperation::guidesKey);
