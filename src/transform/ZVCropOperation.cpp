@@ -311,8 +311,9 @@ bool ZVCropOperation::getCurrentCursor(ZVViewCursor* cursor)
 
 bool ZVCropOperation::redrawViewDueToChanges()
 {
+    // The canvas asks while it paints: a paint of its own now would nest in that one.
     if (ZVCropOverlayContentView* view = contentView())
-        view->repaint();
+        view->update();
     return false;
 }
 

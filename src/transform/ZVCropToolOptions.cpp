@@ -83,7 +83,9 @@ QWidget* ZVCropTool::makeOptionsView()
 
     auto* mode = new QWidget;
     mode->setObjectName(QStringLiteral("mode"));
-    auto* modeRow = new QHBoxLayout(mode);
+    auto* modeColumn = new QVBoxLayout(mode);
+    auto* modeRow = new QHBoxLayout;
+    modeColumn->addLayout(modeRow);
     m_cropTypeMatrix = new QButtonGroup(mode);
     const char* titles[] = {"Hide", "Delete"};
     for (int tag = 0; tag < 2; ++tag) {
@@ -94,12 +96,15 @@ QWidget* ZVCropTool::makeOptionsView()
     if (QAbstractButton* cell = m_cropTypeMatrix->button(m_cropType ? 1 : 0))
         cell->setChecked(true);
     modeRow->addStretch();
+    auto* buttonsRow = new QHBoxLayout;
+    buttonsRow->addStretch();
+    modeColumn->addLayout(buttonsRow);
     m_cancelCropButton = new QPushButton(ZVLocalizedString("Cancel"), mode);
     m_cropButton = new QPushButton(ZVLocalizedString("Crop"), mode);
     QObject::connect(m_cropButton, &QPushButton::clicked, page, [this] { doCrop(); });
     QObject::connect(m_cancelCropButton, &QPushButton::clicked, page, [this] { cancelCrop(); });
-    modeRow->addWidget(m_cancelCropButton);
-    modeRow->addWidget(m_cropButton);
+    buttonsRow->addWidget(m_cancelCropButton);
+    buttonsRow->addWidget(m_cropButton);
     m_cropModeTabView->addWidget(mode);
 
     rebuildConstrainMenu();
