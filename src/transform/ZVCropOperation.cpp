@@ -74,19 +74,24 @@ platform::Rect ZVCropOperation::zoomedCropArea() const
             roundedInFloat((a.origin.y + a.size.height) * zoom - y)};
 }
 
+platform::Point ZVCropOperation::overlayPointFromViewPoint(platform::Point viewPoint) const
+{
+    ZVViewClipView* clip = m_zvView ? m_zvView->clipView() : nullptr;
+    if (!clip)
+        return viewPoint;
+    // The overlay covers the clip view, whose bounds' origin is the scroll position.
+    const platform::Rect frame = m_zvView->frame();
+    return {viewPoint.x - (clip->bounds().origin.x - frame.origin.x), viewPoint.y - (clip->bounds().origin.y - frame.origin.y)};
+}
+
 void ZVCropOperation::invalidateFrame(const platform::Rect& oldZoomedArea)
 {
     ZVCropOverlayContentView* view = contentView();
-    ZVViewClipView* clip = m_zvView ? m_zvView->clipView() : nullptr;
-    if (!view || !clip)
+    if (!view)
         return;
-    // View coordinates to the overlay's (y up from its lower-left corner),
-    // then to the widget's y-down pixels.
-    const platform::Rect frame = m_zvView->frame();
-    const platform::Point origin{clip->bounds().origin.x - frame.origin.x, clip->bounds().origin.y - frame.origin.y};
-    const platform::Rect dirty =
-        platform::insetRect(platform::offsetRect(platform::unionRect(oldZoomedArea, zoomedCropArea()), -origin.x, -origin.y),
-                            -20, -20);
+    // Then to the widget's y-down pixels.
+    const platform::Rect both = platform::unionRect(oldZoomedArea, zoomedCropArea());
+    const platform::Rect dirty = platform::insetRect({overlayPointFromViewPoint(both.origin), both.size}, -20, -20);
     view->update(QRectF(dirty.origin.x, view->height() - platform::maxY(dirty), dirty.size.width, dirty.size.height)
                      .toAlignedRect());
 }

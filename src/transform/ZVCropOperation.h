@@ -90,6 +90,10 @@ public:
     // from their own zoomed place.
     platform::Rect zoomedCropArea() const;
 
+    // A point of the canvas view (view coordinates) in the overlay's (y up
+    // from its lower-left corner).
+    platform::Point overlayPointFromViewPoint(platform::Point viewPoint) const;
+
     // The overlay.
 
     void showCropWindow();

@@ -1,21 +1,35 @@
 #pragma once
 
-// The crop frame's view inside the crop overlay window. The crop operation
-// hands it every canvas event and asks it for the cursor and the frame's
-// rotation. For now it keeps the rotation and the resizing flag, takes the
-// events and draws nothing.
+// The crop frame's view inside the crop overlay window. It draws the crop:
+// the canvas outside the crop area shaded dark, the area almost clear, a
+// light frame with rule-of-thirds lines and grey handles, and a disc at the
+// rotation centre, all through the crop operation's crop transform; each
+// drawing refills the twelve hit zones (untransformed) that a press is
+// tested against. The crop operation hands it the canvas events; it keeps the
+// frame's rotation and the resizing flag.
+//
+// The view paints in its own y-up coordinates (origin at its lower-left
+// corner) into an image, which it shows at the overlay window's alpha.
 
 #include "ci/Geometry.h"
+#include "platform/Geometry.h"
 #include "render/ZVViewCollaborators.h"
 
+#include <QImage>
 #include <QWidget>
 
+#include <array>
+
+class ZVCropOperation;
 class ZVView;
 
 class ZVCropOverlayContentView : public QWidget {
     Q_OBJECT
 
 public:
+    // The zones' drag kinds, by entry 1 to 12.
+    static constexpr std::array<int, 13> zoneKinds{0, 10, 11, 12, 13, 17, 16, 14, 15, 9, 8, 6, 7};
+
     explicit ZVCropOverlayContentView(QWidget* parent = nullptr);
 
     // The canvas of this crop; not owned.
@@ -40,9 +54,26 @@ public:
     void checkCursorForEvent(const ZVViewEvent&) {}
     ZVViewCursor currentCursor() const { return m_currentCursor; }
 
+    // Geometry in overlay coordinates: the crop area at the zoom, and the centre.
+    platform::Rect localCropRect() const;
+    platform::Point localCenterPoint() const;
+    // The hit zones of the last drawing, entries 1 to 12 (0 unused); the
+    // zero rectangles before the first.
+    const std::array<platform::Rect, 13>& cursorRects() const { return m_cursorRects; }
+
+    // Draws the crop over the dirty rectangle (overlay coordinates) into the
+    // image, as the view shows it before the window's alpha.
+    void drawCropInImage(QImage& image, const platform::Rect& dirtyRect);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    ZVCropOperation* cropOperation() const;
+
     ZVView* m_mainView = nullptr;
     bool m_resizingEnabled = false;
     ci::AffineTransform m_rotateTransform;
     ZVViewCursor m_currentCursor;
+    std::array<platform::Rect, 13> m_cursorRects{};
 };

@@ -9,6 +9,7 @@
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "render/ZVRenderer.h"
+#include "transform/ZVCropOverlayContentView.h"
 #include "transform/ZVCropOverlayWindow.h"
 #include "window/ZVViewInterfaceController.h"
 
@@ -321,6 +322,63 @@ TEST_F(CropOperationTest, GeometryAnswers)
     bool wants = true;
     EXPECT_TRUE(crop->wantsAutoscrollHandlingWithPointer(&wants));
     EXPECT_FALSE(wants);
+    crop->hideCropWindow();
+}
+
+} // namespace
+
+namespace {
+
+// The overlay's drawing of the crop (10, 20, 50, 40) at zoom 1, captured
+// before the window's alpha.
+TEST_F(CropOperationTest, TheOverlayShadesTheCanvasAndDrawsTheFrameThirdsHandlesAndZones)
+{
+    auto crop = beginCrop({10, 20, 50, 40});
+    ZVCropOverlayContentView* overlay = crop->contentView();
+    ASSERT_TRUE(overlay);
+    const QSize size = overlay->size();
+    const auto capture = [&] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay->drawCropInImage(image, {0, 0, double(size.width()), double(size.height())});
+        return image;
+    };
+    // Overlay coordinates are y up.
+    const auto alphaAt = [&](const QImage& image, double x, double y) {
+        return qAlpha(image.pixel(int(x), size.height() - 1 - int(y)));
+    };
+    // A line on a whole coordinate lies in the pixel row either side of it.
+    const auto lineAlphaAt = [&](const QImage& image, double x, double y) {
+        return std::max(alphaAt(image, x, y), alphaAt(image, x, y - 1));
+    };
+    const platform::Rect r = overlay->localCropRect();
+    ASSERT_EQ(r.size, (platform::Size{50, 40}));
+    const double x = r.origin.x, y = r.origin.y, w = 49, h = 39;
+
+    QImage image = capture();
+    image.save(QDir::tempPath() + "/crop-overlay.png");
+    EXPECT_EQ(alphaAt(image, 2, 2), 230) << "the shade";
+    EXPECT_EQ(alphaAt(image, x + 12, y + 10), 18) << "the crop area, almost clear";
+    EXPECT_GT(alphaAt(image, x, y + 20), 150) << "the frame";
+    EXPECT_GT(alphaAt(image, x + std::round(w / 3), y + 20), 150) << "a vertical third";
+    EXPECT_GT(lineAlphaAt(image, x + 25, y + std::round(h / 3)), 150) << "a horizontal third";
+    EXPECT_GT(alphaAt(image, x + std::round(w / 2), y + 3), 150) << "the bottom middle handle above width 32";
+    EXPECT_EQ(overlay->cursorRects()[1], (platform::Rect{x, y + h - 8, 8, 8}));
+    EXPECT_EQ(overlay->cursorRects()[9], (platform::Rect{x, y - 7, w + 1, 8}));
+    EXPECT_EQ(overlay->cursorRects()[12], (platform::Rect{x + w, y, 8, h + 1}));
+
+    // With a constraint the middle handles go; their zones stay.
+    crop->setCropConstrainSize({3, 2});
+    image = capture();
+    EXPECT_EQ(alphaAt(image, x + std::round(w / 2) - 2, y + 3), 18) << "no middle handle";
+    EXPECT_EQ(overlay->cursorRects()[5], (platform::Rect{x + std::round(w / 2) - 4, y, 8, 8}));
+    crop->setCropConstrainSize({0, 0});
+
+    // A narrow, low frame: no thirds below 10, no centre disc below 50.
+    crop->setCropAreaToRect({10, 20, 9, 9});
+    image = capture();
+    const platform::Rect small = overlay->localCropRect();
+    EXPECT_EQ(alphaAt(image, small.origin.x + 3, small.origin.y + 4), 18) << "no thirds";
     crop->hideCropWindow();
 }
 
