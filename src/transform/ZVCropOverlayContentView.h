@@ -44,12 +44,21 @@ public:
     const ci::AffineTransform& rotateTransform() const { return m_rotateTransform; }
     void setRotateTransform(const ci::AffineTransform& transform) { m_rotateTransform = transform; }
 
-    void mouseDown(const ZVViewEvent&) {}
-    void mouseDragged(const ZVViewEvent&) {}
-    void mouseUp(const ZVViewEvent&) {}
+    // The drag kinds a press starts.
+    enum DragKind : int { None = 0, ResizeWindow = 1, Rotate = 2, Scroll = 3, Center = 4, Move = 5, LeftEdge = 6,
+                          RightEdge = 7, TopEdge = 8, BottomEdge = 9, TopLeft = 10, TopRight = 11, BottomLeft = 12,
+                          BottomRight = 13, LeftHandle = 14, RightHandle = 15, TopHandle = 16, BottomHandle = 17 };
+
+    // Events, the pointer always read from the global mouse location.
+    void mouseDown(const ZVViewEvent& event);
+    void mouseDragged(const ZVViewEvent& event);
+    void mouseUp(const ZVViewEvent& event);
     void mouseMoved(const ZVViewEvent&) {}
-    void keyDown(const ZVViewEvent&) {}
+    void keyDown(const ZVViewEvent& event);
     void keyUp(const ZVViewEvent&) {}
+    int dragType() const { return m_dragType; }
+    // The pointer in overlay coordinates.
+    platform::Point pointer() const;
     void flagsChanged(const ZVViewEvent&) {}
     void checkCursorForEvent(const ZVViewEvent&) {}
     ZVViewCursor currentCursor() const { return m_currentCursor; }
@@ -71,7 +80,17 @@ protected:
 private:
     ZVCropOperation* cropOperation() const;
 
+    // The zone under the point: entries 12 (or, constrained, 4) down to 1.
+    int zoneKindAt(platform::Point point, bool constrained) const;
+
     ZVView* m_mainView = nullptr;
+    int m_dragType = None;
+    bool m_mouseDown = false;
+    bool m_endCropOnMouseUp = false;
+    bool m_isCenterSticky = true;
+    platform::Point m_startPoint;
+    platform::Rect m_originalCropRect;
+    platform::Point m_mouseDownCenter;
     bool m_resizingEnabled = false;
     ci::AffineTransform m_rotateTransform;
     ZVViewCursor m_currentCursor;

@@ -13,6 +13,7 @@
 #include "transform/ZVCropOverlayWindow.h"
 #include "window/ZVViewInterfaceController.h"
 
+#include <QCursor>
 #include <QScrollBar>
 
 #include <cmath>
@@ -380,6 +381,71 @@ TEST_F(CropOperationTest, TheOverlayShadesTheCanvasAndDrawsTheFrameThirdsHandles
     const platform::Rect small = overlay->localCropRect();
     EXPECT_EQ(alphaAt(image, small.origin.x + 3, small.origin.y + 4), 18) << "no thirds";
     crop->hideCropWindow();
+}
+
+} // namespace
+
+namespace {
+
+// Presses and drags on the frame of (10, 20, 50, 40), the pointer moved on
+// the screen as the person moves it.
+TEST_F(CropOperationTest, TheFrameMovesResizesAndTakesKeys)
+{
+    auto crop = beginCrop({10, 20, 50, 40});
+    ZVCropOverlayContentView* overlay = crop->contentView();
+    overlay->repaint(); // the zones come with a drawing
+    const platform::Rect r = overlay->localCropRect();
+    const auto moveTo = [&](double x, double y) {
+        QCursor::setPos(overlay->mapToGlobal(QPoint(int(x), overlay->height() - int(y))));
+        QTest::qWait(5);
+    };
+    ZVViewEvent event;
+    const struct {
+        const char* what;
+        platform::Point press;
+        int kind;
+        platform::Point by; // overlay pixels, y up
+        platform::Rect area;
+    } drags[] = {
+        {"inside: a move", {r.origin.x + 12, r.origin.y + 30}, ZVCropOverlayContentView::Move, {7, -4}, {17, 16, 50, 40}},
+        {"the right edge strip", {platform::maxX(r) + 2, r.origin.y + 25}, ZVCropOverlayContentView::RightEdge, {5, 9},
+         {10, 20, 55, 40}},
+        {"the top-left corner", {r.origin.x + 2, platform::maxY(r) - 4}, ZVCropOverlayContentView::TopLeft, {-3, 6},
+         {7, 20, 53, 46}},
+        {"the left edge past the right one flips", {r.origin.x - 3, r.origin.y + 25}, ZVCropOverlayContentView::LeftEdge,
+         {60, 0}, {60, 20, 10, 40}},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.what);
+        crop->setCropAreaToRect({10, 20, 50, 40});
+        overlay->repaint();
+        moveTo(d.press.x, d.press.y);
+        crop->mouseDown(event);
+        EXPECT_EQ(overlay->dragType(), d.kind);
+        moveTo(d.press.x + d.by.x, d.press.y + d.by.y);
+        crop->mouseDragged(event);
+        crop->mouseUp(event);
+        EXPECT_EQ(crop->cropArea(), d.area);
+    }
+
+    // Arrows nudge; Return crops.
+    crop->setCropAreaToRect({10, 20, 50, 40});
+    ZVViewEvent key;
+    key.type = ZVViewEvent::Type::KeyDown;
+    key.keyCode = 126; // up
+    key.modifierFlags = ZVModifiers::shift;
+    crop->keyDown(key);
+    key.keyCode = 123; // left
+    key.modifierFlags = 0;
+    crop->keyDown(key);
+    EXPECT_EQ(crop->cropArea(), (platform::Rect{9, 30, 50, 40}));
+    key.keyCode = 47; // a period alone does nothing
+    crop->keyDown(key);
+    EXPECT_TRUE(view->hasCropInProgress());
+    key.keyCode = 36;
+    crop->keyDown(key);
+    EXPECT_FALSE(view->hasCropInProgress());
+    EXPECT_EQ(model().imageSize(), (platform::Size{50, 40}));
 }
 
 } // namespace
