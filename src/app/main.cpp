@@ -45,13 +45,16 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
-#include "window/ZVActionTipAnimator.h"
-#include "window/ZVDocumentWindows.h"
 #include "transform/ZVTransformController.h"
+#include "window/ZVActionTipAnimator.h"
+#include "window/ZVDocumentWindow.h"
+#include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVWindowsShellService.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -84,6 +87,13 @@ public:
     {
         if (ZVSelectionController* selection = currentSelection())
             selection->setSelectionDrawingDisabled(disabled);
+    }
+    bool hasCropInProgress() const override
+    {
+        const auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+        const ZVDocumentWindowController* controller = document ? document->mainWindowController() : nullptr;
+        const ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr;
+        return view && view->hasCropInProgress();
     }
     // The current document is in Export for Web mode.
     bool isSaveForWebInProgress() const override
@@ -242,6 +252,7 @@ int main(int argc, char** argv)
     ZVPaintBucketTool::installInToolsController();
     ZVEraserTool::installInToolsController();
     ZVMoveTool::installInToolsController(toolServices);
+    ZVCropTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
@@ -286,6 +297,16 @@ int main(int argc, char** argv)
     documentCollaborators.commitTextEditing = [] {
         if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
             textTool->TT_Action_CommitCurrentEditingWithESC();
+    };
+    // A window that closes ends its crop first.
+    documentCollaborators.cancelCropForView = [](ZVDocumentCanvasView& canvas) {
+        ZVCropTool* crop = ZVToolsController::exists() ? ZVCropTool::paletteCropTool() : nullptr;
+        for (QWidget* window : crop ? QApplication::topLevelWidgets() : QWidgetList()) {
+            auto* documentWindow = qobject_cast<ZVDocumentWindow*>(window);
+            ZVDrawWindowController* controller = documentWindow ? documentWindow->windowController() : nullptr;
+            if (controller && controller->mainView() == &canvas && controller->view())
+                crop->cancelCropForView(*controller->view());
+        }
     };
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);

@@ -236,6 +236,8 @@ public:
 
     virtual void loadLayers() = 0;
     virtual void reloadTable() = 0;
+    // Shows the window's document; while its canvas crops, clicks are ignored.
+    virtual void setMainWindow(QWidget* window) {}
     // Forgets what it keeps for the document.
     virtual void _documentWithUniqueIDWillDealloc(const QString& uniqueID) = 0;
 

@@ -72,6 +72,29 @@ public:
         changed.insert(QStringLiteral("ZVSliceRectKey"), stringFromRect(rounded));
         slices[index] = changed;
     }
+    // Its removeSlices:registerUndo: without the undo: the slices of those IDs go.
+    void removeSlicesWithUniqueIDs(const QList<qint64>& uniqueIDs)
+    {
+        slices.removeIf([&uniqueIDs](const QVariant& slice) {
+            return uniqueIDs.contains(slice.toMap().value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong());
+        });
+    }
+    // Its _insertSlice:atIndex:; a negative index or one past the end appends.
+    void _insertSliceAtIndex(const QVariantMap& slice, qsizetype index)
+    {
+        if (index < 0 || index > slices.size())
+            index = slices.size();
+        slices.insert(index, slice);
+    }
+    // The stacking index of the slice of the ID, -1 when none has it.
+    qsizetype indexOfSlice(qint64 uniqueID) const
+    {
+        for (qsizetype i = 0; i < slices.size(); ++i) {
+            if (slices[i].toMap().value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong() == uniqueID)
+                return i;
+        }
+        return -1;
+    }
     // What a saved slice keeps: its name, rectangle, ID and optimisation settings.
     static QVariantMap sliceWithoutCacheInfo(const QVariantMap& slice)
     {
@@ -84,13 +107,4 @@ public:
         return kept;
     }
 
-private:
-    qsizetype indexOfSlice(qint64 uniqueID) const
-    {
-        for (qsizetype i = 0; i < slices.size(); ++i) {
-            if (slices[i].toMap().value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong() == uniqueID)
-                return i;
-        }
-        return -1;
-    }
 };

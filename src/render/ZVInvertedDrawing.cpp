@@ -11,7 +11,11 @@
 
 namespace {
 
-void invertRectsOnCurrentContext(std::span<const QRect> rects, double devicePixelRatio)
+// How the white or grey of the rectangles meets what lies under them.
+enum class Combination { invert, sourceOrNotDestination };
+
+void drawRectsOnCurrentContext(std::span<const QRect> rects, double devicePixelRatio, Combination combination,
+                               float grey)
 {
     QOpenGLContext* glContext = QOpenGLContext::currentContext();
     if (!glContext || rects.empty())
@@ -25,7 +29,8 @@ void invertRectsOnCurrentContext(std::span<const QRect> rects, double devicePixe
                                          "attribute highp vec2 position;\n"
                                          "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n");
         program->addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                         "void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0); }\n");
+                                         "uniform mediump float grey;\n"
+                                         "void main() { gl_FragColor = vec4(grey, grey, grey, 1.0); }\n");
         program->bindAttributeLocation("position", 0);
         program->link();
     }
@@ -47,9 +52,24 @@ void invertRectsOnCurrentContext(std::span<const QRect> rects, double devicePixe
         vertices.insert(vertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
     }
 
-    // One minus the destination colour: white inverts what lies under it.
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+    // The logic operation is desktop OpenGL's; the kit's functions do not list it.
+    using LogicOp = void (*)(GLenum);
+    constexpr GLenum kColorLogicOp = 0x0BF2;
+    constexpr GLenum kOrReverse = 0x150B;
+    const auto logicOp = combination == Combination::sourceOrNotDestination
+                             ? reinterpret_cast<LogicOp>(glContext->getProcAddress("glLogicOp"))
+                             : nullptr;
+    if (combination == Combination::sourceOrNotDestination && !logicOp)
+        return;
+    if (logicOp) {
+        gl->glDisable(GL_BLEND);
+        gl->glEnable(kColorLogicOp);
+        logicOp(kOrReverse);
+    } else {
+        // One minus the destination colour: white inverts what lies under it.
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+    }
     gl->glDisable(GL_SCISSOR_TEST);
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDisable(GL_STENCIL_TEST);
@@ -59,20 +79,20 @@ void invertRectsOnCurrentContext(std::span<const QRect> rects, double devicePixe
         glContext->extraFunctions()->glBindVertexArray(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     program->bind();
+    program->setUniformValue("grey", grey);
     program->enableAttributeArray(0);
     program->setAttributeArray(0, GL_FLOAT, vertices.data(), 2);
     gl->glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 2));
     program->disableAttributeArray(0);
     program->release();
+    if (logicOp) {
+        gl->glDisable(kColorLogicOp);
+        gl->glEnable(GL_BLEND);
+    }
     gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-
-} // namespace
-
-namespace ZVInvertedDrawing {
-
-void invertRects(QPainter& painter, std::span<const QRect> rects)
+void drawRects(QPainter& painter, std::span<const QRect> rects, Combination combination, float grey)
 {
     const QRect redrawn =
         painter.hasClipping()
@@ -87,17 +107,34 @@ void invertRects(QPainter& painter, std::span<const QRect> rects)
         return;
     if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::OpenGL2) {
         painter.beginNativePainting();
-        invertRectsOnCurrentContext(visible, painter.device()->devicePixelRatioF());
+        drawRectsOnCurrentContext(visible, painter.device()->devicePixelRatioF(), combination, grey);
         painter.endNativePainting();
         return;
     }
     painter.save();
     painter.resetTransform();
     // White through an exclusive or inverts whatever lies under it.
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setCompositionMode(combination == Combination::invert ? QPainter::RasterOp_SourceXorDestination
+                                                                  : QPainter::RasterOp_SourceOrNotDestination);
+    const QColor colour = QColor::fromRgbF(grey, grey, grey);
     for (const QRect& rect : visible)
-        painter.fillRect(rect, Qt::white);
+        painter.fillRect(rect, colour);
     painter.restore();
+}
+
+
+} // namespace
+
+namespace ZVInvertedDrawing {
+
+void invertRects(QPainter& painter, std::span<const QRect> rects)
+{
+    drawRects(painter, rects, Combination::invert, 1.0f);
+}
+
+void drawRectsOrNotDestination(QPainter& painter, std::span<const QRect> rects, float grey)
+{
+    drawRects(painter, rects, Combination::sourceOrNotDestination, grey);
 }
 
 } // namespace ZVInvertedDrawing

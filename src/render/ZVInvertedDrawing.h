@@ -19,5 +19,8 @@ namespace ZVInvertedDrawing {
 // (logical pixels), but only where the painter's clip lets the frame draw:
 // pixels a frame keeps from the last one would be inverted back.
 void invertRects(QPainter& painter, std::span<const QRect> rects);
+// The same clip, the grey (0 to 1) drawn as source OR NOT destination: white
+// over black, the grey itself over white.
+void drawRectsOrNotDestination(QPainter& painter, std::span<const QRect> rects, float grey);
 
 } // namespace ZVInvertedDrawing

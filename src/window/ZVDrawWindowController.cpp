@@ -861,3 +861,9 @@ bool ZVDrawWindowController::documentHasFile() const
 {
     return m_document && !m_document->fileURL().isEmpty();
 }
+
+void ZVDrawWindowController::endCropAlert(int returnCode)
+{
+    if (ZVApplication* application = ZVApplication::sharedApplication(); application && m_cropAlert)
+        application->endSheet(m_cropAlert, returnCode);
+}

@@ -120,6 +120,15 @@ public:
     // The two sheets of a Save: the alert that offers to merge the layers
     // into the flat file, and the JPEG quality (percent, 0 to 100).
     void showSaveMergedImageAlertSheet() override;
+    // The crop tool's "CropConfirmAlert" sheet, made once for the window;
+    // its buttons end it with 1 (Don't Crop), 2 (Crop) and 3 (Cancel).
+    bool isCropAlertLoaded() const { return m_cropAlertLoaded; }
+    void setCropAlertLoaded(bool loaded) { m_cropAlertLoaded = loaded; }
+    QWidget* cropAlert() const { return m_cropAlert; }
+    void setCropAlert(QWidget* alert) { m_cropAlert = alert; }
+    void cropConfirmDontCrop() { endCropAlert(1); }
+    void cropConfirmCrop() { endCropAlert(2); }
+    void cropConfirmCancel() { endCropAlert(3); }
     void saveMerged_action_cancel();
     void saveMerged_action_saveAnyway();
     void saveMerged_action_saveAs();
@@ -338,6 +347,9 @@ private:
     std::unique_ptr<CanvasView> m_canvasView;
     std::unique_ptr<ViewDocument> m_viewDocument;
     QPointer<QWidget> m_dropSheet;
+    void endCropAlert(int returnCode);
+    bool m_cropAlertLoaded = false;
+    QPointer<QWidget> m_cropAlert;
     std::shared_ptr<ZVImageBuffer> m_dragAndDropBuffer;
     bool m_firstZoom = true;
     bool m_windowDidLoaded = false;
