@@ -62,7 +62,8 @@ public:
         return holds(pixelsTouchedBy(rect)) ? nullRect() : rect;
     }
 
-    bool rendersRowsCheaply() const override { return appliesPixels() || inputs().front()->rendersRowsCheaply(); }
+    // Kept pixels are read in place (viewPixels) rather than copied a row at a time.
+    bool rendersRowsCheaply() const override { return !appliesPixels() && inputs().front()->rendersRowsCheaply(); }
 
     std::unique_ptr<RowReader> rowReader(RenderState& state, const PixelRect& region) const override
     {

@@ -597,8 +597,12 @@ void renderCanvasPixels(const ci::Context& context, const ci::Image& image, cons
                         const QImage& checker, double canvasHeight, std::vector<std::uint8_t>& pixels)
 {
     const int w = int(rect.size.width), h = int(rect.size.height);
-    pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-    // Writes every pixel of its bounds: transparent where the image has none.
+    // The render writes every pixel of its bounds, transparent where the
+    // image has none: only without an image is there anything to clear.
+    if (image)
+        pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+    else
+        pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
     if (image)
         context.render(image, pixels.data(), std::ptrdiff_t(w) * 4, ci::Rect(rect.origin.x, rect.origin.y, w, h),
                        ci::PixelFormat::RGBA8);
@@ -665,7 +669,8 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     // texture's edges goes in as the pieces either side of them.
     const double texWidth = size.width(), texHeight = size.height();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    std::vector<std::uint8_t> pixels, piece;
+    std::vector<std::uint8_t>& pixels = m_canvasPixels;
+    std::vector<std::uint8_t> piece;
     for (const platform::Rect& rect : stale) {
         m_renderedRects.push_back(rect);
         renderCanvasPixels(*m_ciContext, viewImageForViewRect(rect, r), rect, m_checkImage, canvasHeight, pixels);
