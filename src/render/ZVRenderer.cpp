@@ -71,7 +71,9 @@ ci::Image ZVRenderer::compositeForVisibleRect(const platform::Rect& visibleRect,
     if (!m_layerRenderingDisabled && m_magickWand && m_magickWand->rootLayer()) {
         if (forView)
             _liveEditWillWalk(visibleRect, zoom);
+        m_drawingView = forView;
         _imageOfLayer(m_magickWand->rootLayer(), rect, zoom, &composite);
+        m_drawingView = false;
         if (forView)
             _liveEditDidWalk();
     } else if (forView) {

@@ -310,6 +310,8 @@ private:
     Clock m_clock;
 
     LiveEdit m_liveEdit;
+    // Set while the canvas's composite is walked.
+    bool m_drawingView = false;
 
     // Last, so it drains before the fields its operations use go.
     platform::OperationQueue m_renderingQueue{QStringLiteral("Rendering queue")};
