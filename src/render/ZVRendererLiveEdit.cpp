@@ -29,6 +29,8 @@
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerEditor.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <bit>
 
@@ -231,7 +233,9 @@ std::vector<std::uint64_t> ZVRenderer::_liveEditSignature(const IMBaseLayer::Poi
     // counts. Groups are marked dirty whenever a child is drawn: their
     // children and properties say what changed.
     auto addLayer = [&](const IMBaseLayer& layer, auto& addChildren) -> void {
+        // The address and the ID: a new layer may take a freed one's address.
         add(&layer);
+        add(qHash(layer.uniqueID()));
         if (&layer == editedLayer.get())
             return;
         add(layer.isVisible());
