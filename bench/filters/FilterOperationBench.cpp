@@ -5,7 +5,9 @@
 // detail 0.25), (b) a colour matrix previewed at zoom 1, both beside the
 // filter rendered over the same captured image and rectangle with a context
 // alone; (c) the commit of (a)'s filter beside the bare full-size render
-// plus the undo store saving the same region. Our threads: 8.
+// plus the undo store saving the same region, each undo step kept by the
+// document until the next run, as the program's document keeps it. Our
+// threads: 8.
 
 // oneTBB before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
 #include <tbb/global_control.h>
@@ -40,8 +42,24 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kViewWidth = 1920, kViewHeight = 1080, kThreads = 8;
 
+// What a document window gives the model: the document whose undo manager
+// keeps each commit's step, as in the program (without one the step would be
+// dropped at once, and dropping it waits for its pixels to reach the store).
+class DocumentWindow : public ZVViewWindowController {
+public:
+    explicit DocumentWindow(ZVDocument* document) : m_document(document) {}
+    ZVDocumentUndo* document() const override { return m_document; }
+    void imageChanged(const void*) override {}
+    ZVViewDocument* viewDocument() override { return nullptr; }
+    IMMagickWand* magickWand() override { return &m_document->magickWand(); }
+
+private:
+    ZVDocument* m_document;
+};
+
 struct Fixture {
     std::unique_ptr<ZVDocument> document;
+    std::unique_ptr<DocumentWindow> window;
     std::unique_ptr<ZVView> view;
     std::shared_ptr<IMBitmapLayer> layer;
     ZVLayerPixelsHolder::Pointer original;
@@ -65,6 +83,8 @@ Fixture& fixture()
         made.original = ZVLayerPixelsHolder::initWithImageBuffer(buffer);
         made.layer->setMagickWandContainer(made.original);
         made.view = std::make_unique<ZVView>();
+        made.window = std::make_unique<DocumentWindow>(made.document.get());
+        made.view->setWindowController(made.window.get());
         model.setView(made.view.get());
         return made;
     }();
@@ -147,14 +167,17 @@ void commit(benchmark::State& state, bool bare)
     f.view->setZoom(1.0f);
     tbb::task_arena arena(kThreads);
     std::vector<std::uint8_t> bytes(std::size_t(kWidth) * kHeight * 4);
+    // The bare commit's undo step, let go with the document's between runs.
+    ZVLayerUndoHolder::Pointer holder;
     for (auto _ : state) {
         state.PauseTiming();
         f.layer->setMagickWandContainer(f.original->copy());
         f.document->undoManager()->removeAllActions();
+        holder.reset();
         state.ResumeTiming();
         arena.execute([&] {
             if (bare) {
-                auto holder = ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(f.layer, {0, 0, kWidth, kHeight});
+                holder = ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(f.layer, {0, 0, kWidth, kHeight});
                 benchmark::DoNotOptimize(holder);
                 auto filter = makeFilter(true, 1.0f);
                 const auto& pixels = f.layer->layerPixelsHolder();

@@ -102,6 +102,11 @@ Context::Context(const Options& options) : d_(std::make_unique<Private>())
 
 Context::~Context() = default;
 
+std::uint64_t Context::identity() const
+{
+    return d_->identity;
+}
+
 const ColorSpace& Context::workingColorSpace() const
 {
     return d_->options.workingColorSpace;

@@ -28,6 +28,7 @@
 #include "ci/Image.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace ci {
@@ -53,7 +54,19 @@ public:
     void render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, const Rect& bounds,
                 PixelFormat format, const ColorSpace& colorSpace) const;
 
+    // The image with its pixels over `bounds` of it seen through `transform`
+    // rendered now, in the working space, and kept (ci/KeptPixels.cpp): the
+    // same pixels as `image` everywhere. A later render that sees it through
+    // the same transform and sampling (or untransformed, for the identity)
+    // and asks for no more than `bounds` reads the kept pixels; any other
+    // computes `image`. For a backdrop that stays while what lies over it
+    // changes: a null or infinite image comes back as it was.
+    Image imageByKeepingPixels(const Image& image, const AffineTransform& transform, const Rect& bounds,
+                               Sampling sampling = Sampling::Linear) const;
+
 private:
+    std::uint64_t identity() const;
+
     struct Private;
     std::unique_ptr<Private> d_;
 };

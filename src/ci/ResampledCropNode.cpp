@@ -28,6 +28,12 @@ public:
     {
         weights->resize(std::size_t(width));
         partial->clear();
+        // Weights rise, stay at 1, then fall along a span: with both ends at
+        // 1, so is every column between.
+        if (width > 0 && column(x0) == 1 && column(x0 + width - 1) == 1) {
+            std::fill(weights->begin(), weights->end(), 1.0f);
+            return;
+        }
         for (int i = 0; i < width; ++i) {
             (*weights)[std::size_t(i)] = column(x0 + i);
             if ((*weights)[std::size_t(i)] != 1)

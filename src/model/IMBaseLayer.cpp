@@ -137,7 +137,7 @@ void IMBaseLayer::setCompositeOperator(std::int32_t compositeOperator)
 
 void IMBaseLayer::setDirty(bool dirty)
 {
-    m_isDirty = dirty;
+    setDirtyField(dirty);
     if (const auto parent = parentLayer())
         parent->setDirty(true);
 }

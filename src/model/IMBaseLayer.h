@@ -94,6 +94,9 @@ public:
     // Stores the flag, then marks the parent dirty whatever the flag, so the
     // mark always travels up to the root.
     virtual void setDirty(bool dirty);
+    // How many times the layer was marked dirty. Every draw clears the flag;
+    // what keeps a composite across draws compares this instead.
+    std::uint64_t dirtyMarkCount() const { return m_dirtyMarks; }
 
     const std::shared_ptr<ZVLinkedLayersGroup>& linkedLayersGroup() const { return m_linkedLayersGroup; }
     void setLinkedLayersGroup(std::shared_ptr<ZVLinkedLayersGroup> group) { m_linkedLayersGroup = std::move(group); }
@@ -183,7 +186,11 @@ protected:
     void setOpacityField(std::int32_t opacity) { m_opacity = opacity; }
     void setVisibleField(bool visible) { m_visible = visible; }
     void setCompositeOperatorField(std::int32_t compositeOp) { m_compositeOp = compositeOp; }
-    void setDirtyField(bool dirty) { m_isDirty = dirty; }
+    void setDirtyField(bool dirty)
+    {
+        m_isDirty = dirty;
+        m_dirtyMarks += dirty ? 1 : 0;
+    }
     void setOriginField(platform::Point origin) { m_origin = origin; }
 
 private:
@@ -192,6 +199,7 @@ private:
     bool m_visible = true;
     std::int32_t m_compositeOp = 39;
     bool m_isDirty = true;
+    std::uint64_t m_dirtyMarks = 0;
     QString m_uniqueID;
     std::shared_ptr<ZVLinkedLayersGroup> m_linkedLayersGroup;
     std::int32_t m_linkGroupID = 0;

@@ -451,11 +451,11 @@ platform::Rect IMMagickWand::renderLayer(const IMBaseLayer::Pointer& layer, cons
     const std::size_t rowBytes = buffer->rowBytes();
     auto* destination = static_cast<std::uint8_t*>(buffer->bytes())
         + std::size_t(rect.origin.y - present.origin.y) * rowBytes + std::size_t(rect.origin.x - present.origin.x) * 4;
+    // Straight into the buffer's byte order: the same bytes as rendering
+    // ARGB and swapping, without a pass over the whole area.
     safeRender(IMCIRenderingContext(workingColorSpace()), image, destination, rowBytes,
-               canvasRectToCoreImage(rect, canvas.size.height), ci::PixelFormat::ARGB8, {});
+               canvasRectToCoreImage(rect, canvas.size.height), ci::PixelFormat::BGRA8, {});
     m_renderer->doneRenderingToPixels();
-    ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(
-        {destination, std::size_t(rect.size.height), std::size_t(rect.size.width), rowBytes});
 
     holder->setImageBufferDirty(true);
     bitmap->trimLayer();

@@ -8,6 +8,7 @@
 #include "render/ZVRendererFilters.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,12 +39,24 @@ public:
         const ci::ColorKernel kernel("ZVQuickCropFilter", 1, [=](const ci::ColorKernelSpan& span) {
             const double y = span.y;
             const double inside = std::min(y - y0, y1 - y);
-            for (int i = 0; i < span.count; ++i) {
-                const double x = span.x + i;
-                const float weight = zvpixel::clamp01(float(2 * std::min({x - x0, x1 - x, inside})));
-                for (int c = 0; c < 4; ++c)
-                    span.output[4 * i + c] = span.inputs[0][4 * i + c] * weight;
+            auto fade = [&](int from, int to) {
+                for (int i = from; i < to; ++i) {
+                    const double x = span.x + i;
+                    const float weight = zvpixel::clamp01(float(2 * std::min({x - x0, x1 - x, inside})));
+                    for (int c = 0; c < 4; ++c)
+                        span.output[4 * i + c] = span.inputs[0][4 * i + c] * weight;
+                }
+            };
+            // Pixels half a pixel or more inside keep their value: copied,
+            // but for the ones at either end, which the rule decides.
+            int first = span.count, last = span.count;
+            if (inside >= 1.0) {
+                first = std::clamp(int(std::ceil(x0 + 0.5 - span.x)) + 1, 0, span.count);
+                last = std::clamp(int(std::floor(x1 - 0.5 - span.x)), first, span.count);
             }
+            fade(0, first);
+            std::copy(span.inputs[0] + 4 * first, span.inputs[0] + 4 * last, span.output + 4 * first);
+            fade(last, span.count);
         }, ci::ColorKernelReads::ColorsAndPosition);
         return kernel.apply(ci::intersectRects(input.extent(), rect), {input});
     }

@@ -58,7 +58,8 @@ ZVRenderer::~ZVRenderer()
 
 // The view composite.
 
-ci::Image ZVRenderer::compositeForVisibleRect(const platform::Rect& visibleRect, float zoom, bool withViewLayers)
+ci::Image ZVRenderer::compositeForVisibleRect(const platform::Rect& visibleRect, float zoom, bool withViewLayers,
+                                              bool forView)
 {
     const platform::Rect rect = flippedRect(visibleRect);
     _autoFaultWillBeginRenderingOperation();
@@ -67,8 +68,17 @@ ci::Image ZVRenderer::compositeForVisibleRect(const platform::Rect& visibleRect,
     // The root always passes through: every visible layer is blended
     // straight into the composite.
     ci::Image composite;
-    if (!m_layerRenderingDisabled && m_magickWand && m_magickWand->rootLayer())
+    if (!m_layerRenderingDisabled && m_magickWand && m_magickWand->rootLayer()) {
+        if (forView)
+            _liveEditWillWalk(visibleRect, zoom);
+        m_drawingView = forView;
         _imageOfLayer(m_magickWand->rootLayer(), rect, zoom, &composite);
+        m_drawingView = false;
+        if (forView)
+            _liveEditDidWalk();
+    } else if (forView) {
+        _dropLiveEditBackdrops();
+    }
 
     if (const IMBaseLayer::Pointer mask = withViewLayers ? _quickMaskLayer() : nullptr) {
         const ci::Image maskImage = imageForLayerVisibleRect(mask, rect, zoom, kFinishedImagePlacement);
@@ -270,8 +280,25 @@ ci::Image ZVRenderer::groupImage(const IMGroupLayer& group, const platform::Rect
     const bool passThrough = _canGroupLayerUsePassThroughCompositeMode(group);
     const IMGroupLayer::LayerList children = group.sublayers();
     ci::Image accumulated;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    // What the children below the one at hand made: the running composite
+    // when the group passes through.
+    ci::Image* const beneath = passThrough ? finalImage : &accumulated;
+    LiveEditLevel* const level = beneath ? _liveEditLevelOfGroup(group) : nullptr;
+    auto it = children.rbegin();
+    if (level && m_liveEdit.mode == LiveEditMode::Use && (level->kept || !level->keepsBackdrop)) {
+        // The children below the edited one are in the kept backdrop.
+        it = std::find_if(children.rbegin(), children.rend(),
+                          [level](const IMBaseLayer::Pointer& child) { return child.get() == level->child; });
+        if (level->keepsBackdrop && it != children.rend())
+            *beneath = level->backdrop;
+    }
+    for (; it != children.rend(); ++it) {
         const IMBaseLayer::Pointer& child = *it;
+        if (level && m_liveEdit.mode == LiveEditMode::Keep && child.get() == level->child && level->keepsBackdrop) {
+            level->backdrop = _keepLiveEditBackdrop(*beneath);
+            level->kept = true;
+            *beneath = level->backdrop;
+        }
         // Clipping layers are drawn with their base.
         if (!child || isClippingLayer(*child))
             continue;

@@ -30,6 +30,7 @@
 //
 // Main thread only.
 
+#include "ci/Context.h"
 #include "ci/Image.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWandServices.h"
@@ -87,9 +88,11 @@ public:
 
     // The document for a rectangle in Core Image space at a zoom (1 = 100 %),
     // quick-mask tint and overlay layer included; nil when nothing shows.
+    // While one layer is edited live, what lies beneath it is kept from one
+    // redraw of the same rectangle to the next (ZVRendererLiveEdit.cpp).
     ci::Image viewImageForVisibleRect(const platform::Rect& visibleRect, float zoom)
     {
-        return compositeForVisibleRect(visibleRect, zoom, true);
+        return compositeForVisibleRect(visibleRect, zoom, true, true);
     }
     // Composited above everything; retained.
     IMBaseLayer::Pointer overlayLayer() const override { return m_overlayLayer; }
@@ -218,14 +221,20 @@ public:
     // The time the layer was last noted, if it is known.
     std::optional<double> _autoFaultTimeForLayer(const IMBaseLayer* layer) const;
 
+    // How many groups on the way to the edited layer have their backdrop
+    // kept for the next view redraw.
+    std::size_t _liveEditKeptBackdropCount() const;
+
 protected:
     // The mask drawn as the quick-mask tint: the current mask in quick-mask mode.
     virtual IMBaseLayer::Pointer _quickMaskLayer() const;
 
-private:
     // The composite of the tree; with the view's layers, the quick-mask tint
-    // and the overlay go on top.
-    ci::Image compositeForVisibleRect(const platform::Rect& visibleRect, float zoom, bool withViewLayers);
+    // and the overlay go on top. The view's redraws keep and use backdrops.
+    ci::Image compositeForVisibleRect(const platform::Rect& visibleRect, float zoom, bool withViewLayers,
+                                      bool forView = false);
+
+private:
     double imageHeight() const;
     platform::Rect canvasRect() const;
     // Model space ↔ Core Image space.
@@ -240,6 +249,44 @@ private:
     void _cacheCleanerNewRenderingOperationWillBegin();
     void _cacheCleanerAddLayer(const IMBaseLayer::Pointer& layer);
     void _cacheCleanerNewRenderingOperationDidEnd();
+
+    // Live edits (ZVRendererLiveEdit.cpp). A level is a group on the way
+    // from the root to the edited layer, with its child on that way: the
+    // edited layer, the base it is clipped to, or the group holding it.
+    struct LiveEditLevel {
+        const IMGroupLayer* group = nullptr;
+        const IMBaseLayer* child = nullptr;
+        // False where the child passes through: the level below keeps the
+        // running composite for both.
+        bool keepsBackdrop = true;
+        // The composite beneath the child, kept; null when nothing is there.
+        ci::Image backdrop;
+        bool kept = false;
+    };
+    enum class LiveEditMode { Off, Keep, Use };
+    struct LiveEdit {
+        LiveEditMode mode = LiveEditMode::Off;
+        std::vector<LiveEditLevel> levels;
+        // What the tree looked like at the last view redraw, and its rectangle.
+        std::vector<std::uint64_t> signature;
+        platform::Rect requestedRect;
+        // The rectangle (Core Image space) the kept backdrops cover.
+        platform::Rect keptRect;
+        bool hasKept = false;
+        float zoom = 0;
+        std::unique_ptr<ci::Context> context;
+    };
+    // Before the view walk: the edited layer's levels, and whether the walk
+    // keeps their backdrops, uses the kept ones or neither.
+    void _liveEditWillWalk(const platform::Rect& visibleRect, float zoom);
+    void _liveEditDidWalk();
+    void _dropLiveEditBackdrops();
+    // The level of a group on the way, while the view walk keeps or uses backdrops.
+    LiveEditLevel* _liveEditLevelOfGroup(const IMGroupLayer& group);
+    // The backdrop beneath a level's child, kept for the next redraws.
+    ci::Image _keepLiveEditBackdrop(const ci::Image& backdrop);
+    std::vector<LiveEditLevel> _liveEditLevels(IMBaseLayer::Pointer* editedLayer) const;
+    std::vector<std::uint64_t> _liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zoom) const;
 
     using LayerSet = std::unordered_map<const IMBaseLayer*, std::weak_ptr<IMBaseLayer>>;
 
@@ -261,6 +308,10 @@ private:
     std::unordered_map<const IMBaseLayer*, FaultEntry> m_faultTimeMap;
     double m_lastRenderTime = 0;
     Clock m_clock;
+
+    LiveEdit m_liveEdit;
+    // Set while the canvas's composite is walked.
+    bool m_drawingView = false;
 
     // Last, so it drains before the fields its operations use go.
     platform::OperationQueue m_renderingQueue{QStringLiteral("Rendering queue")};

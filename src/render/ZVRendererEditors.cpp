@@ -152,6 +152,17 @@ ci::Image ZVRenderer::_renderEditorLayerOfLayer(const std::shared_ptr<IMEditable
         clip = narrowed(clip, *selectionExtent);
     if (preserve)
         clip = narrowed(clip, layerRect);
+    // A clip that holds the rectangle drawn and the pixels around it that a
+    // magnified view reads changes none of them: left out, so that a view
+    // zoomed out makes the new content at its own resolution (the soft crop
+    // reads pixel positions and keeps the view's scale above it). Nor does
+    // a clip that holds the canvas change what the canvas shows, except
+    // where a view magnified by 1 to 1.5 blends its edge pixels with the
+    // ones beyond.
+    const bool viewReadsOnlyTheCanvas = m_drawingView && (zoom <= 1.0f || zoom > 1.5f);
+    if (clip && (platform::containsRect(*clip, platform::insetRect(visibleRect, -2, -2))
+                 || (viewReadsOnlyTheCanvas && platform::containsRect(*clip, canvas))))
+        clip.reset();
     if (editorImage && clip) {
         editorImage = outputOfFilter("ZVQuickCropFilter",
                                      {{"inputImage", editorImage}, {"inputRectangle", ci::Vector::fromRect(flippedRect(*clip))}});

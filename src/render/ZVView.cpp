@@ -1,6 +1,9 @@
 // ZVView: creation and teardown, the image context, the checkerboard, the
 // frame and redraw requests.
 
+// oneTBB first: Qt's keyword macros (emit) clash with its headers.
+#include <tbb/parallel_for.h>
+
 #include "render/ZVView.h"
 
 #include "ci/Context.h"
@@ -594,23 +597,37 @@ void renderCanvasPixels(const ci::Context& context, const ci::Image& image, cons
                         const QImage& checker, double canvasHeight, std::vector<std::uint8_t>& pixels)
 {
     const int w = int(rect.size.width), h = int(rect.size.height);
-    pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-    // Writes every pixel of its bounds: transparent where the image has none.
+    // The render writes every pixel of its bounds, transparent where the
+    // image has none: only without an image is there anything to clear.
+    if (image)
+        pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+    else
+        pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
     if (image)
         context.render(image, pixels.data(), std::ptrdiff_t(w) * 4, ci::Rect(rect.origin.x, rect.origin.y, w, h),
                        ci::PixelFormat::RGBA8);
     const int left = int(rect.origin.x);
     const int top = int(canvasHeight - platform::maxY(rect));
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
-        std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(w) * 4;
-        for (int x = 0; x < w; ++x, p += 4) {
-            const int under = greys[4 * ((left + x) % checker.width())] * (255 - p[3]);
-            for (int c = 0; c < 3; ++c)
-                p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
-            p[3] = 255;
+    const int side = checker.width();
+    // A whole view of rows: bands of them on all cores.
+    tbb::parallel_for(tbb::blocked_range<int>(0, h, 16), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
+            std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(w) * 4;
+            int column = left % side;
+            for (int x = 0; x < w; ++x, p += 4) {
+                const int alpha = p[3];
+                if (alpha != 255) {
+                    const int under = greys[4 * column] * (255 - alpha);
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
+                    p[3] = 255;
+                }
+                if (++column == side)
+                    column = 0;
+            }
         }
-    }
+    });
 }
 
 } // namespace
@@ -652,7 +669,8 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     // texture's edges goes in as the pieces either side of them.
     const double texWidth = size.width(), texHeight = size.height();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    std::vector<std::uint8_t> pixels, piece;
+    std::vector<std::uint8_t>& pixels = m_canvasPixels;
+    std::vector<std::uint8_t> piece;
     for (const platform::Rect& rect : stale) {
         m_renderedRects.push_back(rect);
         renderCanvasPixels(*m_ciContext, viewImageForViewRect(rect, r), rect, m_checkImage, canvasHeight, pixels);

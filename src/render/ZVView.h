@@ -413,6 +413,9 @@ private:
     float m_keptZoom = 0;
     platform::Size m_keptBoundsSize;
     std::vector<platform::Rect> m_renderedRects;
+    // The pixels of the last part rendered, kept for the next: a fresh
+    // buffer of a whole view costs a page fault every 4 KiB.
+    std::vector<std::uint8_t> m_canvasPixels;
     std::vector<platform::Rect> m_textSelectionRects;
 
     platform::Rect m_dirtyRect;

@@ -254,6 +254,16 @@ TEST_F(RendererFilters, QuickCropKeepsWholePixelsAndFadesHalfPixels)
     EXPECT_TRUE(pixelNear(faded.at(2, 0), kRed));
     EXPECT_TRUE(pixelNear(faded.at(4, 0), {0.5f, 0, 0, 0.5f}));
 
+    // A wide row: the pixels between the faded ends kept as they are.
+    const ci::Image wide = solidImage(ci::Rect(0, 0, 40, 1), kRed);
+    const Bitmap wideRow = renderCIRect(
+        apply("ZVQuickCropFilter", {{"inputImage", wide}, {"inputRectangle", ci::Vector(2.25, -1, 35.5, 3)}}),
+        ci::Rect(0, 0, 40, 1));
+    for (int x = 0; x < 40; ++x) {
+        const float expected = x == 2 || x == 37 ? 0.5f : x > 2 && x < 37 ? 1.0f : 0.0f;
+        EXPECT_TRUE(pixelNear(wideRow.at(x, 0), {expected, 0, 0, expected})) << x;
+    }
+
     EXPECT_TRUE(apply("ZVQuickCropFilter", {{"inputRectangle", ci::Vector(0, 0, 1, 1)}}).isNull());
 }
 

@@ -1,0 +1,279 @@
+// The view composite during a live edit. While one layer of the tree has an
+// editor, every redraw changes that layer alone, yet the walk composites the
+// whole stack again. So the composite of what lies beneath the edited layer
+// is kept, at each group on the way down to it, from one redraw of a
+// rectangle to the next, and each preview frame blends the edited layer's
+// chain (and what lies above it) over the kept pixels.
+//
+// The kept pixels are the engine's own for the same graph (ci::Context::
+// imageByKeepingPixels), rendered as the view will see them: at the view's
+// resolution when zoomed out, at the image's otherwise. Any other render of
+// the composite computes the stack as before, so a kept backdrop never
+// changes a pixel.
+//
+// They are kept from the second redraw of the same rectangle on and serve
+// that rectangle, so that a redraw of a strip or of a one-off rectangle
+// costs no more than before,
+// and dropped on any change to the tree or to another layer (the layers'
+// dirty marks, properties, pixel holders, masks, editors), to the zoom, the
+// canvas or the rectangle, and when the edit ends.
+
+#include "render/ZVRenderer.h"
+
+#include "model/IMBitmapLayer.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMGroupLayer.h"
+#include "model/IMLayerProtocols.h"
+#include "model/IMMagickWand.h"
+#include "model/IMRootLayer.h"
+#include "model/IMSelectionMoveLayer.h"
+#include "model/ZVLayerEditor.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+bool isClipping(const IMBaseLayer& layer)
+{
+    const auto* clipping = dynamic_cast<const IMClippingMaskProtocol*>(&layer);
+    return clipping && clipping->isClippingMaskLayer();
+}
+
+const ZVLayerEditor* enabledEditorOf(const IMBaseLayer* layer)
+{
+    const auto* editable = dynamic_cast<const IMEditableLayer*>(layer);
+    const ZVLayerEditor* editor = editable ? editable->layerEditor().get() : nullptr;
+    return editor && editor->isEnabled() ? editor : nullptr;
+}
+
+std::shared_ptr<IMBitmapLayerMask> maskOf(const IMBaseLayer& layer)
+{
+    const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(&layer);
+    return maskable && maskable->hasLayerMask() ? maskable->layerMask() : nullptr;
+}
+
+} // namespace
+
+void ZVRenderer::_liveEditWillWalk(const platform::Rect& visibleRect, float zoom)
+{
+    LiveEdit& live = m_liveEdit;
+    IMBaseLayer::Pointer edited;
+    std::vector<LiveEditLevel> levels = _liveEditLevels(&edited);
+    if (levels.empty()) {
+        _dropLiveEditBackdrops();
+        return;
+    }
+    std::vector<std::uint64_t> signature = _liveEditSignature(edited, zoom);
+    if (signature != live.signature) {
+        _dropLiveEditBackdrops();
+        live.signature = std::move(signature);
+        live.requestedRect = visibleRect;
+        return;
+    }
+    // Only for the same rectangle: the walk places the layers' reduced
+    // copies by the rectangle asked for, which moves pixels by a few
+    // millionths of one.
+    if (live.hasKept && visibleRect == live.keptRect) {
+        live.mode = LiveEditMode::Use;
+        return;
+    }
+    // Kept from the second redraw of the same rectangle on.
+    const bool again = visibleRect == live.requestedRect;
+    _dropLiveEditBackdrops();
+    live.signature = std::move(signature);
+    live.requestedRect = visibleRect;
+    if (!again)
+        return;
+    live.mode = LiveEditMode::Keep;
+    live.levels = std::move(levels);
+    live.keptRect = visibleRect;
+    live.zoom = zoom;
+}
+
+void ZVRenderer::_liveEditDidWalk()
+{
+    LiveEdit& live = m_liveEdit;
+    if (live.mode == LiveEditMode::Keep) {
+        // A level the walk did not reach (a hidden group on the way) keeps
+        // nothing, and the levels above it could not leave out their children.
+        live.hasKept = std::all_of(live.levels.begin(), live.levels.end(),
+                                   [](const LiveEditLevel& level) { return level.kept || !level.keepsBackdrop; });
+        if (!live.hasKept)
+            live.levels.clear();
+    }
+    live.mode = LiveEditMode::Off;
+}
+
+void ZVRenderer::_dropLiveEditBackdrops()
+{
+    LiveEdit& live = m_liveEdit;
+    live.mode = LiveEditMode::Off;
+    live.levels.clear();
+    live.hasKept = false;
+    live.keptRect = platform::zeroRect;
+    live.signature.clear();
+}
+
+std::size_t ZVRenderer::_liveEditKeptBackdropCount() const
+{
+    if (!m_liveEdit.hasKept)
+        return 0;
+    return std::size_t(std::count_if(m_liveEdit.levels.begin(), m_liveEdit.levels.end(),
+                                     [](const LiveEditLevel& level) { return level.kept; }));
+}
+
+ZVRenderer::LiveEditLevel* ZVRenderer::_liveEditLevelOfGroup(const IMGroupLayer& group)
+{
+    if (m_liveEdit.mode == LiveEditMode::Off)
+        return nullptr;
+    for (LiveEditLevel& level : m_liveEdit.levels) {
+        if (level.group == &group)
+            return &level;
+    }
+    return nullptr;
+}
+
+ci::Image ZVRenderer::_keepLiveEditBackdrop(const ci::Image& backdrop)
+{
+    if (!backdrop)
+        return backdrop;
+    // The copies of reduced layers that the walk queued must be in place.
+    m_renderingQueue.waitUntilAllOperationsAreFinished();
+    if (!m_liveEdit.context)
+        m_liveEdit.context = std::make_unique<ci::Context>();
+    // As the canvas renders it: zoomed out, the view's scale reaches the
+    // layers and the composite is made at the view's resolution; otherwise
+    // it is made at the image's and magnified above.
+    const float zoom = m_liveEdit.zoom;
+    const ci::AffineTransform transform =
+        zoom < 1.0f ? ci::AffineTransform::scale(zoom, zoom) : ci::AffineTransform::identity();
+    // The magnification reads a pixel around the rectangle.
+    const ci::Rect asked = ci::outsetRect(transform.apply(m_liveEdit.keptRect), 2, 2);
+    const ci::Rect bounds = ci::intersectRects(asked, transform.apply(backdrop.extent()));
+    if (ci::isNullRect(bounds))
+        return backdrop;
+    return m_liveEdit.context->imageByKeepingPixels(backdrop, transform, bounds);
+}
+
+std::vector<ZVRenderer::LiveEditLevel> ZVRenderer::_liveEditLevels(IMBaseLayer::Pointer* editedLayer) const
+{
+    if (!m_magickWand || !m_magickWand->rootLayer())
+        return {};
+    // One layer edited, by its own editor or its mask's.
+    IMBaseLayer::Pointer edited;
+    for (const IMBaseLayer::Pointer& layer : m_magickWand->layersList()) {
+        const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(*layer);
+        if (!enabledEditorOf(layer.get()) && !(mask && enabledEditorOf(mask.get())))
+            continue;
+        if (edited)
+            return {};
+        edited = layer;
+    }
+    if (!edited)
+        return {};
+
+    std::vector<IMBaseLayer::Pointer> way{edited};
+    for (auto parent = edited->parentLayer(); parent; parent = parent->parentLayer())
+        way.push_back(parent);
+    if (way.back() != m_magickWand->rootLayer())
+        return {};
+    std::vector<LiveEditLevel> levels;
+    for (auto it = way.rbegin(); it + 1 != way.rend(); ++it) {
+        const auto group = std::static_pointer_cast<IMGroupLayer>(*it);
+        const IMBaseLayer::Pointer& child = *(it + 1);
+        LiveEditLevel level;
+        level.group = group.get();
+        if (isClipping(*child)) {
+            // Drawn with its base, the nearest layer below that clips nothing.
+            const IMGroupLayer::LayerList siblings = group->sublayers();
+            auto found = std::find(siblings.begin(), siblings.end(), child);
+            while (found != siblings.end() && isClipping(**found))
+                ++found;
+            if (found == siblings.end())
+                return {};
+            level.child = found->get();
+            levels.push_back(level);
+            break;
+        }
+        level.child = child.get();
+        if (child->isGroupLayer())
+            level.keepsBackdrop =
+                !_canGroupLayerUsePassThroughCompositeMode(static_cast<const IMGroupLayer&>(*child));
+        levels.push_back(level);
+    }
+    *editedLayer = edited;
+    return levels;
+}
+
+std::vector<std::uint64_t> ZVRenderer::_liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zoom) const
+{
+    std::vector<std::uint64_t> s;
+    auto add = [&s](auto value) {
+        if constexpr (std::is_pointer_v<decltype(value)>)
+            s.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(value)));
+        else if constexpr (std::is_floating_point_v<decltype(value)>)
+            s.push_back(std::bit_cast<std::uint64_t>(double(value)));
+        else
+            s.push_back(std::uint64_t(value));
+    };
+    const platform::Rect canvas = canvasRect();
+    add(m_magickWand);
+    add(canvas.size.width);
+    add(canvas.size.height);
+    add(zoom);
+    add(m_roiBugFix);
+    add(m_ignoreCacheZoomCheck);
+    add(editedLayer.get());
+    add(enabledEditorOf(editedLayer.get()));
+
+    // The edited layer's chain is drawn anew each time: only its place
+    // counts. Groups are marked dirty whenever a child is drawn: their
+    // children and properties say what changed.
+    auto addLayer = [&](const IMBaseLayer& layer, auto& addChildren) -> void {
+        // The address and the ID: a new layer may take a freed one's address.
+        add(&layer);
+        add(qHash(layer.uniqueID()));
+        if (&layer == editedLayer.get())
+            return;
+        add(layer.isVisible());
+        add(layer.opacity());
+        add(layer.compositeOperator());
+        add(isClipping(layer));
+        const platform::Rect rect = layer.layerRect();
+        add(rect.origin.x);
+        add(rect.origin.y);
+        add(rect.size.width);
+        add(rect.size.height);
+        add(enabledEditorOf(&layer));
+        if (!layer.isGroupLayer())
+            add(layer.dirtyMarkCount());
+        if (const auto* bitmap = dynamic_cast<const IMBitmapLayer*>(&layer)) {
+            add(bitmap->layerPixelsHolder().get());
+            add(bitmap->layerPixelsHolder() && bitmap->layerPixelsHolder()->isImageBufferDirty());
+            add(bitmap->_attachedSelectionMoveLayer().get());
+            if (const auto move = bitmap->_attachedSelectionMoveLayer())
+                add(move->dirtyMarkCount());
+        }
+        if (const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(layer)) {
+            add(mask.get());
+            add(mask->isVisible());
+            add(mask->edgeType());
+            add(mask->dirtyMarkCount());
+            add(mask->layerPixelsHolder().get());
+            add(enabledEditorOf(mask.get()));
+        }
+        if (const auto* group = dynamic_cast<const IMGroupLayer*>(&layer)) {
+            const IMGroupLayer::LayerList children = group->sublayers();
+            add(children.size());
+            for (const IMBaseLayer::Pointer& child : children) {
+                if (child)
+                    addChildren(*child, addChildren);
+            }
+        }
+    };
+    addLayer(*m_magickWand->rootLayer(), addLayer);
+    return s;
+}
