@@ -474,22 +474,28 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
             int halfColumn = int(std::lround(2 * (cx + (negative ? -u0 : u0) - 0.5 - s.x0)));
             double row = cy + m * u0 - 0.5;
             const double rowStep = m * h;
-            float* sum = running.data() + std::size_t(j) * 4;
-            float* last = previous.data() + std::size_t(j) * 4;
+            // The ray's integral and last sample, kept in registers over the stretch.
+            float* runningSum = running.data() + std::size_t(j) * 4;
+            float* previousSample = previous.data() + std::size_t(j) * 4;
+            float sum[4], last[4];
+            std::memcpy(sum, runningSum, sizeof sum);
+            std::memcpy(last, previousSample, sizeof last);
+            const bool starts = from == firstNode[std::size_t(j)];
             for (int i = from; i <= to; ++i, halfColumn += halfStep, row += rowStep) {
-                float* g = samples + (i - stretchFirst) * 4;
+                float g[4];
                 s.sample(halfColumn, row, g);
+                std::memcpy(samples + (i - stretchFirst) * 4, g, sizeof g);
                 // The node past the stretch is integrated with the next one.
                 if (i == stretchFirst + kZoomNodeStretch)
                     break;
-                float* integral = integrals + (i - stretchFirst) * 4;
-                const bool starts = i == firstNode[std::size_t(j)];
-                for (int c = 0; c < 4; ++c) {
-                    sum[c] += starts ? 0.0f : halfStepLength * (last[c] + g[c]);
-                    integral[c] = sum[c];
-                    last[c] = g[c];
-                }
+                if (!starts || i > from)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += halfStepLength * (last[c] + g[c]);
+                std::memcpy(integrals + (i - stretchFirst) * 4, sum, sizeof sum);
+                std::memcpy(last, g, sizeof last);
             }
+            std::memcpy(runningSum, sum, sizeof sum);
+            std::memcpy(previousSample, last, sizeof last);
             const std::size_t b = std::size_t(stretch) * std::size_t(rays) + std::size_t(j);
             for (int index = bucketStart[b]; index < bucketStart[b + 1]; ++index) {
                 const Query& query = sorted[std::size_t(index)];
