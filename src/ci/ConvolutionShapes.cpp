@@ -528,7 +528,8 @@ struct ZoomPlace {
 ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
 {
     const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-    if (!(k * std::hypot(vx, vy) >= kZoomDirectStreak))
+    // Squared lengths: the test runs for every pixel of the destination.
+    if (!(k * k * (vx * vx + vy * vy) >= kZoomDirectStreak * kZoomDirectStreak))
         return {true, 0, {x, y, 0, 0}};
     const bool alongY = std::fabs(vy) > std::fabs(vx);
     const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
