@@ -386,7 +386,6 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // mirrored rays and a symmetric input stays symmetric.
     const int firstRay = int(std::floor(mMin / mStep));
     const int rays = std::max(int(std::ceil(mMax / mStep)) - firstRay + 1, 2);
-    auto rayBelow = [&](double m) { return std::clamp(int(std::floor(m / mStep)) - firstRay, 0, rays - 2); };
 
     // Each pixel asks the two rays either side of it for their integrals to
     // its far and near streak ends, weighed by its nearness to the ray and
@@ -403,24 +402,33 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // runs thousands), so that their pages are not mapped afresh each time.
     thread_local std::vector<int> order;
     order.resize(pixels.size());
+    // Each pixel's position across the rays, and the ray below it, found once.
+    thread_local std::vector<double> across;
+    thread_local std::vector<int> below;
+    across.resize(pixels.size());
+    below.resize(pixels.size());
     {
         std::vector<int> start(std::size_t(rays) + 1, 0);
-        for (const ZoomConePixel& p : pixels)
-            ++start[std::size_t(rayBelow(p.m)) + 1];
+        for (std::size_t index = 0; index < pixels.size(); ++index) {
+            across[index] = pixels[index].m / mStep;
+            below[index] = std::clamp(int(std::floor(across[index])) - firstRay, 0, rays - 2);
+            ++start[std::size_t(below[index]) + 1];
+        }
         for (int j = 0; j < rays; ++j)
             start[std::size_t(j) + 1] += start[std::size_t(j)];
         for (int index = 0; index < int(pixels.size()); ++index)
-            order[std::size_t(start[std::size_t(rayBelow(pixels[std::size_t(index)].m))]++)] = index;
+            order[std::size_t(start[std::size_t(below[std::size_t(index)])]++)] = index;
     }
     thread_local std::vector<Query> queries;
     queries.clear();
     for (int index = 0; index < int(pixels.size()); ++index) {
-        const ZoomConePixel& p = pixels[std::size_t(order[std::size_t(index)])];
-        const int j = rayBelow(p.m);
-        const double w = p.m / mStep - firstRay - j;
-        const double length = p.u * k; // along u
+        const std::size_t original = std::size_t(order[std::size_t(index)]);
+        const ZoomConePixel& p = pixels[original];
+        const int j = below[original];
+        const double w = across[original] - firstRay - j;
+        const double perLength = 1 / (p.u * k); // along u
         for (int side = 0; side < 2; ++side) {
-            const double rayWeight = (side == 0 ? 1 - w : w) / length;
+            const double rayWeight = (side == 0 ? 1 - w : w) * perLength;
             for (const auto& [u, sign] : {std::pair{p.u, 1.0}, std::pair{q * p.u, -1.0}}) {
                 const double at = std::max(0.0, (u - uFirst) / h);
                 const int node = int(std::floor(at));
