@@ -386,7 +386,6 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // mirrored rays and a symmetric input stays symmetric.
     const int firstRay = int(std::floor(mMin / mStep));
     const int rays = std::max(int(std::ceil(mMax / mStep)) - firstRay + 1, 2);
-    auto rayBelow = [&](double m) { return std::clamp(int(std::floor(m / mStep)) - firstRay, 0, rays - 2); };
 
     // Each pixel asks the two rays either side of it for their integrals to
     // its far and near streak ends, weighed by its nearness to the ray and
@@ -403,24 +402,33 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // runs thousands), so that their pages are not mapped afresh each time.
     thread_local std::vector<int> order;
     order.resize(pixels.size());
+    // Each pixel's position across the rays, and the ray below it, found once.
+    thread_local std::vector<double> across;
+    thread_local std::vector<int> below;
+    across.resize(pixels.size());
+    below.resize(pixels.size());
     {
         std::vector<int> start(std::size_t(rays) + 1, 0);
-        for (const ZoomConePixel& p : pixels)
-            ++start[std::size_t(rayBelow(p.m)) + 1];
+        for (std::size_t index = 0; index < pixels.size(); ++index) {
+            across[index] = pixels[index].m / mStep;
+            below[index] = std::clamp(int(std::floor(across[index])) - firstRay, 0, rays - 2);
+            ++start[std::size_t(below[index]) + 1];
+        }
         for (int j = 0; j < rays; ++j)
             start[std::size_t(j) + 1] += start[std::size_t(j)];
         for (int index = 0; index < int(pixels.size()); ++index)
-            order[std::size_t(start[std::size_t(rayBelow(pixels[std::size_t(index)].m))]++)] = index;
+            order[std::size_t(start[std::size_t(below[std::size_t(index)])]++)] = index;
     }
     thread_local std::vector<Query> queries;
     queries.clear();
     for (int index = 0; index < int(pixels.size()); ++index) {
-        const ZoomConePixel& p = pixels[std::size_t(order[std::size_t(index)])];
-        const int j = rayBelow(p.m);
-        const double w = p.m / mStep - firstRay - j;
-        const double length = p.u * k; // along u
+        const std::size_t original = std::size_t(order[std::size_t(index)]);
+        const ZoomConePixel& p = pixels[original];
+        const int j = below[original];
+        const double w = across[original] - firstRay - j;
+        const double perLength = 1 / (p.u * k); // along u
         for (int side = 0; side < 2; ++side) {
-            const double rayWeight = (side == 0 ? 1 - w : w) / length;
+            const double rayWeight = (side == 0 ? 1 - w : w) * perLength;
             for (const auto& [u, sign] : {std::pair{p.u, 1.0}, std::pair{q * p.u, -1.0}}) {
                 const double at = std::max(0.0, (u - uFirst) / h);
                 const int node = int(std::floor(at));
@@ -474,22 +482,28 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
             int halfColumn = int(std::lround(2 * (cx + (negative ? -u0 : u0) - 0.5 - s.x0)));
             double row = cy + m * u0 - 0.5;
             const double rowStep = m * h;
-            float* sum = running.data() + std::size_t(j) * 4;
-            float* last = previous.data() + std::size_t(j) * 4;
+            // The ray's integral and last sample, kept in registers over the stretch.
+            float* runningSum = running.data() + std::size_t(j) * 4;
+            float* previousSample = previous.data() + std::size_t(j) * 4;
+            float sum[4], last[4];
+            std::memcpy(sum, runningSum, sizeof sum);
+            std::memcpy(last, previousSample, sizeof last);
+            const bool starts = from == firstNode[std::size_t(j)];
             for (int i = from; i <= to; ++i, halfColumn += halfStep, row += rowStep) {
-                float* g = samples + (i - stretchFirst) * 4;
+                float g[4];
                 s.sample(halfColumn, row, g);
+                std::memcpy(samples + (i - stretchFirst) * 4, g, sizeof g);
                 // The node past the stretch is integrated with the next one.
                 if (i == stretchFirst + kZoomNodeStretch)
                     break;
-                float* integral = integrals + (i - stretchFirst) * 4;
-                const bool starts = i == firstNode[std::size_t(j)];
-                for (int c = 0; c < 4; ++c) {
-                    sum[c] += starts ? 0.0f : halfStepLength * (last[c] + g[c]);
-                    integral[c] = sum[c];
-                    last[c] = g[c];
-                }
+                if (!starts || i > from)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += halfStepLength * (last[c] + g[c]);
+                std::memcpy(integrals + (i - stretchFirst) * 4, sum, sizeof sum);
+                std::memcpy(last, g, sizeof last);
             }
+            std::memcpy(runningSum, sum, sizeof sum);
+            std::memcpy(previousSample, last, sizeof last);
             const std::size_t b = std::size_t(stretch) * std::size_t(rays) + std::size_t(j);
             for (int index = bucketStart[b]; index < bucketStart[b + 1]; ++index) {
                 const Query& query = sorted[std::size_t(index)];
@@ -522,7 +536,8 @@ struct ZoomPlace {
 ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
 {
     const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-    if (!(k * std::hypot(vx, vy) >= kZoomDirectStreak))
+    // Squared lengths: the test runs for every pixel of the destination.
+    if (!(k * k * (vx * vx + vy * vy) >= kZoomDirectStreak * kZoomDirectStreak))
         return {true, 0, {x, y, 0, 0}};
     const bool alongY = std::fabs(vy) > std::fabs(vx);
     const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
