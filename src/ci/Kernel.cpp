@@ -81,6 +81,9 @@ struct FusedPlan {
         bool perRow;
         std::unique_ptr<RowReader> reader;
         RenderedRegion tile;
+        // Pixels the source holds for the whole area, read in place.
+        const float* held = nullptr;
+        std::ptrdiff_t heldStride = 0;
     };
     struct Step {
         const ColorKernelNode* node;
@@ -107,7 +110,7 @@ struct FusedPlan {
             return step.slot;
         }
         const int slot = slotCount++;
-        sources.push_back({node, slot, node->rendersRowsCheaply(), nullptr, {}});
+        sources.push_back({node, slot, node->rendersRowsCheaply(), nullptr, {}, nullptr, 0});
         return slot;
     }
 };
@@ -181,10 +184,13 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
         slotPointer = manyRows.data();
     }
 
-    // Inputs that are cheap neither per row nor in sequence are rendered
-    // first, a band of rows at a time.
+    // Float bitmaps are read where they lie: copying their rows first would
+    // move every byte twice. Inputs that are cheap neither per row nor in
+    // sequence are rendered first, a band of rows at a time.
     for (FusedPlan::Source& source : plan.sources) {
-        if (!source.perRow)
+        if (source.perRow)
+            source.node->viewPixels(state, inside, &source.held, &source.heldStride);
+        else
             source.reader = source.node->rowReader(state, inside);
     }
     const int band = bandHeight(plan, inside);
@@ -197,7 +203,9 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
             }
         }
         for (FusedPlan::Source& source : plan.sources) {
-            if (source.perRow || source.reader) {
+            if (source.held) {
+                slotPointer[source.slot] = source.held + std::ptrdiff_t(y - inside.y) * source.heldStride;
+            } else if (source.perRow || source.reader) {
                 float* row = slotRow(source.slot);
                 if (source.reader)
                     source.reader->readRow(y, row);

@@ -181,21 +181,14 @@ ci::Image ZVStrokeFilter::outputImageFromCache() const
         return {};
     }
     const ci::Color color = colorValue("inputColor");
-    auto reduced = [&](double surplus, const ci::Rect& domain) {
-        return surplus > 0 ? reverseIterations(cache, surplus, domain) : cache;
-    };
     switch (type) {
-    case Outside: {
-        const ci::Rect domain = grown(d0, w);
-        return colorize(substractAlpha(clampAlpha(reduced(cached - w, domain), domain), input, domain), color, domain);
-    }
+    case Outside:
+        return finishedStroke(cache, cached - w, input, color, grown(d0, w));
     case Inside:
-        return colorize(substractAlpha(clampAlpha(reduced(cached - w, d0), d0), inverseAlpha(input, d0), d0), color,
-                        d0);
+        return finishedStroke(cache, cached - w, inverseAlpha(input, d0), color, d0);
     case Centre: {
-        const ci::Rect domain = grown(d0, h);
         const double surplus = (cached - h) + (w % 2 == 1 ? 0.5 : 0.0);
-        return colorize(clampAlpha(reduced(surplus, domain), domain), color, domain);
+        return finishedStroke(cache, surplus, {}, color, grown(d0, h));
     }
     default:
         return cache;

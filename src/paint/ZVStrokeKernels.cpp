@@ -36,6 +36,23 @@ float unevenSpread(float v, float edges, float corners)
 
 namespace {
 
+// The rules of the closing kernels, shared with the fused closing step.
+float clampedAlpha(float v, float correction)
+{
+    return std::clamp(v - correction, 0.0f, 1.0f);
+}
+
+float alphaWithoutShape(float a, float shape)
+{
+    return std::clamp(a - shape, 0.0f, 1.0f);
+}
+
+void colored(float a, float r, float g, float b, float* out)
+{
+    out[0] = r * a, out[1] = g * a, out[2] = b * a;
+    out[3] = a;
+}
+
 // A kernel of one input whose routine maps each pixel on its own.
 template <class PixelRule>
 ci::ColorKernel pixelKernel(const char* name, PixelRule rule)
@@ -104,7 +121,7 @@ ci::Image inverseAlpha(const ci::Image& image, const ci::Rect& domain)
 ci::Image clampAlpha(const ci::Image& image, const ci::Rect& domain)
 {
     static const ci::ColorKernel kernel = pixelKernel("ZVStrokeClampAlpha", [](const float* in, float* out) {
-        out[3] = std::clamp(in[3] - in[0], 0.0f, 1.0f);
+        out[3] = clampedAlpha(in[3], in[0]);
         out[0] = 0;
         out[1] = in[1], out[2] = in[2];
     });
@@ -128,7 +145,7 @@ ci::Image substractAlpha(const ci::Image& image, const ci::Image& shape, const c
         for (int i = 0; i < span.count; ++i) {
             float* out = span.output + 4 * i;
             out[0] = in[4 * i], out[1] = in[4 * i + 1], out[2] = in[4 * i + 2];
-            out[3] = std::clamp(in[4 * i + 3] - shapePixels[4 * i + 3], 0.0f, 1.0f);
+            out[3] = alphaWithoutShape(in[4 * i + 3], shapePixels[4 * i + 3]);
         }
     });
     return applyKernel(kernel, domain, {image, shape});
@@ -154,12 +171,31 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
 {
     const float r = float(color.red()), g = float(color.green()), b = float(color.blue());
     return applyKernel(pixelKernel("ZVStrokeColorize",
-                                   [r, g, b](const float* in, float* out) {
-                                       const float a = in[3];
-                                       out[0] = r * a, out[1] = g * a, out[2] = b * a;
-                                       out[3] = a;
-                                   }),
+                                   [r, g, b](const float* in, float* out) { colored(in[3], r, g, b, out); }),
                        domain, {image});
+}
+
+ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
+                         const ci::Rect& domain)
+{
+    const float n = float(surplus);
+    const float r = float(color.red()), g = float(color.green()), b = float(color.blue());
+    // The spread less the surplus, its correction and the shape, in one kernel:
+    // the band is made in one read of each input.
+    auto alphaOf = [n](const float* in) { return clampedAlpha(in[3] - n, in[0]); };
+    if (shape.isNull() && !image.isNull())
+        return applyKernel(pixelKernel("ZVStrokeFinished",
+                                       [=](const float* in, float* out) { colored(alphaOf(in), r, g, b, out); }),
+                           domain, {image});
+    return applyKernel(ci::ColorKernel("ZVStrokeFinishedOffShape", 2,
+                                       [=](const ci::ColorKernelSpan& span) {
+                                           const float* in = span.inputs[0];
+                                           const float* shapePixels = span.inputs[1];
+                                           for (int i = 0; i < span.count; ++i)
+                                               colored(alphaWithoutShape(alphaOf(in + 4 * i), shapePixels[4 * i + 3]),
+                                                       r, g, b, span.output + 4 * i);
+                                       }),
+                       domain, {image, shape});
 }
 
 ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain)

@@ -49,6 +49,11 @@ ci::Image cutHalfAlpha(const ci::Image& image, const ci::Rect& domain);
 ci::Image substractAlpha(const ci::Image& image, const ci::Image& shape, const ci::Rect& domain);
 ci::Image merge(const ci::Image& outside, const ci::Image& inside, const ci::Image& shape, const ci::Rect& domain);
 ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rect& domain);
+// The closing kernels in one: colorize(substractAlpha(clampAlpha(
+// reverseIterations(image, surplus)), shape)), the subtraction left out
+// when `shape` is null. Null when `image` is.
+ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
+                         const ci::Rect& domain);
 ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain);
 ci::Image decreaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain);
 
