@@ -13,7 +13,6 @@
 #include "model/IMMagickWand.h"
 #include "model/IMSelectionServices.h"
 #include "model/ZVLayerUndoHolderGroup.h"
-#include "model/ZVTextToolInterface.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "platform/UndoManager.h"
@@ -257,26 +256,12 @@ void ZVDocument::restoreTrimmedTextLayers(const QVariantMap& record)
     const QVariantMap textLayers = record.value(kTextLayersInfoKey).toMap();
     if (!holder || textLayers.isEmpty())
         return;
-    ZVTextToolInterface* textTool = ZVTextToolInterface::installed();
+    // The layer puts back its mouse-down point, its box and its text view's
+    // frame, then has the text tool zoom and redraw it, as the crop does.
     for (const IMBaseLayer::Pointer& layer : holder->layers()) {
         const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(layer);
-        if (!text || !textLayers.contains(text->uniqueID()))
-            continue;
-        const QVariantMap entry = textLayers.value(text->uniqueID()).toMap();
-        const platform::Point mouseDown = pointFromString(entry.value(QStringLiteral("_MOUSE_DOWN_POINT_")).toString());
-        text->TT_setOriginalMouseDownPoint(mouseDown);
-        if (textTool)
-            textTool->_private_textDidChanged_inTextLayer(text, false);
-        if (text->TT_hasBox()) {
-            text->TT_setLayerOrigin(pointFromString(entry.value(QStringLiteral("_ORIGIN_POINT_")).toString()));
-            text->TT_setLayerSize(sizeFromString(entry.value(QStringLiteral("_SIZE_")).toString()));
-            text->TT_setDrawOffsetPoint(pointFromString(entry.value(QStringLiteral("_DRAW_OFFSET_")).toString()));
-            text->TT_setOriginalMouseDownPoint(mouseDown);
-        }
-        if (textTool) {
-            textTool->TT_zoomTextLayer(text, false);
-            textTool->TT_redrawTextLayer(text, false, false);
-        }
+        if (text && textLayers.contains(text->uniqueID()))
+            text->TT_resizeWithExactInfo(textLayers.value(text->uniqueID()).toMap());
     }
 }
 

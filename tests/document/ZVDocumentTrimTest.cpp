@@ -271,9 +271,17 @@ TEST_F(DocumentTrimTest, LiveTextKeepsItsPlaceRelativeToTheContent)
     const platform::Rect moved = text->TT_getLayerFrame(false, true);
     EXPECT_EQ(moved.origin, platform::Point(frame.origin.x - content.origin.x, frame.origin.y - content.origin.y));
     EXPECT_EQ(moved.size, frame.size);
+    // Undo gives the box's text view the restored frame, whatever it was left with.
+    const ZVTT_TextView::Pointer& view = text->TT_getTextView();
+    ASSERT_TRUE(view);
+    view->TT_setRealFrame({0, 0, 1, 1});
+    view->setMaxSize({1, 1});
     undo().undo();
     EXPECT_EQ(text->TT_getLayerFrame(false, true), frame);
     EXPECT_EQ(text->TT_getOriginalMouseDownPoint(), platform::Point(103, 62));
+    const platform::Rect flipped = text->TT_getLayerFrame(true, true);
+    EXPECT_EQ(view->frame(), flipped);
+    EXPECT_EQ(view->maxSize(), flipped.size);
     model().rootLayer()->removeAllSublayers();
 }
 
