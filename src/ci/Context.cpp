@@ -6,15 +6,114 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <memory>
 #include <map>
 #include <mutex>
 
 namespace ci {
 namespace {
 
-// A float RGBA transform between two spaces, made once per pair. Created
-// without lcms2's one-pixel cache, so many threads can use it at once.
+// Tables for a pair of matrix-shaper profiles, which is what the working and
+// display spaces are: the source's tone curves, the matrix from the source's
+// primaries to the destination's, and the destination's inverse curves,
+// sampled at the squares of even steps (inverse gamma curves are steepest near
+// black). Linear interpolation in tables of this size stays well within an
+// 8-bit step of evaluating the curves.
+struct ShaperTables {
+    static constexpr int kSteps = 4096;
+    float linear[3][kSteps + 1];
+    float encoded[3][kSteps + 1];
+    float matrix[3][3];
+
+    static float lookUp(const float* table, float v) // v in 0 to 1
+    {
+        const float x = v * kSteps;
+        const int i = std::min(int(x), kSteps - 1);
+        return table[i] + (table[i + 1] - table[i]) * (x - float(i));
+    }
+};
+
+constexpr cmsTagSignature kCurveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+constexpr cmsTagSignature kColorantTags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+
+// Columns: the primaries' XYZ. False when a tag is missing.
+bool readPrimaries(cmsHPROFILE profile, double m[3][3])
+{
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, kColorantTags[c]));
+        if (!xyz)
+            return false;
+        m[0][c] = xyz->X;
+        m[1][c] = xyz->Y;
+        m[2][c] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert(const double m[3][3], double inverse[3][3])
+{
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (!(std::fabs(det) > 1e-12))
+        return false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            // The cofactor of (c, r), transposed.
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            inverse[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+        }
+    return true;
+}
+
+// Null unless both profiles are RGB matrix-shapers.
+std::unique_ptr<ShaperTables> makeShaperTables(cmsHPROFILE source, cmsHPROFILE destination)
+{
+    for (cmsHPROFILE profile : {source, destination})
+        if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
+            return nullptr;
+    double from[3][3], to[3][3], toInverse[3][3];
+    if (!readPrimaries(source, from) || !readPrimaries(destination, to) || !invert(to, toInverse))
+        return nullptr;
+    auto tables = std::make_unique<ShaperTables>();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += toInverse[r][k] * from[k][c];
+            tables->matrix[r][c] = float(sum);
+        }
+    for (int c = 0; c < 3; ++c) {
+        const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, kCurveTags[c]));
+        const auto* out = static_cast<const cmsToneCurve*>(cmsReadTag(destination, kCurveTags[c]));
+        if (!in || !out)
+            return nullptr;
+        cmsToneCurve* inverse = cmsReverseToneCurve(out);
+        if (!inverse)
+            return nullptr;
+        for (int i = 0; i <= ShaperTables::kSteps; ++i) {
+            const float t = float(i) / ShaperTables::kSteps;
+            tables->linear[c][i] = cmsEvalToneCurveFloat(in, t);
+            tables->encoded[c][i] = cmsEvalToneCurveFloat(inverse, t * t);
+        }
+        cmsFreeToneCurve(inverse);
+    }
+    return tables;
+}
+
+// The conversion from the working space to one output space, made once per
+// pair on first use. The lcms2 transform is created without its one-pixel
+// cache, so many threads can use it at once.
+//
+// Float output keeps lcms2's float path, so values outside 0 to 1 survive.
+// For 8-bit output that precision is lost anyway, so between matrix-shapers
+// colour goes through tables instead of evaluating the tone curves per
+// pixel. Pixels whose colour lies outside 0 to 1, and translucent ones that
+// convert past 1 (the float path lets their premultiplied colour exceed
+// alpha), take the float path, so the bytes stay those of the float path to
+// within a step.
 class ColorTransform {
 public:
     ColorTransform(const ColorSpace& from, const ColorSpace& to)
@@ -23,9 +122,12 @@ public:
         const QByteArray b = to.iccProfile();
         cmsHPROFILE source = cmsOpenProfileFromMem(a.constData(), cmsUInt32Number(a.size()));
         cmsHPROFILE destination = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
-        if (source && destination)
+        if (source && destination) {
             transform_ = cmsCreateTransform(source, TYPE_RGBA_FLT, destination, TYPE_RGBA_FLT, INTENT_PERCEPTUAL,
                                             cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+            if (transform_)
+                tables_ = makeShaperTables(source, destination);
+        }
         if (source)
             cmsCloseProfile(source);
         if (destination)
@@ -43,19 +145,35 @@ public:
     ColorTransform& operator=(const ColorTransform&) = delete;
 
     // Premultiplied pixels in place: lcms2 works on unpremultiplied colour.
-    void apply(float* pixels, int count) const
+    void apply(float* pixels, int count, PixelFormat output) const
     {
         if (!transform_)
             return;
-        for (int i = 0; i < count; ++i) {
-            float* p = pixels + 4 * i;
-            if (p[3] > 0) {
-                const float k = 1.0f / p[3];
-                p[0] *= k;
-                p[1] *= k;
-                p[2] *= k;
-            }
+        if (tables_ && output != PixelFormat::RGBA16 && output != PixelFormat::RGBAf)
+            applyTables(pixels, count);
+        else
+            applyFloat(pixels, count);
+    }
+
+private:
+    static constexpr int kChunk = 256;
+
+    static void unpremultiply(float* p)
+    {
+        if (p[3] > 0) {
+            const float k = 1.0f / p[3];
+            p[0] *= k;
+            p[1] *= k;
+            p[2] *= k;
         }
+    }
+
+    static bool inUnitRange(float v) { return v >= 0.0f && v <= 1.0f; } // false for NaN
+
+    void applyFloat(float* pixels, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            unpremultiply(pixels + 4 * i);
         cmsDoTransform(transform_, pixels, pixels, cmsUInt32Number(count));
         for (int i = 0; i < count; ++i) {
             float* p = pixels + 4 * i;
@@ -65,8 +183,55 @@ public:
         }
     }
 
-private:
+    void applyTables(float* pixels, int count) const
+    {
+        const ShaperTables& t = *tables_;
+        float others[4 * kChunk];
+        int otherIndex[kChunk];
+        for (int start = 0; start < count; start += kChunk) {
+            const int n = std::min(kChunk, count - start);
+            float* chunk = pixels + 4 * std::ptrdiff_t(start);
+            int otherCount = 0;
+            for (int i = 0; i < n; ++i) {
+                float* p = chunk + 4 * i;
+                float u[4] = {p[0], p[1], p[2], p[3]};
+                unpremultiply(u);
+                if (!(inUnitRange(u[0]) && inUnitRange(u[1]) && inUnitRange(u[2]))) {
+                    std::copy(u, u + 4, others + 4 * otherCount);
+                    otherIndex[otherCount++] = i;
+                    continue;
+                }
+                const float lin[3] = {ShaperTables::lookUp(t.linear[0], u[0]), ShaperTables::lookUp(t.linear[1], u[1]),
+                                      ShaperTables::lookUp(t.linear[2], u[2])};
+                float v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = t.matrix[c][0] * lin[0] + t.matrix[c][1] * lin[1] + t.matrix[c][2] * lin[2];
+                const float a = p[3];
+                if (a > 0 && a < 1 && (v[0] > 1 || v[1] > 1 || v[2] > 1)) {
+                    std::copy(u, u + 4, others + 4 * otherCount);
+                    otherIndex[otherCount++] = i;
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    const float y = v[c] > 0 ? std::min(v[c], 1.0f) : 0.0f;
+                    p[c] = ShaperTables::lookUp(t.encoded[c], std::sqrt(y)) * a;
+                }
+            }
+            if (otherCount == 0)
+                continue;
+            cmsDoTransform(transform_, others, others, cmsUInt32Number(otherCount));
+            for (int j = 0; j < otherCount; ++j) {
+                const float* o = others + 4 * j;
+                float* p = chunk + 4 * otherIndex[j];
+                p[0] = o[0] * o[3];
+                p[1] = o[1] * o[3];
+                p[2] = o[2] * o[3];
+            }
+        }
+    }
+
     cmsHTRANSFORM transform_ = nullptr;
+    std::unique_ptr<ShaperTables> tables_;
 };
 
 } // namespace
@@ -150,7 +315,7 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {
             float* row = tile.row(y);
             if (transform)
-                transform->apply(row, tile.region.width);
+                transform->apply(row, tile.region.width, format);
             // The top row of the area is the first row of the bitmap.
             std::byte* out = destination + std::ptrdiff_t(area.maxY() - 1 - y) * rowBytes
                 + std::ptrdiff_t(tile.region.x - area.x) * bpp;
