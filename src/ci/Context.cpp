@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace ci {
@@ -68,12 +69,24 @@ bool invert(const double m[3][3], double inverse[3][3])
     return true;
 }
 
-// Null unless both profiles are RGB matrix-shapers.
+// lcms2 prefers these to a profile's matrix and curves.
+constexpr cmsTagSignature kLutTags[] = {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag,
+                                        cmsSigBToA1Tag, cmsSigBToA2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag,
+                                        cmsSigDToB2Tag, cmsSigBToD0Tag, cmsSigBToD1Tag, cmsSigBToD2Tag};
+
+bool isPlainMatrixShaper(cmsHPROFILE profile)
+{
+    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
+        return false;
+    return std::none_of(std::begin(kLutTags), std::end(kLutTags),
+                        [profile](cmsTagSignature tag) { return cmsIsTag(profile, tag); });
+}
+
+// Null unless both profiles are RGB matrix-shapers without look-up tables.
 std::unique_ptr<ShaperTables> makeShaperTables(cmsHPROFILE source, cmsHPROFILE destination)
 {
-    for (cmsHPROFILE profile : {source, destination})
-        if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
-            return nullptr;
+    if (!isPlainMatrixShaper(source) || !isPlainMatrixShaper(destination))
+        return nullptr;
     double from[3][3], to[3][3], toInverse[3][3];
     if (!readPrimaries(source, from) || !readPrimaries(destination, to) || !invert(to, toInverse))
         return nullptr;
