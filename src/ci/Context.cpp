@@ -2,6 +2,7 @@
 
 #include "ci/ImageNode.h"
 #include "ci/PixelRows.h"
+#include "ci/ShaperRows.h"
 #include "platform/Log.h"
 
 #include <lcms2.h>
@@ -16,26 +17,6 @@
 
 namespace ci {
 namespace {
-
-// Tables for a pair of matrix-shaper profiles, which is what the working and
-// display spaces are: the source's tone curves, the matrix from the source's
-// primaries to the destination's, and the destination's inverse curves,
-// sampled at the squares of even steps (inverse gamma curves are steepest near
-// black). Linear interpolation in tables of this size stays well within an
-// 8-bit step of evaluating the curves.
-struct ShaperTables {
-    static constexpr int kSteps = 4096;
-    float linear[3][kSteps + 1];
-    float encoded[3][kSteps + 1];
-    float matrix[3][3];
-
-    static float lookUp(const float* table, float v) // v in 0 to 1
-    {
-        const float x = v * kSteps;
-        const int i = std::min(int(x), kSteps - 1);
-        return table[i] + (table[i + 1] - table[i]) * (x - float(i));
-    }
-};
 
 constexpr cmsTagSignature kCurveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
 constexpr cmsTagSignature kColorantTags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
@@ -181,8 +162,6 @@ private:
         }
     }
 
-    static bool inUnitRange(float v) { return v >= 0.0f && v <= 1.0f; } // false for NaN
-
     void applyFloat(float* pixels, int count) const
     {
         for (int i = 0; i < count; ++i)
@@ -198,48 +177,24 @@ private:
 
     void applyTables(float* pixels, int count) const
     {
-        const ShaperTables& t = *tables_;
+        std::uint8_t needsFloat[kChunk];
         float others[4 * kChunk];
         int otherIndex[kChunk];
         for (int start = 0; start < count; start += kChunk) {
             const int n = std::min(kChunk, count - start);
             float* chunk = pixels + 4 * std::ptrdiff_t(start);
+            if (shaperRow(*tables_, chunk, n, needsFloat) == 0)
+                continue;
             int otherCount = 0;
             for (int i = 0; i < n; ++i) {
-                float* p = chunk + 4 * i;
-                float u[4] = {p[0], p[1], p[2], p[3]};
-                unpremultiply(u);
-                if (!(inUnitRange(u[0]) && inUnitRange(u[1]) && inUnitRange(u[2]))) {
-                    std::copy(u, u + 4, others + 4 * otherCount);
-                    otherIndex[otherCount++] = i;
+                if (!needsFloat[i])
                     continue;
-                }
-                const float lin[3] = {ShaperTables::lookUp(t.linear[0], u[0]), ShaperTables::lookUp(t.linear[1], u[1]),
-                                      ShaperTables::lookUp(t.linear[2], u[2])};
-                float v[3];
-                for (int c = 0; c < 3; ++c)
-                    v[c] = t.matrix[c][0] * lin[0] + t.matrix[c][1] * lin[1] + t.matrix[c][2] * lin[2];
-                const float a = p[3];
-                if (a > 0 && a < 1 && (v[0] > 1 || v[1] > 1 || v[2] > 1)) {
-                    std::copy(u, u + 4, others + 4 * otherCount);
-                    otherIndex[otherCount++] = i;
-                    continue;
-                }
-                for (int c = 0; c < 3; ++c) {
-                    const float y = v[c] > 0 ? std::min(v[c], 1.0f) : 0.0f;
-                    p[c] = ShaperTables::lookUp(t.encoded[c], std::sqrt(y)) * a;
-                }
+                std::copy(chunk + 4 * i, chunk + 4 * i + 4, others + 4 * otherCount);
+                otherIndex[otherCount++] = i;
             }
-            if (otherCount == 0)
-                continue;
-            cmsDoTransform(transform_, others, others, cmsUInt32Number(otherCount));
-            for (int j = 0; j < otherCount; ++j) {
-                const float* o = others + 4 * j;
-                float* p = chunk + 4 * otherIndex[j];
-                p[0] = o[0] * o[3];
-                p[1] = o[1] * o[3];
-                p[2] = o[2] * o[3];
-            }
+            applyFloat(others, otherCount);
+            for (int j = 0; j < otherCount; ++j)
+                std::copy(others + 4 * j, others + 4 * j + 3, chunk + 4 * otherIndex[j]);
         }
     }
 
