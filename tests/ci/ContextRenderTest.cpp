@@ -50,6 +50,34 @@ ColorSpace gammaSpace(const cmsCIExyYTRIPLE& primaries, double gamma, const char
     return ColorSpace::fromICCProfile(savedAndClosed(profile), name);
 }
 
+// The space with a look-up table from its colour to the connection space
+// added, which lcms2 prefers to the matrix and curves: one a grid of two
+// points, linear in each channel, so far from the curves.
+ColorSpace withLookUpTable(const ColorSpace& space)
+{
+    const QByteArray bytes = space.iccProfile();
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        grid,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            for (int c = 0; c < 3; ++c)
+                out[c] = cmsUInt16Number(in[c] / 2);
+            return 1;
+        },
+        nullptr, 0);
+    cmsToneCurve* identity = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {identity, identity, identity};
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
+    cmsPipelineInsertStage(lut, cmsAT_END, grid);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
+    cmsFreeToneCurve(identity);
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    return ColorSpace::fromICCProfile(savedAndClosed(profile), "with a table");
+}
+
 } // namespace
 
 TEST(CIContext, RowsPastTheWidthStayUntouchedAndTheTopRowComesFirst)
@@ -227,6 +255,7 @@ TEST(CIContext, EightBitOutputMatchesTheFloatConversion)
         {ColorSpace::sRGB(), wide, "sRGB to wide"},
         {ColorSpace::genericRGB(), display, "generic to a gamma 2.2 display"},
         {wide, display, "wide to a gamma 2.2 display"},
+        {withLookUpTable(ColorSpace::genericRGB()), ColorSpace::sRGB(), "a working space with a look-up table"},
     };
     const Rect bounds(0, 0, width, height);
     for (const Case& c : cases) {
