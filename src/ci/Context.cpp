@@ -2,19 +2,112 @@
 
 #include "ci/ImageNode.h"
 #include "ci/PixelRows.h"
+#include "ci/ShaperRows.h"
 #include "platform/Log.h"
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace ci {
 namespace {
 
-// A float RGBA transform between two spaces, made once per pair. Created
-// without lcms2's one-pixel cache, so many threads can use it at once.
+constexpr cmsTagSignature kCurveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+constexpr cmsTagSignature kColorantTags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+
+// Columns: the primaries' XYZ. False when a tag is missing.
+bool readPrimaries(cmsHPROFILE profile, double m[3][3])
+{
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, kColorantTags[c]));
+        if (!xyz)
+            return false;
+        m[0][c] = xyz->X;
+        m[1][c] = xyz->Y;
+        m[2][c] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert(const double m[3][3], double inverse[3][3])
+{
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (!(std::fabs(det) > 1e-12))
+        return false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            // The cofactor of (c, r), transposed.
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            inverse[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+        }
+    return true;
+}
+
+// lcms2 prefers these to a profile's matrix and curves.
+constexpr cmsTagSignature kLutTags[] = {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag,
+                                        cmsSigBToA1Tag, cmsSigBToA2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag,
+                                        cmsSigDToB2Tag, cmsSigBToD0Tag, cmsSigBToD1Tag, cmsSigBToD2Tag};
+
+bool isPlainMatrixShaper(cmsHPROFILE profile)
+{
+    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
+        return false;
+    return std::none_of(std::begin(kLutTags), std::end(kLutTags),
+                        [profile](cmsTagSignature tag) { return cmsIsTag(profile, tag); });
+}
+
+// Null unless both profiles are RGB matrix-shapers without look-up tables.
+std::unique_ptr<ShaperTables> makeShaperTables(cmsHPROFILE source, cmsHPROFILE destination)
+{
+    if (!isPlainMatrixShaper(source) || !isPlainMatrixShaper(destination))
+        return nullptr;
+    double from[3][3], to[3][3], toInverse[3][3];
+    if (!readPrimaries(source, from) || !readPrimaries(destination, to) || !invert(to, toInverse))
+        return nullptr;
+    auto tables = std::make_unique<ShaperTables>();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += toInverse[r][k] * from[k][c];
+            tables->matrix[r][c] = float(sum);
+        }
+    for (int c = 0; c < 3; ++c) {
+        const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, kCurveTags[c]));
+        const auto* out = static_cast<const cmsToneCurve*>(cmsReadTag(destination, kCurveTags[c]));
+        if (!in || !out)
+            return nullptr;
+        cmsToneCurve* inverse = cmsReverseToneCurve(out);
+        if (!inverse)
+            return nullptr;
+        for (int i = 0; i <= ShaperTables::kSteps; ++i) {
+            const float t = float(i) / ShaperTables::kSteps;
+            tables->linear[c][i] = cmsEvalToneCurveFloat(in, t);
+            tables->encoded[c][i] = cmsEvalToneCurveFloat(inverse, t * t);
+        }
+        cmsFreeToneCurve(inverse);
+    }
+    return tables;
+}
+
+// The conversion from the working space to one output space, made once per
+// pair on first use. The lcms2 transform is created without its one-pixel
+// cache, so many threads can use it at once.
+//
+// Float output keeps lcms2's float path, so values outside 0 to 1 survive.
+// For 8-bit output that precision is lost anyway, so between matrix-shapers
+// colour goes through tables instead of evaluating the tone curves per
+// pixel. Pixels whose colour lies outside 0 to 1, and translucent ones that
+// convert past 1 (the float path lets their premultiplied colour exceed
+// alpha), take the float path, so the bytes stay those of the float path to
+// within a step.
 class ColorTransform {
 public:
     ColorTransform(const ColorSpace& from, const ColorSpace& to)
@@ -23,9 +116,12 @@ public:
         const QByteArray b = to.iccProfile();
         cmsHPROFILE source = cmsOpenProfileFromMem(a.constData(), cmsUInt32Number(a.size()));
         cmsHPROFILE destination = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
-        if (source && destination)
+        if (source && destination) {
             transform_ = cmsCreateTransform(source, TYPE_RGBA_FLT, destination, TYPE_RGBA_FLT, INTENT_PERCEPTUAL,
                                             cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+            if (transform_)
+                tables_ = makeShaperTables(source, destination);
+        }
         if (source)
             cmsCloseProfile(source);
         if (destination)
@@ -43,19 +139,33 @@ public:
     ColorTransform& operator=(const ColorTransform&) = delete;
 
     // Premultiplied pixels in place: lcms2 works on unpremultiplied colour.
-    void apply(float* pixels, int count) const
+    void apply(float* pixels, int count, PixelFormat output) const
     {
         if (!transform_)
             return;
-        for (int i = 0; i < count; ++i) {
-            float* p = pixels + 4 * i;
-            if (p[3] > 0) {
-                const float k = 1.0f / p[3];
-                p[0] *= k;
-                p[1] *= k;
-                p[2] *= k;
-            }
+        if (tables_ && output != PixelFormat::RGBA16 && output != PixelFormat::RGBAf)
+            applyTables(pixels, count);
+        else
+            applyFloat(pixels, count);
+    }
+
+private:
+    static constexpr int kChunk = 256;
+
+    static void unpremultiply(float* p)
+    {
+        if (p[3] > 0) {
+            const float k = 1.0f / p[3];
+            p[0] *= k;
+            p[1] *= k;
+            p[2] *= k;
         }
+    }
+
+    void applyFloat(float* pixels, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            unpremultiply(pixels + 4 * i);
         cmsDoTransform(transform_, pixels, pixels, cmsUInt32Number(count));
         for (int i = 0; i < count; ++i) {
             float* p = pixels + 4 * i;
@@ -65,8 +175,31 @@ public:
         }
     }
 
-private:
+    void applyTables(float* pixels, int count) const
+    {
+        std::uint8_t needsFloat[kChunk];
+        float others[4 * kChunk];
+        int otherIndex[kChunk];
+        for (int start = 0; start < count; start += kChunk) {
+            const int n = std::min(kChunk, count - start);
+            float* chunk = pixels + 4 * std::ptrdiff_t(start);
+            if (shaperRow(*tables_, chunk, n, needsFloat) == 0)
+                continue;
+            int otherCount = 0;
+            for (int i = 0; i < n; ++i) {
+                if (!needsFloat[i])
+                    continue;
+                std::copy(chunk + 4 * i, chunk + 4 * i + 4, others + 4 * otherCount);
+                otherIndex[otherCount++] = i;
+            }
+            applyFloat(others, otherCount);
+            for (int j = 0; j < otherCount; ++j)
+                std::copy(others + 4 * j, others + 4 * j + 3, chunk + 4 * otherIndex[j]);
+        }
+    }
+
     cmsHTRANSFORM transform_ = nullptr;
+    std::unique_ptr<ShaperTables> tables_;
 };
 
 } // namespace
@@ -155,7 +288,7 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {
             float* row = tile.row(y);
             if (transform)
-                transform->apply(row, tile.region.width);
+                transform->apply(row, tile.region.width, format);
             // The top row of the area is the first row of the bitmap.
             std::byte* out = destination + std::ptrdiff_t(area.maxY() - 1 - y) * rowBytes
                 + std::ptrdiff_t(tile.region.x - area.x) * bpp;

@@ -7,7 +7,11 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <random>
 #include <vector>
 
 using namespace ci;
@@ -21,6 +25,57 @@ Image coordinateImage(int width, int height)
     return citest::makeImage(width, height, [](int x, int y) -> Pixel {
         return {float(x) / 255, float(y) / 255, 0, 1};
     });
+}
+
+// The bytes of a profile, which is closed.
+QByteArray savedAndClosed(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), 0);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// An RGB profile with the given primaries and one gamma for the three channels.
+ColorSpace gammaSpace(const cmsCIExyYTRIPLE& primaries, double gamma, const char* name)
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return ColorSpace::fromICCProfile(savedAndClosed(profile), name);
+}
+
+// The space with a look-up table from its colour to the connection space
+// added, which lcms2 prefers to the matrix and curves: one a grid of two
+// points, linear in each channel, so far from the curves.
+ColorSpace withLookUpTable(const ColorSpace& space)
+{
+    const QByteArray bytes = space.iccProfile();
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        grid,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            for (int c = 0; c < 3; ++c)
+                out[c] = cmsUInt16Number(in[c] / 2);
+            return 1;
+        },
+        nullptr, 0);
+    cmsToneCurve* identity = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {identity, identity, identity};
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
+    cmsPipelineInsertStage(lut, cmsAT_END, grid);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
+    cmsFreeToneCurve(identity);
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    return ColorSpace::fromICCProfile(savedAndClosed(profile), "with a table");
 }
 
 } // namespace
@@ -130,19 +185,7 @@ TEST(CIContext, ConvertsOnlyWhenTheOutputSpaceDiffers)
     EXPECT_EQ(same[2], 191);
 
     // A linear-light profile with sRGB primaries: mid tones become darker.
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), 0);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(linear);
-    const ColorSpace linearSpace = ColorSpace::fromICCProfile(bytes, "linear");
+    const ColorSpace linearSpace = gammaSpace({{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}}, 1.0, "linear");
     ASSERT_FALSE(linearSpace.isNull());
     EXPECT_FALSE(linearSpace == ColorSpace::sRGB());
 
@@ -164,11 +207,70 @@ TEST(CIColorSpace, RefusesWhatIsNotAnRGBProfile)
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE gray = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(gray, nullptr, &size);
-    QByteArray bytes(qsizetype(size), 0);
-    cmsSaveProfileToMem(gray, bytes.data(), &size);
-    cmsCloseProfile(gray);
-    EXPECT_TRUE(ColorSpace::fromICCProfile(bytes).isNull());
+    EXPECT_TRUE(ColorSpace::fromICCProfile(savedAndClosed(gray)).isNull());
     EXPECT_TRUE(ColorSpace::sRGB() == ColorSpace::fromICCProfile(ColorSpace::sRGB().iccProfile()));
+}
+
+// 8-bit output takes a faster conversion than float output; its bytes stay
+// within one step of the float output's, for the shipped spaces, a wide-gamut
+// one and a gamma 2.2 display, at several alphas, colours outside 0 to 1 and
+// colours outside the output's gamut included.
+TEST(CIContext, EightBitOutputMatchesTheFloatConversion)
+{
+    const ColorSpace wide = gammaSpace({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, 2.2, "wide");
+    const ColorSpace display = gammaSpace({{0.63, 0.34, 1}, {0.31, 0.59, 1}, {0.155, 0.07, 1}}, 2.2, "display");
+    ASSERT_FALSE(wide.isNull());
+    ASSERT_FALSE(display.isNull());
+
+    std::vector<Pixel> colours;
+    for (int r = 0; r < 17; ++r)
+        for (int g = 0; g < 17; ++g)
+            for (int b = 0; b < 17; ++b)
+                colours.push_back({r / 16.0f, g / 16.0f, b / 16.0f, 1});
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 3000; ++i)
+        colours.push_back({unit(random), unit(random), unit(random), 1});
+    for (const Pixel& outside : {Pixel{1.25f, 0.5f, 0.5f, 1}, Pixel{-0.2f, 0.3f, 1.0f, 1}, Pixel{2, 2, 2, 1}})
+        colours.push_back(outside);
+    const float alphas[] = {1, 0.75f, 0.5f, 0.2f, 1 / 255.0f, 0};
+    const int width = int(colours.size());
+    const int height = int(std::size(alphas));
+    const Image image = citest::makeImage(width, height, [&](int x, int y) -> Pixel {
+        const Pixel& c = colours[std::size_t(x)];
+        const float a = alphas[y];
+        return {c[0] * a, c[1] * a, c[2] * a, a};
+    });
+
+    struct Case {
+        ColorSpace working, output;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ColorSpace::genericRGB(), ColorSpace::sRGB(), "generic to sRGB"},
+        {ColorSpace::sRGB(), ColorSpace::genericRGB(), "sRGB to generic"},
+        {ColorSpace::linearRGB(), ColorSpace::sRGB(), "linear to sRGB"},
+        {ColorSpace::sRGB(), ColorSpace::linearRGB(), "sRGB to linear"},
+        {wide, ColorSpace::sRGB(), "wide to sRGB"},
+        {ColorSpace::sRGB(), wide, "sRGB to wide"},
+        {ColorSpace::genericRGB(), display, "generic to a gamma 2.2 display"},
+        {wide, display, "wide to a gamma 2.2 display"},
+        {withLookUpTable(ColorSpace::genericRGB()), ColorSpace::sRGB(), "a working space with a look-up table"},
+    };
+    const Rect bounds(0, 0, width, height);
+    for (const Case& c : cases) {
+        const Context context({c.working, c.output});
+        std::vector<float> floats(std::size_t(width) * std::size_t(height) * 4);
+        context.render(image, floats.data(), std::ptrdiff_t(width) * 16, bounds, PixelFormat::RGBAf);
+        std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);
+        context.render(image, bytes.data(), std::ptrdiff_t(width) * 4, bounds, PixelFormat::RGBA8);
+        int worst = 0, far = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const float v = std::clamp(floats[i] * 255 + 0.5f, 0.0f, 255.0f);
+            const int difference = std::abs(int(v) - int(bytes[i]));
+            worst = std::max(worst, difference);
+            far += difference > 1;
+        }
+        EXPECT_LE(worst, 1) << c.name << ": " << far << " bytes more than one step away";
+    }
 }
