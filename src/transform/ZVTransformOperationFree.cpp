@@ -205,8 +205,10 @@ bool ZVTransformOperationFree::mouseDragged(const ZVViewEvent& event)
     const Point corrected = _snappedLocalDragPointForLocalPoint(localPointOfEvent(event), event.modifierFlags, kMoveDrag);
     const bool changed = _processMouseDragAtLocalPoint(corrected, event.modifierFlags);
     ZVTransformController* c = controller();
-    if (c)
+    if (c) {
+        c->_free_recalculateDisplayValues(currentWidth(), currentHeight(), currentAngle(), true, true, true);
         c->updateInfoLabelWithInfo(m_infoLabelsDictionary);
+    }
     // The box, the preview and the label are repainted together.
     if (changed && c)
         c->updateAffineTransformWithInfo({{ZVTransformController::RecalculateAffineValuesKey, false}});
