@@ -187,6 +187,8 @@ public:
     const DisplayValues& freeTransformDisplayValues() const { return m_freeTransformDisplayValues; }
     void _free_recalculateDisplayValues(double newPixelsWidth, double newPixelsHeight, double newDegreesAngle,
                                         bool calcWidth, bool calcHeight, bool calcAngle);
+    // An angle in degrees brought into (-180, 180].
+    static double displayAngle(double degrees);
     // The document's resolution in dots per inch, 72 without a document.
     double dpiInInches() const;
 

@@ -4,6 +4,7 @@
 #include "transform/ZVTransformController.h"
 
 #include "transform/ZVTransformOperationFree.h"
+#include "transform/ZVTransformOperationPerspectiveGroup.h"
 
 #include "controls/ZVInfoLabelsController.h"
 #include "model/IMMagickWand.h"
@@ -135,31 +136,43 @@ void ZVTransformController::_free_recalculateDisplayValues(double newPixelsWidth
         fill(newPixelsWidth, original.width(), &std::pair<double, double>::first);
     if (calcHeight)
         fill(newPixelsHeight, original.height(), &std::pair<double, double>::second);
-    if (calcAngle && std::isfinite(newDegreesAngle)) {
-        double a = newDegreesAngle;
-        a = std::fmod(a, 360.0);
-        if (a < 0)
-            a += 360;
-        if (a >= 360)
-            a -= 360;
-        if (a > 180)
-            a -= 360;
-        m_freeTransformDisplayValues[kDegreeUnit].first = a;
-    }
+    if (calcAngle && std::isfinite(newDegreesAngle))
+        m_freeTransformDisplayValues[kDegreeUnit].first = displayAngle(newDegreesAngle);
+}
+
+double ZVTransformController::displayAngle(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return degrees;
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0)
+        a += 360;
+    if (a >= 360)
+        a -= 360;
+    return a > 180 ? a - 360 : a;
 }
 
 QString ZVTransformController::infoLabelTextWithInfo(const QVariantMap& info) const
 {
-    const auto* free = dynamic_cast<const ZVTransformOperationFree*>(m_activeOperation.get());
-    if (!free)
+    const ZVTransformOperation* operation = m_activeOperation.get();
+    if (!operation)
         return {};
-    const qint64 kind = free->transformType();
-    if (kind == ZVTransformOperationInteractive::kMoveDrag) {
+    const qint64 kind = operation->transformType();
+    const int tag = operation->typeTag();
+    const bool quadrilateral = tag == ZVTransformOperation::kTypeSkew || tag == ZVTransformOperation::kTypeDistort
+        || tag == ZVTransformOperation::kTypePerspective;
+    const auto* free = dynamic_cast<const ZVTransformOperationFree*>(operation);
+    if (!free && !quadrilateral)
+        return {};
+    if (quadrilateral ? kind == ZVTransformOperationPerspectiveGroup::kWholeBoxDrag
+                      : kind == ZVTransformOperationInteractive::kMoveDrag) {
         const QPointF offset = info.value(ZVTransformOperationFree::MoveOffsetPointKey).toPointF();
         const QChar delta(0x0394);
         return ZVLocalizedString("%1X: %2, %1Y: %3")
             .arg(delta, _stringForFieldValue(offset.x(), 0), _stringForFieldValue(offset.y(), 0));
     }
+    if (!free)
+        return {};
     if (kind == ZVTransformOperationFree::kRotateDrag)
         return QStringLiteral("%1: %2").arg(ZVLocalizedString("Angle"),
                                             _stringForFieldValue(info.value(ZVTransformOperationFree::RotateAngleKey).toDouble(), kDegreeUnit));

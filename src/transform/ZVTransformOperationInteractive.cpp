@@ -12,6 +12,7 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -405,4 +406,29 @@ void ZVTransformOperationInteractive::_scrollTimerFireAction()
     // The box follows the scrolled canvas.
     if (view->visibleRect() != visible)
         mouseDragged(drag);
+}
+
+bool ZVTransformOperationInteractive::finiteControlPoints(const Points& points)
+{
+    return std::all_of(points.begin(), points.end(),
+                       [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+std::optional<ZVTransformOperation::Points> ZVTransformOperationInteractive::_enlargedOutline(const Points& p,
+                                                                                             bool roundCentres)
+{
+    const platform::Rect bounds = boundsOfCornerPoints(p);
+    const double w = bounds.size.width, h = bounds.size.height;
+    if (!(w > 0 && h > 0))
+        return std::nullopt;
+    const double sx = (w + 20) / w, sy = (h + 20) / h;
+    Point c{platform::midX(bounds), platform::midY(bounds)};
+    if (roundCentres)
+        c = {std::round(float(c.x)), std::round(float(c.y))};
+    Points grown = p;
+    for (Point& q : grown)
+        q = {c.x + (q.x - c.x) * sx, c.y + (q.y - c.y) * sy};
+    if (!finiteControlPoints(grown))
+        return std::nullopt;
+    return grown;
 }

@@ -72,6 +72,11 @@ public:
     // The event's pointer in overlay coordinates.
     platform::Point localPointOfEvent(const ZVViewEvent& event) const;
     static bool polygonContains(const Points& points, platform::Point p);
+    static bool finiteControlPoints(const Points& points);
+    // The outline grown by 10 units on every side of its bounds, about the
+    // centre of the bounds (rounded to whole units when asked); none for a
+    // box without width or without height.
+    static std::optional<Points> _enlargedOutline(const Points& points, bool roundCentres);
 
 protected:
     void _draw_interfaceInRect(QPainter& painter) const;

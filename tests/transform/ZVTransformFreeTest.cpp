@@ -47,14 +47,7 @@ protected:
     // A mouse event at an overlay point of the operation.
     ZVViewEvent mouse(ZVViewEvent::Type type, const Free& free, Point local, quint32 flags = 0, int clicks = 1) const
     {
-        ZVViewEvent event;
-        event.type = type;
-        // The view point of an overlay point: the same offset at every zoom.
-        const Point origin = free.interfaceController()->getOverlayViewPointFromZVViewPoint({0, 0});
-        event.locationInView = {local.x - origin.x, local.y - origin.y};
-        event.modifierFlags = flags;
-        event.clickCount = clicks;
-        return event;
+        return overlayMouseEvent(type, free, local, flags, clicks);
     }
     void drag(Free& free, Point from, Point to, quint32 flags = 0)
     {
