@@ -93,24 +93,11 @@ QString ZVTransformOperationFree::undoActionNameForType(qint64 type) const
 
 bool ZVTransformOperationFree::mouseDown(const ZVViewEvent& event)
 {
-    if (transformType() == kNoDrag && spaceHeld()) {
-        setTransformType(kHandScrollDrag);
-        return false;
-    }
-    setMouseIsDowned(true);
-    if (commitIsInProgress())
-        return false;
-    if (ZVTransformOperationInteractive::mouseDown(event))
-        return true;
-    startAutoscroll(event);
-    const Point local = localPointOfEvent(event);
-    setMouseDownPoint(local);
+    if (const std::optional<bool> answer = _beginPress(event))
+        return *answer;
     m_scaleDirection = 0;
-    setMouseToControlPointOffset({0, 0});
-    setDragWasPerformed(false);
-    setTransformType(kNoDrag);
     m_rotateMouseDownAngle = m_rotateCurrentAngle = 0;
-    _processMouseDownAtLocalPoint(local, event.modifierFlags);
+    _processMouseDownAtLocalPoint(localPointOfEvent(event), event.modifierFlags);
     if (transformType() != kNoDrag)
         copyControlPointsFromType(1, 2);
     return true;
@@ -166,17 +153,8 @@ void ZVTransformOperationFree::_processMouseDownAtLocalPoint(Point P, quint32)
 
 bool ZVTransformOperationFree::mouseDragged(const ZVViewEvent& event)
 {
-    if (!mouseIsDowned()) {
-        setTransformType(kNoDrag);
-        return false;
-    }
-    if (transformType() == kHandScrollDrag)
-        return false;
-    if (transformType() == kNoDrag)
-        return true;
-    m_autoscrollLastEvent = event;
-    setDragWasPerformed(true);
-    setIsDirty(true);
+    if (const std::optional<bool> answer = _beginDrag(event))
+        return *answer;
     const Point corrected = _snappedLocalDragPointForLocalPoint(localPointOfEvent(event), event.modifierFlags, kMoveDrag);
     const bool changed = _processMouseDragAtLocalPoint(corrected, event.modifierFlags);
     ZVTransformController* c = controller();
@@ -427,42 +405,21 @@ Point ZVTransformOperationFree::localSnappedCenterPoint(Point P, bool* snapped, 
 
 bool ZVTransformOperationFree::mouseUp(const ZVViewEvent&)
 {
-    if (!mouseIsDowned()) {
-        setTransformType(kNoDrag);
-        return false;
-    }
+    if (const std::optional<bool> answer = _beginRelease())
+        return *answer;
     ZVTransformController* c = controller();
-    if (c)
-        c->hideInfoLabel();
-    setMouseIsDowned(false);
-    if (transformType() == kHandScrollDrag) {
-        setTransformType(kNoDrag);
-        return false;
-    }
-    stopAutoscroll();
-    if (isPendingToRemoveOnMouseUp()) {
-        if (ZVViewInterfaceController* chain = interfaceController())
-            chain->removeDelegateWithName(ZVTransformController::OperationName);
-        setIsPendingToRemoveOnMouseUp(false);
-        return true;
-    }
-    if (dragWasPerformed()) {
-        m_rotationAngleForUndo = m_rotateAngle;
-        m_rotateAngle += m_rotateCurrentAngle;
-        m_rotateCurrentAngle = 0;
-        const qint64 kind = transformType();
-        setTransformType(kNoDrag);
-        if (c)
-            c->registerUndoWithActionName(undoActionNameForType(kind), false);
-        // Steps registered later without a drag (keys, a type change) record the angle as it is.
-        m_rotationAngleForUndo = m_rotateAngle;
-        copyControlPointsFromType(2, 1);
-        if (c)
-            c->updateActiveOperationTransformWithInfo({});
-        return true;
-    }
-    setDragWasPerformed(false);
+    m_rotationAngleForUndo = m_rotateAngle;
+    m_rotateAngle += m_rotateCurrentAngle;
+    m_rotateCurrentAngle = 0;
+    const qint64 kind = transformType();
     setTransformType(kNoDrag);
+    if (c)
+        c->registerUndoWithActionName(undoActionNameForType(kind), false);
+    // Steps registered later without a drag (keys, a type change) record the angle as it is.
+    m_rotationAngleForUndo = m_rotateAngle;
+    copyControlPointsFromType(2, 1);
+    if (c)
+        c->updateActiveOperationTransformWithInfo({});
     return true;
 }
 

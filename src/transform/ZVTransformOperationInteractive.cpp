@@ -432,3 +432,66 @@ std::optional<ZVTransformOperation::Points> ZVTransformOperationInteractive::_en
         return std::nullopt;
     return grown;
 }
+
+std::optional<bool> ZVTransformOperationInteractive::_beginPress(const ZVViewEvent& event)
+{
+    if (transformType() == kNoDrag && spaceHeld()) {
+        setTransformType(kHandScrollDrag);
+        return false;
+    }
+    setMouseIsDowned(true);
+    if (commitIsInProgress())
+        return false;
+    if (ZVTransformOperationInteractive::mouseDown(event))
+        return true;
+    startAutoscroll(event);
+    setMouseDownPoint(localPointOfEvent(event));
+    setMouseToControlPointOffset({0, 0});
+    setDragWasPerformed(false);
+    setTransformType(kNoDrag);
+    return std::nullopt;
+}
+
+std::optional<bool> ZVTransformOperationInteractive::_beginDrag(const ZVViewEvent& event)
+{
+    if (!mouseIsDowned()) {
+        setTransformType(kNoDrag);
+        return false;
+    }
+    if (transformType() == kHandScrollDrag)
+        return false;
+    if (transformType() == kNoDrag)
+        return true;
+    m_autoscrollLastEvent = event;
+    setDragWasPerformed(true);
+    setIsDirty(true);
+    return std::nullopt;
+}
+
+std::optional<bool> ZVTransformOperationInteractive::_beginRelease()
+{
+    if (!mouseIsDowned()) {
+        setTransformType(kNoDrag);
+        return false;
+    }
+    if (ZVTransformController* c = _transformControllerIfExists())
+        c->hideInfoLabel();
+    setMouseIsDowned(false);
+    if (transformType() == kHandScrollDrag) {
+        setTransformType(kNoDrag);
+        return false;
+    }
+    stopAutoscroll();
+    if (isPendingToRemoveOnMouseUp()) {
+        if (ZVViewInterfaceController* chain = interfaceController())
+            chain->removeDelegateWithName(ZVTransformController::OperationName);
+        setIsPendingToRemoveOnMouseUp(false);
+        return true;
+    }
+    if (!dragWasPerformed()) {
+        setDragWasPerformed(false);
+        setTransformType(kNoDrag);
+        return true;
+    }
+    return std::nullopt;
+}

@@ -79,6 +79,15 @@ public:
     static std::optional<Points> _enlargedOutline(const Points& points, bool roundCentres);
 
 protected:
+    // The parts of a press, a drag and a release the subclasses share. Each
+    // answers the event's answer when the event ends there, or none when the
+    // subclass goes on: after the press's the autoscroll runs and nothing is
+    // grabbed yet; after the drag's the drag is recorded; after the
+    // release's a drag happened and the press is over.
+    std::optional<bool> _beginPress(const ZVViewEvent& event);
+    std::optional<bool> _beginDrag(const ZVViewEvent& event);
+    std::optional<bool> _beginRelease();
+
     void _draw_interfaceInRect(QPainter& painter) const;
     void startAutoscroll(const ZVViewEvent& event);
     void stopAutoscroll();

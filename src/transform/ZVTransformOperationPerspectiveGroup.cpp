@@ -41,22 +41,9 @@ Point ZVTransformOperationPerspectiveGroup::getPerspectiveGroupDistanceFromPoint
 
 bool ZVTransformOperationPerspectiveGroup::mouseDown(const ZVViewEvent& event)
 {
-    if (transformType() == kNoDrag && spaceHeld()) {
-        setTransformType(kHandScrollDrag);
-        return false;
-    }
-    setMouseIsDowned(true);
-    if (commitIsInProgress())
-        return false;
-    if (ZVTransformOperationInteractive::mouseDown(event))
-        return true;
-    startAutoscroll(event);
-    const Point local = localPointOfEvent(event);
-    setMouseDownPoint(local);
-    setMouseToControlPointOffset({0, 0});
-    setDragWasPerformed(false);
-    setTransformType(kNoDrag);
-    _processMouseDownAtLocalPoint(local, event.modifierFlags);
+    if (const std::optional<bool> answer = _beginPress(event))
+        return *answer;
+    _processMouseDownAtLocalPoint(localPointOfEvent(event), event.modifierFlags);
     if (transformType() != kNoDrag)
         copyControlPointsFromType(1, 2);
     // Consumed even when nothing was grabbed.
@@ -113,17 +100,8 @@ void ZVTransformOperationPerspectiveGroup::_processMouseDownAtLocalPoint(Point m
 
 bool ZVTransformOperationPerspectiveGroup::mouseDragged(const ZVViewEvent& event)
 {
-    if (!mouseIsDowned()) {
-        setTransformType(kNoDrag);
-        return false;
-    }
-    if (transformType() == kHandScrollDrag)
-        return false;
-    if (transformType() == kNoDrag)
-        return true;
-    m_autoscrollLastEvent = event;
-    setDragWasPerformed(true);
-    setIsDirty(true);
+    if (const std::optional<bool> answer = _beginDrag(event))
+        return *answer;
     const Point snapped =
         _snappedLocalDragPointForLocalPoint(localPointOfEvent(event), event.modifierFlags, kWholeBoxDrag);
     const bool changed = _processMouseDragAtLocalPoint(snapped, event.modifierFlags);
@@ -168,29 +146,9 @@ void ZVTransformOperationPerspectiveGroup::dragWholeBox(Point P, quint32 modifie
 
 bool ZVTransformOperationPerspectiveGroup::mouseUp(const ZVViewEvent&)
 {
-    if (!mouseIsDowned()) {
-        setTransformType(kNoDrag);
-        return false;
-    }
+    if (const std::optional<bool> answer = _beginRelease())
+        return *answer;
     ZVTransformController* c = controller();
-    if (c)
-        c->hideInfoLabel();
-    setMouseIsDowned(false);
-    if (transformType() == kHandScrollDrag) {
-        setTransformType(kNoDrag);
-        return false;
-    }
-    stopAutoscroll();
-    if (isPendingToRemoveOnMouseUp()) {
-        if (ZVViewInterfaceController* chain = interfaceController())
-            chain->removeDelegateWithName(ZVTransformController::OperationName);
-        setIsPendingToRemoveOnMouseUp(false);
-        return true;
-    }
-    if (!dragWasPerformed()) {
-        setTransformType(kNoDrag);
-        return true;
-    }
     const qint64 kind = transformType();
     setTransformType(kNoDrag);
     if (c)

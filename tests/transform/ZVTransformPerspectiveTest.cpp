@@ -201,12 +201,10 @@ TEST_F(PerspectiveTransformTest, EachDragIsOneTransformStepAndAClickChangesNothi
         EXPECT_EQ(undo->undoActionName(), "Transform") << type;
         const Points after = group.copyControliPointsOfType(1);
         EXPECT_NE(after, before1) << type;
-        if (type == 30003)
-            EXPECT_EQ(after[4], (Point{23, 21}));
-        else
-            EXPECT_EQ(after[4], (Point{23, 20})) << "slides along the top side";
-        if (type == 30004)
-            EXPECT_EQ(after[2], (Point{-3, 20})) << "the other corner moves the opposite way";
+        const Point corner4 = type == 30003 ? Point{23, 21} : Point{23, 20}; // skew, perspective: along the top
+        EXPECT_EQ(after[4], corner4) << type;
+        const Point corner2 = type == 30004 ? Point{-3, 20} : Point{0, 20}; // perspective: the opposite way
+        EXPECT_EQ(after[2], corner2) << type;
         undo->undo();
         EXPECT_EQ(group.copyControliPointsOfType(1), before1) << type;
         controller->cancelAction(nullptr);
