@@ -211,6 +211,24 @@ TEST_F(PerspectiveTransformTest, EachDragIsOneTransformStepAndAClickChangesNothi
     }
 }
 
+TEST_F(PerspectiveTransformTest, ACornerDraggedAcrossTheDiagonalBakesTheLastValidShape)
+{
+    Group& group = begin(30003);
+    const Point c4 = local(group, 4); // base (20, 20)
+    group.mouseDown(mouse(ZVViewEvent::Type::LeftMouseDown, group, c4));
+    group.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, group, {c4.x - 40, c4.y - 40})); // (16, 16)
+    group.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, group, {c4.x - 150, c4.y - 150})); // (5, 5)
+    group.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, group, {c4.x - 150, c4.y - 150}));
+    EXPECT_EQ(group.controlPointOfType(1, 4), (Point{5, 5})) << "the drag's own shape is kept";
+    EXPECT_EQ(controller->perspectiveTransformLastValidPoints()[4], (Point{16, 16}));
+    controller->okAction(nullptr);
+    platform::RunLoop::runPendingActionsForTesting();
+    const Rows rows = coverage(); // top row first
+    EXPECT_EQ(rows[7][12], 1) << "inside the shape with the corner at (16, 16)";
+    EXPECT_EQ(rows[0][19], 0) << "cut off by that corner";
+    EXPECT_EQ(rows[15][3], 1);
+}
+
 TEST_F(PerspectiveTransformTest, TheWholeBoxMovesAndTheLabelShowsRoundedOffsets)
 {
     // Near the canvas's edges the box would snap to them.
