@@ -163,6 +163,12 @@ bool ZVTransformOperationPerspectiveGroup::mouseUp(const ZVViewEvent&)
 
 std::optional<QCursor> ZVTransformOperationPerspectiveGroup::_cursorForLocalPoint(Point m)
 {
+    // Nothing to say about a point off the overlay.
+    if (const ZVViewInterfaceController* chain = interfaceController(); chain && chain->interfaceOverlayContentView()) {
+        const QSize size = chain->_overlayWindowRect().size();
+        if (m.x < 0 || m.y < 0 || m.x > size.width() || m.y > size.height())
+            return std::nullopt;
+    }
     ZVTransformTools& tools = ZVTransformTools::sharedInstance();
     const Points local = overlayPointsOfType(mouseIsDowned() ? 2 : 1, true);
     const platform::Rect bounds = boundsOfCornerPoints(local);
