@@ -247,6 +247,8 @@ TEST_F(FreeTransformTest, TheInfoLabelSaysTheSizeTheAngleOrTheOffsets)
     free.setTransformType(1);
     controller->_free_recalculateDisplayValues(30, 60, 0, true, true, true);
     EXPECT_EQ(controller->infoLabelTextWithInfo({}), "W: 150 %, H: 60 px");
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::WidthUnitKey);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::HeightUnitKey);
 
     // A move seven pixels down the screen reads positive, and never −0.
     controller->cancelAction(nullptr);
@@ -271,6 +273,8 @@ TEST_F(FreeTransformTest, AScalingDragShowsTheSizeInEachFieldsUnit)
     EXPECT_EQ(controller->infoLabelTextWithInfo({}), "W: 150 %, H: 30 px");
     EXPECT_DOUBLE_EQ(controller->freeTransformDisplayValues()[6].second, 150);
     free.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, free, {corner.x + 100, corner.y + 100}));
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::WidthUnitKey);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::HeightUnitKey);
 }
 
 TEST_F(FreeTransformTest, UnitsConvertAndFormatAndTheirDefaultsAreKept)
