@@ -14,6 +14,7 @@ ZVTransformController::ZVTransformController(ZVView* view)
     : m_view(view), m_self(std::make_shared<ZVTransformController*>(this)),
       m_undoManager(std::make_unique<ZVTransformUndoManager>())
 {
+    readUnitsDefaults();
 }
 
 ZVTransformController::~ZVTransformController()

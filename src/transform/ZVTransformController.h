@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 
 #include <memory>
@@ -160,8 +161,36 @@ public:
     void hideInfoLabel();
     // The label's text for the active operation's drag, empty for none.
     QString infoLabelTextWithInfo(const QVariantMap& info) const;
-    // A value and the short title of a unit (0 pixels … 6 percent, 7 degrees).
-    static QString _stringForFieldValue(double value, int unitsType);
+    // Units of the width and height fields: 0 pixels, 1 inches, 2 cm, 3 mm,
+    // 4 points, 5 picas, 6 percent; 7 is degrees, -1 no unit. Each change of
+    // a field's unit is written to the user defaults at once.
+    static constexpr int kPercentUnit = 6;
+    static constexpr int kDegreeUnit = 7;
+    static inline const QString WidthUnitKey = QStringLiteral("kFreeTransformUnitValueKey_Width");
+    static inline const QString HeightUnitKey = QStringLiteral("kFreeTransformUnitValueKey_Height");
+    qint64 free_width_unit() const { return m_freeWidthUnit; }
+    qint64 free_height_unit() const { return m_freeHeightUnit; }
+    void setFree_width_unit(qint64 unit);
+    void setFree_height_unit(qint64 unit);
+    static QString _unitLocalizedFullTitle(qint64 unit);
+    static QString _stringRepresentationOfUnit(qint64 unit);
+    // 0 to 2 fraction digits, halves away from zero, taken in single precision.
+    static QString _stringForValue(double value);
+    // The number, a blank and the unit's short title; the number alone for -1.
+    static QString _stringForFieldValue(double value, qint64 unitsType);
+    // A value typed in a unit, in pixels; original is the size at the start
+    // (percent); unknown units are pixels.
+    double _free_pixelsValueForValue(double value, qint64 inputUnits, double originalValue) const;
+    // Pair u holds the width and height in unit u (0 to 6); pair 7 holds the
+    // angle in (-180, 180] in its first member.
+    using DisplayValues = std::array<std::pair<double, double>, 8>;
+    const DisplayValues& freeTransformDisplayValues() const { return m_freeTransformDisplayValues; }
+    void _free_recalculateDisplayValues(double newPixelsWidth, double newPixelsHeight, double newDegreesAngle,
+                                        bool calcWidth, bool calcHeight, bool calcAngle);
+    // An angle in degrees brought into (-180, 180].
+    static double displayAngle(double degrees);
+    // The document's resolution in dots per inch, 72 without a document.
+    double dpiInInches() const;
 
     // The two levels of undo (ZVTransformControllerUndo.cpp).
     platform::UndoManager* transformUndoManager() override;
@@ -227,6 +256,7 @@ private:
     void redisplayLayersOutline();
     void showActionTip(const QString& message);
     void postStateChanged();
+    void readUnitsDefaults();
     void displayOverlay();
     // Saved pixels of the layers to transform, when they can be saved.
     QVariant layersGroupHolder() const;
@@ -251,6 +281,9 @@ private:
     std::unique_ptr<ZVTransformUndoManager> m_undoManager;
     QVariantMap m_master;
     bool m_keepAspectRatio = false;
+    qint64 m_freeWidthUnit = kPercentUnit;
+    qint64 m_freeHeightUnit = kPercentUnit;
+    DisplayValues m_freeTransformDisplayValues{};
     QPointer<ZVTransformControlPanel> m_panel;
     QPointer<QMenu> m_actionMenu;
     QPointer<QWidget> m_rasterizeSheet;

@@ -8,6 +8,7 @@
 #include "transform/ZVTransformControlPanel.h"
 #include "transform/ZVTransformOperationFlip.h"
 #include "transform/ZVTransformOperationFree.h"
+#include "transform/ZVTransformOperationPerspectiveGroup.h"
 #include "transform/ZVTransformOperationRotate.h"
 #include "transform/ZVTransformUndoManager.h"
 
@@ -79,6 +80,11 @@ void ZVTransformController::install()
 {
     ZVWindowTransformController::maker() = [](ZVView* view) { return std::make_unique<ZVTransformController>(view); };
     registerOperationMaker(ZVTransformOperation::kTypeFree, [] { return std::make_shared<ZVTransformOperationFree>(); });
+    registerOperationMaker(ZVTransformOperation::kTypeSkew, [] { return std::make_shared<ZVTransformOperationSkew>(); });
+    registerOperationMaker(ZVTransformOperation::kTypeDistort,
+                           [] { return std::make_shared<ZVTransformOperationDistort>(); });
+    registerOperationMaker(ZVTransformOperation::kTypePerspective,
+                           [] { return std::make_shared<ZVTransformOperationPerspective>(); });
     ZVWindowTransformController::boxTest() = [](const ZVLayerList& layers, bool requireNonSelectionLayer,
                                                 bool includeTextLayers) {
         return boundingRectForLayers(&layers, requireNonSelectionLayer, includeTextLayers);

@@ -58,12 +58,6 @@ Point meeting(Point p, Point d, Point a, Point b)
     return {p.x + t * d.x, p.y + t * d.y};
 }
 
-bool finitePoints(const ZVTransformOperation::Points& points)
-{
-    return std::all_of(points.begin(), points.end(),
-                       [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
-
 void setSideMiddles(ZVTransformOperation::Points& p)
 {
     p[1] = midpoint(p[0], p[2]);
@@ -76,25 +70,6 @@ bool axisParallel(const ZVTransformOperation::Points& p)
 {
     const auto flat = [](Point a, Point b) { return std::abs(a.x - b.x) < kFlat || std::abs(a.y - b.y) < kFlat; };
     return flat(p[0], p[2]) || flat(p[2], p[4]) || flat(p[4], p[6]) || flat(p[6], p[0]);
-}
-
-// The outline grown by 10 units on every side of its bounds, about its centre.
-std::optional<ZVTransformOperation::Points> grownOutline(const ZVTransformOperation::Points& p, bool roundCentres)
-{
-    const platform::Rect bounds = ZVTransformOperation::boundsOfCornerPoints(p);
-    const double w = bounds.size.width, h = bounds.size.height;
-    if (!(w > 0 && h > 0))
-        return std::nullopt;
-    const double sx = (w + 20) / w, sy = (h + 20) / h;
-    Point c{platform::midX(bounds), platform::midY(bounds)};
-    if (roundCentres)
-        c = {std::round(c.x), std::round(c.y)};
-    ZVTransformOperation::Points grown = p;
-    for (Point& q : grown)
-        q = {c.x + (q.x - c.x) * sx, c.y + (q.y - c.y) * sy};
-    if (!finitePoints(grown))
-        return std::nullopt;
-    return grown;
 }
 
 } // namespace
@@ -118,24 +93,11 @@ QString ZVTransformOperationFree::undoActionNameForType(qint64 type) const
 
 bool ZVTransformOperationFree::mouseDown(const ZVViewEvent& event)
 {
-    if (transformType() == kNoDrag && spaceHeld()) {
-        setTransformType(kHandScrollDrag);
-        return false;
-    }
-    setMouseIsDowned(true);
-    if (commitIsInProgress())
-        return false;
-    if (ZVTransformOperationInteractive::mouseDown(event))
-        return true;
-    startAutoscroll(event);
-    const Point local = localPointOfEvent(event);
-    setMouseDownPoint(local);
+    if (const std::optional<bool> answer = _beginPress(event))
+        return *answer;
     m_scaleDirection = 0;
-    setMouseToControlPointOffset({0, 0});
-    setDragWasPerformed(false);
-    setTransformType(kNoDrag);
     m_rotateMouseDownAngle = m_rotateCurrentAngle = 0;
-    _processMouseDownAtLocalPoint(local, event.modifierFlags);
+    _processMouseDownAtLocalPoint(localPointOfEvent(event), event.modifierFlags);
     if (transformType() != kNoDrag)
         copyControlPointsFromType(1, 2);
     return true;
@@ -166,7 +128,7 @@ void ZVTransformOperationFree::_processMouseDownAtLocalPoint(Point P, quint32)
         setTransformType(kMoveDrag);
         return;
     }
-    const std::optional<Points> grown = grownOutline(local, false);
+    const std::optional<Points> grown = _enlargedOutline(local, false);
     if (grown && polygonContains(*grown, P)) {
         const int sides[] = {1, 3, 5, 7};
         const std::pair<int, int> lines[] = {{0, 2}, {2, 4}, {4, 6}, {0, 6}};
@@ -191,22 +153,15 @@ void ZVTransformOperationFree::_processMouseDownAtLocalPoint(Point P, quint32)
 
 bool ZVTransformOperationFree::mouseDragged(const ZVViewEvent& event)
 {
-    if (!mouseIsDowned()) {
-        setTransformType(kNoDrag);
-        return false;
-    }
-    if (transformType() == kHandScrollDrag)
-        return false;
-    if (transformType() == kNoDrag)
-        return true;
-    m_autoscrollLastEvent = event;
-    setDragWasPerformed(true);
-    setIsDirty(true);
+    if (const std::optional<bool> answer = _beginDrag(event))
+        return *answer;
     const Point corrected = _snappedLocalDragPointForLocalPoint(localPointOfEvent(event), event.modifierFlags, kMoveDrag);
     const bool changed = _processMouseDragAtLocalPoint(corrected, event.modifierFlags);
     ZVTransformController* c = controller();
-    if (c)
+    if (c) {
+        c->_free_recalculateDisplayValues(currentWidth(), currentHeight(), currentAngle(), true, true, true);
         c->updateInfoLabelWithInfo(m_infoLabelsDictionary);
+    }
     // The box, the preview and the label are repainted together.
     if (changed && c)
         c->updateAffineTransformWithInfo({{ZVTransformController::RecalculateAffineValuesKey, false}});
@@ -247,14 +202,7 @@ bool ZVTransformOperationFree::_processMouseDragAtLocalPoint(Point P, quint32 mo
         points[8] = C;
         copyControlPoints(points, 2);
         m_rotateCurrentAngle = a;
-        double shown = currentAngle();
-        while (shown < 0)
-            shown += 360;
-        while (shown >= 360)
-            shown -= 360;
-        if (shown > 180)
-            shown -= 360;
-        m_infoLabelsDictionary = {{RotateAngleKey, float(shown)}};
+        m_infoLabelsDictionary = {{RotateAngleKey, float(ZVTransformController::displayAngle(currentAngle()))}};
     } else if (kind == kCentreDrag) {
         Point target = P;
         if (shift) {
@@ -350,7 +298,7 @@ bool ZVTransformOperationFree::storeScaledPoints(Points& p, bool aboutCentre)
     if (!aboutCentre)
         centreFollowsBox(p);
     // A step whose result is not finite leaves the working points as they were.
-    if (!finitePoints(p))
+    if (!finiteControlPoints(p))
         return false;
     copyControlPoints(p, 2);
     if (!aboutCentre)
@@ -457,42 +405,21 @@ Point ZVTransformOperationFree::localSnappedCenterPoint(Point P, bool* snapped, 
 
 bool ZVTransformOperationFree::mouseUp(const ZVViewEvent&)
 {
-    if (!mouseIsDowned()) {
-        setTransformType(kNoDrag);
-        return false;
-    }
+    if (const std::optional<bool> answer = _beginRelease())
+        return *answer;
     ZVTransformController* c = controller();
-    if (c)
-        c->hideInfoLabel();
-    setMouseIsDowned(false);
-    if (transformType() == kHandScrollDrag) {
-        setTransformType(kNoDrag);
-        return false;
-    }
-    stopAutoscroll();
-    if (isPendingToRemoveOnMouseUp()) {
-        if (ZVViewInterfaceController* chain = interfaceController())
-            chain->removeDelegateWithName(ZVTransformController::OperationName);
-        setIsPendingToRemoveOnMouseUp(false);
-        return true;
-    }
-    if (dragWasPerformed()) {
-        m_rotationAngleForUndo = m_rotateAngle;
-        m_rotateAngle += m_rotateCurrentAngle;
-        m_rotateCurrentAngle = 0;
-        const qint64 kind = transformType();
-        setTransformType(kNoDrag);
-        if (c)
-            c->registerUndoWithActionName(undoActionNameForType(kind), false);
-        // Steps registered later without a drag (keys, a type change) record the angle as it is.
-        m_rotationAngleForUndo = m_rotateAngle;
-        copyControlPointsFromType(2, 1);
-        if (c)
-            c->updateActiveOperationTransformWithInfo({});
-        return true;
-    }
-    setDragWasPerformed(false);
+    m_rotationAngleForUndo = m_rotateAngle;
+    m_rotateAngle += m_rotateCurrentAngle;
+    m_rotateCurrentAngle = 0;
+    const qint64 kind = transformType();
     setTransformType(kNoDrag);
+    if (c)
+        c->registerUndoWithActionName(undoActionNameForType(kind), false);
+    // Steps registered later without a drag (keys, a type change) record the angle as it is.
+    m_rotationAngleForUndo = m_rotateAngle;
+    copyControlPointsFromType(2, 1);
+    if (c)
+        c->updateActiveOperationTransformWithInfo({});
     return true;
 }
 
@@ -528,7 +455,7 @@ void ZVTransformOperationFree::resizeBy(double fx, double fy)
     setSideMiddles(p);
     for (int place = 0; place < 8; ++place)
         p[place] = rotatedAbout(p[place], C, -a);
-    if (!finitePoints(p))
+    if (!finiteControlPoints(p))
         return;
     copyControlPoints(p, 1);
     if (ZVTransformController* c = controller())
@@ -578,7 +505,7 @@ std::optional<QCursor> ZVTransformOperationFree::_cursorForLocalPoint(Point P)
     if (needToDrawCenter() && tools.centerPointShouldBeDrawnAccordingToTheControlPoints(local)
         && isMousePoint(P, local[8], true, true, true, true))
         return TransformCursors::transformCursor_Move_Center();
-    if (!grownOutline(local, true)) {
+    if (!_enlargedOutline(local, true)) {
         setTransformSizeIsZero(true);
         return std::nullopt;
     }
@@ -611,7 +538,7 @@ std::optional<QCursor> ZVTransformOperationFree::_cursorForLocalPoint(Point P)
     raised[0].y += 1, raised[6].y += 1;
     if (polygonContains(raised, P))
         return TransformCursors::transformCursor_Move();
-    const std::optional<Points> grown = grownOutline(local, true);
+    const std::optional<Points> grown = _enlargedOutline(local, true);
     if (!polygonContains(*grown, P))
         return tools._cursor_rotate_forZeroedPoint({P.x - local[8].x, P.y - local[8].y});
     for (int s : {1, 3, 5, 7})

@@ -12,6 +12,7 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -405,4 +406,92 @@ void ZVTransformOperationInteractive::_scrollTimerFireAction()
     // The box follows the scrolled canvas.
     if (view->visibleRect() != visible)
         mouseDragged(drag);
+}
+
+bool ZVTransformOperationInteractive::finiteControlPoints(const Points& points)
+{
+    return std::all_of(points.begin(), points.end(),
+                       [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+std::optional<ZVTransformOperation::Points> ZVTransformOperationInteractive::_enlargedOutline(const Points& p,
+                                                                                             bool roundCentres)
+{
+    const platform::Rect bounds = boundsOfCornerPoints(p);
+    const double w = bounds.size.width, h = bounds.size.height;
+    if (!(w > 0 && h > 0))
+        return std::nullopt;
+    const double sx = (w + 20) / w, sy = (h + 20) / h;
+    Point c{platform::midX(bounds), platform::midY(bounds)};
+    if (roundCentres)
+        c = {std::round(float(c.x)), std::round(float(c.y))};
+    Points grown = p;
+    for (Point& q : grown)
+        q = {c.x + (q.x - c.x) * sx, c.y + (q.y - c.y) * sy};
+    if (!finiteControlPoints(grown))
+        return std::nullopt;
+    return grown;
+}
+
+std::optional<bool> ZVTransformOperationInteractive::_beginPress(const ZVViewEvent& event)
+{
+    if (transformType() == kNoDrag && spaceHeld()) {
+        setTransformType(kHandScrollDrag);
+        return false;
+    }
+    setMouseIsDowned(true);
+    if (commitIsInProgress())
+        return false;
+    if (ZVTransformOperationInteractive::mouseDown(event))
+        return true;
+    startAutoscroll(event);
+    setMouseDownPoint(localPointOfEvent(event));
+    setMouseToControlPointOffset({0, 0});
+    setDragWasPerformed(false);
+    setTransformType(kNoDrag);
+    return std::nullopt;
+}
+
+std::optional<bool> ZVTransformOperationInteractive::_beginDrag(const ZVViewEvent& event)
+{
+    if (!mouseIsDowned()) {
+        setTransformType(kNoDrag);
+        return false;
+    }
+    if (transformType() == kHandScrollDrag)
+        return false;
+    if (transformType() == kNoDrag)
+        return true;
+    m_autoscrollLastEvent = event;
+    setDragWasPerformed(true);
+    setIsDirty(true);
+    return std::nullopt;
+}
+
+std::optional<bool> ZVTransformOperationInteractive::_beginRelease()
+{
+    if (!mouseIsDowned()) {
+        setTransformType(kNoDrag);
+        return false;
+    }
+    if (ZVTransformController* c = _transformControllerIfExists())
+        c->hideInfoLabel();
+    setMouseIsDowned(false);
+    if (transformType() == kHandScrollDrag) {
+        setTransformType(kNoDrag);
+        return false;
+    }
+    stopAutoscroll();
+    if (isPendingToRemoveOnMouseUp()) {
+        if (ZVViewInterfaceController* chain = interfaceController())
+            chain->removeDelegateWithName(ZVTransformController::OperationName);
+        setIsPendingToRemoveOnMouseUp(false);
+        return true;
+    }
+    if (!dragWasPerformed()) {
+        setDragWasPerformed(false);
+        setTransformType(kNoDrag);
+        return true;
+    }
+    return std::nullopt;
 }

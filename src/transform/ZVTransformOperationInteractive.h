@@ -72,8 +72,22 @@ public:
     // The event's pointer in overlay coordinates.
     platform::Point localPointOfEvent(const ZVViewEvent& event) const;
     static bool polygonContains(const Points& points, platform::Point p);
+    static bool finiteControlPoints(const Points& points);
+    // The outline grown by 10 units on every side of its bounds, about the
+    // centre of the bounds (rounded to whole units when asked); none for a
+    // box without width or without height.
+    static std::optional<Points> _enlargedOutline(const Points& points, bool roundCentres);
 
 protected:
+    // The parts of a press, a drag and a release the subclasses share. Each
+    // answers the event's answer when the event ends there, or none when the
+    // subclass goes on: after the press's the autoscroll runs and nothing is
+    // grabbed yet; after the drag's the drag is recorded; after the
+    // release's a drag happened and the press is over.
+    std::optional<bool> _beginPress(const ZVViewEvent& event);
+    std::optional<bool> _beginDrag(const ZVViewEvent& event);
+    std::optional<bool> _beginRelease();
+
     void _draw_interfaceInRect(QPainter& painter) const;
     void startAutoscroll(const ZVViewEvent& event);
     void stopAutoscroll();

@@ -205,4 +205,18 @@ protected:
     ZVLayersShellService shellLayers;
 };
 
+// A mouse event at an overlay point of the operation.
+inline ZVViewEvent overlayMouseEvent(ZVViewEvent::Type type, const ZVTransformOperation& operation,
+                                     platform::Point local, quint32 flags = 0, int clicks = 1)
+{
+    ZVViewEvent event;
+    event.type = type;
+    // The view point of an overlay point: the same offset at every zoom.
+    const platform::Point origin = operation.interfaceController()->getOverlayViewPointFromZVViewPoint({0, 0});
+    event.locationInView = {local.x - origin.x, local.y - origin.y};
+    event.modifierFlags = flags;
+    event.clickCount = clicks;
+    return event;
+}
+
 } // namespace transformtest

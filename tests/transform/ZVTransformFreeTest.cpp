@@ -47,14 +47,7 @@ protected:
     // A mouse event at an overlay point of the operation.
     ZVViewEvent mouse(ZVViewEvent::Type type, const Free& free, Point local, quint32 flags = 0, int clicks = 1) const
     {
-        ZVViewEvent event;
-        event.type = type;
-        // The view point of an overlay point: the same offset at every zoom.
-        const Point origin = free.interfaceController()->getOverlayViewPointFromZVViewPoint({0, 0});
-        event.locationInView = {local.x - origin.x, local.y - origin.y};
-        event.modifierFlags = flags;
-        event.clickCount = clicks;
-        return event;
+        return overlayMouseEvent(type, free, local, flags, clicks);
     }
     void drag(Free& free, Point from, Point to, quint32 flags = 0)
     {
@@ -247,18 +240,15 @@ TEST_F(FreeTransformTest, TheInfoLabelSaysTheSizeTheAngleOrTheOffsets)
     free.setTransformType(Free::kCentreDrag);
     EXPECT_EQ(controller->infoLabelTextWithInfo({}), "") << "no label for the centre";
 
-    // Width in percent, height in pixels.
-    auto& defaults = platform::UserDefaults::standardUserDefaults();
-    defaults.setInteger(6, "kFreeTransformUnitValueKey_Width");
-    defaults.setInteger(0, "kFreeTransformUnitValueKey_Height");
-    free.setTransformType(-1);
-    free.resizeToWidth(30, false);
-    free.resizeToHeight(60, false);
+    // Width in percent, height in pixels, from the values the drag step
+    // recalculates.
+    controller->setFree_width_unit(6);
+    controller->setFree_height_unit(0);
     free.setTransformType(1);
-    free.copyControlPointsFromType(1, 2);
+    controller->_free_recalculateDisplayValues(30, 60, 0, true, true, true);
     EXPECT_EQ(controller->infoLabelTextWithInfo({}), "W: 150 %, H: 60 px");
-    defaults.removeObjectForKey("kFreeTransformUnitValueKey_Width");
-    defaults.removeObjectForKey("kFreeTransformUnitValueKey_Height");
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::WidthUnitKey);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::HeightUnitKey);
 
     // A move seven pixels down the screen reads positive, and never −0.
     controller->cancelAction(nullptr);
@@ -269,6 +259,99 @@ TEST_F(FreeTransformTest, TheInfoLabelSaysTheSizeTheAngleOrTheOffsets)
     EXPECT_EQ(moved.infoLabelsDictionary().value(Free::MoveOffsetPointKey).toPointF(), QPointF(0, 7));
     EXPECT_FALSE(std::signbit(moved.infoLabelsDictionary().value(Free::MoveOffsetPointKey).toPointF().x()));
     moved.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, moved, {inside.x, inside.y - 70}));
+}
+
+TEST_F(FreeTransformTest, AScalingDragShowsTheSizeInEachFieldsUnit)
+{
+    controller->setFree_width_unit(6);
+    controller->setFree_height_unit(0);
+    Free& free = begin(10); // base (0, 0)–(20, 20)
+    // The top-right corner up and right by 10 pixels: 30 × 30.
+    const Point corner = local(free, 4);
+    free.mouseDown(mouse(ZVViewEvent::Type::LeftMouseDown, free, corner));
+    free.mouseDragged(mouse(ZVViewEvent::Type::LeftMouseDragged, free, {corner.x + 100, corner.y + 100}));
+    EXPECT_EQ(controller->infoLabelTextWithInfo({}), "W: 150 %, H: 30 px");
+    EXPECT_DOUBLE_EQ(controller->freeTransformDisplayValues()[6].second, 150);
+    free.mouseUp(mouse(ZVViewEvent::Type::LeftMouseUp, free, {corner.x + 100, corner.y + 100}));
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::WidthUnitKey);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVTransformController::HeightUnitKey);
+}
+
+TEST_F(FreeTransformTest, UnitsConvertAndFormatAndTheirDefaultsAreKept)
+{
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(ZVTransformController::WidthUnitKey);
+    defaults.removeObjectForKey(ZVTransformController::HeightUnitKey);
+    {
+        ZVTransformController fresh(view);
+        EXPECT_EQ(fresh.free_width_unit(), 6) << "percent when the key is missing";
+        EXPECT_EQ(fresh.free_height_unit(), 6);
+    }
+    controller->setFree_width_unit(2);
+    controller->setFree_height_unit(1);
+    EXPECT_EQ(defaults.objectForKey(ZVTransformController::WidthUnitKey).toInt(), 2);
+    EXPECT_EQ(defaults.objectForKey(ZVTransformController::HeightUnitKey).toInt(), 1);
+    {
+        ZVTransformController fresh(view);
+        EXPECT_EQ(fresh.free_width_unit(), 2);
+        EXPECT_EQ(fresh.free_height_unit(), 1);
+    }
+
+    Free& free = begin();
+    IMMagickWand& wand = document->magickWand();
+    wand.setImageUnits(1);
+    wand.setImageResolution({300, 300});
+    // 1181 pixels at 300 dpi are 9.999… cm.
+    controller->_free_recalculateDisplayValues(1181, 600, 0, true, true, false);
+    const auto& values = controller->freeTransformDisplayValues();
+    EXPECT_EQ(ZVTransformController::_stringForFieldValue(values[2].first, 2), "10 cm");
+    EXPECT_DOUBLE_EQ(values[1].second, 2);
+    EXPECT_DOUBLE_EQ(values[3].second, 50.8);
+    EXPECT_DOUBLE_EQ(values[4].second, 144);
+    EXPECT_DOUBLE_EQ(values[5].second, 12);
+    const double originalWidth =
+        free.transformInfo().value(ZVTransformOperation::OriginalBoundingRectKey).toRectF().width();
+    EXPECT_DOUBLE_EQ(values[6].first, 1181 / originalWidth * 100);
+    free.setTransformType(1);
+    EXPECT_EQ(controller->infoLabelTextWithInfo({}), "W: 10 cm, H: 2 in");
+
+    // A document in centimetres: its resolution times 2.54.
+    wand.setImageUnits(2);
+    wand.setImageResolution({28.346457f, 28.346457f});
+    EXPECT_NEAR(controller->_free_pixelsValueForValue(2, 1, 0), 144, 1e-3);
+    wand.setImageUnits(1);
+    wand.setImageResolution({72, 72});
+    const struct {
+        double value;
+        qint64 unit;
+        double pixels;
+    } typed[] = {{2, 1, 144}, {2.54, 2, 72}, {25.4, 3, 72}, {10, 4, 10}, {1, 5, 12}, {120, 6, 24}, {7, 0, 7}, {7, 9, 7}};
+    for (const auto& c : typed)
+        EXPECT_NEAR(controller->_free_pixelsValueForValue(c.value, c.unit, 20), c.pixels, 1e-9) << c.unit;
+
+    // The angle comes into (−180, 180].
+    const struct {
+        double in, out;
+    } angles[] = {{181, -179}, {180, 180}, {-180, 180}, {540, 180}, {-190, 170}, {360, 0}, {12.345, 12.345}};
+    for (const auto& c : angles) {
+        controller->_free_recalculateDisplayValues(0, 0, c.in, false, false, true);
+        EXPECT_DOUBLE_EQ(controller->freeTransformDisplayValues()[7].first, c.out) << c.in;
+    }
+
+    const struct {
+        double value;
+        qint64 unit;
+        const char* text;
+    } texts[] = {{150, 6, "150 %"},       {4.1666, 1, "4.17 in"}, {-12.5, 7, "-12.5 \u00B0"},
+                 {0.125, 0, "0.13 px"},   {-0.125, 0, "-0.13 px"}, {-0.001, 0, "0 px"},
+                 {12345.5, -1, "12345.5"}, {3, 4, "3 pt"},        {3, 5, "3 pica"},
+                 {3, 3, "3 mm"},          {3, 42, "3 "}};
+    for (const auto& c : texts)
+        EXPECT_EQ(ZVTransformController::_stringForFieldValue(c.value, c.unit), QString::fromUtf8(c.text)) << c.value;
+    EXPECT_EQ(ZVTransformController::_unitLocalizedFullTitle(5), "picas");
+    EXPECT_EQ(ZVTransformController::_stringRepresentationOfUnit(-1), "");
+    defaults.removeObjectForKey(ZVTransformController::WidthUnitKey);
+    defaults.removeObjectForKey(ZVTransformController::HeightUnitKey);
 }
 
 TEST_F(FreeTransformTest, ADoubleClickInsideCommitsAndTheOperationLeavesAtMouseUp)
