@@ -1,13 +1,9 @@
 // The text tool's character attributes: the size conversion, where a
 // change lands and its undo step, and what the selection reads back as.
 
-#include "TextTestSupport.h"
+#include "TextToolDocumentFixture.h"
 
-#include "../document/DocumentTestSupport.h"
-#include "app/ZVShellServices.h"
 #include "model/IMBitmapLayerMask.h"
-#include "platform/UndoManager.h"
-#include "tools/ZVSelectionController.h"
 
 #include <gtest/gtest.h>
 
@@ -34,59 +30,13 @@ QTextCharFormat formatAt(const IMTextLayer_Cadra& layer, int position)
     return cursor.charFormat();
 }
 
-class ZVTextToolAttributesTest : public ::testing::Test {
+class ZVTextToolAttributesTest : public TextToolDocumentTest<SelectedLayers> {
 protected:
-    void SetUp() override
-    {
-        textTool();
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        m_previousModel = model;
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-        ZVDocumentCollaborators collaborators;
-        collaborators.isTextEditing = [this] { return m_textEditing; };
-        m_collaborators.emplace(std::move(collaborators));
-        m_document = std::make_shared<ZVDocument>();
-        m_document->magickWand().newImageWithSize({400, 300}, 72, 1, nullptr, true);
-        m_document->magickWand().rootLayer()->removeAllSublayers();
-        undo().setGroupsByEvent(false);
-        textTool().TT_setCurrentDocument(m_document.get());
-        textTool().TT_setCurrentTextLayer(nullptr);
-        ZVShellService<ZVShellLayers>::install(&m_layers);
-        m_savedTyping = textTool().TT_lastTypingAttributes();
-    }
-    void TearDown() override
-    {
-        ZVShellService<ZVShellLayers>::install(nullptr);
-        textTool().TT_setCurrentDocument(nullptr);
-        textTool().TT_setCurrentTextLayer(nullptr);
-        m_document.reset();
-        m_collaborators.reset();
-        IMMagickWand::setCollaborators(std::move(m_previousModel));
-    }
-
-    platform::UndoManager& undo() { return *m_document->_realUndoManager(); }
-    IMMagickWand& model() { return m_document->magickWand(); }
     IMTextLayer_Cadra::Pointer text(const QString& html, double y = 120)
     {
         return pointTextLayer(model(), html, {60, y});
     }
     void select(const std::vector<IMBaseLayer::Pointer>& layers) { m_layers.selected = layers; }
-    template <class Change>
-    void step(Change&& change)
-    {
-        undo().beginUndoGrouping();
-        change();
-        undo().endUndoGrouping();
-    }
-
-    RendererInstalled m_renderer;
-    IMMagickWand::Collaborators m_previousModel;
-    bool m_textEditing = false;
-    std::optional<documenttest::InstalledCollaborators> m_collaborators;
-    std::shared_ptr<ZVDocument> m_document;
-    SelectedLayers m_layers;
-    QTextCharFormat m_savedTyping;
 };
 
 TEST(ZVTextToolSizeConversion, pointsAndImagePixelsByResolution)
