@@ -126,6 +126,17 @@ public:
     void TT_Action_FontColorChanged(const QColor& color);
     void TT_Action_FontAlignmentChanged(int tag);
     int TT_lastTypingAlignment() const { return m_lastTypingAlignment; }
+    // The family, style, size in points, colour and alignment under
+    // "TT_lastTypingAttributes"; reading keeps the default where none is stored.
+    void TT_saveLastTypingAttributes() override;
+    void TT_loadLastTypingAttributes();
+    // The font of the view's attributes in points.
+    QTextCharFormat TT_adjustedDPIattributesFromViewAttributes(const QTextCharFormat& attributes) const;
+    // The typing attributes of a new view: without background, kerning or
+    // spacing, the font in image pixels.
+    QTextCharFormat TT_adjustColorInTypingAttributes(const QTextCharFormat& attributes) const;
+    // The alignment a new layer starts with: point text is never justified.
+    int TT_alignmentForNewLayer(bool pointText) const;
     // What the selection reads as; none where the fonts differ, size -1.
     struct FontReadBack {
         std::optional<QString> family;

@@ -10,6 +10,7 @@
 #include "model/IMLayerProtocols.h"
 #include "model/IMMagickWand.h"
 #include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
 #include "text/ZVTT_PointTextLayout.h"
 
 #include <QFontDatabase>
@@ -412,4 +413,71 @@ int ZVTextTool::TT_getAlignmentTagForTextLayers(const std::vector<std::shared_pt
         }
     }
     return TT_alignmentTagFromAlignment(held.value_or(0));
+}
+
+// The last typing attributes.
+
+namespace {
+
+const QString lastTypingKey = QStringLiteral("TT_lastTypingAttributes");
+
+} // namespace
+
+void ZVTextTool::TT_saveLastTypingAttributes()
+{
+    const QTextCharFormat& typing = m_lastTypingAttributes;
+    QVariantMap stored;
+    stored.insert(QStringLiteral("family"), familyOf(typing));
+    stored.insert(QStringLiteral("style"), typing.fontStyleName().toString());
+    stored.insert(QStringLiteral("size"), double(fontSizeOf(typing)));
+    stored.insert(QStringLiteral("color"), typing.foreground().color().name(QColor::HexArgb));
+    stored.insert(QStringLiteral("alignment"), m_lastTypingAlignment);
+    platform::UserDefaults::standardUserDefaults().setObject(stored, lastTypingKey);
+}
+
+void ZVTextTool::TT_loadLastTypingAttributes()
+{
+    const QVariantMap stored = platform::UserDefaults::standardUserDefaults().objectForKey(lastTypingKey).toMap();
+    if (stored.isEmpty())
+        return;
+    // Only these entries are read: background, kerning, indents and
+    // spacings never come back.
+    if (const QString family = stored.value(QStringLiteral("family")).toString(); !family.isEmpty())
+        m_lastTypingAttributes.setFontFamilies({family});
+    if (const QString style = stored.value(QStringLiteral("style")).toString(); !style.isEmpty())
+        m_lastTypingAttributes.setFontStyleName(style);
+    if (const double size = stored.value(QStringLiteral("size")).toDouble(); size > 0)
+        m_lastTypingAttributes.setFontPointSize(size);
+    if (const QColor color(stored.value(QStringLiteral("color")).toString()); color.isValid())
+        m_lastTypingAttributes.setForeground(color);
+    const int alignment = stored.value(QStringLiteral("alignment"), 0).toInt();
+    m_lastTypingAlignment = alignment >= 0 && alignment <= 4 ? alignment : 0;
+}
+
+QTextCharFormat ZVTextTool::TT_adjustedDPIattributesFromViewAttributes(const QTextCharFormat& attributes) const
+{
+    QTextCharFormat adjusted = attributes;
+    if (const float size = fontSizeOf(attributes); size > 0)
+        adjusted.setFontPointSize(TT_adjustFontSizeAccordingDPIFromView(size));
+    return adjusted;
+}
+
+QTextCharFormat ZVTextTool::TT_adjustColorInTypingAttributes(const QTextCharFormat& attributes) const
+{
+    QTextCharFormat adjusted = attributes;
+    adjusted.clearBackground();
+    adjusted.clearProperty(QTextFormat::FontLetterSpacing);
+    adjusted.clearProperty(QTextFormat::FontKerning);
+    if (!adjusted.hasProperty(QTextFormat::ForegroundBrush))
+        adjusted.setForeground(QColor(Qt::black));
+    if (const float size = fontSizeOf(attributes); size > 0)
+        adjusted.setFontPointSize(TT_adjustFontSizeAccordingDPIForView(size));
+    return adjusted;
+}
+
+int ZVTextTool::TT_alignmentForNewLayer(bool pointText) const
+{
+    if (pointText && m_lastTypingAlignment == ZVTT_TypeSetter::justified)
+        return ZVTT_TypeSetter::left;
+    return m_lastTypingAlignment;
 }

@@ -4,6 +4,7 @@
 #include "TextToolDocumentFixture.h"
 
 #include "model/IMBitmapLayerMask.h"
+#include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,54 @@ TEST_F(ZVTextToolAttributesTest, readingBackTellsWhereTheSelectionDiffers)
     typing.setForeground(QColor(Qt::green));
     coloured->TT_getTextView()->setTypingAttributes(typing);
     EXPECT_EQ(textTool().TT_getFontColorInTextLayers({coloured}, false), QColor(Qt::green));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZVTextToolAttributesTest, theLastTypingAttributesKeepPointsAcrossResolutionsAndTheirSavedEntries)
+{
+    const QTextCharFormat before = textTool().TT_lastTypingAttributes();
+    model().setImageResolution({300, 300});
+    select({});
+    textTool().TT_Action_FontSizeChanged(24);
+    model().setImageResolution({72, 72});
+    EXPECT_EQ(textTool().TT_adjustColorInTypingAttributes(textTool().TT_lastTypingAttributes()).fontPointSize(), 24);
+    model().setImageResolution({300, 300});
+    EXPECT_FLOAT_EQ(textTool().TT_adjustColorInTypingAttributes(textTool().TT_lastTypingAttributes()).fontPointSize(),
+                    100);
+    // An edit's typing attributes come back in points.
+    QTextCharFormat viewed;
+    viewed.setFontPointSize(100);
+    EXPECT_FLOAT_EQ(textTool().TT_adjustedDPIattributesFromViewAttributes(viewed).fontPointSize(), 24);
+
+    // Justify is kept for box text; point text starts left.
+    textTool().TT_Action_FontColorChanged(QColor(10, 20, 30));
+    textTool().TT_Action_FontAlignmentChanged(3);
+    EXPECT_EQ(textTool().TT_alignmentForNewLayer(false), ZVTT_TypeSetter::justified);
+    EXPECT_EQ(textTool().TT_alignmentForNewLayer(true), ZVTT_TypeSetter::left);
+
+    textTool().TT_saveLastTypingAttributes();
+    textTool().TT_Action_FontSizeChanged(9);
+    textTool().TT_Action_FontAlignmentChanged(0);
+    textTool().TT_loadLastTypingAttributes();
+    EXPECT_EQ(textTool().TT_lastTypingAttributes().fontPointSize(), 24);
+    EXPECT_EQ(textTool().TT_lastTypingAttributes().foreground().color(), QColor(10, 20, 30));
+    EXPECT_EQ(textTool().TT_lastTypingAlignment(), ZVTT_TypeSetter::justified);
+
+    // A background or letter spacing never reaches a new view.
+    QTextCharFormat decorated = before;
+    decorated.setBackground(Qt::yellow);
+    decorated.setFontLetterSpacing(150);
+    const QTextCharFormat fresh = textTool().TT_adjustColorInTypingAttributes(decorated);
+    EXPECT_FALSE(fresh.hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_FALSE(fresh.hasProperty(QTextFormat::FontLetterSpacing));
+
+    textTool().TT_Action_FontSizeChanged(float(before.fontPointSize()));
+    textTool().TT_Action_FontColorChanged(before.foreground().color());
+    textTool().TT_Action_FontAlignmentChanged(0);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey("TT_lastTypingAttributes");
 }
 
 } // namespace
