@@ -73,6 +73,11 @@ ZVSelectionController* currentSelection()
 // What the shell asks of the tools controller and the selection so far.
 class ShellTools : public ZVPaintShellTools {
 public:
+    void TT_saveLastTypingAttributes() override
+    {
+        if (ZVTextToolInterface* textTool = ZVTextToolInterface::installed())
+            textTool->TT_saveLastTypingAttributes();
+    }
     bool hasSelection() const override
     {
         const ZVSelectionController* selection = currentSelection();

@@ -54,6 +54,8 @@ public:
     virtual void TT_Action_CommitCurrentEditingWithESC() = 0;
     // Refreshes the text options from the selected text layers.
     virtual void TT_updateFontPanelsWithSelectedLayers() = 0;
+    // Writes what new text layers start with to the user defaults.
+    virtual void TT_saveLastTypingAttributes() {}
     // Makes the text tool current and starts editing the layer's text.
     virtual void TT_activateTextToolAndStartEditLayer(const IMBitmapLayer::Pointer& layer) {}
 

@@ -23,6 +23,7 @@
 #include <QTextCharFormat>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -106,6 +107,51 @@ public:
     // What new layers start with: the look last typed.
     const QTextCharFormat& TT_lastTypingAttributes() const { return m_lastTypingAttributes; }
     void TT_updateFontPanelsWithSelectedLayers() override {}
+
+    // Character attributes (ZVTextToolAttributes.cpp). Layers hold sizes in
+    // image pixels, everything shown holds points.
+    static float TT_convertFontSize(float size, float resolution, int unit, bool toImage);
+    float TT_adjustFontSizeAccordingDPIForView(float points) const;
+    float TT_adjustFontSizeAccordingDPIFromView(float pixels) const;
+    // Button tags 0 left, 1 centre, 2 right, 3 justify; alignments 0 left,
+    // 1 right, 2 centre, 3 justified, 4 natural; -4 is the mixed tag.
+    static int TT_alignmentFromTag(int tag);
+    static int TT_alignmentTagFromAlignment(int alignment);
+    // The selected text layers to change: masks stand for their layers,
+    // rasterized layers are left out.
+    std::vector<std::shared_ptr<IMTextLayer_Cadra>> TT_getSelectedNonRasterizedTextLayers() const;
+    bool TT_applicationIsEditing() const;
+    void TT_Action_FontSizeChanged(float points);
+    void TT_Action_FontNameChanged(const QString& family);
+    void TT_Action_FontColorChanged(const QColor& color);
+    void TT_Action_FontAlignmentChanged(int tag);
+    int TT_lastTypingAlignment() const { return m_lastTypingAlignment; }
+    // The family, style, size in points, colour and alignment under
+    // "TT_lastTypingAttributes"; reading keeps the default where none is stored.
+    void TT_saveLastTypingAttributes() override;
+    void TT_loadLastTypingAttributes();
+    // The font of the view's attributes in points.
+    QTextCharFormat TT_adjustedDPIattributesFromViewAttributes(const QTextCharFormat& attributes) const;
+    // The typing attributes of a new view: without background, kerning or
+    // spacing, the font in image pixels.
+    QTextCharFormat TT_adjustColorInTypingAttributes(const QTextCharFormat& attributes) const;
+    // The alignment a new layer starts with: point text is never justified.
+    int TT_alignmentForNewLayer(bool pointText) const;
+    // What the selection reads as; none where the fonts differ, size -1.
+    struct FontReadBack {
+        std::optional<QString> family;
+        std::optional<QString> typeface;
+        float size = 0;
+        QFont firstFont;
+        bool onlyReference = false;
+    };
+    FontReadBack TT_getFontOfTextLayers(const std::vector<std::shared_ptr<IMTextLayer_Cadra>>& layers,
+                                        bool useLastTypingAttr) const;
+    // None when the colours differ or nothing gives one.
+    std::optional<QColor> TT_getFontColorInTextLayers(const std::vector<std::shared_ptr<IMTextLayer_Cadra>>& layers,
+                                                      bool useLastTypingAttr) const;
+    int TT_getAlignmentTagForTextLayers(const std::vector<std::shared_ptr<IMTextLayer_Cadra>>& layers,
+                                        bool useLastTypingAttr) const;
     void setG_ignoreBaselineFixOnOpen(bool ignore) override { m_ignoreBaselineFixOnOpen = ignore; }
     bool g_ignoreBaselineFixOnOpen() const override { return m_ignoreBaselineFixOnOpen; }
 
@@ -231,6 +277,7 @@ private:
     void putRecordsBack(void (ZVTextTool::*handler)(const QVariantList&), const QVariantList& records,
                         const char* singular, const char* plural);
     std::shared_ptr<IMTextLayer_Cadra> lastSelectedUnrasterizedTextLayer() const;
+    void walkCharacterRuns(const std::function<std::optional<QTextCharFormat>(const QTextCharFormat&)>& transform);
 
     std::shared_ptr<IMTextLayer_Cadra> m_currentLayer;
     bool m_isUsingTempEditableLayer = false;
@@ -263,6 +310,7 @@ private:
     bool m_isFinalizing = false;
     bool m_commitingWithEsc = false;
     QTextCharFormat m_lastTypingAttributes;
+    int m_lastTypingAlignment = 0;
     QVariantMap m_textViewUndoDict;
     QPointer<QWidget> m_editingCanvas;
     // The storage observed and the layers whose layout is still to come.

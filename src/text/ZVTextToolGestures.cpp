@@ -14,6 +14,7 @@
 #include "platform/LocalizedString.h"
 #include "render/ZVView.h"
 #include "text/ZVTT_CanvasText.h"
+#include "text/ZVTT_PointTextLayout.h"
 #include "text/ZVTextToolImages.h"
 #include "tools/ZVCursors.h"
 #include "tools/ZVSelectionController.h"
@@ -21,6 +22,7 @@
 #include "transform/ZVTransformCursors.h"
 
 #include <QGuiApplication>
+#include <QTextCursor>
 
 #include <cmath>
 
@@ -487,7 +489,12 @@ void ZVTextTool::createTextLayer(platform::Point p)
         textView->setTypesetter(std::make_shared<ZVTT_TypeSetter>());
         TT_setupPrimaryParamsForTextView(textView.get(), false);
     }
-    textView->setTypingAttributes(m_lastTypingAttributes);
+    textView->setTypingAttributes(TT_adjustColorInTypingAttributes(m_lastTypingAttributes));
+    {
+        QTextBlockFormat paragraph;
+        paragraph.setAlignment(ZVTT_TextSystem::qtAlignment(TT_alignmentForNewLayer(!box)));
+        QTextCursor(textView->textStorage()).setBlockFormat(paragraph);
+    }
     textView->TT_setForceResignFirstResponder(false);
     layer->TT_setTextView(textView);
     m_textViewUndoDict.clear();

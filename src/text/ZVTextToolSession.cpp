@@ -45,6 +45,7 @@ ZVTextTool::ZVTextTool()
     , m_lastTypingAttributes(defaultTypingAttributes())
 {
     registerTextToolImages();
+    TT_loadLastTypingAttributes();
     m_moveCursor = TransformCursors::transformCursor_Move();
     // "Resize1", "Resize3", "Resize0" and "Resize2", shared with the other tools.
     m_cursorLBRT = ZVCursorExtensions::zanvoraResizeBottomLeftToTopRightCursor();
@@ -211,7 +212,8 @@ void ZVTextTool::TT_finalizeTextLayerEditing()
     runPendingLayouts();
     stopObservingTextStorage();
     setApplicationIsEditing(false);
-    m_lastTypingAttributes = textView->typingAttributes();
+    // Kept in points, so a document of another resolution starts the same size.
+    m_lastTypingAttributes = TT_adjustedDPIattributesFromViewAttributes(textView->typingAttributes());
     m_lastTypingAttributes.setFontUnderline(false);
 
     textView->unmarkText();

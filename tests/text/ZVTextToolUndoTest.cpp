@@ -2,7 +2,7 @@
 // colour of text with Edit > Fill, the deselection that starts an edit and
 // the tool's menu on the canvas with its two layer commands.
 
-#include "TextTestSupport.h"
+#include "TextToolDocumentFixture.h"
 
 #include "../document/DocumentTestSupport.h"
 #include "app/ZVShellServices.h"
@@ -42,38 +42,8 @@ QColor colorAt(const ZVTT_TextView& view, int position)
     return cursor.charFormat().foreground().color();
 }
 
-class ZVTextToolUndoTest : public ::testing::Test {
+class ZVTextToolUndoTest : public TextToolDocumentTest<RecordingLayers> {
 protected:
-    void SetUp() override
-    {
-        textTool();
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        m_previousModel = model;
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-        ZVDocumentCollaborators collaborators;
-        collaborators.isTextEditing = [this] { return m_textEditing; };
-        m_collaborators.emplace(std::move(collaborators));
-        m_document = std::make_shared<ZVDocument>();
-        m_document->magickWand().newImageWithSize({400, 300}, 72, 1, nullptr, true);
-        m_document->magickWand().rootLayer()->removeAllSublayers();
-        undo().setGroupsByEvent(false);
-        textTool().TT_setCurrentDocument(m_document.get());
-        textTool().TT_setCurrentTextLayer(nullptr);
-        ZVShellService<ZVShellLayers>::install(&m_layers);
-    }
-    void TearDown() override
-    {
-        ZVShellService<ZVShellLayers>::install(nullptr);
-        textTool().TT_setCurrentDocument(nullptr);
-        textTool().TT_setCurrentTextLayer(nullptr);
-        m_document.reset();
-        m_collaborators.reset();
-        IMMagickWand::setCollaborators(std::move(m_previousModel));
-    }
-
-    platform::UndoManager& undo() { return *m_document->_realUndoManager(); }
-    IMMagickWand& model() { return m_document->magickWand(); }
     ZVSelectionController& selection()
     {
         return *dynamic_cast<ZVSelectionController*>(model().selectionController());
@@ -82,21 +52,6 @@ protected:
     {
         return pointTextLayer(model(), html, anchor);
     }
-    // Runs the change in one undo group.
-    template <class Change>
-    void step(Change&& change)
-    {
-        undo().beginUndoGrouping();
-        change();
-        undo().endUndoGrouping();
-    }
-
-    RendererInstalled m_renderer;
-    IMMagickWand::Collaborators m_previousModel;
-    bool m_textEditing = false;
-    std::optional<documenttest::InstalledCollaborators> m_collaborators;
-    std::shared_ptr<ZVDocument> m_document;
-    RecordingLayers m_layers;
 };
 
 TEST_F(ZVTextToolUndoTest, aRecordHoldsTheLayerWholeAndIsEmptyForLayersWithoutLiveText)
