@@ -119,7 +119,7 @@ void ZVTransformAngleSliderCell::stopTracking(const QPointF& lastPoint, const QP
 // The panel.
 
 ZVTransformControlPanel::ZVTransformControlPanel()
-    : UmbraPanel(platform::Rect(0, 0, 560, 64), UmbraTitledWindowMask)
+    : UmbraPanel(platform::Rect(0, 0, 720, 64), UmbraTitledWindowMask)
 {
     setObjectName(QStringLiteral("Transforms"));
     setTitle(ZVLocalizedString("Transform"));
@@ -179,6 +179,7 @@ QWidget* ZVTransformControlPanel::buildFreePage(QWidget* parent)
     const auto stepper = [page](const QString& name) {
         auto* s = new ZVStepper(page);
         s->setObjectName(name);
+        s->setFixedSize(13, 22);
         s->awakeFromNib();
         return s;
     };
