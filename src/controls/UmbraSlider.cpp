@@ -4,11 +4,16 @@
 
 UmbraSlider::UmbraSlider(QWidget* parent) : ZVPlatformSlider(parent) {}
 
+std::unique_ptr<UmbraSliderCell> UmbraSlider::newSliderCell() const
+{
+    return std::make_unique<UmbraSliderCell>(QString());
+}
+
 void UmbraSlider::awakeFromNib()
 {
     m_needToDrawThickMarks = false;
     const ZVPlatformSliderCell* old = sliderCell();
-    auto cell = std::make_unique<UmbraSliderCell>(QString());
+    std::unique_ptr<UmbraSliderCell> cell = newSliderCell();
     cell->setTag(old->tag());
     cell->setAction(old->action());
     cell->setControlSize(old->controlSize());

@@ -6,6 +6,8 @@
 
 #include "controls/ZVPlatformSlider.h"
 
+class UmbraSliderCell;
+
 class UmbraSlider : public ZVPlatformSlider {
     Q_OBJECT
 
@@ -16,6 +18,10 @@ public:
 
     void setNeedsToDrawThickmarks(bool needs);
     bool needsToDrawThickmarks() const { return m_needToDrawThickMarks; }
+
+protected:
+    // The cell awakeFromNib() installs; a subclass answers its own kind.
+    virtual std::unique_ptr<UmbraSliderCell> newSliderCell() const;
 
 private:
     bool m_needToDrawThickMarks = false;

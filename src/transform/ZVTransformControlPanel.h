@@ -1,15 +1,97 @@
 #pragma once
 
 // ZVTransformControlPanel: the "Transforms" panel of a running transform:
-// one page per interactive kind ("FREE", "SKEW", "DISTORT", "PERSPECTIVE";
-// their controls come with the panel's fields), OK, Cancel and the action
-// button that opens the action menu. The window's transform controller owns
-// it and answers its buttons.
+// one page per interactive kind ("FREE", "SKEW", "DISTORT", "PERSPECTIVE"),
+// OK, Cancel and the action button that opens the action menu. The "FREE"
+// page carries the width, height and angle fields with their steppers, the
+// angle wheel and the keep-aspect switch. The window's transform controller
+// owns it and answers its controls; Undo and Redo typed in the panel go to
+// the running transform's own history, never to a field.
 
 #include "controls/UmbraPanel.h"
+#include "controls/UmbraSlider.h"
+#include "controls/UmbraSliderCell.h"
+#include "controls/UmbraTextField.h"
 
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+
+class QCheckBox;
 class QPushButton;
 class QStackedWidget;
+class ZVStepper;
+namespace platform {
+class UndoManager;
+}
+
+// A field of the panel: the dark field with no undo of its own; while it is
+// edited its context menu is its units menu (none when the menu is empty),
+// with the current unit checked.
+class ZVTextFieldWithUnits : public UmbraTextField {
+    Q_OBJECT
+
+public:
+    explicit ZVTextFieldWithUnits(QWidget* parent = nullptr);
+
+    void setUnitsMenu(QMenu* menu) { m_unitsMenu = menu; }
+    QMenu* unitsMenu() const { return m_unitsMenu; }
+    // The unit to check when the menu opens.
+    std::function<qint64()> currentUnit;
+    // Told when the field becomes first responder.
+    std::function<void(ZVTextFieldWithUnits*)> becameFirstResponder;
+    // Where Undo and Redo go; nil swallows them.
+    std::function<platform::UndoManager*()> undoManager;
+    // The menu shown by the last context-menu request, for tests; nil for none.
+    QMenu* lastShownMenu() const { return m_lastShownMenu; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QPointer<QMenu> m_unitsMenu;
+    QPointer<QMenu> m_lastShownMenu;
+};
+
+// The angle wheel: the circular dark slider with the marks of one gesture,
+// set by its cell when tracking starts and stops.
+class ZVTransformAngleSlider : public UmbraSlider {
+    Q_OBJECT
+
+public:
+    explicit ZVTransformAngleSlider(QWidget* parent = nullptr);
+
+    void awakeFromNib() override;
+
+    bool isMarkedForUndoRegistration() const { return m_isMarkedForUndoRegistration; }
+    void setIsMarkedForUndoRegistration(bool marked) { m_isMarkedForUndoRegistration = marked; }
+    bool isMarkedForAngleSave() const { return m_isMarkedForAngleSave; }
+    void setIsMarkedForAngleSave(bool marked) { m_isMarkedForAngleSave = marked; }
+    double mouseDownValue() const { return m_mouseDownValue; }
+    void saveMouseDownValue() { m_mouseDownValue = doubleValue(); }
+    // Marks for undo when the value, in single precision, left the one at mouse-down.
+    void checkIfNeedsToMarkForUndo();
+
+protected:
+    std::unique_ptr<UmbraSliderCell> newSliderCell() const override;
+
+private:
+    double m_mouseDownValue = 0;
+    bool m_isMarkedForUndoRegistration = false;
+    bool m_isMarkedForAngleSave = false;
+};
+
+class ZVTransformAngleSliderCell : public UmbraSliderCell {
+public:
+    using UmbraSliderCell::UmbraSliderCell;
+
+    bool startTrackingAt(const QPointF& startPoint, QWidget* controlView) override;
+    void stopTracking(const QPointF& lastPoint, const QPointF& stopPoint, QWidget* controlView,
+                      bool mouseIsUp) override;
+};
 
 class ZVTransformControlPanel : public UmbraPanel {
     Q_OBJECT
@@ -27,9 +109,41 @@ public:
     void selectPageWithIdentifier(const QString& identifier);
     QString selectedPageIdentifier() const;
 
+    ZVTextFieldWithUnits* widthField() const { return m_widthField; }
+    ZVTextFieldWithUnits* heightField() const { return m_heightField; }
+    ZVTextFieldWithUnits* angleField() const { return m_angleField; }
+    ZVStepper* widthStepper() const { return m_widthStepper; }
+    ZVStepper* heightStepper() const { return m_heightStepper; }
+    ZVStepper* angleStepper() const { return m_angleStepper; }
+    ZVTransformAngleSlider* angleSlider() const { return m_angleSlider; }
+    QCheckBox* keepAspectCheckBox() const { return m_keepAspect; }
+
+    // The running transform's undo history; nil swallows Undo and Redo.
+    std::function<platform::UndoManager*()> undoManager;
+    platform::UndoManager* panelUndoManager() const { return undoManager ? undoManager() : nullptr; }
+    // Told when the panel stops being the active window.
+    std::function<void()> didResignKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    QWidget* buildFreePage(QWidget* parent);
+
     QStackedWidget* m_pages = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_actionButton = nullptr;
+    ZVTextFieldWithUnits* m_widthField = nullptr;
+    ZVTextFieldWithUnits* m_heightField = nullptr;
+    ZVTextFieldWithUnits* m_angleField = nullptr;
+    ZVStepper* m_widthStepper = nullptr;
+    ZVStepper* m_heightStepper = nullptr;
+    ZVStepper* m_angleStepper = nullptr;
+    ZVTransformAngleSlider* m_angleSlider = nullptr;
+    QCheckBox* m_keepAspect = nullptr;
 };
+
+// Undo or Redo typed: sent to the manager (swallowed without one); false for other keys.
+bool ZVTransformPanelHandleUndoKey(QKeyEvent* event, platform::UndoManager* manager);

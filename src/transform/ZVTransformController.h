@@ -40,6 +40,8 @@ class ZVDrawWindowController;
 class ZVView;
 class ZVViewInterfaceController;
 class ZVSelectionUndoHolder;
+class ZVStepper;
+class ZVTransformOperationFree;
 using ZVSelectionHolderPointer = std::shared_ptr<ZVSelectionUndoHolder>;
 
 class ZVTransformController : public ZVWindowTransformController {
@@ -120,6 +122,8 @@ public:
     }
     QVariantMap& transformUndoMasterDictionary() { return m_master; }
     bool freeTransform_keepAspectRatio() const { return m_keepAspectRatio; }
+    // On with ignoreUpdate clear: the last edited size is applied again as
+    // one "Change Aspect Ratio" step; the panel's check box follows.
     void setFreeTransform_keepAspectRatio(bool keep, bool ignoreUpdate = false);
 
     // Beginning (ZVTransformControllerSession.cpp). Text layers are
@@ -192,6 +196,35 @@ public:
     // The document's resolution in dots per inch, 72 without a document.
     double dpiInInches() const;
 
+    // The panel's free page (ZVTransformControllerPanel.cpp): typed text,
+    // the steppers and the wheel drive the free transform, each gesture one
+    // step of its own history; the ignore flags keep the feedback from
+    // rewriting the control being edited.
+    void controlTextDidChange(ZVTextFieldWithUnits* field, const QString& text);
+    void free_angleSliderAction();
+    void free_angleStepperAction();
+    void free_widthStepperAction();
+    void free_heightStepperAction();
+    void free_setLastEditedFieldTo(ZVTextFieldWithUnits* field) { m_freeLastEditedField = field; }
+    ZVTextFieldWithUnits* free_lastEditedField() const { return m_freeLastEditedField; }
+    void _free_updateControlPanelFields(bool updateWidth, bool updateHeight, bool updateAngle, bool ignoreGlobals);
+    // The units menu's choice: that field's unit, its default, that field only.
+    void UI_action_transformUnitsChanged(QMenu* menu, int unit);
+    void windowDidResignKey();
+    QMenu* free_fieldMenu_width() const { return m_fieldMenuWidth; }
+    QMenu* free_fieldMenu_height() const { return m_fieldMenuHeight; }
+    QMenu* free_fieldMenu_angle() const { return m_fieldMenuAngle; }
+    struct IgnoreFlags {
+        bool width = false, height = false, angle = false;
+        bool widthStepper = false, heightStepper = false, angleStepper = false;
+    };
+    const IgnoreFlags& free_ignoreFlags() const { return m_ignore; }
+    IgnoreFlags& free_ignoreFlags() { return m_ignore; }
+    // A typed value: the number in the current locale after any whitespace,
+    // then the first of units 0 to 6 whose short or full title begins there
+    // (case-insensitive), else percent. False when no number begins the text.
+    static bool scanTypedValue(const QString& text, double& number, qint64& unit);
+
     // The two levels of undo (ZVTransformControllerUndo.cpp).
     platform::UndoManager* transformUndoManager() override;
     void registerUndoWithActionName(const QString& actionName, bool changingLayers);
@@ -257,6 +290,17 @@ private:
     void showActionTip(const QString& message);
     void postStateChanged();
     void readUnitsDefaults();
+    void setUpControlPanel();
+    // The free operation while one runs.
+    ZVTransformOperationFree* freeOperation() const;
+    void saveStateForUndo(ZVTransformOperationFree& free);
+    // The display values of the operation's box, then the controls.
+    void refreshControlPanelFromOperation();
+    // A held control's action: the state saved at its press, its step
+    // registered by the action after its release.
+    void heldControlStep(ZVTransformOperationFree& free, bool markedToSave, bool markedForUndo,
+                         const QString& actionName);
+    void stepperResize(ZVStepper* stepper, bool width);
     void displayOverlay();
     // Saved pixels of the layers to transform, when they can be saved.
     QVariant layersGroupHolder() const;
@@ -285,6 +329,9 @@ private:
     qint64 m_freeHeightUnit = kPercentUnit;
     DisplayValues m_freeTransformDisplayValues{};
     QPointer<ZVTransformControlPanel> m_panel;
+    QPointer<ZVTextFieldWithUnits> m_freeLastEditedField;
+    QPointer<QMenu> m_fieldMenuWidth, m_fieldMenuHeight, m_fieldMenuAngle;
+    IgnoreFlags m_ignore;
     QPointer<QMenu> m_actionMenu;
     QPointer<QWidget> m_rasterizeSheet;
     std::shared_ptr<ZVTransformOperation> m_activeOperation;

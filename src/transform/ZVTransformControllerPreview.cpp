@@ -122,7 +122,8 @@ void ZVTransformController::updateAffineTransformWithInfo(const QVariantMap& inf
     const platform::Rect B =
         platform::Rect::fromQRectF(operation->transformInfo().value(ZVTransformOperation::OriginalBoundingRectKey).toRectF());
     const double sx = W / B.size.width, sy = H / B.size.height;
-    // The panel's display values are recomputed from W, H and θ once the panel has fields.
+    _free_recalculateDisplayValues(W, H, theta, true, true, true);
+    _free_updateControlPanelFields(true, true, true, false);
 
     std::shared_ptr<IMSelectionLayer> selectionCopy;
     forEachLayerToPlace(*operation, [&](const IMBaseLayer::Pointer& layer, const QVariantMap& layerInfo, QSizeF S) {

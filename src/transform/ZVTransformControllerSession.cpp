@@ -533,6 +533,7 @@ void ZVTransformController::_showInterfacePaletteForType(qint64 type)
         QObject::connect(m_panel->cancelButton(), &QPushButton::clicked, m_panel,
                          [this] { cancelAction(m_panel.data()); });
         QObject::connect(m_panel->actionButton(), &QPushButton::clicked, m_panel, [this] { showActionMenu(); });
+        setUpControlPanel();
         // Over the document window's left edge, clear of the menu bar.
         if (ZVDrawWindowController* window = windowController(); window && window->window()) {
             const QRect frame = window->window()->frameGeometry();
@@ -542,6 +543,7 @@ void ZVTransformController::_showInterfacePaletteForType(qint64 type)
     static const QString pages[] = {QStringLiteral("FREE"), QStringLiteral("FREE"), QStringLiteral("SKEW"),
                                     QStringLiteral("DISTORT"), QStringLiteral("PERSPECTIVE")};
     m_panel->selectPageWithIdentifier(pages[type - ZVTransformOperation::kTypeFreeAsked]);
+    refreshControlPanelFromOperation();
     m_panel->show();
     m_panel->raise();
 }

@@ -175,7 +175,6 @@ void ZVTransformController::_transformUndoRedo(const QVariantMap& record)
     _showInterfacePaletteForType(m_activeOperation->typeTag());
 }
 
-void ZVTransformController::setFreeTransform_keepAspectRatio(bool keep, bool) { m_keepAspectRatio = keep; }
 
 // The document step.
 

@@ -462,6 +462,8 @@ void ZVTransformOperationFree::resizeBy(double fx, double fy)
         c->updateAffineTransformWithInfo({});
 }
 
+// Keeping the aspect ratio means the original box's, so the other side is
+// set from the original rectangle rather than scaled with this one.
 void ZVTransformOperationFree::resizeToWidth(double width, bool keepAspectRatio)
 {
     const double present = currentWidth();
@@ -469,7 +471,7 @@ void ZVTransformOperationFree::resizeToWidth(double width, bool keepAspectRatio)
     if (present == 0)
         return;
     const double f = width / present;
-    resizeBy(f, keepAspectRatio ? f : 1);
+    resizeBy(f, keepAspectRatio ? keptFactor(width, true, f) : 1);
 }
 
 void ZVTransformOperationFree::resizeToHeight(double height, bool keepAspectRatio)
@@ -478,7 +480,17 @@ void ZVTransformOperationFree::resizeToHeight(double height, bool keepAspectRati
     if (present == 0)
         return;
     const double f = height / present;
-    resizeBy(keepAspectRatio ? f : 1, f);
+    resizeBy(keepAspectRatio ? keptFactor(height, false, f) : 1, f);
+}
+
+double ZVTransformOperationFree::keptFactor(double size, bool fromWidth, double fallback) const
+{
+    const QRectF R = transformInfo().value(OriginalBoundingRectKey).toRectF();
+    const double other = fromWidth ? currentHeight() : currentWidth();
+    const double from = fromWidth ? R.width() : R.height();
+    if (from == 0 || other == 0)
+        return fallback;
+    return size * (fromWidth ? R.height() : R.width()) / from / other;
 }
 
 void ZVTransformOperationFree::rotateToAngle(double degrees)

@@ -56,6 +56,8 @@ public:
 
 private:
     void resizeBy(double widthFactor, double heightFactor);
+    // The factor of the other side that gives the original aspect ratio at this size.
+    double keptFactor(double size, bool fromWidth, double fallback) const;
     bool scaleCorner(platform::Point M, quint32 modifiers);
     bool scaleSide(int side, platform::Point M, quint32 modifiers);
     void centreFollowsBox(Points& points) const;
