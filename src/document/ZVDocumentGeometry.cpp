@@ -34,8 +34,6 @@ const QString kSelectionHolderKey = QStringLiteral("selectionUndoHolder");
 const QString kSliceIDKey = QStringLiteral("ZVSliceUniqueIDKey");
 const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
 
-// The sheets offer no larger side; a side of 0 would divide by zero.
-constexpr double kLargestSide = 30000;
 // Farther than any canvas and layer reach together.
 constexpr double kLargestOffset = 1000000;
 

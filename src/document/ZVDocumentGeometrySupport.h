@@ -22,6 +22,8 @@ inline const QString kGuidesArrayKey = QStringLiteral("ZVGuidesArrayKey");
 inline const QString kGuidesKey = QStringLiteral("guides");
 inline const QString kSlicesKey = QStringLiteral("slices");
 inline const QString kTextLayersInfoKey = QStringLiteral("__TEXT_LAYERS_INFO__");
+// The largest canvas side the document takes; a side of 0 would divide by zero.
+inline constexpr double kLargestSide = 30000;
 
 inline std::shared_ptr<IMBitmapLayerMask> maskOf(const IMBaseLayer& layer)
 {

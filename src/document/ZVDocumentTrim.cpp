@@ -35,8 +35,6 @@ const QString kLayerMasksArrayKey = QStringLiteral("layerMasksArray");
 const QString kCanvasSizeKey = QStringLiteral("_canvasSize_");
 const QString kTranslateOffsetKey = QStringLiteral("_translateOffset_");
 const QString kActionMessageKey = QStringLiteral("_actionMessage_");
-// The largest canvas side the document takes.
-constexpr double kLargestTrimSide = 30000;
 
 QString tooFarMessage()
 {
@@ -93,7 +91,7 @@ std::optional<platform::Rect> ZVDocument::trimmedCanvasRectByMode(std::int32_t m
         platform::Rect reach = platform::zeroRect;
         for (const IMBaseLayer::Pointer& layer : model.layers())
             reach = platform::unionRect(reach, layer->layerRect());
-        if (reach.size.width > kLargestTrimSide || reach.size.height > kLargestTrimSide) {
+        if (reach.size.width > kLargestSide || reach.size.height > kLargestSide) {
             ZV_LOG(QStringLiteral("The layers reach over %1 x %2 pixels: not merged for trim")
                        .arg(reach.size.width)
                        .arg(reach.size.height));
@@ -293,7 +291,7 @@ void ZVDocument::revealAll()
         : canvas;
     if (all == canvas)
         return;
-    if (all.size.width > kLargestTrimSide || all.size.height > kLargestTrimSide) {
+    if (all.size.width > kLargestSide || all.size.height > kLargestSide) {
         ZV_LOG(QStringLiteral("Reveal All refused: a canvas of %1 x %2").arg(all.size.width).arg(all.size.height));
         ZVDocumentWindowController* controller = mainWindowController();
         ZVDocumentSheets::shared().showAlert(controller ? controller->window() : nullptr, tooFarMessage());

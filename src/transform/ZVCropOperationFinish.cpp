@@ -9,6 +9,7 @@
 
 #include "ci/Filter.h"
 #include "document/ZVDocument.h"
+#include "document/ZVDocumentGeometrySupport.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
@@ -42,19 +43,11 @@ Q_DECLARE_METATYPE(std::vector<std::shared_ptr<IMBaseLayer>>)
 
 namespace {
 
-using LayerList = std::vector<IMBaseLayer::Pointer>;
+using namespace zvgeometry;
 using Op = ZVCropOperation;
 
-const QString kGuidesArrayKey = QStringLiteral("ZVGuidesArrayKey");
-const QString kTextLayersInfoKey = QStringLiteral("__TEXT_LAYERS_INFO__");
 const QString kSliceIDKey = QStringLiteral("ZVSliceUniqueIDKey");
 const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
-
-std::shared_ptr<IMBitmapLayer> unrasterizedText(const IMBaseLayer::Pointer& layer)
-{
-    auto bitmap = std::dynamic_pointer_cast<IMBitmapLayer>(layer);
-    return bitmap && bitmap->isTextLayer() && !bitmap->TT_isRasterized() ? bitmap : nullptr;
-}
 
 // Layers whose pixels the crop cuts or turns: bitmap layers, masks and
 // rasterized text.
@@ -69,11 +62,9 @@ std::shared_ptr<IMBitmapLayer> pixelLayer(const IMBaseLayer::Pointer& layer)
 LayerList layerMasksOf(const LayerList& layers)
 {
     LayerList masks;
-    for (const IMBaseLayer::Pointer& layer : layers) {
-        const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(layer.get());
-        if (maskable && maskable->hasLayerMask() && maskable->layerMask())
-            masks.push_back(maskable->layerMask());
-    }
+    for (const IMBaseLayer::Pointer& layer : layers)
+        if (std::shared_ptr<IMBitmapLayerMask> mask = maskOf(*layer))
+            masks.push_back(mask);
     return masks;
 }
 
