@@ -79,22 +79,52 @@ struct ByteCounting {
                 weight += a;
             }
         };
-        std::uint64_t opaqueBytesCount = 0;
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* p = rows + std::ptrdiff_t(y) * stride;
-            for (int x = 0; x < width; ++x, p += 4) {
-                if (opaqueBytes && p[A] == 255) [[likely]] {
-                    std::uint32_t* const set = x & 1 ? odd : even;
-                    const std::uint32_t r = lut[0][p[R]], g = lut[1][p[G]], b = lut[2][p[B]];
-                    ++set[r];
-                    ++set[g];
-                    ++set[b];
-                    ++opaqueBytesCount;
-                } else if (p[A] != 0) {
-                    other(p);
+        // Pixels in pairs: the first counts in the even set, the second in
+        // the odd one, and a pair of opaque bytes takes no per-pixel branch.
+        // With 256 buckets over the whole range a value is its own bucket,
+        // and the table's load is left out.
+        bool identity = n == 256;
+        for (int v = 0; identity && v < 256; ++v)
+            for (int c = 0; c < 3; ++c)
+                identity = identity && lut[c][v] == std::uint32_t(c * 256 + v);
+        std::uint64_t slowPixels = 0;
+        const auto countRows = [&](auto bucket) {
+            const auto one = [&](const std::uint8_t* q, std::uint32_t* set) {
+                if (opaqueBytes && q[A] == 255) [[likely]] {
+                    ++set[bucket(0, q[R])];
+                    ++set[bucket(1, q[G])];
+                    ++set[bucket(2, q[B])];
+                } else {
+                    ++slowPixels;
+                    if (q[A] != 0)
+                        other(q);
                 }
+            };
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* p = rows + std::ptrdiff_t(y) * stride;
+                int x = 0;
+                for (; x + 1 < width; x += 2, p += 8) {
+                    if (opaqueBytes && (p[A] & p[A + 4]) == 255) [[likely]] {
+                        ++even[bucket(0, p[R])];
+                        ++even[bucket(1, p[G])];
+                        ++even[bucket(2, p[B])];
+                        ++odd[bucket(0, p[R + 4])];
+                        ++odd[bucket(1, p[G + 4])];
+                        ++odd[bucket(2, p[B + 4])];
+                    } else {
+                        one(p, even);
+                        one(p + 4, odd);
+                    }
+                }
+                if (x < width)
+                    one(p, even);
             }
-        }
+        };
+        if (identity)
+            countRows([](int c, std::uint8_t v) { return std::uint32_t(c * 256 + v); });
+        else
+            countRows([&lut](int c, std::uint8_t v) { return lut[c][v]; });
+        const std::uint64_t opaqueBytesCount = std::uint64_t(width) * std::uint64_t(height) - slowPixels;
         opaqueCount += opaqueBytesCount;
         for (int i = 0; i < 3 * n; ++i)
             totals[i] += double(even[i]) + double(odd[i]);
