@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if HWY_ARCH_X86
+#include <immintrin.h>
+#endif
+
 #ifndef ZV_CI_PIXEL_ROWS_ONCE
 #define ZV_CI_PIXEL_ROWS_ONCE
 namespace ci {
@@ -114,6 +118,32 @@ void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, in
     const auto zero = hn::Zero(df);
     const auto top = hn::Set(df, 255.0f);
     const int total = count * 4;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+    // Eight pixels at a time: four vectors packed to bytes in two steps and
+    // put back in pixel order, then one byte shuffle for the channel order.
+    {
+        const hn::Full256<float> d8;
+        const auto scale8 = hn::Set(d8, 255.0f), half8 = hn::Set(d8, 0.5f), zero8 = hn::Zero(d8),
+                   top8 = hn::Set(d8, 255.0f);
+        const auto quantize = [&](const float* p) {
+            return _mm256_cvttps_epi32(hn::Min(hn::Max(hn::MulAdd(hn::LoadU(d8, p), scale8, half8), zero8), top8).raw);
+        };
+        const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        alignas(32) std::int8_t shuffle[32];
+        for (int k = 0; k < 32; ++k)
+            shuffle[k] = std::int8_t((k & ~3) + inverse[k & 3]);
+        const __m256i channelOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle));
+        const bool reorder = r != 0 || g != 1 || b != 2 || a != 3;
+        for (; i + 32 <= total; i += 32) {
+            const __m256i low = _mm256_packs_epi32(quantize(src + i), quantize(src + i + 8));
+            const __m256i high = _mm256_packs_epi32(quantize(src + i + 16), quantize(src + i + 24));
+            __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), pixelOrder);
+            if (reorder)
+                bytes = _mm256_shuffle_epi8(bytes, channelOrder);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), bytes);
+        }
+    }
+#endif
     for (; i + N <= total; i += N) {
         auto v = hn::TableLookupLanes(hn::LoadU(df, src + i), table);
         v = hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top);
