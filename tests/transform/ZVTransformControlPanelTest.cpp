@@ -14,6 +14,8 @@
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "tools/ZVToolsController.h"
+#include "transform/ZVMoveTool.h"
 #include "transform/ZVTransformOperationFree.h"
 #include "transform/ZVTransformOperationPerspectiveGroup.h"
 #include "window/ZVActionTipAnimator.h"
@@ -38,6 +40,11 @@ protected:
         clearUnitsDefaults();
         controller->setFree_width_unit(6);
         controller->setFree_height_unit(6);
+        // Undo typed in the panel finds the transform through the selected tool's canvas.
+        ZVMoveTool::installInToolsController(ZVToolsController::services());
+        ZVToolsController::resetSharedInstance();
+        ZVToolsController::sharedInstance().changeToolTo(ZVMoveTool::staticClassName);
+        ZVToolsController::sharedInstance().setMainView(view);
     }
     void TearDown() override
     {
@@ -45,6 +52,9 @@ protected:
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             clearUnitsDefaults();
+            ZVToolsController::resetSharedInstance();
+            ZVToolsController::services() = {};
+            ZVToolsController::removeAllToolMakers();
         }
         ControllerFixture::TearDown();
     }
@@ -429,6 +439,16 @@ TEST_F(TransformPanelTest, DuringASkewThePanelsUndoStepsTheDragAndOKCommits)
     QTest::keyClick(panel, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     platform::RunLoop::runPendingActionsForTesting();
     EXPECT_EQ(skew->copyControliPointsOfType(1), dragged) << "and Redo does it again";
+    // With no canvas for the selected tool there is no history to step: Undo is swallowed.
+    ZVToolsController::sharedInstance().setMainView(nullptr);
+    EXPECT_EQ(ZVTransformController::transformUndoManagerOfCurrentDocument(), nullptr);
+    QTest::keyClick(panel, Qt::Key_Z, Qt::ControlModifier);
+    panel->angleField()->setText("12");
+    QTest::keyClick(panel->angleField(), Qt::Key_Z, Qt::ControlModifier);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(skew->copyControliPointsOfType(1), dragged);
+    EXPECT_EQ(panel->angleField()->text(), "12") << "no keystroke undone either";
+    ZVToolsController::sharedInstance().setMainView(view);
 
     QTest::mouseClick(panel->okButton(), Qt::LeftButton);
     platform::RunLoop::runPendingActionsForTesting();
