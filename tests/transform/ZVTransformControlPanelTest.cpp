@@ -384,10 +384,12 @@ TEST_F(TransformPanelTest, EachKindShowsItsPageAndThePanelTakesItsWidth)
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->selectedPageIdentifier(), kind.page);
         expectPanelFitsItsPage();
+        EXPECT_EQ(panel->focusWidget(), panel) << "a panel shown anew edits no field";
         if (kind.type == 30001)
             freeWidth = panel->width();
         else
             EXPECT_LT(panel->width(), freeWidth - 200) << "a title is narrower than the free controls";
+        panel->widthField()->setFocus();
         restart();
     }
 
