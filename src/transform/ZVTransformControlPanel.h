@@ -5,9 +5,10 @@
 // OK, Cancel and the action button that opens the action menu. The "FREE"
 // page carries the width, height and angle fields with their steppers, the
 // angle wheel and the keep-aspect switch; the other kinds are driven on the
-// canvas alone and their pages carry their title. The window's transform controller
-// owns it and answers its controls; Undo and Redo typed in the panel go to
-// the running transform's own history, never to a field.
+// canvas alone and their pages carry their title. The window's transform
+// controller owns it and answers its controls; Undo and Redo typed in the
+// panel go to the running transform's own history, never to a field. The
+// panel takes the width of the page it shows.
 
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSlider.h"
@@ -86,7 +87,10 @@ public:
     QWidget* selectedPageLastSubview() const;
     // The frame's width changed, origin and height kept; animated while shown.
     void setFrameWidth(double width, bool animate);
-    bool isAnimatingFrame() const { return m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running; }
+    bool isAnimatingFrame() const
+    {
+        return m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running;
+    }
 
     ZVTextFieldWithUnits* widthField() const { return m_widthField; }
     ZVTextFieldWithUnits* heightField() const { return m_heightField; }
