@@ -15,60 +15,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-bool ZVTransformPanelHandleUndoKey(QKeyEvent* event, platform::UndoManager* manager)
-{
-    const bool undo = event->matches(QKeySequence::Undo);
-    const bool redo = event->matches(QKeySequence::Redo);
-    if (!undo && !redo)
-        return false;
-    if (manager) {
-        if (undo && manager->canUndo())
-            manager->undo();
-        else if (redo && manager->canRedo())
-            manager->redo();
-    }
-    event->accept();
-    return true;
-}
-
-// The fields.
-
-ZVTextFieldWithUnits::ZVTextFieldWithUnits(QWidget* parent)
-    : UmbraTextField(parent)
-{
-    setBezeled(true);
-    setDrawsBackground(false);
-    setContinuous(true);
-}
-
-void ZVTextFieldWithUnits::focusInEvent(QFocusEvent* event)
-{
-    if (becameFirstResponder)
-        becameFirstResponder(this);
-    UmbraTextField::focusInEvent(event);
-}
-
-void ZVTextFieldWithUnits::keyPressEvent(QKeyEvent* event)
-{
-    // The line edit's own undo would step through keystrokes.
-    if (ZVTransformPanelHandleUndoKey(event, undoManager ? undoManager() : nullptr))
-        return;
-    UmbraTextField::keyPressEvent(event);
-}
-
-void ZVTextFieldWithUnits::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    m_lastShownMenu = nullptr;
-    if (!m_unitsMenu || m_unitsMenu->actions().isEmpty())
-        return;
-    const qint64 unit = currentUnit ? currentUnit() : -1;
-    for (QAction* item : m_unitsMenu->actions())
-        item->setChecked(item->data().toLongLong() == unit);
-    m_lastShownMenu = m_unitsMenu;
-    m_unitsMenu->popup(event->globalPos());
-}
-
 // The angle wheel.
 
 ZVTransformAngleSlider::ZVTransformAngleSlider(QWidget* parent)
@@ -132,22 +78,13 @@ ZVTransformControlPanel::ZVTransformControlPanel()
     m_actionButton->setFixedWidth(32);
     layout->addWidget(m_actionButton);
     m_pages = new QStackedWidget(contentView());
-    for (const QString& identifier : pageIdentifiers) {
-        QWidget* page = identifier == pageIdentifiers.front() ? buildFreePage(m_pages) : new QWidget(m_pages);
-        page->setObjectName(identifier);
-        if (page->layout() == nullptr) {
-            // A title only: these kinds are driven on the canvas alone.
-            auto* pageLayout = new QHBoxLayout(page);
-            pageLayout->setContentsMargins(0, 0, 0, 0);
-            auto* title = new QLabel(ZVLocalizedString(identifier == QLatin1String("SKEW") ? "Skew"
-                                                       : identifier == QLatin1String("DISTORT") ? "Distort"
-                                                                                                : "Perspective"),
-                                     page);
-            title->setStyleSheet(QStringLiteral("color: white;"));
-            pageLayout->addWidget(title);
-        }
-        m_pages->addWidget(page);
-    }
+    m_pages->setObjectName(QStringLiteral("tabview"));
+    m_pages->addWidget(newPage(pageIdentifiers[0], buildFreeBox()));
+    const char* titles[] = {"Skew", "Distort", "Perspective"};
+    for (int i = 1; i < pageIdentifiers.size(); ++i)
+        m_pages->addWidget(newPage(pageIdentifiers[i],
+                                   ZVTransformTextField::captionWithString(ZVLocalizedString(titles[i - 1]), nullptr)));
+    updatePageSizePolicies();
     layout->addWidget(m_pages, 1);
     m_cancelButton = new QPushButton(ZVLocalizedString("Cancel"), contentView());
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
@@ -158,26 +95,34 @@ ZVTransformControlPanel::ZVTransformControlPanel()
     layout->addWidget(m_okButton);
 }
 
-QWidget* ZVTransformControlPanel::buildFreePage(QWidget* parent)
+QWidget* ZVTransformControlPanel::newPage(const QString& identifier, QWidget* box)
 {
-    auto* page = new QWidget(parent);
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(identifier);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    box->setParent(page);
+    box->setFixedWidth(box->sizeHint().width());
+    layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    return page;
+}
+
+QWidget* ZVTransformControlPanel::buildFreeBox()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("free_controls"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    const auto label = [page](const char* text) {
-        auto* l = new QLabel(ZVLocalizedString(text), page);
-        l->setStyleSheet(QStringLiteral("color: white;"));
-        return l;
-    };
-    const auto field = [page](const QString& name) {
-        auto* f = new ZVTextFieldWithUnits(page);
+    const auto field = [box](const QString& name) {
+        auto* f = new ZVTextFieldWithUnits(box);
         f->setObjectName(name);
         f->setFixedWidth(76);
         f->awakeFromNib();
         return f;
     };
-    const auto stepper = [page](const QString& name) {
-        auto* s = new ZVStepper(page);
+    const auto stepper = [box](const QString& name) {
+        auto* s = new ZVStepper(box);
         s->setObjectName(name);
         s->setFixedSize(13, 22);
         s->awakeFromNib();
@@ -187,19 +132,19 @@ QWidget* ZVTransformControlPanel::buildFreePage(QWidget* parent)
     m_widthStepper = stepper(QStringLiteral("free_stepper_width"));
     m_heightField = field(QStringLiteral("free_height_field"));
     m_heightStepper = stepper(QStringLiteral("free_stepper_height"));
-    m_angleSlider = new ZVTransformAngleSlider(page);
+    m_angleSlider = new ZVTransformAngleSlider(box);
     m_angleSlider->setObjectName(QStringLiteral("free_angle_slider"));
     m_angleSlider->setFixedSize(28, 28);
     m_angleSlider->awakeFromNib();
     m_angleField = field(QStringLiteral("free_angle_field"));
     m_angleStepper = stepper(QStringLiteral("free_stepper_angle"));
-    m_keepAspect = new QCheckBox(ZVLocalizedString("Keep aspect ratio"), page);
+    m_keepAspect = new QCheckBox(ZVLocalizedString("Keep aspect ratio"), box);
     m_keepAspect->setObjectName(QStringLiteral("freeTransform_keepAspectRatio"));
     m_keepAspect->setStyleSheet(QStringLiteral("color: white;"));
-    layout->addWidget(label("W:"));
+    layout->addWidget(ZVTransformTextField::captionWithString(ZVLocalizedString("W:"), box));
     layout->addWidget(m_widthField);
     layout->addWidget(m_widthStepper);
-    layout->addWidget(label("H:"));
+    layout->addWidget(ZVTransformTextField::captionWithString(ZVLocalizedString("H:"), box));
     layout->addWidget(m_heightField);
     layout->addWidget(m_heightStepper);
     layout->addWidget(m_angleSlider);
@@ -208,7 +153,7 @@ QWidget* ZVTransformControlPanel::buildFreePage(QWidget* parent)
     layout->addWidget(m_keepAspect);
     for (ZVTextFieldWithUnits* f : {m_widthField, m_heightField, m_angleField})
         f->undoManager = [this] { return panelUndoManager(); };
-    return page;
+    return box;
 }
 
 void ZVTransformControlPanel::keyPressEvent(QKeyEvent* event)
@@ -228,11 +173,60 @@ void ZVTransformControlPanel::changeEvent(QEvent* event)
 void ZVTransformControlPanel::selectPageWithIdentifier(const QString& identifier)
 {
     const int index = pageIdentifiers.indexOf(identifier);
-    if (index >= 0)
-        m_pages->setCurrentIndex(index);
+    if (index < 0)
+        return;
+    m_pages->setCurrentIndex(index);
+    updatePageSizePolicies();
+    contentView()->layout()->activate();
 }
 
 QString ZVTransformControlPanel::selectedPageIdentifier() const
 {
     return pageIdentifiers.value(m_pages->currentIndex());
+}
+
+void ZVTransformControlPanel::updatePageSizePolicies()
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const bool shown = i == m_pages->currentIndex();
+        m_pages->widget(i)->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                          shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_pages->updateGeometry();
+}
+
+QWidget* ZVTransformControlPanel::tabView() const
+{
+    return m_pages;
+}
+
+QWidget* ZVTransformControlPanel::selectedPageLastSubview() const
+{
+    const QWidget* page = m_pages->currentWidget();
+    const QList<QWidget*> subviews = page ? page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>();
+    return subviews.isEmpty() ? nullptr : subviews.back();
+}
+
+void ZVTransformControlPanel::setFrameWidth(double width, bool animate)
+{
+    if (m_frameAnimation)
+        m_frameAnimation->stop();
+    const auto frameWithWidth = [this](double w) {
+        platform::Rect frame = this->frame();
+        frame.size.width = w;
+        return frame;
+    };
+    if (!animate) {
+        setFrame(frameWithWidth(width), true);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(double(this->frame().size.width));
+    animation->setEndValue(width);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, frameWithWidth](const QVariant& value) { setFrame(frameWithWidth(value.toDouble()), true); });
+    m_frameAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

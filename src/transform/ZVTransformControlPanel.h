@@ -4,17 +4,19 @@
 // one page per interactive kind ("FREE", "SKEW", "DISTORT", "PERSPECTIVE"),
 // OK, Cancel and the action button that opens the action menu. The "FREE"
 // page carries the width, height and angle fields with their steppers, the
-// angle wheel and the keep-aspect switch. The window's transform controller
-// owns it and answers its controls; Undo and Redo typed in the panel go to
-// the running transform's own history, never to a field.
+// angle wheel and the keep-aspect switch; the other kinds are driven on the
+// canvas alone and their pages carry their title. The window's transform
+// controller owns it and answers its controls; Undo and Redo typed in the
+// panel go to the running transform's own history, never to a field. The
+// panel takes the width of the page it shows.
 
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraSliderCell.h"
-#include "controls/UmbraTextField.h"
+#include "transform/ZVTextFieldWithUnits.h"
 
-#include <QMenu>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <functional>
 
@@ -25,36 +27,6 @@ class ZVStepper;
 namespace platform {
 class UndoManager;
 }
-
-// A field of the panel: the dark field with no undo of its own; while it is
-// edited its context menu is its units menu (none when the menu is empty),
-// with the current unit checked.
-class ZVTextFieldWithUnits : public UmbraTextField {
-    Q_OBJECT
-
-public:
-    explicit ZVTextFieldWithUnits(QWidget* parent = nullptr);
-
-    void setUnitsMenu(QMenu* menu) { m_unitsMenu = menu; }
-    QMenu* unitsMenu() const { return m_unitsMenu; }
-    // The unit to check when the menu opens.
-    std::function<qint64()> currentUnit;
-    // Told when the field becomes first responder.
-    std::function<void(ZVTextFieldWithUnits*)> becameFirstResponder;
-    // Where Undo and Redo go; nil swallows them.
-    std::function<platform::UndoManager*()> undoManager;
-    // The menu shown by the last context-menu request, for tests; nil for none.
-    QMenu* lastShownMenu() const { return m_lastShownMenu; }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    QPointer<QMenu> m_unitsMenu;
-    QPointer<QMenu> m_lastShownMenu;
-};
 
 // The angle wheel: the circular dark slider with the marks of one gesture,
 // set by its cell when tracking starts and stops.
@@ -108,6 +80,17 @@ public:
     // The page shown, by identifier; an unknown one leaves the page as it is.
     void selectPageWithIdentifier(const QString& identifier);
     QString selectedPageIdentifier() const;
+    // The pages' view, as wide as the page shown lets it be, and the last
+    // subview of the page shown: the box of its controls, whose width the
+    // panel takes on.
+    QWidget* tabView() const;
+    QWidget* selectedPageLastSubview() const;
+    // The frame's width changed, origin and height kept; animated while shown.
+    void setFrameWidth(double width, bool animate);
+    bool isAnimatingFrame() const
+    {
+        return m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running;
+    }
 
     ZVTextFieldWithUnits* widthField() const { return m_widthField; }
     ZVTextFieldWithUnits* heightField() const { return m_heightField; }
@@ -129,7 +112,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildFreePage(QWidget* parent);
+    // A page holding one box of controls, its last subview.
+    QWidget* newPage(const QString& identifier, QWidget* box);
+    QWidget* buildFreeBox();
+    // Only the page shown sizes the pages' view.
+    void updatePageSizePolicies();
 
     QStackedWidget* m_pages = nullptr;
     QPushButton* m_okButton = nullptr;
@@ -143,7 +130,5 @@ private:
     ZVStepper* m_angleStepper = nullptr;
     ZVTransformAngleSlider* m_angleSlider = nullptr;
     QCheckBox* m_keepAspect = nullptr;
+    QPointer<QVariantAnimation> m_frameAnimation;
 };
-
-// Undo or Redo typed: sent to the manager (swallowed without one); false for other keys.
-bool ZVTransformPanelHandleUndoKey(QKeyEvent* event, platform::UndoManager* manager);

@@ -225,6 +225,11 @@ public:
     // (case-insensitive), else percent. False when no number begins the text.
     static bool scanTypedValue(const QString& text, double& number, qint64& unit);
 
+    // Where Undo and Redo typed in a transform panel go: the transform
+    // history of the document whose canvas the selected tool works on; nil
+    // when there is none.
+    static platform::UndoManager* transformUndoManagerOfCurrentDocument();
+
     // The two levels of undo (ZVTransformControllerUndo.cpp).
     platform::UndoManager* transformUndoManager() override;
     void registerUndoWithActionName(const QString& actionName, bool changingLayers);

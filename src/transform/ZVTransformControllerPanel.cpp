@@ -7,6 +7,9 @@
 
 #include "controls/ZVStepper.h"
 #include "platform/LocalizedString.h"
+#include "tools/ZVTool.h"
+#include "tools/ZVToolsController.h"
+#include "window/ZVDrawWindowController.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -92,12 +95,21 @@ void ZVTransformController::saveStateForUndo(ZVTransformOperationFree& free)
     free.__saveControlPointsForUndo();
 }
 
+platform::UndoManager* ZVTransformController::transformUndoManagerOfCurrentDocument()
+{
+    ZVTool* tool = ZVToolsController::exists() ? ZVToolsController::sharedInstance().selectedTool() : nullptr;
+    ZVView* view = tool ? tool->currentMainView() : nullptr;
+    auto* window = view ? dynamic_cast<ZVDrawWindowController*>(view->windowController()) : nullptr;
+    ZVWindowTransformController* transform = window ? window->transformControllerIfExists() : nullptr;
+    return transform ? transform->transformUndoManager() : nullptr;
+}
+
 // The controls.
 
 void ZVTransformController::setUpControlPanel()
 {
     ZVTransformControlPanel* panel = m_panel;
-    panel->undoManager = [this] { return transformUndoManager(); };
+    panel->undoManager = [] { return transformUndoManagerOfCurrentDocument(); };
     panel->didResignKey = [this] { windowDidResignKey(); };
 
     ZVTransformAngleSlider* wheel = panel->angleSlider();

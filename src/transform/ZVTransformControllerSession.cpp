@@ -544,8 +544,14 @@ void ZVTransformController::_showInterfacePaletteForType(qint64 type)
                                     QStringLiteral("DISTORT"), QStringLiteral("PERSPECTIVE")};
     m_panel->selectPageWithIdentifier(pages[type - ZVTransformOperation::kTypeFreeAsked]);
     refreshControlPanelFromOperation();
+    // The panel takes on the width of the page's box of controls.
+    const bool wasVisible = m_panel->isVisible();
+    if (const QWidget* box = m_panel->selectedPageLastSubview())
+        m_panel->setFrameWidth(m_panel->width() + box->width() - m_panel->tabView()->width(), wasVisible);
     m_panel->show();
     m_panel->raise();
+    if (!wasVisible)
+        m_panel->setFocus();
 }
 
 void ZVTransformController::_closeInterfacePalette()

@@ -1,9 +1,12 @@
-// The transform panel's free page on a real document window: typing with
+// The transform panel on a real document window. Its free page: typing with
 // units, the steppers and the wheel with one undo step per gesture, keep
-// aspect ratio, the ignore flags, the units menus and Undo typed in a field.
+// aspect ratio, the ignore flags, the units menus and Undo typed in a field;
+// the page of each kind with the panel's width following it; the panel's
+// dark texts; Undo typed in the panel during a skew.
 
 #include "TransformTestSupport.h"
 
+#include "controls/UmbraStyle.h"
 #include "controls/ZVStepper.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
@@ -11,11 +14,15 @@
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "tools/ZVToolsController.h"
+#include "transform/ZVMoveTool.h"
 #include "transform/ZVTransformOperationFree.h"
+#include "transform/ZVTransformOperationPerspectiveGroup.h"
 #include "window/ZVActionTipAnimator.h"
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -33,6 +40,11 @@ protected:
         clearUnitsDefaults();
         controller->setFree_width_unit(6);
         controller->setFree_height_unit(6);
+        // Undo typed in the panel finds the transform through the selected tool's canvas.
+        ZVMoveTool::installInToolsController(ZVToolsController::services());
+        ZVToolsController::resetSharedInstance();
+        ZVToolsController::sharedInstance().changeToolTo(ZVMoveTool::staticClassName);
+        ZVToolsController::sharedInstance().setMainView(view);
     }
     void TearDown() override
     {
@@ -40,6 +52,9 @@ protected:
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             clearUnitsDefaults();
+            ZVToolsController::resetSharedInstance();
+            ZVToolsController::services() = {};
+            ZVToolsController::removeAllToolMakers();
         }
         ControllerFixture::TearDown();
     }
@@ -54,14 +69,33 @@ protected:
         IMMagickWand& wand = document->magickWand();
         wand.setImageUnits(1);
         wand.setImageResolution({dpi, dpi});
-        paintOpaque({0, 0, kCanvas, kCanvas});
-        platform::RunLoop::runPendingActionsForTesting();
-        window->menu_edit_transform_begin(30000);
+        beginType(30000);
         auto* free = dynamic_cast<Free*>(controller->activeOperation().get());
         EXPECT_TRUE(free);
+        return *free;
+    }
+    void beginType(int type)
+    {
+        paintOpaque({0, 0, kCanvas, kCanvas});
+        platform::RunLoop::runPendingActionsForTesting();
+        window->menu_edit_transform_begin(type);
+        platform::RunLoop::runPendingActionsForTesting();
         panel = controller->panel();
         EXPECT_TRUE(panel);
-        return *free;
+    }
+    void waitForFrame() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isAnimatingFrame(); }));
+    }
+    // The page's box of controls wholly inside the panel, and the pages' view
+    // no wider than it.
+    void expectPanelFitsItsPage() const
+    {
+        const QWidget* box = panel->selectedPageLastSubview();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(panel->tabView()->width(), box->width()) << panel->selectedPageIdentifier().toStdString();
+        const QRect inPanel(box->mapTo(panel, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(panel->rect().contains(inPanel)) << panel->selectedPageIdentifier().toStdString();
     }
     void restart()
     {
@@ -301,6 +335,128 @@ TEST_F(TransformPanelTest, WhileEditingUndoStepsTheTransformAndTheMenuIsTheUnits
     QContextMenuEvent angleEvent(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
     QApplication::sendEvent(panel->angleField(), &angleEvent);
     EXPECT_EQ(panel->angleField()->lastShownMenu(), nullptr);
+}
+
+TEST_F(TransformPanelTest, TheFieldsAndCaptionsAreDarkTransformTextFields)
+{
+    begin();
+    QList<ZVTransformTextField*> texts = panel->findChildren<ZVTransformTextField*>();
+    int fields = 0, captions = 0;
+    for (ZVTransformTextField* text : texts) {
+        SCOPED_TRACE(text->text().toStdString());
+        EXPECT_TRUE(text->cell()) << "the dark cell";
+        EXPECT_EQ(text->font(), UmbraStyle::systemFontOfSize(11));
+        EXPECT_EQ(text->palette().color(QPalette::Text), QColor(Qt::white));
+        EXPECT_FALSE(text->drawsBackground());
+        const ZVAttributedString look = text->attributedStringValue();
+        ASSERT_TRUE(look.shadow.has_value());
+        EXPECT_EQ(look.shadow->color(), QColor(Qt::black));
+        EXPECT_EQ(look.shadow->blurRadius(), 2);
+        EXPECT_EQ(look.string, text->text()) << "the shadow covers the whole text";
+        if (qobject_cast<ZVTextFieldWithUnits*>(text)) {
+            ++fields;
+            EXPECT_TRUE(text->isEditable());
+            continue;
+        }
+        ++captions;
+        EXPECT_FALSE(text->isEditable());
+        EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
+        EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(text->text())) << "never cut";
+    }
+    EXPECT_EQ(fields, 3);
+    EXPECT_EQ(captions, 5) << "W:, H: and the three titles";
+    for (const char* title : {"Skew", "Distort", "Perspective"}) {
+        const auto found = std::find_if(texts.begin(), texts.end(), [&](auto* t) { return t->text() == title; });
+        EXPECT_NE(found, texts.end()) << title;
+    }
+}
+
+TEST_F(TransformPanelTest, EachKindShowsItsPageAndThePanelTakesItsWidth)
+{
+    const struct {
+        int type;
+        const char* page;
+    } kinds[] = {{30001, "FREE"}, {30002, "SKEW"}, {30003, "DISTORT"}, {30004, "PERSPECTIVE"}};
+    int freeWidth = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.page);
+        beginType(kind.type);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->selectedPageIdentifier(), kind.page);
+        expectPanelFitsItsPage();
+        EXPECT_EQ(panel->focusWidget(), panel) << "a panel shown anew edits no field";
+        if (kind.type == 30001)
+            freeWidth = panel->width();
+        else
+            EXPECT_LT(panel->width(), freeWidth - 200) << "a title is narrower than the free controls";
+        panel->widthField()->setFocus();
+        restart();
+    }
+
+    // Changing the kind while the panel shows: the width follows, animated.
+    beginType(30001);
+    const QRect freeFrame = panel->geometry();
+    controller->actionMenuAction(30004);
+    EXPECT_EQ(panel->selectedPageIdentifier(), "PERSPECTIVE");
+    EXPECT_TRUE(panel->isAnimatingFrame());
+    waitForFrame();
+    expectPanelFitsItsPage();
+    EXPECT_EQ(panel->geometry().topLeft(), freeFrame.topLeft()) << "origin kept";
+    EXPECT_EQ(panel->height(), freeFrame.height()) << "height kept";
+    controller->transformUndoManager()->undo();
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(panel->selectedPageIdentifier(), "FREE") << "undo of the change shows the free page again";
+    waitForFrame();
+    EXPECT_EQ(panel->geometry(), freeFrame);
+}
+
+TEST_F(TransformPanelTest, DuringASkewThePanelsUndoStepsTheDragAndOKCommits)
+{
+    view->setZoom(10);
+    beginType(30002);
+    auto* skew = dynamic_cast<ZVTransformOperationPerspectiveGroup*>(controller->activeOperation().get());
+    ASSERT_TRUE(skew);
+    panel->show();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    const auto before = skew->copyControliPointsOfType(1);
+    const platform::Point c4 = skew->overlayPointOf(before[4], true);
+    const platform::Point to{c4.x + 30, c4.y + 10};
+    skew->mouseDown(overlayMouseEvent(ZVViewEvent::Type::LeftMouseDown, *skew, c4));
+    skew->mouseDragged(overlayMouseEvent(ZVViewEvent::Type::LeftMouseDragged, *skew, to));
+    skew->mouseUp(overlayMouseEvent(ZVViewEvent::Type::LeftMouseUp, *skew, to));
+    platform::RunLoop::runPendingActionsForTesting();
+    const auto dragged = skew->copyControliPointsOfType(1);
+    ASSERT_EQ(dragged[4], (platform::Point{23, 20}));
+
+    // The free page's controls have no free transform to drive.
+    controller->free_widthStepperAction();
+    controller->free_angleSliderAction();
+    controller->controlTextDidChange(panel->angleField(), "45");
+    EXPECT_EQ(controller->transformUndoManager()->undoActionName(), "Transform");
+
+    QTest::keyClick(panel, Qt::Key_Z, Qt::ControlModifier);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(skew->copyControliPointsOfType(1), before) << "Undo typed in the panel undoes the skew step";
+    QTest::keyClick(panel, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(skew->copyControliPointsOfType(1), dragged) << "and Redo does it again";
+    // With no canvas for the selected tool there is no history to step: Undo is swallowed.
+    ZVToolsController::sharedInstance().setMainView(nullptr);
+    EXPECT_EQ(ZVTransformController::transformUndoManagerOfCurrentDocument(), nullptr);
+    QTest::keyClick(panel, Qt::Key_Z, Qt::ControlModifier);
+    panel->angleField()->setText("12");
+    QTest::keyClick(panel->angleField(), Qt::Key_Z, Qt::ControlModifier);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(skew->copyControliPointsOfType(1), dragged);
+    EXPECT_EQ(panel->angleField()->text(), "12") << "no keystroke undone either";
+    ZVToolsController::sharedInstance().setMainView(view);
+
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_FALSE(controller->transformIsActive());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(document->_realUndoManager()->undoActionName(), "Transform");
 }
 
 } // namespace
