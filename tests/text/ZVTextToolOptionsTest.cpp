@@ -3,6 +3,7 @@
 
 #include "TextToolDocumentFixture.h"
 
+#include "app/ZVPalettesController.h"
 #include "text/ZVTT_AlignButtonsView.h"
 #include "text/ZVTT_ColorWell.h"
 #include "controls/UmbraImages.h"
@@ -307,6 +308,37 @@ TEST(ZVTT_ColorWellTest, severalColoursShowTheUnknownImageUntilAColourIsSet)
     well.setColor(Qt::white);
     EXPECT_FALSE(well.TT_isMultipleColors());
     EXPECT_EQ(well.grab().toImage().pixelColor(inStrip), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZVTextToolOptionsTest, showFontsTogglesTheFontsPaletteWhoseChangesThenReachTheTool)
+{
+    tool().TT_loadFontsIfNeeded();
+    ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+    const auto layer = text(span("font-family:DejaVu Sans; font-size:24pt"));
+    select({layer});
+    tool().TT_showHideFontsButton()->performClick();
+    EXPECT_TRUE(palettes->isVisiblePalette(ZVPalettesController::FontPalette));
+    EXPECT_EQ(tool().TT_showHideFontsButton()->title(), "Hide Fonts");
+    auto* panel = qobject_cast<QFontDialog*>(palettes->windowForPalette(ZVPalettesController::FontPalette));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(ZVFontManager::sharedFontManager().panel(), panel);
+    // Shown, it holds the selection's font.
+    EXPECT_EQ(panel->currentFont().family(), "DejaVu Sans");
+    QFont larger = panel->currentFont();
+    larger.setPointSizeF(48);
+    panel->setCurrentFont(larger);
+    EXPECT_EQ(formatAt(*layer, 0).fontPointSize(), 48);
+    EXPECT_EQ(tool().TT_fontSizesPopup()->titleOfSelectedItem(), "48 pt");
+
+    tool().TT_showHideFontsButton()->performClick();
+    EXPECT_FALSE(palettes->isVisiblePalette(ZVPalettesController::FontPalette));
+    EXPECT_EQ(tool().TT_showHideFontsButton()->title(), "Show Fonts");
+    ZVFontManager::sharedFontManager().attachPanel(nullptr);
+    ZVPalettesController::releaseSharedPalettesController();
 }
 
 } // namespace
