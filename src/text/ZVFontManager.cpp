@@ -49,9 +49,15 @@ QString ZVFontManager::faceNameOfFont(const QFont& font) const
     };
     if (!font.styleName().isEmpty())
         return has(font.styleName()) ? font.styleName() : QString();
-    // Without a style name the face is the one the font matches.
+    // Without a style name the face is the one the font matches; a family
+    // the database resolves elsewhere (an alias) by weight and slant.
     const QString matched = QFontInfo(font).styleName();
-    return has(matched) ? matched : QString();
+    if (has(matched))
+        return matched;
+    for (const Member& member : members)
+        if (member.weight == int(font.weight()) && bool(member.traits & ItalicTrait) == font.italic())
+            return member.styleName;
+    return QString();
 }
 
 std::optional<QFont> ZVFontManager::convertFontToFamily(const QFont& font, const QString& family) const

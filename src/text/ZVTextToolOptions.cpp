@@ -57,9 +57,10 @@ void ZVTextTool::makeOptionsControls()
         return;
     auto* page = new QWidget;
     page->setObjectName(settingsIdentifier());
-    page->setMinimumHeight(56);
+    page->setMinimumHeight(72);
     m_optionsPage = page;
 
+    // Three rows in the options window's width: placed, not laid out.
     const auto popUp = [page](const QString& name, const QRect& frame) {
         auto* button = new UmbraPopUpButton(page);
         button->setObjectName(name);
@@ -67,13 +68,13 @@ void ZVTextTool::makeOptionsControls()
         button->awakeFromNib();
         return button;
     };
-    m_fontNamesPopup = popUp(QStringLiteral("fontNames"), {8, 4, 176, 20});
+    m_fontNamesPopup = popUp(QStringLiteral("fontNames"), {8, 2, 164, 20});
     m_fontNamesPopup->setAction([this](QWidget*) {
         TT_Action_FontNameChanged(fontFamilyOfLocalizedFontFamily(m_fontNamesPopup->titleOfSelectedItem()));
     });
-    m_fontTypesPopup = popUp(QStringLiteral("fontTypes"), {190, 4, 120, 20});
+    m_fontTypesPopup = popUp(QStringLiteral("fontTypes"), {8, 26, 130, 20});
     m_fontTypesPopup->setAction([this](QWidget*) { TT_Action_FontTypeChanged(m_fontTypesPopup->indexOfSelectedItem()); });
-    m_fontSizesPopup = popUp(QStringLiteral("fontSizes"), {316, 4, 72, 20});
+    m_fontSizesPopup = popUp(QStringLiteral("fontSizes"), {176, 2, 72, 20});
     m_fontSizesPopup->setAction([this](QWidget*) {
         if (const ZVMenuItem* item = m_fontSizesPopup->popUpCell()->selectedItem(); item && !item->separator)
             TT_Action_FontSizeChanged(item->representedObject.toFloat());
@@ -81,16 +82,16 @@ void ZVTextTool::makeOptionsControls()
 
     m_fontColorWell = new ZVTT_ColorWell(page);
     m_fontColorWell->setObjectName(QStringLiteral("fontColor"));
-    m_fontColorWell->move(8, 30);
+    m_fontColorWell->move(8, 50);
     m_fontColorWell->setAction([this](QWidget*) { TT_Action_FontColorChanged(m_fontColorWell->color()); });
 
     m_fontAlignTabView = new ZVTT_AlignButtonsView(page);
     m_fontAlignTabView->setObjectName(QStringLiteral("fontAlignment"));
-    m_fontAlignTabView->move(52, 31);
+    m_fontAlignTabView->move(52, 50);
 
     auto* fonts = new UmbraButton(page);
     fonts->setObjectName(QStringLiteral("showHideFonts"));
-    fonts->setGeometry(160, 30, 100, 22);
+    fonts->setGeometry(144, 25, 104, 22);
     fonts->setTitle(ZVLocalizedString("Show Fonts"));
     fonts->awakeFromNib();
     fonts->setAction([this](QWidget*) { formatButtonAction(); });
