@@ -333,6 +333,7 @@ private:
     // Set-up of the options' observers (creation) and their refresh (activation).
     void observeFontPalette();
     void optionsDidActivate();
+    void connectColorPanel();
     void stopObservingOptions();
 
     std::shared_ptr<IMTextLayer_Cadra> m_currentLayer;

@@ -104,15 +104,7 @@ void ZVTextTool::makeOptionsControls()
                 TT_Action_FontAlignmentChanged(m_fontAlignTabView->selectedTag());
         }));
 
-    // While text is edited the colour panel colours the edited text, as it
-    // would the text view it serves; other wells keep their own colours.
-    if (ZVPalettesController::exists())
-        if (auto* panel = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel()))
-            m_colorPanelConnection = QObject::connect(panel, &QColorDialog::currentColorChanged, page, [this](const QColor& c) {
-                ZVPlatformColorWell* active = ZVPlatformColorWell::activeWell();
-                if (TT_applicationIsEditing() && (!active || active == m_fontColorWell))
-                    changeColor(c);
-            });
+    connectColorPanel();
     _fontsPanelVisibilityChanged();
 }
 
@@ -158,10 +150,27 @@ void ZVTextTool::stopObservingOptions()
         delete m_optionsPage.data();
 }
 
+// While text is edited the colour panel colours the edited text, as it
+// would the text view it serves; other wells keep their own colours.
+void ZVTextTool::connectColorPanel()
+{
+    if (m_colorPanelConnection || !m_optionsPage || !ZVPalettesController::exists())
+        return;
+    auto* panel = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
+    if (!panel)
+        return;
+    m_colorPanelConnection = QObject::connect(panel, &QColorDialog::currentColorChanged, m_optionsPage, [this](const QColor& c) {
+        ZVPlatformColorWell* active = ZVPlatformColorWell::activeWell();
+        if (TT_applicationIsEditing() && (!active || active == m_fontColorWell))
+            changeColor(c);
+    });
+}
+
 void ZVTextTool::optionsDidActivate()
 {
     ZVFontManager::sharedFontManager().setTarget(this);
     TT_loadFontsIfNeeded();
+    connectColorPanel();
     _fontsPanelVisibilityChanged();
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontDialog>
@@ -337,6 +338,23 @@ TEST_F(ZVTextToolOptionsTest, showFontsTogglesTheFontsPaletteWhoseChangesThenRea
     tool().TT_showHideFontsButton()->performClick();
     EXPECT_FALSE(palettes->isVisiblePalette(ZVPalettesController::FontPalette));
     EXPECT_EQ(tool().TT_showHideFontsButton()->title(), "Show Fonts");
+
+    // While the layer is edited the colour panel colours its selection; the
+    // well's own action does not.
+    tool().activate();
+    auto* colors = qobject_cast<QColorDialog*>(palettes->sharedColorPanel());
+    ASSERT_TRUE(colors);
+    layer->TT_setIsEditing(true);
+    m_textEditing = true;
+    layer->TT_getTextView()->setSelectedRange({0, 1});
+    colors->setCurrentColor(QColor(0, 0, 255));
+    EXPECT_EQ(formatAt(*layer, 0).foreground().color(), QColor(0, 0, 255));
+    EXPECT_NE(formatAt(*layer, 1).foreground().color(), QColor(0, 0, 255));
+    tool().TT_fontColorWell()->setColor(Qt::red);
+    tool().TT_fontColorWell()->sendAction();
+    EXPECT_EQ(formatAt(*layer, 0).foreground().color(), QColor(0, 0, 255));
+    layer->TT_setIsEditing(false);
+    m_textEditing = false;
     ZVFontManager::sharedFontManager().attachPanel(nullptr);
     ZVPalettesController::releaseSharedPalettesController();
 }
