@@ -105,8 +105,6 @@ ZVTT_AlignButtonsView::ZVTT_AlignButtonsView(QWidget* parent) : QWidget(parent)
         // Top-down: the buttons stand 3 points above the bottom.
         button->setGeometry(kButtonX[tag], kHeight - kButtonY - kButtonHeight, kButtonWidth, kButtonHeight);
     }
-    // A click in an inactive palette already counts.
-    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 ZVPlatformButton* ZVTT_AlignButtonsView::button(int tag) const

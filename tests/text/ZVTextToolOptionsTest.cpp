@@ -139,8 +139,20 @@ TEST_F(ZVTextToolOptionsTest, aSelectionThatDiffersShowsNothingSelectedAndPointT
     EXPECT_EQ(tool().TT_fontAlignTabView()->selectedTag(), -4);
     EXPECT_TRUE(tool().TT_fontAlignTabView()->isJustifyDisabled());
     EXPECT_FALSE(tool().TT_fontAlignTabView()->button(3)->isEnabled());
+    // A new layer takes the shared foreground while the well shows several colours.
+    struct Colors : ZVShellColors {
+        ZVColor::Pointer foregroundColor() const override { return ZVColor::colorWithRed(0, 1, 0, 1); }
+    } colors;
+    ZVShellService<ZVShellColors>::install(&colors);
+    EXPECT_EQ(tool().TT_adjustColorInTypingAttributes(tool().TT_lastTypingAttributes()).foreground().color(),
+              QColor(Qt::green));
+    ZVShellService<ZVShellColors>::install(nullptr);
     select({box});
     EXPECT_FALSE(tool().TT_fontAlignTabView()->isJustifyDisabled());
+    // Otherwise the well's colour.
+    tool().TT_fontColorWell()->setColor(Qt::blue);
+    EXPECT_EQ(tool().TT_adjustColorInTypingAttributes(tool().TT_lastTypingAttributes()).foreground().color(),
+              QColor(Qt::blue));
     EXPECT_FALSE(tool().TT_fontColorWell()->TT_isMultipleColors());
     select({box, small});
     EXPECT_TRUE(tool().TT_fontAlignTabView()->isJustifyDisabled());
