@@ -24,15 +24,17 @@ QString ZVFontManager::localizedNameForFamily(const QString& family, const QStri
 std::vector<ZVFontManager::Member> ZVFontManager::availableMembersOfFontFamily(const QString& family) const
 {
     std::vector<Member> members;
-    if (family.isEmpty() || !QFontDatabase::hasFamily(family))
+    if (family.isEmpty())
         return members;
+    // Aliases have styles of their own, though the database says it has no such family.
     for (const QString& style : QFontDatabase::styles(family)) {
         Member member;
         member.family = family;
         member.styleName = style;
         member.weight = QFontDatabase::weight(family, style);
-        member.traits = (QFontDatabase::italic(family, style) ? ItalicTrait : 0)
-                        | (member.weight >= QFont::DemiBold ? BoldTrait : 0);
+        // Oblique faces slant too.
+        const bool slanted = QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
+        member.traits = (slanted ? ItalicTrait : 0) | (member.weight >= QFont::DemiBold ? BoldTrait : 0);
         members.push_back(member);
     }
     return members;

@@ -372,3 +372,41 @@ TEST_F(ZVTextToolOptionsTest, showFontsTogglesTheFontsPaletteWhoseChangesThenRea
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZVFontManagerTest, facesAndConversionsByFamilyAndStyleName)
+{
+    const ZVFontManager& fonts = ZVFontManager::sharedFontManager();
+    QFont bold(QStringLiteral("DejaVu Sans"), 20);
+    bold.setWeight(QFont::Bold);
+    QFont alias(QStringLiteral("Sans Serif"), 20);
+    struct Face {
+        QFont font;
+        QString face;
+    } const faces[] = {
+        {QFont(QStringLiteral("DejaVu Sans"), 20), "Book"},
+        {bold, "Bold"},
+        // An alias has members of its own; the face is found by weight and slant.
+        {alias, "Normal"},
+        {QFont(QStringLiteral("Zanvora Missing Face"), 20), ""},
+    };
+    for (const Face& f : faces)
+        EXPECT_EQ(fonts.faceNameOfFont(f.font), f.face) << f.font.family().toStdString();
+
+    // To a family the style is kept by name, else by the nearest weight.
+    const auto serifBold = fonts.convertFontToFamily(bold, QStringLiteral("DejaVu Serif"));
+    ASSERT_TRUE(serifBold);
+    EXPECT_EQ(fonts.faceNameOfFont(*serifBold), "Bold");
+    EXPECT_EQ(serifBold->pointSizeF(), 20);
+    const auto monoBold = fonts.convertFontToFamily(*fonts.convertFontToFace(bold, "DejaVu Sans", "Condensed Bold"),
+                                                   QStringLiteral("DejaVu Sans Mono"));
+    ASSERT_TRUE(monoBold);
+    EXPECT_EQ(fonts.faceNameOfFont(*monoBold), "Bold");
+    EXPECT_FALSE(fonts.convertFontToFamily(bold, QStringLiteral("Zanvora Missing Face")));
+    EXPECT_FALSE(fonts.convertFontToFace(bold, QStringLiteral("DejaVu Sans"), QStringLiteral("Wide")));
+    // A size of none keeps the size.
+    EXPECT_EQ(ZVFontManager::convertFontToSize(bold, -1).pointSizeF(), 20);
+}
+
+} // namespace
