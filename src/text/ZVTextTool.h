@@ -5,19 +5,26 @@
 // the canvas, moves and resizes the edited one, runs the editing session
 // (layout after each change, the commit with its undo step), lays text
 // layers out, renders them, measures point text, configures text views and
-// makes and reads text layers for the layered format. The options palette
-// comes later; until then the options tab is the placeholder's.
+// makes and reads text layers for the layered format, and shows and changes
+// the character attributes in its options tab ("texttool") and through the
+// font manager's panel.
 //
 // It answers the folders below it through ZVTextToolInterface, which the
 // executable points at the palette's tool.
 //
 // Main thread only.
 
+#include "controls/ZVPlatformPopUpButton.h"
 #include "model/ZVTextToolInterface.h"
+#include "platform/NotificationCenter.h"
 #include "text/IMTextLayer_Cadra.h"
+#include "text/ZVFontManager.h"
+#include "text/ZVTT_AlignButtonsView.h"
+#include "text/ZVTT_ColorWell.h"
 #include "tools/ZVPlaceholderTool.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -36,7 +43,7 @@ namespace platform {
 class UndoManager;
 }
 
-class ZVTextTool : public ZVPlaceholderTool, public ZVTextToolInterface {
+class ZVTextTool : public ZVPlaceholderTool, public ZVTextToolInterface, public ZVFontManager::Target {
 public:
     static inline const QString staticClassName = QStringLiteral("ZVTextTool");
 
@@ -106,7 +113,35 @@ public:
     void TT_fillEditedTextWithSharedColor(bool foreground);
     // What new layers start with: the look last typed.
     const QTextCharFormat& TT_lastTypingAttributes() const { return m_lastTypingAttributes; }
-    void TT_updateFontPanelsWithSelectedLayers() override {}
+
+    // The options tab (ZVTextToolOptions.cpp).
+
+    QWidget* makeOptionsView() override;
+    // Families and sizes are filled once, on the first activation.
+    void TT_loadFontsIfNeeded();
+    void TT_setupFontSizesPopup();
+    // The tab and the font panel show what a change would land on.
+    void TT_updateFontPanelsWithSelectedLayers() override;
+    void TT_reloadFontTypesPopupWithoutAction();
+    QStringList availableFontFamilies() const;
+    QStringList localizedFontFamilies();
+    const QHash<QString, QString>& availableLocalizedFontFamilies();
+    QString fontFamilyOfLocalizedFontFamily(const QString& localized);
+    QString selectedFontFamily();
+    QString localizedFontFamilyMember(const QString& face);
+    // Shows or hides the fonts palette.
+    void formatButtonAction();
+    void _fontsPanelVisibilityChanged();
+    ZVPlatformPopUpButton* TT_fontNamesPopup() const { return m_fontNamesPopup; }
+    ZVPlatformPopUpButton* TT_fontTypesPopup() const { return m_fontTypesPopup; }
+    ZVPlatformPopUpButton* TT_fontSizesPopup() const { return m_fontSizesPopup; }
+    ZVTT_ColorWell* TT_fontColorWell() const { return m_fontColorWell; }
+    ZVTT_AlignButtonsView* TT_fontAlignTabView() const { return m_fontAlignTabView; }
+    ZVPlatformButton* TT_showHideFontsButton() const { return m_showHideFontsButton; }
+    bool TT_fontSizesPopupHasExtraValue() const { return m_fontSizesPopupHasExtraValue; }
+    bool TT_fontsLoaded() const { return m_fontsLoaded; }
+    // The standard sizes, in points.
+    static const std::vector<float>& TT_standardFontSizes();
 
     // Character attributes (ZVTextToolAttributes.cpp). Layers hold sizes in
     // image pixels, everything shown holds points.
@@ -125,6 +160,13 @@ public:
     void TT_Action_FontNameChanged(const QString& family);
     void TT_Action_FontColorChanged(const QColor& color);
     void TT_Action_FontAlignmentChanged(int tag);
+    // The face at that index of the selected family's members.
+    void TT_Action_FontTypeChanged(int index);
+    // The font panel's changes, converted by the sender; a colour from the
+    // colour panel while text is edited.
+    void changeFont(ZVFontManager& sender) override;
+    void changeAttributes(ZVFontManager& sender) override;
+    void changeColor(const QColor& color);
     int TT_lastTypingAlignment() const { return m_lastTypingAlignment; }
     // The family, style, size in points, colour and alignment under
     // "TT_lastTypingAttributes"; reading keeps the default where none is stored.
@@ -143,6 +185,7 @@ public:
         std::optional<QString> typeface;
         float size = 0;
         QFont firstFont;
+        bool hasFirstFont = false;
         bool onlyReference = false;
     };
     FontReadBack TT_getFontOfTextLayers(const std::vector<std::shared_ptr<IMTextLayer_Cadra>>& layers,
@@ -277,7 +320,21 @@ private:
     void putRecordsBack(void (ZVTextTool::*handler)(const QVariantList&), const QVariantList& records,
                         const char* singular, const char* plural);
     std::shared_ptr<IMTextLayer_Cadra> lastSelectedUnrasterizedTextLayer() const;
-    void walkCharacterRuns(const std::function<std::optional<QTextCharFormat>(const QTextCharFormat&)>& transform);
+    // The transform gets each run's format and whether its layer is being
+    // edited; the step is registered unless `changed` says nothing changed.
+    using RunTransform = std::function<std::optional<QTextCharFormat>(const QTextCharFormat&, bool editing)>;
+    void walkCharacterRuns(const RunTransform& transform, const bool* changed = nullptr);
+    // The family, typeface and size actions' font walk and the font panel's
+    // selection after it.
+    void changeFontsOfSelection(const std::function<std::optional<QFont>(const QFont&)>& convert,
+                                bool familyAction, std::optional<float> chosenPoints);
+    void makeOptionsControls();
+    void selectTypefaceTitled(const QString& title);
+    // Set-up of the options' observers (creation) and their refresh (activation).
+    void observeFontPalette();
+    void optionsDidActivate();
+    void connectColorPanel();
+    void stopObservingOptions();
 
     std::shared_ptr<IMTextLayer_Cadra> m_currentLayer;
     bool m_isUsingTempEditableLayer = false;
@@ -320,4 +377,20 @@ private:
 
     bool m_ignoreBaselineFixOnOpen = false;
     std::optional<QStringList> m_selectionRects;
+
+    // Options tab.
+    QPointer<QWidget> m_optionsPage;
+    QPointer<ZVPlatformPopUpButton> m_fontNamesPopup;
+    QPointer<ZVPlatformPopUpButton> m_fontTypesPopup;
+    QPointer<ZVPlatformPopUpButton> m_fontSizesPopup;
+    QPointer<ZVTT_ColorWell> m_fontColorWell;
+    QPointer<ZVTT_AlignButtonsView> m_fontAlignTabView;
+    QPointer<ZVPlatformButton> m_showHideFontsButton;
+    bool m_fontsLoaded = false;
+    bool m_firstPanelUpdate = true;
+    bool m_fontSizesPopupHasExtraValue = false;
+    QStringList m_localizedFontFamilies;
+    std::optional<QHash<QString, QString>> m_availableLocalizedFontFamilies;
+    std::vector<platform::NotificationCenter::Token> m_optionsObservers;
+    QMetaObject::Connection m_colorPanelConnection;
 };

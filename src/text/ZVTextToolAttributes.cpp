@@ -11,9 +11,12 @@
 #include "model/IMMagickWand.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "controls/ZVPlatformPopUpButton.h"
+#include "text/ZVTT_ColorWell.h"
 #include "text/ZVTT_PointTextLayout.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -133,20 +136,19 @@ bool ZVTextTool::TT_applicationIsEditing() const
     return isEditing && isEditing();
 }
 
-// The common walk: the transform gets each run's format and returns the
-// format to merge over it, or nothing to leave the run.
-void ZVTextTool::walkCharacterRuns(const std::function<std::optional<QTextCharFormat>(const QTextCharFormat&)>& transform)
+// The common walk. Runs are collected before any is changed: merging
+// splits fragments.
+void ZVTextTool::walkCharacterRuns(const RunTransform& transform, const bool* changed)
 {
     const auto layers = TT_getSelectedNonRasterizedTextLayers();
     QVariantList records;
-    const auto applyRuns = [&](QTextDocument& text, int from, int to) {
-        // Runs are collected first: merging splits fragments.
+    const auto applyRuns = [&](QTextDocument& text, int from, int to, bool editing) {
         std::vector<std::pair<std::pair<int, int>, QTextCharFormat>> runs;
         forEachRun(text, from, to,
                    [&](int start, int end, const QTextCharFormat& format) { runs.push_back({{start, end}, format}); });
         for (const auto& [span, format] : runs)
-            if (const auto changed = transform(format))
-                rangeCursor(text, span.first, span.second - span.first).mergeCharFormat(*changed);
+            if (const auto result = transform(format, editing))
+                rangeCursor(text, span.first, span.second - span.first).mergeCharFormat(*result);
     };
     for (const auto& layer : layers) {
         ZVTT_TextView* view = layer->TT_getTextView().get();
@@ -156,65 +158,192 @@ void ZVTextTool::walkCharacterRuns(const std::function<std::optional<QTextCharFo
         const bool borrowed = !m_currentLayer;
         if (borrowed)
             m_currentLayer = layer;
+        const bool editing = layer->TT_isEditing();
         const auto typing = [&] {
-            if (const auto changed = transform(view->typingAttributes())) {
+            if (const auto result = transform(view->typingAttributes(), editing)) {
                 QTextCharFormat copy = view->typingAttributes();
-                copy.merge(*changed);
+                copy.merge(*result);
                 view->setTypingAttributes(copy);
             }
         };
-        if (layer->TT_isEditing()) {
+        if (editing) {
             const ZVTT_TextView::Range range = view->selectedRange();
             if (range.length == 0)
                 typing();
             else
-                applyRuns(text, int(range.location), int(range.location + range.length));
+                applyRuns(text, int(range.location), int(range.location + range.length), true);
             _private_textDidChanged_inTextLayer(layer, true);
         } else {
             records.append(TT_undoRedo_SaveCurrentInfoForTextLayer(layer));
             if (text.isEmpty()) {
                 typing();
             } else {
-                applyRuns(text, 0, text.characterCount() - 1);
+                applyRuns(text, 0, text.characterCount() - 1, false);
                 _private_textDidChanged_inTextLayer(layer, true);
             }
         }
         if (borrowed)
             m_currentLayer.reset();
     }
-    if (!records.isEmpty())
+    if (!records.isEmpty() && (!changed || *changed))
         registerRecordsHandler(&ZVTextTool::TT_undoRedo_ActionForLayers, records, "Edit Text Layer",
                                "Edit Text Layers");
 }
 
-void ZVTextTool::TT_Action_FontSizeChanged(float points)
+// The font panel is given the first converted font in points, marked as
+// multiple when the results differ; the family action also selects its face.
+void ZVTextTool::changeFontsOfSelection(const std::function<std::optional<QFont>(const QFont&)>& convert,
+                                        bool familyAction, std::optional<float> chosenPoints)
 {
-    const float pixels = TT_adjustFontSizeAccordingDPIForView(points);
-    if (TT_getSelectedNonRasterizedTextLayers().empty()) {
-        // The last typing attributes keep points on every path.
-        m_lastTypingAttributes.setFontPointSize(points);
+    ZVFontManager& fonts = ZVFontManager::sharedFontManager();
+    // Unset until the first font; empty once the fonts differ.
+    std::optional<std::optional<QFont>> reference;
+    bool mixed = false;
+    const bool fromLastTyping = TT_getSelectedNonRasterizedTextLayers().empty();
+    if (fromLastTyping) {
+        // The last typing attributes hold points.
+        if (const auto converted = convert(ZVFontManager::fontOfFormat(m_lastTypingAttributes))) {
+            m_lastTypingAttributes.merge(ZVFontManager::charFormatOfFont(*converted));
+            reference = converted;
+        }
+    } else {
+        walkCharacterRuns([&](const QTextCharFormat& format, bool) -> std::optional<QTextCharFormat> {
+            const std::optional<QFont> converted = convert(ZVFontManager::fontOfFormat(format));
+            if (!reference)
+                reference = converted;
+            else if (*reference && (!converted || !fonts.isSameFont(**reference, *converted))) {
+                reference->reset();
+                mixed = true;
+            }
+            if (!converted)
+                return std::nullopt;
+            return ZVFontManager::charFormatOfFont(*converted);
+        });
+    }
+    if (!reference || !*reference) {
+        if (familyAction)
+            selectTypefaceTitled(QString());
+        QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        system.setFamilies({QFontInfo(system).family()});
+        system.setPointSizeF(12);
+        fonts.setSelectedFont(system, true);
         return;
     }
-    walkCharacterRuns([pixels](const QTextCharFormat&) {
-        QTextCharFormat sized;
-        sized.setFontPointSize(pixels);
-        return std::optional<QTextCharFormat>(sized);
-    });
+    const QFont& font = **reference;
+    if (familyAction)
+        selectTypefaceTitled(localizedFontFamilyMember(fonts.faceNameOfFont(font)));
+    const float points = chosenPoints ? *chosenPoints
+                         : fromLastTyping ? float(font.pointSizeF())
+                                          : TT_adjustFontSizeAccordingDPIFromView(float(font.pointSizeF()));
+    fonts.setSelectedFont(ZVFontManager::convertFontToSize(font, points), mixed);
+}
+
+void ZVTextTool::TT_Action_FontSizeChanged(float points)
+{
+    // A standard size takes the place of the extra one.
+    if (m_fontSizesPopupHasExtraValue && m_fontSizesPopup) {
+        const auto& sizes = TT_standardFontSizes();
+        if (std::find(sizes.begin(), sizes.end(), points) != sizes.end()) {
+            ZVPlatformPopUpButtonCell* cell = m_fontSizesPopup->popUpCell();
+            QList<ZVMenuItem> items = cell->menu();
+            items.erase(items.begin(), items.begin() + 2);
+            cell->setMenu(items);
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i].representedObject.toFloat() == points)
+                    cell->selectItemAtIndex(i);
+            m_fontSizesPopup->update();
+            m_fontSizesPopupHasExtraValue = false;
+        }
+    }
+    // The last typing attributes keep points on every path.
+    const bool toLastTyping = TT_getSelectedNonRasterizedTextLayers().empty();
+    const float size = toLastTyping ? points : TT_adjustFontSizeAccordingDPIForView(points);
+    changeFontsOfSelection([size](const QFont& font) { return std::optional(ZVFontManager::convertFontToSize(font, size)); },
+                           false, points);
 }
 
 void ZVTextTool::TT_Action_FontNameChanged(const QString& family)
 {
     if (family.isEmpty())
         return;
-    if (TT_getSelectedNonRasterizedTextLayers().empty()) {
-        m_lastTypingAttributes.setFontFamilies({family});
-        return;
+    // The typeface list follows the chosen family.
+    if (m_fontNamesPopup && m_fontTypesPopup) {
+        const QString localized = ZVFontManager::sharedFontManager().localizedNameForFamily(family);
+        if (m_fontNamesPopup->titleOfSelectedItem() != localized)
+            for (int i = 0; i < m_fontNamesPopup->numberOfItems(); ++i)
+                if (m_fontNamesPopup->popUpCell()->itemAtIndex(i)->title == localized)
+                    m_fontNamesPopup->selectItemAtIndex(i);
+        TT_reloadFontTypesPopupWithoutAction();
     }
-    walkCharacterRuns([family](const QTextCharFormat&) {
-        QTextCharFormat named;
-        named.setFontFamilies({family});
-        return std::optional<QTextCharFormat>(named);
+    const ZVFontManager& fonts = ZVFontManager::sharedFontManager();
+    changeFontsOfSelection([&fonts, family](const QFont& font) { return fonts.convertFontToFamily(font, family); },
+                           true, std::nullopt);
+}
+
+void ZVTextTool::TT_Action_FontTypeChanged(int index)
+{
+    const ZVFontManager& fonts = ZVFontManager::sharedFontManager();
+    const auto members = fonts.availableMembersOfFontFamily(selectedFontFamily());
+    // No face for an index outside the members.
+    std::optional<ZVFontManager::Member> member;
+    if (index >= 0 && index < int(members.size()))
+        member = members[size_t(index)];
+    changeFontsOfSelection(
+        [&fonts, member](const QFont& font) -> std::optional<QFont> {
+            if (!member)
+                return std::nullopt;
+            return fonts.convertFontToFace(font, member->family, member->styleName);
+        },
+        false, std::nullopt);
+}
+
+void ZVTextTool::changeFont(ZVFontManager& sender)
+{
+    // Runs are converted in points and scaled back, so only a size the
+    // panel changed is scaled to the image.
+    bool changed = false;
+    walkCharacterRuns([&](const QTextCharFormat& format, bool editing) -> std::optional<QTextCharFormat> {
+        QFont old = ZVFontManager::fontOfFormat(format);
+        const double pixels = old.pointSizeF();
+        QFont inPoints = ZVFontManager::convertFontToSize(old, TT_adjustFontSizeAccordingDPIFromView(float(pixels)));
+        QFont converted = sender.convertFont(inPoints);
+        converted = ZVFontManager::convertFontToSize(
+            converted, converted.pointSizeF() == inPoints.pointSizeF()
+                           ? pixels
+                           : TT_adjustFontSizeAccordingDPIForView(float(converted.pointSizeF())));
+        if (editing)
+            return ZVFontManager::charFormatOfFont(converted);
+        if (sender.isSameFont(converted, old))
+            return std::nullopt;
+        changed = true;
+        return ZVFontManager::charFormatOfFont(converted);
+    }, &changed);
+    TT_updateFontPanelsWithSelectedLayers();
+}
+
+void ZVTextTool::changeAttributes(ZVFontManager& sender)
+{
+    bool changed = false;
+    walkCharacterRuns([&](const QTextCharFormat& format, bool) -> std::optional<QTextCharFormat> {
+        const QTextCharFormat converted = sender.convertAttributes(format);
+        if (converted == format)
+            return std::nullopt;
+        changed = true;
+        return converted;
+    }, &changed);
+    TT_updateFontPanelsWithSelectedLayers();
+}
+
+void ZVTextTool::changeColor(const QColor& color)
+{
+    if (!color.isValid())
+        return;
+    walkCharacterRuns([color](const QTextCharFormat&, bool) {
+        QTextCharFormat coloured;
+        coloured.setForeground(color);
+        return std::optional(coloured);
     });
+    TT_updateFontPanelsWithSelectedLayers();
 }
 
 void ZVTextTool::TT_Action_FontColorChanged(const QColor& color)
@@ -291,14 +420,15 @@ ZVTextTool::FontReadBack ZVTextTool::TT_getFontOfTextLayers(const std::vector<st
     bool first = true;
     const auto compare = [&](const QTextCharFormat& format) {
         const QString family = familyOf(format);
-        const QString face = QFontDatabase::styleString(format.font());
+        const QString face = ZVFontManager::sharedFontManager().faceNameOfFont(ZVFontManager::fontOfFormat(format));
         const float size = fontSizeOf(format);
         if (first) {
             first = false;
             read.family = family;
             read.typeface = face;
             read.size = size;
-            read.firstFont = format.font();
+            read.firstFont = ZVFontManager::fontOfFormat(format);
+            read.hasFirstFont = true;
             read.onlyReference = true;
             return;
         }
@@ -308,7 +438,7 @@ ZVTextTool::FontReadBack ZVTextTool::TT_getFontOfTextLayers(const std::vector<st
             read.typeface.reset();
         if (read.size != size)
             read.size = -1;
-        if (format.font() != read.firstFont)
+        if (!ZVFontManager::sharedFontManager().isSameFont(ZVFontManager::fontOfFormat(format), read.firstFont))
             read.onlyReference = false;
     };
     const auto walk = [&](QTextDocument& text, int from, int to) {
@@ -468,6 +598,15 @@ QTextCharFormat ZVTextTool::TT_adjustColorInTypingAttributes(const QTextCharForm
     adjusted.clearBackground();
     adjusted.clearProperty(QTextFormat::FontLetterSpacing);
     adjusted.clearProperty(QTextFormat::FontKerning);
+    // The options' well decides the colour; showing several, the shared foreground.
+    if (m_fontColorWell) {
+        QColor color = m_fontColorWell->color();
+        if (m_fontColorWell->TT_isMultipleColors()) {
+            const ZVColor::Pointer foreground = ZVShellService<ZVShellColors>::shared().foregroundColor();
+            color = foreground ? foreground->NSColorRepresentation() : QColor(Qt::black);
+        }
+        adjusted.setForeground(color.isValid() ? color : QColor(Qt::black));
+    }
     if (!adjusted.hasProperty(QTextFormat::ForegroundBrush))
         adjusted.setForeground(QColor(Qt::black));
     if (const float size = fontSizeOf(attributes); size > 0)

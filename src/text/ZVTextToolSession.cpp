@@ -20,6 +20,7 @@
 #include "transform/ZVTransformCursors.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <algorithm>
 #include <QTimer>
 
@@ -31,8 +32,9 @@ ZVShellLayers& layersPalette() { return ZVShellService<ZVShellLayers>::shared();
 QTextCharFormat defaultTypingAttributes()
 {
     QTextCharFormat format;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    format.setFontFamilies({font.family()});
+    // The family the system's alias resolves to, as the font lists name it.
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    format.setFontFamilies({QFontInfo(font).family()});
     format.setFontPointSize(24);
     format.setForeground(QColor(Qt::black));
     return format;
@@ -53,11 +55,16 @@ ZVTextTool::ZVTextTool()
     m_cursorLMRM = ZVCursorExtensions::zanvoraResizeHorizontalCursor();
     m_cursorMTMB = ZVCursorExtensions::zanvoraResizeVerticalCursor();
     m_cursorIBeam = ZVCursorExtensions::cursorWithImage(QStringLiteral("TypeCursor"), {9, 13});
+    observeFontPalette();
 }
 
-ZVTextTool::~ZVTextTool() = default;
+ZVTextTool::~ZVTextTool() { stopObservingOptions(); }
 
-void ZVTextTool::activate() { ZVPlaceholderTool::activate(); }
+void ZVTextTool::activate()
+{
+    ZVPlaceholderTool::activate();
+    optionsDidActivate();
+}
 
 void ZVTextTool::deactivate() { TT_Action_CommitCurrentEditingWithESC(); }
 

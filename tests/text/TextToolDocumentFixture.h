@@ -12,7 +12,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextCursor>
+
 namespace texttest {
+
+// The character format of the layer's character at the position.
+inline QTextCharFormat formatAt(const IMTextLayer_Cadra& layer, int position)
+{
+    QTextCursor cursor(layer.TT_getTextView()->textStorage());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+// The layers palette's selection, as the test sets it.
+class SelectedLayers : public ZVShellLayers {
+public:
+    ZVLayerList selectedLayersForPropertiesChangingWithMasksFiltered() const override { return selected; }
+    ZVLayerList selectedLayers() const override { return selected; }
+    void reloadTable() override {}
+
+    ZVLayerList selected;
+};
 
 template <class Layers>
 class TextToolDocumentTest : public ::testing::Test {

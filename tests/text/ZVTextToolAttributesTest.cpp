@@ -15,22 +15,6 @@ using namespace texttest;
 
 namespace {
 
-class SelectedLayers : public ZVShellLayers {
-public:
-    ZVLayerList selectedLayersForPropertiesChangingWithMasksFiltered() const override { return selected; }
-    ZVLayerList selectedLayers() const override { return selected; }
-    void reloadTable() override {}
-
-    ZVLayerList selected;
-};
-
-QTextCharFormat formatAt(const IMTextLayer_Cadra& layer, int position)
-{
-    QTextCursor cursor(layer.TT_getTextView()->textStorage());
-    cursor.setPosition(position + 1);
-    return cursor.charFormat();
-}
-
 class ZVTextToolAttributesTest : public TextToolDocumentTest<SelectedLayers> {
 protected:
     IMTextLayer_Cadra::Pointer text(const QString& html, double y = 120)
