@@ -27,6 +27,8 @@ protected:
         if (IsSkipped())
             return;
         textTool().TT_setCurrentTextLayer(nullptr);
+        // No gesture under way: earlier tests may leave the tool's last mouse-down action set.
+        textTool().TT_setMouseDownAction(0);
         ZVDrawWindowController& controller = makeDocument({320, 200});
         m_model = &documents.back()->magickWand();
         m_window = controller.window();
