@@ -134,6 +134,11 @@ public:
         if (ZVMoveTool* tool = ZVMoveTool::paletteMoveTool())
             tool->fixAutoselectLayer();
     }
+    bool hasGuideBeingDragged() const override
+    {
+        const ZVMoveTool* tool = ZVMoveTool::paletteMoveTool();
+        return tool && tool->hasGuideBeingDragged();
+    }
 
     bool transformIsActive() const override
     {
