@@ -318,6 +318,10 @@ int main(int argc, char** argv)
                 crop->cancelCropForView(*controller->view());
         }
     };
+    // The move tool's transform controls on each document as it first shows.
+    documentCollaborators.addMoveToolTransformControlsOperationIfNeededOnOpenToDocument = [](ZVDocument& document) {
+        ZVTransformController::addMoveToolTransformControlsOperationIfNeededOnOpenToDocument(&document);
+    };
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);
     // Export for Web hides the floating palettes and locks them until it ends.

@@ -22,6 +22,8 @@
 #include "platform/UndoManager.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
+#include "transform/ZVTransformController.h"
+#include "window/ZVViewInterfaceController.h"
 
 #include <QCursor>
 #include <QPointF>
@@ -479,6 +481,11 @@ void ZVMoveTool::mouseUpAt(platform::Point point, quint32 modifiers, const ZVVie
     ZVSelectionController* selection = this->selection();
     if (selection)
         selection->dissolveSelectionBack();
+    // The transform controls come back once the layers lie still.
+    if (needToShowTransformControls())
+        if (auto* chain = dynamic_cast<ZVViewInterfaceController*>(view.viewInterfaceController()))
+            if (QWidget* overlay = chain->interfaceOverlayContentView())
+                overlay->update();
     disableThumbnailUpdates();
     if (m_actionType == MoveGuide) {
         guidesMouseUpAt(point, modifiers, event, view);
@@ -584,6 +591,9 @@ void ZVMoveTool::_undoMoveWithInfoArray(IMMagickWand* model, const QVariantMap& 
     }
     if (ZVLayersController* layers = layersController())
         layers->updateThumbnailOfLayersIfExists(&found);
+    ZVViewWindowController* controller = toolsController() ? toolsController()->currentWindowController() : nullptr;
+    ZVTransformController::updateMoveToolTransformControlsOperationIfNeededForDocument(
+        controller ? dynamic_cast<ZVDocument*>(controller->document()) : nullptr);
     imageChanged();
 }
 

@@ -143,10 +143,9 @@ public:
 
     void autoSelectChanged();
     void moveTool_showTransformControlsAction();
+    // The transform controls are on; the check box puts them on every open
+    // document's canvas or takes them off.
     static bool needToShowTransformControls();
-    // Puts the transform controls on every open document's canvas, or takes
-    // them off, as the setting says; empty until the controls exist.
-    static std::function<void()>& setupMoveToolTransformControlsOperationForAllDocuments();
     void setIgnoreCommandKey(bool ignore) { m_ignoreCommandKeyModifier = ignore; }
     void fixAutoselectLayer();
     ZVPlatformButton* autoSelectButton() const { return m_autoSelectedLayer; }

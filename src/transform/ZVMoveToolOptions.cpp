@@ -18,6 +18,7 @@
 #include "render/ZVView.h"
 #include "tools/ZVCursors.h"
 #include "tools/ZVSelectionController.h"
+#include "transform/ZVTransformController.h"
 #include "transform/ZVTransformCursors.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVGuidesCursors.h"
@@ -285,14 +286,7 @@ void ZVMoveTool::moveTool_showTransformControlsAction()
 {
     const bool on = m_moveToolShowTransformControlsButton && m_moveToolShowTransformControlsButton->state() == ZVOnState;
     platform::UserDefaults::standardUserDefaults().setBool(on, showTransformControlsKey);
-    if (setupMoveToolTransformControlsOperationForAllDocuments())
-        setupMoveToolTransformControlsOperationForAllDocuments()();
-}
-
-std::function<void()>& ZVMoveTool::setupMoveToolTransformControlsOperationForAllDocuments()
-{
-    static std::function<void()> setup;
-    return setup;
+    ZVTransformController::setupMoveToolTransformControlsOperationForAllDocuments();
 }
 
 void ZVMoveTool::loadSettingsFromPreferences()

@@ -46,6 +46,10 @@ protected:
     }
     void showWithGuides(const std::vector<QVariantMap>& guides, float zoom = 1)
     {
+        // The label shows only while info labels are on.
+        platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("preferences_general_infoLabelsEnabled"));
+        // No fade left over from an earlier press.
+        ZVInfoLabelsController::sharedInstance()->hideLabelAnimated(false);
         showDocument({200, 150}, {solid("a", {0, 0, 200, 150})});
         controller->setRulersVisible(true);
         view->setZoom(zoom);
