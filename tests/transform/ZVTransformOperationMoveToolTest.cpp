@@ -311,7 +311,11 @@ TEST_F(MoveToolControls, APressOnTheRightMiddleHandleResizesThroughAFreeTransfor
     // The move tool left the layer where it was.
     EXPECT_EQ(origin(layer), (Point{40, 30}));
     EXPECT_FALSE(controls()->_shouldDrawTransformControls());
+    // The box changes back under the pointer as the transform ends.
+    controls()->setIsMarkedForCursorCheckAfterRedraw(false);
     transforms->cancelAction(nullptr);
+    EXPECT_TRUE(controls()->isMarkedForCursorCheckAfterRedraw());
+    EXPECT_TRUE(controls()->_shouldDrawTransformControls());
 }
 
 TEST_F(MoveToolControls, AfterAMoveIsUndoneTheCursorIsCheckedAgainOnTheRedraw)
