@@ -70,7 +70,7 @@ public:
 
     // A transform runs in the current view's window.
     virtual bool transformIsActive() const { return false; }
-    // The move tool drags a guide; nothing does until it exists.
+    // The move tool drags a guide.
     virtual bool hasGuideBeingDragged() const { return false; }
     // Hands a modifier change to the current window's canvas; false when
     // there is no canvas.
@@ -293,6 +293,8 @@ class ZVShellWindows {
 public:
     virtual ~ZVShellWindows() = default;
     virtual void showPreferences() {}
+    // The Preferences window on its rulers pane.
+    virtual void showRulersPreferences() {}
     virtual void showImport() {}
     // Commits text editing of the main document window.
     virtual void finalizeTextOperationIfNeeded() {}

@@ -134,6 +134,11 @@ public:
         if (ZVMoveTool* tool = ZVMoveTool::paletteMoveTool())
             tool->fixAutoselectLayer();
     }
+    bool hasGuideBeingDragged() const override
+    {
+        const ZVMoveTool* tool = ZVMoveTool::paletteMoveTool();
+        return tool && tool->hasGuideBeingDragged();
+    }
 
     bool transformIsActive() const override
     {
@@ -312,6 +317,10 @@ int main(int argc, char** argv)
             if (controller && controller->mainView() == &canvas && controller->view())
                 crop->cancelCropForView(*controller->view());
         }
+    };
+    // The move tool's transform controls on each document as it first shows.
+    documentCollaborators.addMoveToolTransformControlsOperationIfNeededOnOpenToDocument = [](ZVDocument& document) {
+        ZVTransformController::addMoveToolTransformControlsOperationIfNeededOnOpenToDocument(&document);
     };
     // Edit > Stroke of each document, made on first use.
     ZVDocumentStroke::installInDocuments(documentCollaborators);

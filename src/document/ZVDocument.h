@@ -326,6 +326,9 @@ public:
     void setRulersValue(const QVariant& value, const QString& key);
     // Empty without guides.
     QVariantList guides() const;
+    // The index of the record in the guides: the same record when it is
+    // there, else the last equal one (orientation and position); -1 for none.
+    qsizetype indexOfGuide(const QVariantMap& guide) const;
     // Appends the record, undoable as "Add Guide".
     void addGuide(const QVariantMap& guide);
     // Undoes an add ("shouldRemove" YES) or redoes it.

@@ -118,6 +118,20 @@ platform::UndoManager* ZVDocument::guidesUndoManager() const
     return isTextEditingOnCanvas() ? _realUndoManager() : undoManager();
 }
 
+qsizetype ZVDocument::indexOfGuide(const QVariantMap& guide) const
+{
+    const QVariantList list = guides();
+    qsizetype found = -1;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const QVariantMap entry = list[i].toMap();
+        if (entry.isSharedWith(guide))
+            return i;
+        if (found < 0 && guidesEqual(entry, guide))
+            found = i;
+    }
+    return found;
+}
+
 void ZVDocument::addGuide(const QVariantMap& guide)
 {
     if (!m_rulersDictionary.contains(kGuidesArrayKey))
@@ -145,19 +159,9 @@ void ZVDocument::_undoGuidesAddRemove(const QVariantMap& record)
     const bool shouldRemove = record.value(QStringLiteral("shouldRemove")).toBool();
     QVariantList list = guides();
     if (shouldRemove) {
-        // Only the record the add appended goes: the same one when it is
-        // still there, else the last equal one. An equal guide that was
+        // Only the record the add appended goes. An equal guide that was
         // there before the add stays.
-        qsizetype found = -1;
-        for (qsizetype i = list.size() - 1; i >= 0; --i) {
-            const QVariantMap entry = list[i].toMap();
-            if (entry.isSharedWith(guide)) {
-                found = i;
-                break;
-            }
-            if (found < 0 && guidesEqual(entry, guide))
-                found = i;
-        }
+        const qsizetype found = indexOfGuide(guide);
         if (found >= 0)
             list.removeAt(found);
     } else {

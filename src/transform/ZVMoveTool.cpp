@@ -22,6 +22,8 @@
 #include "platform/UndoManager.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
+#include "transform/ZVTransformController.h"
+#include "window/ZVViewInterfaceController.h"
 
 #include <QCursor>
 #include <QPointF>
@@ -129,7 +131,7 @@ void ZVMoveTool::redrawDamage(const platform::Rect& damage)
 
 // Mouse down.
 
-void ZVMoveTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVViewEvent&, ZVView& view)
+void ZVMoveTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view)
 {
     auto* document = dynamic_cast<ZVDocument*>(view.windowController() ? view.windowController()->document() : nullptr);
     if (ZVDocumentSlices* slices = document ? document->slices() : nullptr)
@@ -139,6 +141,11 @@ void ZVMoveTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVV
     m_actionType = MoveLayers;
     context.mouseStartPoint = basePoint;
     context.registerSelectionMoveUndo = false;
+    QVariantMap guide;
+    if (isGuideUnderPoint({point.x, view.frame().size.height - point.y}, view, &guide)) {
+        guidesMouseDownAt(point, modifiers, event, view, guide);
+        return;
+    }
     const bool option = modifiers & ZVModifiers::option;
 
     ZVLayersController* layers = layersController();
@@ -250,7 +257,9 @@ void ZVMoveTool::mouseDraggedTo(platform::Point point, quint32 modifiers, const 
         if (!_createSelectionContentLayerWithCurrentSettings())
             return;
     }
-    if (m_actionType == MoveLayers)
+    if (m_actionType == MoveGuide)
+        guidesMouseDraggedTo(point, modifiers, event, view);
+    else if (m_actionType == MoveLayers)
         moveLayersMouseDraggedTo(point, modifiers, event, view);
 }
 
@@ -462,7 +471,7 @@ LayerList ZVMoveTool::_duplicateAndSelectLayers(const LayerList& layers)
 
 // Mouse up.
 
-void ZVMoveTool::mouseUpAt(platform::Point, quint32, const ZVViewEvent& event, ZVView& view)
+void ZVMoveTool::mouseUpAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view)
 {
     if (ZVInfoLabelsController* labels = ZVInfoLabelsController::sharedInstanceIfExists())
         labels->hideLabelAfterDelay(0, true);
@@ -472,8 +481,14 @@ void ZVMoveTool::mouseUpAt(platform::Point, quint32, const ZVViewEvent& event, Z
     ZVSelectionController* selection = this->selection();
     if (selection)
         selection->dissolveSelectionBack();
+    // The transform controls come back once the layers lie still.
+    if (needToShowTransformControls())
+        if (auto* chain = dynamic_cast<ZVViewInterfaceController*>(view.viewInterfaceController()))
+            if (QWidget* overlay = chain->interfaceOverlayContentView())
+                overlay->update();
     disableThumbnailUpdates();
     if (m_actionType == MoveGuide) {
+        guidesMouseUpAt(point, modifiers, event, view);
         m_actionType = MoveLayers;
         return;
     }
@@ -576,6 +591,9 @@ void ZVMoveTool::_undoMoveWithInfoArray(IMMagickWand* model, const QVariantMap& 
     }
     if (ZVLayersController* layers = layersController())
         layers->updateThumbnailOfLayersIfExists(&found);
+    ZVViewWindowController* controller = toolsController() ? toolsController()->currentWindowController() : nullptr;
+    ZVTransformController::updateMoveToolTransformControlsOperationIfNeededForDocument(
+        controller ? dynamic_cast<ZVDocument*>(controller->document()) : nullptr);
     imageChanged();
 }
 

@@ -6,6 +6,9 @@
 // content and drags that; Option duplicates what it drags on the first drag
 // of the press; the arrow keys nudge; auto-select picks the layer under the
 // pointer; the canvas's context menu lists the layers under the pointer.
+// A press on a guide drags that guide instead: Option turns it while held,
+// Shift steps it by the ruler's marks, and a release off the visible canvas
+// (onto a ruler) removes it.
 //
 // Every move is a change of layer origins: no pixel is copied. Consecutive
 // moves of the same layers under the same name are one undo step, which
@@ -31,6 +34,7 @@
 
 class IMBaseLayer;
 class IMMagickWand;
+class ZVDocument;
 class ZVLayersController;
 class ZVSelectionController;
 namespace platform {
@@ -64,6 +68,20 @@ public:
         bool shouldCopyLayersDuringCurrentOperation = false;
     };
 
+    // The guide drag of the current press. Guides are values in the
+    // document's list; a record is found there by identity, else by its
+    // values (an equal guide looks and acts the same).
+    struct GuidesActionContext {
+        // The pointer is off the visible canvas: the release removes the guide.
+        bool shouldRemoveGuide = false;
+        // The record in the list as it is now; empty when no guide moves.
+        QVariantMap guideToBeMoved;
+        // Its orientation and position at the mouse-down.
+        QVariantMap guideToBeMovedCopy;
+    };
+    static inline const QString guideOrientationKey = QStringLiteral("ZVGuideOrientationKey");
+    static inline const QString guidePositionKey = QStringLiteral("ZVGuidePositionKey");
+
     ZVMoveTool();
     ~ZVMoveTool() override;
 
@@ -87,9 +105,24 @@ public:
     void scrolledWithPoint(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view) override;
     void modifierChanged(const ZVViewEvent& event, ZVView& view) override;
 
-    // Guides come with their own drag; none is moved yet.
+    // A press on a guide is offered to the tool even in a window that is not key.
+    bool acceptsFirstMouse(const ZVViewEvent& event) override;
+    // Over a guide the canvas's menu is the tool's.
+    bool wantsCanvasContextualMenuForEvent(const ZVViewEvent& event) override;
+
+    // Guides (ZVMoveToolGuides.cpp). Points with y measured from the top of
+    // the view, for the hit test; else view coordinates.
+    bool isGuideUnderPoint(platform::Point point, const ZVView& view, QVariantMap* guide = nullptr) const;
+    void guidesMouseDownAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view,
+                           const QVariantMap& guide);
+    void guidesMouseDraggedTo(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view);
+    void guidesMouseUpAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view);
+    void _undoGuidesDrag(ZVDocument* document, const QVariantMap& originalGuide, const QVariantMap& guideCopy);
+    void _undoGuidesRemove(ZVDocument* document, const QVariantMap& guide, bool shouldRemove);
+    void _menuRemoveGuide(ZVDocument* document, const QVariantMap& guide);
     bool isMovingGuide() const { return m_actionType == MoveGuide; }
-    bool hasGuideBeingDragged() const { return false; }
+    bool hasGuideBeingDragged() const { return !g_guidesActionContext.guideToBeMoved.isEmpty(); }
+    const GuidesActionContext& guidesActionContext() const { return g_guidesActionContext; }
     void disableThumbnailUpdates();
     bool isUpdatingThumbnails() const { return m_thumbnailUpdateTimer != nullptr; }
 
@@ -110,10 +143,9 @@ public:
 
     void autoSelectChanged();
     void moveTool_showTransformControlsAction();
+    // The transform controls are on; the check box puts them on every open
+    // document's canvas or takes them off.
     static bool needToShowTransformControls();
-    // Puts the transform controls on every open document's canvas, or takes
-    // them off, as the setting says; empty until the controls exist.
-    static std::function<void()>& setupMoveToolTransformControlsOperationForAllDocuments();
     void setIgnoreCommandKey(bool ignore) { m_ignoreCommandKeyModifier = ignore; }
     void fixAutoselectLayer();
     ZVPlatformButton* autoSelectButton() const { return m_autoSelectedLayer; }
@@ -158,10 +190,16 @@ private:
     void startThumbnailUpdates();
     void applyCommandInversion(quint32 flags);
     void invertAutoSelectCheckbox();
+    // The guide under the pointer of a canvas event, measured from the top.
+    bool isGuideUnderEvent(const ZVViewEvent& event, QVariantMap* guide = nullptr) const;
+    // The guide's record in the list set to the values; the record as it is now.
+    QVariantMap setGuideValues(ZVDocument& document, const QVariantMap& guide, const QVariant& orientation,
+                               const QVariant& position);
 
     QTimer* m_thumbnailUpdateTimer = nullptr;
     ActionType m_actionType = MoveLayers;
     MoveLayersActionContext g_moveLayersActionContext;
+    GuidesActionContext g_guidesActionContext;
 
     QPointer<ZVPlatformButton> m_autoSelectedLayer;
     QPointer<ZVPlatformButton> m_moveToolShowTransformControlsButton;

@@ -6,6 +6,7 @@
 #include "controls/UmbraCheckBoxCell.h"
 #include "controls/UmbraImages.h"
 #include "controls/ZVPlatformButton.h"
+#include "document/ZVDocument.h"
 #include "layers_palette/ZVLayerThumbnailCell.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersOutlineView.h"
@@ -17,7 +18,10 @@
 #include "render/ZVView.h"
 #include "tools/ZVCursors.h"
 #include "tools/ZVSelectionController.h"
+#include "transform/ZVTransformController.h"
 #include "transform/ZVTransformCursors.h"
+#include "window/ZVDrawWindowController.h"
+#include "window/ZVGuidesCursors.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -218,6 +222,20 @@ QCursor ZVMoveTool::cursorForState(int)
 {
     const ZVView* view = currentMainView();
     const bool mouseDown = view && view->mouseDownSentToTool();
+    const GuidesActionContext& guides = guidesActionContext();
+    if (isMovingGuide() && mouseDown && hasGuideBeingDragged()) {
+        const bool vertical = guides.guideToBeMoved.value(guideOrientationKey).toLongLong() != 0;
+        if (guides.shouldRemoveGuide)
+            return vertical ? ZVGuidesCursors::guidesVerticalRemoveCursor()
+                            : ZVGuidesCursors::guidesHorizontalRemoveCursor();
+        return vertical ? ZVGuidesCursors::guidesVerticalCursor() : ZVGuidesCursors::guidesHorizontalCursor();
+    }
+    QVariantMap guide;
+    if (view && !mouseDown
+        && isGuideUnderPoint({m_zoomedLastCursorPoint.x, view->frame().size.height - m_zoomedLastCursorPoint.y},
+                             *view, &guide))
+        return guide.value(guideOrientationKey).toLongLong() == 0 ? ZVGuidesCursors::guidesHorizontalCursor()
+                                                                   : ZVGuidesCursors::guidesVerticalCursor();
     const quint32 flags = platform::KeyCodes::modifierFlagsFromQt(QGuiApplication::queryKeyboardModifiers());
     if ((flags & ZVModifiers::option) && !mouseDown)
         return duplicateCursor();
@@ -268,14 +286,7 @@ void ZVMoveTool::moveTool_showTransformControlsAction()
 {
     const bool on = m_moveToolShowTransformControlsButton && m_moveToolShowTransformControlsButton->state() == ZVOnState;
     platform::UserDefaults::standardUserDefaults().setBool(on, showTransformControlsKey);
-    if (setupMoveToolTransformControlsOperationForAllDocuments())
-        setupMoveToolTransformControlsOperationForAllDocuments()();
-}
-
-std::function<void()>& ZVMoveTool::setupMoveToolTransformControlsOperationForAllDocuments()
-{
-    static std::function<void()> setup;
-    return setup;
+    ZVTransformController::setupMoveToolTransformControlsOperationForAllDocuments();
 }
 
 void ZVMoveTool::loadSettingsFromPreferences()
@@ -378,15 +389,34 @@ QMenu* ZVMoveTool::contextualMenuForView(ZVView& view)
     IMMagickWand* model = magickWand();
     if (!model)
         return nullptr;
-    const platform::Point point = view.viewPointFromWidgetPoint(view.mapFromGlobal(QCursor::pos()));
-    if (!platform::pointInRect(point, {0, 0, double(view.width()), double(view.height())}))
+    const QPoint widgetPoint = view.mapFromGlobal(QCursor::pos());
+    const platform::Point point = view.viewPointFromWidgetPoint(widgetPoint);
+    auto menu = std::make_unique<QMenu>();
+    QVariantMap guide;
+    if (isGuideUnderPoint({point.x, view.frame().size.height - point.y}, view, &guide)) {
+        if (auto* controller = dynamic_cast<ZVDrawWindowController*>(view.windowController())) {
+            QPointer<ZVDrawWindowController> target = controller;
+            QObject::connect(menu->addAction(ZVLocalizedString("New Guide...")), &QAction::triggered, menu.get(),
+                             [target] {
+                                 if (target)
+                                     target->showNewGuideSheet();
+                             });
+        }
+        ZVDocument* document = dynamic_cast<ZVDocument*>(view.windowController() ? view.windowController()->document()
+                                                                                 : nullptr);
+        QObject::connect(menu->addAction(ZVLocalizedString("Remove Guide")), &QAction::triggered, menu.get(),
+                         [this, document, guide] { _menuRemoveGuide(document, guide); });
+        if (!view.rect().contains(widgetPoint))
+            return menu.release();
+        menu->addSeparator();
+    } else if (!view.rect().contains(widgetPoint)) {
         return nullptr;
+    }
     const platform::Point base = view.basePointFromPoint(point);
     const LayerList layers =
         model->layersAtPoint({base.x, view.baseSize().height - base.y}, autoSelectOpacityThreshold);
-    if (layers.empty())
+    if (layers.empty() && guide.isEmpty())
         return nullptr;
-    auto* menu = new QMenu;
     int iconSize = 16;
     for (const LayerPointer& layer : layers) {
         const int level = std::max(0, int(layer->childLevel()) - 1);
@@ -395,15 +425,15 @@ QMenu* ZVMoveTool::contextualMenuForView(ZVView& view)
         QAction* item = menu->addAction(QIcon(QPixmap::fromImage(image)), layer->name());
         item->setData(layer->uniqueID());
         std::weak_ptr<IMBaseLayer> weak = layer;
-        QObject::connect(item, &QAction::triggered, menu, [this, weak] {
+        QObject::connect(item, &QAction::triggered, menu.get(), [this, weak] {
             if (const LayerPointer chosen = weak.lock())
                 _contextualAction(chosen);
         });
     }
     auto* style = new MenuIconStyle(iconSize);
-    style->setParent(menu);
+    style->setParent(menu.get());
     menu->setStyle(style);
-    return menu;
+    return menu.release();
 }
 
 void ZVMoveTool::_contextualAction(const LayerPointer& layer)

@@ -91,6 +91,15 @@ public:
     // Installs the window's maker and box test; idempotent.
     static void install();
 
+    // The move tool's transform controls on the documents' canvases
+    // (ZVTransformControllerMoveTool.cpp): on every open document or off all
+    // of them as the setting says; on a document when it first shows, while
+    // the setting is on; and a cursor check after the next drawing of the
+    // document's controls, when it has them.
+    static void setupMoveToolTransformControlsOperationForAllDocuments();
+    static void addMoveToolTransformControlsOperationIfNeededOnOpenToDocument(ZVDocument* document);
+    static void updateMoveToolTransformControlsOperationIfNeededForDocument(ZVDocument* document);
+
     explicit ZVTransformController(ZVView* view);
     ~ZVTransformController() override;
 

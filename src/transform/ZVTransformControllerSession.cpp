@@ -494,7 +494,7 @@ void ZVTransformController::_performCleanup()
     if (ZVRenderer* renderer = m_view ? m_view->renderer() : nullptr)
         renderer->_setUseROIBugFix(false);
     m_activeOperation = nullptr;
-    // The move tool's transform controls are brought up to date once they exist.
+    updateMoveToolTransformControlsOperationIfNeededForDocument(zvDocument());
     if (m_view)
         m_view->updateCursor();
     if (ZVViewInterfaceController* chain = interfaceController())

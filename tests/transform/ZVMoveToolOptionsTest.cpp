@@ -303,14 +303,10 @@ TEST_F(MoveToolFace, TheOptionsKeepTheirSettings)
     tools.switchToolOptionsToTool(*tool);
     ZVPlatformButton* transformControls = tool->showTransformControlsButton();
     ASSERT_NE(transformControls, nullptr);
-    int setups = 0;
-    ZVMoveTool::setupMoveToolTransformControlsOperationForAllDocuments() = [&setups] { ++setups; };
     transformControls->performClick();
     EXPECT_TRUE(ZVMoveTool::needToShowTransformControls());
-    EXPECT_EQ(setups, 1);
     transformControls->performClick();
     EXPECT_FALSE(ZVMoveTool::needToShowTransformControls());
-    ZVMoveTool::setupMoveToolTransformControlsOperationForAllDocuments() = {};
 
     tool->autoSelectButton()->performClick();
     EXPECT_EQ(tool->selectModeState(), 1);
