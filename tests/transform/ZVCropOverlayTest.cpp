@@ -638,3 +638,37 @@ TEST_F(CropOverlayTest, TheCursorFollowsTheZoneTheDragTheSpaceBarAndTheConstrain
 }
 
 } // namespace
+
+namespace {
+
+// The left half red, the right half blue; turned by 180° the canvas shows
+// red on the right, and so does the document's composite.
+TEST_F(CropOverlayTest, TheCanvasShowsTheSnapshotTurnedUnderTheFrame)
+{
+    addLayer({0, 0, 50, 100}, {0, 0, 255, 255});
+    addLayer({50, 0, 50, 100}, {255, 0, 0, 255});
+    begin({0, 0, 100, 100});
+    const auto compositeRedAt = [&](int x, int y) {
+        const ZVViewBitmap b = view->bitmapRepFromArea({0, 0, 100, 100});
+        return int(std::uint8_t(b.bytes.at(y * b.bytesPerRow + 4 * x + 1))); // A, R, G, B
+    };
+    const auto shownRedAt = [&](double x, double y) {
+        QTest::qWait(30);
+        return qRed(view->grabFramebuffer().pixel(view->widgetPointFromViewPoint({x, y}).toPoint()));
+    };
+    EXPECT_LT(compositeRedAt(75, 50), 100);
+    EXPECT_LT(shownRedAt(75, 50), 100);
+    const platform::Point c = overlay->localCenterPoint();
+    press({c.x + 120, c.y});
+    dragTo({c.x - 120, c.y}, ZVModifiers::shift);
+    EXPECT_GT(compositeRedAt(75, 50), 200);
+    EXPECT_LT(compositeRedAt(25, 50), 100);
+    EXPECT_GT(shownRedAt(75, 50), 200);
+    EXPECT_LT(shownRedAt(25, 50), 100);
+    view->grabFramebuffer().save(QDir::tempPath() + "/crop-canvas-turned.png");
+    release(ZVModifiers::shift);
+    EXPECT_NEAR(overlay->imageRotationSum(), 180, 1e-3);
+    EXPECT_EQ(operation->cropArea(), (platform::Rect{0, 0, 100, 100})) << "the frame stays";
+}
+
+} // namespace
