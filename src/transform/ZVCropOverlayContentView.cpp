@@ -1,5 +1,6 @@
 #include "transform/ZVCropOverlayContentView.h"
 
+#include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "model/IMBitmapLayer.h"
@@ -102,8 +103,8 @@ ZVCropOverlayContentView::ZVCropOverlayContentView(QWidget* parent)
 
     const std::shared_ptr<QPointer<ZVCropOverlayContentView>> self = m_self;
     m_flagsObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("ZVFlagsChanged"), nullptr, [self](const platform::Notification& notification) {
-            const auto key = notification.userInfo.value(QStringLiteral("event")).value<std::shared_ptr<const QKeyEvent>>();
+        UmbraContentView::FlagsChangedNotification, nullptr, [self](const platform::Notification& notification) {
+            const std::shared_ptr<const QKeyEvent> key = UmbraContentView::keyEventFromNotification(notification);
             if (!*self || !key)
                 return;
             ZVViewEvent event;

@@ -5,8 +5,10 @@
 // frame reads it from there.
 #include "CropTestSupport.h"
 
+#include "controls/UmbraContentView.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "model/ZVLayerEditor.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
 #include "tools/ZVCursors.h"
@@ -15,6 +17,7 @@
 #include "transform/ZVTransformCursors.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <cmath>
@@ -250,6 +253,14 @@ TEST_F(CropOverlayTest, DragsMoveResizeMirrorFitAndFlip)
     flags.modifierFlags = 0;
     operation->flagsChanged(flags);
     EXPECT_EQ(operation->cropArea(), (platform::Rect{10, 10, 60, 50}));
+    // The same through the notification of a window's content view.
+    // The press carries the state before it; Qt's modifiers() adds the key's own.
+    const auto shiftKey = std::make_shared<const QKeyEvent>(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    platform::NotificationCenter::defaultCenter().postNotification(
+        UmbraContentView::FlagsChangedNotification, nullptr, {{UmbraContentView::EventKey, QVariant::fromValue(shiftKey)}});
+    EXPECT_EQ(operation->cropArea(), (platform::Rect{10, 12, 60, 48}));
+    flags.modifierFlags = 0;
+    operation->flagsChanged(flags);
     release();
     // After the release a modifier change drags nothing.
     flags.modifierFlags = shift;
