@@ -229,11 +229,7 @@ void rotateFrames(benchmark::State& state, float zoom)
         if (!presenter.present(rendered))
             state.SkipWithError("the frame was not presented");
     };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    canvasframes::timeFrames(state, frame);
     crop->mouseUp(pointAt(2.0 * step));
     crop->setCropTransform(std::nullopt);
     crop->hideCropWindow();
@@ -257,11 +253,7 @@ void panFrames(benchmark::State& state, float zoom)
         if (!presenter.present(rendered))
             state.SkipWithError("the frame was not presented");
     };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    canvasframes::timeFrames(state, frame);
 }
 
 std::string framesName(const char* what, float zoom)
