@@ -481,8 +481,8 @@ TEST_F(CropOverlayTest, TheMenusCropAndCancelActAfterTheMenuHasClosed)
         EXPECT_EQ(menu->actions()[1]->text(), "Cancel");
         menu->actions()[crop ? 0 : 1]->trigger();
         EXPECT_TRUE(view->hasCropInProgress()) << "not while the menu is up";
-        QTest::qWait(30);
-        EXPECT_FALSE(view->hasCropInProgress());
+        // The delayed command runs once the event loop turns, however loaded the machine.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->hasCropInProgress(); }, 5000));
         EXPECT_EQ(model().imageSize(), (crop ? platform::Size{50, 40} : platform::Size{100, 100}));
     }
 }
