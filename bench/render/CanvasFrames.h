@@ -155,6 +155,16 @@ private:
     QMetaObject::Connection m_counting;
 };
 
+// Three frames to settle, then the timed ones, counted as frames per second.
+inline void timeFrames(benchmark::State& state, const std::function<void()>& frame)
+{
+    for (int i = 0; i < 3; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Frames per second of the canvas panning by (16, 9) view pixels a frame,
 // bouncing at the canvas's edges, as a drag does; "rendered" counts the view
 // pixels rendered a frame (the strips the move uncovers).

@@ -5,9 +5,12 @@
 // crop to the middle 3000 × 2000 beside one page-out of every layer alone
 // to the undo store. Each timed run waits for the undo store's writes. The
 // bytes each adds to the undo store's folder are printed after the runs.
-// Run under Xvfb.
+// Then the interactive frames in a 1920 × 1080 canvas at zoom 1 and 0.5: the
+// crop frame rotated by the pointer (the snapshot turned through its layer
+// editor, drawn and presented at once) beside the canvas panning in the same
+// window. Run under Xvfb with a screen of at least 2000 × 1200.
 
-#include "../render/LayerStackDocument.h"
+#include "../render/CanvasFrames.h"
 #include "support/MedianTimesReporter.h"
 
 #include "app/ZVApplication.h"
@@ -19,6 +22,7 @@
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "transform/ZVCropOperation.h"
+#include "transform/ZVCropOverlayContentView.h"
 #include "transform/ZVCropTool.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
@@ -30,9 +34,14 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <QCursor>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
 using namespace layerstack;
@@ -167,10 +176,96 @@ void pageOutEveryLayer(benchmark::State& state)
     }
 }
 
+// The document window grown so the canvas shows 1920 × 1080 at the zoom,
+// scrolled to the point (image pixels, y up) in the middle.
+void frameTheCanvas(float zoom, platform::Point middle)
+{
+    ZVView& view = *setup().view;
+    QWidget* window = view.window();
+    ZVViewClipView* clip = view.clipView();
+    window->resize(window->width() + canvasframes::kViewWidth - clip->widget()->width(),
+                   window->height() + canvasframes::kViewHeight - clip->widget()->height());
+    view.setZoom(zoom);
+    view.updateFrameWithNewZoomValue();
+    QTest::qWait(50);
+    const platform::Size shown = clip->bounds().size;
+    clip->scrollToPoint(clip->constrainScrollPoint(
+        {middle.x * zoom - shown.width / 2, middle.y * zoom - shown.height / 2}));
+    clip->reflectScrolledClipView();
+    QTest::qWait(20);
+}
+
+// The crop frame rotated 2° a frame by the pointer circling its centre
+// outside the frame; each frame is one drag step and the canvas drawn.
+void rotateFrames(benchmark::State& state, float zoom)
+{
+    const platform::Point middle{kWidth / 2.0, kHeight / 2.0};
+    frameTheCanvas(zoom, middle);
+    auto crop = shownCrop({middle.x - 100, middle.y - 100, 200, 200}, true);
+    ZVCropOverlayContentView* overlay = crop->contentView();
+    overlay->repaint();
+    const platform::Point c = overlay->localCenterPoint();
+    const auto pointAt = [&](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        QCursor::setPos(overlay->mapToGlobal(
+            QPoint(int(c.x + 300 * std::cos(a)), overlay->height() - int(c.y + 300 * std::sin(a)))));
+        ZVViewEvent event;
+        event.type = ZVViewEvent::Type::LeftMouseDragged;
+        event.screenLocation = QCursor::pos();
+        event.clickCount = 1;
+        return event;
+    };
+    ZVViewEvent press = pointAt(0);
+    press.type = ZVViewEvent::Type::LeftMouseDown;
+    crop->mouseDown(press);
+    if (overlay->dragType() != ZVCropOverlayContentView::Rotate)
+        state.SkipWithError("the press is not a rotation");
+
+    canvasframes::Presenter presenter(*setup().view);
+    double rendered = 0;
+    int step = 0;
+    const auto frame = [&] {
+        crop->mouseDragged(pointAt(2.0 * ++step));
+        if (!presenter.present(rendered))
+            state.SkipWithError("the frame was not presented");
+    };
+    canvasframes::timeFrames(state, frame);
+    crop->mouseUp(pointAt(2.0 * step));
+    crop->setCropTransform(std::nullopt);
+    crop->hideCropWindow();
+}
+
+// The canvas of the same window panned by (16, 9) a frame, bouncing at its edges.
+void panFrames(benchmark::State& state, float zoom)
+{
+    frameTheCanvas(zoom, {kWidth / 2.0, kHeight / 2.0});
+    ZVView& view = *setup().view;
+    ZVViewClipView* clip = view.clipView();
+    canvasframes::Pan pan;
+    pan.x = clip->bounds().origin.x;
+    pan.y = clip->bounds().origin.y;
+    canvasframes::Presenter presenter(view);
+    double rendered = 0;
+    const auto frame = [&] {
+        pan.step(view.frame().size, clip->bounds().size);
+        clip->scrollToPoint(clip->constrainScrollPoint({pan.x, pan.y}));
+        clip->reflectScrolledClipView();
+        if (!presenter.present(rendered))
+            state.SkipWithError("the frame was not presented");
+    };
+    canvasframes::timeFrames(state, frame);
+}
+
+std::string framesName(const char* what, float zoom)
+{
+    return std::string("CropFrames/") + (zoom == 1.0f ? "zoom1/" : "zoom0.5/") + what;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    canvasframes::prepareDisplay();
     ZVApplication application(argc, argv);
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
     for (const auto& [name, function] : std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
@@ -179,6 +274,12 @@ int main(int argc, char** argv)
              {"Crop/deleteMode3000x2000", deleteModeCrop},
              {"Crop/pageOutEveryLayer", pageOutEveryLayer}})
         benchmark::RegisterBenchmark(name, function)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const float zoom : {1.0f, 0.5f}) {
+        canvasframes::addFrameBenchmark(framesName("rotate", zoom), [zoom](benchmark::State& s) { rotateFrames(s, zoom); },
+                                        argc, argv);
+        canvasframes::addFrameBenchmark(framesName("pan", zoom), [zoom](benchmark::State& s) { panFrames(s, zoom); },
+                                        argc, argv);
+    }
 
     benchmark::Initialize(&argc, argv);
     setup();
@@ -206,5 +307,13 @@ int main(int argc, char** argv)
     if (pageOutBytes > 0)
         std::printf("  undo store bytes: crop %llu, page-out %llu, ratio %.3f\n", (unsigned long long)cropBytes,
                     (unsigned long long)pageOutBytes, double(cropBytes) / double(pageOutBytes));
+    std::printf("\nThe crop frame rotated over 20 layers of %d x %d, a %d x %d canvas, %d threads (median ms a frame, fps)\n",
+                kWidth, kHeight, canvasframes::kViewWidth, canvasframes::kViewHeight, kThreads);
+    for (const float zoom : {1.0f, 0.5f})
+        for (const char* what : {"rotate", "pan"}) {
+            const double ms = reporter.medianOf(framesName(what, zoom));
+            if (ms > 0)
+                std::printf("  zoom %.1f %-7s %8.1f ms  %6.1f fps\n", zoom, what, ms, 1000 / ms);
+        }
     return 0;
 }

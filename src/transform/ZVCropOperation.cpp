@@ -301,7 +301,7 @@ bool ZVCropOperation::flagsChanged(const ZVViewEvent& event)
 bool ZVCropOperation::scrollWheel(const ZVViewEvent& event)
 {
     if (ZVCropOverlayContentView* view = contentView())
-        view->checkCursorForEvent(event);
+        view->checkCursorForEvent(&event);
     if (m_zvView)
         m_zvView->updateCursor();
     return false;

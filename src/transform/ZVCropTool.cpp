@@ -16,6 +16,7 @@
 #include "tools/ZVKeyboardState.h"
 #include "tools/ZVToolsController.h"
 #include "transform/ZVCropOperation.h"
+#include "transform/ZVCropOverlayContentView.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVViewInterfaceController.h"
 
@@ -394,7 +395,13 @@ void ZVCropTool::_cropFromSelectionContextualMenu()
     cropStateChanged();
 }
 
-QMenu* ZVCropTool::contextualMenuForView(ZVView&) { return nullptr; }
+QMenu* ZVCropTool::contextualMenuForView(ZVView& view)
+{
+    // Without a crop pending the canvas shows its own menu.
+    ZVCropOperation* crop = cropOperationOfView(view);
+    ZVCropOverlayContentView* overlay = crop ? crop->contentView() : nullptr;
+    return overlay ? overlay->menuForEvent() : nullptr;
+}
 
 // Leaving the tool with a crop pending.
 

@@ -158,6 +158,10 @@ void registerTransformImages()
                                    [](QPainter& p, const QSize&) { drawMoveCursor(p); });
         UmbraImages::registerImage(QStringLiteral("TransformPointerNew"), {16, 18},
                                    [](QPainter& p, const QSize&) { drawPointer(p, {0, 0}); });
+        // The crop overlay's pointer over its centre, and the centre zone's size.
+        UmbraImages::registerImage(QStringLiteral("TransformPointer"), {16, 18},
+                                   [](QPainter& p, const QSize&) { drawPointer(p, {0, 0}); });
+        UmbraImages::registerImage(QStringLiteral("CropCenterPoint"), {19, 19}, drawCenterPoint);
         return true;
     }();
     (void)registered;

@@ -34,5 +34,5 @@ public:
 };
 
 // Draws "transbox", "CenterPoint", "Rotate0"–"Rotate7", "MoveCenterPointCursor",
-// "MoveCursor" and "TransformPointerNew" into the kit's image registry; idempotent.
+// "MoveCursor", "TransformPointerNew", "TransformPointer" and "CropCenterPoint" into the kit's image registry; idempotent.
 void registerTransformImages();

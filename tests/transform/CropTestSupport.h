@@ -13,6 +13,7 @@
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "transform/ZVCropOperation.h"
+#include "transform/ZVCropOverlayContentView.h"
 #include "transform/ZVCropTool.h"
 
 #include <array>
@@ -120,6 +121,20 @@ protected:
         operation->hideCropWindow();
     }
     platform::UndoManager& undo() const { return *document->undoManager(); }
+
+    // The overlay's whole drawing, before the window's alpha, and the alpha
+    // at an overlay point (y up).
+    static QImage captureOverlay(ZVCropOverlayContentView& overlay)
+    {
+        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay.drawCropInImage(image, {0, 0, double(image.width()), double(image.height())});
+        return image;
+    }
+    static int alphaAt(const QImage& image, double x, double y)
+    {
+        return qAlpha(image.pixel(int(x), image.height() - 1 - int(y)));
+    }
 
     ZVDrawWindowController* controller = nullptr;
     ZVDocument* document = nullptr;

@@ -337,17 +337,7 @@ TEST_F(CropOperationTest, TheOverlayShadesTheCanvasAndDrawsTheFrameThirdsHandles
     auto crop = beginCrop({10, 20, 50, 40});
     ZVCropOverlayContentView* overlay = crop->contentView();
     ASSERT_TRUE(overlay);
-    const QSize size = overlay->size();
-    const auto capture = [&] {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        overlay->drawCropInImage(image, {0, 0, double(size.width()), double(size.height())});
-        return image;
-    };
-    // Overlay coordinates are y up.
-    const auto alphaAt = [&](const QImage& image, double x, double y) {
-        return qAlpha(image.pixel(int(x), size.height() - 1 - int(y)));
-    };
+    const auto capture = [&] { return captureOverlay(*overlay); };
     // A line on a whole coordinate lies in the pixel row either side of it.
     const auto lineAlphaAt = [&](const QImage& image, double x, double y) {
         return std::max(alphaAt(image, x, y), alphaAt(image, x, y - 1));
