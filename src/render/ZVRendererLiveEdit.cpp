@@ -89,6 +89,7 @@ void ZVRenderer::_liveEditWillWalk(const platform::Rect& visibleRect, float zoom
     if (levels.empty()) {
         _dropLiveEditBackdrops();
         live.edited.reset();
+        live.requestedRect = visibleRect;
         return;
     }
     std::vector<std::uint64_t> signature = _liveEditSignature(edited, zoom);

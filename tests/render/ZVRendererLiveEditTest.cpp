@@ -492,6 +492,7 @@ TEST_F(LiveEdit, AMovedLayerIsDrawnAnewBetweenTheKeptComposites)
             redraw(zoom, part, what + ", off the canvas");
             moveBy(moved, stack.floating, 400, 10);
             redraw(zoom, part, what + ", back");
+
             // The drag over, the view drawn again as it was.
             redraw(zoom, part, what + ", after the drag");
             EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), stack.levels) << what;
