@@ -42,6 +42,7 @@ struct Editor {
     ZVDrawWindowController* controller = nullptr;
     ZVView* view = nullptr;
     IMBitmapLayer::Pointer moved;
+    platform::Point home;
 };
 
 Editor& editor()
@@ -76,6 +77,7 @@ Editor& editor()
             root->addSublayer(layer);
         // The top-most layer outside the groups.
         e->moved = stack->layers[14];
+        e->home = e->moved->layerOrigin();
         e->document->makeWindowControllers();
         e->controller = static_cast<ZVDrawWindowController*>(e->document->mainWindowController());
         QWidget* window = e->controller->window();
@@ -158,6 +160,9 @@ void dragFrames(benchmark::State& state, float zoom)
     Path path;
     path.centre = path.at = visibleCentre(view);
     const ZVLayerPixelsHolder::Pointer holder = e.moved->layerPixelsHolder();
+    // Each run drags from where the layer started: the drags of earlier runs
+    // would otherwise carry it out of the view.
+    e.moved->setLayerOrigin(e.home);
     Presenter presenter(view);
     sendMouse(view, QEvent::MouseButtonPress, path.at, Qt::LeftButton, Qt::LeftButton);
     int fills = 0;

@@ -4,6 +4,8 @@
 #include "ci/Kernel.h"
 #include "render/ZVRendererFilters.h"
 
+#include <cstring>
+
 namespace {
 
 class ZVOpacityFilter final : public ci::Filter {
@@ -29,10 +31,18 @@ public:
             return {};
         const float opacity = float(numberValue("inputOpacity"));
         const ci::ColorKernel kernel("ZVOpacityFilter", 1, [opacity](const ci::ColorKernelSpan& span) {
+            // A pixel a vector: the same products as one channel at a time.
+            using Pixel = float __attribute__((vector_size(16)));
             const float* in = span.inputs[0];
             float* out = span.output;
-            for (int i = 0; i < span.count * 4; ++i)
-                out[i] = in[i] * opacity;
+            const Pixel factor = {opacity, opacity, opacity, opacity};
+            const int count = span.count;
+            for (int i = 0; i < count; ++i) {
+                Pixel p;
+                std::memcpy(&p, in + 4 * i, sizeof p);
+                p *= factor;
+                std::memcpy(out + 4 * i, &p, sizeof p);
+            }
         });
         return kernel.apply(input.extent(), {input});
     }

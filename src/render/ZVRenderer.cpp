@@ -292,17 +292,33 @@ ci::Image ZVRenderer::groupImage(const IMGroupLayer& group, const platform::Rect
         if (level->keepsBackdrop && it != children.rend())
             *beneath = level->backdrop;
     }
+    // Past the child on the way to the edited layer: the layers above it.
+    bool above = false;
     for (; it != children.rend(); ++it) {
         const IMBaseLayer::Pointer& child = *it;
         if (level && m_liveEdit.mode == LiveEditMode::Keep && child.get() == level->child && level->keepsBackdrop) {
-            level->backdrop = _keepLiveEditBackdrop(*beneath);
+            level->backdrop = _keepLiveEditImage(*beneath);
             level->kept = true;
             *beneath = level->backdrop;
         }
         // Clipping layers are drawn with their base.
         if (!child || isClippingLayer(*child))
             continue;
-        const ci::Image image = _imageOfLayer(child, visibleRect, zoom, finalImage);
+        ci::Image image;
+        const auto kept = above ? std::find_if(level->above.begin(), level->above.end(),
+                                               [&child](const auto& entry) { return entry.first == child.get(); })
+                                : std::vector<std::pair<const IMBaseLayer*, ci::Image>>::iterator();
+        if (above && m_liveEdit.mode == LiveEditMode::Use && kept != level->above.end()) {
+            image = kept->second;
+        } else {
+            image = _imageOfLayer(child, visibleRect, zoom, finalImage);
+            if (above && m_liveEdit.mode == LiveEditMode::Keep && image && _isLiveEditLayerWorthKeeping(*child)) {
+                image = _keepLiveEditImage(image);
+                level->above.emplace_back(child.get(), image);
+            }
+        }
+        if (level && child.get() == level->child)
+            above = true;
         if (!image)
             continue;
         const std::int32_t code = child->compositeOperator();

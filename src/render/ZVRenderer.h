@@ -222,8 +222,14 @@ public:
     std::optional<double> _autoFaultTimeForLayer(const IMBaseLayer* layer) const;
 
     // How many groups on the way to the edited layer have their backdrop
-    // kept for the next view redraw.
+    // kept for the next view redraw, and how many finished images of layers
+    // above it are kept.
     std::size_t _liveEditKeptBackdropCount() const;
+    std::size_t _liveEditKeptLayerCount() const;
+    // The layer drawn anew at each redraw while the rest is kept: the one
+    // with an editor, or the one that alone changed from one view redraw to
+    // the next (a layer being moved); null while nothing is kept.
+    IMBaseLayer::Pointer _liveEditLayer() const;
 
 protected:
     // The mask drawn as the quick-mask tint: the current mask in quick-mask mode.
@@ -262,6 +268,8 @@ private:
         // The composite beneath the child, kept; null when nothing is there.
         ci::Image backdrop;
         bool kept = false;
+        // The finished images of the costly layers above the child, kept.
+        std::vector<std::pair<const IMBaseLayer*, ci::Image>> above;
     };
     enum class LiveEditMode { Off, Keep, Use };
     struct LiveEdit {
@@ -275,6 +283,14 @@ private:
         bool hasKept = false;
         float zoom = 0;
         std::unique_ptr<ci::Context> context;
+        // The layer drawn anew, and whether its editor made it so.
+        std::weak_ptr<IMBaseLayer> edited;
+        bool byEditor = false;
+        // Without an editor: the whole tree at the last view redraw, and
+        // where each layer's own part of it starts, to find the one layer
+        // that changed.
+        std::vector<std::uint64_t> whole;
+        std::vector<std::pair<const IMBaseLayer*, std::size_t>> wholeParts;
     };
     // Before the view walk: the edited layer's levels, and whether the walk
     // keeps their backdrops, uses the kept ones or neither.
@@ -283,10 +299,25 @@ private:
     void _dropLiveEditBackdrops();
     // The level of a group on the way, while the view walk keeps or uses backdrops.
     LiveEditLevel* _liveEditLevelOfGroup(const IMGroupLayer& group);
-    // The backdrop beneath a level's child, kept for the next redraws.
-    ci::Image _keepLiveEditBackdrop(const ci::Image& backdrop);
-    std::vector<LiveEditLevel> _liveEditLevels(IMBaseLayer::Pointer* editedLayer) const;
-    std::vector<std::uint64_t> _liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zoom) const;
+    // An image of the composite (the backdrop beneath a level's child, or
+    // a finished layer above it), kept for the next redraws.
+    ci::Image _keepLiveEditImage(const ci::Image& image);
+    // Whether a layer above the edited one is worth keeping: its image is
+    // more than its pixels.
+    bool _isLiveEditLayerWorthKeeping(const IMBaseLayer& layer) const;
+    // The levels down to the layer edited by its editor (or its mask's),
+    // else down to `changed`.
+    std::vector<LiveEditLevel> _liveEditLevels(IMBaseLayer::Pointer* editedLayer, bool* byEditor,
+                                               const IMBaseLayer::Pointer& changed) const;
+    // With `parts`, where each layer's own entries start.
+    std::vector<std::uint64_t> _liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zoom,
+                                                  std::vector<std::pair<const IMBaseLayer*, std::size_t>>* parts
+                                                  = nullptr) const;
+    // The one layer, not a group, whose own entries alone differ between
+    // the last view redraw's whole tree and this one's.
+    IMBaseLayer::Pointer _liveEditChangedLayer(
+        const std::vector<std::uint64_t>& whole,
+        const std::vector<std::pair<const IMBaseLayer*, std::size_t>>& parts) const;
 
     using LayerSet = std::unordered_map<const IMBaseLayer*, std::weak_ptr<IMBaseLayer>>;
 

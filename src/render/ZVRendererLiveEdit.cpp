@@ -1,14 +1,17 @@
 // The view composite during a live edit. While one layer of the tree has an
-// editor, every redraw changes that layer alone, yet the walk composites the
-// whole stack again. So the composite of what lies beneath the edited layer
-// is kept, at each group on the way down to it, from one redraw of a
-// rectangle to the next, and each preview frame blends the edited layer's
-// chain (and what lies above it) over the kept pixels.
+// editor, or is the only one that changes from one redraw to the next (a
+// layer being moved, or its floating content), every redraw changes that
+// layer alone, yet the walk composites the whole stack again. So the
+// composite of what lies beneath the edited layer is kept, at each group on
+// the way down to it, from one redraw of a rectangle to the next, with the
+// finished images of the costly layers above it (groups, masked layers,
+// clipping bases), and each preview frame blends the edited layer's chain
+// anew between the kept pixels, exactly as the whole walk does.
 //
 // The kept pixels are the engine's own for the same graph (ci::Context::
 // imageByKeepingPixels), rendered as the view will see them: at the view's
 // resolution when zoomed out, at the image's otherwise. Any other render of
-// the composite computes the stack as before, so a kept backdrop never
+// the composite computes the stack as before, so a kept image never
 // changes a pixel.
 //
 // They are kept from the second redraw of the same rectangle on and serve
@@ -61,12 +64,43 @@ void ZVRenderer::_liveEditWillWalk(const platform::Rect& visibleRect, float zoom
 {
     LiveEdit& live = m_liveEdit;
     IMBaseLayer::Pointer edited;
-    std::vector<LiveEditLevel> levels = _liveEditLevels(&edited);
+    bool byEditor = false;
+    std::vector<LiveEditLevel> levels = _liveEditLevels(&edited, &byEditor, nullptr);
+    // Without an editor, the layer that alone changed since the last redraw
+    // is drawn anew: a layer being moved changes its origin, or its floating
+    // content's, at every step, and nothing else.
+    bool fresh = false;
+    if (byEditor) {
+        live.whole.clear();
+        live.wholeParts.clear();
+    } else {
+        std::vector<std::pair<const IMBaseLayer*, std::size_t>> parts;
+        std::vector<std::uint64_t> whole = _liveEditSignature(nullptr, zoom, &parts);
+        IMBaseLayer::Pointer changed = _liveEditChangedLayer(whole, parts);
+        const IMBaseLayer::Pointer last = live.byEditor ? nullptr : live.edited.lock();
+        fresh = changed && changed != last;
+        if (!changed)
+            changed = last;
+        live.whole = std::move(whole);
+        live.wholeParts = std::move(parts);
+        if (changed)
+            levels = _liveEditLevels(&edited, &byEditor, changed);
+    }
     if (levels.empty()) {
         _dropLiveEditBackdrops();
+        live.edited.reset();
+        live.requestedRect = visibleRect;
         return;
     }
     std::vector<std::uint64_t> signature = _liveEditSignature(edited, zoom);
+    if (fresh) {
+        // Nothing but that layer changed: the last redraw, seen as drawing
+        // it anew, was the same.
+        _dropLiveEditBackdrops();
+        live.signature = signature;
+    }
+    live.edited = edited;
+    live.byEditor = byEditor;
     if (signature != live.signature) {
         _dropLiveEditBackdrops();
         live.signature = std::move(signature);
@@ -125,6 +159,21 @@ std::size_t ZVRenderer::_liveEditKeptBackdropCount() const
                                      [](const LiveEditLevel& level) { return level.kept; }));
 }
 
+std::size_t ZVRenderer::_liveEditKeptLayerCount() const
+{
+    std::size_t count = 0;
+    if (m_liveEdit.hasKept) {
+        for (const LiveEditLevel& level : m_liveEdit.levels)
+            count += level.above.size();
+    }
+    return count;
+}
+
+IMBaseLayer::Pointer ZVRenderer::_liveEditLayer() const
+{
+    return m_liveEdit.hasKept ? m_liveEdit.edited.lock() : nullptr;
+}
+
 ZVRenderer::LiveEditLevel* ZVRenderer::_liveEditLevelOfGroup(const IMGroupLayer& group)
 {
     if (m_liveEdit.mode == LiveEditMode::Off)
@@ -136,10 +185,10 @@ ZVRenderer::LiveEditLevel* ZVRenderer::_liveEditLevelOfGroup(const IMGroupLayer&
     return nullptr;
 }
 
-ci::Image ZVRenderer::_keepLiveEditBackdrop(const ci::Image& backdrop)
+ci::Image ZVRenderer::_keepLiveEditImage(const ci::Image& image)
 {
-    if (!backdrop)
-        return backdrop;
+    if (!image)
+        return image;
     // The copies of reduced layers that the walk queued must be in place.
     m_renderingQueue.waitUntilAllOperationsAreFinished();
     if (!m_liveEdit.context)
@@ -152,14 +201,34 @@ ci::Image ZVRenderer::_keepLiveEditBackdrop(const ci::Image& backdrop)
         zoom < 1.0f ? ci::AffineTransform::scale(zoom, zoom) : ci::AffineTransform::identity();
     // The magnification reads a pixel around the rectangle.
     const ci::Rect asked = ci::outsetRect(transform.apply(m_liveEdit.keptRect), 2, 2);
-    const ci::Rect bounds = ci::intersectRects(asked, transform.apply(backdrop.extent()));
+    const ci::Rect bounds = ci::intersectRects(asked, transform.apply(image.extent()));
     if (ci::isNullRect(bounds))
-        return backdrop;
-    return m_liveEdit.context->imageByKeepingPixels(backdrop, transform, bounds);
+        return image;
+    return m_liveEdit.context->imageByKeepingPixels(image, transform, bounds);
 }
 
-std::vector<ZVRenderer::LiveEditLevel> ZVRenderer::_liveEditLevels(IMBaseLayer::Pointer* editedLayer) const
+bool ZVRenderer::_isLiveEditLayerWorthKeeping(const IMBaseLayer& layer) const
 {
+    if (layer.isGroupLayer() || layer.isTextLayer())
+        return true;
+    if (const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(layer); mask && mask->isVisible())
+        return true;
+    if (const auto* bitmap = dynamic_cast<const IMBitmapLayer*>(&layer); bitmap && bitmap->_hasAttachedMoveLayer())
+        return true;
+    // A base drawn with the layers clipped to it.
+    const std::shared_ptr<IMGroupLayer> parent = layer.parentLayer();
+    if (!parent)
+        return false;
+    const IMGroupLayer::LayerList siblings = parent->sublayers();
+    const auto found = std::find_if(siblings.begin(), siblings.end(),
+                                    [&layer](const IMBaseLayer::Pointer& sibling) { return sibling.get() == &layer; });
+    return found != siblings.begin() && found != siblings.end() && *(found - 1) && isClipping(**(found - 1));
+}
+
+std::vector<ZVRenderer::LiveEditLevel> ZVRenderer::_liveEditLevels(IMBaseLayer::Pointer* editedLayer, bool* byEditor,
+                                                                   const IMBaseLayer::Pointer& changed) const
+{
+    *byEditor = false;
     if (!m_magickWand || !m_magickWand->rootLayer())
         return {};
     // One layer edited, by its own editor or its mask's.
@@ -168,10 +237,13 @@ std::vector<ZVRenderer::LiveEditLevel> ZVRenderer::_liveEditLevels(IMBaseLayer::
         const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(*layer);
         if (!enabledEditorOf(layer.get()) && !(mask && enabledEditorOf(mask.get())))
             continue;
+        *byEditor = true;
         if (edited)
             return {};
         edited = layer;
     }
+    if (!edited && changed && !changed->isGroupLayer())
+        edited = changed;
     if (!edited)
         return {};
 
@@ -208,7 +280,9 @@ std::vector<ZVRenderer::LiveEditLevel> ZVRenderer::_liveEditLevels(IMBaseLayer::
     return levels;
 }
 
-std::vector<std::uint64_t> ZVRenderer::_liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zoom) const
+std::vector<std::uint64_t>
+ZVRenderer::_liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zoom,
+                               std::vector<std::pair<const IMBaseLayer*, std::size_t>>* parts) const
 {
     std::vector<std::uint64_t> s;
     auto add = [&s](auto value) {
@@ -233,6 +307,8 @@ std::vector<std::uint64_t> ZVRenderer::_liveEditSignature(const IMBaseLayer::Poi
     // counts. Groups are marked dirty whenever a child is drawn: their
     // children and properties say what changed.
     auto addLayer = [&](const IMBaseLayer& layer, auto& addChildren) -> void {
+        if (parts)
+            parts->emplace_back(&layer, s.size());
         // The address and the ID: a new layer may take a freed one's address.
         add(&layer);
         add(qHash(layer.uniqueID()));
@@ -242,11 +318,14 @@ std::vector<std::uint64_t> ZVRenderer::_liveEditSignature(const IMBaseLayer::Poi
         add(layer.opacity());
         add(layer.compositeOperator());
         add(isClipping(layer));
-        const platform::Rect rect = layer.layerRect();
-        add(rect.origin.x);
-        add(rect.origin.y);
-        add(rect.size.width);
-        add(rect.size.height);
+        // A group's rectangle is its children's.
+        if (!layer.isGroupLayer()) {
+            const platform::Rect rect = layer.layerRect();
+            add(rect.origin.x);
+            add(rect.origin.y);
+            add(rect.size.width);
+            add(rect.size.height);
+        }
         add(enabledEditorOf(&layer));
         if (!layer.isGroupLayer())
             add(layer.dirtyMarkCount());
@@ -276,4 +355,36 @@ std::vector<std::uint64_t> ZVRenderer::_liveEditSignature(const IMBaseLayer::Poi
     };
     addLayer(*m_magickWand->rootLayer(), addLayer);
     return s;
+}
+
+IMBaseLayer::Pointer ZVRenderer::_liveEditChangedLayer(
+    const std::vector<std::uint64_t>& whole, const std::vector<std::pair<const IMBaseLayer*, std::size_t>>& parts) const
+{
+    const std::vector<std::uint64_t>& before = m_liveEdit.whole;
+    const auto& beforeParts = m_liveEdit.wholeParts;
+    if (parts.empty() || parts != beforeParts || whole.size() != before.size())
+        return nullptr;
+    auto differ = [&](std::size_t from, std::size_t to) {
+        return !std::equal(whole.begin() + std::ptrdiff_t(from), whole.begin() + std::ptrdiff_t(to),
+                           before.begin() + std::ptrdiff_t(from));
+    };
+    // The canvas, the zoom and the modes come first.
+    if (differ(0, parts.front().second))
+        return nullptr;
+    const IMBaseLayer* found = nullptr;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t end = i + 1 < parts.size() ? parts[i + 1].second : whole.size();
+        if (!differ(parts[i].second, end))
+            continue;
+        if (found)
+            return nullptr;
+        found = parts[i].first;
+    }
+    if (!found || found->isGroupLayer())
+        return nullptr;
+    for (const IMBaseLayer::Pointer& layer : m_magickWand->layersList()) {
+        if (layer.get() == found)
+            return layer;
+    }
+    return nullptr;
 }

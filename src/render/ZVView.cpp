@@ -662,7 +662,14 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     std::vector<platform::Rect> stale = rectsOutside(v, m_keptRect);
     const platform::Rect requested =
         platform::integralRect(platform::intersectionRect(platform::intersectionRect(dirtyRect, v), m_keptRect));
-    if (!platform::isEmptyRect(requested))
+    // A change over most of the view redraws all of it: a layer moved step
+    // after step damages a different part of the view each time, and the
+    // renderer keeps the composite around a live edit for the same
+    // rectangle only.
+    const auto area = [](const platform::Rect& r) { return r.size.width * r.size.height; };
+    if (stale.empty() && 2 * area(requested) >= area(v))
+        stale.push_back(v);
+    else if (!platform::isEmptyRect(requested))
         stale.push_back(requested);
 
     // Each part rendered, then put in the texture; one that crosses the

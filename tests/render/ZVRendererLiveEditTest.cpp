@@ -8,6 +8,7 @@
 #include "RenderTestSupport.h"
 
 #include "model/IMCIImageHolderLayer.h"
+#include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerEditor.h"
 
 #include <cmath>
@@ -240,6 +241,20 @@ const Stack kStacks[] = {
          t.attachEditor(clipped);
          return std::size_t(1);
      }},
+    {"a group, a masked layer and a clipping base above",
+     [](LiveEdit& t) {
+         auto middle = t.photo(2, 40, 90);
+         auto g = t.group(44, 70);
+         t.stack(g, {t.photo(4, 39, 100), t.photo(5, 37, 80)});
+         auto masked = t.photo(6, 39, 80);
+         masked->setLayerMask(solidMask({10, 10, 200, 90}, 140, 0));
+         auto base = t.photo(7, 33, 100, {50, 30, 150, 80});
+         auto clipped = t.photo(8, 39, 70);
+         clipped->setIsClippingMaskLayer(true);
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 37, 80), middle, g, masked, base, clipped});
+         t.attachEditor(middle);
+         return std::size_t(1);
+     }},
     {"a dissolve beneath",
      [](LiveEdit& t) {
          auto top = t.photo(3, 39, 70);
@@ -365,6 +380,231 @@ TEST_F(LiveEdit, ZoomRectangleAndASecondEditorDropIt)
     ASSERT_EQ(renderer->_liveEditKeptBackdropCount(), 1u);
     beneath->setLayerEditor(ZVLayerEditor::layerEditorWithFilter(ci::Filter::filterWithName("CIColorInvert"), 0));
     drag(0.5f, all, 3, "two editors");
+    EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), 0u);
+}
+
+// A layer the move tool drags: only its origin (or its floating content's)
+// changes from one redraw to the next, and it is drawn anew while the rest
+// is kept, beneath it and, where their images are more than their pixels,
+// above it.
+struct MoveStack {
+    const char* name;
+    // Builds the tree; the layer to move (the one whose floating content
+    // moves when `floating`), the groups on the way whose backdrop is kept
+    // and the layers above whose images are kept.
+    std::function<IMBitmapLayer::Pointer(LiveEdit&)> build;
+    bool floating;
+    std::size_t levels;
+    std::size_t above;
+};
+
+const MoveStack kMoveStacks[] = {
+    {"the top layer over blend modes and opacities",
+     [](LiveEdit& t) {
+         auto top = t.photo(3, 37, 60, {40, 20, 120, 80});
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 37, 85), t.photo(2, 44, 70), top});
+         return top;
+     },
+     false, 1, 0},
+    {"beneath a group, a masked layer and a plain one",
+     [](LiveEdit& t) {
+         auto moved = t.photo(2, 40, 80, {30, 10, 150, 90});
+         auto g = t.group(39, 80);
+         t.stack(g, {t.photo(4, 37, 100), t.photo(5, 33, 90)});
+         auto masked = t.photo(6, 44, 70);
+         masked->setLayerMask(solidMask({20, 20, 200, 100}, 120, 0));
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 20, 90), moved, g, masked, t.photo(7, 39, 50)});
+         return moved;
+     },
+     false, 1, 2},
+    {"in a group with a clipping base above it",
+     [](LiveEdit& t) {
+         auto moved = t.photo(3, 39, 90, {10, 30, 100, 70});
+         auto base = t.photo(4, 44, 100, {60, 20, 160, 90});
+         auto clipped = t.photo(5, 37, 80);
+         clipped->setIsClippingMaskLayer(true);
+         auto g = t.group(40, 90);
+         t.stack(g, {t.photo(2, 39, 100), moved, base, clipped});
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 62, 60), g, t.photo(6, 33, 70)});
+         return moved;
+     },
+     false, 2, 1},
+    {"a clipping layer over its base",
+     [](LiveEdit& t) {
+         auto base = t.photo(2, 40, 90, {40, 20, 200, 100});
+         auto clipped = t.photo(3, 39, 100, {0, 0, 120, 60});
+         clipped->setIsClippingMaskLayer(true);
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 37, 70), base, clipped, t.photo(4, 44, 60)});
+         return clipped;
+     },
+     false, 1, 0},
+    {"in a group that passes through",
+     [](LiveEdit& t) {
+         auto moved = t.photo(3, 37, 100, {20, 20, 140, 80});
+         auto g = t.group(63, 100);
+         t.stack(g, {t.photo(2, 44, 80), moved, t.photo(4, 40, 70)});
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 20, 90), g});
+         return moved;
+     },
+     false, 1, 0},
+    {"floating content over its layer",
+     [](LiveEdit& t) {
+         auto source = t.photo(2, 44, 90);
+         auto content = IMSelectionMoveLayer::initWithWandContainer(
+             holderOfSize(60, 40, bgra(200, 40, 90, 230)), IMSelectionMoveLayer::contentLayerName);
+         content->setLayerOrigin({50, 30});
+         source->_setAttachedSelectionMoveLayer(content);
+         auto masked = t.photo(4, 39, 80);
+         masked->setLayerMask(solidMask({0, 0, kWidth, kHeight}, 90, 0));
+         t.stack(t.root(), {t.photo(0, 39, 100), t.photo(1, 37, 80), source, masked});
+         return source;
+     },
+     true, 1, 1},
+};
+
+// Moves the layer (or its floating content) by (dx, dy) as a drag step does.
+void moveBy(const IMBitmapLayer::Pointer& layer, bool floating, double dx, double dy)
+{
+    const IMBaseLayer::Pointer moved =
+        floating ? IMBaseLayer::Pointer(layer->_attachedSelectionMoveLayer()) : IMBaseLayer::Pointer(layer);
+    const platform::Point origin = moved->layerOrigin();
+    moved->setLayerOrigin({origin.x + dx, origin.y + dy});
+}
+
+TEST_F(LiveEdit, AMovedLayerIsDrawnAnewBetweenTheKeptComposites)
+{
+    for (const MoveStack& stack : kMoveStacks) {
+        for (const float zoom : {1.0f, 0.5f, 0.75f, 2.0f}) {
+            root()->removeAllSublayers();
+            const IMBitmapLayer::Pointer moved = stack.build(*this);
+            const std::string what = std::string(stack.name) + ", zoom " + std::to_string(zoom);
+            const ci::Rect part{16, 8, 200, 100};
+            redraw(zoom, part, what + ", before the drag");
+            for (int i = 0; i < 5; ++i) {
+                moveBy(moved, stack.floating, 7, -3);
+                redraw(zoom, part, what + ", step " + std::to_string(i));
+            }
+            EXPECT_EQ(renderer->_liveEditLayer(), moved) << what;
+            EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), stack.levels) << what;
+            EXPECT_EQ(renderer->_liveEditKeptLayerCount(), stack.above) << what;
+            // Beyond the canvas and back: the pixels stay the walk's.
+            moveBy(moved, stack.floating, -400, 0);
+            redraw(zoom, part, what + ", off the canvas");
+            moveBy(moved, stack.floating, 400, 10);
+            redraw(zoom, part, what + ", back");
+
+            // The drag over, the view drawn again as it was.
+            redraw(zoom, part, what + ", after the drag");
+            EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), stack.levels) << what;
+        }
+    }
+}
+
+TEST_F(LiveEdit, WhatDropsAMovedLayersKeptComposites)
+{
+    struct Change {
+        const char* name;
+        std::function<void(LiveEdit&, const IMBitmapLayer::Pointer& moved, const IMBitmapLayer::Pointer& beneath,
+                           const IMGroupLayer::Pointer& above)>
+            apply;
+    };
+    const Change changes[] = {
+        {"a second layer moved with it",
+         [](LiveEdit&, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer& b, const IMGroupLayer::Pointer&) {
+             moveBy(m, false, 2, 2);
+             moveBy(b, false, 2, 2);
+         }},
+        {"pixels of the layer beneath",
+         [](LiveEdit&, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer& b, const IMGroupLayer::Pointer&) {
+             for (int x = 0; x < 100; ++x)
+                 setPixel(b->layerPixelsHolder(), x, 40, bgra(255, 255, 0, 255));
+             b->setDirty(true);
+             moveBy(m, false, 2, 2);
+         }},
+        {"a layer in the group above",
+         [](LiveEdit& t, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer&, const IMGroupLayer::Pointer& g) {
+             g->sublayers().front()->setOpacity(40);
+             moveBy(m, false, 2, 2);
+             (void)t;
+         }},
+        {"the group above hidden",
+         [](LiveEdit&, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer&, const IMGroupLayer::Pointer& g) {
+             g->setVisible(false);
+             moveBy(m, false, 2, 2);
+         }},
+        {"a layer added",
+         [](LiveEdit& t, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer&, const IMGroupLayer::Pointer&) {
+             t.root()->insertSublayer(t.photo(5, 44, 100), 1);
+             moveBy(m, false, 2, 2);
+         }},
+        {"the moved layer removed",
+         [](LiveEdit& t, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer&, const IMGroupLayer::Pointer&) {
+             t.root()->removeSublayer(m);
+         }},
+        {"an editor attached to another layer",
+         [](LiveEdit& t, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer& b, const IMGroupLayer::Pointer&) {
+             t.attachEditor(b);
+             t.nextContent();
+             moveBy(m, false, 2, 2);
+         }},
+        {"the canvas size",
+         [](LiveEdit& t, const IMBitmapLayer::Pointer& m, const IMBitmapLayer::Pointer&, const IMGroupLayer::Pointer&) {
+             t.model->setImageSize({kWidth, kHeight - 20});
+             moveBy(m, false, 2, 2);
+         }},
+    };
+    for (const Change& change : changes) {
+        makeModel(kWidth, kHeight);
+        auto beneath = photo(1, 37, 100);
+        auto moved = photo(3, 39, 80, {30, 20, 150, 90});
+        auto g = group(39, 90);
+        stack(g, {photo(4, 40, 100), photo(5, 33, 70)});
+        stack(root(), {photo(0, 39, 100), beneath, moved, g});
+        const std::string what = change.name;
+        redraw(1.0f, all, what);
+        for (int i = 0; i < 3; ++i) {
+            moveBy(moved, false, 3, 1);
+            redraw(1.0f, all, what + ", step " + std::to_string(i));
+        }
+        ASSERT_EQ(renderer->_liveEditKeptBackdropCount(), 1u) << what;
+        ASSERT_EQ(renderer->_liveEditKeptLayerCount(), 1u) << what;
+        change.apply(*this, moved, beneath, g);
+        redraw(1.0f, all, what + ", after");
+        EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), 0u) << what;
+        EXPECT_EQ(renderer->_liveEditKeptLayerCount(), 0u) << what;
+        edited.reset();
+        beneath->setLayerEditor(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            moveBy(moved, false, -3, 1);
+            redraw(1.0f, all, what + ", moved again " + std::to_string(i));
+        }
+    }
+}
+
+TEST_F(LiveEdit, AnyLayerChangedAloneIsDrawnAnew)
+{
+    // Pixels painted into one layer redraw after redraw: only it is drawn.
+    auto painted = photo(2, 44, 80);
+    stack(root(), {photo(0, 39, 100), photo(1, 37, 70), painted, photo(3, 39, 60)});
+    redraw(1.0f, all, "first");
+    for (int i = 0; i < 4; ++i) {
+        for (int x = 0; x < 60; ++x)
+            setPixel(painted->layerPixelsHolder(), 20 + x, 30 + 10 * i, bgra(10, 200, 30, 255));
+        painted->setDirty(true);
+        redraw(1.0f, all, "stroke " + std::to_string(i));
+    }
+    EXPECT_EQ(renderer->_liveEditLayer(), painted);
+    EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), 1u);
+    // A group changed alone is not a live edit: its children would be kept.
+    auto g = group(39, 100);
+    stack(g, {photo(4, 39, 100)});
+    stack(root(), {g});
+    redraw(1.0f, all, "group added");
+    for (const std::int32_t opacity : {90, 80, 70}) {
+        g->setOpacity(opacity);
+        redraw(1.0f, all, "group opacity " + std::to_string(opacity));
+    }
+    EXPECT_EQ(renderer->_liveEditLayer(), nullptr);
     EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), 0u);
 }
 

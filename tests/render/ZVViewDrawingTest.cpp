@@ -137,6 +137,28 @@ TEST_F(ZVViewDrawing, OnlyTheDirtyPartIsRedrawn)
     EXPECT_NE(shown.pixel(5, 96 - 5), qRgb(255, 255, 0));
 }
 
+TEST_F(ZVViewDrawing, AChangeOverMostOfTheViewRedrawsAllOfIt)
+{
+    makeDocument();
+    showAtZoom(1.0f);
+    view->grabFramebuffer();
+    const platform::Rect v = view->visibleRect();
+    const struct {
+        platform::Rect marked; // image coordinates, y up
+        std::vector<platform::Rect> rendered;
+    } cases[] = {
+        {{0, 0, 128, 48}, {v}},
+        {{0, 0, 64, 96}, {v}},
+        {{0, 0, 128, 47}, {{0, 0, 128, 47}}},
+        {{10, 10, 20, 20}, {{10, 10, 20, 20}}},
+    };
+    for (const auto& c : cases) {
+        view->markAsNeedsDisplayInImageRect(c.marked);
+        view->grabFramebuffer();
+        EXPECT_EQ(view->renderedRects(), c.rendered) << c.marked.size.width << " x " << c.marked.size.height;
+    }
+}
+
 TEST_F(ZVViewDrawing, APanRendersOnlyWhatItUncoversAndShowsWhatAFullRedrawShows)
 {
     makeDocument();
