@@ -167,10 +167,21 @@ ZVTransformOperation::Points keystone(double dx)
 
 enum class Path { Affine, Perspective };
 
-void step(benchmark::State& state, Path path, float zoom, bool withSelection)
+// The view set to show the rectangle the steps render.
+void showViewRect(float zoom)
 {
     Fixture& f = fixture();
     f.view->setZoom(zoom);
+    f.view->updateFrameWithNewZoomValue();
+    f.view->resize(kViewWidth, kViewHeight);
+    const ci::Rect visible = viewRect(zoom);
+    f.view->setFrameOrigin({-std::round(visible.origin.x * zoom), -std::round(visible.origin.y * zoom)});
+}
+
+void step(benchmark::State& state, Path path, float zoom, bool withSelection)
+{
+    Fixture& f = fixture();
+    showViewRect(zoom);
     tbb::task_arena arena(kThreads);
     ZVLayerList layers{f.layer};
     if (withSelection) {
@@ -213,7 +224,7 @@ void step(benchmark::State& state, Path path, float zoom, bool withSelection)
 void untransformed(benchmark::State& state, float zoom)
 {
     Fixture& f = fixture();
-    f.view->setZoom(zoom);
+    showViewRect(zoom);
     tbb::task_arena arena(kThreads);
     for (auto _ : state) {
         f.layer->setDirty(true);

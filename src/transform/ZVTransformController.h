@@ -318,7 +318,8 @@ private:
     ZVLayerEditor::Pointer newEditor(const IMBaseLayer::Pointer& layer, std::shared_ptr<ci::Filter> filter, bool affine);
     ci::Image blendSelected(const ci::Image& originalImage, const ci::Image& selectionImage, bool mask,
                             const ZVLayerEditor::Pointer& editor, bool perspective);
-    void finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType, bool forceCacheClear);
+    void finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType, bool forceCacheClear,
+                      bool forOK);
 
     QPointer<ZVView> m_view;
     Self m_self;
@@ -339,4 +340,11 @@ private:
     qint64 m_currentTransformType = 0;
     mutable std::mutex m_lock;
     ZVTransformOperation::Points m_perspectiveTransformLastValidPoints{};
+    // The copy of the selection layer the preview steps transform, kept
+    // while its operation and source stay: previews do not write into it.
+    struct SelectionPreviewCopy {
+        std::weak_ptr<ZVTransformOperation> operation;
+        std::weak_ptr<IMBaseLayer> source;
+        std::shared_ptr<IMSelectionLayer> copy;
+    } m_selectionPreviewCopy;
 };
