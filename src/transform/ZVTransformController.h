@@ -269,6 +269,9 @@ public:
     // makes its alpha the document's selection.
     void _renderAndUpdateSelectionLayer(const std::shared_ptr<IMSelectionLayer>& layer,
                                         const platform::Rect& renderInRect, bool postSelectionChanged);
+    // Once the view shows more of the canvas than the selection's preview
+    // covers (a scroll mid-transform), the preview is made again.
+    void selectionPreviewFollowsView();
 
     // The parts of the window.
     ZVViewInterfaceController* interfaceController() const;
@@ -346,5 +349,7 @@ private:
         std::weak_ptr<ZVTransformOperation> operation;
         std::weak_ptr<IMBaseLayer> source;
         std::shared_ptr<IMSelectionLayer> copy;
+        // The canvas part the view showed when it was last previewed.
+        platform::Rect shown;
     } m_selectionPreviewCopy;
 };

@@ -23,6 +23,8 @@
 #include "tools/ZVSelectionController.h"
 #include "window/ZVDrawWindowController.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -109,9 +111,10 @@ platform::Rect shownCanvasRect(const ZVView& view)
 // of the canvas shown, and each of its pixels stands for the block of canvas
 // pixels it covers. The final step renders it whole (the commit's path).
 void previewSelection(ZVView& view, ZVSelectionController& selection, const std::shared_ptr<IMSelectionLayer>& copy,
-                      const platform::Rect& renderInRect)
+                      const platform::Rect& renderInRect, platform::Rect& shown)
 {
-    const platform::Rect rect = platform::integralRect(platform::intersectionRect(renderInRect, shownCanvasRect(view)));
+    shown = shownCanvasRect(view);
+    const platform::Rect rect = platform::integralRect(platform::intersectionRect(renderInRect, shown));
     if (platform::isEmptyRect(rect)) {
         selection._selectBitmap({}, platform::zeroRect, ZVSelectionController::kModeNew);
         return;
@@ -325,12 +328,28 @@ void ZVTransformController::finishUpdate(const std::shared_ptr<IMSelectionLayer>
             m_selectionPreviewCopy = {};
             _renderAndUpdateSelectionLayer(selectionCopy, R, false);
         } else
-            previewSelection(*m_view, *selection, selectionCopy, R);
+            previewSelection(*m_view, *selection, selectionCopy, R, m_selectionPreviewCopy.shown);
         if (forceCacheClear && selection && selection->_selectionLayerExists())
             selection->selectionLayer()->setDirty(true);
     }
     if (ZVDrawWindowController* window = windowController())
         window->imageChanged(this);
+}
+
+void ZVTransformController::selectionPreviewFollowsView()
+{
+    SelectionPreviewCopy& kept = m_selectionPreviewCopy;
+    if (!m_view || !kept.copy || !m_activeOperation || kept.operation.lock() != m_activeOperation)
+        return;
+    const platform::Rect shown = shownCanvasRect(*m_view);
+    if (platform::isEmptyRect(shown) || platform::containsRect(kept.shown, shown))
+        return;
+    // Once: the view may draw again before the update runs.
+    kept.shown = shown;
+    QTimer::singleShot(0, m_view.data(), [self = m_self] {
+        if (ZVTransformController* controller = *self; controller && controller->m_activeOperation)
+            controller->updateActiveOperationTransformWithInfo({});
+    });
 }
 
 // The callbacks the renderer calls.

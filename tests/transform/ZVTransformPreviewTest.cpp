@@ -206,6 +206,47 @@ TEST_F(TransformPreviewTest, AOneLayerTransformKeepsTheCompositeBeneathTheLayer)
     }
 }
 
+// Zoomed in so that the view shows a corner of the canvas: a preview step
+// rebuilds the selection over that corner alone, a scroll to another corner
+// previews it again there, and the final step rebuilds all of it.
+TEST_F(TransformPreviewTest, APreviewStepRebuildsTheSelectionOverThePartShownAndTheFinalStepAll)
+{
+    paintOpaque({0, 0, 20, 20});
+    selectImageRect({0, 0, 20, 20});
+    const auto selectionLayer = selection().selectionLayer();
+    auto operation = start<AffineTestOperation>(selectionLayer->layerRect(), {selectionLayer, layer});
+    operation->width = 20, operation->height = 20;
+    view->setZoom(64);
+    view->updateFrameWithNewZoomValue();
+    QCoreApplication::processEvents();
+    ZVViewClipView* clip = view->clipView();
+    ASSERT_TRUE(clip);
+    // The shown part (image coordinates, y down), a pixel more each side.
+    const auto shown = [&] {
+        const platform::Rect r = view->flippedBaseVisibleRectFromVisibleRect(view->visibleRect());
+        return platform::intersectionRect(platform::insetRect(r, -1, -1), {0, 0, kCanvas, kCanvas});
+    };
+    for (const platform::Point corner : {platform::Point{0, 0}, platform::Point{1e6, 1e6}}) {
+        clip->scrollToPoint(clip->constrainScrollPoint(corner));
+        QCoreApplication::processEvents();
+        const platform::Rect part = shown();
+        ASSERT_LT(part.size.width * part.size.height, kCanvas * kCanvas / 2) << "zoomed in on a corner";
+        if (corner.x == 0) {
+            controller->updateActiveOperationTransformWithInfo({});
+        } else {
+            controller->selectionPreviewFollowsView();
+            EXPECT_NE(selection().selectionRectInViewCoordinates(), part) << "previewed again later";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(selection().selectionRectInViewCoordinates(), part) << corner.x;
+        controller->selectionPreviewFollowsView();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selection().selectionRectInViewCoordinates(), part) << "nothing more to preview " << corner.x;
+    }
+    controller->updateActiveOperationTransformWithInfo({{ZVTransformController::ForceOKrenderingKey, true}});
+    EXPECT_EQ(selection().selectionRectInViewCoordinates(), (platform::Rect{0, 0, kCanvas, kCanvas}));
+}
+
 TEST_F(TransformPreviewTest, OnlyStrictlyConvexQuadrilateralsPass)
 {
     const auto quad = [](Point p0, Point p2, Point p4, Point p6) {
