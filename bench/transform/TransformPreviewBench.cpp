@@ -5,8 +5,9 @@
 // keystone), each without a selection and with one covering most of the
 // layer (each step then also renders the selection's copy and rebuilds the
 // mask). Each beside the render of the same view with the layer
-// untransformed. 8 threads; every step moves the box by one pixel so no
-// two steps are the same.
+// untransformed. The view is set to show that rectangle, since a step's
+// selection covers what the view shows. 8 threads; every step moves the box
+// by one pixel so no two steps are the same.
 //
 // Then OK on the same layer rotated by 30° and scaled by 0.8, from okAction
 // until the pixels are written and the document step stored, beside the sum
