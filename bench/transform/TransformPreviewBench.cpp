@@ -5,8 +5,9 @@
 // keystone), each without a selection and with one covering most of the
 // layer (each step then also renders the selection's copy and rebuilds the
 // mask). Each beside the render of the same view with the layer
-// untransformed. 8 threads; every step moves the box by one pixel so no
-// two steps are the same.
+// untransformed. The view is set to show that rectangle, since a step's
+// selection covers what the view shows. 8 threads; every step moves the box
+// by one pixel so no two steps are the same.
 //
 // Then OK on the same layer rotated by 30° and scaled by 0.8, from okAction
 // until the pixels are written and the document step stored, beside the sum
@@ -167,10 +168,21 @@ ZVTransformOperation::Points keystone(double dx)
 
 enum class Path { Affine, Perspective };
 
-void step(benchmark::State& state, Path path, float zoom, bool withSelection)
+// The view set to show the rectangle the steps render.
+void showViewRect(float zoom)
 {
     Fixture& f = fixture();
     f.view->setZoom(zoom);
+    f.view->updateFrameWithNewZoomValue();
+    f.view->resize(kViewWidth, kViewHeight);
+    const ci::Rect visible = viewRect(zoom);
+    f.view->setFrameOrigin({-std::round(visible.origin.x * zoom), -std::round(visible.origin.y * zoom)});
+}
+
+void step(benchmark::State& state, Path path, float zoom, bool withSelection)
+{
+    Fixture& f = fixture();
+    showViewRect(zoom);
     tbb::task_arena arena(kThreads);
     ZVLayerList layers{f.layer};
     if (withSelection) {
@@ -213,7 +225,7 @@ void step(benchmark::State& state, Path path, float zoom, bool withSelection)
 void untransformed(benchmark::State& state, float zoom)
 {
     Fixture& f = fixture();
-    f.view->setZoom(zoom);
+    showViewRect(zoom);
     tbb::task_arena arena(kThreads);
     for (auto _ : state) {
         f.layer->setDirty(true);

@@ -36,7 +36,7 @@ void Sampler::read(int x, int y, float out[4]) const
     out[3] = p[3];
 }
 
-void Sampler::sample(double x, double y, float out[4]) const
+void Sampler::sampleSlowly(double x, double y, float out[4]) const
 {
     if (sampling_ == Sampling::Nearest) {
         read(int(std::floor(x)), int(std::floor(y)), out);

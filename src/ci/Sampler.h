@@ -18,7 +18,9 @@
 
 #include "ci/Image.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace ci {
 
@@ -45,7 +47,38 @@ public:
     // Pixel (x, y) anywhere, by the wrap mode.
     void read(int x, int y, float out[4]) const;
     // The sample at a point (pixel centres at +0.5), by the sampling and wrap modes.
-    void sample(double x, double y, float out[4]) const;
+    // Inline for the common case, four neighbours inside the region: warps
+    // call it once per output pixel.
+    void sample(double x, double y, float out[4]) const
+    {
+        if (sampling_ == Sampling::Linear) {
+            const double fx = x - 0.5;
+            const double fy = y - 0.5;
+            const double x0 = std::floor(fx);
+            const double y0 = std::floor(fy);
+            const int ix = int(x0);
+            const int iy = int(y0);
+            if (ix >= region_.x && iy >= region_.y && ix + 1 < region_.maxX() && iy + 1 < region_.maxY()) {
+                const float wx = float(fx - x0);
+                const float wy = float(fy - y0);
+                // The four channels at once, each worked as one channel alone.
+                using Pixel = float __attribute__((vector_size(16)));
+                const float* a = pixel(ix, iy);
+                const float* b = a + stride_;
+                Pixel a0, a1, b0, b1;
+                std::memcpy(&a0, a, 16);
+                std::memcpy(&a1, a + 4, 16);
+                std::memcpy(&b0, b, 16);
+                std::memcpy(&b1, b + 4, 16);
+                const Pixel bottom = a0 + (a1 - a0) * wx;
+                const Pixel top = b0 + (b1 - b0) * wx;
+                const Pixel result = bottom + (top - bottom) * wy;
+                std::memcpy(out, &result, 16);
+                return;
+            }
+        }
+        sampleSlowly(x, y, out);
+    }
     void sample(const Point& p, float out[4]) const { sample(p.x, p.y, out); }
 
     // The engine binds a sampler to rendered pixels.
@@ -57,6 +90,8 @@ public:
     }
 
 private:
+    void sampleSlowly(double x, double y, float out[4]) const;
+
     Image image_;
     Sampling sampling_ = Sampling::Linear;
     Wrap wrap_ = Wrap::Transparent;

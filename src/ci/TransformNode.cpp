@@ -303,13 +303,65 @@ std::unique_ptr<RowReader> TransformNode::rowReader(RenderState& state, const Pi
     return std::make_unique<AxisAlignedRows>(state, input, inverse_, sampling_, region, inside);
 }
 
+namespace {
+
+// The columns of source row y that the samples of a turned or sheared tile
+// can read: the tile's corners seen in the source make a parallelogram; its
+// part between y − 2 and y + 3, widened by two pixels, holds every tap of
+// the samples whose points lie within 1.5 pixels of the row.
+std::pair<int, int> columnsReadInRow(const Point (&corners)[4], int y)
+{
+    const double low = y - 2.0, high = y + 3.0;
+    double x0 = INFINITY, x1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        const Point a = corners[i], b = corners[(i + 1) % 4];
+        if (a.y >= low && a.y <= high)
+            x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
+        for (const double edge : {low, high}) {
+            if ((a.y - edge) * (b.y - edge) < 0) {
+                const double x = a.x + (b.x - a.x) * (edge - a.y) / (b.y - a.y);
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+            }
+        }
+    }
+    if (!(x0 <= x1))
+        return {0, 0};
+    return {wholeCoordinate(std::floor(x0)) - 2, wholeCoordinate(std::ceil(x1)) + 2};
+}
+
+} // namespace
+
 void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& out) const
 {
     const PixelRect& inside = out.region;
     const ImageNode& input = *inputs().front();
     const PixelRect source =
         intersectPixelRects(pixelsTouchedBy(regionOfInterest(0, inside.toRect())), input.pixelExtent());
-    RenderedRegion pixels = renderRegion(state, input, source);
+    RenderedRegion pixels;
+    if (input.rendersRowsCheaply() && !source.isEmpty()) {
+        // A turned tile reads a slanted band of its source's bounding box:
+        // only the columns each row's samples can reach are rendered, the
+        // rest of the box is never read.
+        const Rect r = inside.toRect();
+        const Point corners[4] = {inverse_.apply(Point{r.origin.x, r.origin.y}),
+                                  inverse_.apply(Point{maxX(r), r.origin.y}),
+                                  inverse_.apply(Point{maxX(r), maxY(r)}),
+                                  inverse_.apply(Point{r.origin.x, maxY(r)})};
+        pixels.region = source;
+        pixels.storage = ScratchBuffer(std::size_t(source.width) * std::size_t(source.height) * 4);
+        pixels.pixels = pixels.storage.data();
+        pixels.stride = std::ptrdiff_t(source.width) * 4;
+        for (int y = source.y; y < source.maxY(); ++y) {
+            const auto [first, end] = columnsReadInRow(corners, y);
+            const PixelRect row = intersectPixelRects({first, y, end - first, 1}, source);
+            if (!row.isEmpty())
+                input.render(state, {row, pixels.storage.data() + std::ptrdiff_t(y - source.y) * pixels.stride +
+                                              std::ptrdiff_t(row.x - source.x) * 4,
+                                     pixels.stride});
+        }
+    } else {
+        pixels = renderRegion(state, input, source);
+    }
     Sampler sampler(Image(), sampling_, Wrap::Transparent);
     sampler.bind(pixels.pixels, pixels.stride, pixels.region);
     for (int y = inside.y; y < inside.maxY(); ++y) {

@@ -283,6 +283,9 @@ public:
     // makes its alpha the document's selection.
     void _renderAndUpdateSelectionLayer(const std::shared_ptr<IMSelectionLayer>& layer,
                                         const platform::Rect& renderInRect, bool postSelectionChanged);
+    // Once the view shows more of the canvas than the selection's preview
+    // covers (a scroll mid-transform), the preview is made again.
+    void selectionPreviewFollowsView();
 
     // The parts of the window.
     ZVViewInterfaceController* interfaceController() const;
@@ -332,7 +335,8 @@ private:
     ZVLayerEditor::Pointer newEditor(const IMBaseLayer::Pointer& layer, std::shared_ptr<ci::Filter> filter, bool affine);
     ci::Image blendSelected(const ci::Image& originalImage, const ci::Image& selectionImage, bool mask,
                             const ZVLayerEditor::Pointer& editor, bool perspective);
-    void finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType, bool forceCacheClear);
+    void finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType, bool forceCacheClear,
+                      bool forOK);
 
     QPointer<ZVView> m_view;
     Self m_self;
@@ -353,4 +357,13 @@ private:
     qint64 m_currentTransformType = 0;
     mutable std::mutex m_lock;
     ZVTransformOperation::Points m_perspectiveTransformLastValidPoints{};
+    // The copy of the selection layer the preview steps transform, kept
+    // while its operation and source stay: previews do not write into it.
+    struct SelectionPreviewCopy {
+        std::weak_ptr<ZVTransformOperation> operation;
+        std::weak_ptr<IMBaseLayer> source;
+        std::shared_ptr<IMSelectionLayer> copy;
+        // The canvas part the view showed when it was last previewed.
+        platform::Rect shown;
+    } m_selectionPreviewCopy;
 };

@@ -15,12 +15,17 @@
 #include "model/IMSelectionLayer.h"
 #include "model/ZVApplySelectionMaskFilter.h"
 #include "model/ZVImageBuffer.h"
+#include "model/IMCIHelpers.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "render/ZVRenderer.h"
 #include "render/ZVRendererFilters.h"
 #include "render/ZVView.h"
 #include "tools/ZVSelectionController.h"
 #include "window/ZVDrawWindowController.h"
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -93,6 +98,66 @@ void forEachLayerToPlace(const ZVTransformOperation& operation, F placeLayer)
     }
 }
 
+// The part of the canvas the view shows, in canvas pixels (y down), with a
+// pixel more on each side for the view's resampling.
+platform::Rect shownCanvasRect(const ZVView& view)
+{
+    const platform::Rect shown = platform::insetRect(view.flippedBaseVisibleRectFromVisibleRect(view.visibleRect()), -1, -1);
+    return platform::integralRect(platform::intersectionRect(shown, {{0, 0}, view.baseSize()}));
+}
+
+// A preview step's selection: between steps only its outline shows, so the
+// transformed copy is rendered at the view's level of detail over the part
+// of the canvas shown, and each of its pixels stands for the block of canvas
+// pixels it covers. The final step renders it whole (the commit's path).
+void previewSelection(ZVView& view, ZVSelectionController& selection, const std::shared_ptr<IMSelectionLayer>& copy,
+                      const platform::Rect& renderInRect, platform::Rect& shown)
+{
+    shown = shownCanvasRect(view);
+    const platform::Rect rect = platform::integralRect(platform::intersectionRect(renderInRect, shown));
+    if (platform::isEmptyRect(rect)) {
+        selection._selectBitmap({}, platform::zeroRect, ZVSelectionController::kModeNew);
+        return;
+    }
+    ZVRenderer& renderer = *view.renderer();
+    const double lod = std::clamp(double(view.zoom()), 0.001, 1.0);
+    const double height = view.baseSize().height;
+    copy->setVisible(true);
+    renderer.prepareForRenderingToPixels();
+    const ci::Image image = renderer.imageForLayerVisibleRect(copy, canvasRectToCoreImage(rect, height), float(lod),
+                                                              ZVRenderer::kFinishedImagePlacement);
+    const std::size_t width = std::size_t(rect.size.width), rows = std::size_t(rect.size.height);
+    std::vector<std::uint8_t> map(width * rows);
+    if (image) {
+        // The rectangle's corner moved to the origin, then reduced; each canvas
+        // pixel reads the reduced pixel under its centre.
+        const ci::Rect corner = canvasRectToCoreImage(rect, height);
+        const std::size_t w = std::max<std::size_t>(1, std::size_t(std::ceil(double(width) * lod))),
+                          h = std::max<std::size_t>(1, std::size_t(std::ceil(double(rows) * lod)));
+        const ci::Image reduced = image.imageByApplyingTransform(
+            ci::AffineTransform::translation(-corner.origin.x, -corner.origin.y).scaledBy(lod, lod));
+        std::vector<std::uint8_t> pixels(w * h * 4);
+        safeRender(IMCIRenderingContext(), reduced, pixels.data(), w * 4, {0, 0, double(w), double(h)},
+                   ci::PixelFormat::BGRA8, {});
+        const auto reducedIndex = [lod](double centre, std::size_t count) {
+            return std::min(count - 1, std::size_t(std::max(0.0, std::floor(centre * lod))));
+        };
+        std::vector<std::size_t> columns(width);
+        for (std::size_t x = 0; x < width; ++x)
+            columns[x] = reducedIndex(double(x) + 0.5, w);
+        for (std::size_t y = 0; y < rows; ++y) {
+            // Rows run top first; the render's y runs up from the rectangle's bottom.
+            const std::size_t up = reducedIndex(double(rows - y) - 0.5, h);
+            const std::uint8_t* source = pixels.data() + (h - 1 - up) * w * 4 + 3;
+            std::uint8_t* row = map.data() + y * width;
+            for (std::size_t x = 0; x < width; ++x)
+                row[x] = source[columns[x] * 4];
+        }
+    }
+    renderer.doneRenderingToPixels();
+    selection._selectBitmap(map, rect, ZVSelectionController::kModeNew);
+}
+
 } // namespace
 
 void ZVTransformController::updateActiveOperationTransformWithInfo(const QVariantMap& info)
@@ -149,7 +214,7 @@ void ZVTransformController::updateAffineTransformWithInfo(const QVariantMap& inf
         if (auto copy = handFilterToLayer(layer, std::move(filter), true, forceCacheClear))
             selectionCopy = std::move(copy);
     });
-    finishUpdate(selectionCopy, pointType, forceCacheClear);
+    finishUpdate(selectionCopy, pointType, forceCacheClear, forOK);
 }
 
 void ZVTransformController::updatePerspectiveTransformWithInfo(const QVariantMap& info)
@@ -178,7 +243,7 @@ void ZVTransformController::updatePerspectiveTransformWithInfo(const QVariantMap
         if (auto copy = handFilterToLayer(layer, std::move(filter), false, forceCacheClear))
             selectionCopy = std::move(copy);
     });
-    finishUpdate(selectionCopy, pointType, forceCacheClear);
+    finishUpdate(selectionCopy, pointType, forceCacheClear, forOK);
 }
 
 std::shared_ptr<IMSelectionLayer> ZVTransformController::handFilterToLayer(const IMBaseLayer::Pointer& layer,
@@ -190,7 +255,10 @@ std::shared_ptr<IMSelectionLayer> ZVTransformController::handFilterToLayer(const
     std::shared_ptr<IMSelectionLayer> selectionCopy;
     IMBaseLayer::Pointer target = layer;
     if (layer->isSelectionLayer()) {
-        selectionCopy = std::dynamic_pointer_cast<IMSelectionLayer>(layer->copy());
+        SelectionPreviewCopy& kept = m_selectionPreviewCopy;
+        if (!kept.copy || kept.source.lock() != layer || kept.operation.lock() != m_activeOperation)
+            kept = {m_activeOperation, layer, std::dynamic_pointer_cast<IMSelectionLayer>(layer->copy())};
+        selectionCopy = kept.copy;
         target = selectionCopy;
     }
     const auto editable = std::dynamic_pointer_cast<IMEditableLayer>(target);
@@ -249,18 +317,39 @@ ZVLayerEditor::Pointer ZVTransformController::newEditor(const IMBaseLayer::Point
 }
 
 void ZVTransformController::finishUpdate(const std::shared_ptr<IMSelectionLayer>& selectionCopy, int pointType,
-                                         bool forceCacheClear)
+                                         bool forceCacheClear, bool forOK)
 {
     if (selectionCopy && m_activeOperation) {
         const platform::Rect R = platform::unionRect(m_activeOperation->_boundingRectForControlPointsType(pointType, true),
                                                      selectionCopy->layerRect());
-        _renderAndUpdateSelectionLayer(selectionCopy, R, false);
-        IMSelectionServices* selection = selectionOf(magickWand());
+        auto* selection = dynamic_cast<ZVSelectionController*>(selectionOf(magickWand()));
+        if (forOK || !m_view || !selection || !m_view->renderer()) {
+            // The render writes the transformed selection into the copy.
+            m_selectionPreviewCopy = {};
+            _renderAndUpdateSelectionLayer(selectionCopy, R, false);
+        } else
+            previewSelection(*m_view, *selection, selectionCopy, R, m_selectionPreviewCopy.shown);
         if (forceCacheClear && selection && selection->_selectionLayerExists())
             selection->selectionLayer()->setDirty(true);
     }
     if (ZVDrawWindowController* window = windowController())
         window->imageChanged(this);
+}
+
+void ZVTransformController::selectionPreviewFollowsView()
+{
+    SelectionPreviewCopy& kept = m_selectionPreviewCopy;
+    if (!m_view || !kept.copy || !m_activeOperation || kept.operation.lock() != m_activeOperation)
+        return;
+    const platform::Rect shown = shownCanvasRect(*m_view);
+    if (platform::isEmptyRect(shown) || platform::containsRect(kept.shown, shown))
+        return;
+    // Once: the view may draw again before the update runs.
+    kept.shown = shown;
+    QTimer::singleShot(0, m_view.data(), [self = m_self] {
+        if (ZVTransformController* controller = *self; controller && controller->m_activeOperation)
+            controller->updateActiveOperationTransformWithInfo({});
+    });
 }
 
 // The callbacks the renderer calls.
@@ -326,8 +415,12 @@ ci::Image ZVTransformController::blendSelected(const ci::Image& originalImage, c
         ZVApplySelectionMaskFilter::registerFilter();
         ci::Image selected = outputOfFilter("ZVApplySelectionMaskFilter",
                                             {{"inputImage", originalImage}, {"inputMaskImage", selectionImage}});
-        selected = outputOfFilter("CICrop",
-                                  {{"inputImage", selected}, {"inputRectangle", ci::Vector::fromRect(selectionImage.extent())}});
+        // Cut to the selection's extent, which the masked image keeps to
+        // already but for a fractional edge: an uncut image lets a view that
+        // zooms out read the layer reduced.
+        if (!platform::containsRect(selectionImage.extent(), selected.extent()))
+            selected = outputOfFilter(
+                "CICrop", {{"inputImage", selected}, {"inputRectangle", ci::Vector::fromRect(selectionImage.extent())}});
         const ci::Image background = outputOfFilter(
             "ZV_CIF_ApplyInvertedSelectionMask", {{"inputImage", originalImage}, {"inputMaskImage", selectionImage}});
         info.insert(transformKey, QVariant::fromValue(selected));

@@ -90,6 +90,9 @@ bool ZVTransformOperationInteractive::drawInOverlayWindowPointerRect(const ZVVie
 {
     if (context.painter)
         _draw_interfaceInRect(*context.painter);
+    // The overlay is drawn again whenever the view scrolls or zooms.
+    if (ZVTransformController* controller = _transformControllerIfExists())
+        controller->selectionPreviewFollowsView();
     return false;
 }
 

@@ -63,6 +63,8 @@ private:
             R = 1;
         const bool reduced = _isPreview && R != 1;
         const bool forOK = !_isPreview;
+        if (_isPreview && std::abs(_rAngle) >= 0.0001)
+            return _turnedPreview(input, R);
 
         ci::Image image = movedToOrigin(input);
         if (reduced)
@@ -90,6 +92,31 @@ private:
         if (forOK)
             image = filtered("ZVClampColorsFilter", {{"inputImage", image}});
         return image;
+    }
+
+    // A turned preview resamples once: the scale, the cut, the turn and the
+    // move are one transform, sampled at the view's level of detail. The cut
+    // is the scaled image's own extent, so only its edge differs: it fades
+    // over the last half pixel as the turn's edges do.
+    ci::Image _turnedPreview(const ci::Image& input, double R) const
+    {
+        const ci::Vector cut = vectorValue("inputRoundedCropRect");
+        if (!(cut.Z() > 0 && cut.W() > 0))
+            return ci::Image::emptyImage();
+        const ci::Point origin = vectorValue("inputOriginPoint").toPoint();
+        const ci::AffineTransform placed = ci::AffineTransform::scale(_xScale, _yScale)
+                                               .concatenated(ci::AffineTransform::translation(-cut.X(), -cut.Y()))
+                                               .concatenated(ci::AffineTransform::rotation(-_rAngle * M_PI / 180))
+                                               .concatenated(ci::AffineTransform::translation(origin.x, origin.y));
+        ci::Image image = movedToOrigin(input);
+        if (R == 1)
+            return image.imageByApplyingTransform(placed, ci::Sampling::Linear);
+        // Read at the reduced size and put back at the canvas's: the view's
+        // own reduction meets the last scale and cancels it.
+        const ci::AffineTransform reduce = ci::AffineTransform::scale(R, R), enlarge = ci::AffineTransform::scale(1 / R, 1 / R);
+        image = _scaleImage(image, R, R, false);
+        image = image.imageByApplyingTransform(enlarge.concatenated(placed).concatenated(reduce), ci::Sampling::Linear);
+        return image.imageByApplyingTransform(enlarge, ci::Sampling::Linear);
     }
 
     // Within 0.0001 of 1 on both axes: unchanged.

@@ -1,10 +1,14 @@
 // ZV_CIF_TransformPerspective: the layer mapped onto four canvas points by
-// the engine's perspective transform. The downsample ratio and the preview
-// tag are accepted and change nothing.
+// the engine's perspective transform. The preview (a preview tag of 0)
+// below 100 % zoom ("inputDownsampleRatio") maps the layer reduced to the
+// view's size onto the points reduced alike, and puts the result back at
+// the canvas's size, which the view's own reduction cancels; the final
+// rendering maps the layer at its own size.
 
 #include "transform/ZVTransformFilters.h"
 
 #include "ci/Filter.h"
+#include "ci/Vector.h"
 
 namespace {
 
@@ -34,13 +38,20 @@ public:
         const ci::Image input = imageValue("inputImage");
         if (input.isNull())
             return {};
+        double R = numberValue("inputDownsampleRatio");
+        if (!(R >= 0.001 && R <= 1) || numberValue("inputPreviewTag") != 0)
+            R = 1;
+        const ci::AffineTransform reduce = ci::AffineTransform::scale(R, R);
         const auto perspective = ci::Filter::filterWithName("CIPerspectiveTransform");
-        perspective->setValue(input, "inputImage");
-        perspective->setValue(vectorValue("inputBottomLeft"), "inputBottomLeft");
-        perspective->setValue(vectorValue("inputTopLeft"), "inputTopLeft");
-        perspective->setValue(vectorValue("inputTopRight"), "inputTopRight");
-        perspective->setValue(vectorValue("inputBottomRight"), "inputBottomRight");
-        return perspective->outputImage();
+        perspective->setValue(R == 1 ? input : input.imageByApplyingTransform(reduce), "inputImage");
+        for (const char* corner : {"inputBottomLeft", "inputTopLeft", "inputTopRight", "inputBottomRight"}) {
+            const ci::Vector point = vectorValue(corner);
+            perspective->setValue(R == 1 ? point : ci::Vector::fromPoint(reduce.apply(point.toPoint())), corner);
+        }
+        const ci::Image output = perspective->outputImage();
+        if (R == 1 || !output)
+            return output;
+        return output.imageByApplyingTransform(ci::AffineTransform::scale(1 / R, 1 / R));
     }
 };
 

@@ -114,3 +114,38 @@ TEST(CISampling, DownscaleByTwoAveragesBlocksOfFour)
     EXPECT_NEAR(out.atCI(0, 0)[0], 0.5, 1e-6);
     EXPECT_NEAR(out.atCI(1, 1)[0], 0.5, 1e-6);
 }
+
+TEST(CISampling, ATurnedAndScaledImageIsTheBilinearSampleOfItsSourceEverywhere)
+{
+    // Larger than a tile each way, turned by 30° or −65° and scaled: every
+    // output pixel is the bilinear sample of the source at its centre seen
+    // back in the source, transparent beyond the source's edges.
+    const int width = 300, height = 170;
+    const Image source = noiseImage(width, height, 4);
+    const citest::FloatBitmap original = citest::renderFloats(source, {0, 0, double(width), double(height)});
+    const auto read = [&](int x, int y, int c) {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0.0f : original.atCI(x, y)[std::size_t(c)];
+    };
+    for (const double degrees : {30.0, -65.0}) {
+        const AffineTransform transform =
+            AffineTransform::scale(1.3, 0.9).rotatedBy(degrees * M_PI / 180).translatedBy(40.25, -10.5);
+        const Image turned = source.imageByApplyingTransform(transform, Sampling::Linear);
+        const Rect bounds = transform.apply(Rect(0, 0, width, height));
+        const PixelRect area = pixelsTouchedBy(bounds);
+        const citest::FloatBitmap out = citest::renderFloats(turned, area.toRect());
+        const AffineTransform inverse = transform.inverted();
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x) {
+                const Point p = inverse.apply(Point{area.x + x + 0.5, area.y + y + 0.5});
+                const double fx = p.x - 0.5, fy = p.y - 0.5;
+                const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+                const float wx = float(fx - ix), wy = float(fy - iy);
+                for (int c = 0; c < 4; ++c) {
+                    const float bottom = read(ix, iy, c) + (read(ix + 1, iy, c) - read(ix, iy, c)) * wx;
+                    const float top = read(ix, iy + 1, c) + (read(ix + 1, iy + 1, c) - read(ix, iy + 1, c)) * wx;
+                    ASSERT_NEAR(out.atCI(x, y)[std::size_t(c)], bottom + (top - bottom) * wy, 1e-4f)
+                        << degrees << "° at " << x << ", " << y;
+                }
+            }
+    }
+}

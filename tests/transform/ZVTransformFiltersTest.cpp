@@ -192,6 +192,81 @@ TEST(TransformAffine, PreviewsBelowFullZoomAtTheReducedSize)
     EXPECT_GT(citest::largestDifference(half, full), 0.2f);
 }
 
+TEST(TransformAffine, ATurnedPreviewLandsWhereTheFinalRenderingDoes)
+{
+    // A smooth 40 × 30 layer at (7, 5), scaled by 0.8 × 1.1 (or mirrored) and
+    // turned 30° about the cut's corner, moved to (60, 20): inside the result
+    // the bilinear preview, at full and at half size, is within a little of
+    // the final rendering; near the edges only coverage differs.
+    const ci::Image layer = citest::makeImage(40, 30, [](int x, int y) -> Pixel {
+        return {float(x) / 40, float(y) / 30, 0.5f, 1};
+    }).imageByApplyingTransform(ci::AffineTransform::translation(7, 5));
+    const ci::Rect bounds(20, -30, 90, 90);
+    for (const double xScale : {0.8, -0.8}) {
+        const ci::Rect crop(std::min(40 * xScale, 0.0), 0, 32, 33);
+        const citest::FloatBitmap final =
+            citest::renderFloats(transformed(layer, xScale, 1.1, 30, true, crop, {60, 20}), bounds);
+        for (const double ratio : {1.0, 0.5}) {
+            const ci::Image preview = transformed(layer, xScale, 1.1, 30, false, crop, {60, 20}, ratio);
+            const citest::FloatBitmap r = citest::renderFloats(preview, bounds);
+            int inside = 0;
+            for (int y = 2; y + 2 < 90; ++y)
+                for (int x = 2; x + 2 < 90; ++x) {
+                    // Well inside the final result, and well outside it.
+                    bool opaque = true, clear = true;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx) {
+                            const float a = final.atCI(x + dx, y + dy)[3];
+                            opaque = opaque && a > 0.999f;
+                            clear = clear && a < 0.001f;
+                        }
+                    if (clear)
+                        ASSERT_LT(r.atCI(x, y)[3], 0.001f) << xScale << " " << ratio << " at " << x << ", " << y;
+                    if (!opaque)
+                        continue;
+                    ++inside;
+                    for (std::size_t k = 0; k < 4; ++k)
+                        ASSERT_NEAR(r.atCI(x, y)[k], final.atCI(x, y)[k], ratio == 1 ? 0.01f : 0.03f)
+                            << xScale << " " << ratio << " at " << x << ", " << y;
+                }
+            EXPECT_GT(inside, 300) << xScale << " " << ratio;
+        }
+    }
+}
+
+TEST(TransformPerspective, PreviewsBelowFullZoomAtTheReducedSizeAndRendersTheFinalImageWhole)
+{
+    // One-pixel stripes mapped onto a keystone: at half size they average out.
+    const ci::Image stripes = citest::makeImage(32, 32, [](int x, int) -> Pixel {
+        return x % 2 ? Pixel{1, 1, 1, 1} : Pixel{0, 0, 0, 1};
+    });
+    const auto mapped = [&](std::optional<double> ratio, double tag) {
+        ci::ValueMap inputs{{"inputImage", stripes},
+                            {"inputBottomLeft", ci::Vector(0, 0)},
+                            {"inputBottomRight", ci::Vector(32, 0)},
+                            {"inputTopRight", ci::Vector(30, 32)},
+                            {"inputTopLeft", ci::Vector(2, 32)},
+                            {"inputPreviewTag", tag}};
+        if (ratio)
+            inputs["inputDownsampleRatio"] = *ratio;
+        return filtered("ZV_CIF_TransformPerspective", inputs);
+    };
+    const ci::Rect middle(8, 8, 16, 16);
+    const citest::FloatBitmap whole = citest::renderFloats(mapped(std::nullopt, 0), middle);
+    for (const std::optional<double> same : {std::optional<double>(1.0), std::optional<double>(0.0), std::optional<double>(2.0)})
+        EXPECT_EQ(citest::largestDifference(citest::renderFloats(mapped(same, 0), middle), whole), 0.0f);
+    EXPECT_EQ(citest::largestDifference(citest::renderFloats(mapped(0.5, 1), middle), whole), 0.0f)
+        << "the final rendering ignores the ratio";
+
+    const ci::Image half = mapped(0.5, 0);
+    EXPECT_NEAR(half.extent().size.width, 32, 1);
+    EXPECT_NEAR(half.extent().size.height, 32, 1);
+    const citest::FloatBitmap reduced = citest::renderFloats(half, middle);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_NEAR(reduced.at(x, 8)[0], 0.5f, 0.26f) << x;
+    EXPECT_GT(citest::largestDifference(reduced, whole), 0.2f);
+}
+
 TEST(TransformPerspective, TheImagesOwnCornersGiveItBackInPlace)
 {
     const ci::Image layer = distinct(12, 9).imageByApplyingTransform(ci::AffineTransform::translation(5, 7));

@@ -6,7 +6,10 @@
 #include "TransformTestSupport.h"
 
 #include "ci/Vector.h"
+#include "model/IMBitmapLayerMask.h"
+#include "model/IMRootLayer.h"
 #include "model/IMSelectionLayer.h"
+#include "render/ZVRenderer.h"
 #include "transform/ZVTransformOperationFlip.h"
 
 namespace {
@@ -131,6 +134,117 @@ TEST_F(TransformPreviewTest, AZoomChangeMarksTheLayersDirtyAndRebuildsTheSelecti
     operation->viewZoomChanged();
     EXPECT_EQ(coverage(), picture({{4, 0, 4, 4}, {0, 4, 8, 4}, {0, 0, 4, 4}}));
     EXPECT_TRUE(info.contains(ZVTransformOperation::SelectionLayerTransformImageKey)) << "made again";
+}
+
+// One layer between two others, transformed: every view redraw of the same
+// rectangle after the first two reuses the composite beneath it, the layer's
+// own and its mask's editors counting as one edit, with or without a
+// selection; and the view shows what a redraw without the kept composite does.
+TEST_F(TransformPreviewTest, AOneLayerTransformKeepsTheCompositeBeneathTheLayer)
+{
+    auto* renderer = dynamic_cast<ZVRenderer*>(document->magickWand().renderer());
+    const auto root = document->magickWand().rootLayer();
+    const auto opaqueLayer = [](const platform::Rect& rect, Pixel colour) {
+        auto made = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(
+                                                             ZVImageBuffer::initWithSize({1, 1})),
+                                                         QStringLiteral("Layer"));
+        paint(*made, rect, [colour](int, int) { return colour; });
+        return made;
+    };
+    paint(*layer, {2, 2, 8, 6}, [](int x, int y) { return Pixel{x * 20, y * 30, 200, 255}; });
+    root->insertSublayer(opaqueLayer({0, 0, 20, 20}, {40, 40, 40, 255}), root->sublayers().size());
+    const auto above = opaqueLayer({12, 12, 6, 6}, {0, 200, 0, 255});
+    above->setOpacity(50);
+    root->insertSublayer(above, 0);
+
+    const platform::Rect visible{0, 0, kCanvas, kCanvas};
+    const auto viewPixels = [&](bool keep) {
+        std::vector<std::uint8_t> bytes(std::size_t(kCanvas) * kCanvas * 4);
+        renderer->prepareForRenderingToPixels();
+        const ci::Image image = keep ? renderer->viewImageForVisibleRect(visible, 1)
+                                     : renderer->documentImageForRenderingRect({0, 0, kCanvas, kCanvas});
+        safeRender(IMCIRenderingContext(), image, bytes.data(), std::size_t(kCanvas) * 4, visible,
+                   ci::PixelFormat::BGRA8, {});
+        renderer->doneRenderingToPixels();
+        return bytes;
+    };
+    enum class Case { Plain, Masked, Selected };
+    for (const Case c : {Case::Plain, Case::Masked, Case::Selected}) {
+        ZVLayerList layers{layer};
+        if (c == Case::Masked) {
+            auto mask = IMBitmapLayerMask::initWithWandContainer(
+                ZVLayerPixelsHolder::initWithImageBuffer(ZVImageBuffer::initWithSize({kCanvas, kCanvas})), QString());
+            layer->setLayerMask(mask);
+            layers.push_back(mask);
+        }
+        if (c == Case::Selected) {
+            selectImageRect({2, 2, 4, 6});
+            layers.insert(layers.begin(), selection().selectionLayer());
+        }
+        auto operation = start<AffineTestOperation>(layers.front()->layerRect(), layers);
+        operation->width = layers.front()->layerRect().size.width, operation->height = 6;
+        for (int step = 0; step < 4; ++step) {
+            operation->angle = 10.0 * step;
+            operation->moveBy(1, 0);
+            controller->updateActiveOperationTransformWithInfo({});
+            const std::vector<std::uint8_t> shown = viewPixels(true);
+            if (c == Case::Masked)
+                ASSERT_TRUE(layer->layerMask()->layerEditor()) << "the mask is transformed by its own editor";
+            if (step >= 2)
+                EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), 1u) << int(c) << " step " << step;
+            EXPECT_EQ(shown, viewPixels(false)) << int(c) << " step " << step;
+        }
+        controller->setActiveOperation(nullptr);
+        layer->setLayerEditor(nullptr);
+        if (c == Case::Masked) {
+            layer->layerMask()->setLayerEditor(nullptr);
+            layer->setLayerMask(nullptr);
+        }
+        if (c == Case::Selected)
+            selection().deselectAndRegisterUndo(false);
+        layer->setDirty(true);
+    }
+}
+
+// Zoomed in so that the view shows a corner of the canvas: a preview step
+// rebuilds the selection over that corner alone, a scroll to another corner
+// previews it again there, and the final step rebuilds all of it.
+TEST_F(TransformPreviewTest, APreviewStepRebuildsTheSelectionOverThePartShownAndTheFinalStepAll)
+{
+    paintOpaque({0, 0, 20, 20});
+    selectImageRect({0, 0, 20, 20});
+    const auto selectionLayer = selection().selectionLayer();
+    auto operation = start<AffineTestOperation>(selectionLayer->layerRect(), {selectionLayer, layer});
+    operation->width = 20, operation->height = 20;
+    view->setZoom(64);
+    view->updateFrameWithNewZoomValue();
+    QCoreApplication::processEvents();
+    ZVViewClipView* clip = view->clipView();
+    ASSERT_TRUE(clip);
+    // The shown part (image coordinates, y down), a pixel more each side.
+    const auto shown = [&] {
+        const platform::Rect r = view->flippedBaseVisibleRectFromVisibleRect(view->visibleRect());
+        return platform::intersectionRect(platform::insetRect(r, -1, -1), {0, 0, kCanvas, kCanvas});
+    };
+    for (const platform::Point corner : {platform::Point{0, 0}, platform::Point{1e6, 1e6}}) {
+        clip->scrollToPoint(clip->constrainScrollPoint(corner));
+        QCoreApplication::processEvents();
+        const platform::Rect part = shown();
+        ASSERT_LT(part.size.width * part.size.height, kCanvas * kCanvas / 2) << "zoomed in on a corner";
+        if (corner.x == 0) {
+            controller->updateActiveOperationTransformWithInfo({});
+        } else {
+            controller->selectionPreviewFollowsView();
+            EXPECT_NE(selection().selectionRectInViewCoordinates(), part) << "previewed again later";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(selection().selectionRectInViewCoordinates(), part) << corner.x;
+        controller->selectionPreviewFollowsView();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selection().selectionRectInViewCoordinates(), part) << "nothing more to preview " << corner.x;
+    }
+    controller->updateActiveOperationTransformWithInfo({{ZVTransformController::ForceOKrenderingKey, true}});
+    EXPECT_EQ(selection().selectionRectInViewCoordinates(), (platform::Rect{0, 0, kCanvas, kCanvas}));
 }
 
 TEST_F(TransformPreviewTest, OnlyStrictlyConvexQuadrilateralsPass)
