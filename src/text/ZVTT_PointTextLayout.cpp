@@ -86,7 +86,9 @@ void installLayout(QTextDocument& document, const ZVTT_TypeSetter::Pointer& type
             document.setTextWidth(containerWidth);
     }
     prepareDocument(document);
-    if (point)
+    // Every change of the text lays it out at once: only a new width or
+    // centre is left to do.
+    if (point && !point->isCurrent())
         point->layOut();
 }
 
@@ -99,6 +101,11 @@ ZVTT_PointTextLayout::ZVTT_PointTextLayout(QTextDocument* document, ZVTT_TypeSet
 }
 
 void ZVTT_PointTextLayout::setContainerWidth(double width) { m_containerWidth = width; }
+
+bool ZVTT_PointTextLayout::isCurrent() const
+{
+    return m_laidOutWidth == m_containerWidth && (!m_typesetter || m_laidOutCenter == m_typesetter->TT_getContainerCenter());
+}
 
 void ZVTT_PointTextLayout::documentChanged(int, int, int)
 {
@@ -134,6 +141,8 @@ void ZVTT_PointTextLayout::layOut()
         y += yInBlock;
     }
     m_documentSize = QSizeF(std::max(right, m_containerWidth), y);
+    m_laidOutWidth = m_containerWidth;
+    m_laidOutCenter = m_typesetter ? m_typesetter->TT_getContainerCenter() : 0;
     emit documentSizeChanged(m_documentSize);
 }
 

@@ -37,6 +37,9 @@ public:
 
     const ZVTT_TypeSetter::Pointer& typesetter() const { return m_typesetter; }
     void setContainerWidth(double width);
+    double containerWidth() const { return m_containerWidth; }
+    // Laid out at the container's width and the typesetter's centre as they are now.
+    bool isCurrent() const;
 
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
@@ -55,4 +58,6 @@ private:
     ZVTT_TypeSetter::Pointer m_typesetter;
     double m_containerWidth = 0;
     QSizeF m_documentSize;
+    double m_laidOutWidth = -1;
+    float m_laidOutCenter = 0;
 };

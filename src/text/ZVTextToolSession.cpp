@@ -9,6 +9,7 @@
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
 #include "model/IMGroupLayer.h"
+#include "model/ZVLayerEditor.h"
 #include "model/ZVUndoManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/LocalizedString.h"
@@ -22,6 +23,7 @@
 #include <QFontDatabase>
 #include <algorithm>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -115,6 +117,10 @@ void ZVTextTool::beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer)
     m_textViewUndoDict = TT_undoRedo_SaveCurrentInfoForTextLayer(layer);
     layer->TT_setIsEditing(true);
     m_currentLayer = layer;
+    if (!layer->layerEditor()) {
+        m_liveEditor = ZVLayerEditor::create();
+        layer->setLayerEditor(m_liveEditor);
+    }
     m_isUsingTempEditableLayer = false;
 
     const ZVTT_TextView::Pointer& textView = layer->TT_getTextView();
@@ -177,6 +183,11 @@ void ZVTextTool::runPendingLayouts()
     for (const std::weak_ptr<IMTextLayer_Cadra>& each : pending)
         if (const std::shared_ptr<IMTextLayer_Cadra> layer = each.lock())
             _private_textDidChanged_inTextLayer(layer, true);
+    if (const std::optional<bool> caret = std::exchange(m_caretAfterLayout, std::nullopt);
+        caret && m_currentLayer && m_currentLayer->TT_getTextView()) {
+        const ZVTT_TextView& view = *m_currentLayer->TT_getTextView();
+        drawInsertionPointInRect(view, view.insertionPointRect(), *caret);
+    }
 }
 
 void ZVTextTool::textViewDidChangeSelection(const ZVTT_TextView& view, bool stillSelecting)
@@ -219,6 +230,10 @@ void ZVTextTool::TT_finalizeTextLayerEditing()
     textView->unmarkText();
     textView->setSelectedRange({0, 0});
     textView->setCaretBlinking(false);
+    if (m_liveEditor && layer->layerEditor() == m_liveEditor)
+        layer->setLayerEditor(nullptr);
+    m_liveEditor.reset();
+    layer->TT_rendering().releaseSpares();
     ZVView* view = editingCanvas();
     if (view)
         view->setFocus(Qt::OtherFocusReason);
