@@ -60,6 +60,16 @@ std::shared_ptr<QImage> ZVTT_LayerRendering::newImage(int width, int height)
     return image;
 }
 
+void ZVTT_LayerRendering::drawWhole(QImage& image, const QTextDocument& document, QPointF offset)
+{
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(offset);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+}
+
 bool ZVTT_LayerRendering::Settings::operator==(const Settings& other) const
 {
     return defaultFont == other.defaultFont && defaultFont.styleStrategy() == other.defaultFont.styleStrategy()

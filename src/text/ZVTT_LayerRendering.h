@@ -38,6 +38,9 @@ public:
 
     // An image the size of a layer's rendering, transparent, at 72 dpi.
     static std::shared_ptr<QImage> newImage(int width, int height);
+    // The whole laid-out document in black over the image, the text frame's
+    // top-left corner at the offset.
+    static void drawWhole(QImage& image, const QTextDocument& document, QPointF offset);
 
     // After a whole rendering: `image` holds the document drawn at `offset`
     // (image pixels from its top-left corner to the text frame's), the text

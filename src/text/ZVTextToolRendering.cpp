@@ -12,7 +12,6 @@
 #include "text/ZVTT_TextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -167,14 +166,7 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
         image = ZVTT_LayerRendering::newImage(width, height);
         if (!image)
             return;
-        {
-            QPainter painter(image.get());
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            painter.translate(offset.x, offset.y);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.palette.setColor(QPalette::Text, Qt::black);
-            copy->textStorage()->documentLayout()->draw(&painter, context);
-        }
+        ZVTT_LayerRendering::drawWhole(*image, *copy->textStorage(), {offset.x, offset.y});
         if (wholeOffset && copy->typesetter())
             rendering.recordWholeRendering(image, *copy->textStorage(), pixelOffset, textOrigin);
         else
