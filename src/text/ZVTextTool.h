@@ -267,6 +267,9 @@ private:
     // The session's parts.
     void beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer);
     void attachTextView(const ZVTT_TextView::Pointer& view);
+    // The editor that keeps the composite beneath the edited layer, unless
+    // the layer has an editor of its own.
+    void attachLiveEditor(const std::shared_ptr<IMTextLayer_Cadra>& layer);
     void observeTextStorage(const std::shared_ptr<IMTextLayer_Cadra>& layer);
     void stopObservingTextStorage();
     void runPendingLayouts();

@@ -26,12 +26,6 @@ const double measuringLinePadding = 5;
 // Beyond this many pixels a rendering is not attempted.
 constexpr double maximumRenderingPixels = double(1 << 28);
 
-double canvasHeightOf(const IMTextLayer_Cadra& layer)
-{
-    const IMMagickWand* model = IMMagickWand::imageModelOwningLayer(layer);
-    return model ? model->imageSize().height : 0;
-}
-
 // The width the lines of point text take about their centre, and their
 // height: `laidOut` holds the lines, unwrapped, `own` their alignments.
 platform::Rect usedRectOfLaidOutText(const QTextDocument& laidOut, const QTextDocument& own, float* centerPointer)
@@ -196,13 +190,17 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
         return;
     }
     // Only the changed paragraphs' pixels differ: the image's top row is
-    // the layer's top row on the canvas.
-    if (!update->changedRect.isEmpty() && toolsController() && magickWand()) {
-        const QRect changed = update->changedRect;
-        const double top = origin.y + changed.y();
-        redrawViewInBaseRect(platform::insetRect({origin.x + changed.x(), canvasHeightOf(*layer) - top - changed.height(),
-                                                  double(changed.width()), double(changed.height())},
-                                                 -1, -1));
+    // the layer's top row on the canvas. Their rows are redrawn across the
+    // canvas, so that the next keystroke on the same line asks the renderer
+    // for the same rectangle and finds the composite beneath the layer kept.
+    if (!update->changedRect.isEmpty() && toolsController()) {
+        if (IMMagickWand* model = magickWand()) {
+            const QRect changed = update->changedRect;
+            const double canvasHeight = model->imageSize().height;
+            const double top = origin.y + changed.y();
+            redrawViewInBaseRect({0, canvasHeight - top - changed.height() - 1, model->imageSize().width,
+                                  double(changed.height()) + 2});
+        }
     }
 }
 

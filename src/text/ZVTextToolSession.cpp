@@ -117,10 +117,7 @@ void ZVTextTool::beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer)
     m_textViewUndoDict = TT_undoRedo_SaveCurrentInfoForTextLayer(layer);
     layer->TT_setIsEditing(true);
     m_currentLayer = layer;
-    if (!layer->layerEditor()) {
-        m_liveEditor = ZVLayerEditor::create();
-        layer->setLayerEditor(m_liveEditor);
-    }
+    attachLiveEditor(layer);
     m_isUsingTempEditableLayer = false;
 
     const ZVTT_TextView::Pointer& textView = layer->TT_getTextView();
@@ -132,6 +129,14 @@ void ZVTextTool::beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer)
     observeTextStorage(layer);
     setApplicationIsEditing(true);
     TT_updateFontPanelsWithSelectedLayers();
+}
+
+void ZVTextTool::attachLiveEditor(const std::shared_ptr<IMTextLayer_Cadra>& layer)
+{
+    if (layer->layerEditor())
+        return;
+    m_liveEditor = ZVLayerEditor::create();
+    layer->setLayerEditor(m_liveEditor);
 }
 
 void ZVTextTool::attachTextView(const ZVTT_TextView::Pointer& textView)

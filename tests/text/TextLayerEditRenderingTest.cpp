@@ -4,6 +4,8 @@
 
 #include "TextToolWindowSupport.h"
 
+#include "render/ZVRenderer.h"
+
 #include <QTextCursor>
 
 #include <functional>
@@ -32,12 +34,12 @@ protected:
         const QImage window = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         return window.copy(QRect(m_view->mapTo(m_window, QPoint(0, 0)), m_view->size()));
     }
-    double renderedArea() const
+    double renderedHeight() const
     {
-        double area = 0;
+        platform::Rect rendered = platform::zeroRect;
         for (const platform::Rect& rect : m_view->renderedRects())
-            area += rect.size.width * rect.size.height;
-        return area;
+            rendered = platform::unionRect(rendered, rect);
+        return rendered.size.height;
     }
 };
 
@@ -83,14 +85,14 @@ TEST_F(TextLayerEditRenderingTest, eachTypedEditShowsTheWholeRenderingsPixelsAnd
              cursor.mergeCharFormat(large);
          }, false},
     };
-    const double layerArea = layer->TT_getLayerSize().width * layer->TT_getLayerSize().height;
+    const double layerHeight = layer->TT_getLayerSize().height;
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.name);
         edit.edit();
         settle();
         QTest::qWait(30);
         if (edit.oneLine)
-            EXPECT_LT(renderedArea(), layerArea / 4) << "the canvas redraws the changed line";
+            EXPECT_LT(renderedHeight(), layerHeight / 3) << "the canvas redraws the changed line";
         const QByteArray drawn = layerPixels(*layer);
         const QImage shown = canvasPixels();
 
@@ -103,6 +105,19 @@ TEST_F(TextLayerEditRenderingTest, eachTypedEditShowsTheWholeRenderingsPixelsAnd
         EXPECT_TRUE(shown == canvasPixels()) << "the canvas";
     }
     zvtest::saveScreenshot(canvasPixels(), QStringLiteral("text-edit-rendering"));
+
+    // Keystrokes on one line ask for one rectangle: the composite beneath
+    // the edited layer is kept for the next (on a short line, so that the
+    // layer keeps its size).
+    QTest::keyClick(&editedView(), Qt::Key_Up);
+    for (int i = 0; i < 3; ++i) {
+        type(QStringLiteral("a"));
+        settle();
+        QTest::qWait(30);
+    }
+    EXPECT_GT(m_view->renderer()->_liveEditKeptBackdropCount(), 0u);
+    tool().TT_Action_CommitCurrentEditingWithESC();
+    EXPECT_FALSE(layer->layerEditor()) << "the edit's editor goes with it";
 }
 
 } // namespace
