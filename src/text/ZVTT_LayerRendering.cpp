@@ -208,6 +208,11 @@ std::optional<ZVTT_LayerRendering::Update> ZVTT_LayerRendering::update(const QTe
     if (double(changedRect.width()) * changedRect.height() > maximumChangedShare * double(size.width()) * size.height())
         return std::nullopt;
 
+    // Nothing moved or changed: the same pixels serve.
+    if (region.isEmpty() && size == m_size && offset == m_offset) {
+        m_paragraphs = std::move(paragraphs);
+        return Update{m_image, QRect()};
+    }
     std::shared_ptr<QImage> image = freeImage(size.width(), size.height());
     if (!image)
         return std::nullopt;

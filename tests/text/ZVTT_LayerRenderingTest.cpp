@@ -152,6 +152,10 @@ TEST(ZVTT_LayerRenderingTest, aSecondEditBuildsOnTheFirstAndAMovedFrameOrNewSett
         ASSERT_TRUE(update);
         EXPECT_TRUE(top(*update->image, size) == whole(text, size, offset)) << "keystroke " << i;
     }
+    const auto same = rendering.update(text, size, offset, {130, 70});
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->changedRect.isEmpty()) << "nothing changed";
+    EXPECT_TRUE(top(*same->image, size) == whole(text, size, offset));
     EXPECT_FALSE(rendering.update(text, size, offset, {131, 70})) << "the text frame moved on the canvas";
     QFont font = text.defaultFont();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
