@@ -7,7 +7,9 @@
 
 #include "text/ZVTT_LayerRendering.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -135,6 +137,50 @@ TEST(ZVTT_LayerRenderingTest, anEditDrawsThePixelsOfAWholeRenderingAndReportsWhe
         EXPECT_TRUE(differencesInside(placedBefore, drawn, update->changedRect));
         EXPECT_LT(update->changedRect.height(), after.height() / 2);
     }
+}
+
+// Every line where a layout made afresh puts it.
+void expectLaidOutAfresh(const ZVTT_TextView& view)
+{
+    const ZVTT_TextView::Pointer fresh = view.copy();
+    QTextBlock a = view.textStorage()->begin();
+    QTextBlock b = fresh->textStorage()->begin();
+    for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        ASSERT_EQ(a.layout()->lineCount(), b.layout()->lineCount());
+        EXPECT_EQ(a.layout()->position(), b.layout()->position());
+        for (int i = 0; i < a.layout()->lineCount(); ++i) {
+            EXPECT_EQ(a.layout()->lineAt(i).position(), b.layout()->lineAt(i).position()) << a.text().toStdString();
+            EXPECT_EQ(a.layout()->lineAt(i).naturalTextWidth(), b.layout()->lineAt(i).naturalTextWidth());
+        }
+    }
+    EXPECT_EQ(a.isValid(), b.isValid());
+}
+
+TEST(ZVTT_LayerRenderingTest, theLayoutAfterEditsAndANewCentreIsTheOneMadeAfresh)
+{
+    const ZVTT_TextView::Pointer view = textView(sixLines, false);
+    view->setContainerSize({600, 400});
+    QTextDocument& text = *view->textStorage();
+    atPosition(text, 2, 3, [](QTextCursor& c) { c.insertText(QStringLiteral("typed ")); });
+    atPosition(text, 3, 2, [](QTextCursor& c) { c.insertBlock(); });
+    atPosition(text, 1, 0, [](QTextCursor& c) { c.deletePreviousChar(); });
+    atPosition(text, 0, 0, [](QTextCursor& c) {
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat large;
+        large.setFontPointSize(36);
+        c.mergeCharFormat(large);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        c.mergeBlockFormat(centred);
+    });
+    expectLaidOutAfresh(*view);
+    view->typesetter()->TT_setContainerCenter(120);
+    view->setContainerSize({500, 400});
+    expectLaidOutAfresh(*view);
+    QFont font = text.defaultFont();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    text.setDefaultFont(font);
+    expectLaidOutAfresh(*view);
 }
 
 TEST(ZVTT_LayerRenderingTest, aSecondEditBuildsOnTheFirstAndAMovedFrameOrNewSettingsRenderWhole)
