@@ -113,6 +113,18 @@ void keystrokeInPointText(benchmark::State& state, bool draw)
     state.SetLabel("300 words, 30 lines");
 }
 
+// A canvas frame of a band like a keystroke's with nothing changed: the
+// window's composition alone, the floor under every frame drawn.
+void canvasFrameAlone(benchmark::State& state)
+{
+    Editor& e = editor();
+    for (auto _ : state) {
+        e.view->setNeedsDisplayInRect({0, 100, 1600, 40});
+        waitUntil([&] { return platform::isEmptyRect(e.view->dirtyRect()); });
+    }
+    state.SetLabel("1600 x 40 of 1400 x 900");
+}
+
 void keystrokeInQtTextEdit(benchmark::State& state)
 {
     static QTextEdit* edit = [] {
@@ -146,6 +158,9 @@ int main(int argc, char** argv)
                                  [](benchmark::State& state) { keystrokeInPointText(state, false); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("TextKeystroke/canvasFrameAlone", canvasFrameAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("TextKeystroke/qtTextEdit", keystrokeInQtTextEdit)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -155,10 +170,11 @@ int main(int argc, char** argv)
     const double ours = reporter.medianOf("TextKeystroke/pointLayerUntilDrawn");
     const double text = reporter.medianOf("TextKeystroke/pointLayerLaidOutAndRendered");
     const double qt = reporter.medianOf("TextKeystroke/qtTextEdit");
+    const double frame = reporter.medianOf("TextKeystroke/canvasFrameAlone");
     if (ours > 0)
         std::printf("\nA keystroke in 300 words of point text, drawn: %.2f ms (target under 16 ms; the key, "
-                    "layout and rendering alone %.2f ms); Qt's editor: %.2f ms\n",
-                    ours, text, qt);
+                    "layout and rendering alone %.2f ms; a canvas frame alone %.2f ms); Qt's editor: %.2f ms\n",
+                    ours, text, frame, qt);
     // The window goes before the statics it reaches.
     editor().tool->TT_Action_CommitCurrentEditing();
     editor().document.reset();

@@ -19,6 +19,7 @@
 
 #include "model/IMBitmapLayer.h"
 #include "render/ZVRenderer.h"
+#include "text/ZVTT_LayerRendering.h"
 #include "text/ZVTT_TextView.h"
 
 class IMTextLayer_Cadra : public IMBitmapLayer, public ZVRendererTextLayer {
@@ -49,6 +50,9 @@ public:
     // Where the rendering was last placed (the canvas's base coordinates),
     // zero without one.
     platform::Rect TT_lastPlacedRect() const;
+    // The pixels of the last rendering and what they show, for the next;
+    // a copy of the layer starts without.
+    ZVTT_LayerRendering& TT_rendering() const { return *m_rendering; }
     void TT_setIsEditing(bool editing) { m_isEditing = editing; }
     bool TT_isEditing() const { return m_isEditing; }
     void TT_setAcceptsDynamicName(bool accepts) override { m_acceptsDynamicName = accepts; }
@@ -141,4 +145,5 @@ private:
     bool m_needUpdateRasterizedRect = false;
     platform::Rect m_rasterizedRect;
     platform::Point m_lastUsedLayerOrigin{-999, -999};
+    std::unique_ptr<ZVTT_LayerRendering> m_rendering = std::make_unique<ZVTT_LayerRendering>();
 };

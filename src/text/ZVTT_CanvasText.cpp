@@ -135,7 +135,11 @@ void ZVTT_CanvasText::TT_textViewFrameChanged()
     const platform::Rect frame = m_currentTextView->frame();
     m_view.setCurrentTextViewFrame(frame);
     const QPointF topLeft = m_view.widgetPointFromViewPoint({frame.origin.x, frame.origin.y + frame.size.height});
-    m_currentTextView->setGeometry(QRectF(topLeft, QSizeF(frame.size.width, frame.size.height)).toAlignedRect());
+    m_currentTextView->TT_setFrameInWidget(QRectF(topLeft, QSizeF(frame.size.width, frame.size.height)));
+    // The view covers the canvas and keeps still while the text grows: a
+    // widget moved over the canvas redraws the whole window.
+    if (m_currentTextView->geometry() != m_view.rect())
+        m_currentTextView->setGeometry(m_view.rect());
 }
 
 void ZVTT_CanvasText::TT_zoomCurrentTextView()
@@ -167,5 +171,4 @@ void ZVTT_CanvasText::TT_displayWithZoom()
         }
     }
     m_overlay->TT_displayWithZoom(m_view.zoom(), editedAlone);
-    m_overlay->update();
 }

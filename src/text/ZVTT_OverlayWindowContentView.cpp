@@ -45,9 +45,15 @@ const QImage& ZVTT_OverlayWindowContentView::controlPointImage()
 void ZVTT_OverlayWindowContentView::TT_displayWithZoom(float, bool editedLayerAloneSelected)
 {
     m_layerEditing = editedLayerAloneSelected;
-    // Asked from the canvas's own drawing, where a repaint would recurse.
-    if (m_layerEditing)
-        update();
+    // Asked from every drawing of the canvas: a redraw of the whole window
+    // costs more than the canvas's own, so only a change is drawn.
+    const QRect frame = frameArea();
+    if (m_shown && frame == m_shownFrameArea && m_layerEditing == m_shownLayerEditing)
+        return;
+    m_shown = true;
+    m_shownFrameArea = frame;
+    m_shownLayerEditing = m_layerEditing;
+    update();
 }
 
 void ZVTT_OverlayWindowContentView::TT_drawInsertationPointImage(const QImage& image, platform::Point baseOrigin)
@@ -60,8 +66,27 @@ void ZVTT_OverlayWindowContentView::TT_drawInsertationPointImage(const QImage& i
     m_insertationPointImage = image;
     const platform::Point local = TT_convertZVViewPointIntoLocal(baseOrigin);
     m_insertationPointImageOrigin = {std::round(float(local.x)), std::round(float(local.y))};
-    if (!image.isNull())
-        update();
+    if (image.isNull())
+        return;
+    // The last caret goes as the new one shows.
+    const QPointF bottomLeft = widgetPoint(m_insertationPointImageOrigin);
+    const QRect caret(QPoint(int(bottomLeft.x()), int(bottomLeft.y()) - image.height()), image.size());
+    update(m_caretArea | caret);
+    m_caretArea = caret;
+}
+
+QRect ZVTT_OverlayWindowContentView::frameArea() const
+{
+    bool needControlPoints = false;
+    const platform::Rect frame = m_frameSource ? m_frameSource(&needControlPoints) : platform::zeroRect;
+    if (frame == platform::zeroRect)
+        return {};
+    const platform::Rect r = TT_flipRect(frame, m_canvas);
+    const platform::Point lb = TT_convertZVViewPointIntoLocal({r.origin.x, r.origin.y});
+    const platform::Point rt = TT_convertZVViewPointIntoLocal({r.origin.x + r.size.width, r.origin.y + r.size.height});
+    const int outset = int(kKnobOffset) + 2;
+    return QRectF(widgetPoint(lb), widgetPoint(rt)).normalized().toAlignedRect().adjusted(-outset, -outset, outset,
+                                                                                         outset);
 }
 
 platform::Point ZVTT_OverlayWindowContentView::TT_convertZVViewPointIntoLocal(platform::Point basePoint) const

@@ -33,12 +33,17 @@ public:
     static const QImage& controlPointImage();
 
     // Whether the caret may be drawn now, from the selected tool and the
-    // layers selected for editing; redraws at once.
+    // layers selected for editing; redraws when that or the frame's place
+    // changed since the last drawing.
     void TT_displayWithZoom(float zoom, bool editedLayerAloneSelected);
-    void TT_resetDrawParams() { m_layerEditing = false; }
+    void TT_resetDrawParams()
+    {
+        m_layerEditing = false;
+        m_shown = false;
+    }
     bool TT_layerEditing() const { return m_layerEditing; }
-    // Keeps the caret image for the next drawing, which draws it once; none
-    // clears nothing while an image waits.
+    // Keeps the caret image for the next drawing, which draws it once over
+    // where the last one was; none clears nothing while an image waits.
     void TT_drawInsertationPointImage(const QImage& image, platform::Point baseOrigin);
     const QImage& TT_insertationPointImage() const { return m_insertationPointImage; }
     platform::Point TT_insertationPointImageOrigin() const { return m_insertationPointImageOrigin; }
@@ -54,6 +59,8 @@ protected:
 
 private:
     void drawBoxFrame(QPainter& painter);
+    // What the frame and its knobs cover, in the widget's pixels; empty without one.
+    QRect frameArea() const;
     // Local y-up to the widget's pixels.
     QPointF widgetPoint(platform::Point local) const { return {local.x, height() - local.y}; }
 
@@ -62,4 +69,9 @@ private:
     bool m_layerEditing = false;
     QImage m_insertationPointImage;
     platform::Point m_insertationPointImageOrigin;
+    // What the last drawing showed: the frame's area and the caret's.
+    bool m_shown = false;
+    bool m_shownLayerEditing = false;
+    QRect m_shownFrameArea;
+    QRect m_caretArea;
 };

@@ -86,7 +86,9 @@ void installLayout(QTextDocument& document, const ZVTT_TypeSetter::Pointer& type
             document.setTextWidth(containerWidth);
     }
     prepareDocument(document);
-    if (point)
+    // Every change of the text lays it out at once: only a new width or
+    // centre is left to do.
+    if (point && !point->isCurrent())
         point->layOut();
 }
 
@@ -100,13 +102,20 @@ ZVTT_PointTextLayout::ZVTT_PointTextLayout(QTextDocument* document, ZVTT_TypeSet
 
 void ZVTT_PointTextLayout::setContainerWidth(double width) { m_containerWidth = width; }
 
-void ZVTT_PointTextLayout::documentChanged(int, int, int)
+bool ZVTT_PointTextLayout::isCurrent() const
 {
-    layOut();
+    return m_laidOutWidth == m_containerWidth && (!m_typesetter || m_laidOutCenter == m_typesetter->TT_getContainerCenter());
+}
+
+void ZVTT_PointTextLayout::documentChanged(int from, int, int charsAdded)
+{
+    layOutChanged(from, from + charsAdded);
     emit update(QRectF(0, 0, std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::max()));
 }
 
-void ZVTT_PointTextLayout::layOut()
+void ZVTT_PointTextLayout::layOut() { layOutChanged(-1, -1); }
+
+void ZVTT_PointTextLayout::layOutChanged(int from, int to)
 {
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::NoWrap);
@@ -115,12 +124,13 @@ void ZVTT_PointTextLayout::layOut()
     double right = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         QTextLayout* layout = block.layout();
-        layout->setTextOption(option);
         const int alignment = ZVTT_TextSystem::alignmentOfBlock(block);
+        const bool changed = block.position() <= to && block.position() + block.length() >= from;
+        // A paragraph this layout made, whose text and formats stayed, keeps
+        // its glyphs: only its lines are placed again.
+        const bool keepsLines = m_hasLaidOutAll && !changed && layout->lineCount() > 0;
         double yInBlock = 0;
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(16000);
+        const auto place = [&](QTextLine& line) {
             platform::Rect lineRect{0, yInBlock, m_containerWidth, line.height()};
             platform::Rect usedRect{0, yInBlock, line.naturalTextWidth(), line.height()};
             if (m_typesetter)
@@ -128,12 +138,28 @@ void ZVTT_PointTextLayout::layOut()
             line.setPosition(QPointF(usedRect.origin.x, yInBlock));
             right = std::max(right, usedRect.origin.x + usedRect.size.width);
             yInBlock += line.height();
+        };
+        if (keepsLines) {
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                QTextLine line = layout->lineAt(i);
+                place(line);
+            }
+        } else {
+            layout->setTextOption(option);
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(16000);
+                place(line);
+            }
+            layout->endLayout();
         }
-        layout->endLayout();
         layout->setPosition(QPointF(0, y));
         y += yInBlock;
     }
+    m_hasLaidOutAll = true;
     m_documentSize = QSizeF(std::max(right, m_containerWidth), y);
+    m_laidOutWidth = m_containerWidth;
+    m_laidOutCenter = m_typesetter ? m_typesetter->TT_getContainerCenter() : 0;
     emit documentSizeChanged(m_documentSize);
 }
 

@@ -37,6 +37,9 @@ public:
 
     const ZVTT_TypeSetter::Pointer& typesetter() const { return m_typesetter; }
     void setContainerWidth(double width);
+    double containerWidth() const { return m_containerWidth; }
+    // Laid out at the container's width and the typesetter's centre as they are now.
+    bool isCurrent() const;
 
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
@@ -45,7 +48,8 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
-    // Lays every block out now.
+    // Places every block now; a paragraph this layout made keeps its glyphs
+    // unless the text changed there since.
     void layOut();
 
 protected:
@@ -55,4 +59,11 @@ private:
     ZVTT_TypeSetter::Pointer m_typesetter;
     double m_containerWidth = 0;
     QSizeF m_documentSize;
+    // The paragraphs with characters in [from, to] are shaped again, and
+    // every one the first time; the others are only placed.
+    void layOutChanged(int from, int to);
+
+    double m_laidOutWidth = -1;
+    bool m_hasLaidOutAll = false;
+    float m_laidOutCenter = 0;
 };

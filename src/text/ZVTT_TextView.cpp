@@ -572,9 +572,10 @@ QVariant ZVTT_TextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return true;
     case Qt::ImCursorRectangle: {
         const platform::Rect caret = insertionPointRect();
-        const double sx = m_boundsSize.width > 0 ? width() / m_boundsSize.width : 1;
-        const double sy = m_boundsSize.height > 0 ? height() / m_boundsSize.height : 1;
-        return QRectF(caret.origin.x * sx, caret.origin.y * sy, 1, caret.size.height * sy);
+        const QRectF frame = m_frameInWidget.isNull() ? QRectF(rect()) : m_frameInWidget;
+        const double sx = m_boundsSize.width > 0 ? frame.width() / m_boundsSize.width : 1;
+        const double sy = m_boundsSize.height > 0 ? frame.height() / m_boundsSize.height : 1;
+        return QRectF(frame.x() + caret.origin.x * sx, frame.y() + caret.origin.y * sy, 1, caret.size.height * sy);
     }
     case Qt::ImCursorPosition:
         return m_selection.position() - m_selection.block().position();

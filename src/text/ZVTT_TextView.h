@@ -71,6 +71,9 @@ public:
     void setFrameSize(platform::Size) {}
     void TT_setRealFrame(const platform::Rect& frame, bool keepBounds = false);
     const platform::Rect& frame() const { return m_frame; }
+    // Where the frame lies in the widget's own pixels (y down), for the
+    // input method's caret; the widget itself may be larger.
+    void TT_setFrameInWidget(const QRectF& frame) { m_frameInWidget = frame; }
     platform::Size boundsSize() const { return m_boundsSize; }
     void setBoundsSize(platform::Size size) { m_boundsSize = size; }
     platform::Size minSize() const { return m_minSize; }
@@ -188,6 +191,7 @@ private:
     QTextCursor m_selection;
     QTextCharFormat m_typingAttributes;
     platform::Rect m_frame;
+    QRectF m_frameInWidget;
     platform::Size m_boundsSize;
     platform::Size m_minSize;
     platform::Size m_maxSize{16000, 16000};

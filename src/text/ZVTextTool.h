@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class ZVLayerEditor;
 class QAction;
 class QObject;
 class QMenu;
@@ -309,6 +310,9 @@ private:
     // The session's parts.
     void beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer);
     void attachTextView(const ZVTT_TextView::Pointer& view);
+    // The editor that keeps the composite beneath the edited layer, unless
+    // the layer has an editor of its own.
+    void attachLiveEditor(const std::shared_ptr<IMTextLayer_Cadra>& layer);
     void observeTextStorage(const std::shared_ptr<IMTextLayer_Cadra>& layer);
     void stopObservingTextStorage();
     void runPendingLayouts();
@@ -374,6 +378,11 @@ private:
     std::unique_ptr<QObject> m_storageObserver;
     std::vector<std::weak_ptr<IMTextLayer_Cadra>> m_pendingLayouts;
     std::unique_ptr<QObject> m_layoutTimerContext;
+    // On the edited layer: an editor that changes nothing, so the renderer
+    // keeps the composite beneath the layer from one redraw to the next.
+    std::shared_ptr<ZVLayerEditor> m_liveEditor;
+    // The caret drawing asked for while a layout was pending: on or off.
+    std::optional<bool> m_caretAfterLayout;
 
     bool m_ignoreBaselineFixOnOpen = false;
     std::optional<QStringList> m_selectionRects;

@@ -501,6 +501,7 @@ void ZVTextTool::createTextLayer(platform::Point p)
     m_needSaveUndo = false;
     m_editingCanvas = currentMainView();
     layer->TT_setIsEditing(true);
+    attachLiveEditor(layer);
     attachTextView(textView);
     observeTextStorage(layer);
     setApplicationIsEditing(true);

@@ -12,12 +12,12 @@
 #include "text/ZVTT_TextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -25,6 +25,38 @@ const double measuringLinePadding = 5;
 
 // Beyond this many pixels a rendering is not attempted.
 constexpr double maximumRenderingPixels = double(1 << 28);
+
+// The width the lines of point text take about their centre, and their
+// height: `laidOut` holds the lines, unwrapped, `own` their alignments.
+platform::Rect usedRectOfLaidOutText(const QTextDocument& laidOut, const QTextDocument& own, float* centerPointer)
+{
+    float left = 0;
+    float right = 0;
+    QTextBlock ownBlock = own.begin();
+    for (QTextBlock block = laidOut.begin(); block.isValid() && ownBlock.isValid();
+         block = block.next(), ownBlock = ownBlock.next()) {
+        double natural = 0;
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            natural = std::max(natural, layout->lineAt(i).naturalTextWidth());
+        const float width = float(natural + 2 * measuringLinePadding);
+        switch (ZVTT_TextSystem::alignmentOfBlock(ownBlock)) {
+        case ZVTT_TypeSetter::centered:
+            left = std::max(left, width / 2);
+            right = std::max(right, width / 2);
+            break;
+        case ZVTT_TypeSetter::right:
+            left = std::max(left, width);
+            break;
+        default:
+            right = std::max(right, width);
+            break;
+        }
+    }
+    if (centerPointer)
+        *centerPointer = left;
+    return {0, 0, double(left + right), laidOut.documentLayout()->documentSize().height()};
+}
 
 QStringList stringsOfRects(const std::vector<platform::Rect>& rects)
 {
@@ -101,28 +133,44 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     if (!(width > 0 && height > 0) || double(width) * double(height) > maximumRenderingPixels)
         return;
 
-    // The layer's own view is never laid out for a rendering: a copy is.
-    const ZVTT_TextView::Pointer copy = view.copy();
-    auto image = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image->isNull())
-        return;
-    image->setDotsPerMeterX(2835);
-    image->setDotsPerMeterY(2835);
-    image->fill(Qt::transparent);
-    {
-        QPainter painter(image.get());
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        const platform::Point offset = layer->TT_getDrawOffsetPoint();
-        painter.translate(offset.x, offset.y);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        copy->textStorage()->documentLayout()->draw(&painter, context);
+    const platform::Point offset = layer->TT_getDrawOffsetPoint();
+    const platform::Point origin = layer->TT_getLayerOrigin();
+    const platform::Point textOrigin{origin.x + offset.x, origin.y + offset.y};
+    const bool wholeOffset = offset.x == std::floor(offset.x) && offset.y == std::floor(offset.y)
+        && std::abs(offset.x) < maximumRenderingPixels && std::abs(offset.y) < maximumRenderingPixels;
+    const QPoint pixelOffset = wholeOffset ? QPoint(int(offset.x), int(offset.y)) : QPoint();
+    ZVTT_LayerRendering& rendering = layer->TT_rendering();
+
+    // After an edit of point text, the paragraphs that changed alone are
+    // drawn again, from the view's own layout when it is up to date.
+    const auto* own = dynamic_cast<const ZVTT_PointTextLayout*>(view.textStorage()->documentLayout());
+    const bool ownLayoutIsCurrent = own && view.typesetter() && own->typesetter() == view.typesetter()
+        && own->containerWidth() == view.containerSize().width && own->isCurrent();
+    std::optional<ZVTT_LayerRendering::Update> update;
+    if (ownLayoutIsCurrent && wholeOffset)
+        update = rendering.update(*view.textStorage(), QSize(width, height), pixelOffset, textOrigin);
+
+    std::shared_ptr<QImage> image;
+    ZVTT_TextView::Pointer copy;
+    if (update) {
+        image = update->image;
+    } else {
+        // The layer's own view is never laid out for a whole rendering: a copy is.
+        copy = view.copy();
+        image = ZVTT_LayerRendering::newImage(width, height);
+        if (!image)
+            return;
+        ZVTT_LayerRendering::drawWhole(*image, *copy->textStorage(), {offset.x, offset.y});
+        if (wholeOffset && copy->typesetter())
+            rendering.recordWholeRendering(image, *copy->textStorage(), pixelOffset, textOrigin);
+        else
+            rendering.clear();
     }
 
     const ZVTT_TextView::Range range = view.selectedRange();
     if (layer->TT_isEditing() && range.length > 0) {
         std::vector<platform::Rect> rects;
-        for (const platform::Rect& rect : copy->rectsForCharacterRange(range))
+        for (const platform::Rect& rect : (copy ? *copy : view).rectsForCharacterRange(range))
             rects.push_back(TT_flipRect(rect, *layer));
         m_selectionRects = stringsOfRects(rects);
     } else {
@@ -135,8 +183,25 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     layer->TT_setCIImageRepresentation(ci::Image::imageWithBitmap(
         pixels.constBits(), pixels.bytesPerLine(), width, height, ci::PixelFormat::BGRA8, image));
     layer->setDirty(true);
-    if (needReloadImage)
+    if (!needReloadImage)
+        return;
+    if (!update) {
         layerAreaChanged(*layer, drawnBefore);
+        return;
+    }
+    // Only the changed paragraphs' pixels differ: the image's top row is
+    // the layer's top row on the canvas. Their rows are redrawn across the
+    // canvas, so that the next keystroke on the same line asks the renderer
+    // for the same rectangle and finds the composite beneath the layer kept.
+    if (!update->changedRect.isEmpty() && toolsController()) {
+        if (IMMagickWand* model = magickWand()) {
+            const QRect changed = update->changedRect;
+            const double canvasHeight = model->imageSize().height;
+            const double top = origin.y + changed.y();
+            redrawViewInBaseRect({0, canvasHeight - top - changed.height() - 1, model->imageSize().width,
+                                  double(changed.height()) + 2});
+        }
+    }
 }
 
 void ZVTextTool::layerAreaChanged(const IMTextLayer_Cadra& layer, const platform::Rect& drawnBefore) const
@@ -192,7 +257,6 @@ void ZVTextTool::TT_zoomTextLayer(const IMBitmapLayer::Pointer& bitmapLayer, boo
         if (canvasText.TT_getCurrentTextView().get() == &view)
             canvasText.TT_textViewFrameChanged();
     }
-    view.update();
     if (withRedraw)
         TT_redrawTextLayer(layer);
 }
@@ -220,6 +284,12 @@ void ZVTextTool::drawInsertionPointInRect(const ZVTT_TextView& view, const platf
     ZVTT_OverlayWindowContentView* overlay = canvas ? ZVTT_CanvasText::of(*canvas).TT_getContentView() : nullptr;
     if (!overlay || !m_currentLayer)
         return;
+    // A caret that moved with an edit shows with the edit's pixels, in one
+    // redraw of the window, once the layout has run.
+    if (TT_hasPendingLayout()) {
+        m_caretAfterLayout = on;
+        return;
+    }
     const float zoom = canvas->zoom();
     const int height = int(std::round(float(zoom * caret.size.height)));
     if (height <= 0)
@@ -255,6 +325,10 @@ platform::Rect ZVTextTool::TT_realUsedRectInTextView(const ZVTT_TextView* view, 
             *centerPointer = 0;
         return {0, 0, 5, 50};
     }
+    // Point text's own layout has every line at its natural width already,
+    // whatever its alignment, and is laid out again with each change.
+    if (dynamic_cast<const ZVTT_PointTextLayout*>(own.documentLayout()) && view->typesetter())
+        return usedRectOfLaidOutText(own, own, centerPointer);
     // Every line at its natural width, whatever its alignment.
     ZVTT_TextStorage measured;
     measured.setContentsOf(own);
@@ -266,34 +340,7 @@ platform::Rect ZVTextTool::TT_realUsedRectInTextView(const ZVTT_TextView* view, 
         cursor.setBlockFormat(format);
     }
     ZVTT_TextSystem::installLayout(measured, std::make_shared<ZVTT_TypeSetter>(), 16000);
-    const double usedHeight = measured.documentLayout()->documentSize().height();
-
-    float left = 0;
-    float right = 0;
-    QTextBlock ownBlock = own.begin();
-    for (QTextBlock block = measured.begin(); block.isValid() && ownBlock.isValid();
-         block = block.next(), ownBlock = ownBlock.next()) {
-        double natural = 0;
-        const QTextLayout* layout = block.layout();
-        for (int i = 0; i < layout->lineCount(); ++i)
-            natural = std::max(natural, layout->lineAt(i).naturalTextWidth());
-        const float width = float(natural + 2 * measuringLinePadding);
-        switch (ZVTT_TextSystem::alignmentOfBlock(ownBlock)) {
-        case ZVTT_TypeSetter::centered:
-            left = std::max(left, width / 2);
-            right = std::max(right, width / 2);
-            break;
-        case ZVTT_TypeSetter::right:
-            left = std::max(left, width);
-            break;
-        default:
-            right = std::max(right, width);
-            break;
-        }
-    }
-    if (centerPointer)
-        *centerPointer = left;
-    return {0, 0, double(left + right), usedHeight};
+    return usedRectOfLaidOutText(measured, own, centerPointer);
 }
 
 void ZVTextTool::TT_findFirst(int* first, int* last, const QString& string)

@@ -9,6 +9,7 @@
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
 #include "model/IMGroupLayer.h"
+#include "model/ZVLayerEditor.h"
 #include "model/ZVUndoManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/LocalizedString.h"
@@ -23,6 +24,7 @@
 #include <QFontInfo>
 #include <algorithm>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -122,6 +124,7 @@ void ZVTextTool::beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer)
     m_textViewUndoDict = TT_undoRedo_SaveCurrentInfoForTextLayer(layer);
     layer->TT_setIsEditing(true);
     m_currentLayer = layer;
+    attachLiveEditor(layer);
     m_isUsingTempEditableLayer = false;
 
     const ZVTT_TextView::Pointer& textView = layer->TT_getTextView();
@@ -133,6 +136,14 @@ void ZVTextTool::beginEditing(const std::shared_ptr<IMTextLayer_Cadra>& layer)
     observeTextStorage(layer);
     setApplicationIsEditing(true);
     TT_updateFontPanelsWithSelectedLayers();
+}
+
+void ZVTextTool::attachLiveEditor(const std::shared_ptr<IMTextLayer_Cadra>& layer)
+{
+    if (layer->layerEditor())
+        return;
+    m_liveEditor = ZVLayerEditor::create();
+    layer->setLayerEditor(m_liveEditor);
 }
 
 void ZVTextTool::attachTextView(const ZVTT_TextView::Pointer& textView)
@@ -184,6 +195,11 @@ void ZVTextTool::runPendingLayouts()
     for (const std::weak_ptr<IMTextLayer_Cadra>& each : pending)
         if (const std::shared_ptr<IMTextLayer_Cadra> layer = each.lock())
             _private_textDidChanged_inTextLayer(layer, true);
+    if (const std::optional<bool> caret = std::exchange(m_caretAfterLayout, std::nullopt);
+        caret && m_currentLayer && m_currentLayer->TT_getTextView()) {
+        const ZVTT_TextView& view = *m_currentLayer->TT_getTextView();
+        drawInsertionPointInRect(view, view.insertionPointRect(), *caret);
+    }
 }
 
 void ZVTextTool::textViewDidChangeSelection(const ZVTT_TextView& view, bool stillSelecting)
@@ -226,6 +242,10 @@ void ZVTextTool::TT_finalizeTextLayerEditing()
     textView->unmarkText();
     textView->setSelectedRange({0, 0});
     textView->setCaretBlinking(false);
+    if (m_liveEditor && layer->layerEditor() == m_liveEditor)
+        layer->setLayerEditor(nullptr);
+    m_liveEditor.reset();
+    layer->TT_rendering().releaseSpares();
     ZVView* view = editingCanvas();
     if (view)
         view->setFocus(Qt::OtherFocusReason);
