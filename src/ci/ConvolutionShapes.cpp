@@ -260,6 +260,46 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
         out[c] = float(sum[c] / T(samples));
 }
 
+// zoomBlurPixel<float> for a streak whose samples all read pixels inside the
+// source: no sample checks its corners. Answers false, writing nothing,
+// for a streak that reaches outside.
+bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx, double cy, double k, float* out)
+{
+    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+    const double streak = k * std::sqrt(vx * vx + vy * vy);
+    const int samples = std::max(1, int(std::ceil(4 * streak)));
+    // The samples lie evenly along the streak, from its outer end in. The
+    // first and last bound it, computed as the loop computes them; each
+    // reads the pixel below and the one after it on both axes.
+    const double fFirst = 1 - k * 0.5 / samples;
+    const double du = -vx * k / samples, dv = -vy * k / samples;
+    const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
+    const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
+    if (!(std::floor(std::min(u0, u1)) >= s.x && std::floor(std::max(u0, u1)) + 1 < s.x + s.width &&
+            std::floor(std::min(v0, v1)) >= s.y && std::floor(std::max(v0, v1)) + 1 < s.y + s.height))
+        return false;
+    // Whole pixels by truncation, one less below zero: a call to floor per
+    // sample costs more than the sample.
+    const auto below = [](double t) {
+        const int i = int(t);
+        return t < i ? i - 1 : i;
+    };
+    float sum[4] = {0, 0, 0, 0};
+    for (int n = 0; n < samples; ++n) {
+        const double u = u0 + n * du, v = v0 + n * dv;
+        const int i = below(u), j = below(v);
+        const float fx = float(u - i), fy = float(v - j);
+        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        const float* p = s.pixelAt(i, j);
+        const float* q = p + s.rowStride;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += w00 * p[c] + w10 * p[c + 4] + w01 * q[c] + w11 * q[c + 4];
+    }
+    for (int c = 0; c < 4; ++c)
+        out[c] = sum[c] / float(samples);
+    return true;
+}
+
 // The fast path integrates along a fan of rays from the centre instead of
 // along each pixel's own streak. Pixels are split by the axis their offset
 // from the centre leans to (u, the major offset, made positive; v the minor
@@ -612,7 +652,8 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
             [&](int r0, int r1) {
                 for (int y = rowFirst + r0; y < rowFirst + r1; ++y)
                     for (int x = columnFirst; x < columnEnd; ++x)
-                        if (zoomPlace(x, y, cx, cy, k).direct)
+                        if (zoomPlace(x, y, cx, cy, k).direct &&
+                            !zoomBlurPixelInside(s, x, y, cx, cy, k, d.pixelAt(x, y)))
                             zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
             });
 
