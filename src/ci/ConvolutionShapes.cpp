@@ -63,6 +63,11 @@ struct Tap {
     float weight = 0;
 };
 
+// A sum over many taps goes this many taps at a time over stretches of
+// this many floats of the row.
+constexpr std::size_t kTapsAtOnce = 8;
+constexpr std::size_t kStretchFloats = 1024;
+
 void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, const std::vector<Tap>& taps,
     const FloatPixelRegion& d)
 {
@@ -70,6 +75,10 @@ void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, c
         clearRegion(d);
         return;
     }
+    // Many taps read as many rows: a few of them at a time over a stretch
+    // of the row, so that each is read in one sequential run while the
+    // stretch of the output stays in cache.
+    const std::size_t count = std::size_t(d.width) * 4;
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
         std::vector<const float*> in(taps.size());
         std::vector<float> w(taps.size());
@@ -79,7 +88,21 @@ void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, c
                 in[t] = plane.row(r + reach.y + taps[t].dy) + std::ptrdiff_t(reach.x + taps[t].dx) * 4;
                 w[t] = taps[t].weight;
             }
-            weightedSum(d.pixelAt(d.x, d.y + r), in.data(), w.data(), int(taps.size()), std::size_t(d.width) * 4);
+            float* out = d.pixelAt(d.x, d.y + r);
+            if (taps.size() <= kTapsAtOnce) {
+                weightedSum(out, in.data(), w.data(), int(taps.size()), count);
+                continue;
+            }
+            std::vector<const float*> part(kTapsAtOnce);
+            for (std::size_t first = 0; first < count; first += kStretchFloats) {
+                const std::size_t length = std::min(kStretchFloats, count - first);
+                for (std::size_t t0 = 0; t0 < taps.size(); t0 += kTapsAtOnce) {
+                    const int used = int(std::min(kTapsAtOnce, taps.size() - t0));
+                    for (int t = 0; t < used; ++t)
+                        part[std::size_t(t)] = in[t0 + std::size_t(t)] + first;
+                    (t0 == 0 ? weightedSum : weightedSumAdd)(out + first, part.data(), w.data() + t0, used, length);
+                }
+            }
         }
     });
 }
