@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMimeData>
 
 #include <cmath>
@@ -434,8 +436,16 @@ TEST_F(CustomUnitsManagerTest, PointControlsFollowTheDocumentWindowsMoves)
         drain();
         ASSERT_EQ(manager.record("inputCenter")->lastUsedValue->value.toVector(), ci::Vector(3, 4));
         const platform::Point before = point->rope()->lastLinkPos();
+        const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+        const auto shoot = [&](const char* name) {
+            if (!folder.isEmpty())
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(QLatin1String(name)));
+        };
+        shoot("points-before-move.png");
         window->move(window->pos() + QPoint(30, 20));
         EXPECT_TRUE(QTest::qWaitFor([&] { return point->rope()->lastLinkPos() != before; }));
+        QTest::qWait(100);
+        shoot("points-after-move.png");
         EXPECT_EQ(point->rope()->lastLinkPos().x - before.x, 30);
         EXPECT_EQ(point->rope()->lastLinkPos().y - before.y, 20);
         drain();
