@@ -33,13 +33,18 @@ SourceEdges cutEdges(const PixelRect& region, const Rect& inputExtent)
 } // namespace
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, int reach, double growth,
-    RegionConvolution convolution)
+    RegionConvolution convolution, bool rendersWholeAreas)
 {
     if (input.isNull())
         return {};
     return applyRegionConvolution(kernelName, input, outsetRect(input.extent(), growth, growth),
-        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); }, std::move(convolution));
+        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); }, std::move(convolution),
+        rendersWholeAreas);
 }
+
+// Each tile reads its own margin of the source: past this reach the margins
+// of 256 x 64 tiles cost more than the tiles.
+bool rendersWholeAreasForReach(int reach) { return reach >= 16; }
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,
     RegionOfInterest roi, RegionConvolution convolution, bool rendersWholeAreas)
