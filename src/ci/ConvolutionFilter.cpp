@@ -43,8 +43,16 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
 }
 
 // Each tile reads its own margin of the source: past this reach the margins
-// of 256 x 64 tiles cost more than the tiles.
-bool rendersWholeAreasForReach(int reach) { return reach >= 16; }
+// of 256 x 64 tiles cost more than the tiles. A whole area is held twice in
+// floats (the source and the result), so an image larger than this many
+// pixels, grown by the reach, keeps its tiles.
+bool rendersWholeAreas(const Image& input, int reach)
+{
+    constexpr double kMostPixels = 24e6;
+    const Rect extent = input.extent();
+    return reach >= 16 && !isInfiniteRect(extent) &&
+        (extent.size.width + 2.0 * reach) * (extent.size.height + 2.0 * reach) <= kMostPixels;
+}
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,
     RegionOfInterest roi, RegionConvolution convolution, bool rendersWholeAreas)
