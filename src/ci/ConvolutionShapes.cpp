@@ -682,10 +682,15 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
 
     // The long ones, piece by piece: bands of the offset along the major
     // axis, each half as far out as the one before, cut into sectors.
-    double farthest = 0;
+    double farthest = 0, farthestSquared = 0;
     for (const double x : {double(d.x), double(d.x + d.width)})
-        for (const double y : {double(d.y), double(d.y + d.height)})
+        for (const double y : {double(d.y), double(d.y + d.height)}) {
             farthest = std::max({farthest, std::fabs(x - cx), std::fabs(y - cy)});
+            farthestSquared = std::max(farthestSquared, (x - cx) * (x - cx) + (y - cy) * (y - cy));
+        }
+    // No pixel so far out that its streak is long: all were sampled directly.
+    if (k * k * farthestSquared < kZoomDirectStreak * kZoomDirectStreak)
+        return;
     std::vector<ZoomPiece> pieces;
     for (double uHigh = std::min(farthest + 1, 1e9); uHigh > 0; uHigh /= 2) {
         const double uLow = uHigh > kZoomInnermostBand ? uHigh / 2 : 0;
