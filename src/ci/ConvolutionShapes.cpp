@@ -82,6 +82,7 @@ void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, c
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
         std::vector<const float*> in(taps.size());
         std::vector<float> w(taps.size());
+        std::vector<const float*> part(kTapsAtOnce);
         for (int r = r0; r < r1; ++r) {
             for (std::size_t t = 0; t < taps.size(); ++t) {
                 const Scratch& plane = taps[t].fromPrefix ? *prefix : padded;
@@ -93,7 +94,6 @@ void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, c
                 weightedSum(out, in.data(), w.data(), int(taps.size()), count);
                 continue;
             }
-            std::vector<const float*> part(kTapsAtOnce);
             for (std::size_t first = 0; first < count; first += kStretchFloats) {
                 const std::size_t length = std::min(kStretchFloats, count - first);
                 for (std::size_t t0 = 0; t0 < taps.size(); t0 += kTapsAtOnce) {
