@@ -101,8 +101,9 @@ std::vector<Case> cases()
     // No libvips peer: throughput only, beside the Gaussian.
     list.push_back({"GaussianBlur/sigma:10",
         [](benchmark::State& s) { filterOurs(s, "CIGaussianBlur", {{"inputRadius", 10.0}}); }, {}});
-    // Beside 200, a quarter and four times the length: the cost must not grow in proportion.
-    for (const double amount : {50.0, 200.0, 800.0})
+    // Beside 200, a quarter and four times the length: the cost must not grow in proportion;
+    // at 1 every streak is short and sampled directly.
+    for (const double amount : {1.0, 50.0, 200.0, 800.0})
         list.push_back({"ZoomBlur/amount:" + std::to_string(int(amount)),
             [amount](benchmark::State& s) {
                 filterOurs(s, "CIZoomBlur",

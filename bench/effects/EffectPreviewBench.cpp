@@ -319,6 +319,8 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    // The runs leave the zoom of the last one taken: the canvas at zoom 1.
+    setZoom(1.0f);
     const platform::Rect visible = setup().view->visibleRect();
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
                 kWidth, kHeight, visible.size.width, visible.size.height, kThreads);

@@ -33,12 +33,25 @@ SourceEdges cutEdges(const PixelRect& region, const Rect& inputExtent)
 } // namespace
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, int reach, double growth,
-    RegionConvolution convolution)
+    RegionConvolution convolution, bool rendersWholeAreas)
 {
     if (input.isNull())
         return {};
     return applyRegionConvolution(kernelName, input, outsetRect(input.extent(), growth, growth),
-        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); }, std::move(convolution));
+        [reach](int, const Rect& rect) { return outsetRect(rect, reach, reach); }, std::move(convolution),
+        rendersWholeAreas);
+}
+
+// Each tile reads its own margin of the source: past this reach the margins
+// of 256 x 64 tiles cost more than the tiles. A whole area is held twice in
+// floats (the source and the result), so an image larger than this many
+// pixels, grown by the reach, keeps its tiles.
+bool rendersWholeAreas(const Image& input, int reach)
+{
+    constexpr double kMostPixels = 24e6;
+    const Rect extent = input.extent();
+    return reach >= 16 && !isInfiniteRect(extent) &&
+        (extent.size.width + 2.0 * reach) * (extent.size.height + 2.0 * reach) <= kMostPixels;
 }
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,

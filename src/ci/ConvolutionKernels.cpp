@@ -26,7 +26,7 @@ constexpr int kColumnVectors = 4;
 // their accumulators live in memory instead of registers.
 #define ZV_UNROLLED _Pragma("GCC unroll 8")
 
-template <class D, int B>
+template <class D, int B, bool Add = false>
 void weightedSumBlock(D d, float* out, const float* const* inputs, const float* weights, int taps,
     std::size_t i)
 {
@@ -35,7 +35,7 @@ void weightedSumBlock(D d, float* out, const float* const* inputs, const float* 
     V sum[B];
     ZV_UNROLLED
     for (int b = 0; b < B; ++b)
-        sum[b] = hn::Zero(d);
+        sum[b] = Add ? hn::LoadU(d, out + i + b * n) : hn::Zero(d);
     for (int t = 0; t < taps; ++t) {
         const V w = hn::Set(d, weights[t]);
         const float* row = inputs[t] + i;
@@ -48,19 +48,31 @@ void weightedSumBlock(D d, float* out, const float* const* inputs, const float* 
         hn::StoreU(sum[b], d, out + i + b * n);
 }
 
-void WeightedSum(float* out, const float* const* inputs, const float* weights, int taps,
-    std::size_t count)
+template <bool Add>
+void weightedSumOver(float* out, const float* const* inputs, const float* weights, int taps, std::size_t count)
 {
     const hn::ScalableTag<float> d;
     const std::size_t n = hn::Lanes(d);
     std::size_t i = 0;
     for (; i + kColumnVectors * n <= count; i += kColumnVectors * n)
-        weightedSumBlock<decltype(d), kColumnVectors>(d, out, inputs, weights, taps, i);
+        weightedSumBlock<decltype(d), kColumnVectors, Add>(d, out, inputs, weights, taps, i);
     for (; i + n <= count; i += n)
-        weightedSumBlock<decltype(d), 1>(d, out, inputs, weights, taps, i);
+        weightedSumBlock<decltype(d), 1, Add>(d, out, inputs, weights, taps, i);
     const PixelTag d4;
     for (; i < count; i += hn::Lanes(d4))
-        weightedSumBlock<PixelTag, 1>(d4, out, inputs, weights, taps, i);
+        weightedSumBlock<PixelTag, 1, Add>(d4, out, inputs, weights, taps, i);
+}
+
+void WeightedSum(float* out, const float* const* inputs, const float* weights, int taps,
+    std::size_t count)
+{
+    weightedSumOver<false>(out, inputs, weights, taps, count);
+}
+
+void WeightedSumAdd(float* out, const float* const* inputs, const float* weights, int taps,
+    std::size_t count)
+{
+    weightedSumOver<true>(out, inputs, weights, taps, count);
 }
 
 template <class D, int B>
@@ -286,6 +298,7 @@ HWY_AFTER_NAMESPACE();
 namespace ci::convolution {
 
 HWY_EXPORT(WeightedSum);
+HWY_EXPORT(WeightedSumAdd);
 HWY_EXPORT(RecursiveFilterRows);
 HWY_EXPORT(BoxSumRows);
 HWY_EXPORT(ClampPremultiplied);
@@ -295,6 +308,12 @@ void weightedSum(float* out, const float* const* inputs, const float* weights, i
     std::size_t count)
 {
     HWY_DYNAMIC_DISPATCH(WeightedSum)(out, inputs, weights, taps, count);
+}
+
+void weightedSumAdd(float* out, const float* const* inputs, const float* weights, int taps,
+    std::size_t count)
+{
+    HWY_DYNAMIC_DISPATCH(WeightedSumAdd)(out, inputs, weights, taps, count);
 }
 
 void recursiveFilterRows(const float* const* inputs, float* const* outputs, int rows,

@@ -12,6 +12,9 @@ namespace ci::convolution {
 // out[i] = sum over t of weights[t] * inputs[t][i], for i < count.
 void weightedSum(float* out, const float* const* inputs, const float* weights, int taps,
     std::size_t count);
+// out[i] += the same sum.
+void weightedSumAdd(float* out, const float* const* inputs, const float* weights, int taps,
+    std::size_t count);
 
 // A symmetric recursive filter made of two second-order sections run forward
 // (causal) and backward (anticausal) and summed; the gains are each part's

@@ -63,6 +63,11 @@ struct Tap {
     float weight = 0;
 };
 
+// A sum over many taps goes this many taps at a time over stretches of
+// this many floats of the row.
+constexpr std::size_t kTapsAtOnce = 8;
+constexpr std::size_t kStretchFloats = 1024;
+
 void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, const std::vector<Tap>& taps,
     const FloatPixelRegion& d)
 {
@@ -70,16 +75,34 @@ void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, c
         clearRegion(d);
         return;
     }
+    // Many taps read as many rows: a few of them at a time over a stretch
+    // of the row, so that each is read in one sequential run while the
+    // stretch of the output stays in cache.
+    const std::size_t count = std::size_t(d.width) * 4;
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
         std::vector<const float*> in(taps.size());
         std::vector<float> w(taps.size());
+        std::vector<const float*> part(kTapsAtOnce);
         for (int r = r0; r < r1; ++r) {
             for (std::size_t t = 0; t < taps.size(); ++t) {
                 const Scratch& plane = taps[t].fromPrefix ? *prefix : padded;
                 in[t] = plane.row(r + reach.y + taps[t].dy) + std::ptrdiff_t(reach.x + taps[t].dx) * 4;
                 w[t] = taps[t].weight;
             }
-            weightedSum(d.pixelAt(d.x, d.y + r), in.data(), w.data(), int(taps.size()), std::size_t(d.width) * 4);
+            float* out = d.pixelAt(d.x, d.y + r);
+            if (taps.size() <= kTapsAtOnce) {
+                weightedSum(out, in.data(), w.data(), int(taps.size()), count);
+                continue;
+            }
+            for (std::size_t first = 0; first < count; first += kStretchFloats) {
+                const std::size_t length = std::min(kStretchFloats, count - first);
+                for (std::size_t t0 = 0; t0 < taps.size(); t0 += kTapsAtOnce) {
+                    const int used = int(std::min(kTapsAtOnce, taps.size() - t0));
+                    for (int t = 0; t < used; ++t)
+                        part[std::size_t(t)] = in[t0 + std::size_t(t)] + first;
+                    (t0 == 0 ? weightedSum : weightedSumAdd)(out + first, part.data(), w.data() + t0, used, length);
+                }
+            }
         }
     });
 }
@@ -258,6 +281,46 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
     }
     for (int c = 0; c < 4; ++c)
         out[c] = float(sum[c] / T(samples));
+}
+
+// zoomBlurPixel<float> for a streak whose samples all read pixels inside the
+// source: no sample checks its corners. Answers false, writing nothing,
+// for a streak that reaches outside.
+bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx, double cy, double k, float* out)
+{
+    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
+    const double streak = k * std::sqrt(vx * vx + vy * vy);
+    const int samples = std::max(1, int(std::ceil(4 * streak)));
+    // The samples lie evenly along the streak, from its outer end in. The
+    // first and last bound it, computed as the loop computes them; each
+    // reads the pixel below and the one after it on both axes.
+    const double fFirst = 1 - k * 0.5 / samples;
+    const double du = -vx * k / samples, dv = -vy * k / samples;
+    const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
+    const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
+    if (!(std::floor(std::min(u0, u1)) >= s.x && std::floor(std::max(u0, u1)) + 1 < s.x + s.width &&
+            std::floor(std::min(v0, v1)) >= s.y && std::floor(std::max(v0, v1)) + 1 < s.y + s.height))
+        return false;
+    // Whole pixels by truncation, one less below zero: a call to floor per
+    // sample costs more than the sample.
+    const auto below = [](double t) {
+        const int i = int(t);
+        return t < i ? i - 1 : i;
+    };
+    float sum[4] = {0, 0, 0, 0};
+    for (int n = 0; n < samples; ++n) {
+        const double u = u0 + n * du, v = v0 + n * dv;
+        const int i = below(u), j = below(v);
+        const float fx = float(u - i), fy = float(v - j);
+        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        const float* p = s.pixelAt(i, j);
+        const float* q = p + s.rowStride;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += w00 * p[c] + w10 * p[c + 4] + w01 * q[c] + w11 * q[c + 4];
+    }
+    for (int c = 0; c < 4; ++c)
+        out[c] = sum[c] / float(samples);
+    return true;
 }
 
 // The fast path integrates along a fan of rays from the centre instead of
@@ -612,16 +675,22 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
             [&](int r0, int r1) {
                 for (int y = rowFirst + r0; y < rowFirst + r1; ++y)
                     for (int x = columnFirst; x < columnEnd; ++x)
-                        if (zoomPlace(x, y, cx, cy, k).direct)
+                        if (zoomPlace(x, y, cx, cy, k).direct &&
+                            !zoomBlurPixelInside(s, x, y, cx, cy, k, d.pixelAt(x, y)))
                             zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
             });
 
     // The long ones, piece by piece: bands of the offset along the major
     // axis, each half as far out as the one before, cut into sectors.
-    double farthest = 0;
+    double farthest = 0, farthestSquared = 0;
     for (const double x : {double(d.x), double(d.x + d.width)})
-        for (const double y : {double(d.y), double(d.y + d.height)})
+        for (const double y : {double(d.y), double(d.y + d.height)}) {
             farthest = std::max({farthest, std::fabs(x - cx), std::fabs(y - cy)});
+            farthestSquared = std::max(farthestSquared, (x - cx) * (x - cx) + (y - cy) * (y - cy));
+        }
+    // No pixel so far out that its streak is long: all were sampled directly.
+    if (k * k * farthestSquared < kZoomDirectStreak * kZoomDirectStreak)
+        return;
     std::vector<ZoomPiece> pieces;
     for (double uHigh = std::min(farthest + 1, 1e9); uHigh > 0; uHigh /= 2) {
         const double uLow = uHigh > kZoomInnermostBand ? uHigh / 2 : 0;

@@ -22,7 +22,8 @@ Image gaussianBlurOutput(const FilterInputs& in)
     return applyRegionConvolution("CIGaussianBlur", input, gaussianBlurReach(sigma), 3 * sigma,
         [sigma](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges edges) {
             gaussianBlur(source, destination, sigma, edges);
-        });
+        },
+        rendersWholeAreas(input, gaussianBlurReach(sigma)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ConvolutionTestImages.h"
 
 #include "ci/Convolution.h"
+#include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
 
@@ -183,17 +184,23 @@ TEST(GaussianBlurFilter, UnusableRadiiStaySafe)
         EXPECT_TRUE(v >= 0 && v < 1e-3);
 }
 
-// Through the engine's tiles (cut regions, tile seams) the result matches
-// the convolution of the whole image, at both kinds of sigma.
+// Through the engine's tiles (cut regions, tile seams) or, for a large
+// reach, once over the area a render asks for, the result matches the
+// convolution of the whole image, at both kinds of sigma.
 TEST(GaussianBlurFilter, RendersTheConvolutionThroughTiles)
 {
     const FloatImage source = zvtest::photoLikeImage(300, 140);
-    for (double sigma : {2.0, 12.0}) {
+    for (double sigma : {2.0, 5.0, 12.0}) {
         const ci::Image out = gaussianBlurFilter(zvtest::engineImage(source), sigma)->outputImage();
         const int reach = ci::gaussianBlurReach(sigma);
+        EXPECT_EQ(ci::rendersWholeAreas(zvtest::engineImage(source), reach), reach >= 16) << "sigma " << sigma;
         const FloatImage rendered = zvtest::renderPixels(out, -reach, -reach, 300 + 2 * reach, 140 + 2 * reach);
         const FloatImage direct = directBlur(source, rendered.x, rendered.y, rendered.width, rendered.height, sigma);
         EXPECT_LT(zvtest::maximumDifference(rendered, direct), kOneLevel) << "sigma " << sigma;
+        // A part inside, as a canvas asks for what it shows.
+        const FloatImage part = zvtest::renderPixels(out, 110, 40, 70, 30);
+        EXPECT_LT(zvtest::maximumDifference(part, directBlur(source, 110, 40, 70, 30, sigma)), kOneLevel)
+            << "sigma " << sigma;
     }
 }
 

@@ -8,6 +8,9 @@
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
+#include "model/IMRootLayer.h"
+#include "render/ZVRenderer.h"
+#include "render/ZVView.h"
 
 namespace {
 
@@ -242,6 +245,49 @@ TEST_F(BlurFiltersManagerTest, SharpenPassesScaledValuesAndTheRadiusAlonePreview
     EXPECT_EQ(sharpen()->commits[0].size(), 1u) << "no crop";
     platform::RunLoop::runPendingActionsForTesting();
     EXPECT_EQ(undo().undoActionName(), "Unsharp Mask");
+}
+
+} // namespace
+
+namespace {
+
+// A layer over another: each preview frame blends the filtered layer over
+// the composite kept beneath it, and shows what the whole stack shows.
+TEST_F(BlurFiltersManagerTest, PreviewFramesBlendOverTheKeptCompositeBeneath)
+{
+    auto bottom = IMBitmapLayer::create();
+    auto pixels = ZVImageBuffer::initWithSize({kCanvas, kCanvas});
+    for (int y = 0; y < kCanvas; ++y)
+        for (int x = 0; x < kCanvas; ++x) {
+            auto* p = static_cast<std::uint8_t*>(pixels->bytes()) + std::size_t(y) * pixels->rowBytes() + 4 * x;
+            p[0] = std::uint8_t(10 * x), p[1] = 200, p[2] = std::uint8_t(10 * y), p[3] = 255;
+        }
+    bottom->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(pixels));
+    bottom->setDirty(true);
+    document->magickWand().rootLayer()->addSublayer(bottom);
+    layer->setOpacity(50);
+    auto* renderer = dynamic_cast<ZVRenderer*>(document->magickWand().renderer());
+    ASSERT_TRUE(renderer);
+    const auto frame = [&] {
+        view->setNeedsDisplay();
+        return view->grabFramebuffer();
+    };
+    runPalette("Box Blur", [&] {
+        frame();
+        frame();
+        slide(palette(kBox).sliders[0], 3);
+        drain();
+        const QImage kept = frame();
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_GT(renderer->_liveEditKeptBackdropCount(), 0u) << "the layers beneath are not composited again";
+        // A new mark on the layer beneath drops what was kept.
+        bottom->setDirty(true);
+        document->magickWand().imageChanged();
+        const QImage whole = frame();
+        EXPECT_EQ(renderer->_liveEditKeptBackdropCount(), 0u);
+        EXPECT_EQ(kept, whole) << "the same pixels as the whole stack";
+        click(palette(kBox).cancelButton);
+    });
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "controls/UmbraImages.h"
 #include "controls/ZVPreciseNumberField.h"
 #include "controls/ZVRopeControl.h"
+#include "controls/Rope.h"
+#include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVCustomUnitsManager.h"
 #include "effects/ZVFilterColorWell.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
@@ -13,6 +15,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMimeData>
 
 #include <cmath>
@@ -52,6 +56,13 @@ ci::InputDescription vector(const char* key, const char* type, std::optional<ci:
     return input;
 }
 
+// Runs inside the next output of a test filter, once.
+std::function<void()>& duringNextOutput()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Registers a test filter whose output is its input image inverted.
 void testFilter(const char* name, std::vector<ci::InputDescription> inputs)
 {
@@ -63,6 +74,8 @@ void testFilter(const char* name, std::vector<ci::InputDescription> inputs)
     for (auto& input : inputs)
         d.inputs.push_back(std::move(input));
     ci::registerFilterFunction(d, [](const ci::FilterInputs& in) {
+        if (duringNextOutput())
+            std::exchange(duringNextOutput(), {})();
         return ci::Filter::filterWithName("CIColorInvert", {{"inputImage", in.image("inputImage")}})->outputImage();
     });
 }
@@ -171,6 +184,7 @@ protected:
     }
     void TearDown() override
     {
+        duringNextOutput() = {};
         ZVRopeControl::setMainCanvasProvider({});
         EffectPaletteFixture::TearDown();
     }
@@ -381,6 +395,61 @@ TEST_F(CustomUnitsManagerTest, TypingInANumberFieldMovesItsSliderAndPreviews)
         drain();
         EXPECT_EQ(slider->doubleValue(), 42.0);
         EXPECT_EQ(manager.record("inputAmount")->lastUsedValue->value.toNumber(), 42.0);
+    });
+}
+
+TEST_F(CustomUnitsManagerTest, AChangeDuringAPreviewIsPreviewedByTheQueuedCheck)
+{
+    open("ZVTestSlider", [&] {
+        drain();
+        auto* slider = qobject_cast<UmbraSlider*>(control("inputAmount"));
+        ASSERT_TRUE(slider);
+        bool ran = false;
+        duringNextOutput() = [&] {
+            ran = true;
+            slide(slider, 60);
+            EXPECT_EQ(manager.record("inputAmount")->lastUsedValue->value.toNumber(), 30.0) << "no preview inside one";
+        };
+        slide(slider, 30);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(manager.record("inputAmount")->currValue->value.toNumber(), 60.0);
+        EXPECT_EQ(manager.record("inputAmount")->lastUsedValue->value.toNumber(), 30.0);
+        drain();
+        EXPECT_EQ(manager.record("inputAmount")->lastUsedValue->value.toNumber(), 60.0) << "caught up";
+    });
+}
+
+TEST_F(CustomUnitsManagerTest, PointControlsFollowTheDocumentWindowsMoves)
+{
+    ZVCanvasRopeTarget::install();
+    open("ZVTestPointsAndSlider", [&] {
+        drain();
+        for (const char* key : {"inputCenter", "inputPoint"}) {
+            auto* point = qobject_cast<ZVRopeControl*>(control(key));
+            ASSERT_TRUE(point && point->rope()) << key;
+            ASSERT_NE(point->targetView(), nullptr) << "points into the document's canvas";
+            EXPECT_EQ(point->targetView()->canvasWindow(), window);
+        }
+        auto* point = qobject_cast<ZVRopeControl*>(control("inputCenter"));
+        point->setRopePosToLayerPoint({3, 4});
+        point->_notifyAboutRopeChange();
+        drain();
+        ASSERT_EQ(manager.record("inputCenter")->lastUsedValue->value.toVector(), ci::Vector(3, 4));
+        const platform::Point before = point->rope()->lastLinkPos();
+        const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+        const auto shoot = [&](const char* name) {
+            if (!folder.isEmpty())
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(QLatin1String(name)));
+        };
+        shoot("points-before-move.png");
+        window->move(window->pos() + QPoint(30, 20));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return point->rope()->lastLinkPos() != before; }));
+        QTest::qWait(100);
+        shoot("points-after-move.png");
+        EXPECT_EQ(point->rope()->lastLinkPos().x - before.x, 30);
+        EXPECT_EQ(point->rope()->lastLinkPos().y - before.y, 20);
+        drain();
+        EXPECT_EQ(manager.record("inputCenter")->currValue->value.toVector(), ci::Vector(3, 4)) << "the same point";
     });
 }
 
