@@ -237,11 +237,65 @@ private:
     StepOpacities& m_steps = stepOpacities;
 };
 
+// Every fall-off step's opacity and its 255ths at one dab opacity, for the
+// vector laying; 0 and 0 where the pixel loop leaves the pixel (the outermost
+// band and opacities of no whole 255th). Kept per thread from dab to dab.
+struct PaintingSteps {
+    float dabOpacity = -1;
+    alignas(64) float opacity[256];
+    alignas(64) std::int32_t bytes[256];
+
+    void useFor(const Dab& dab)
+    {
+        if (dab.opacity == dabOpacity)
+            return;
+        dabOpacity = dab.opacity;
+        for (int m = 0; m < 256; ++m) {
+            const Opacity o = opacityOf(float(255 - hardnessFallOff[m]) / 255 * dab.opacity);
+            const bool lays = m < outermostFallOffStep && o.ai != 0;
+            opacity[m] = lays ? o.a : 0;
+            bytes[m] = lays ? o.ai : 0;
+        }
+    }
+};
+
+thread_local PaintingSteps paintingSteps;
+
+// The painting order with fall-off: each row's steps over the columns that
+// can hold the circle, then laid a vector at a time. Pixels of the outermost
+// band, outside the circle too, are laid at opacity 0, which keeps them.
+void paintRowsBySteps(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
+                      std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
+{
+    PaintingSteps& table = paintingSteps;
+    table.useFor(dab);
+    const double rSquared = double(dab.radius) * double(dab.radius);
+    alignas(64) std::uint8_t steps[stepStretch];
+    for (std::int64_t j = firstRow; j <= lastRow; ++j) {
+        const double dy = double(j) - double(dab.centreY);
+        const double halfSpan = std::sqrt(std::max(0.0, rSquared - dy * dy));
+        const auto from = std::max(firstColumn, std::int64_t(std::floor(double(dab.centreX) - halfSpan)) - 1);
+        const auto to = std::min(lastColumn, std::int64_t(std::ceil(double(dab.centreX) + halfSpan)) + 1);
+        std::uint8_t* row = pixels.row(std::size_t(j));
+        for (std::int64_t start = from; start <= to; start += stepStretch) {
+            const int count = int(std::min<std::int64_t>(stepStretch, to - start + 1));
+            fallOffSteps(start, count, j, 1, dab.centreX, dab.centreY, dab.radius, std::int32_t(dab.divisor), steps,
+                         stepStretch);
+            layPaintingSteps(row + start * 4, steps, count, table.opacity, table.bytes, dab.red, dab.green,
+                             dab.blue);
+        }
+    }
+}
+
 } // namespace
 
 void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
                std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
 {
+    if (dab.fallsOff && !dab.preview && dab.radius < largestVectorStepRadius) {
+        paintRowsBySteps(dab, pixels, firstColumn, lastColumn, firstRow, lastRow);
+        return;
+    }
     const float rSquared = dab.radius * dab.radius;
     const float coreOpacity = std::min(dab.opacity, 1.0f);
     // Core pixels hold at least 256 × divisor in 65536ths of a pixel inside

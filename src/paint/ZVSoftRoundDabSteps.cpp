@@ -56,6 +56,57 @@ void FallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, in
     }
 }
 
+// Each pixel laid over at its step's opacity, as the pixel loop lays it in
+// the painting order: channels by single-precision products and one sum,
+// truncated; alpha by whole 255ths (x / 255 as (x × 32897) >> 23, exact for
+// x ≤ 255 × 255).
+void LayPaintingSteps(std::uint8_t* pixels, const std::uint8_t* steps, int count, const float* opacity,
+                      const std::int32_t* opacityBytes, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    const hn::ScalableTag<std::int32_t> di;
+    const hn::RebindToFloat<decltype(di)> df;
+    const hn::Rebind<std::uint8_t, decltype(di)> d8;
+    const hn::RebindToUnsigned<decltype(di)> du;
+    const int lanes = int(hn::Lanes(di));
+    const auto byteMask = hn::Set(di, 255);
+    const auto full = hn::Set(di, 255);
+    const auto oneF = hn::Set(df, 1.0f);
+    const auto redF = hn::Set(df, float(red));
+    const auto greenF = hn::Set(df, float(green));
+    const auto blueF = hn::Set(df, float(blue));
+    const auto by255 = hn::Set(di, 32897);
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) {
+        const auto step = hn::PromoteTo(di, hn::LoadU(d8, steps + k));
+        const auto a = hn::GatherIndex(df, opacity, step);
+        const auto ai = hn::GatherIndex(di, opacityBytes, step);
+        const auto keep = hn::Sub(oneF, a);
+        // Highway's loads and stores copy bytes: no aliasing.
+        auto* at = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(k) * 4);
+        const auto pixel = hn::BitCast(di, hn::LoadU(du, at));
+        const auto channel = [&](const auto& colour, const auto& old) {
+            return hn::ConvertTo(di, hn::Add(hn::Mul(colour, a), hn::Mul(hn::ConvertTo(df, old), keep)));
+        };
+        const auto b = channel(blueF, hn::And(pixel, byteMask));
+        const auto g = channel(greenF, hn::And(hn::ShiftRight<8>(pixel), byteMask));
+        const auto r = channel(redF, hn::And(hn::ShiftRight<16>(pixel), byteMask));
+        const auto oldAlpha = hn::And(hn::ShiftRight<24>(pixel), byteMask);
+        const auto alpha = hn::Add(ai, hn::ShiftRight<23>(hn::Mul(hn::Mul(oldAlpha, hn::Sub(full, ai)), by255)));
+        const auto laid = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<24>(alpha)));
+        hn::StoreU(hn::BitCast(du, laid), du, at);
+    }
+    for (; k < count; ++k) {
+        const float a = opacity[steps[k]];
+        const std::int32_t ai = opacityBytes[steps[k]];
+        const float keep = 1 - a;
+        std::uint8_t* pixel = pixels + std::size_t(k) * 4;
+        pixel[0] = std::uint8_t(float(blue) * a + float(pixel[0]) * keep);
+        pixel[1] = std::uint8_t(float(green) * a + float(pixel[1]) * keep);
+        pixel[2] = std::uint8_t(float(red) * a + float(pixel[2]) * keep);
+        pixel[3] = std::uint8_t(ai + pixel[3] * (255 - ai) / 255);
+    }
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace softrounddab
 HWY_AFTER_NAMESPACE();
@@ -64,12 +115,19 @@ HWY_AFTER_NAMESPACE();
 namespace softrounddab {
 
 HWY_EXPORT(FallOffSteps);
+HWY_EXPORT(LayPaintingSteps);
 
 void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
 {
     HWY_DYNAMIC_DISPATCH(FallOffSteps)(firstColumn, count, firstRow, rows, centreX, centreY, radius, divisor, steps,
                                        stride);
+}
+
+void layPaintingSteps(std::uint8_t* pixels, const std::uint8_t* steps, int count, const float* opacity,
+                      const std::int32_t* opacityBytes, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    HWY_DYNAMIC_DISPATCH(LayPaintingSteps)(pixels, steps, count, opacity, opacityBytes, red, green, blue);
 }
 
 } // namespace softrounddab

@@ -21,4 +21,10 @@ constexpr float largestVectorStepRadius = 32000;
 void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride);
 
+// count pixels in the painting order (blue first), each laid over at the
+// opacity of its step m: opacity[m], and opacityBytes[m] its 255ths. A step
+// whose opacity and bytes are both 0 leaves its pixel as it is.
+void layPaintingSteps(std::uint8_t* pixels, const std::uint8_t* steps, int count, const float* opacity,
+                      const std::int32_t* opacityBytes, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
 } // namespace softrounddab
