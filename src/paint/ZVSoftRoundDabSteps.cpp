@@ -78,8 +78,14 @@ void LayPaintingSteps(std::uint8_t* pixels, const std::uint8_t* steps, int count
     int k = 0;
     for (; k + lanes <= count; k += lanes) {
         const auto step = hn::PromoteTo(di, hn::LoadU(d8, steps + k));
-        const auto a = hn::GatherIndex(df, opacity, step);
-        const auto ai = hn::GatherIndex(di, opacityBytes, step);
+        // Outside the rim and inside the core a vector's steps are all one:
+        // the corners are kept as they are, and the core takes no gathers.
+        const int first = steps[k];
+        const bool uniform = hn::AllTrue(di, hn::Eq(step, hn::Set(di, first)));
+        if (uniform && opacityBytes[first] == 0 && opacity[first] == 0)
+            continue;
+        const auto a = uniform ? hn::Set(df, opacity[first]) : hn::GatherIndex(df, opacity, step);
+        const auto ai = uniform ? hn::Set(di, opacityBytes[first]) : hn::GatherIndex(di, opacityBytes, step);
         const auto keep = hn::Sub(oneF, a);
         // Highway's loads and stores copy bytes: no aliasing.
         auto* at = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(k) * 4);
