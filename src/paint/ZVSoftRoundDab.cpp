@@ -262,29 +262,18 @@ struct PaintingSteps {
 thread_local PaintingSteps paintingSteps;
 
 // The painting order with fall-off: each row's steps over the columns that
-// can hold the circle, then laid a vector at a time. Pixels of the outermost
-// band, outside the circle too, are laid at opacity 0, which keeps them.
+// can hold the circle, laid a vector at a time as they are made. Pixels of
+// the outermost band, outside the circle too, are laid at opacity 0, which
+// keeps them.
 void paintRowsBySteps(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
                       std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
 {
     PaintingSteps& table = paintingSteps;
     table.useFor(dab);
-    const double rSquared = double(dab.radius) * double(dab.radius);
-    alignas(64) std::uint8_t steps[stepStretch];
-    for (std::int64_t j = firstRow; j <= lastRow; ++j) {
-        const double dy = double(j) - double(dab.centreY);
-        const double halfSpan = std::sqrt(std::max(0.0, rSquared - dy * dy));
-        const auto from = std::max(firstColumn, std::int64_t(std::floor(double(dab.centreX) - halfSpan)) - 1);
-        const auto to = std::min(lastColumn, std::int64_t(std::ceil(double(dab.centreX) + halfSpan)) + 1);
-        std::uint8_t* row = pixels.row(std::size_t(j));
-        for (std::int64_t start = from; start <= to; start += stepStretch) {
-            const int count = int(std::min<std::int64_t>(stepStretch, to - start + 1));
-            fallOffSteps(start, count, j, 1, dab.centreX, dab.centreY, dab.radius, std::int32_t(dab.divisor), steps,
-                         stepStretch);
-            layPaintingSteps(row + start * 4, steps, count, table.opacity, table.bytes, dab.red, dab.green,
-                             dab.blue);
-        }
-    }
+    const PaintingRows rows{static_cast<std::uint8_t*>(pixels.data), pixels.rowBytes, firstColumn, lastColumn,
+                            firstRow, lastRow, dab.centreX, dab.centreY, dab.radius, std::int32_t(dab.divisor),
+                            dab.red, dab.green, dab.blue};
+    softrounddab::paintRowsBySteps(rows, table.opacity, table.bytes);
 }
 
 } // namespace
