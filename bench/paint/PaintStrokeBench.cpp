@@ -174,7 +174,7 @@ void registerStrokeBenchmarks()
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->Iterations(1)
-                    ->Repetitions(3)
+                    ->Repetitions(5)
                     ->ReportAggregatesOnly(true);
 }
 

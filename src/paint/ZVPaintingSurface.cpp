@@ -82,11 +82,13 @@ void ZVPaintingSurface::getColorForPoint(double, double, double, float& red, flo
 
 std::uint8_t* ZVPaintingSurface::_getScaleBufferOfSize(platform::Size size, std::size_t& rowBytes)
 {
+    m_preparedTip = {};
     return workBufferOfSize(m_scaleBuffer, size, rowBytes);
 }
 
 std::uint8_t* ZVPaintingSurface::_getRotateBufferOfSize(platform::Size size, std::size_t& rowBytes)
 {
+    m_preparedTip = {};
     return workBufferOfSize(m_rotateBuffer, size, rowBytes);
 }
 
@@ -132,7 +134,7 @@ bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red
     if (m_brush && m_brush->bitmapBuffer()) {
         const auto tip = m_isPencilMode ? m_brush->bitmapBuffer() : m_brush->bitmapBufferForSurface();
         if (tip)
-            return drawBitmapDab(*tip, x, y, float(radius), colour, opacity);
+            return drawBitmapDab(tip, x, y, float(radius), colour, opacity);
     }
     if (m_isPencilMode)
         return drawHardRoundDab(x, y, float(radius), colour);
@@ -141,9 +143,10 @@ bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red
 
 // The tip scaled so its larger side is the dab's diameter, turned clockwise
 // on screen by the brush's angle, laid with its coverage times the opacity.
-bool ZVPaintingSurface::drawBitmapDab(const ZVBitmapBrushBuffer& tip, double x, double y, float radius,
-                                      Colour colour, float opacity)
+bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPointer, double x, double y,
+                                      float radius, Colour colour, float opacity)
 {
+    const ZVBitmapBrushBuffer& tip = *tipPointer;
     const float tipWidth = float(tip.width());
     const float tipHeight = float(tip.height());
     const float scale = 2 * radius / std::max(tipWidth, tipHeight);
@@ -171,22 +174,42 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVBitmapBrushBuffer& tip, double x, 
     addRectToStrokeRect(platform::intersectionRect(
         {std::floor(x - w1 / 2), std::floor(y - h1 / 2), w1 + 2, h1 + 2}, bounds));
 
-    std::size_t scaleRowBytes = 0;
-    auto* scaled = _getScaleBufferOfSize({resampledWidth, resampledHeight}, scaleRowBytes);
-    if (scaled == nullptr)
-        return true;
-    imagelib::BufferDescription source{scaled, std::size_t(resampledHeight), std::size_t(resampledWidth),
-                                       scaleRowBytes};
-    ZVILResize::sharedInstance()->imageLibScalePlanar8(tip.bufferDescription(), source, tipInterpolationMode);
-    if (angle != 0) {
-        std::size_t rotateRowBytes = 0;
-        auto* rotated = _getRotateBufferOfSize({w1, h1}, rotateRowBytes);
-        if (rotated == nullptr)
+    // The resampled tip depends on its size alone and the turned one on the
+    // angle and box too: a run of dabs of one size (and angle) makes them once.
+    PreparedTip& prepared = m_preparedTip;
+    if (!(prepared.tip && prepared.tip == tipPointer && prepared.width == resampledWidth &&
+          prepared.height == resampledHeight)) {
+        prepared = {};
+        std::size_t scaleRowBytes = 0;
+        auto* scaled = workBufferOfSize(m_scaleBuffer, {resampledWidth, resampledHeight}, scaleRowBytes);
+        if (scaled == nullptr)
             return true;
-        const imagelib::BufferDescription turned{rotated, std::size_t(h1), std::size_t(w1), rotateRowBytes};
-        imagelib::rotatePlanar8(source, turned, radians, 0);
-        source = turned;
+        const imagelib::BufferDescription resampled{scaled, std::size_t(resampledHeight),
+                                                    std::size_t(resampledWidth), scaleRowBytes};
+        ZVILResize::sharedInstance()->imageLibScalePlanar8(tip.bufferDescription(), resampled, tipInterpolationMode);
+        prepared.tip = tipPointer;
+        prepared.width = resampledWidth;
+        prepared.height = resampledHeight;
+        prepared.resampled = resampled;
     }
+    if (!(prepared.isTurned && prepared.angle == angle && prepared.boxWidth == w1 && prepared.boxHeight == h1)) {
+        prepared.isTurned = false;
+        prepared.pixels = prepared.resampled;
+        if (angle != 0) {
+            std::size_t rotateRowBytes = 0;
+            auto* rotated = workBufferOfSize(m_rotateBuffer, {w1, h1}, rotateRowBytes);
+            if (rotated == nullptr)
+                return true;
+            const imagelib::BufferDescription turned{rotated, std::size_t(h1), std::size_t(w1), rotateRowBytes};
+            imagelib::rotatePlanar8(prepared.resampled, turned, radians, 0);
+            prepared.pixels = turned;
+        }
+        prepared.isTurned = true;
+        prepared.angle = angle;
+        prepared.boxWidth = w1;
+        prepared.boxHeight = h1;
+    }
+    const imagelib::BufferDescription& source = prepared.pixels;
 
     const double cornerX = std::round(x - w1 / 2);
     const double cornerY = std::round(y - h1 / 2);

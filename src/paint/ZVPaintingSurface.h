@@ -20,6 +20,7 @@
 //   stroke->strokeTo(x, y, pressure, dTime, surface);
 //   platform::Rect dirty = surface.lastStrokeRect();
 
+#include "imagelib/BufferDescription.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "paint/MyPaintBridge.h"
 #include "paint/ZVBrushEngine.h"
@@ -90,7 +91,20 @@ private:
 
     static std::uint8_t* workBufferOfSize(WorkBuffer& buffer, platform::Size size, std::size_t& rowBytes);
 
-    bool drawBitmapDab(const ZVBitmapBrushBuffer& tip, double x, double y, float radius, Colour colour,
+    // The tip as the last bitmap dab laid it, resampled (for its width and
+    // height) and turned (for its angle and box), in the work buffers; the tip
+    // is held so its address names it.
+    struct PreparedTip {
+        ZVPaintingBrush::TipPointer tip;
+        double width = 0, height = 0;
+        imagelib::BufferDescription resampled;
+        bool isTurned = false;
+        float angle = 0;
+        double boxWidth = 0, boxHeight = 0;
+        imagelib::BufferDescription pixels;
+    };
+
+    bool drawBitmapDab(const ZVPaintingBrush::TipPointer& tip, double x, double y, float radius, Colour colour,
                        float opacity);
     bool drawHardRoundDab(double x, double y, float radius, Colour colour);
     bool drawSoftRoundDab(double x, double y, float radius, float red, float green, float blue, Colour colour,
@@ -106,6 +120,7 @@ private:
     ZVPaintingBrush::Pointer m_brush;
     WorkBuffer m_scaleBuffer;
     WorkBuffer m_rotateBuffer;
+    PreparedTip m_preparedTip;
     float m_opaqueMultiplier = 1.0f;
     bool m_didDraw = false;
     mypaintbridge::SurfaceAdapter m_engineSurface{this};

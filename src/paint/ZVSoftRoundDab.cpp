@@ -237,11 +237,54 @@ private:
     StepOpacities& m_steps = stepOpacities;
 };
 
+// Every fall-off step's opacity and its 255ths at one dab opacity, for the
+// vector laying; 0 and 0 where the pixel loop leaves the pixel (the outermost
+// band and opacities of no whole 255th). Kept per thread from dab to dab.
+struct PaintingSteps {
+    float dabOpacity = -1;
+    alignas(64) float opacity[256];
+    alignas(64) std::int32_t bytes[256];
+
+    void useFor(const Dab& dab)
+    {
+        if (dab.opacity == dabOpacity)
+            return;
+        dabOpacity = dab.opacity;
+        for (int m = 0; m < 256; ++m) {
+            const Opacity o = opacityOf(float(255 - hardnessFallOff[m]) / 255 * dab.opacity);
+            const bool lays = m < outermostFallOffStep && o.ai != 0;
+            opacity[m] = lays ? o.a : 0;
+            bytes[m] = lays ? o.ai : 0;
+        }
+    }
+};
+
+thread_local PaintingSteps paintingSteps;
+
+// The painting order with fall-off: each row's steps over the columns that
+// can hold the circle, laid a vector at a time as they are made. Pixels of
+// the outermost band, outside the circle too, are laid at opacity 0, which
+// keeps them.
+void paintRowsBySteps(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
+                      std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
+{
+    PaintingSteps& table = paintingSteps;
+    table.useFor(dab);
+    const PaintingRows rows{static_cast<std::uint8_t*>(pixels.data), pixels.rowBytes, firstColumn, lastColumn,
+                            firstRow, lastRow, dab.centreX, dab.centreY, dab.radius, std::int32_t(dab.divisor),
+                            dab.red, dab.green, dab.blue};
+    softrounddab::paintRowsBySteps(rows, table.opacity, table.bytes);
+}
+
 } // namespace
 
 void paintRows(const Dab& dab, const imagelib::BufferDescription& pixels, std::int64_t firstColumn,
                std::int64_t lastColumn, std::int64_t firstRow, std::int64_t lastRow)
 {
+    if (dab.fallsOff && !dab.preview && dab.radius < largestVectorStepRadius) {
+        paintRowsBySteps(dab, pixels, firstColumn, lastColumn, firstRow, lastRow);
+        return;
+    }
     const float rSquared = dab.radius * dab.radius;
     const float coreOpacity = std::min(dab.opacity, 1.0f);
     // Core pixels hold at least 256 × divisor in 65536ths of a pixel inside

@@ -17,41 +17,163 @@ namespace softrounddab {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DI>;
+using D8 = hn::Rebind<std::uint8_t, DI>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+
+// The fall-off steps of a vector of columns of one row.
+struct StepMaker {
+    DF df;
+    DI di;
+    VI zero, coreReach, divisorLanes, last, one;
+    VF inverseDivisor, centre, r, scale;
+
+    StepMaker(float centreX, float radius, std::int32_t divisor)
+        : zero(hn::Zero(di))
+        , coreReach(hn::Set(di, 256 * divisor))
+        , divisorLanes(hn::Set(di, divisor))
+        , last(hn::Set(di, 255))
+        , one(hn::Set(di, 1))
+        , inverseDivisor(hn::Set(df, 1.0f / float(divisor)))
+        , centre(hn::Set(df, centreX))
+        , r(hn::Set(df, radius))
+        , scale(hn::Set(df, 65536.0f))
+    {
+    }
+
+    HWY_INLINE VI steps(std::int64_t firstColumn, VF dy2) const
+    {
+        const auto column = hn::ConvertTo(df, hn::Iota(di, std::int32_t(firstColumn)));
+        const auto dx = hn::Sub(column, centre);
+        const auto squared = hn::Mul(dx, dx);
+        const auto distance = hn::Sqrt(hn::Add(squared, dy2));
+        // Negative reaches truncate to 0 or below and are raised to 0.
+        auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
+        reach = hn::Min(reach, coreReach);
+        // By the reciprocal the quotient is within one of the exact one (it
+        // is below 257): corrected.
+        auto q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
+        q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
+        q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
+        return hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
+    }
+};
+
 void FallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
 {
-    const hn::ScalableTag<float> df;
-    const hn::RebindToSigned<decltype(df)> di;
-    const hn::Rebind<std::uint8_t, decltype(di)> d8;
-    const int lanes = int(hn::Lanes(df));
-    const auto zero = hn::Zero(di);
-    const auto coreReach = hn::Set(di, 256 * divisor);
-    const auto divisorLanes = hn::Set(di, divisor);
-    const auto inverseDivisor = hn::Set(df, 1.0f / float(divisor));
-    const auto centre = hn::Set(df, centreX);
-    const auto r = hn::Set(df, radius);
-    const auto scale = hn::Set(df, 65536.0f);
-    const auto last = hn::Set(di, 255);
-    const auto one = hn::Set(di, 1);
+    const StepMaker maker(centreX, radius, divisor);
+    const D8 d8;
+    const int lanes = int(hn::Lanes(maker.df));
     for (int row = 0; row < rows; ++row) {
         const float dy = float(firstRow + row) - centreY;
-        const auto dy2 = hn::Set(df, dy * dy);
+        const auto dy2 = hn::Set(maker.df, dy * dy);
         std::uint8_t* rowSteps = steps + std::size_t(row) * stride;
-        for (int k = 0; k < count; k += lanes) {
-            const auto column = hn::ConvertTo(df, hn::Iota(di, std::int32_t(firstColumn + k)));
-            const auto dx = hn::Sub(column, centre);
-            const auto squared = hn::Mul(dx, dx);
-            const auto distance = hn::Sqrt(hn::Add(squared, dy2));
-            // Negative reaches truncate to 0 or below and are raised to 0.
-            auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
-            reach = hn::Min(reach, coreReach);
-            // By the reciprocal the quotient is within one of the exact one
-            // (it is below 257): corrected.
-            auto q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
-            q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
-            q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
-            const auto step = hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
-            hn::StoreU(hn::DemoteTo(d8, step), d8, rowSteps + k);
+        for (int k = 0; k < count; k += lanes)
+            hn::StoreU(hn::DemoteTo(d8, maker.steps(firstColumn + k, dy2)), d8, rowSteps + k);
+    }
+}
+
+// Pixels laid over at their steps' opacities, as the pixel loop lays them in
+// the painting order: channels by single-precision products and one sum,
+// truncated; alpha by whole 255ths (x / 255 as (x × 32897) >> 23, exact for
+// x ≤ 255 × 255).
+struct StepLayer {
+    DF df;
+    DI di;
+    DU du;
+    const float* opacity;
+    const std::int32_t* opacityBytes;
+    std::uint8_t red, green, blue;
+    VI byteMask, full, by255;
+    VF oneF, redF, greenF, blueF;
+
+    StepLayer(const float* opacity, const std::int32_t* opacityBytes, std::uint8_t red, std::uint8_t green,
+              std::uint8_t blue)
+        : opacity(opacity)
+        , opacityBytes(opacityBytes)
+        , red(red)
+        , green(green)
+        , blue(blue)
+        , byteMask(hn::Set(di, 255))
+        , full(hn::Set(di, 255))
+        , by255(hn::Set(di, 32897))
+        , oneF(hn::Set(df, 1.0f))
+        , redF(hn::Set(df, float(red)))
+        , greenF(hn::Set(df, float(green)))
+        , blueF(hn::Set(df, float(blue)))
+    {
+    }
+
+    // A vector of pixels; `first` is the step of its first pixel.
+    HWY_INLINE void lay(std::uint8_t* pixels, VI step, int first) const
+    {
+        // Outside the rim and inside the core a vector's steps are all one:
+        // the corners are kept as they are, and the core takes no gathers.
+        const bool uniform = hn::AllTrue(di, hn::Eq(step, hn::Set(di, first)));
+        if (uniform && opacityBytes[first] == 0 && opacity[first] == 0)
+            return;
+        const auto a = uniform ? hn::Set(df, opacity[first]) : hn::GatherIndex(df, opacity, step);
+        const auto ai = uniform ? hn::Set(di, opacityBytes[first]) : hn::GatherIndex(di, opacityBytes, step);
+        const auto keep = hn::Sub(oneF, a);
+        // Highway's loads and stores copy bytes: no aliasing.
+        auto* at = reinterpret_cast<std::uint32_t*>(pixels);
+        const auto pixel = hn::BitCast(di, hn::LoadU(du, at));
+        const auto channel = [&](const VF& colour, const VI& old) {
+            return hn::ConvertTo(di, hn::Add(hn::Mul(colour, a), hn::Mul(hn::ConvertTo(df, old), keep)));
+        };
+        const auto b = channel(blueF, hn::And(pixel, byteMask));
+        const auto g = channel(greenF, hn::And(hn::ShiftRight<8>(pixel), byteMask));
+        const auto r = channel(redF, hn::And(hn::ShiftRight<16>(pixel), byteMask));
+        const auto oldAlpha = hn::And(hn::ShiftRight<24>(pixel), byteMask);
+        const auto alpha = hn::Add(ai, hn::ShiftRight<23>(hn::Mul(hn::Mul(oldAlpha, hn::Sub(full, ai)), by255)));
+        const auto laid = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<24>(alpha)));
+        hn::StoreU(hn::BitCast(du, laid), du, at);
+    }
+
+    // One pixel, the same arithmetic.
+    void layOne(std::uint8_t* pixel, int step) const
+    {
+        const float a = opacity[step];
+        const std::int32_t ai = opacityBytes[step];
+        const float keep = 1 - a;
+        pixel[0] = std::uint8_t(float(blue) * a + float(pixel[0]) * keep);
+        pixel[1] = std::uint8_t(float(green) * a + float(pixel[1]) * keep);
+        pixel[2] = std::uint8_t(float(red) * a + float(pixel[2]) * keep);
+        pixel[3] = std::uint8_t(ai + pixel[3] * (255 - ai) / 255);
+    }
+};
+
+// Steps and laying together, a row at a time over the columns that can hold
+// the circle.
+void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes)
+{
+    const StepMaker maker(rows.centreX, rows.radius, rows.divisor);
+    const StepLayer layer(opacity, opacityBytes, rows.red, rows.green, rows.blue);
+    const int lanes = int(hn::Lanes(maker.df));
+    const double rSquared = double(rows.radius) * double(rows.radius);
+    HWY_ALIGN std::int32_t tail[HWY_MAX_BYTES / sizeof(std::int32_t)];
+    for (std::int64_t j = rows.firstRow; j <= rows.lastRow; ++j) {
+        const double dyd = double(j) - double(rows.centreY);
+        const double halfSpan = std::sqrt(std::max(0.0, rSquared - dyd * dyd));
+        const auto from =
+            std::max(rows.firstColumn, std::int64_t(std::floor(double(rows.centreX) - halfSpan)) - 1);
+        const auto to = std::min(rows.lastColumn, std::int64_t(std::ceil(double(rows.centreX) + halfSpan)) + 1);
+        const float dy = float(j) - rows.centreY;
+        const auto dy2 = hn::Set(maker.df, dy * dy);
+        std::uint8_t* row = rows.pixels + std::size_t(j) * rows.rowBytes;
+        std::int64_t i = from;
+        for (; i + lanes - 1 <= to; i += lanes) {
+            const auto step = maker.steps(i, dy2);
+            layer.lay(row + i * 4, step, hn::GetLane(step));
+        }
+        if (i <= to) {
+            hn::Store(maker.steps(i, dy2), maker.di, tail);
+            for (int k = 0; i + k <= to; ++k)
+                layer.layOne(row + (i + k) * 4, tail[k]);
         }
     }
 }
@@ -64,12 +186,18 @@ HWY_AFTER_NAMESPACE();
 namespace softrounddab {
 
 HWY_EXPORT(FallOffSteps);
+HWY_EXPORT(PaintRowsBySteps);
 
 void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
 {
     HWY_DYNAMIC_DISPATCH(FallOffSteps)(firstColumn, count, firstRow, rows, centreX, centreY, radius, divisor, steps,
                                        stride);
+}
+
+void paintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes)
+{
+    HWY_DYNAMIC_DISPATCH(PaintRowsBySteps)(rows, opacity, opacityBytes);
 }
 
 } // namespace softrounddab

@@ -21,4 +21,19 @@ constexpr float largestVectorStepRadius = 32000;
 void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride);
 
+// A soft dab's rows in the painting order, columns and rows inclusive and
+// already clipped: each row's steps over the columns that can hold the
+// circle, each pixel laid over at the opacity of its step m: opacity[m], and
+// opacityBytes[m] its 255ths. A step whose opacity and bytes are both 0
+// leaves its pixel as it is.
+struct PaintingRows {
+    std::uint8_t* pixels;
+    std::size_t rowBytes;
+    std::int64_t firstColumn, lastColumn, firstRow, lastRow;
+    float centreX, centreY, radius;
+    std::int32_t divisor;
+    std::uint8_t red, green, blue;
+};
+void paintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes);
+
 } // namespace softrounddab

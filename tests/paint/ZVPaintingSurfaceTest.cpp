@@ -418,3 +418,40 @@ TEST(ZVPaintingSurface, LibmypaintCallsReachTheSurface)
     mypaint_surface_get_color(engineSurface, 20, 20, 5, &red, &green, &blue, &alpha);
     EXPECT_EQ(std::vector<float>({red, green, blue, alpha}), std::vector<float>(4, 0.0f));
 }
+
+// Runs of dabs of one size or angle reuse the tip as the last dab made it:
+// the pixels equal making it anew for every dab, through changes of size,
+// box, angle (back to 0 too) and tip.
+TEST(ZVPaintingSurface, ReusedTipsPaintAsTipsMadeAnewForEveryDab)
+{
+    const auto pattern = [](int x, int y) { return std::uint8_t((x * 37 + y * 11) % 256); };
+    const auto first = brushWithTip(30, 18, pattern);
+    const auto second = brushWithTip(30, 18, [](int x, int y) { return std::uint8_t(255 - (x * y) % 256); });
+    struct Dab {
+        double x, y, radius;
+        float angle;
+        bool second;
+    };
+    const Dab dabs[] = {{40, 40, 12, 0, false},  {44, 41, 12, 0, false},    {48, 42, 12, 30, false},
+                        {52, 43, 12, 30, false}, {56, 44, 12.2, 30, false}, {60, 45, 12.2, 30, false},
+                        {64, 46, 15, 30, false}, {68, 47, 15, 0, false},    {72, 48, 15, 0, true},
+                        {76, 49, 15, 75, true},  {80, 50, 15, 75, false},   {84, 51, 9.6, 75, false},
+                        {88, 52, 15, 30, false}, {92, 53, 15, 150, false}};
+    ZVPaintingSurface kept({128, 96});
+    ZVPaintingSurface fresh({128, 96});
+    for (const Dab& dab : dabs) {
+        for (ZVPaintingSurface* surface : {&kept, &fresh}) {
+            const auto& brush = dab.second ? second : first;
+            brush->setAngle(dab.angle);
+            surface->setBrush(brush);
+        }
+        std::size_t rowBytes = 0;
+        fresh._getScaleBufferOfSize({1, 1}, rowBytes);
+        kept.drawAtPoint(dab.x, dab.y, dab.radius, 0.2f, 0.5f, 0.8f, 0.6f, 1, 1);
+        fresh.drawAtPoint(dab.x, dab.y, dab.radius, 0.2f, 0.5f, 0.8f, 0.6f, 1, 1);
+        const auto& holder = kept.pixelsHolder();
+        ASSERT_EQ(std::memcmp(holder->bytes(), fresh.pixelsHolder()->bytes(), holder->rowBytes() * 96), 0)
+            << dab.x << " " << dab.radius << " " << dab.angle;
+    }
+    EXPECT_FALSE(allBytesZero(kept));
+}
