@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <map>
+
 using namespace brushtest;
 
 namespace {
@@ -195,6 +197,13 @@ TEST_F(ZVBrushStoreTest, TheShippedCollectionsLoadWhole)
     const QDir folder(zvtest::sourceDir() + "/resources/Default Brush Collections");
     const QStringList files = folder.entryList({"*.zvb"}, QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"Default.zvb", "Textures.zvb"}));
+    // The stored ranges are the brush editor's sliders'; a scatter of 30 (not 3)
+    // once threw every dab of the largest brush far off the canvas.
+    const std::map<QString, double> largest{
+        {brushkeys::scatter, 10},       {brushkeys::flow, 1},          {brushkeys::flowByPressure, 1},
+        {brushkeys::scatterByPressure, 1}, {brushkeys::opacityJitter, 1}, {brushkeys::angleJitter, 1},
+        {brushkeys::hardness, 100},     {brushkeys::sizeJitter, 100},  {brushkeys::radiusByPressure, 100},
+    };
     for (const QString& file : files) {
         const auto brushes = ZVBrushStore::brushesFromFile(folder.filePath(file));
         ASSERT_TRUE(brushes) << file.toStdString();
@@ -203,6 +212,11 @@ TEST_F(ZVBrushStoreTest, TheShippedCollectionsLoadWhole)
             EXPECT_TRUE(holder->attributesHolder().savedForm().contains("settings"));
             EXPECT_EQ(holder->thumbnail().size(), QSize(28, 28));
             EXPECT_EQ(holder->sizeForThumbnail().toDouble(), radiusOf(*holder));
+            const QVariantMap settings = holder->attributesHolder().savedForm().value("settings").toMap();
+            for (const auto& [key, top] : largest) {
+                const double value = settings.value(key, 0.0).toDouble();
+                EXPECT_TRUE(value >= 0 && value <= top) << file.toStdString() << " " << key.toStdString() << " " << value;
+            }
         }
     }
 }
