@@ -54,8 +54,12 @@ float edgeFromInputs(const FilterInputs& in)
 
 PatternPoint patternPoint(const Placement& placement, double x, double y)
 {
+    return patternPoint(placement, std::cos(placement.angle), std::sin(placement.angle), x, y);
+}
+
+PatternPoint patternPoint(const Placement& placement, double c, double s, double x, double y)
+{
     const double dx = x - placement.centreX, dy = y - placement.centreY;
-    const double c = std::cos(placement.angle), s = std::sin(placement.angle);
     return {(c * dx + s * dy) / placement.width, (c * dy - s * dx) / placement.width};
 }
 
@@ -108,11 +112,12 @@ void periodicScreenRowReference(Screen screen, const float* in, float* out, int 
 
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge)
 {
-    const double stepU = std::cos(placement.angle) / placement.width;
-    const double stepV = -std::sin(placement.angle) / placement.width;
+    const double c = std::cos(placement.angle), s = std::sin(placement.angle);
+    const double stepU = c / placement.width;
+    const double stepV = -s / placement.width;
     const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
         forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
-            const PatternPoint start = patternPoint(placement, blockX + 0.5, span.y);
+            const PatternPoint start = patternPoint(placement, c, s, blockX + 0.5, span.y);
             // Rings are not periodic in u and v: their points stay whole.
             const bool periodic = screen != Screen::Circular;
             const double u0 = periodic ? detail::frac(start.u) : start.u;

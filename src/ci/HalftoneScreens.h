@@ -103,6 +103,8 @@ struct PatternPoint {
     double v;
 };
 PatternPoint patternPoint(const Placement& placement, double x, double y);
+// The same with the angle's cosine and sine given, for callers placing many points.
+PatternPoint patternPoint(const Placement& placement, double cosAngle, double sinAngle, double x, double y);
 
 // Pixels of a screen's grey: pixel i's pattern point is
 // (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision, so
