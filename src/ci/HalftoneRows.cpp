@@ -122,27 +122,14 @@ HWY_INLINE V Unpremultiplier(D d, V alpha)
 #endif
 
 #if HWY_TARGET != HWY_SCALAR
-template <Screen screen>
-void ScreenRow(const float* in, float* out, int count, int first, float u0, float v0, float stepU, float stepV,
-               float edgeValue)
+// A screen's grey over a span: screenP(i) gives P for the lanes' pixel offsets i.
+template <class D, class ScreenP>
+HWY_INLINE void GreyRow(D d, const float* in, float* out, int count, int first, float edgeValue, const ScreenP& screenP)
 {
-    const hn::ScalableTag<float> d;
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
-        const auto u = hn::MulAdd(i, hn::Set(d, stepU), hn::Set(d, u0));
-        const auto v = hn::MulAdd(i, hn::Set(d, stepV), hn::Set(d, v0));
-        hn::Vec<decltype(d)> p;
-        if constexpr (screen == Screen::Dot) {
-            p = DotP(d, u, v);
-        } else if constexpr (screen == Screen::Line) {
-            p = LineP(d, v);
-        } else if constexpr (screen == Screen::Hatched) {
-            const auto q = hn::Max(LineP(d, u), LineP(d, v));
-            p = hn::Mul(q, q);
-        } else {
-            p = LineP(d, hn::Sqrt(hn::MulAdd(u, u, hn::Mul(v, v))));
-        }
+        const auto p = screenP(i);
         const auto hasAlpha = hn::Gt(a, zero);
         auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
         luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
@@ -154,6 +141,26 @@ void ScreenRow(const float* in, float* out, int count, int first, float u0, floa
     };
     ForEachPixelVector(d, in, out, count, first, pixels);
 }
+
+template <Screen screen>
+void ScreenRow(const float* in, float* out, int count, int first, float u0, float v0, float stepU, float stepV,
+               float edge)
+{
+    const hn::ScalableTag<float> d;
+    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV), pu = hn::Set(d, u0), pv = hn::Set(d, v0);
+    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+        const auto u = hn::MulAdd(i, su, pu);
+        const auto v = hn::MulAdd(i, sv, pv);
+        if constexpr (screen == Screen::Dot) {
+            return DotP(d, u, v);
+        } else if constexpr (screen == Screen::Line) {
+            return LineP(d, v);
+        } else {
+            const auto q = hn::Max(LineP(d, u), LineP(d, v));
+            return hn::Mul(q, q);
+        }
+    });
+}
 #endif
 
 void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
@@ -162,11 +169,28 @@ void PeriodicRow(int screen, const float* in, float* out, int count, int first, 
 #if HWY_TARGET != HWY_SCALAR
     using Row = void (*)(const float*, float*, int, int, float, float, float, float, float);
     // In the order of Screen.
-    static constexpr Row rows[] = {&ScreenRow<Screen::Dot>, &ScreenRow<Screen::Line>, &ScreenRow<Screen::Hatched>,
-                                   &ScreenRow<Screen::Circular>};
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot>, &ScreenRow<Screen::Line>, &ScreenRow<Screen::Hatched>};
     rows[screen](in, out, count, first, u0, v0, stepU, stepV, edge);
 #else
     periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+#endif
+}
+
+void RingRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> d;
+    const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
+    const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
+    const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
+    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+        const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
+        const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
+        const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
+        return LineP(d, hn::Add(fraction, change));
+    });
+#else
+    ringScreenRowReference(in, out, count, first, rings, edge);
 #endif
 }
 
@@ -211,7 +235,13 @@ HWY_AFTER_NAMESPACE();
 namespace ci::halftone {
 
 HWY_EXPORT(PeriodicRow);
+HWY_EXPORT(RingRow);
 HWY_EXPORT(CmykRow);
+
+void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
+{
+    HWY_DYNAMIC_DISPATCH(RingRow)(in, out, count, first, rings, edge);
+}
 
 void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
 {
