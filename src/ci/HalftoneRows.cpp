@@ -110,15 +110,6 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
     return hn::IfThenElse(soft, smooth, step);
 }
 
-// 1 / alpha where alpha > 0, for unpremultiplying. Below 1e-30 it is taken
-// as 1: the colour comes out unclamped, but it is multiplied by that alpha
-// again, so what is written stays within 1e-30 of the exact pixel.
-template <class D, class V>
-HWY_INLINE V Unpremultiplier(D d, V alpha)
-{
-    const auto one = hn::Set(d, 1.0f);
-    return Reciprocal(d, hn::IfThenElse(hn::Gt(alpha, hn::Set(d, 1e-30f)), alpha, one));
-}
 #endif
 
 #if HWY_TARGET != HWY_SCALAR
@@ -134,7 +125,8 @@ HWY_INLINE void GreyRow(D d, const float* in, float* out, int count, int first, 
         auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
         luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
         luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
-        luma = hn::Min(hn::Max(hn::Mul(luma, Unpremultiplier(d, a)), zero), one);
+        // A true division, so an opaque white stays exactly 1 and prints no ink.
+        luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
         const auto alpha = hn::IfThenElseZero(hasAlpha, a);
         const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
         hn::StoreInterleaved4(grey, grey, grey, alpha, d, target);
@@ -203,7 +195,7 @@ void CmykRow(const float* in, float* out, int count, int first, const InkPoints&
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
         const auto hasAlpha = hn::Gt(a, zero);
-        const auto unpremultiply = Unpremultiplier(d, a);
+        const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
         auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
         auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
         const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));

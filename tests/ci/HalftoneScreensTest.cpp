@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using zvtest::FloatImage;
 
@@ -363,6 +365,49 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
             ci::halftone::cmykRow(source.pixels.data(), actual.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
             for (std::size_t i = 0; i < expected.size(); ++i)
                 ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " CMYK at " << i;
+        }
+    });
+}
+
+// Where the vector rows take reciprocals instead of dividing: alphas and
+// values at the bottom of the float range, and the hard and soft ends of sharpness.
+TEST(HalftoneScreens, VectorRowsAgreeAtTheEdgesOfTheFloatRange)
+{
+    const float tiny = 1e-35f;
+    const std::vector<std::array<float, 4>> kinds = {
+        {0, 0, 0, 0}, {tiny, tiny, tiny, tiny}, {0, 0, 0, tiny}, {tiny, tiny, tiny, 1}, {1, 1, 1, 1},
+        {0.5f, 0.2f, 0.1f, 0.6f}, {tiny, 0, 0, 1}, {1, 1, 1, 1e-30f}};
+    std::vector<float> source;
+    for (int i = 0; i < 37; ++i)
+        source.insert(source.end(), kinds[std::size_t(i) % kinds.size()].begin(), kinds[std::size_t(i) % kinds.size()].end());
+    const int count = int(source.size() / 4);
+    auto check = [&](const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(actual[i])) << what << " at " << i;
+            ASSERT_NEAR(actual[i], expected[i], 1e-4) << what << " at " << i;
+        }
+    };
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const float edge : {0.0f, 0.3f, 1.0f}) {
+            const std::string what = target + " edge " + std::to_string(edge);
+            std::vector<float> expected(source.size()), actual(source.size());
+            for (const ci::halftone::Screen screen :
+                 {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched}) {
+                ci::halftone::periodicScreenRowReference(screen, source.data(), expected.data(), count, 0, 0.5f, 0.5f,
+                                                         0.13f, 0.05f, edge);
+                ci::halftone::periodicScreenRow(screen, source.data(), actual.data(), count, 0, 0.5f, 0.5f, 0.13f,
+                                                0.05f, edge);
+                check(expected, actual, what + " screen " + std::to_string(int(screen)));
+            }
+            const ci::halftone::RingPoints rings = ci::halftone::ringPoints({0, 0}, 0.13, 0.05);
+            ci::halftone::ringScreenRowReference(source.data(), expected.data(), count, 0, rings, edge);
+            ci::halftone::ringScreenRow(source.data(), actual.data(), count, 0, rings, edge);
+            check(expected, actual, what + " rings");
+            const ci::halftone::InkPoints inks{{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f},
+                                               {0.13f, -0.05f, 0.2f, 0.1f}, {0.05f, 0.16f, 0.0f, -0.11f}};
+            ci::halftone::cmykRowReference(source.data(), expected.data(), count, 0, inks, edge, 0.8f, 0.5f);
+            ci::halftone::cmykRow(source.data(), actual.data(), count, 0, inks, edge, 0.8f, 0.5f);
+            check(expected, actual, what + " CMYK");
         }
     });
 }
