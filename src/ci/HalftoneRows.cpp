@@ -77,17 +77,16 @@ void ForEachPixelVector(D d, const float* in, float* out, int count, int first, 
     HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
     for (int i = 0; i < count; i += n) {
         const bool whole = i + n <= count;
-        if (!whole) {
+        if (!whole)
             std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
-        }
         run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, first + i);
         if (!whole)
             std::copy(padded, padded + 4 * (count - i), out + 4 * i);
     }
 }
 
-// 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the estimate and one
-// Newton step, cheaper than a division.
+// 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
+// estimate and one Newton step, cheaper than a division.
 template <class D, class V>
 HWY_INLINE V Reciprocal(D d, V x)
 {
@@ -109,7 +108,6 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
     return hn::IfThenElse(soft, smooth, step);
 }
-
 #endif
 
 #if HWY_TARGET != HWY_SCALAR
