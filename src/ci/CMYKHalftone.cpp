@@ -27,18 +27,21 @@ Image cmykHalftoneOutput(const FilterInputs& in)
     const float gcr = float(std::clamp(in.number("inputGCR"), 0.0, 1.0));
     const float ucr = float(std::clamp(in.number("inputUCR"), 0.0, 1.0));
     halftone::Placement inks[4];
+    double cosines[4], sines[4];
     float stepU[4], stepV[4];
     for (int k = 0; k < 4; ++k) {
         inks[k] = placement;
         inks[k].angle += kInkAngles[k] * std::numbers::pi / 180;
-        stepU[k] = float(std::cos(inks[k].angle) / inks[k].width);
-        stepV[k] = float(-std::sin(inks[k].angle) / inks[k].width);
+        cosines[k] = std::cos(inks[k].angle);
+        sines[k] = std::sin(inks[k].angle);
+        stepU[k] = float(cosines[k] / inks[k].width);
+        stepV[k] = float(-sines[k] / inks[k].width);
     }
     const ColorKernel kernel("CICMYKHalftone", 1, [=](const ColorKernelSpan& span) {
         halftone::forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
             halftone::InkPoints points;
             for (int k = 0; k < 4; ++k) {
-                const halftone::PatternPoint start = halftone::patternPoint(inks[k], blockX + 0.5, span.y);
+                const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], blockX + 0.5, span.y);
                 points.u0[k] = float(halftone::detail::frac(start.u));
                 points.v0[k] = float(halftone::detail::frac(start.v));
                 points.stepU[k] = stepU[k];

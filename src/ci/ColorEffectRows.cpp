@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #ifndef ZV_CI_COLOR_EFFECT_ROWS_ONCE
@@ -183,7 +184,9 @@ V Hash32(D, V v)
 }
 
 // Lane k holds channel k & 3 of pixel k >> 2, so a vector is whole pixels.
-void Random(float* out, int x, int y, int count)
+// The first hash depends on the column alone: it is made once for a run of
+// columns and serves every row.
+void Random(float* out, std::ptrdiff_t rowStride, int x, int y, int width, int height)
 {
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> df;
@@ -194,27 +197,39 @@ void Random(float* out, int x, int y, int count)
     for (std::size_t k = 0; k < n; ++k)
         offsets[k] = std::uint32_t(k >> 2) + kChannelKeys[k & 3];
     const auto laneKeys = hn::Load(du, offsets);
-    const auto row = hn::Set(du, rowKey(y));
     const auto isAlpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
     const auto scale = hn::Set(df, 1.0f / 16777216.0f);
-    const std::size_t pixelsPerVector = n / 4;
-    // Coordinates wrap as unsigned 32-bit numbers, as in the reference.
-    auto values = [&](int offset) {
-        const auto keys = hn::Add(laneKeys, hn::Set(du, std::uint32_t(x) + std::uint32_t(offset)));
-        const auto bits = Hash32(du, hn::Xor(Hash32(du, keys), row));
-        const auto v = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<8>(bits))), scale);
-        return hn::IfThenElse(isAlpha, v, hn::Mul(v, hn::Broadcast<3>(v)));
-    };
-    int i = 0;
-    for (; i + int(pixelsPerVector) <= count; i += int(pixelsPerVector))
-        hn::StoreU(values(i), df, out + 4 * i);
-    if (i < count) {
-        HWY_ALIGN float padded[hn::MaxLanes(df)];
-        hn::Store(values(i), df, padded);
-        std::copy(padded, padded + 4 * (count - i), out + 4 * i);
+    const int pixelsPerVector = int(n / 4);
+    constexpr int kRun = 256;
+    HWY_ALIGN std::uint32_t columns[4 * kRun + hn::MaxLanes(du)];
+    for (int start = 0; start < width; start += kRun) {
+        const int count = std::min(kRun, width - start);
+        // Coordinates wrap as unsigned 32-bit numbers, as in the reference.
+        for (int i = 0; i < count; i += pixelsPerVector) {
+            const auto keys = hn::Add(laneKeys, hn::Set(du, std::uint32_t(x) + std::uint32_t(start + i)));
+            hn::Store(Hash32(du, keys), du, columns + 4 * i);
+        }
+        for (int r = 0; r < height; ++r) {
+            const auto row = hn::Set(du, rowKey(y + r));
+            float* target = out + std::ptrdiff_t(r) * rowStride + 4 * start;
+            auto values = [&](int i) {
+                const auto bits = Hash32(du, hn::Xor(hn::Load(du, columns + 4 * i), row));
+                const auto v = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<8>(bits))), scale);
+                return hn::IfThenElse(isAlpha, v, hn::Mul(v, hn::Broadcast<3>(v)));
+            };
+            int i = 0;
+            for (; i + pixelsPerVector <= count; i += pixelsPerVector)
+                hn::StoreU(values(i), df, target + 4 * i);
+            if (i < count) {
+                HWY_ALIGN float padded[hn::MaxLanes(df)];
+                hn::Store(values(i), df, padded);
+                std::copy(padded, padded + 4 * (count - i), target + 4 * i);
+            }
+        }
     }
 #else
-    reference::randomRow(out, x, y, count);
+    for (int r = 0; r < height; ++r)
+        reference::randomRow(out + std::ptrdiff_t(r) * rowStride, x, y + r, width);
 #endif
 }
 
@@ -230,9 +245,14 @@ HWY_EXPORT(Gamma);
 HWY_EXPORT(FalseColor);
 HWY_EXPORT(Random);
 
+void randomRows(float* out, std::ptrdiff_t rowStride, int x, int y, int width, int height)
+{
+    HWY_DYNAMIC_DISPATCH(Random)(out, rowStride, x, y, width, height);
+}
+
 void randomRow(float* out, int x, int y, int count)
 {
-    HWY_DYNAMIC_DISPATCH(Random)(out, x, y, count);
+    randomRows(out, 0, x, y, count, 1);
 }
 
 void sepiaRow(const float* in, float* out, int count, float intensity)

@@ -4,6 +4,8 @@
 // alpha kept. Vectorised with Highway, chosen for the processor at run time;
 // the plain versions (namespace reference) are what the tests compare against.
 
+#include <cstddef>
+
 namespace ci {
 
 // The engine's luma weights, on unpremultiplied colour.
@@ -24,6 +26,8 @@ void falseColorRow(const float* in, float* out, int count, const float colour0[4
 // from a hash of the coordinates and the channel, the colour premultiplied
 // by the fourth. The same bits for a pixel whatever the span.
 void randomRow(float* out, int x, int y, int count);
+// The same for `height` rows from y, `rowStride` floats apart.
+void randomRows(float* out, std::ptrdiff_t rowStride, int x, int y, int width, int height);
 
 namespace reference {
 void randomRow(float* out, int x, int y, int count);

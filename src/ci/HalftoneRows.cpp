@@ -19,30 +19,44 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
 template <class D, class V>
-V Frac(D, V x)
+HWY_INLINE V Frac(D, V x)
 {
     return hn::Sub(x, hn::Floor(x));
 }
 
 template <class D, class V>
-V LineP(D d, V v)
+HWY_INLINE V LineP(D d, V v)
 {
     return hn::Mul(hn::Set(d, 2.0f), hn::Abs(hn::Sub(Frac(d, v), hn::Set(d, 0.5f))));
 }
 
+// The dot's covered fraction straight from its formula, no table: with
+// t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
+// P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
+// table cost more than this on the processors we have.
 template <class D, class V>
-V DotP(D d, V u, V v)
+HWY_INLINE V DotP(D d, V u, V v)
 {
-    const hn::RebindToSigned<D> di;
     const auto du = hn::Sub(Frac(d, u), hn::Set(d, 0.5f)), dv = hn::Sub(Frac(d, v), hn::Set(d, 0.5f));
     const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
-    const auto position = hn::Mul(s, hn::Set(d, 2.0f * detail::kDotSteps));
-    const auto index = hn::Min(hn::ConvertTo(di, position), hn::Set(di, detail::kDotSteps));
-    const auto f = hn::Sub(position, hn::ConvertTo(d, index));
-    const float* table = detail::dotTable.data();
-    const auto p0 = hn::GatherIndex(d, table, index);
-    const auto p1 = hn::GatherIndex(d, table, hn::Add(index, hn::Set(di, 1)));
-    return hn::MulAdd(f, hn::Sub(p1, p0), p0);
+    // t = x / √x by the reciprocal square root and one Newton step; x is
+    // kept off 0, where the estimate is infinite.
+    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Set(d, 1e-20f));
+    auto r = hn::ApproximateReciprocalSqrt(x);
+    r = hn::Mul(r, hn::NegMulAdd(hn::Mul(hn::Set(d, 0.5f), x), hn::Mul(r, r), hn::Set(d, 1.5f)));
+    const auto z = hn::Min(hn::Mul(hn::Mul(x, r), hn::Set(d, 2.0f)), hn::Set(d, 1.0f));
+    // atan on 0 to 1, a minimax polynomial in z² to about 1e-7.
+    const auto z2 = hn::Mul(z, z);
+    auto q = hn::MulAdd(z2, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
+    q = hn::MulAdd(q, z2, hn::Set(d, 0.0425049886107444763183594f));
+    q = hn::MulAdd(q, z2, hn::Set(d, -0.0748900920152664184570312f));
+    q = hn::MulAdd(q, z2, hn::Set(d, 0.106347933411598205566406f));
+    q = hn::MulAdd(q, z2, hn::Set(d, -0.142027363181114196777344f));
+    q = hn::MulAdd(q, z2, hn::Set(d, 0.199926957488059997558594f));
+    q = hn::MulAdd(q, z2, hn::Set(d, -0.333331018686294555664062f));
+    const auto atan = hn::MulAdd(q, hn::Mul(z2, z), z);
+    const auto p = hn::MulAdd(s, hn::NegMulAdd(atan, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)), z);
+    return hn::Min(p, hn::Set(d, 1.0f));
 }
 
 // Runs pixels(r, g, b, a, offsets, target) over whole vectors of pixels, one
@@ -59,64 +73,114 @@ void ForEachPixelVector(D d, const float* in, float* out, int count, int first, 
         hn::LoadInterleaved4(d, source, r, g, b, a);
         pixels(r, g, b, a, hn::Add(iota, hn::Set(d, float(offset))), target);
     };
-    int i = 0;
-    for (; i + n <= count; i += n)
-        run(in + 4 * i, out + 4 * i, first + i);
-    if (i < count) {
-        HWY_ALIGN float padded[4 * hn::MaxLanes(d)] = {};
-        std::copy(in + 4 * i, in + 4 * count, padded);
-        run(padded, padded, first + i);
-        std::copy(padded, padded + 4 * (count - i), out + 4 * i);
+    // One call of `run`, so it is inlined into the loop.
+    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    for (int i = 0; i < count; i += n) {
+        const bool whole = i + n <= count;
+        if (!whole)
+            std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
+        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, first + i);
+        if (!whole)
+            std::copy(padded, padded + 4 * (count - i), out + 4 * i);
     }
 }
 
-// The same as coverage() in HalftoneScreens.h, a lane at a time.
+// 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
+// estimate and one Newton step, cheaper than a division.
 template <class D, class V>
-V Coverage(D d, V value, V p, V edge)
+HWY_INLINE V Reciprocal(D d, V x)
+{
+    const auto r = hn::ApproximateReciprocal(x);
+    return hn::Mul(r, hn::NegMulAdd(x, r, hn::Set(d, 2.0f)));
+}
+
+// The same as coverage() in HalftoneScreens.h, a lane at a time. An edge
+// narrower than 1e-30 (a value within 1e-30 of black) is taken as a step:
+// the two differ only where p is within that of the value.
+template <class D, class V>
+HWY_INLINE V Coverage(D d, V value, V p, V edge)
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto width = hn::Mul(edge, hn::Min(one, hn::Mul(hn::Set(d, 2.0f), hn::Min(value, hn::Sub(one, value)))));
-    const auto soft = hn::Gt(width, zero);
-    const auto ramp = hn::Div(hn::Sub(value, p), hn::IfThenElse(soft, width, one));
+    const auto soft = hn::Gt(width, hn::Set(d, 1e-30f));
+    const auto ramp = hn::Mul(hn::Sub(value, p), Reciprocal(d, hn::IfThenElse(soft, width, one)));
     const auto smooth = hn::Min(hn::Max(hn::Add(hn::Set(d, 0.5f), ramp), zero), one);
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
     return hn::IfThenElse(soft, smooth, step);
 }
 #endif
 
-void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
-                 float stepV, float edgeValue)
-{
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<float> d;
+// A screen's grey over a span: screenP(i) gives P for the lanes' pixel offsets i.
+template <class D, class ScreenP>
+HWY_INLINE void GreyRow(D d, const float* in, float* out, int count, int first, float edgeValue, const ScreenP& screenP)
+{
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
-        const auto u = hn::MulAdd(i, hn::Set(d, stepU), hn::Set(d, u0));
-        const auto v = hn::MulAdd(i, hn::Set(d, stepV), hn::Set(d, v0));
-        hn::Vec<decltype(d)> p;
-        if (screen == int(Screen::Dot)) {
-            p = DotP(d, u, v);
-        } else if (screen == int(Screen::Line)) {
-            p = LineP(d, v);
-        } else if (screen == int(Screen::Hatched)) {
-            const auto q = hn::Max(LineP(d, u), LineP(d, v));
-            p = hn::Mul(q, q);
-        } else {
-            p = LineP(d, hn::Sqrt(hn::MulAdd(u, u, hn::Mul(v, v))));
-        }
+        const auto p = screenP(i);
         const auto hasAlpha = hn::Gt(a, zero);
         auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
         luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
         luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
+        // A true division, so an opaque white stays exactly 1 and prints no ink.
         luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
         const auto alpha = hn::IfThenElseZero(hasAlpha, a);
         const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
         hn::StoreInterleaved4(grey, grey, grey, alpha, d, target);
     };
     ForEachPixelVector(d, in, out, count, first, pixels);
+}
+
+template <Screen screen>
+void ScreenRow(const float* in, float* out, int count, int first, float u0, float v0, float stepU, float stepV,
+               float edge)
+{
+    const hn::ScalableTag<float> d;
+    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV), pu = hn::Set(d, u0), pv = hn::Set(d, v0);
+    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+        const auto u = hn::MulAdd(i, su, pu);
+        const auto v = hn::MulAdd(i, sv, pv);
+        if constexpr (screen == Screen::Dot) {
+            return DotP(d, u, v);
+        } else if constexpr (screen == Screen::Line) {
+            return LineP(d, v);
+        } else {
+            const auto q = hn::Max(LineP(d, u), LineP(d, v));
+            return hn::Mul(q, q);
+        }
+    });
+}
+#endif
+
+void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
+                 float stepV, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    using Row = void (*)(const float*, float*, int, int, float, float, float, float, float);
+    // In the order of Screen.
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot>, &ScreenRow<Screen::Line>, &ScreenRow<Screen::Hatched>};
+    rows[screen](in, out, count, first, u0, v0, stepU, stepV, edge);
 #else
-    periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edgeValue);
+    periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+#endif
+}
+
+void RingRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> d;
+    const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
+    const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
+    const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
+    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+        const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
+        const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
+        const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
+        return LineP(d, hn::Add(fraction, change));
+    });
+#else
+    ringScreenRowReference(in, out, count, first, rings, edge);
 #endif
 }
 
@@ -161,7 +225,13 @@ HWY_AFTER_NAMESPACE();
 namespace ci::halftone {
 
 HWY_EXPORT(PeriodicRow);
+HWY_EXPORT(RingRow);
 HWY_EXPORT(CmykRow);
+
+void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
+{
+    HWY_DYNAMIC_DISPATCH(RingRow)(in, out, count, first, rings, edge);
+}
 
 void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
 {

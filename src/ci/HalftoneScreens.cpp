@@ -4,6 +4,7 @@
 #include "ci/Kernel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -54,8 +55,12 @@ float edgeFromInputs(const FilterInputs& in)
 
 PatternPoint patternPoint(const Placement& placement, double x, double y)
 {
+    return patternPoint(placement, std::cos(placement.angle), std::sin(placement.angle), x, y);
+}
+
+PatternPoint patternPoint(const Placement& placement, double c, double s, double x, double y)
+{
     const double dx = x - placement.centreX, dy = y - placement.centreY;
-    const double c = std::cos(placement.angle), s = std::sin(placement.angle);
     return {(c * dx + s * dy) / placement.width, (c * dy - s * dx) / placement.width};
 }
 
@@ -97,8 +102,9 @@ void periodicScreenRowReference(Screen screen, const float* in, float* out, int 
     using Pixels = void (*)(const float*, float*, int, float, float, float, float, float);
     // In the order of Screen.
     static constexpr Pixels pixels[] = {&screenPixels<Screen::Dot, float>, &screenPixels<Screen::Line, float>,
-                                        &screenPixels<Screen::Hatched, float>, &screenPixels<Screen::Circular, float>};
+                                        &screenPixels<Screen::Hatched, float>};
     // The same single-precision points as the vector rows.
+    assert(screen != Screen::Circular);
     for (int i = 0; i < count; ++i) {
         const float offset = float(first + i);
         const float u = std::fma(offset, stepU, u0), v = std::fma(offset, stepV, v0);
@@ -106,19 +112,42 @@ void periodicScreenRowReference(Screen screen, const float* in, float* out, int 
     }
 }
 
+RingPoints ringPoints(PatternPoint start, double stepU, double stepV)
+{
+    const double radius = std::hypot(start.u, start.v);
+    // Past this the fraction of a ring is lost in double precision too: one flat ring.
+    if (!(radius < 1e15))
+        return {0, 0, 0, 0};
+    return {float(detail::frac(radius)), float(radius), float(start.u * stepU + start.v * stepV),
+            float(stepU * stepU + stepV * stepV)};
+}
+
+void ringScreenRowReference(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
+{
+    for (int i = 0; i < count; ++i) {
+        const float n = float(first + i);
+        const float q = n * std::fma(n, rings.stepSquared, 2 * rings.along);
+        const float root = std::sqrt(std::max(rings.radius * rings.radius + q, 0.0f));
+        const float r = rings.fraction + q / std::max(root + rings.radius, 1e-30f);
+        screenPixels<Screen::Circular, float>(in + 4 * i, out + 4 * i, 1, r, 0.0f, 0.0f, 0.0f, edge);
+    }
+}
+
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge)
 {
-    const double stepU = std::cos(placement.angle) / placement.width;
-    const double stepV = -std::sin(placement.angle) / placement.width;
+    const double c = std::cos(placement.angle), s = std::sin(placement.angle);
+    const double stepU = c / placement.width;
+    const double stepV = -s / placement.width;
     const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
         forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
-            const PatternPoint start = patternPoint(placement, blockX + 0.5, span.y);
-            // Rings are not periodic in u and v: their points stay whole.
-            const bool periodic = screen != Screen::Circular;
-            const double u0 = periodic ? detail::frac(start.u) : start.u;
-            const double v0 = periodic ? detail::frac(start.v) : start.v;
-            periodicScreenRow(screen, span.inputs[0] + 4 * i, span.output + 4 * i, count, first, float(u0), float(v0),
-                              float(stepU), float(stepV), edge);
+            const PatternPoint start = patternPoint(placement, c, s, blockX + 0.5, span.y);
+            const float* in = span.inputs[0] + 4 * i;
+            float* out = span.output + 4 * i;
+            if (screen == Screen::Circular)
+                ringScreenRow(in, out, count, first, ringPoints(start, stepU, stepV), edge);
+            else
+                periodicScreenRow(screen, in, out, count, first, float(detail::frac(start.u)),
+                                  float(detail::frac(start.v)), float(stepU), float(stepV), edge);
         });
     }, ColorKernelReads::ColorsAndPosition);
     return kernel.apply(input.extent(), {input});

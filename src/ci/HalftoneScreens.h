@@ -103,16 +103,31 @@ struct PatternPoint {
     double v;
 };
 PatternPoint patternPoint(const Placement& placement, double x, double y);
+// The same with the angle's cosine and sine given, for callers placing many points.
+PatternPoint patternPoint(const Placement& placement, double cosAngle, double sinAngle, double x, double y);
 
-// Pixels of a screen's grey: pixel i's pattern point is
-// (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision, so
-// first should stay small and, for the periodic screens, u0 and v0 lie
-// within a cell of 0 (the rings take the distance from (0, 0) itself).
+// Pixels of a screen's grey (dot, line or hatched): pixel i's pattern point
+// is (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision,
+// so first should stay small and u0 and v0 lie within a cell of 0.
 // Vectorised; the reference is the plain loop.
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge);
 void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                                 float stepU, float stepV, float edge);
+
+// The rings' pixels. Far from the centre a distance in single precision
+// cannot resolve a ring's fraction, so a span starts from its first point's
+// distance r₀ in cells (its fraction kept apart) and pixel i, n = first + i
+// steps along, lies at r₀ + q / (√(r₀² + q) + r₀), q = n (2 along + n stepSquared):
+// `along` the step's projection on the way out from the centre, stepSquared
+// its squared length, both in cells.
+struct RingPoints {
+    float fraction, radius, along, stepSquared;
+};
+// The rings' points for a span starting at pattern point start, stepping by (stepU, stepV).
+RingPoints ringPoints(PatternPoint start, double stepU, double stepV);
+void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
+void ringScreenRowReference(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
 
 // The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,
 // black), as periodicScreenRow takes them, and its pixels.
@@ -128,7 +143,7 @@ void cmykRowReference(const float* in, float* out, int count, int first, const I
 // in. Calls f(i, count, blockX, first) for the pieces of a span of `count`
 // pixels from whole-pixel column x: pixels i ... i + count − 1, the block
 // starting at column blockX, pixel i being its `first`th.
-inline constexpr int kBlock = 64;
+inline constexpr int kBlock = 256;
 template <class F>
 void forEachBlock(int x, int count, const F& f)
 {

@@ -15,8 +15,7 @@ namespace {
 Image randomGeneratorOutput(const FilterInputs&)
 {
     static const GeneralKernel kernel("CIRandomGenerator", [](const KernelOutput& out, std::span<const Sampler>) {
-        for (int y = out.region.y; y < out.region.maxY(); ++y)
-            randomRow(out.row(y), out.region.x, y, out.region.width);
+        randomRows(out.pixels, out.rowStride, out.region.x, out.region.y, out.region.width, out.region.height);
     });
     return kernel.apply(infiniteRect(), {}, {});
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -174,6 +175,16 @@ TEST(ColourEffects, RowsMatchTheirReferenceOnEverySimdTarget)
             ci::reference::randomRow(expected.data(), x, y, n);
             ci::randomRow(actual.data(), x, y, n);
             ASSERT_EQ(actual, expected) << "noise on " << target << " at " << x << "," << y;
+        }
+        // Several rows at once, wider than the run of columns hashed together, into a padded stride.
+        const int width = 300, height = 3, stride = 4 * width + 8;
+        std::vector<float> rows(std::size_t(stride) * height, -1.0f), expected(std::size_t(width) * 4);
+        ci::randomRows(rows.data(), stride, -11, 4, width, height);
+        for (int r = 0; r < height; ++r) {
+            ci::reference::randomRow(expected.data(), -11, 4 + r, width);
+            const auto begin = rows.begin() + std::ptrdiff_t(r) * stride;
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), begin)) << "noise rows on " << target << " row " << r;
+            ASSERT_EQ(*(begin + 4 * width), -1.0f) << "noise rows on " << target << " wrote past row " << r;
         }
     });
 }

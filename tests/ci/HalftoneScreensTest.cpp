@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using zvtest::FloatImage;
 
@@ -105,22 +107,32 @@ double meanRed(const FloatImage& image)
 
 } // namespace
 
+// A small picture near the centre, and rows wider than a tile far from it
+// with fine cells, where single-precision pattern points drift most.
+struct FormulaCase {
+    int width, height;
+    Placement placement;
+};
+const FormulaCase kFormulaCases[] = {{24, 18, {7.3, 4.1, 0.5, 5}}, {600, 3, {-5000.3, 3000.7, 0.5, 1.3}}};
+
 TEST(HalftoneScreens, ScreensMatchTheirFormula)
 {
-    const FloatImage photo = zvtest::photoLikeImage(24, 18);
-    const Placement placement{7.3, 4.1, 0.5, 5};
     const double sharpness = 0.6;
-    for (const auto& [name, kind] : kScreens) {
-        const FloatImage out = render(name, zvtest::engineImage(photo), screenValues(name, placement, sharpness), 24, 18);
-        for (int y = 0; y < 18; ++y) {
-            for (int x = 0; x < 24; ++x) {
-                const float* p = photo.at(x, y);
-                const double a = p[3];
-                const double l = std::clamp((0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / a, 0.0, 1.0);
-                const double grey = coverage(l, screenP(kind, placement, x + 0.5, y + 0.5), 1 - sharpness) * a;
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(out.at(x, y)[c], grey, 2e-3) << name << " at " << x << "," << y;
-                ASSERT_EQ(out.at(x, y)[3], p[3]);
+    for (const auto& [width, height, placement] : kFormulaCases) {
+        const FloatImage photo = zvtest::photoLikeImage(width, height);
+        for (const auto& [name, kind] : kScreens) {
+            const FloatImage out =
+                render(name, zvtest::engineImage(photo), screenValues(name, placement, sharpness), width, height);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const float* p = photo.at(x, y);
+                    const double a = p[3];
+                    const double l = std::clamp((0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / a, 0.0, 1.0);
+                    const double grey = coverage(l, screenP(kind, placement, x + 0.5, y + 0.5), 1 - sharpness) * a;
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(out.at(x, y)[c], grey, 2e-3) << name << " at " << x << "," << y << " of " << width;
+                    ASSERT_EQ(out.at(x, y)[3], p[3]);
+                }
             }
         }
     }
@@ -128,32 +140,34 @@ TEST(HalftoneScreens, ScreensMatchTheirFormula)
 
 TEST(HalftoneScreens, CMYKHalftoneMatchesItsFormula)
 {
-    const FloatImage photo = zvtest::photoLikeImage(24, 18);
-    const Placement placement{3.6, 9.2, -0.3, 4};
     const double sharpness = 0.5, gcr = 0.8, ucr = 0.6;
-    ci::ValueMap values = screenValues("CICMYKHalftone", placement, sharpness);
-    values["inputGCR"] = gcr;
-    values["inputUCR"] = ucr;
-    const FloatImage out = render("CICMYKHalftone", zvtest::engineImage(photo), values, 24, 18);
-    const double inkAngles[4] = {15, 75, 0, 45};
-    for (int y = 0; y < 18; ++y) {
-        for (int x = 0; x < 24; ++x) {
-            const float* p = photo.at(x, y);
-            const double a = p[3];
-            double ink[4];
-            for (int c = 0; c < 3; ++c)
-                ink[c] = 1 - std::clamp(p[c] / a, 0.0, 1.0);
-            ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
-            for (int c = 0; c < 3; ++c)
-                ink[c] -= ucr * ink[3];
-            double printed[4];
-            for (int k = 0; k < 4; ++k) {
-                const auto [u, v] = placement.pattern(x + 0.5, y + 0.5, inkAngles[k] * pi / 180);
-                printed[k] = coverage(ink[k], dotP(u, v), 1 - sharpness);
+    for (const auto& [width, height, placement] : kFormulaCases) {
+        const FloatImage photo = zvtest::photoLikeImage(width, height);
+        ci::ValueMap values = screenValues("CICMYKHalftone", placement, sharpness);
+        values["inputGCR"] = gcr;
+        values["inputUCR"] = ucr;
+        const FloatImage out = render("CICMYKHalftone", zvtest::engineImage(photo), values, width, height);
+        const double inkAngles[4] = {15, 75, 0, 45};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const float* p = photo.at(x, y);
+                const double a = p[3];
+                double ink[4];
+                for (int c = 0; c < 3; ++c)
+                    ink[c] = 1 - std::clamp(p[c] / a, 0.0, 1.0);
+                ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
+                for (int c = 0; c < 3; ++c)
+                    ink[c] -= ucr * ink[3];
+                double printed[4];
+                for (int k = 0; k < 4; ++k) {
+                    const auto [u, v] = placement.pattern(x + 0.5, y + 0.5, inkAngles[k] * pi / 180);
+                    printed[k] = coverage(ink[k], dotP(u, v), 1 - sharpness);
+                }
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(out.at(x, y)[c], (1 - printed[c]) * (1 - printed[3]) * a, 2e-3)
+                        << x << "," << y << " of " << width << " " << c;
+                ASSERT_EQ(out.at(x, y)[3], p[3]);
             }
-            for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(out.at(x, y)[c], (1 - printed[c]) * (1 - printed[3]) * a, 2e-3) << x << "," << y << " " << c;
-            ASSERT_EQ(out.at(x, y)[3], p[3]);
         }
     }
 }
@@ -321,8 +335,7 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
     const int count = source.width * source.height;
     zvtest::forEachSimdTarget([&](const std::string& target) {
         for (const ci::halftone::Screen screen :
-             {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched,
-              ci::halftone::Screen::Circular}) {
+             {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched}) {
             for (const int first : {0, 3, 17}) {
                 std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
                 ci::halftone::periodicScreenRowReference(screen, source.pixels.data(), expected.data(), count, first,
@@ -333,6 +346,17 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
                     ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " screen " << int(screen) << " at " << i;
             }
         }
+        // Rings at the centre, near it and far from it, going out and coming in.
+        for (const ci::halftone::PatternPoint start : {ci::halftone::PatternPoint{0, 0}, {0.4, -1.7}, {-3846.2, 2307.7}}) {
+            for (const int first : {0, 17}) {
+                const ci::halftone::RingPoints rings = ci::halftone::ringPoints(start, 0.11, -0.07);
+                std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
+                ci::halftone::ringScreenRowReference(source.pixels.data(), expected.data(), count, first, rings, 0.3f);
+                ci::halftone::ringScreenRow(source.pixels.data(), actual.data(), count, first, rings, 0.3f);
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " rings from " << start.u << " at " << i;
+            }
+        }
         const ci::halftone::InkPoints inks{{0.1f, 0.7f, 0.4f, 0.9f}, {0.2f, 0.3f, 0.6f, 0.05f},
                                            {0.15f, -0.05f, 0.2f, 0.1f}, {0.04f, 0.16f, 0.0f, -0.11f}};
         for (const int first : {0, 5}) {
@@ -341,6 +365,49 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
             ci::halftone::cmykRow(source.pixels.data(), actual.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
             for (std::size_t i = 0; i < expected.size(); ++i)
                 ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " CMYK at " << i;
+        }
+    });
+}
+
+// Where the vector rows take reciprocals instead of dividing: alphas and
+// values at the bottom of the float range, and the hard and soft ends of sharpness.
+TEST(HalftoneScreens, VectorRowsAgreeAtTheEdgesOfTheFloatRange)
+{
+    const float tiny = 1e-35f;
+    const std::vector<std::array<float, 4>> kinds = {
+        {0, 0, 0, 0}, {tiny, tiny, tiny, tiny}, {0, 0, 0, tiny}, {tiny, tiny, tiny, 1}, {1, 1, 1, 1},
+        {0.5f, 0.2f, 0.1f, 0.6f}, {tiny, 0, 0, 1}, {1, 1, 1, 1e-30f}};
+    std::vector<float> source;
+    for (int i = 0; i < 37; ++i)
+        source.insert(source.end(), kinds[std::size_t(i) % kinds.size()].begin(), kinds[std::size_t(i) % kinds.size()].end());
+    const int count = int(source.size() / 4);
+    auto check = [&](const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(actual[i])) << what << " at " << i;
+            ASSERT_NEAR(actual[i], expected[i], 1e-4) << what << " at " << i;
+        }
+    };
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const float edge : {0.0f, 0.3f, 1.0f}) {
+            const std::string what = target + " edge " + std::to_string(edge);
+            std::vector<float> expected(source.size()), actual(source.size());
+            for (const ci::halftone::Screen screen :
+                 {ci::halftone::Screen::Dot, ci::halftone::Screen::Line, ci::halftone::Screen::Hatched}) {
+                ci::halftone::periodicScreenRowReference(screen, source.data(), expected.data(), count, 0, 0.5f, 0.5f,
+                                                         0.13f, 0.05f, edge);
+                ci::halftone::periodicScreenRow(screen, source.data(), actual.data(), count, 0, 0.5f, 0.5f, 0.13f,
+                                                0.05f, edge);
+                check(expected, actual, what + " screen " + std::to_string(int(screen)));
+            }
+            const ci::halftone::RingPoints rings = ci::halftone::ringPoints({0, 0}, 0.13, 0.05);
+            ci::halftone::ringScreenRowReference(source.data(), expected.data(), count, 0, rings, edge);
+            ci::halftone::ringScreenRow(source.data(), actual.data(), count, 0, rings, edge);
+            check(expected, actual, what + " rings");
+            const ci::halftone::InkPoints inks{{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f},
+                                               {0.13f, -0.05f, 0.2f, 0.1f}, {0.05f, 0.16f, 0.0f, -0.11f}};
+            ci::halftone::cmykRowReference(source.data(), expected.data(), count, 0, inks, edge, 0.8f, 0.5f);
+            ci::halftone::cmykRow(source.data(), actual.data(), count, 0, inks, edge, 0.8f, 0.5f);
+            check(expected, actual, what + " CMYK");
         }
     });
 }
