@@ -587,8 +587,11 @@ void ZVFiltersController::setupQCMenu(const CompositionGroup& group)
 void ZVFiltersController::validateSubmenu(QMenu* menu)
 {
     for (QAction* item : menu->actions()) {
-        if (!item->isSeparator() && !item->menu())
-            item->setEnabled(validateMenuItem(item));
+        if (item->isSeparator() || item->menu())
+            continue;
+        // An engine filter whose palette is not built yet opens nothing: its item stays off.
+        const QString action = item->property(ActionProperty).toString();
+        item->setEnabled(!actionLacksManager(action) && validateMenuItem(item));
     }
 }
 

@@ -155,6 +155,10 @@ private:
     QAction* itemWithTag(int tag) const;
     void validateSubmenu(QMenu* menu);
     const RegistryEntry* registryEntryForFilterID(const QString& filterID) const;
+    // Whether the filter of a menu action has a palette manager to open it.
+    bool actionHasManager(const QString& action) const;
+    // A filter action whose palette manager is not there (other actions: false).
+    bool actionLacksManager(const QString& action) const;
     void openFilter(const QString& filterID, bool withPalette);
     // The layer check; false when the filter must not go on.
     bool selectedLayerCanTakeFilter();

@@ -241,6 +241,18 @@ const ZVFiltersController::RegistryEntry* ZVFiltersController::registryEntryForF
     return nullptr;
 }
 
+bool ZVFiltersController::actionHasManager(const QString& action) const
+{
+    const FilterAction* entry = actionNamed(action);
+    const RegistryEntry* registered = entry ? registryEntryForFilterID(QString::fromLatin1(entry->filterID)) : nullptr;
+    return registered && ZVFilterManager::isClassRegistered(registered->className);
+}
+
+bool ZVFiltersController::actionLacksManager(const QString& action) const
+{
+    return actionNamed(action) && !actionHasManager(action);
+}
+
 ZVFilterManager* ZVFiltersController::filterManagerOfClass(const QString& className) const
 {
     for (const auto& [name, manager] : _filterManagers) {
@@ -444,9 +456,7 @@ void ZVFiltersController::validateImageMenu()
         if (item->isSeparator() || !item->property(ActionProperty).isValid())
             continue;
         const QString action = item->property(ActionProperty).toString();
-        const FilterAction* entry = actionNamed(action);
-        const RegistryEntry* registered = entry ? registryEntryForFilterID(QString::fromLatin1(entry->filterID)) : nullptr;
-        item->setEnabled(!modalDialogIsUp && registered && !isUnspecifiedAutoAdjustment(action)
-                         && ZVFilterManager::isClassRegistered(registered->className) && validateMenuItem(item));
+        item->setEnabled(!modalDialogIsUp && actionHasManager(action) && !isUnspecifiedAutoAdjustment(action)
+                         && validateMenuItem(item));
     }
 }

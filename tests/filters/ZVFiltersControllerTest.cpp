@@ -2,6 +2,7 @@
 
 #include "app/ZVMainMenu.h"
 #include "ci/Filter.h"
+#include "filters/ZVFilterManager.h"
 #include "filters/ZVImageUnits.h"
 #include "filters/ZVQCCompositionsManager.h"
 #include "model/IMBitmapLayer.h"
@@ -9,6 +10,8 @@
 
 #include "../document/DocumentTestSupport.h"
 #include "CompositionsStandIn.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +362,15 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     SelectedLayers selection;
     selection.layers = {layer};
     ZVShellService<ZVShellLayers>::install(&selection);
+    // The blurs (Median among them, without a palette) have their managers; the
+    // halftone screens have none yet.
+    const QStringList managers{"ZVBlurFiltersManager", "ZVPalleteLessFiltersManager"};
+    for (const QString& name : managers)
+        ZVFilterManager::registerClass(name, [] { return std::unique_ptr<ZVFilterManager>(); });
+    const auto unregister = qScopeGuard([&] {
+        for (const QString& name : managers)
+            ZVFilterManager::registerClass(name, {});
+    });
 
     QMenu* blur = submenu(6003);
     QMenu* compositions = itemWithTag(submenu(6020), 6021)->menu();
@@ -373,6 +385,11 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
         return true;
     };
     EXPECT_TRUE(allEnabled(true));
+    QMenu* halftone = submenu(6006);
+    ASSERT_NE(halftone, nullptr);
+    emit halftone->aboutToShow();
+    for (QAction* item : halftone->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
 
     auto& view = window->view;
     const struct {
