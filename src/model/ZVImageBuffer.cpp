@@ -29,6 +29,9 @@ constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 // From this length on, zero-filled blocks come from fresh pages; below it a
 // clearing pass costs less than the mapping.
 constexpr std::size_t kMappedLengthThreshold = std::size_t(1) << 18;
+// What the allocator keeps of freed large blocks at most: four layers of
+// 4096 × 4096 pixels.
+constexpr std::size_t kKeptBlocksBytes = std::size_t(256) << 20;
 constexpr double kLargestSide = double(std::numeric_limits<std::uint32_t>::max());
 
 QString newUniqueID()
@@ -120,9 +123,19 @@ std::shared_ptr<_ZVImageBufferDataHolder> _ZVImageBufferDataHolder::mapped(void*
     return holder;
 }
 
+std::shared_ptr<_ZVImageBufferDataHolder> _ZVImageBufferDataHolder::recycled(void* bytes, std::size_t length,
+                                                                              std::size_t allocatedLength)
+{
+    auto holder = std::make_shared<_ZVImageBufferDataHolder>(bytes, length, false);
+    holder->m_recycledLength = allocatedLength;
+    return holder;
+}
+
 _ZVImageBufferDataHolder::~_ZVImageBufferDataHolder()
 {
-    if (m_mappedLength != 0)
+    if (m_recycledLength != 0)
+        _ZVSharedImageBufferCache::sharedInstance()->recycle(m_bytes, m_recycledLength);
+    else if (m_mappedLength != 0)
         munmap(m_bytes, m_mappedLength);
     else
         std::free(m_allocation);
@@ -130,8 +143,59 @@ _ZVImageBufferDataHolder::~_ZVImageBufferDataHolder()
 
 _ZVSharedImageBufferCache* _ZVSharedImageBufferCache::sharedInstance()
 {
-    static _ZVSharedImageBufferCache cache;
-    return &cache;
+    // Never destroyed: buffers held by other statics come back at exit.
+    static auto* cache = new _ZVSharedImageBufferCache;
+    return cache;
+}
+
+void _ZVSharedImageBufferCache::recycle(void* bytes, std::size_t allocatedLength)
+{
+    std::vector<void*> freed;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (allocatedLength > kKeptBlocksBytes) {
+            freed.push_back(bytes);
+        } else {
+            m_kept.push_back({bytes, allocatedLength});
+            m_keptBytes += allocatedLength;
+            auto oldest = m_kept.begin();
+            for (; m_keptBytes > kKeptBlocksBytes; ++oldest) {
+                freed.push_back(oldest->bytes);
+                m_keptBytes -= oldest->length;
+            }
+            m_kept.erase(m_kept.begin(), oldest);
+        }
+    }
+    // Outside the lock: giving pages back to the kernel takes a while.
+    for (void* block : freed)
+        std::free(block);
+}
+
+void* _ZVSharedImageBufferCache::takeKeptBlock(std::size_t allocatedLength)
+{
+    const std::lock_guard lock(m_mutex);
+    // The most recently freed first: its pages are the likeliest in the cache.
+    for (auto block = m_kept.rbegin(); block != m_kept.rend(); ++block) {
+        if (block->length == allocatedLength) {
+            void* bytes = block->bytes;
+            m_keptBytes -= block->length;
+            m_kept.erase(std::next(block).base());
+            return bytes;
+        }
+    }
+    return nullptr;
+}
+
+void _ZVSharedImageBufferCache::freeKeptBlocks()
+{
+    std::vector<KeptBlock> kept;
+    {
+        const std::lock_guard lock(m_mutex);
+        kept.swap(m_kept);
+        m_keptBytes = 0;
+    }
+    for (const KeptBlock& block : kept)
+        std::free(block.bytes);
 }
 
 std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderWithLength(std::size_t length,
@@ -168,12 +232,22 @@ std::shared_ptr<_ZVImageBufferDataHolder> _ZVSharedImageBufferCache::dataHolderW
         return _ZVImageBufferDataHolder::within(bytes, length, allocation);
     }
     const std::size_t allocated = (length + alignment - 1) & ~(alignment - 1);
+    if (large) {
+        if (void* kept = takeKeptBlock(allocated))
+            return _ZVImageBufferDataHolder::recycled(kept, length, allocated);
+    }
     void* bytes = std::aligned_alloc(alignment, allocated);
+    if (bytes == nullptr && large) {
+        // Kept blocks of other lengths give way to a request that fails.
+        freeKeptBlocks();
+        bytes = std::aligned_alloc(alignment, allocated);
+    }
     if (bytes == nullptr)
         return nullptr;
-    if (large)
-        madvise(bytes, allocated, MADV_HUGEPAGE);
-    return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true);
+    if (!large)
+        return std::make_shared<_ZVImageBufferDataHolder>(bytes, length, true);
+    madvise(bytes, allocated, MADV_HUGEPAGE);
+    return _ZVImageBufferDataHolder::recycled(bytes, length, allocated);
 }
 
 // Initialisers.

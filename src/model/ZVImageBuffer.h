@@ -24,7 +24,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class QImage;
 namespace platform {
@@ -40,6 +42,10 @@ public:
         : m_bytes(bytes), m_length(length), m_allocation(freeWhenDone ? bytes : nullptr) {}
     static std::shared_ptr<_ZVImageBufferDataHolder> within(void* bytes, std::size_t length, void* allocation);
     static std::shared_ptr<_ZVImageBufferDataHolder> mapped(void* bytes, std::size_t length, std::size_t mappedLength);
+    // Bytes of a large block of that many bytes, handed back to the allocator
+    // for reuse when done.
+    static std::shared_ptr<_ZVImageBufferDataHolder> recycled(void* bytes, std::size_t length,
+                                                              std::size_t allocatedLength);
     ~_ZVImageBufferDataHolder();
     _ZVImageBufferDataHolder(const _ZVImageBufferDataHolder&) = delete;
     _ZVImageBufferDataHolder& operator=(const _ZVImageBufferDataHolder&) = delete;
@@ -54,10 +60,16 @@ private:
     void* m_allocation;
     // Non-zero for bytes from an anonymous mapping of that many bytes.
     std::size_t m_mappedLength = 0;
+    // Non-zero for a large block of that many bytes that goes back to the
+    // allocator.
+    std::size_t m_recycledLength = 0;
 };
 
-// The process-wide allocator of buffer memory. Every block is 64-byte aligned;
-// blocks are not reused. Zero-filled blocks come zeroed from the allocator,
+// The process-wide allocator of buffer memory. Every block is 64-byte aligned.
+// Large blocks that need no zeroing are kept a while after their buffer goes
+// and serve the next request of the same length: a cut or a composite of a
+// big layer then writes into pages already resident instead of having the
+// kernel clear fresh ones. Zero-filled blocks come zeroed from the allocator,
 // never by a pass over them; large ones are fresh pages of an anonymous
 // mapping, so they cost nothing until written and memory grows only where
 // they are.
@@ -68,9 +80,23 @@ public:
     // A holder that frees its bytes; zero-filled when mustBeEmpty. Null when
     // the memory cannot be had.
     std::shared_ptr<_ZVImageBufferDataHolder> dataHolderWithLength(std::size_t length, bool mustBeEmpty);
+    // Takes back a large block of that many bytes: kept for reuse while the
+    // kept blocks stay under a bound, the oldest freed first.
+    void recycle(void* bytes, std::size_t allocatedLength);
+    // Frees every kept block.
+    void freeKeptBlocks();
 
 private:
     _ZVSharedImageBufferCache() = default;
+    void* takeKeptBlock(std::size_t allocatedLength);
+
+    struct KeptBlock {
+        void* bytes;
+        std::size_t length;
+    };
+    std::mutex m_mutex;
+    std::vector<KeptBlock> m_kept; // oldest first
+    std::size_t m_keptBytes = 0;
 };
 
 class ZVImageBuffer {

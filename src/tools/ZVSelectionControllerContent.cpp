@@ -17,6 +17,8 @@
 #include "platform/UndoManager.h"
 #include "tools/IMSelectionMoveLayerMask.h"
 
+#include <tuple>
+
 namespace {
 
 // The layer editor that composites the content into its carrier.
@@ -71,10 +73,14 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
                 ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(cut.content)),
                 IMSelectionMoveLayer::contentLayerName);
             content->setLayerOrigin(cut.contentRect.origin);
-            layerHolder = ZVLayerUndoHolder::undoHolderWithFormerPixelsOfLayer(source, std::move(cut.formerPixels));
+            // Without an undo step the former pixels go back to the allocator.
+            if (documentUndoManager())
+                layerHolder =
+                    ZVLayerUndoHolder::undoHolderWithFormerPixelsOfLayer(source, std::move(cut.formerPixels));
         }
     }
-    if (content) {
+    const bool cutAlready = content != nullptr;
+    if (cutAlready) {
         // Cut already.
     } else if (area == platform::zeroRect) {
         // A selection beside the layer still floats, as one clear pixel.
@@ -92,7 +98,7 @@ bool ZVSelectionController::createSelectionContentLayerWithCurrentSelectionAndLa
     mask->setEdgeType(1);
     mask->setLayerOrigin(selection->layerOrigin());
     content->setLayerMask(mask);
-    if (layerHolder)
+    if (cutAlready)
         return floatSelectionContent(std::move(content), source, std::move(layerHolder));
     return _createSelectionContentWithSelectionMoveLayer(std::move(content), source, clearLayerArea);
 }
@@ -110,7 +116,9 @@ bool ZVSelectionController::_createSelectionContentWithSelectionMoveLayer(
         -layerRect.origin.y);
     if (region.size == layerRect.size)
         region = platform::zeroRect;
-    std::shared_ptr<ZVLayerUndoHolder> layerHolder = ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(source, region);
+    // A saved state that no undo step keeps is written and thrown away again.
+    std::shared_ptr<ZVLayerUndoHolder> layerHolder =
+        documentUndoManager() ? ZVLayerUndoHolder::undoHolderWithSavedStateOfLayer(source, region) : nullptr;
 
     if (clearLayerArea && m_magickWand)
         m_magickWand->clearSelectedAreaInLayer(source);
@@ -121,14 +129,21 @@ bool ZVSelectionController::floatSelectionContent(std::shared_ptr<IMSelectionMov
                                                   const std::shared_ptr<IMBitmapLayer>& source,
                                                   std::shared_ptr<ZVLayerUndoHolder> layerHolder)
 {
-    // The clear leaves the selection as it was.
-    const auto [before, soft] = ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(*this);
+    // The clear leaves the selection as it was. The soft selection is kept
+    // for setting down; a second copy only for an undo step.
+    platform::UndoManager* undoManager = documentUndoManager();
+    std::shared_ptr<ZVSelectionUndoHolder> before;
+    std::shared_ptr<ZVSelectionUndoHolder> soft;
+    if (undoManager)
+        std::tie(before, soft) = ZVSelectionUndoHolder::twoSelectionHoldersWithSelectionController(*this);
+    else
+        soft = snapshot();
     attachSelectionContent(content, source);
     m_selectionBeforeContentMoveUndoHolder = soft;
     _convertCurrentMaskForSelectionContentTo0And255();
 
-    if (platform::UndoManager* undoManager = documentUndoManager()) {
-        registerContentCreationUndo(*undoManager, {ZVLocalizedString("Move Selection Content"), before,
+    if (undoManager) {
+        registerContentCreationUndo(*undoManager, {ZVLocalizedString("Move Selection Content"), std::move(before),
                                                    std::move(layerHolder), true, std::move(content)});
     }
     return true;

@@ -90,6 +90,36 @@ TEST(ZVImageBuffer, EmptyBuffersSmallAndLargeAreAlignedAndZero)
     }
 }
 
+TEST(ZVImageBuffer, FreedLargeBlocksServeTheNextUnzeroedBufferOfTheirLengthOnly)
+{
+    // 2048 × 2048 pixels: 16 MB, a large block.
+    const platform::Size large{2048, 2048};
+    auto first = ZVImageBuffer::initWithSize(large, false);
+    ASSERT_TRUE(first);
+    void* const bytes = first->bytes();
+    const std::size_t length = first->rowBytes() * first->bufferHeight();
+    std::memset(bytes, 0xAB, length);
+    first.reset();
+
+    // A zeroed buffer never gets a kept block, whatever its length.
+    auto zeroed = ZVImageBuffer::initWithSize(large);
+    ASSERT_TRUE(zeroed);
+    EXPECT_TRUE(allZero(zeroed->bytes(), length));
+
+    auto other = ZVImageBuffer::initWithSize({2048, 1024}, false);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->bytes(), bytes);
+
+    auto reused = ZVImageBuffer::initWithSize(large, false);
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->bytes(), bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(reused->bytes()) % 64, 0u);
+    // Held again: the next buffer of that length is another block.
+    auto second = ZVImageBuffer::initWithSize(large, false);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->bytes(), bytes);
+}
+
 TEST(ZVImageBuffer, FractionalSizesRoundUpOrTruncateByInitialiser)
 {
     auto rounded = ZVImageBuffer::initWithSize({10.2, 3.7});

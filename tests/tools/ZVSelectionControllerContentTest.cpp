@@ -280,7 +280,7 @@ TEST_F(ZVSelectionControllerContent, TheCommittedPixelsAreTheRenderersCompositeO
     }
 }
 
-} // namespace
+
 
 TEST_F(ZVSelectionControllerContent, ACutOverMostOfTheLayerComesBackByteForByte)
 {
@@ -325,3 +325,43 @@ TEST_F(ZVSelectionControllerContent, ACutOverMostOfTheLayerComesBackByteForByte)
     ASSERT_TRUE(selection->hasSelectionContent());
     EXPECT_EQ(bytesOf(*layer), cleared);
 }
+
+TEST_F(ZVSelectionControllerContent, WithoutAnUndoStepTheCutAndTheSetDownGiveTheSamePixels)
+{
+    // Over most of the layer (cut in one pass into new buffers) and over a
+    // small part (cleared in place).
+    for (const Rect area : {Rect{1, 1, kWidth - 1, kHeight - 1}, Rect{2, 3, 3, 2}}) {
+        Rows soft(std::size_t(area.size.height), std::vector<int>(std::size_t(area.size.width)));
+        for (std::size_t y = 0; y < soft.size(); ++y)
+            for (std::size_t x = 0; x < soft[y].size(); ++x)
+                soft[y][x] = 1 + int(37 * x + 11 * y) % 255;
+        struct Outcome {
+            std::vector<std::uint8_t> cutLayer, content, setDownLayer;
+            Rows floating, setDown;
+        };
+        const auto run = [&] {
+            layer->setMagickWandContainer(colouredLayer()->layerPixelsHolder());
+            selectiontest::setMask(*selection, soft, area.origin);
+            cut(layer);
+            Outcome outcome{bytesOf(*layer), bytesOf(*selection->selectionContentLayer()), {}, rowsOf(*selection), {}};
+            moveContentBy(1, 0);
+            selection->endSelectionContentMove();
+            endTurn();
+            outcome.setDownLayer = bytesOf(*layer);
+            outcome.setDown = rowsOf(*selection);
+            return outcome;
+        };
+        const Outcome withUndo = run();
+        windowController.shownDocument = nullptr;
+        const Outcome withoutUndo = run();
+        windowController.shownDocument = &document;
+        EXPECT_EQ(withoutUndo.cutLayer, withUndo.cutLayer) << area.size.width;
+        EXPECT_EQ(withoutUndo.content, withUndo.content) << area.size.width;
+        EXPECT_EQ(withoutUndo.floating, withUndo.floating) << area.size.width;
+        EXPECT_EQ(withoutUndo.setDownLayer, withUndo.setDownLayer) << area.size.width;
+        EXPECT_EQ(withoutUndo.setDown, soft) << area.size.width;
+        EXPECT_EQ(withUndo.setDown, soft) << area.size.width;
+    }
+}
+
+} // namespace
