@@ -172,6 +172,40 @@ void colourChainTheirs(benchmark::State& state)
     });
 }
 
+// A turn (bilinear), as the canvas shows a layer being rotated: the middle
+// of the turned picture, the picture's size.
+void rotateOurs(benchmark::State& state, double degrees)
+{
+    renderOurs(state, [degrees] {
+        const double middle = kSide / 2.0;
+        const ci::AffineTransform turn = ci::AffineTransform::translation(-middle, -middle)
+                                             .concatenated(ci::AffineTransform::rotation(degrees * M_PI / 180))
+                                             .concatenated(ci::AffineTransform::translation(middle, middle));
+        return ourImage(picture()).imageByApplyingTransform(turn, ci::Sampling::Linear);
+    }, kWhole);
+}
+
+void rotateTheirs(benchmark::State& state, double degrees)
+{
+    renderTheirs(state, [degrees](VipsChain& chain) -> VipsImage* {
+        VipsImage* in = chain.keep(theirImage(picture()));
+        VipsImage* out = nullptr;
+        const double a = degrees * M_PI / 180;
+        const double c = std::cos(a), s = std::sin(a);
+        // vips maps output = M × input, y down: the turn the other way round.
+        VipsInterpolate* bilinear = vips_interpolate_bilinear_static();
+        const double middle = kSide / 2.0;
+        VipsArrayInt* area = vips_array_int_newv(4, 0, 0, kSide, kSide);
+        const int failed = vips_affine(in, &out, c, s, -s, c, "interpolate", bilinear, "oarea", area, "odx",
+                                       middle - (c * middle + s * middle), "ody", middle - (-s * middle + c * middle),
+                                       nullptr);
+        vips_area_unref(VIPS_AREA(area));
+        if (failed)
+            return nullptr;
+        return chain.keep(out);
+    });
+}
+
 // The bandwidth a one-pass colour kernel cannot beat: the same bytes copied.
 void memcpyBaseline(benchmark::State& state)
 {
@@ -213,6 +247,8 @@ std::vector<Case> cases()
     list.push_back({"Multiply", [](benchmark::State& s) { blendOurs(s, "CIMultiplyBlendMode"); },
                     [](benchmark::State& s) { blendTheirs(s, VIPS_BLEND_MODE_MULTIPLY); }});
     list.push_back({"ColourChain", colourChainOurs, colourChainTheirs});
+    list.push_back({"Rotate/degrees:10", [](benchmark::State& s) { rotateOurs(s, 10); },
+                    [](benchmark::State& s) { rotateTheirs(s, 10); }});
     return list;
 }
 

@@ -24,6 +24,16 @@
 
 namespace ci {
 
+// std::floor without a library call where the value fits an int (the
+// processors built for round by truncating only); the same value.
+inline double floorForSampling(double v)
+{
+    if (!(std::abs(v) < double(1 << 30)))
+        return std::floor(v);
+    const double truncated = double(int(v));
+    return truncated > v ? truncated - 1 : truncated;
+}
+
 class Sampler {
 public:
     Sampler() = default;
@@ -54,8 +64,8 @@ public:
         if (sampling_ == Sampling::Linear) {
             const double fx = x - 0.5;
             const double fy = y - 0.5;
-            const double x0 = std::floor(fx);
-            const double y0 = std::floor(fy);
+            const double x0 = floorForSampling(fx);
+            const double y0 = floorForSampling(fy);
             const int ix = int(x0);
             const int iy = int(y0);
             if (ix >= region_.x && iy >= region_.y && ix + 1 < region_.maxX() && iy + 1 < region_.maxY()) {

@@ -31,9 +31,49 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The snapshot turned for the view. Zoomed out, the layer comes in as its
+// reduced copy brought to the canvas's size: it is read at the reduced size
+// and put back at the canvas's, so the turn samples the reduced copy and
+// the view's own reduction cancels the last scale, as the transform preview
+// does.
+class TurnedSnapshotFilter final : public ci::Filter {
+public:
+    TurnedSnapshotFilter() : Filter(description()) {}
+
+    static const ci::FilterDescription& description()
+    {
+        static const ci::FilterDescription d{
+            .name = "ZVTurnedSnapshotFilter",
+            .displayName = "ZVTurnedSnapshotFilter",
+            .categories = {"CICategoryStillImage"},
+            .inputs = {ci::valueInput("inputImage", ci::Value::Kind::Image),
+                       ci::valueInput("inputTransform", ci::Value::Kind::Transform),
+                       ci::numberInput("inputLevelOfDetail", "CIAttributeTypeScalar", 1.0, 0.001, 1.0)},
+        };
+        return d;
+    }
+
+    ci::Image outputImage() const override
+    {
+        const ci::Image input = imageValue("inputImage");
+        if (input.isNull())
+            return {};
+        const ci::AffineTransform turn = transformValue("inputTransform");
+        const double lod = numberValue("inputLevelOfDetail");
+        if (!(lod > 0 && lod < 1))
+            return input.imageByApplyingTransform(turn, ci::Sampling::Linear);
+        const ci::AffineTransform reduce = ci::AffineTransform::scale(lod, lod);
+        const ci::AffineTransform enlarge = ci::AffineTransform::scale(1 / lod, 1 / lod);
+        return input.imageByApplyingTransform(reduce, ci::Sampling::Linear)
+            .imageByApplyingTransform(enlarge.concatenated(turn).concatenated(reduce), ci::Sampling::Linear)
+            .imageByApplyingTransform(enlarge, ci::Sampling::Linear);
+    }
+};
 
 // Single precision, halves away from zero.
 double rounded(double value) { return double(std::round(float(value))); }
@@ -477,8 +517,9 @@ void ZVCropOverlayContentView::showRotationPreview()
         editor->setPreserveTransparencyMode(2);
         layer->setLayerEditor(editor);
     }
-    std::shared_ptr<ci::Filter> filter = ci::Filter::filterWithName(QStringLiteral("CIAffineTransform"));
+    auto filter = std::make_shared<TurnedSnapshotFilter>();
     filter->setValue(ci::Value(m_mouseDragTransform), QStringLiteral("inputTransform"));
+    filter->setValue(ci::Value(std::clamp(double(m_mainView->zoom()), 0.001, 1.0)), QStringLiteral("inputLevelOfDetail"));
     editor->setFilter(std::move(filter));
 }
 

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "ci/Image.h"
+#include "ci/Sampler.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,14 @@ TEST(CISampling, ATurnedAndScaledImageIsTheBilinearSampleOfItsSourceEverywhere)
                 }
             }
     }
+}
+
+TEST(CISampling, TheSamplersFloorIsStdFloorEverywhere)
+{
+    for (const double v : {0.0, -0.0, 0.25, -0.25, 1.0, -1.0, 2.5, -2.5, 1e-300, -1e-300, 1073741823.5, -1073741824.5,
+                           1073741824.0, -1073741825.0, 1e12 + 0.5, -1e12 - 0.5, std::nextafter(3.0, 0.0),
+                           std::nextafter(-3.0, 0.0), double(INFINITY), -double(INFINITY)}) {
+        EXPECT_EQ(ci::floorForSampling(v), std::floor(v)) << v;
+    }
+    EXPECT_TRUE(std::isnan(ci::floorForSampling(std::nan(""))));
 }

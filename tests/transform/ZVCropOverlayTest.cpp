@@ -5,6 +5,8 @@
 // frame reads it from there.
 #include "CropTestSupport.h"
 
+#include "ci/ColorSpace.h"
+#include "ci/Context.h"
 #include "controls/UmbraContentView.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "model/ZVLayerEditor.h"
@@ -20,7 +22,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -411,6 +415,79 @@ TEST_F(CropOverlayTest, ARotateDragTurnsThePreviewAndCommitsTheAngleShown)
     EXPECT_EQ(label(), QString::fromUtf8("Angle: 15\u00B0"));
     release();
     EXPECT_NEAR(overlay->imageRotationSum(), 345, 1e-2);
+}
+
+TEST_F(CropOverlayTest, ZoomedOutTheTurnedSnapshotIsSampledAtTheViewsLevelOfDetail)
+{
+    begin({10, 20, 50, 40});
+    auto* renderer = dynamic_cast<ZVRenderer*>(model().renderer());
+    ASSERT_TRUE(renderer);
+    const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(renderer->overlayLayer());
+    ASSERT_TRUE(layer);
+    // A smooth ramp, so that reading it at half size changes little.
+    const int w = 80, h = 60;
+    std::vector<float> ramp(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float* p = &ramp[(std::size_t(y) * w + x) * 4];
+            p[0] = float(x) / w, p[1] = float(y) / h, p[2] = 0.5f, p[3] = 1;
+        }
+    const ci::Image source = ci::Image::imageWithBitmap(ramp.data(), w * 16, w, h, ci::PixelFormat::RGBAf);
+    const ci::Context context;
+    const auto turnedBy = [&](const std::shared_ptr<ci::Filter>& filter, ci::Rect* extent) {
+        filter->setValue(source, QStringLiteral("inputImage"));
+        const ci::Image out = filter->outputImage();
+        *extent = out.extent();
+        std::vector<float> pixels(std::size_t(w + 40) * (h + 40) * 4);
+        context.render(out, pixels.data(), (w + 40) * 16, {-20, -20, double(w + 40), double(h + 40)},
+                       ci::PixelFormat::RGBAf, ci::ColorSpace());
+        return pixels;
+    };
+    const platform::Point c = overlay->localCenterPoint();
+    press({c.x + 120, c.y});
+    dragTo({c.x + 120 * std::cos(0.3), c.y + 120 * std::sin(0.3)});
+    ASSERT_TRUE(layer->layerEditor() && layer->layerEditor()->filter());
+    const ci::Image plain = source.imageByApplyingTransform(overlay->mouseDragTransform(), ci::Sampling::Linear);
+    std::vector<float> expected(std::size_t(w + 40) * (h + 40) * 4);
+    context.render(plain, expected.data(), (w + 40) * 16, {-20, -20, double(w + 40), double(h + 40)},
+                   ci::PixelFormat::RGBAf, ci::ColorSpace());
+    ci::Rect extent;
+    EXPECT_EQ(turnedBy(layer->layerEditor()->filter(), &extent), expected) << "at zoom 1 the plain turn";
+    EXPECT_EQ(extent, plain.extent());
+
+    view->setZoom(0.5);
+    dragTo({c.x + 120 * std::cos(0.3), c.y + 120 * std::sin(0.3)});
+    const ci::Image turned = source.imageByApplyingTransform(overlay->mouseDragTransform(), ci::Sampling::Linear);
+    context.render(turned, expected.data(), (w + 40) * 16, {-20, -20, double(w + 40), double(h + 40)},
+                   ci::PixelFormat::RGBAf, ci::ColorSpace());
+    const std::vector<float> reduced = turnedBy(layer->layerEditor()->filter(), &extent);
+    EXPECT_NE(reduced, expected) << "read at half size";
+    EXPECT_NEAR(extent.origin.x, turned.extent().origin.x, 2);
+    EXPECT_NEAR(extent.size.width, turned.extent().size.width, 4);
+    // Away from the edges (opaque three pixels round), within a few
+    // hundredths of the full turn.
+    const int side = w + 40;
+    const auto opaqueAround = [&](int x, int y) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (expected[(std::size_t(y + dy) * side + std::size_t(x + dx)) * 4 + 3] != 1)
+                    return false;
+        return true;
+    };
+    double worst = 0;
+    int compared = 0;
+    for (int y = 3; y < h + 37; ++y)
+        for (int x = 3; x < side - 3; ++x) {
+            if (!opaqueAround(x, y))
+                continue;
+            ++compared;
+            const std::size_t i = (std::size_t(y) * side + std::size_t(x)) * 4;
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, double(std::abs(reduced[i + k] - expected[i + k])));
+        }
+    EXPECT_GT(compared, 1000);
+    EXPECT_LT(worst, 0.03);
+    release();
 }
 
 TEST_F(CropOverlayTest, KeysCropCancelNudgeAndToggleFullScreen)
