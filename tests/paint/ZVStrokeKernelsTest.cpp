@@ -191,3 +191,43 @@ TEST(ZVStrokeKernels, BandedRunEqualsOnePassAtATime)
         }
     }
 }
+
+TEST(ZVStrokeKernels, MergedRunEqualsItsKernelsOneByOne)
+{
+    // A soft ring cut by the left edge: coverage 0, partial and 1 meet the edges of every domain.
+    const ci::Image shape = citest::makeImage(37, 61, [](int x, int y) {
+        const float d = std::hypot(float(x) - 5.7f, float(y) - 30.2f);
+        return Pixel{0, 0, 0, std::clamp(std::min(13.0f - d, d - 4.0f), 0.0f, 1.0f)};
+    });
+    const ci::Rect shapeRect(0, 0, 37, 61);
+    struct Case {
+        int last;
+        ci::Rect domain, inside, inverse, region;
+    };
+    const ci::Rect grown6 = ci::outsetRect(shapeRect, 6, 6);
+    const Case cases[] = {
+        {1, grown6, grown6, grown6, grown6},
+        {6, grown6, shapeRect, ci::outsetRect(shapeRect, 1, 1), grown6},
+        {6, grown6, grown6, grown6, ci::Rect(-3, 17, 19, 23)},
+        {9, ci::outsetRect(shapeRect, 9, 9), ci::outsetRect(shapeRect, 9, 9), ci::outsetRect(shapeRect, 9, 9),
+         ci::outsetRect(shapeRect, 9, 9)},
+    };
+    for (int threads : {1, 3, 7}) {
+        tbb::task_arena arena(threads);
+        for (const Case& c : cases) {
+            citest::FloatBitmap merged, reference;
+            arena.execute([&] {
+                merged = citest::renderFloats(mergedIterations(c.last, shape, c.domain, c.inside, c.inverse), c.region);
+                reference = citest::renderFloats(
+                    iterationsPassByPass(2, c.last, mergedFirstPassByKernels(shape, c.domain, c.inside, c.inverse),
+                                         c.domain),
+                    c.region);
+            });
+            ASSERT_EQ(merged.pixels.size(), reference.pixels.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < merged.pixels.size(); ++i)
+                differing += merged.pixels[i] != reference.pixels[i];
+            EXPECT_EQ(differing, 0) << c.last << " passes on " << threads << " threads";
+        }
+    }
+}
