@@ -270,10 +270,12 @@ void runMergedBand(int last, const ci::Sampler& shape, const MergedDomains& doma
         const float* a = slot(alpha, y) + 1;
         const float* o = slot(outside, y) + 1;
         const float* n = slot(inside, y) + 1;
-        spreadRow(Pass::First, slot(outside, y + 1) + 1, o, slot(outside, y - 1) + 1, outsideSpread.data(),
-                  firstRegion.width);
-        spreadRow(Pass::First, slot(inside, y + 1) + 1, n, slot(inside, y - 1) + 1, insideSpread.data(),
-                  firstRegion.width);
+        const float* oAbove = slot(outside, y + 1) + 1;
+        const float* oBelow = slot(outside, y - 1) + 1;
+        const float* nAbove = slot(inside, y + 1) + 1;
+        const float* nBelow = slot(inside, y - 1) + 1;
+        spreadRow(Pass::First, oAbove, o, oBelow, outsideSpread.data(), firstRegion.width);
+        spreadRow(Pass::First, nAbove, n, nBelow, insideSpread.data(), firstRegion.width);
         float* v = previous.at(firstRegion.x, y);
         const bool inBand = y >= band.y && y < band.maxY();
         for (int i = 0; i < firstRegion.width; ++i) {
@@ -284,12 +286,15 @@ void runMergedBand(int last, const ci::Sampler& shape, const MergedDomains& doma
             const float vi = insideMade ? insideSpread[std::size_t(i)] : 0.0f;
             v[i] = s <= 0 ? vo : (s >= 1 ? vi : std::min(vo, vi));
             if (inBand && x >= band.x && x < band.maxX()) {
-                const auto edgesOf = [&](std::vector<float>& rows, const float* row) {
-                    return std::max({row[i - 1], row[i + 1], slot(rows, y + 1)[i + 1], slot(rows, y - 1)[i + 1],
-                                     negativeInfinity});
+                // The correction is 0 where the start is not positive: most pixels of one side or the other.
+                const auto correctionOf = [i](const float* above, const float* row, const float* below) {
+                    if (!(row[i] > 0))
+                        return 0.0f;
+                    const float edges = std::max(std::max(row[i - 1], row[i + 1]), std::max(above[i], below[i]));
+                    return firstCorrection(row[i], std::max(edges, negativeInfinity));
                 };
-                const float co = firstCorrection(o[i], edgesOf(outside, o));
-                const float ci = insideMade ? firstCorrection(n[i], edgesOf(inside, n)) : 0.0f;
+                const float co = correctionOf(oAbove, o, oBelow);
+                const float ci = insideMade ? correctionOf(nAbove, n, nBelow) : 0.0f;
                 corrections[std::size_t(y - band.y) * std::size_t(band.width) + std::size_t(x - band.x)] =
                     std::max(co, ci);
             }
