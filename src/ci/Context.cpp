@@ -284,6 +284,15 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
     RenderState state;
     state.setContextIdentity(d_->identity);
     const NodePointer root = planRender(image.node());
+    // Float pixels that need no conversion are rendered where they go: copying
+    // each tile out of scratch storage would cost as much as the render.
+    if (format == PixelFormat::RGBAf && !transform && rowBytes % std::ptrdiff_t(sizeof(float)) == 0
+        && reinterpret_cast<std::uintptr_t>(bitmap) % alignof(float) == 0) {
+        const std::ptrdiff_t rowFloats = rowBytes / std::ptrdiff_t(sizeof(float));
+        float* bottomRow = static_cast<float*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowFloats;
+        renderTiledInto(state, *root, PixelBuffer{area, bottomRow, -rowFloats});
+        return;
+    }
     renderTiled(state, *root, area, [&](const PixelBuffer& tile) {
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {
             float* row = tile.row(y);

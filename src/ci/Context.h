@@ -14,7 +14,9 @@
 // apart; only width × bytes-per-pixel bytes of each row are written, so
 // padding stays as it was. Where the image has no pixels the output is
 // transparent. Fractional bounds: the pixels whose centres lie inside.
-// A null image leaves the bitmap untouched.
+// A null image leaves the bitmap untouched. Float output in the working
+// space is rendered in place, tile by tile: the image must not read the
+// bitmap it is rendered into (ci::ImageAccumulator copies its pixels first).
 //
 // A render first moves transforms that reduce below the per-pixel kernels
 // and the crops of clamped images under them, merged with the transforms

@@ -191,6 +191,8 @@ NodePointer planRender(const NodePointer& root);
 // Intermediates under `root` are evaluated first.
 void renderTiled(RenderState& state, const ImageNode& root, const PixelRect& region,
                  const std::function<void(const PixelBuffer& tile)>& consume);
+// The same, each tile rendered straight into its place in `destination`.
+void renderTiledInto(RenderState& state, const ImageNode& root, const PixelBuffer& destination);
 void prepareIntermediates(RenderState& state, const ImageNode& root, const PixelRect& region);
 // `node` rendered over `area` over all cores, into one block of pixels.
 IntermediatePixels renderIntermediate(RenderState& state, const ImageNode& node, const PixelRect& area);

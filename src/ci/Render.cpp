@@ -199,7 +199,9 @@ void RenderState::setIntermediate(const ImageNode* node, Intermediate intermedia
 
 namespace {
 
-void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& region,
+// Tiles of `region` over the cores, each rendered into `destination` when
+// it has one (covering the region), else into scratch storage, then handed to `consume`.
+void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& region, const PixelBuffer* destination,
                  const std::function<void(const PixelBuffer& tile)>& consume)
 {
     if (region.isEmpty())
@@ -211,6 +213,13 @@ void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& reg
         const int row = index / columns;
         PixelRect tile{region.x + column * tileWidth, region.y + row * tileHeight, tileWidth, tileHeight};
         tile = intersectPixelRects(tile, region);
+        if (destination) {
+            const PixelBuffer buffer = destination->sub(tile);
+            root.render(state, buffer);
+            if (consume)
+                consume(buffer);
+            return;
+        }
         ScratchBuffer storage(std::size_t(tile.width) * std::size_t(tile.height) * 4);
         const PixelBuffer buffer{tile, storage.data(), std::ptrdiff_t(tile.width) * 4};
         root.render(state, buffer);
@@ -290,10 +299,7 @@ IntermediatePixels renderIntermediate(RenderState& state, const ImageNode& node,
     if (area.isEmpty())
         return result;
     const PixelBuffer whole{area, result.pixels(), std::ptrdiff_t(area.width) * 4};
-    renderTiles(state, node, area, [&](const PixelBuffer& tile) {
-        for (int y = tile.region.y; y < tile.region.maxY(); ++y)
-            std::memcpy(whole.pixel(tile.region.x, y), tile.row(y), std::size_t(tile.region.width) * 16);
-    });
+    renderTiles(state, node, area, &whole, {});
     return result;
 }
 
@@ -341,7 +347,13 @@ void renderTiled(RenderState& state, const ImageNode& root, const PixelRect& reg
                  const std::function<void(const PixelBuffer& tile)>& consume)
 {
     prepareIntermediates(state, root, region);
-    renderTiles(state, root, region, consume);
+    renderTiles(state, root, region, nullptr, consume);
+}
+
+void renderTiledInto(RenderState& state, const ImageNode& root, const PixelBuffer& destination)
+{
+    prepareIntermediates(state, root, destination.region);
+    renderTiles(state, root, destination.region, &destination, {});
 }
 
 } // namespace ci

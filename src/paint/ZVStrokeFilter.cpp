@@ -32,16 +32,6 @@ ci::Image startOf(const ci::Image& shape, const ci::Rect& runDomain)
     return preparation(shape, grown(runDomain, 1));
 }
 
-// Pass 1 of the outside spread (from the shape) and of the inside spread
-// (from its inverse over `inverseDomain`), merged over `domain`.
-ci::Image mergedFirstPass(const ci::Image& input, const ci::Rect& domain, const ci::Rect& insideDomain,
-                          const ci::Rect& inverseDomain)
-{
-    const ci::Image outside = iterations(1, 1, startOf(input, domain), domain);
-    const ci::Image inside = iterations(1, 1, startOf(inverseAlpha(input, inverseDomain), insideDomain), insideDomain);
-    return merge(outside, inside, input, domain);
-}
-
 } // namespace
 
 const ci::FilterDescription& ZVStrokeFilter::description()
@@ -135,7 +125,7 @@ ci::Image ZVStrokeFilter::outputImageFromScratch() const
     case Centre: {
         const ci::Rect domain = grown(d0, h);
         countPasses(1, h);
-        ci::Image spread = iterations(2, h, mergedFirstPass(input, domain, d0, grown(d0, 1)), domain);
+        ci::Image spread = mergedIterations(h, input, domain, d0, grown(d0, 1));
         if (w % 2 == 1)
             spread = cutHalfAlpha(spread, domain);
         return colorize(clampAlpha(spread, domain), color, domain);
@@ -152,13 +142,13 @@ ci::Image ZVStrokeFilter::outputUpdatedCache() const
     if (input.isNull() || ci::isNullRect(d0))
         return input.isNull() || input.isInfinite() ? ci::Image() : ci::Image::emptyImage();
     const ci::Rect domain = grown(d0, largestWidth);
-    ci::Image start = imageValue("inputCache");
-    int count = int(std::lround(finiteNumberValue("inputCachedIterationsCount")));
+    const ci::Image start = imageValue("inputCache");
     if (start.isNull()) {
-        start = mergedFirstPass(input, domain, domain, domain);
-        count = 1;
         countPasses(1, 1);
+        countPasses(2, width());
+        return mergedIterations(width(), input, domain, domain, domain);
     }
+    const int count = int(std::lround(finiteNumberValue("inputCachedIterationsCount")));
     countPasses(count + 1, width());
     return iterations(count + 1, width(), start, domain);
 }

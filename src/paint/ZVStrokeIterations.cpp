@@ -27,6 +27,11 @@
 #define ZV_STROKE_PASS_KINDS
 namespace ZVStrokeKernels {
 enum class Pass { First, Even, Uneven };
+// Where the merged first pass makes the inside spread, and where the inverse it starts from is defined.
+struct MergedDomains {
+    ci::PixelRect inside;
+    ci::PixelRect inverse;
+};
 } // namespace ZVStrokeKernels
 #endif
 
@@ -82,6 +87,42 @@ void SpreadRow(Pass kind, const float* above, const float* row, const float* bel
     }
 }
 
+
+// The closing step on a row: alpha v - surplus - c within 0 ... 1, less the
+// shape's alpha (when there is a shape) within 0 ... 1, in the colour. The
+// selects give what std::max and std::min give (a NaN or -0 included).
+void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
+{
+    const hn::ScalableTag<float> d;
+    const int lanes = int(hn::Lanes(d));
+    const auto zero = hn::Zero(d);
+    const auto one = hn::Set(d, 1.0f);
+    const auto n = hn::Set(d, surplus);
+    const auto r = hn::Set(d, color[0]), g = hn::Set(d, color[1]), b = hn::Set(d, color[2]);
+    const auto unit = [&](hn::Vec<decltype(d)> a) {
+        a = hn::IfThenElse(hn::Lt(a, zero), zero, a);
+        return hn::IfThenElse(hn::Lt(one, a), one, a);
+    };
+    int x = 0;
+    for (; x + lanes <= count; x += lanes) {
+        hn::Vec<decltype(d)> c, unused1, unused2, v;
+        hn::LoadInterleaved4(d, in + 4 * x, c, unused1, unused2, v);
+        auto a = unit(hn::Sub(hn::Sub(v, n), c));
+        if (shape) {
+            hn::Vec<decltype(d)> s0, s1, s2, s;
+            hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
+            a = unit(hn::Sub(a, s));
+        }
+        hn::StoreInterleaved4(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, d, out + 4 * x);
+    }
+    for (; x < count; ++x) {
+        float a = std::min(std::max((in[4 * x + 3] - surplus) - in[4 * x], 0.0f), 1.0f);
+        if (shape)
+            a = std::min(std::max(a - shape[4 * x + 3], 0.0f), 1.0f);
+        out[4 * x] = color[0] * a, out[4 * x + 1] = color[1] * a, out[4 * x + 2] = color[2] * a;
+        out[4 * x + 3] = a;
+    }
+}
 } // namespace HWY_NAMESPACE
 } // namespace ZVStrokeKernels
 HWY_AFTER_NAMESPACE();
@@ -91,6 +132,12 @@ HWY_AFTER_NAMESPACE();
 namespace ZVStrokeKernels {
 
 HWY_EXPORT(SpreadRow);
+HWY_EXPORT(FinishedRow);
+
+void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(FinishedRow)(in, shape, surplus, color, out, count);
+}
 
 namespace {
 
@@ -153,22 +200,11 @@ struct Plane {
     }
 };
 
-// Passes first ... last over `area` of `domain`, from the start image's
-// pixels (the area grown by the number of passes, edges clamped).
-void runBand(int first, int last, const ci::Sampler& start, const ci::PixelRect& band, const ci::PixelRect& domain,
-             const ci::KernelOutput& output)
+// Passes first ... last of a band, `previous` holding the values they start
+// from over `made`; the band's values end in `previous`.
+void runPasses(int first, int last, Plane& previous, Plane& next, ci::PixelRect made, const ci::PixelRect& band,
+               const ci::PixelRect& domain)
 {
-    const int passes = last - first + 1;
-    const ci::PixelRect startRegion = grown(band, passes);
-    Plane previous(startRegion);
-    Plane next(startRegion);
-    for (int y = startRegion.y; y < startRegion.maxY(); ++y) {
-        const float* in = start.row(y) + std::ptrdiff_t(startRegion.x - start.region().x) * 4;
-        float* v = previous.at(startRegion.x, y);
-        for (int x = 0; x < startRegion.width; ++x)
-            v[x] = in[4 * x + 3];
-    }
-    ci::PixelRect made = startRegion;
     for (int index = first; index <= last; ++index) {
         const ci::PixelRect region = grownWithin(band, last - index, domain);
         previous.repeatEdges(made);
@@ -182,6 +218,24 @@ void runBand(int first, int last, const ci::Sampler& start, const ci::PixelRect&
         made = region;
         std::swap(previous, next);
     }
+}
+
+// Passes first ... last over `band` of `domain`, from the start image's
+// pixels (the band grown by the number of passes, edges clamped).
+void runBand(int first, int last, const ci::Sampler& start, const ci::PixelRect& band, const ci::PixelRect& domain,
+             const ci::KernelOutput& output)
+{
+    const int passes = last - first + 1;
+    const ci::PixelRect startRegion = grown(band, passes);
+    Plane previous(startRegion);
+    Plane next(startRegion);
+    for (int y = startRegion.y; y < startRegion.maxY(); ++y) {
+        const float* in = start.row(y) + std::ptrdiff_t(startRegion.x - start.region().x) * 4;
+        float* v = previous.at(startRegion.x, y);
+        for (int x = 0; x < startRegion.width; ++x)
+            v[x] = in[4 * x + 3];
+    }
+    runPasses(first, last, previous, next, startRegion, band, domain);
     for (int y = band.y; y < band.maxY(); ++y) {
         const float* v = previous.at(band.x, y);
         float* out = output.pixel(band.x, y);
@@ -201,6 +255,120 @@ void runBand(int first, int last, const ci::Sampler& start, const ci::PixelRect&
     }
 }
 
+float prepared(float alpha)
+{
+    return alpha > 0 ? alpha : negativeInfinity;
+}
+
+bool holds(const ci::PixelRect& r, int x, int y)
+{
+    return x >= r.x && x < r.maxX() && y >= r.y && y < r.maxY();
+}
+
+// The shape's alpha over `count` pixels of row y from x0; 0 where the
+// sampler holds none (beyond the shape).
+void shapeAlphaRow(const ci::Sampler& shape, int y, int x0, int count, float* out)
+{
+    std::fill(out, out + count, 0.0f);
+    const ci::PixelRect& r = shape.region();
+    if (y < r.y || y >= r.maxY())
+        return;
+    const int from = std::max(x0, r.x), to = std::min(x0 + count, r.maxX());
+    const float* p = shape.row(y) + std::ptrdiff_t(from - r.x) * 4;
+    for (int x = from; x < to; ++x, p += 4)
+        out[x - x0] = p[3];
+}
+
+// Passes 1 ... last over `band`, the first pass the spread from the shape
+// merged with the spread from its inverse, both made here from one read of
+// the shape's alpha: what the two passes and Merge give, value for value.
+void runMergedBand(int last, const ci::Sampler& shape, const MergedDomains& domains, const ci::PixelRect& band,
+                   const ci::PixelRect& domain, const ci::KernelOutput& output)
+{
+    const ci::PixelRect firstRegion = grownWithin(band, last - 1, domain);
+    Plane previous(firstRegion);
+    Plane next(firstRegion);
+    const int width = firstRegion.width + 2;
+    const int x0 = firstRegion.x - 1;
+    // Rows y - 1, y and y + 1 of the shape's alpha and of both prepared starts, in turn.
+    std::vector<float> alpha(std::size_t(3 * width)), outside(std::size_t(3 * width)), inside(std::size_t(3 * width));
+    std::vector<float> outsideSpread(static_cast<std::size_t>(width)), insideSpread(static_cast<std::size_t>(width));
+    std::vector<float> corrections(std::size_t(band.width) * std::size_t(band.height));
+    auto slot = [width](std::vector<float>& rows, int y) { return rows.data() + std::ptrdiff_t(((y % 3) + 3) % 3) * width; };
+    auto prepare = [&](int y) {
+        float* a = slot(alpha, y);
+        float* o = slot(outside, y);
+        float* n = slot(inside, y);
+        shapeAlphaRow(shape, y, x0, width, a);
+        for (int i = 0; i < width; ++i) {
+            o[i] = prepared(a[i]);
+            n[i] = holds(domains.inverse, x0 + i, y) ? prepared(1 - a[i]) : negativeInfinity;
+        }
+    };
+    prepare(firstRegion.y - 1);
+    prepare(firstRegion.y);
+    for (int y = firstRegion.y; y < firstRegion.maxY(); ++y) {
+        prepare(y + 1);
+        const float* a = slot(alpha, y) + 1;
+        const float* o = slot(outside, y) + 1;
+        const float* n = slot(inside, y) + 1;
+        const float* oAbove = slot(outside, y + 1) + 1;
+        const float* oBelow = slot(outside, y - 1) + 1;
+        const float* nAbove = slot(inside, y + 1) + 1;
+        const float* nBelow = slot(inside, y - 1) + 1;
+        spreadRow(Pass::First, oAbove, o, oBelow, outsideSpread.data(), firstRegion.width);
+        spreadRow(Pass::First, nAbove, n, nBelow, insideSpread.data(), firstRegion.width);
+        float* v = previous.at(firstRegion.x, y);
+        const bool inBand = y >= band.y && y < band.maxY();
+        for (int i = 0; i < firstRegion.width; ++i) {
+            const int x = firstRegion.x + i;
+            const bool insideMade = holds(domains.inside, x, y);
+            const float s = a[i];
+            const float vo = outsideSpread[std::size_t(i)];
+            const float vi = insideMade ? insideSpread[std::size_t(i)] : 0.0f;
+            v[i] = s <= 0 ? vo : (s >= 1 ? vi : std::min(vo, vi));
+            if (inBand && x >= band.x && x < band.maxX()) {
+                // The correction is 0 where the start is not positive: most pixels of one side or the other.
+                const auto correctionOf = [i](const float* above, const float* row, const float* below) {
+                    if (!(row[i] > 0))
+                        return 0.0f;
+                    const float edges = std::max(std::max(row[i - 1], row[i + 1]), std::max(above[i], below[i]));
+                    return firstCorrection(row[i], std::max(edges, negativeInfinity));
+                };
+                const float co = correctionOf(oAbove, o, oBelow);
+                const float ci = insideMade ? correctionOf(nAbove, n, nBelow) : 0.0f;
+                corrections[std::size_t(y - band.y) * std::size_t(band.width) + std::size_t(x - band.x)] =
+                    std::max(co, ci);
+            }
+        }
+    }
+    runPasses(2, last, previous, next, firstRegion, band, domain);
+    for (int y = band.y; y < band.maxY(); ++y) {
+        const float* v = previous.at(band.x, y);
+        const float* c = corrections.data() + std::size_t(y - band.y) * std::size_t(band.width);
+        float* out = output.pixel(band.x, y);
+        for (int x = 0; x < band.width; ++x, out += 4) {
+            out[0] = c[x];
+            out[1] = out[2] = 0;
+            out[3] = v[x];
+        }
+    }
+}
+
+// Rows of `area` in bands over the cores, each made by `run`.
+template <class Run>
+void inBands(const ci::PixelRect& area, Run run)
+{
+    // Bands of at least 16 rows: thinner ones would spend more on halos than they share out.
+    const int bands = std::clamp(area.height / 16, 1, std::max(tbb::this_task_arena::max_concurrency(), 1));
+    tbb::parallel_for(0, bands, [&](int b) {
+        const int y0 = area.y + int(std::int64_t(area.height) * b / bands);
+        const int y1 = area.y + int(std::int64_t(area.height) * (b + 1) / bands);
+        if (y1 > y0)
+            run(ci::PixelRect{area.x, y0, area.width, y1 - y0});
+    });
+}
+
 } // namespace
 
 ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect& domain)
@@ -211,20 +379,42 @@ ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect
     const ci::PixelRect bounds = ci::pixelsTouchedBy(domain);
     const ci::GeneralKernel kernel(
         "ZVStrokeIterations", [first, last, bounds](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
-            const ci::PixelRect& area = out.region;
-            // Bands of at least 16 rows: thinner ones would spend more on halos than they share out.
-            const int bands = std::clamp(area.height / 16, 1, std::max(tbb::this_task_arena::max_concurrency(), 1));
-            tbb::parallel_for(0, bands, [&](int b) {
-                const int y0 = area.y + int(std::int64_t(area.height) * b / bands);
-                const int y1 = area.y + int(std::int64_t(area.height) * (b + 1) / bands);
-                if (y1 > y0)
-                    runBand(first, last, in[0], {area.x, y0, area.width, y1 - y0}, bounds, out);
-            });
+            inBands(out.region, [&](const ci::PixelRect& band) { runBand(first, last, in[0], band, bounds, out); });
         });
     const ci::Sampler start(image, ci::Sampling::Nearest, ci::Wrap::Clamp);
     const auto roi = [passes](int, const ci::Rect& r) { return ci::outsetRect(r, passes, passes); };
     // A single pass reads one pixel around each tile: tiles cost less than holding the whole region.
     return passes == 1 ? kernel.apply(bounds.toRect(), {start}, roi) : kernel.applyOnce(bounds.toRect(), {start}, roi);
+}
+
+ci::Image mergedIterations(int last, const ci::Image& shape, const ci::Rect& domain, const ci::Rect& insideDomain,
+                           const ci::Rect& inverseDomain)
+{
+    if (shape.isNull())
+        return {};
+    last = std::max(last, 1);
+    const ci::PixelRect bounds = ci::pixelsTouchedBy(domain);
+    const MergedDomains domains{ci::pixelsTouchedBy(insideDomain), ci::pixelsTouchedBy(inverseDomain)};
+    const ci::GeneralKernel kernel(
+        "ZVStrokeMergedIterations", [last, bounds, domains](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+            inBands(out.region,
+                    [&](const ci::PixelRect& band) { runMergedBand(last, in[0], domains, band, bounds, out); });
+        });
+    const ci::Sampler source(shape, ci::Sampling::Nearest, ci::Wrap::Transparent);
+    const auto roi = [last](int, const ci::Rect& r) { return ci::outsetRect(r, last, last); };
+    return last == 1 ? kernel.apply(bounds.toRect(), {source}, roi) : kernel.applyOnce(bounds.toRect(), {source}, roi);
+}
+
+ci::Image mergedFirstPassByKernels(const ci::Image& shape, const ci::Rect& domain, const ci::Rect& insideDomain,
+                                   const ci::Rect& inverseDomain)
+{
+    const auto startOf = [](const ci::Image& image, const ci::Rect& runDomain) {
+        return preparation(image, ci::outsetRect(runDomain, 1, 1));
+    };
+    const ci::Image outside = iterationsPassByPass(1, 1, startOf(shape, domain), domain);
+    const ci::Image inside =
+        iterationsPassByPass(1, 1, startOf(inverseAlpha(shape, inverseDomain), insideDomain), insideDomain);
+    return merge(outside, inside, shape, domain);
 }
 
 ci::Image iterationsPassByPass(int first, int last, const ci::Image& image, const ci::Rect& domain)

@@ -3,6 +3,7 @@
 #include "ci/Kernel.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ZVStrokeKernels {
 
@@ -36,7 +37,7 @@ float unevenSpread(float v, float edges, float corners)
 
 namespace {
 
-// The rules of the closing kernels, shared with the fused closing step.
+// The rules of the closing kernels; finishedRow applies the same ones to a row at once.
 float clampedAlpha(float v, float correction)
 {
     return std::clamp(v - correction, 0.0f, 1.0f);
@@ -182,18 +183,18 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
     const float r = float(color.red()), g = float(color.green()), b = float(color.blue());
     // The spread less the surplus, its correction and the shape, in one kernel:
     // the band is made in one read of each input.
-    auto alphaOf = [n](const float* in) { return clampedAlpha(in[3] - n, in[0]); };
+    const std::array<float, 3> rgb{r, g, b};
     if (shape.isNull() && !image.isNull())
-        return applyKernel(pixelKernel("ZVStrokeFinished",
-                                       [=](const float* in, float* out) { colored(alphaOf(in), r, g, b, out); }),
+        return applyKernel(ci::ColorKernel("ZVStrokeFinished", 1,
+                                           [=](const ci::ColorKernelSpan& span) {
+                                               finishedRow(span.inputs[0], nullptr, n, rgb.data(), span.output,
+                                                           span.count);
+                                           }),
                            domain, {image});
     return applyKernel(ci::ColorKernel("ZVStrokeFinishedOffShape", 2,
                                        [=](const ci::ColorKernelSpan& span) {
-                                           const float* in = span.inputs[0];
-                                           const float* shapePixels = span.inputs[1];
-                                           for (int i = 0; i < span.count; ++i)
-                                               colored(alphaWithoutShape(alphaOf(in + 4 * i), shapePixels[4 * i + 3]),
-                                                       r, g, b, span.output + 4 * i);
+                                           finishedRow(span.inputs[0], span.inputs[1], n, rgb.data(), span.output,
+                                                       span.count);
                                        }),
                        domain, {image, shape});
 }

@@ -41,6 +41,15 @@ ci::Image preparation(const ci::Image& image, const ci::Rect& domain);
 ci::Image iterations(int first, int last, const ci::Image& image, const ci::Rect& domain);
 // The same, one kernel per pass: the reference the banded run is held to.
 ci::Image iterationsPassByPass(int first, int last, const ci::Image& image, const ci::Rect& domain);
+// Passes 1 ... last (at least 1) over `domain` from the shape itself, the
+// first pass merging the spread from the shape (over `domain`) with the
+// spread from its inverse over `inverseDomain` (made over `insideDomain`):
+// one banded step that reads the shape once.
+ci::Image mergedIterations(int last, const ci::Image& shape, const ci::Rect& domain, const ci::Rect& insideDomain,
+                           const ci::Rect& inverseDomain);
+// Its first pass from the kernels one by one: the reference it is held to.
+ci::Image mergedFirstPassByKernels(const ci::Image& shape, const ci::Rect& domain, const ci::Rect& insideDomain,
+                                   const ci::Rect& inverseDomain);
 
 ci::Image reverseIterations(const ci::Image& image, double count, const ci::Rect& domain);
 ci::Image inverseAlpha(const ci::Image& image, const ci::Rect& domain);
@@ -52,6 +61,8 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
 // The closing kernels in one: colorize(substractAlpha(clampAlpha(
 // reverseIterations(image, surplus)), shape)), the subtraction left out
 // when `shape` is null. Null when `image` is.
+// Its rule on `count` pixels of a row; `shape` may be null.
+void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count);
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
                          const ci::Rect& domain);
 ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain);

@@ -2,6 +2,7 @@
 
 #include "ci/ColorSpace.h"
 #include "ci/Context.h"
+#include "ci/Filter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -272,5 +274,42 @@ TEST(CIContext, EightBitOutputMatchesTheFloatConversion)
             far += difference > 1;
         }
         EXPECT_LE(worst, 1) << c.name << ": " << far << " bytes more than one step away";
+    }
+}
+
+TEST(CIContext, FloatRendersIntoTheBitmapEqualTheTileByTileCopy)
+{
+    // A graph with a kernel reading around each pixel, a held intermediate and a turn.
+    const Image source = citest::makeImage(613, 331, [](int x, int y) -> Pixel {
+        const float a = float((x * 7 + y * 13) % 97) / 96;
+        return {a * float(x % 5) / 4, a * float(y % 3) / 2, a * 0.5f, a};
+    });
+    auto blur = Filter::filterWithName("CIGaussianBlur");
+    blur->setValue(source, "inputImage");
+    blur->setValue(2.5, "inputRadius");
+    const Image image = blur->outputImage()
+                            .imageByInsertingIntermediate()
+                            .imageByApplyingTransform(AffineTransform::rotation(0.3))
+                            .imageByCompositingOverImage(source);
+    const Context context;
+    const Rect boundsList[] = {{-37, -11, 701, 389}, {13, 5, 255, 63}, {0.4, -3.6, 300.5, 129.3}, {250, 60, 1, 1}};
+    for (const Rect& bounds : boundsList) {
+        const PixelRect area = pixelsCentredIn(bounds);
+        const std::size_t rowBytes = std::size_t(area.width) * 16;
+        // Rows padded past the width, and rows whose length is no whole number of floats (the tile copy).
+        const std::size_t direct = rowBytes + 48, copied = rowBytes + 2;
+        std::vector<std::byte> into(direct * std::size_t(area.height), std::byte{0x5a});
+        std::vector<std::byte> viaTiles(copied * std::size_t(area.height) + 16);
+        context.render(image, into.data(), std::ptrdiff_t(direct), bounds, PixelFormat::RGBAf);
+        context.render(image, viaTiles.data(), std::ptrdiff_t(copied), bounds, PixelFormat::RGBAf);
+        int differing = 0, padding = 0;
+        for (int row = 0; row < area.height; ++row) {
+            differing += std::memcmp(into.data() + std::size_t(row) * direct, viaTiles.data() + std::size_t(row) * copied,
+                                     rowBytes) != 0;
+            const std::byte* pad = into.data() + std::size_t(row) * direct + rowBytes;
+            padding += std::count(pad, pad + 48, std::byte{0x5a}) != 48;
+        }
+        EXPECT_EQ(differing, 0) << "rows differ for bounds " << bounds.origin.x << ", " << bounds.origin.y;
+        EXPECT_EQ(padding, 0);
     }
 }

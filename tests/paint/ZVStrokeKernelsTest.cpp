@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace ZVStrokeKernels;
 using citest::Pixel;
@@ -189,5 +190,74 @@ TEST(ZVStrokeKernels, BandedRunEqualsOnePassAtATime)
                 differing += banded.pixels[i] != reference.pixels[i];
             EXPECT_EQ(differing, 0) << "passes " << run.first << "-" << run.last << " on " << threads << " threads";
         }
+    }
+}
+
+TEST(ZVStrokeKernels, MergedRunEqualsItsKernelsOneByOne)
+{
+    // A soft ring cut by the left edge: coverage 0, partial and 1 meet the edges of every domain.
+    const ci::Image shape = citest::makeImage(37, 61, [](int x, int y) {
+        const float d = std::hypot(float(x) - 5.7f, float(y) - 30.2f);
+        return Pixel{0, 0, 0, std::clamp(std::min(13.0f - d, d - 4.0f), 0.0f, 1.0f)};
+    });
+    const ci::Rect shapeRect(0, 0, 37, 61);
+    struct Case {
+        int last;
+        ci::Rect domain, inside, inverse, region;
+    };
+    const ci::Rect grown6 = ci::outsetRect(shapeRect, 6, 6);
+    const Case cases[] = {
+        {1, grown6, grown6, grown6, grown6},
+        {6, grown6, shapeRect, ci::outsetRect(shapeRect, 1, 1), grown6},
+        {6, grown6, grown6, grown6, ci::Rect(-3, 17, 19, 23)},
+        {9, ci::outsetRect(shapeRect, 9, 9), ci::outsetRect(shapeRect, 9, 9), ci::outsetRect(shapeRect, 9, 9),
+         ci::outsetRect(shapeRect, 9, 9)},
+    };
+    for (int threads : {1, 3, 7}) {
+        tbb::task_arena arena(threads);
+        for (const Case& c : cases) {
+            citest::FloatBitmap merged, reference;
+            arena.execute([&] {
+                merged = citest::renderFloats(mergedIterations(c.last, shape, c.domain, c.inside, c.inverse), c.region);
+                reference = citest::renderFloats(
+                    iterationsPassByPass(2, c.last, mergedFirstPassByKernels(shape, c.domain, c.inside, c.inverse),
+                                         c.domain),
+                    c.region);
+            });
+            ASSERT_EQ(merged.pixels.size(), reference.pixels.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < merged.pixels.size(); ++i)
+                differing += merged.pixels[i] != reference.pixels[i];
+            EXPECT_EQ(differing, 0) << c.last << " passes on " << threads << " threads";
+        }
+    }
+}
+
+TEST(ZVStrokeKernels, FinishedStrokeEqualsItsKernelsOneByOne)
+{
+    // Raw spreads from -1000 to above 100 with corrections, -0 and the edges of 0 ... 1 among them; an odd width
+    // leaves a row's tail to the plain loop.
+    const float spreads[] = {-1000.0f, -0.0f, 0.0f, 0.25f, 1.0f, 1.5f, 2.75f, 3.0f, 7.3f, 150.0f, -2.0f};
+    const ci::Image image = citest::makeImage(29, 7, [&](int x, int y) {
+        return Pixel{float((x + 2 * y) % 5) * 0.125f, 0, 0, spreads[(x * 3 + y) % 11]};
+    });
+    const ci::Image shape = citest::makeImage(23, 7, [](int x, int y) {
+        const float a = float((x * 5 + y) % 9) / 8;
+        return Pixel{a * 0.2f, a * 0.4f, a * 0.6f, a};
+    });
+    const ci::Rect domain(0, 0, 29, 7);
+    const ci::Color color(0.9, 0.3, 0.6);
+    for (double surplus : {0.0, 0.5, 2.0}) {
+        const ci::Image reversed = reverseIterations(image, surplus, domain);
+        const auto same = [&](const ci::Image& fused, const ci::Image& byParts) {
+            const citest::FloatBitmap a = citest::renderFloats(fused, domain), b = citest::renderFloats(byParts, domain);
+            return std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(float)) == 0;
+        };
+        EXPECT_TRUE(same(finishedStroke(image, surplus, shape, color, domain),
+                         colorize(substractAlpha(clampAlpha(reversed, domain), shape, domain), color, domain)))
+            << surplus;
+        EXPECT_TRUE(same(finishedStroke(image, surplus, {}, color, domain),
+                         colorize(clampAlpha(reversed, domain), color, domain)))
+            << surplus;
     }
 }
