@@ -12,6 +12,7 @@
 #include "model/ZVLayerUndoHolderGroup.h"
 #include "../render/LayerStackDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <QCoreApplication>
 
@@ -175,10 +176,8 @@ void printAgreement(const char* what, Operation operation)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
 
     struct Case {
         const char* name;

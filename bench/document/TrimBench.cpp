@@ -14,6 +14,7 @@
 #include "platform/UndoManager.h"
 #include "../render/LayerStackDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <QCoreApplication>
 
@@ -129,10 +130,8 @@ void benchWholeTrim(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
 
     const struct {
         const char* name;

@@ -313,10 +313,8 @@ void noiseStatistics(const Bytes& out, double& mean, double& deviation)
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         return 1;
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     registerEffectsFilters();
     textureBytes(), layerBytes(), maskBytes(); // made once, before any timing
 

@@ -24,6 +24,7 @@
 #include "model/ZVImageBuffer.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 #include "tools/ZVFloodFill.h"
 #include "tools/ZVPaintBucketAAFilter.h"
 
@@ -304,10 +305,8 @@ std::string commitName(const char* side, int tolerance)
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         return 1;
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     pressFill(); // the press's tolerance mask, made before any timing
     const auto add = [](const std::string& name, auto run) {
         benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->UseRealTime();

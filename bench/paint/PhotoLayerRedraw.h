@@ -11,6 +11,7 @@
 #include <vips/vips.h>
 
 #include "ci/Image.h"
+#include "support/VipsRun.h"
 
 #include <cmath>
 #include <cstdint>
@@ -77,10 +78,8 @@ void addCase(const std::string& name, Run run)
 // False when libvips cannot start.
 inline bool startLibvips(const char* program)
 {
-    if (VIPS_INIT(program))
+    if (!zvbench::startVips(program, kThreads))
         return false;
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "paint/ZVStrokeFilter.h"
 #include "render/ZVRenderer.h"
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -272,10 +273,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         return 1;
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     shapePixels(); // made once, before any timing
     const int widths[] = {1, 10, 100};
     for (int type = 0; type < 3; ++type) {

@@ -17,6 +17,7 @@
 #include "render/ZVRenderer.h"
 #include "LayerStackDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <QCoreApplication>
 
@@ -216,10 +217,8 @@ void printAgreement()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
 
     benchmark::RegisterBenchmark("Composite20Layers/ours", [](benchmark::State& s) { compositeOurs(s, false); })
         ->Unit(benchmark::kMillisecond)

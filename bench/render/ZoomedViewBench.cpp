@@ -15,6 +15,7 @@
 #include "render/ZVRenderer.h"
 #include "LayerStackDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <QCoreApplication>
 
@@ -206,10 +207,8 @@ void theirsWarm(benchmark::State& state, double zoom)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
 
     auto add = [](const std::string& name, auto function) {
         benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMillisecond)->UseRealTime();

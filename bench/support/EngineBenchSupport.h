@@ -8,6 +8,7 @@
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "VipsRun.h"
 
 // oneTBB and GLib before Qt's keyword macros: the programs define QT_NO_KEYWORDS.
 #include <benchmark/benchmark.h>
@@ -247,10 +248,8 @@ inline void registerRun(const std::string& name, const BenchmarkRun& run)
 inline int runEngineBenchmarks(int argc, char** argv, const std::vector<Case>& list,
     const std::vector<std::pair<std::string, BenchmarkRun>>& extra = {})
 {
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     for (const Case& c : list) {
         registerRun(c.name + "/ours", c.ours);
         if (c.theirs)

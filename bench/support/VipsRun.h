@@ -20,6 +20,16 @@
 
 namespace zvbench {
 
+// libvips as every benchmark runs it: started once, on that many threads, its cache off.
+inline bool startVips(const char* program, int threads)
+{
+    if (VIPS_INIT(program))
+        return false;
+    vips_concurrency_set(threads);
+    vips_cache_set_max(0);
+    return true;
+}
+
 // Runs libvips calls one after another, stopping at the first failure (every later call answers null).
 class VipsChain {
 public:

@@ -20,6 +20,7 @@
 #include "tools/ZVSelectionController.h"
 
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
@@ -210,10 +211,8 @@ BENCHMARK(LibvipsComposite)->UseRealTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     zvbench::MedianTimesReporter reporter;
     if (!zvbench::runBenchmarks(argc, argv, reporter))
         return 1;

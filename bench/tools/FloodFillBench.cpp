@@ -18,6 +18,7 @@
 #include "tools/ZVFloodFill.h"
 
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
@@ -166,10 +167,8 @@ BENCHMARK(DragOfTwentyTolerances)->UseRealTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], 1))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(1);
-    vips_cache_set_max(0);
     zvbench::MedianTimesReporter reporter;
     if (!zvbench::runBenchmarks(argc, argv, reporter))
         return 1;

@@ -16,6 +16,7 @@
 #include "tools/ZVRefineSelectionController.h"
 
 #include "support/MedianTimesReporter.h"
+#include "support/VipsRun.h"
 
 #include <QApplication>
 
@@ -150,10 +151,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         vips_error_exit("cannot start libvips");
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     registerRendererFilters();
     registerPaintFilters();
     zvbench::MedianTimesReporter reporter;

@@ -255,10 +255,8 @@ int largestDifference(const Result& a, const Result& b)
 
 int main(int argc, char** argv)
 {
-    if (VIPS_INIT(argv[0]))
+    if (!zvbench::startVips(argv[0], kThreads))
         return 1;
-    vips_concurrency_set(kThreads);
-    vips_cache_set_max(0);
     registerTransformFilters();
     layerBytes(); // made once, before any timing
 

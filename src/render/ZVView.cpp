@@ -369,6 +369,17 @@ void ZVView::setNeedsDisplayInRect(const platform::Rect& r)
     update();
 }
 
+void ZVView::setTextSelectionRects(std::vector<platform::Rect> rects)
+{
+    if (rects == m_textSelectionRects)
+        return;
+    for (const platform::Rect& r : m_textSelectionRects)
+        markAsNeedsDisplayInImageRect(r);
+    m_textSelectionRects = std::move(rects);
+    for (const platform::Rect& r : m_textSelectionRects)
+        markAsNeedsDisplayInImageRect(r);
+}
+
 void ZVView::setNeedsDisplay()
 {
     setNeedsDisplayInRect(bounds());
@@ -577,7 +588,8 @@ void ZVView::drawFrameContent(const platform::Rect& clipRect, const platform::Re
         program.setUniformValue("useTexture", 0.0f);
         program.setUniformValue("color", QVector4D(1, 1, 1, 1));
         glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
+        // Colours only: an inverted alpha would let the window show through.
+        glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
         for (const platform::Rect& r : m_textSelectionRects) {
             const platform::Rect inDrawable{r.origin.x * z - d.origin.x, r.origin.y * z - d.origin.y,
                                             r.size.width * z, r.size.height * z};

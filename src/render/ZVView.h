@@ -159,8 +159,10 @@ public:
     // The image pixels a frame draws for the clip rectangle.
     static platform::Rect sourceRectForClipRect(const platform::Rect& visibleRect, const platform::Rect& clipRect,
                                                 float zoom);
-    // Rectangles of the text selection of in-place text, image coordinates.
-    void setTextSelectionRects(std::vector<platform::Rect> rects) { m_textSelectionRects = std::move(rects); }
+    // Rectangles of the text selection of in-place text, image coordinates;
+    // where they were and where they are are drawn again.
+    void setTextSelectionRects(std::vector<platform::Rect> rects);
+    const std::vector<platform::Rect>& textSelectionRects() const { return m_textSelectionRects; }
 
     // Geometry, zoom and scrolling (ZVViewGeometry.cpp).
 

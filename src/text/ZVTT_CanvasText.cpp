@@ -83,6 +83,8 @@ void ZVTT_CanvasText::TT_parentWindowDidResize()
 
 void ZVTT_CanvasText::TT_removeTextOverlayWindow()
 {
+    // The edit is over: its selection is no longer shown.
+    m_view.setTextSelectionRects({});
     if (!m_overlay)
         return;
     if (QWidget* parent = m_overlay->parentWidget())

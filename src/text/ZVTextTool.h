@@ -218,6 +218,8 @@ public:
     // The selection the canvas inverts: rectangles in the canvas's bottom-up
     // image coordinates, in their string form; none when nothing is selected.
     const std::optional<QStringList>& TT_selectionRectsArray() const { return m_selectionRects; }
+    // Kept here and handed to the editing canvas, which inverts them; none when empty.
+    void TT_setSelectionRectsArray(std::vector<platform::Rect> rects);
     // Places the text view for the canvas zoom (1 without a canvas).
     void TT_zoomTextLayer(const IMBitmapLayer::Pointer& layer, bool withRedraw) override;
 

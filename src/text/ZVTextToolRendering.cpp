@@ -70,6 +70,16 @@ QStringList stringsOfRects(const std::vector<platform::Rect>& rects)
 
 // Rendering.
 
+void ZVTextTool::TT_setSelectionRectsArray(std::vector<platform::Rect> rects)
+{
+    if (rects.empty())
+        m_selectionRects.reset();
+    else
+        m_selectionRects = stringsOfRects(rects);
+    if (ZVView* canvas = editingCanvas())
+        canvas->setTextSelectionRects(std::move(rects));
+}
+
 void ZVTextTool::TT_redrawTextLayer(const IMBitmapLayer::Pointer& layer, bool selectionOnly, bool withImageReload)
 {
     TT_redrawTextLayer(layer, selectionOnly, withImageReload, false, nullptr);
@@ -111,18 +121,11 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     const ZVTT_TextView& view = *layer->TT_getTextView();
     if (layer->TT_isEditing() && selectionOnly) {
         const ZVTT_TextView::Range range = view.selectedRange();
-        if (range.length == 0) {
-            // A caret moving where nothing was selected changes no pixel of the canvas.
-            if (!m_selectionRects)
-                return;
-            m_selectionRects.reset();
-        } else {
-            std::vector<platform::Rect> rects;
-            for (const platform::Rect& rect : view.rectsForCharacterRange(range))
-                rects.push_back(TT_flipRect(rect, *layer));
-            m_selectionRects = stringsOfRects(rects);
-        }
-        layerAreaChanged(*layer, layer->TT_lastPlacedRect());
+        std::vector<platform::Rect> rects;
+        for (const platform::Rect& rect : view.rectsForCharacterRange(range))
+            rects.push_back(TT_flipRect(rect, *layer));
+        // The canvas draws the inverted selection over the layer's pixels: they stay.
+        TT_setSelectionRectsArray(std::move(rects));
         return;
     }
     const platform::Size size = layer->TT_getLayerSize();
@@ -168,14 +171,11 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     }
 
     const ZVTT_TextView::Range range = view.selectedRange();
-    if (layer->TT_isEditing() && range.length > 0) {
-        std::vector<platform::Rect> rects;
+    std::vector<platform::Rect> rects;
+    if (layer->TT_isEditing() && range.length > 0)
         for (const platform::Rect& rect : (copy ? *copy : view).rectsForCharacterRange(range))
             rects.push_back(TT_flipRect(rect, *layer));
-        m_selectionRects = stringsOfRects(rects);
-    } else {
-        m_selectionRects.reset();
-    }
+    TT_setSelectionRectsArray(std::move(rects));
 
     const platform::Rect drawnBefore = layer->TT_lastPlacedRect();
     // Premultiplied ARGB words are blue, green, red, alpha bytes here.

@@ -3,6 +3,7 @@
 #include "ci/ColorSpace.h"
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "support/SavedProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,6 @@ Image coordinateImage(int width, int height)
     });
 }
 
-// The bytes of a profile, which is closed.
-QByteArray savedAndClosed(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), 0);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // An RGB profile with the given primaries and one gamma for the three channels.
 ColorSpace gammaSpace(const cmsCIExyYTRIPLE& primaries, double gamma, const char* name)
 {
@@ -49,7 +39,7 @@ ColorSpace gammaSpace(const cmsCIExyYTRIPLE& primaries, double gamma, const char
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return ColorSpace::fromICCProfile(savedAndClosed(profile), name);
+    return ColorSpace::fromICCProfile(zvtest::savedProfile(profile), name);
 }
 
 // The space with a look-up table from its colour to the connection space
@@ -77,7 +67,7 @@ ColorSpace withLookUpTable(const ColorSpace& space)
     cmsFreeToneCurve(identity);
     cmsWriteTag(profile, cmsSigAToB0Tag, lut);
     cmsPipelineFree(lut);
-    return ColorSpace::fromICCProfile(savedAndClosed(profile), "with a table");
+    return ColorSpace::fromICCProfile(zvtest::savedProfile(profile), "with a table");
 }
 
 } // namespace
@@ -209,7 +199,7 @@ TEST(CIColorSpace, RefusesWhatIsNotAnRGBProfile)
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE gray = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
-    EXPECT_TRUE(ColorSpace::fromICCProfile(savedAndClosed(gray)).isNull());
+    EXPECT_TRUE(ColorSpace::fromICCProfile(zvtest::savedProfile(gray)).isNull());
     EXPECT_TRUE(ColorSpace::sRGB() == ColorSpace::fromICCProfile(ColorSpace::sRGB().iccProfile()));
 }
 

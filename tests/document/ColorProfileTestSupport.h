@@ -5,6 +5,7 @@
 // conversions of straight pixels to compare the program's results with.
 
 #include "document/ZVColorProfile.h"
+#include "support/SavedProfile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -26,15 +27,7 @@
 
 namespace colortest {
 
-inline QByteArray savedProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
+using zvtest::savedProfile;
 
 inline void setDescription(cmsHPROFILE profile, const char* name)
 {

@@ -2,6 +2,7 @@
 
 #include "imagelib/Reflect.h"
 #include "imagelib/Rotate.h"
+#include "support/SavedProfile.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdio>
@@ -281,15 +282,7 @@ QByteArray xmpPacket(int orientation, const QStringList& subjects)
 
 namespace {
 
-QByteArray savedProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    QByteArray data(qsizetype(length), Qt::Uninitialized);
-    cmsSaveProfileToMem(profile, data.data(), &length);
-    cmsCloseProfile(profile);
-    return data;
-}
+using zvtest::savedProfile;
 
 int everythingGreen(const cmsUInt16Number[], cmsUInt16Number out[], void*)
 {

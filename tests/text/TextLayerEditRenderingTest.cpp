@@ -120,4 +120,57 @@ TEST_F(TextLayerEditRenderingTest, eachTypedEditShowsTheWholeRenderingsPixelsAnd
     EXPECT_FALSE(layer->layerEditor()) << "the edit's editor goes with it";
 }
 
+// A selection made with the keys while editing shows inverted over the
+// layer's pixels, and goes when the edit ends.
+TEST_F(TextLayerEditRenderingTest, aSelectionMadeWhileEditingShowsInvertedUntilTheEditEnds)
+{
+    click({20, 40});
+    type(QStringLiteral("Selected words"));
+    QTest::keyClick(&editedView(), Qt::Key_Home);
+    settle();
+    QTest::qWait(30);
+    const QImage before = canvasPixels();
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(&editedView(), Qt::Key_Right, Qt::ShiftModifier);
+    settle();
+    QTest::qWait(30);
+    ASSERT_EQ(m_view->textSelectionRects().size(), 1u);
+    ASSERT_TRUE(tool().TT_selectionRectsArray());
+    EXPECT_EQ(rectFromString(tool().TT_selectionRectsArray()->front()), m_view->textSelectionRects().front());
+
+    // The rectangle is bottom-up; its inside, clear of the caret and the edges, on the widget.
+    const platform::Rect r = m_view->textSelectionRects().front();
+    const double height = m_model->imageSize().height;
+    const QRect inside = QRect(widgetPoint({r.origin.x, height - r.origin.y - r.size.height}),
+                               widgetPoint({r.origin.x + r.size.width, height - r.origin.y}))
+                             .adjusted(3, 3, -4, -4);
+    ASSERT_GT(inside.width(), 10);
+    ASSERT_GT(inside.height(), 10);
+    const QImage shown = canvasPixels();
+    zvtest::saveScreenshot(shown, QStringLiteral("text-selection-while-editing"));
+    const auto inverted = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) + qRed(b) - 255) <= 1 && std::abs(qGreen(a) + qGreen(b) - 255) <= 1
+            && std::abs(qBlue(a) + qBlue(b) - 255) <= 1;
+    };
+    int notInverted = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            notInverted += !inverted(shown.pixel(x, y), before.pixel(x, y));
+    EXPECT_EQ(notInverted, 0) << "the selected text shows inverted";
+    const QPoint below = inside.bottomLeft() + QPoint(0, 30);
+    EXPECT_EQ(shown.pixel(below), before.pixel(below)) << "nothing else changes";
+
+    QTest::keyClick(&editedView(), Qt::Key_Escape);
+    settle();
+    QTest::qWait(30);
+    EXPECT_EQ(tool().TT_getCurrentTextLayer(), nullptr);
+    EXPECT_TRUE(m_view->textSelectionRects().empty());
+    const QImage after = canvasPixels();
+    int changed = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            changed += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(changed, 0) << "the committed text shows as it is";
+}
+
 } // namespace
