@@ -13,6 +13,9 @@ namespace ci {
 
 void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
+// The bytes convertRowFromFloat gives of clampColorsRow's result, without
+// the clamp's own pass where the format is 8-bit.
+void convertClampedRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 // out = top + bottom × (1 − top.alpha), premultiplied; out may be top or bottom.
 void sourceOverRow(const float* top, const float* bottom, float* out, int count);
 // Two rows mixed pixel by pixel: out = bottom + (top − bottom) × weight;
