@@ -304,6 +304,9 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
             // The top row of the area is the first row of the bitmap.
             std::byte* out = destination + std::ptrdiff_t(area.maxY() - 1 - y) * rowBytes
                 + std::ptrdiff_t(tile.region.x - area.x) * bpp;
+            // The next row up lies below in memory, where no prefetcher looks.
+            if (y + 1 < area.maxY())
+                prefetchBytes(out - rowBytes, std::size_t(tile.region.width) * std::size_t(bpp), true);
             if (clamped)
                 convertClampedRowFromFloat(row, format, out, tile.region.width);
             else
