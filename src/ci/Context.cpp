@@ -1,5 +1,6 @@
 #include "ci/Context.h"
 
+#include "ci/ClampColors.h"
 #include "ci/ImageNode.h"
 #include "ci/PixelRows.h"
 #include "ci/ShaperRows.h"
@@ -293,7 +294,9 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
         renderTiledInto(state, *root, PixelBuffer{area, bottomRow, -rowFloats});
         return;
     }
-    renderTiled(state, *root, area, [&](const PixelBuffer& tile) {
+    // A closing colour clamp costs next to nothing in the store to bytes.
+    const ImageNode* clamped = !transform && bpp == 4 ? clampedInput(*root) : nullptr;
+    renderTiled(state, clamped ? *clamped : *root, area, [&](const PixelBuffer& tile) {
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {
             float* row = tile.row(y);
             if (transform)
@@ -301,7 +304,13 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
             // The top row of the area is the first row of the bitmap.
             std::byte* out = destination + std::ptrdiff_t(area.maxY() - 1 - y) * rowBytes
                 + std::ptrdiff_t(tile.region.x - area.x) * bpp;
-            convertRowFromFloat(row, format, out, tile.region.width);
+            // The next row up lies below in memory, where no prefetcher looks.
+            if (y + 1 < area.maxY())
+                prefetchBytes(out - rowBytes, std::size_t(tile.region.width) * std::size_t(bpp), true);
+            if (clamped)
+                convertClampedRowFromFloat(row, format, out, tile.region.width);
+            else
+                convertRowFromFloat(row, format, out, tile.region.width);
         }
     });
 }

@@ -49,6 +49,11 @@ public:
         const int bpp = bytesPerPixel(format_);
         for (int y = inside.y; y < inside.maxY(); ++y) {
             const std::byte* source = bytes_ + std::ptrdiff_t(height_ - 1 - y) * rowBytes_ + std::ptrdiff_t(inside.x) * bpp;
+            // Renders go up a row at a time, often one row a call: the row
+            // above, a short piece of its own far from this one, is asked
+            // for next and no hardware prefetcher sees it coming.
+            if (y + 1 < pixelExtent().maxY())
+                prefetchBytes(source - rowBytes_, std::size_t(inside.width) * std::size_t(bpp));
             convertRowToFloat(source, format_, out.pixel(inside.x, y), inside.width);
         }
     }

@@ -93,6 +93,11 @@ public:
     // its own format; false for every other node.
     virtual bool viewBytes(const PixelRect& region, const std::uint8_t** bytes, std::ptrdiff_t* stride,
                            PixelFormat* format) const;
+    // Hands the rows of `region`, bottom to top, to `consume` as one-row
+    // buffers the moment each is made, so they are used while in the cache;
+    // false for a node that renders whole tiles only.
+    virtual bool renderRows(RenderState& state, const PixelRect& region,
+                            const std::function<void(const PixelBuffer& row)>& consume) const;
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
     bool isIntermediate() const { return isIntermediate_; }
     // For an intermediate: its pixels over `area`, evaluated once before the

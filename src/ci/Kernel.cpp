@@ -43,6 +43,8 @@ public:
     const ColorKernel::Data& kernel() const { return *kernel_; }
 
     void render(RenderState& state, const PixelBuffer& out) const override;
+    bool renderRows(RenderState& state, const PixelRect& region,
+                    const std::function<void(const PixelBuffer& row)>& consume) const override;
 
     NodePointer withInputs(std::vector<NodePointer> inputs) const override
     {
@@ -65,6 +67,11 @@ public:
     }
 
 private:
+    // The fused kernels over `inside` (within the extent), row y of the
+    // output at outputRow(y); rowDone(y) after each row, when given.
+    void renderFused(RenderState& state, const PixelRect& inside, const std::function<float*(int y)>& outputRow,
+                     const std::function<void(int y)>& rowDone) const;
+
     std::shared_ptr<const ColorKernel::Data> kernel_;
 };
 
@@ -168,7 +175,47 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
     clearOutside(out, inside);
     if (inside.isEmpty())
         return;
+    renderFused(state, inside, [&](int y) { return out.pixel(inside.x, y); }, {});
+}
 
+bool ColorKernelNode::renderRows(RenderState& state, const PixelRect& region,
+                                 const std::function<void(const PixelBuffer& row)>& consume) const
+{
+    if (region.isEmpty())
+        return true;
+    const PixelRect inside = intersectPixelRects(region, pixelExtent());
+    ScratchBuffer storage(std::size_t(paddedRowFloats(region.width)));
+    auto rowBuffer = [&](int y) {
+        return PixelBuffer{{region.x, y, region.width, 1}, storage.data(), std::ptrdiff_t(region.width) * 4};
+    };
+    auto blankRow = [&](int y) {
+        clearBuffer(rowBuffer(y));
+        consume(rowBuffer(y));
+    };
+    const int firstRow = inside.isEmpty() ? region.maxY() : inside.y;
+    const int endRow = inside.isEmpty() ? region.maxY() : inside.maxY();
+    for (int y = region.y; y < firstRow; ++y)
+        blankRow(y);
+    if (!inside.isEmpty()) {
+        // Cleared again each row: the consumer may change the row it is given.
+        renderFused(
+            state, inside,
+            [&](int y) {
+                const PixelBuffer row = rowBuffer(y);
+                clearOutside(row, {inside.x, y, inside.width, 1});
+                return row.pixel(inside.x, y);
+            },
+            [&](int y) { consume(rowBuffer(y)); });
+    }
+    for (int y = endRow; y < region.maxY(); ++y)
+        blankRow(y);
+    return true;
+}
+
+void ColorKernelNode::renderFused(RenderState& state, const PixelRect& inside,
+                                  const std::function<float*(int y)>& outputRow,
+                                  const std::function<void(int y)>& rowDone) const
+{
     FusedPlan plan;
     plan.add(this, true);
     const int width = inside.width;
@@ -217,7 +264,7 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
             }
         }
         for (const FusedPlan::Step& step : plan.steps) {
-            float* row = step.slot < 0 ? out.pixel(inside.x, y) : slotRow(step.slot);
+            float* row = step.slot < 0 ? outputRow(y) : slotRow(step.slot);
             const PixelRect& e = step.node->pixelExtent();
             const int x0 = std::max(inside.x, e.x);
             const int x1 = std::min(inside.maxX(), e.maxX());
@@ -242,6 +289,8 @@ void ColorKernelNode::render(RenderState& state, const PixelBuffer& out) const
             if (step.slot >= 0)
                 slotPointer[step.slot] = row;
         }
+        if (rowDone)
+            rowDone(y);
     }
 }
 
@@ -476,6 +525,12 @@ Image ColorKernel::apply(const Rect& extent, const std::vector<Image>& inputs) c
     if (isEmptyExtent(extent))
         return Image::emptyImage();
     return Image(std::make_shared<ColorKernelNode>(data_, extent, std::move(nodes)));
+}
+
+bool ColorKernel::madeNode(const ImageNode& node) const
+{
+    const ColorKernelNode* kernelNode = node.asColorKernel();
+    return data_ && kernelNode && &kernelNode->kernel() == data_.get();
 }
 
 WarpKernel::WarpKernel(QString name, WarpKernelRoutine routine)

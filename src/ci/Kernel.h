@@ -59,6 +59,8 @@
 
 namespace ci {
 
+class ImageNode;
+
 inline constexpr int maximumColorKernelInputs = 3;
 
 // One span of a row for a colour kernel. Output and inputs do not overlap.
@@ -97,6 +99,8 @@ public:
     // The output over `extent` (transparent outside it). Inputs read outside
     // their own extents are transparent.
     Image apply(const Rect& extent, const std::vector<Image>& inputs) const;
+    // Whether `node` is an output of this kernel.
+    bool madeNode(const ImageNode& node) const;
 
     struct Data;
     const std::shared_ptr<const Data>& data() const { return data_; }

@@ -7,6 +7,8 @@
 
 #include "ci/PixelRows.h"
 
+#include "ci/AdjustmentRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -65,18 +67,41 @@ void ToFloat8(const std::uint8_t* src, float* dst, int count, int r, int g, int 
 {
     int i = 0;
 #if HWY_TARGET != HWY_SCALAR
+    const int order[4] = {r, g, b, a};
+    const int total = count * 4;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+    // Four pixels from one 16-byte load held in both halves of a vector: a
+    // byte shuffle puts each channel's byte, in float order, at the bottom
+    // of its own 32-bit lane with zeros above, two pixels a vector.
+    {
+        alignas(32) std::int8_t pick[2][32];
+        for (int k = 0; k < 32; ++k) {
+            const int pixel = k / 16, channel = k % 16 / 4;
+            const bool low = k % 4 == 0;
+            pick[0][k] = low ? std::int8_t(4 * pixel + order[channel]) : std::int8_t(-128);
+            pick[1][k] = low ? std::int8_t(4 * (pixel + 2) + order[channel]) : std::int8_t(-128);
+        }
+        const __m256i firstPair = _mm256_load_si256(reinterpret_cast<const __m256i*>(pick[0]));
+        const __m256i secondPair = _mm256_load_si256(reinterpret_cast<const __m256i*>(pick[1]));
+        const __m256 scale8 = _mm256_set1_ps(1.0f / 255.0f);
+        for (; i + 16 <= total; i += 16) {
+            const __m256i four = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+            _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(four, firstPair)), scale8));
+            _mm256_storeu_ps(dst + i + 8,
+                             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(four, secondPair)), scale8));
+        }
+    }
+#endif
     const hn::ScalableTag<float> df;
     const hn::Rebind<std::int32_t, decltype(df)> di;
     const hn::Rebind<std::uint8_t, decltype(df)> du8;
     const int N = int(hn::Lanes(df));
     // Lane k of the output takes lane (k & ~3) + order[k & 3] of the input.
     HWY_ALIGN std::int32_t indices[hn::MaxLanes(df)];
-    const int order[4] = {r, g, b, a};
     for (int k = 0; k < N; ++k)
         indices[k] = (k & ~3) + order[k & 3];
     const auto table = hn::SetTableIndices(df, indices);
     const auto scale = hn::Set(df, 1.0f / 255.0f);
-    const int total = count * 4;
     for (; i + N <= total; i += N) {
         const auto bytes = hn::LoadU(du8, src + i);
         const auto values = hn::ConvertTo(df, hn::BitCast(di, hn::PromoteTo(hn::Rebind<std::uint32_t, decltype(df)>(), bytes)));
@@ -94,8 +119,13 @@ void ToFloat8(const std::uint8_t* src, float* dst, int count, int r, int g, int 
     }
 }
 
-// Float RGBA to 8-bit pixels, rounded and clamped; channel c goes to byte order[c].
-void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, int b, int a)
+// Float RGBA to 8-bit pixels, rounded and clamped; channel c goes to byte
+// order[c]. With kClampColours the pixels are first clamped as
+// clampColorsRow does where alpha is at most 1 (colour to 0 ... alpha);
+// the answer is false, the row unfinished, where an alpha above 1 needs
+// that clamp's other way.
+template <bool kClampColours>
+HWY_INLINE bool StoreBytes(const float* src, std::uint8_t* dst, int count, int r, int g, int b, int a)
 {
     int i = 0;
 #if HWY_TARGET != HWY_SCALAR
@@ -117,6 +147,7 @@ void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, in
     const auto half = hn::Set(df, 0.5f);
     const auto zero = hn::Zero(df);
     const auto top = hn::Set(df, 255.0f);
+    const auto one = hn::Set(df, 1.0f);
     const int total = count * 4;
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
     // Eight pixels at a time: four vectors packed to bytes in two steps and
@@ -125,14 +156,22 @@ void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, in
         const hn::Full256<float> d8;
         const auto scale8 = hn::Set(d8, 255.0f), half8 = hn::Set(d8, 0.5f), zero8 = hn::Zero(d8),
                    top8 = hn::Set(d8, 255.0f);
+        // The alpha lanes' largest value; the vector first, so a NaN in it leaves the peak.
+        __m256 peak = _mm256_setzero_ps();
         const auto quantize = [&](const float* p) {
-            return _mm256_cvttps_epi32(hn::Min(hn::Max(hn::MulAdd(hn::LoadU(d8, p), scale8, half8), zero8), top8).raw);
+            const auto v = hn::LoadU(d8, p);
+            if constexpr (kClampColours)
+                peak = _mm256_max_ps(v.raw, peak);
+            return _mm256_cvttps_epi32(hn::Min(hn::Max(hn::MulAdd(v, scale8, half8), zero8), top8).raw);
         };
         const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-        alignas(32) std::int8_t shuffle[32];
-        for (int k = 0; k < 32; ++k)
+        alignas(32) std::int8_t shuffle[32], alphaShuffle[32];
+        for (int k = 0; k < 32; ++k) {
             shuffle[k] = std::int8_t((k & ~3) + inverse[k & 3]);
+            alphaShuffle[k] = std::int8_t((k & ~3) + a);
+        }
         const __m256i channelOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle));
+        const __m256i alphaBytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(alphaShuffle));
         const bool reorder = r != 0 || g != 1 || b != 2 || a != 3;
         for (; i + 32 <= total; i += 32) {
             const __m256i low = _mm256_packs_epi32(quantize(src + i), quantize(src + i + 8));
@@ -140,25 +179,62 @@ void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, in
             __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), pixelOrder);
             if (reorder)
                 bytes = _mm256_shuffle_epi8(bytes, channelOrder);
+            // Rounding to bytes keeps order, so the byte of min(max(c, 0), a)
+            // is the smaller of c's byte and a's.
+            if constexpr (kClampColours)
+                bytes = _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphaBytes));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), bytes);
+        }
+        if constexpr (kClampColours) {
+            alignas(32) float peaks[8];
+            _mm256_store_ps(peaks, peak);
+            if (peaks[3] > 1 || peaks[7] > 1)
+                return false;
         }
     }
 #endif
+    auto over = hn::Lt(one, one);
     for (; i + N <= total; i += N) {
-        auto v = hn::TableLookupLanes(hn::LoadU(df, src + i), table);
+        auto v = hn::LoadU(df, src + i);
+        if constexpr (kClampColours) {
+            const auto alpha = hn::Broadcast<3>(v);
+            over = hn::Or(over, hn::Gt(alpha, one));
+            v = hn::Min(hn::Max(v, zero), hn::Max(alpha, zero));
+        }
+        v = hn::TableLookupLanes(v, table);
         v = hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top);
         hn::StoreU(hn::DemoteTo(du8, hn::ConvertTo(di, v)), du8, dst + i);
     }
+    if (!hn::AllFalse(df, over))
+        return false;
     i /= 4;
 #endif
     for (; i < count; ++i) {
-        const float* p = src + 4 * i;
+        float p[4] = {src[4 * i], src[4 * i + 1], src[4 * i + 2], src[4 * i + 3]};
+        if constexpr (kClampColours) {
+            if (p[3] > 1)
+                return false;
+            const float alpha = std::max(p[3], 0.0f);
+            for (float& c : p)
+                c = std::min(std::max(c, 0.0f), alpha);
+        }
         std::uint8_t* q = dst + 4 * i;
         q[r] = toByte(p[0]);
         q[g] = toByte(p[1]);
         q[b] = toByte(p[2]);
         q[a] = toByte(p[3]);
     }
+    return true;
+}
+
+void FromFloat8(const float* src, std::uint8_t* dst, int count, int r, int g, int b, int a)
+{
+    StoreBytes<false>(src, dst, count, r, g, b, a);
+}
+
+bool FromFloat8ClampingColours(const float* src, std::uint8_t* dst, int count, int r, int g, int b, int a)
+{
+    return StoreBytes<true>(src, dst, count, r, g, b, a);
 }
 
 void SourceOver(const float* top, const float* bottom, float* out, int count)
@@ -296,6 +372,7 @@ namespace ci {
 
 HWY_EXPORT(ToFloat8);
 HWY_EXPORT(FromFloat8);
+HWY_EXPORT(FromFloat8ClampingColours);
 HWY_EXPORT(SourceOver);
 HWY_EXPORT(MixRows);
 HWY_EXPORT(Invert);
@@ -342,6 +419,24 @@ void convertRowFromFloat(const float* source, PixelFormat format, std::byte* des
     }
 }
 
+void convertClampedRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count)
+{
+    const ByteOrder o = byteOrder(format);
+    if (bytesPerPixel(format) == 4
+        && HWY_DYNAMIC_DISPATCH(FromFloat8ClampingColours)(source, reinterpret_cast<std::uint8_t*>(destination), count,
+                                                           o.r, o.g, o.b, o.a))
+        return;
+    // The clamp's own pass, a piece of the row at a time.
+    constexpr int piece = 64;
+    HWY_ALIGN float clamped[4 * piece];
+    const int bpp = bytesPerPixel(format);
+    for (int i = 0; i < count; i += piece) {
+        const int n = std::min(piece, count - i);
+        clampColorsRow(source + 4 * std::ptrdiff_t(i), clamped, n);
+        convertRowFromFloat(clamped, format, destination + std::ptrdiff_t(i) * bpp, n);
+    }
+}
+
 void sourceOverRow(const float* top, const float* bottom, float* out, int count)
 {
     HWY_DYNAMIC_DISPATCH(SourceOver)(top, bottom, out, count);
@@ -373,10 +468,10 @@ void convertRowToFloat(const std::byte* source, PixelFormat format, float* desti
         const ByteOrder o = byteOrder(format);
         const auto* p = reinterpret_cast<const std::uint8_t*>(source);
         for (int i = 0; i < count; ++i, p += 4) {
-            destination[4 * i + 0] = p[o.r] / 255.0f;
-            destination[4 * i + 1] = p[o.g] / 255.0f;
-            destination[4 * i + 2] = p[o.b] / 255.0f;
-            destination[4 * i + 3] = p[o.a] / 255.0f;
+            destination[4 * i + 0] = p[o.r] * (1.0f / 255.0f);
+            destination[4 * i + 1] = p[o.g] * (1.0f / 255.0f);
+            destination[4 * i + 2] = p[o.b] * (1.0f / 255.0f);
+            destination[4 * i + 3] = p[o.a] * (1.0f / 255.0f);
         }
         return;
     }

@@ -11,8 +11,24 @@
 
 namespace ci {
 
+// Asks for `length` bytes from `bytes` on to be brought into the cache
+// (for writing when `forWriting`), without waiting for them.
+inline void prefetchBytes(const void* bytes, std::size_t length, bool forWriting = false)
+{
+    const auto* p = static_cast<const char*>(bytes);
+    for (std::size_t i = 0; i < length; i += 64) {
+        if (forWriting)
+            __builtin_prefetch(p + i, 1);
+        else
+            __builtin_prefetch(p + i, 0);
+    }
+}
+
 void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
+// The bytes convertRowFromFloat gives of clampColorsRow's result, without
+// the clamp's own pass where the format is 8-bit.
+void convertClampedRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 // out = top + bottom × (1 − top.alpha), premultiplied; out may be top or bottom.
 void sourceOverRow(const float* top, const float* bottom, float* out, int count);
 // Two rows mixed pixel by pixel: out = bottom + (top − bottom) × weight;

@@ -80,6 +80,11 @@ std::unique_ptr<RowReader> ImageNode::rowReader(RenderState&, const PixelRect&) 
     return nullptr;
 }
 
+bool ImageNode::renderRows(RenderState&, const PixelRect&, const std::function<void(const PixelBuffer&)>&) const
+{
+    return false;
+}
+
 NodePointer ImageNode::withInputs(std::vector<NodePointer>) const
 {
     return nullptr;
@@ -200,7 +205,8 @@ void RenderState::setIntermediate(const ImageNode* node, Intermediate intermedia
 namespace {
 
 // Tiles of `region` over the cores, each rendered into `destination` when
-// it has one (covering the region), else into scratch storage, then handed to `consume`.
+// it has one (covering the region), else into scratch storage (or row by
+// row where the root can), then handed to `consume`.
 void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& region, const PixelBuffer* destination,
                  const std::function<void(const PixelBuffer& tile)>& consume)
 {
@@ -220,6 +226,8 @@ void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& reg
                 consume(buffer);
             return;
         }
+        if (root.renderRows(state, tile, consume))
+            return;
         ScratchBuffer storage(std::size_t(tile.width) * std::size_t(tile.height) * 4);
         const PixelBuffer buffer{tile, storage.data(), std::ptrdiff_t(tile.width) * 4};
         root.render(state, buffer);

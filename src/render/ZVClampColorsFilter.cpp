@@ -1,9 +1,9 @@
 // ZVClampColorsFilter: every component of the unpremultiplied colour, alpha
 // too, clamped to 0 to 1. The filter chain puts it after every filter, so it
-// is a colour kernel that fuses with the filter before it.
+// is a colour kernel that fuses with the filter before it, and a render to
+// bytes does it in the store.
 
-#include "ci/AdjustmentRows.h"
-#include "ci/Kernel.h"
+#include "ci/ClampColors.h"
 #include "render/ZVRendererFilters.h"
 
 namespace {
@@ -25,13 +25,7 @@ public:
 
     ci::Image outputImage() const override
     {
-        const ci::Image input = imageValue("inputImage");
-        if (input.isNull())
-            return {};
-        static const ci::ColorKernel kernel("zvclampColors", 1, [](const ci::ColorKernelSpan& span) {
-            ci::clampColorsRow(span.inputs[0], span.output, span.count);
-        });
-        return kernel.apply(input.extent(), {input});
+        return ci::clampColors(imageValue("inputImage"));
     }
 };
 

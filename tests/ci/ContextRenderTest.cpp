@@ -1,8 +1,12 @@
 #include "EngineTestSupport.h"
 
+#include "ci/ClampColors.h"
 #include "ci/ColorSpace.h"
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "ci/ImageNode.h"
+#include "ci/Kernel.h"
+#include "ci/PixelRows.h"
 #include "support/SavedProfile.h"
 
 #include <gtest/gtest.h>
@@ -301,5 +305,37 @@ TEST(CIContext, FloatRendersIntoTheBitmapEqualTheTileByTileCopy)
         }
         EXPECT_EQ(differing, 0) << "rows differ for bounds " << bounds.origin.x << ", " << bounds.origin.y;
         EXPECT_EQ(padding, 0);
+    }
+}
+
+// Colour kernels rendered to bytes hand their rows to the store as they are
+// made, and a closing colour clamp is done in the store: the same bytes as
+// the floats of a tile render converted, over tiles and outside the extent,
+// with a kernel the clamp would have fused with, and where alpha exceeds 1.
+TEST(CIContext, RowByRowAndClampedByteRendersEqualTheFloatRender)
+{
+    const Image source = citest::makeImage(301, 77, [](int x, int y) -> Pixel {
+        const float a = y < 5 ? 1.4f : float((x * 7 + y * 13) % 97) / 96;
+        return {a * float(x % 9) / 5 - 0.2f, a * float(y % 4) / 2, 1.3f * a - 0.1f, a};
+    });
+    static const ColorKernel brighter("brighter", 1, [](const ColorKernelSpan& span) {
+        for (int i = 0; i < 4 * span.count; ++i)
+            span.output[i] = span.inputs[0][i] * ((i & 3) == 3 ? 1.0f : 1.3f) + ((i & 3) == 3 ? 0.0f : 0.05f);
+    });
+    const Context context;
+    const Image brightened = brighter.apply(source.extent(), {source});
+    for (const Image& image : {clampColors(source), clampColors(brightened),
+                               clampColors(source.imageByCroppingToRect(Rect(20, 9, 180, 50))), brightened}) {
+        EXPECT_EQ(clampedInput(*image.node()) != nullptr, image != brightened);
+        for (const Rect& bounds : {Rect(-13, -7, 330, 90), Rect(0, 0, 301, 77), Rect(40, 30, 9, 3)}) {
+            const PixelRect area = pixelsCentredIn(bounds);
+            const std::vector<float> floats = citest::renderFloats(image, bounds).pixels;
+            for (PixelFormat format : {PixelFormat::BGRA8, PixelFormat::ARGB8}) {
+                std::vector<std::byte> bytes(floats.size()), expected(floats.size());
+                context.render(image, bytes.data(), std::ptrdiff_t(area.width) * 4, bounds, format);
+                reference::convertRowFromFloat(floats.data(), format, expected.data(), int(floats.size() / 4));
+                EXPECT_EQ(bytes, expected) << int(format) << " " << bounds.origin.x << " " << bounds.size.width;
+            }
+        }
     }
 }

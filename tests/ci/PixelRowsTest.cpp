@@ -3,10 +3,13 @@
 
 #include "ci/PixelRows.h"
 
+#include "ci/AdjustmentRows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -95,5 +98,85 @@ TEST(CIPixelRows, KernelsMatchTheReference)
         colorMatrixRow(m, top.data(), fast.data(), pixels);
         reference::colorMatrixRow(m, top.data(), plain.data(), pixels);
         expectRowsNear(fast, plain, 1e-5f, "colour matrix");
+    }
+}
+
+// Every byte value in every channel, at every position of the vector paths
+// and their tails, in the three byte orders.
+TEST(CIPixelRows, BytesToFloatAreExactForEveryValueWidthAndOrder)
+{
+    struct Order {
+        PixelFormat format;
+        int r, g, b, a;
+    };
+    for (const Order o : {Order{PixelFormat::RGBA8, 0, 1, 2, 3}, Order{PixelFormat::BGRA8, 2, 1, 0, 3},
+                          Order{PixelFormat::ARGB8, 1, 2, 3, 0}}) {
+        for (int width : {1, 2, 3, 5, 7, 8, 13, 31, 64, 67, 256, 259}) {
+            std::vector<std::uint8_t> bytes(size_t(width) * 4);
+            for (int shift : {0, 1, 2, 3}) {
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = std::uint8_t((i * 37 + size_t(shift) * 64 + i / 256) & 0xFF);
+                std::vector<float> converted(size_t(width) * 4, -1.0f);
+                convertRowToFloat(reinterpret_cast<const std::byte*>(bytes.data()), o.format, converted.data(), width);
+                std::vector<float> plain(size_t(width) * 4, -1.0f);
+                reference::convertRowToFloat(reinterpret_cast<const std::byte*>(bytes.data()), o.format, plain.data(),
+                                             width);
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* p = bytes.data() + 4 * x;
+                    const float expected[4] = {p[o.r] * (1.0f / 255.0f), p[o.g] * (1.0f / 255.0f),
+                                               p[o.b] * (1.0f / 255.0f), p[o.a] * (1.0f / 255.0f)};
+                    for (int c = 0; c < 4; ++c) {
+                        ASSERT_EQ(converted[size_t(4 * x + c)], expected[c])
+                            << int(o.format) << " width " << width << " pixel " << x << " channel " << c;
+                        ASSERT_EQ(plain[size_t(4 * x + c)], expected[c]);
+                    }
+                }
+            }
+        }
+    }
+    // Each of the 256 values once in every channel.
+    std::vector<std::uint8_t> ramp(256 * 4);
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 4; ++c)
+            ramp[size_t(4 * v + c)] = std::uint8_t(v);
+    std::vector<float> converted(256 * 4);
+    convertRowToFloat(reinterpret_cast<const std::byte*>(ramp.data()), PixelFormat::BGRA8, converted.data(), 256);
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(converted[size_t(4 * v + c)], float(v) * (1.0f / 255.0f)) << v;
+    EXPECT_EQ(converted[4 * 255], 1.0f);
+}
+
+// The clamp done in the store gives the bytes of the clamp's own pass: in
+// range, out of range both ways, colour above alpha, transparent, and rows
+// where an alpha above 1 takes the clamp's other way, at widths that reach
+// every path.
+TEST(CIPixelRows, ClampedStoreEqualsTheClampThenTheStore)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> wide(-0.4f, 1.6f);
+    for (bool alphaAboveOne : {false, true}) {
+        for (int width : {1, 3, 8, 9, 17, 40, 83, 256}) {
+            std::vector<float> row(size_t(width) * 4);
+            for (int x = 0; x < width; ++x) {
+                float* p = row.data() + 4 * x;
+                const float a = x % 5 == 0 ? 0.0f : (x % 5 == 1 ? 1.0f : std::min(std::max(wide(random), -0.1f), 1.0f));
+                for (int c = 0; c < 3; ++c)
+                    p[c] = wide(random);
+                p[3] = a;
+            }
+            if (alphaAboveOne)
+                row[size_t(4 * (width / 2) + 3)] = 1.5f;
+            std::vector<float> clamped(row.size());
+            clampColorsRow(row.data(), clamped.data(), width);
+            for (PixelFormat format :
+                 {PixelFormat::BGRA8, PixelFormat::ARGB8, PixelFormat::RGBA8, PixelFormat::RGBA16, PixelFormat::RGBAf}) {
+                const size_t size = size_t(width) * size_t(bytesPerPixel(format));
+                std::vector<std::byte> fused(size), separate(size);
+                convertClampedRowFromFloat(row.data(), format, fused.data(), width);
+                convertRowFromFloat(clamped.data(), format, separate.data(), width);
+                EXPECT_EQ(fused, separate) << int(format) << " width " << width << " alpha above 1 " << alphaAboveOne;
+            }
+        }
     }
 }
