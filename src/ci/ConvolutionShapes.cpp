@@ -420,6 +420,42 @@ struct ZoomConeSource {
         for (int c = 0; c < 4; ++c)
             out[c] = top[c] + fy * (bottom[c] - top[c]);
     }
+
+    // sample() for `count` rays at one node, the first at row position
+    // `row`, each next `rowStep` further: the rays whose rows lie inside
+    // read them with no checks.
+    void sampleRays(int halfColumn, double row, double rowStep, int count, float* out) const
+    {
+        const int column = halfColumn >> 1;
+        const bool edge = (halfColumn & 1) != 0;
+        if (column < 0 || column + 1 >= columns) {
+            for (int j = 0; j < count; ++j)
+                sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
+            return;
+        }
+        const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
+        const float* first = turned ? s.pixels + std::ptrdiff_t(column) * s.rowStride : s.pixels + std::ptrdiff_t(column) * 4;
+        const double last = double(rows) - 1;
+        double position = row - y0;
+        for (int j = 0; j < count; ++j, position += rowStep, out += 4) {
+            if (!(position >= 0 && position < last)) {
+                sample(halfColumn, position + y0, out);
+                continue;
+            }
+            const int r = int(position);
+            const float fy = float(position - r);
+            const float* p = first + std::ptrdiff_t(r) * down;
+            const float* q = p + down;
+            if (edge)
+                for (int c = 0; c < 4; ++c) {
+                    const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
+                    out[c] = top + fy * (bottom - top);
+                }
+            else
+                for (int c = 0; c < 4; ++c)
+                    out[c] = p[c] + fy * (q[c] - p[c]);
+        }
+    }
 };
 
 // The pixels of the cone along +x (or -x, `negative`) about (cx, cy).
@@ -458,22 +494,18 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // Nodes lie half a column apart: the column position in halves.
     const int firstHalfColumn = int(std::lround(2 * (cx + (negative ? -uFirst : uFirst) - 0.5 - s.x0)));
     const int halfStep = negative ? -1 : 1;
-    for (int i = 0; i < nodes; ++i) {
-        const double u = uFirst + i * h;
-        const int halfColumn = firstHalfColumn + i * halfStep;
-        float* row = samples.data() + std::size_t(i) * rowFloats;
-        const double rowStep = mStep * u;
-        double position = cy + firstRay * mStep * u - 0.5;
-        for (int j = 0; j < rays; ++j, position += rowStep)
-            s.sample(halfColumn, position, row + std::size_t(j) * 4);
-    }
-    // The running trapezoid integrals along each ray.
+    // Each node's samples, then the running trapezoid integrals to it while
+    // the node before is still in cache.
     std::fill_n(integrals.begin(), rowFloats, 0.0f);
     const float halfStepLength = 0.5f * float(h);
-    for (int i = 1; i < nodes; ++i) {
+    for (int i = 0; i < nodes; ++i) {
+        const double u = uFirst + i * h;
+        float* at = samples.data() + std::size_t(i) * rowFloats;
+        s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, at);
+        if (i == 0)
+            continue;
         const float* previous = integrals.data() + std::size_t(i - 1) * rowFloats;
-        const float* before = samples.data() + std::size_t(i - 1) * rowFloats;
-        const float* at = samples.data() + std::size_t(i) * rowFloats;
+        const float* before = at - rowFloats;
         float* out = integrals.data() + std::size_t(i) * rowFloats;
         for (std::size_t f = 0; f < rowFloats; ++f)
             out[f] = previous[f] + halfStepLength * (before[f] + at[f]);
