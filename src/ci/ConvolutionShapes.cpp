@@ -291,32 +291,54 @@ bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx
     const double streak = k * std::sqrt(vx * vx + vy * vy);
     const int samples = std::max(1, int(std::ceil(4 * streak)));
     // The samples lie evenly along the streak, from its outer end in. The
-    // first and last bound it, computed as the loop computes them; each
-    // reads the pixel below and the one after it on both axes.
+    // first and last bound it (widened by more than the loop's rounding);
+    // each reads the pixel below and the one after it on both axes.
     const double fFirst = 1 - k * 0.5 / samples;
     const double du = -vx * k / samples, dv = -vy * k / samples;
     const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
     const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
-    if (!(std::floor(std::min(u0, u1)) >= s.x && std::floor(std::max(u0, u1)) + 1 < s.x + s.width &&
-            std::floor(std::min(v0, v1)) >= s.y && std::floor(std::max(v0, v1)) + 1 < s.y + s.height))
+    constexpr double kRounding = 1e-3;
+    if (!(std::floor(std::min(u0, u1) - kRounding) >= s.x && std::floor(std::max(u0, u1) + kRounding) + 1 < s.x + s.width &&
+            std::floor(std::min(v0, v1) - kRounding) >= s.y &&
+            std::floor(std::max(v0, v1) + kRounding) + 1 < s.y + s.height))
         return false;
-    // Whole pixels by truncation, one less below zero: a call to floor per
-    // sample costs more than the sample.
-    const auto below = [](double t) {
-        const int i = int(t);
-        return t < i ? i - 1 : i;
-    };
+    // Positions are stepped in float from the pixel below the first sample,
+    // offset so that they stay positive and truncation floors them; a call
+    // to floor per sample costs more than the sample. A streak under
+    // zoomBlurDirectStreak pixels stays within the offset.
+    constexpr int kOffset = 16;
+    const double baseU = std::floor(u0), baseV = std::floor(v0);
+    const int i0 = int(baseU) - kOffset, j0 = int(baseV) - kOffset;
+    const float fu0 = float(u0 - baseU) + kOffset, fv0 = float(v0 - baseV) + kOffset;
+    const float fdu = float(du), fdv = float(dv);
+    // Samples in one cell of four pixels only add up their weights; the
+    // pixels are read once per cell the streak crosses.
     float sum[4] = {0, 0, 0, 0};
-    for (int n = 0; n < samples; ++n) {
-        const double u = u0 + n * du, v = v0 + n * dv;
-        const int i = below(u), j = below(v);
-        const float fx = float(u - i), fy = float(v - j);
-        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-        const float* p = s.pixelAt(i, j);
+    int cellI = 0, cellJ = 0;
+    float count = 0, sumX = 0, sumY = 0, sumXY = 0;
+    const auto addCell = [&] {
+        const float* p = s.pixelAt(i0 + cellI, j0 + cellJ);
         const float* q = p + s.rowStride;
+        const float w11 = sumXY, w10 = sumX - sumXY, w01 = sumY - sumXY, w00 = count - sumX - sumY + sumXY;
         for (int c = 0; c < 4; ++c)
             sum[c] += w00 * p[c] + w10 * p[c + 4] + w01 * q[c] + w11 * q[c + 4];
+    };
+    for (int n = 0; n < samples; ++n) {
+        const float u = fu0 + float(n) * fdu, v = fv0 + float(n) * fdv;
+        const int i = int(u), j = int(v);
+        const float fx = u - float(i), fy = v - float(j);
+        if (n == 0 || i != cellI || j != cellJ) {
+            if (n > 0)
+                addCell();
+            cellI = i, cellJ = j;
+            count = sumX = sumY = sumXY = 0;
+        }
+        count += 1;
+        sumX += fx;
+        sumY += fy;
+        sumXY += fx * fy;
     }
+    addCell();
     for (int c = 0; c < 4; ++c)
         out[c] = sum[c] / float(samples);
     return true;
@@ -401,17 +423,7 @@ struct ZoomConeSource {
         const bool edge = (halfColumn & 1) != 0;
         if (column >= 0 && r >= 0 && column + 1 < columns && r + 1 < rows) {
             // Inside: no pixel missing (the common case).
-            const float* p = at(column, r);
-            const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
-            const float* q = p + down;
-            if (edge)
-                for (int c = 0; c < 4; ++c) {
-                    const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
-                    out[c] = top + fy * (bottom - top);
-                }
-            else
-                for (int c = 0; c < 4; ++c)
-                    out[c] = p[c] + fy * (q[c] - p[c]);
+            sampleInside(at(column, r), edge, fy, out);
             return;
         }
         float top[4], bottom[4];
@@ -433,7 +445,7 @@ struct ZoomConeSource {
                 sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
             return;
         }
-        const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
+        const std::ptrdiff_t down = turned ? 4 : s.rowStride;
         const float* first = turned ? s.pixels + std::ptrdiff_t(column) * s.rowStride : s.pixels + std::ptrdiff_t(column) * 4;
         const double last = double(rows) - 1;
         double position = row - y0;
@@ -443,18 +455,24 @@ struct ZoomConeSource {
                 continue;
             }
             const int r = int(position);
-            const float fy = float(position - r);
-            const float* p = first + std::ptrdiff_t(r) * down;
-            const float* q = p + down;
-            if (edge)
-                for (int c = 0; c < 4; ++c) {
-                    const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
-                    out[c] = top + fy * (bottom - top);
-                }
-            else
-                for (int c = 0; c < 4; ++c)
-                    out[c] = p[c] + fy * (q[c] - p[c]);
+            sampleInside(first + std::ptrdiff_t(r) * down, edge, float(position - r), out);
         }
+    }
+
+    // The sample between pixel p's row and the next, all four pixels read
+    // lying inside.
+    void sampleInside(const float* p, bool edge, float fy, float out[4]) const
+    {
+        const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
+        const float* q = p + down;
+        if (edge)
+            for (int c = 0; c < 4; ++c) {
+                const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
+                out[c] = top + fy * (bottom - top);
+            }
+        else
+            for (int c = 0; c < 4; ++c)
+                out[c] = p[c] + fy * (q[c] - p[c]);
     }
 };
 
