@@ -125,11 +125,12 @@ std::vector<float> discKernelWeights(double radius);
 // Zoom blur: the mean over s in [0, k] of the source at
 // c + (p - c)(1 - s), p the pixel's centre; k is clamped to [0, 1].
 // The reference path takes linear samples at most a quarter of a pixel apart
-// along each streak. The fast path does so for streaks of under 8 pixels;
-// longer ones come from running integrals along a fan of rays from the
-// centre, shared by the pixels between them. Its pieces run outwards from
-// the centre, so its cost does not grow with the streaks' length; it splits
-// a large destination over threads itself.
+// along each streak. The fast path does so for streaks shorter than
+// zoomBlurDirectStreak pixels; longer ones come from running integrals
+// along a fan of rays from the centre, shared by the pixels between them.
+// Its pieces run outwards from the centre, so its cost does not grow with
+// the streaks' length; it splits a large destination over threads itself.
+inline constexpr double zoomBlurDirectStreak = 8;
 void zoomBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
     double centerX, double centerY, double k, ConvolutionPath path = ConvolutionPath::Fast);
 

@@ -7,7 +7,6 @@
 #include "ci/ConvolutionKernels.h"
 
 #include <array>
-#include <climits>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -292,32 +291,54 @@ bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx
     const double streak = k * std::sqrt(vx * vx + vy * vy);
     const int samples = std::max(1, int(std::ceil(4 * streak)));
     // The samples lie evenly along the streak, from its outer end in. The
-    // first and last bound it, computed as the loop computes them; each
-    // reads the pixel below and the one after it on both axes.
+    // first and last bound it (widened by more than the loop's rounding);
+    // each reads the pixel below and the one after it on both axes.
     const double fFirst = 1 - k * 0.5 / samples;
     const double du = -vx * k / samples, dv = -vy * k / samples;
     const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
     const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
-    if (!(std::floor(std::min(u0, u1)) >= s.x && std::floor(std::max(u0, u1)) + 1 < s.x + s.width &&
-            std::floor(std::min(v0, v1)) >= s.y && std::floor(std::max(v0, v1)) + 1 < s.y + s.height))
+    constexpr double kRounding = 1e-3;
+    if (!(std::floor(std::min(u0, u1) - kRounding) >= s.x && std::floor(std::max(u0, u1) + kRounding) + 1 < s.x + s.width &&
+            std::floor(std::min(v0, v1) - kRounding) >= s.y &&
+            std::floor(std::max(v0, v1) + kRounding) + 1 < s.y + s.height))
         return false;
-    // Whole pixels by truncation, one less below zero: a call to floor per
-    // sample costs more than the sample.
-    const auto below = [](double t) {
-        const int i = int(t);
-        return t < i ? i - 1 : i;
-    };
+    // Positions are stepped in float from the pixel below the first sample,
+    // offset so that they stay positive and truncation floors them; a call
+    // to floor per sample costs more than the sample. A streak under
+    // zoomBlurDirectStreak pixels stays within the offset.
+    constexpr int kOffset = 16;
+    const double baseU = std::floor(u0), baseV = std::floor(v0);
+    const int i0 = int(baseU) - kOffset, j0 = int(baseV) - kOffset;
+    const float fu0 = float(u0 - baseU) + kOffset, fv0 = float(v0 - baseV) + kOffset;
+    const float fdu = float(du), fdv = float(dv);
+    // Samples in one cell of four pixels only add up their weights; the
+    // pixels are read once per cell the streak crosses.
     float sum[4] = {0, 0, 0, 0};
-    for (int n = 0; n < samples; ++n) {
-        const double u = u0 + n * du, v = v0 + n * dv;
-        const int i = below(u), j = below(v);
-        const float fx = float(u - i), fy = float(v - j);
-        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-        const float* p = s.pixelAt(i, j);
+    int cellI = 0, cellJ = 0;
+    float count = 0, sumX = 0, sumY = 0, sumXY = 0;
+    const auto addCell = [&] {
+        const float* p = s.pixelAt(i0 + cellI, j0 + cellJ);
         const float* q = p + s.rowStride;
+        const float w11 = sumXY, w10 = sumX - sumXY, w01 = sumY - sumXY, w00 = count - sumX - sumY + sumXY;
         for (int c = 0; c < 4; ++c)
             sum[c] += w00 * p[c] + w10 * p[c + 4] + w01 * q[c] + w11 * q[c + 4];
+    };
+    for (int n = 0; n < samples; ++n) {
+        const float u = fu0 + float(n) * fdu, v = fv0 + float(n) * fdv;
+        const int i = int(u), j = int(v);
+        const float fx = u - float(i), fy = v - float(j);
+        if (n == 0 || i != cellI || j != cellJ) {
+            if (n > 0)
+                addCell();
+            cellI = i, cellJ = j;
+            count = sumX = sumY = sumXY = 0;
+        }
+        count += 1;
+        sumX += fx;
+        sumY += fy;
+        sumXY += fx * fy;
     }
+    addCell();
     for (int c = 0; c < 4; ++c)
         out[c] = sum[c] / float(samples);
     return true;
@@ -331,9 +352,8 @@ bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx
 // source turned about its diagonal, so rays run along rows). A pixel's
 // streak is then the mean over u in [(1 - k) u_p, u_p] along its ray,
 // a difference of the ray's running integral, interpolated between the two
-// fan rays either side of it. Streaks shorter than kZoomDirectStreak pixels
-// are cheaper sampled directly.
-constexpr double kZoomDirectStreak = 8;
+// fan rays either side of it. Streaks shorter than zoomBlurDirectStreak
+// pixels are cheaper sampled directly.
 // Rays at most this far apart (pixels) where the sector's pixels lie.
 constexpr double kZoomRaySpacing = 0.4;
 // Samples along a ray, in pixels: column centres and the edges between.
@@ -346,8 +366,6 @@ constexpr double kZoomNodeSpacing = 0.5;
 constexpr double kZoomSectorWidth = 32;
 constexpr double kZoomInnermostBand = 64;
 constexpr int kZoomMostSectors = 1024;
-// Nodes each ray of a sector takes before the next ray takes its own.
-constexpr int kZoomNodeStretch = 64;
 
 struct ZoomConePixel {
     int x = 0; // destination pixel
@@ -405,17 +423,7 @@ struct ZoomConeSource {
         const bool edge = (halfColumn & 1) != 0;
         if (column >= 0 && r >= 0 && column + 1 < columns && r + 1 < rows) {
             // Inside: no pixel missing (the common case).
-            const float* p = at(column, r);
-            const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
-            const float* q = p + down;
-            if (edge)
-                for (int c = 0; c < 4; ++c) {
-                    const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
-                    out[c] = top + fy * (bottom - top);
-                }
-            else
-                for (int c = 0; c < 4; ++c)
-                    out[c] = p[c] + fy * (q[c] - p[c]);
+            sampleInside(at(column, r), edge, fy, out);
             return;
         }
         float top[4], bottom[4];
@@ -423,6 +431,48 @@ struct ZoomConeSource {
         node(column, r + 1, edge, bottom);
         for (int c = 0; c < 4; ++c)
             out[c] = top[c] + fy * (bottom[c] - top[c]);
+    }
+
+    // sample() for `count` rays at one node, the first at row position
+    // `row`, each next `rowStep` further: the rays whose rows lie inside
+    // read them with no checks.
+    void sampleRays(int halfColumn, double row, double rowStep, int count, float* out) const
+    {
+        const int column = halfColumn >> 1;
+        const bool edge = (halfColumn & 1) != 0;
+        if (column < 0 || column + 1 >= columns) {
+            for (int j = 0; j < count; ++j)
+                sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
+            return;
+        }
+        const std::ptrdiff_t down = turned ? 4 : s.rowStride;
+        const float* first = turned ? s.pixels + std::ptrdiff_t(column) * s.rowStride : s.pixels + std::ptrdiff_t(column) * 4;
+        const double last = double(rows) - 1;
+        double position = row - y0;
+        for (int j = 0; j < count; ++j, position += rowStep, out += 4) {
+            if (!(position >= 0 && position < last)) {
+                sample(halfColumn, position + y0, out);
+                continue;
+            }
+            const int r = int(position);
+            sampleInside(first + std::ptrdiff_t(r) * down, edge, float(position - r), out);
+        }
+    }
+
+    // The sample between pixel p's row and the next, all four pixels read
+    // lying inside.
+    void sampleInside(const float* p, bool edge, float fy, float out[4]) const
+    {
+        const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
+        const float* q = p + down;
+        if (edge)
+            for (int c = 0; c < 4; ++c) {
+                const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
+                out[c] = top + fy * (bottom - top);
+            }
+        else
+            for (int c = 0; c < 4; ++c)
+                out[c] = p[c] + fy * (q[c] - p[c]);
     }
 };
 
@@ -449,142 +499,61 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // mirrored rays and a symmetric input stays symmetric.
     const int firstRay = int(std::floor(mMin / mStep));
     const int rays = std::max(int(std::ceil(mMax / mStep)) - firstRay + 1, 2);
-
-    // Each pixel asks the two rays either side of it for their integrals to
-    // its far and near streak ends, weighed by its nearness to the ray and
-    // divided by the streak's length along u.
-    struct Query {
-        int ray;
-        int node; // answered once the sample after this node is known
-        float t; // the fraction of the way to the next node
-        float weight;
-        int pixel;
-    };
-    // The pixels by ray, so that the queries of a ray add into nearby sums.
-    // The large buffers stay with the thread from piece to piece (a render
-    // runs thousands), so that their pages are not mapped afresh each time.
-    thread_local std::vector<int> order;
-    order.resize(pixels.size());
-    // Each pixel's position across the rays, and the ray below it, found once.
-    thread_local std::vector<double> across;
-    thread_local std::vector<int> below;
-    across.resize(pixels.size());
-    below.resize(pixels.size());
-    {
-        std::vector<int> start(std::size_t(rays) + 1, 0);
-        for (std::size_t index = 0; index < pixels.size(); ++index) {
-            across[index] = pixels[index].m / mStep;
-            below[index] = std::clamp(int(std::floor(across[index])) - firstRay, 0, rays - 2);
-            ++start[std::size_t(below[index]) + 1];
-        }
-        for (int j = 0; j < rays; ++j)
-            start[std::size_t(j) + 1] += start[std::size_t(j)];
-        for (int index = 0; index < int(pixels.size()); ++index)
-            order[std::size_t(start[std::size_t(below[std::size_t(index)])]++)] = index;
-    }
-    thread_local std::vector<Query> queries;
-    queries.clear();
-    for (int index = 0; index < int(pixels.size()); ++index) {
-        const std::size_t original = std::size_t(order[std::size_t(index)]);
-        const ZoomConePixel& p = pixels[original];
-        const int j = below[original];
-        const double w = across[original] - firstRay - j;
-        const double perLength = 1 / (p.u * k); // along u
-        for (int side = 0; side < 2; ++side) {
-            const double rayWeight = (side == 0 ? 1 - w : w) * perLength;
-            for (const auto& [u, sign] : {std::pair{p.u, 1.0}, std::pair{q * p.u, -1.0}}) {
-                const double at = std::max(0.0, (u - uFirst) / h);
-                const int node = int(std::floor(at));
-                queries.push_back({j + side, node, float(at - node), float(sign * rayWeight), index});
-            }
-        }
-    }
-    // Each ray is integrated from its first node asked for to the one after
-    // its last.
-    std::vector<int> firstNode(std::size_t(rays), INT_MAX), lastNode(std::size_t(rays), -1);
-    for (const Query& query : queries) {
-        firstNode[std::size_t(query.ray)] = std::min(firstNode[std::size_t(query.ray)], query.node);
-        lastNode[std::size_t(query.ray)] = std::max(lastNode[std::size_t(query.ray)], query.node);
-    }
-    // The rays go on together a stretch of nodes at a time, so that
-    // neighbouring rays read the source while it is in cache: the queries
-    // grouped by stretch, then by ray (a counting sort).
-    const int stretches = *std::max_element(lastNode.begin(), lastNode.end()) / kZoomNodeStretch + 1;
-    auto bucket = [&](const Query& query) { return std::size_t(query.node / kZoomNodeStretch) * std::size_t(rays) + std::size_t(query.ray); };
-    std::vector<int> bucketStart(std::size_t(stretches) * std::size_t(rays) + 1, 0);
-    for (const Query& query : queries)
-        ++bucketStart[bucket(query) + 1];
-    for (std::size_t b = 1; b < bucketStart.size(); ++b)
-        bucketStart[b] += bucketStart[b - 1];
-    thread_local std::vector<Query> sorted;
-    sorted.resize(queries.size());
-    {
-        std::vector<int> next(bucketStart.begin(), bucketStart.end() - 1);
-        for (const Query& query : queries)
-            sorted[std::size_t(next[bucket(query)]++)] = query;
-    }
-
-    thread_local std::vector<double> sums;
-    sums.assign(pixels.size() * 4, 0.0);
-    // Per ray, the running trapezoid integral and the last sample taken.
-    std::vector<float> running(std::size_t(rays) * 4, 0.0f), previous(std::size_t(rays) * 4, 0.0f);
-    // One ray's samples and integrals over a stretch and one node past it.
-    float samples[(kZoomNodeStretch + 1) * 4], integrals[(kZoomNodeStretch + 1) * 4];
-    const float halfStepLength = 0.5f * float(h);
+    // Every ray from the node at or before the nearest streak end to the
+    // one after the farthest pixel. Node-major: the rays of a node lie
+    // together, as neighbouring pixels ask for them. The buffers stay with
+    // the thread from piece to piece (a render runs thousands), so that
+    // their pages are not mapped afresh each time.
+    const int nodes = int(std::floor((uMax - uFirst) / h)) + 2;
+    const std::size_t rowFloats = std::size_t(rays) * 4;
+    thread_local std::vector<float> samples, integrals;
+    samples.resize(std::size_t(nodes) * rowFloats);
+    integrals.resize(std::size_t(nodes) * rowFloats);
+    // Nodes lie half a column apart: the column position in halves.
+    const int firstHalfColumn = int(std::lround(2 * (cx + (negative ? -uFirst : uFirst) - 0.5 - s.x0)));
     const int halfStep = negative ? -1 : 1;
-    for (int stretch = 0; stretch < stretches; ++stretch) {
-        const int stretchFirst = stretch * kZoomNodeStretch;
-        for (int j = 0; j < rays; ++j) {
-            const int from = std::max(stretchFirst, firstNode[std::size_t(j)]);
-            const int to = std::min(stretchFirst + kZoomNodeStretch, lastNode[std::size_t(j)] + 1); // inclusive
-            if (from > to)
-                continue;
-            const double m = (firstRay + j) * mStep;
-            const double u0 = uFirst + from * h;
-            // Nodes lie half a column apart: the column position in halves.
-            int halfColumn = int(std::lround(2 * (cx + (negative ? -u0 : u0) - 0.5 - s.x0)));
-            double row = cy + m * u0 - 0.5;
-            const double rowStep = m * h;
-            // The ray's integral and last sample, kept in registers over the stretch.
-            float* runningSum = running.data() + std::size_t(j) * 4;
-            float* previousSample = previous.data() + std::size_t(j) * 4;
-            float sum[4], last[4];
-            std::memcpy(sum, runningSum, sizeof sum);
-            std::memcpy(last, previousSample, sizeof last);
-            const bool starts = from == firstNode[std::size_t(j)];
-            for (int i = from; i <= to; ++i, halfColumn += halfStep, row += rowStep) {
-                float g[4];
-                s.sample(halfColumn, row, g);
-                std::memcpy(samples + (i - stretchFirst) * 4, g, sizeof g);
-                // The node past the stretch is integrated with the next one.
-                if (i == stretchFirst + kZoomNodeStretch)
-                    break;
-                if (!starts || i > from)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += halfStepLength * (last[c] + g[c]);
-                std::memcpy(integrals + (i - stretchFirst) * 4, sum, sizeof sum);
-                std::memcpy(last, g, sizeof last);
-            }
-            std::memcpy(runningSum, sum, sizeof sum);
-            std::memcpy(previousSample, last, sizeof last);
-            const std::size_t b = std::size_t(stretch) * std::size_t(rays) + std::size_t(j);
-            for (int index = bucketStart[b]; index < bucketStart[b + 1]; ++index) {
-                const Query& query = sorted[std::size_t(index)];
-                const int i = query.node - stretchFirst;
-                const float* g = samples + i * 4;
-                const float* integral = integrals + i * 4;
-                const double t = query.t;
-                double* out = sums.data() + std::size_t(query.pixel) * 4;
-                for (int c = 0; c < 4; ++c)
-                    out[c] += query.weight * (integral[c] + h * t * (g[c] + 0.5 * (double(g[c + 4]) - g[c]) * t));
-            }
-        }
+    // Each node's samples, then the running trapezoid integrals to it while
+    // the node before is still in cache.
+    std::fill_n(integrals.begin(), rowFloats, 0.0f);
+    const float halfStepLength = 0.5f * float(h);
+    for (int i = 0; i < nodes; ++i) {
+        const double u = uFirst + i * h;
+        float* at = samples.data() + std::size_t(i) * rowFloats;
+        s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, at);
+        if (i == 0)
+            continue;
+        const float* previous = integrals.data() + std::size_t(i - 1) * rowFloats;
+        const float* before = at - rowFloats;
+        float* out = integrals.data() + std::size_t(i) * rowFloats;
+        for (std::size_t f = 0; f < rowFloats; ++f)
+            out[f] = previous[f] + halfStepLength * (before[f] + at[f]);
     }
-    for (std::size_t index = 0; index < pixels.size(); ++index) {
-        const ZoomConePixel& p = pixels[std::size_t(order[index])];
+    // Each pixel: the integrals of the two rays either side of it to its far
+    // and near streak ends, weighed by its nearness to each ray and divided
+    // by the streak's length along u. Between nodes the samples run
+    // linearly, so the integral grows by a quadratic.
+    const float hf = float(h);
+    for (const ZoomConePixel& p : pixels) {
+        const double across = p.m / mStep - firstRay;
+        const int j = std::clamp(int(std::floor(across)), 0, rays - 2);
+        const float w = float(across - j);
+        const float perLength = float(1 / (p.u * k));
+        float sum[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (const auto& [u, sign] : {std::pair{p.u, 1.0f}, std::pair{q * p.u, -1.0f}}) {
+            const double position = std::max(0.0, (u - uFirst) / h);
+            const int node = std::min(int(position), nodes - 2);
+            const float t = float(position - node);
+            const std::size_t at = std::size_t(node) * rowFloats + std::size_t(j) * 4;
+            const float* g = samples.data() + at;
+            const float* next = g + rowFloats;
+            const float* integral = integrals.data() + at;
+            const float ht = sign * hf * t, half = 0.5f * t;
+            for (int c = 0; c < 8; ++c)
+                sum[c] += sign * integral[c] + ht * (g[c] + half * (next[c] - g[c]));
+        }
         float* out = d.pixelAt(p.x, p.y);
         for (int c = 0; c < 4; ++c)
-            out[c] = float(sums[index * 4 + std::size_t(c)]);
+            out[c] = perLength * ((1 - w) * sum[c] + w * sum[c + 4]);
     }
 }
 
@@ -600,7 +569,7 @@ ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
 {
     const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
     // Squared lengths: the test runs for every pixel of the destination.
-    if (!(k * k * (vx * vx + vy * vy) >= kZoomDirectStreak * kZoomDirectStreak))
+    if (!(k * k * (vx * vx + vy * vy) >= zoomBlurDirectStreak * zoomBlurDirectStreak))
         return {true, 0, {x, y, 0, 0}};
     const bool alongY = std::fabs(vy) > std::fabs(vx);
     const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
@@ -665,7 +634,7 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
 void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k)
 {
     // The short streaks, near the centre.
-    const double reach = std::min(kZoomDirectStreak / k + 1, 1e9);
+    const double reach = std::min(zoomBlurDirectStreak / k + 1, 1e9);
     const int rowFirst = std::max(d.y, int(std::floor(std::max(cy - reach, -1e9))));
     const int rowEnd = std::min(d.y + d.height, int(std::ceil(std::min(cy + reach, 1e9))) + 1);
     const int columnFirst = std::max(d.x, int(std::floor(std::max(cx - reach, -1e9))));
@@ -689,7 +658,7 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
             farthestSquared = std::max(farthestSquared, (x - cx) * (x - cx) + (y - cy) * (y - cy));
         }
     // No pixel so far out that its streak is long: all were sampled directly.
-    if (k * k * farthestSquared < kZoomDirectStreak * kZoomDirectStreak)
+    if (k * k * farthestSquared < zoomBlurDirectStreak * zoomBlurDirectStreak)
         return;
     std::vector<ZoomPiece> pieces;
     for (double uHigh = std::min(farthest + 1, 1e9); uHigh > 0; uHigh /= 2) {

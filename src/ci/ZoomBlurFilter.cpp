@@ -21,6 +21,17 @@ Rect scaledAbout(const Rect& r, double cx, double cy, double factor)
         r.size.height * factor};
 }
 
+// The longest streak of a pixel in the rectangle: k times its farthest
+// corner's distance from the centre.
+double longestStreak(const Rect& r, double cx, double cy, double k)
+{
+    if (isInfiniteRect(r))
+        return HUGE_VAL;
+    const double dx = std::max(std::fabs(minX(r) - cx), std::fabs(maxX(r) - cx));
+    const double dy = std::max(std::fabs(minY(r) - cy), std::fabs(maxY(r) - cy));
+    return k * std::hypot(dx, dy);
+}
+
 Image zoomBlurOutput(const FilterInputs& in)
 {
     const Image input = in.image("inputImage");
@@ -40,13 +51,14 @@ Image zoomBlurOutput(const FilterInputs& in)
     };
     // Tiles far from the centre read long streaks; sharing the rays along
     // them needs the whole area at once, so the blur runs once per render
-    // over all it is asked for.
+    // over all it is asked for. Where every streak is short each tile reads
+    // little past itself, and tiles stay in cache.
     return applyRegionConvolution(
         "CIZoomBlur", input, domain, roi,
         [cx, cy, k](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
             zoomBlur(source, destination, cx, cy, k);
         },
-        true);
+        !(longestStreak(domain, cx, cy, k) < zoomBlurDirectStreak));
 }
 
 } // namespace

@@ -427,3 +427,28 @@ TEST(ShapeBlurs, ZoomBlurOfVeryLongStreaksMatchesItsFormula)
         EXPECT_LT(worst, kTolerance) << c.cx << "," << c.cy << " k " << c.k;
     }
 }
+
+// Short streaks, sampled pixel by pixel with each cell of four pixels read
+// once for the samples in it: the same as the reference's sampling, for
+// streaks crossing many cells in every direction, on a region off the
+// origin with the centre inside and outside it (every streak under
+// zoomBlurDirectStreak pixels).
+TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
+{
+    FloatImage photo = zvtest::photoLikeImage(40, 30);
+    photo.x = -13, photo.y = -7;
+    const FloatImage sources[] = {photo, dotImage(15)};
+    const struct {
+        double cx, cy, k;
+    } cases[] = {{5.25, 3.75, 0.22}, {-20.5, 40.5, 0.1}, {7.5, 7.5, 0.25}};
+    for (const FloatImage& source : sources)
+        for (const auto& c : cases) {
+            FloatImage fast(source.x - 2, source.y - 2, source.width + 4, source.height + 4);
+            FloatImage reference(fast.x, fast.y, fast.width, fast.height);
+            ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
+            ci::zoomBlur(source.region(), reference.region(), c.cx, c.cy, c.k, ci::ConvolutionPath::Reference);
+            const FloatImage expected = direct(source, fast.x, fast.y, fast.width, fast.height, zoomFormula(c.cx, c.cy, c.k));
+            EXPECT_LT(zvtest::maximumDifference(fast, reference), 1e-4) << c.cx << "," << c.cy << " k " << c.k;
+            EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance) << c.cx << "," << c.cy << " k " << c.k;
+        }
+}
