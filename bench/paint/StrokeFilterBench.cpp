@@ -3,6 +3,8 @@
 // same number of 3 x 3 maximum passes over a float image of the same grown
 // domain, and beside a plain 8-thread loop that copies one pass's bytes (v
 // and c in, v and c out) over that domain: the memory limit of a pass.
+// The stroke from a cache is timed twice: float shape to float pixels, and
+// as a preview draws it, the layer's bytes in and the canvas's bytes out.
 // Then Edit > Stroke's commit as a person waits for it: a width-100 outside
 // stroke of an opaque ellipse on a 6000 x 4000 layer, rendered into the layer
 // with its undo step on 8 threads, beside libvips running the same 100
@@ -36,7 +38,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,11 +80,23 @@ ci::Image shapeImage()
                                       ci::PixelFormat::RGBAf);
 }
 
-std::shared_ptr<ci::Filter> strokeFilter(int width, int type)
+// The same shape as a layer holds it: BGRA8, premultiplied.
+ci::Image shapeLayerImage()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> b(std::size_t(kSide) * kSide * 4, 0);
+        for (std::size_t i = 0; i < std::size_t(kSide) * kSide; ++i)
+            b[4 * i + 3] = std::uint8_t(std::lround(shapePixels()[4 * i + 3] * 255));
+        return b;
+    }();
+    return ci::Image::imageWithBitmap(bytes.data(), std::ptrdiff_t(kSide) * 4, kSide, kSide, ci::PixelFormat::BGRA8);
+}
+
+std::shared_ptr<ci::Filter> strokeFilter(int width, int type, const ci::Image& shape = shapeImage())
 {
     registerPaintFilters();
     auto filter = ci::Filter::filterWithName("ZVStrokeFilter");
-    filter->setValue(shapeImage(), "inputImage");
+    filter->setValue(shape, "inputImage");
     filter->setValue(width, "inputWidth");
     filter->setValue(type, "inputStrokeType");
     filter->setValue(ci::Color(0.9, 0.1, 0.1), "inputColor");
@@ -97,17 +113,19 @@ int grownBy(int width, int type)
     return type == ZVStrokeFilter::Inside ? 0 : passesOf(width, type);
 }
 
-void renderOurs(benchmark::State& state, const std::function<ci::Image()>& make)
+void renderOurs(benchmark::State& state, const std::function<ci::Image()>& make,
+                ci::PixelFormat format = ci::PixelFormat::RGBAf)
 {
     const ci::Context context;
     tbb::task_arena arena(kThreads);
-    std::vector<float> out;
+    const int bpp = ci::bytesPerPixel(format);
+    std::vector<std::byte> out;
     for (auto _ : state) {
         const ci::Image image = make();
         const ci::Rect bounds = image.extent();
-        out.resize(std::size_t(bounds.size.width) * std::size_t(bounds.size.height) * 4);
+        out.resize(std::size_t(bounds.size.width) * std::size_t(bounds.size.height) * std::size_t(bpp));
         arena.execute([&] {
-            context.render(image, out.data(), std::ptrdiff_t(bounds.size.width) * 16, bounds, ci::PixelFormat::RGBAf);
+            context.render(image, out.data(), std::ptrdiff_t(bounds.size.width) * bpp, bounds, format);
         });
         benchmark::DoNotOptimize(out.data());
     }
@@ -118,20 +136,27 @@ void oursFromScratch(benchmark::State& state, int width, int type)
     renderOurs(state, [=] { return strokeFilter(width, type)->outputImage(); });
 }
 
-// The stroke of width 50 from a cache of 100 passes, kept as Edit > Stroke keeps it.
-void oursFromCache(benchmark::State& state)
+// The stroke of width 50 from a cache of 100 passes, kept as Edit > Stroke
+// keeps it: from the float shape into float pixels, or as a preview draws
+// it, from the layer's bytes into the canvas's RGBA8 bytes.
+void oursFromCache(benchmark::State& state, bool asPreview)
 {
     tbb::task_arena arena(kThreads);
-    const ci::Image cache = strokeFilter(100, ZVStrokeFilter::Centre)->valueForKey("outputUpdatedCache").toImage();
+    const ci::Image shape = asPreview ? shapeLayerImage() : shapeImage();
+    const ci::Image cache =
+        strokeFilter(100, ZVStrokeFilter::Centre, shape)->valueForKey("outputUpdatedCache").toImage();
     auto accumulator = std::make_shared<ci::ImageAccumulator>(cache.extent(), ci::PixelFormat::RGBAf);
     arena.execute([&] { accumulator->setImage(cache); });
     const ci::Image kept = accumulator->image();
-    renderOurs(state, [&] {
-        auto filter = strokeFilter(50, ZVStrokeFilter::Outside);
-        filter->setValue(kept, "inputCache");
-        filter->setValue(100, "inputCachedIterationsCount");
-        return filter->outputImage();
-    });
+    renderOurs(
+        state,
+        [&] {
+            auto filter = strokeFilter(50, ZVStrokeFilter::Outside, shape);
+            filter->setValue(kept, "inputCache");
+            filter->setValue(100, "inputCachedIterationsCount");
+            return filter->outputImage();
+        },
+        asPreview ? ci::PixelFormat::RGBA8 : ci::PixelFormat::RGBAf);
 }
 
 // libvips: the shape's alpha as one float band over the grown domain, then
@@ -290,7 +315,11 @@ int main(int argc, char** argv)
                                      [=](benchmark::State& s) { copyLoop(s, 100, type); })
             ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-    benchmark::RegisterBenchmark("ours/outside/W50-from-cache-of-100", oursFromCache)
+    benchmark::RegisterBenchmark("ours/outside/W50-from-cache-of-100",
+                                 [](benchmark::State& s) { oursFromCache(s, false); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ours/outside/W50-from-cache-of-100/preview-bytes",
+                                 [](benchmark::State& s) { oursFromCache(s, true); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     // One commit each: a commit holds the layer, its undo copy and the cache, and takes seconds.
     benchmark::RegisterBenchmark("commit/ours/outside/W100/6000x4000", oursCommit)
@@ -318,8 +347,13 @@ int main(int argc, char** argv)
     }
     const double fromCache = time("ours/outside/W50-from-cache-of-100");
     const double outsidePass = time(caseName("ours", 2, 100)) / 100;
-    std::printf("  W 50 from a cache of 100: %.2f ms = %.2f passes of the outside W 100 run (target <= 3)\n", fromCache,
-                outsidePass > 0 ? fromCache / outsidePass : 0.0);
+    std::printf("  W 50 from a cache of 100, float shape to float pixels: %.2f ms = %.2f passes of the outside W 100"
+                " run (target <= 3)\n",
+                fromCache, outsidePass > 0 ? fromCache / outsidePass : 0.0);
+    const double preview = time("ours/outside/W50-from-cache-of-100/preview-bytes");
+    std::printf("  W 50 from a cache of 100, as a preview draws it (BGRA8 layer to RGBA8 canvas bytes): %.2f ms ="
+                " %.2f passes (target <= 3)\n",
+                preview, outsidePass > 0 ? preview / outsidePass : 0.0);
     const double commit = time("commit/ours/outside/W100/6000x4000");
     const double commitPeer = time("commit/libvips/outside/W100/6000x4000");
     std::printf("\nEdit > Stroke commit, outside W 100 on a 6000 x 4000 layer, 8 threads: ours %.0f ms (the"

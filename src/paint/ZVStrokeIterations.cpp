@@ -91,34 +91,48 @@ void SpreadRow(Pass kind, const float* above, const float* row, const float* bel
 // The closing step on a row: alpha v - surplus - c within 0 ... 1, less the
 // shape's alpha (when there is a shape) within 0 ... 1, in the colour. The
 // selects give what std::max and std::min give (a NaN or -0 included).
+// Where the shape's alpha is 1 or more nothing is left of the stroke, so the
+// shape is read first and the spread only where it is not: inside a shape
+// (or outside it, for its inverse) a pixel then moves a third fewer bytes.
 void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
 {
     const hn::ScalableTag<float> d;
+    using V = hn::Vec<decltype(d)>;
     const int lanes = int(hn::Lanes(d));
     const auto zero = hn::Zero(d);
     const auto one = hn::Set(d, 1.0f);
     const auto n = hn::Set(d, surplus);
     const auto r = hn::Set(d, color[0]), g = hn::Set(d, color[1]), b = hn::Set(d, color[2]);
-    const auto unit = [&](hn::Vec<decltype(d)> a) {
+    const auto unit = [&](V a) {
         a = hn::IfThenElse(hn::Lt(a, zero), zero, a);
         return hn::IfThenElse(hn::Lt(one, a), one, a);
     };
+    const auto store = [&](V a, float* to) { hn::StoreInterleaved4(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, d, to); };
     int x = 0;
     for (; x + lanes <= count; x += lanes) {
-        hn::Vec<decltype(d)> c, unused1, unused2, v;
+        V s = zero;
+        if (shape) {
+            V s0, s1, s2;
+            hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
+            if (hn::AllTrue(d, hn::Ge(s, one))) {
+                store(zero, out + 4 * x);
+                continue;
+            }
+        }
+        V c, unused1, unused2, v;
         hn::LoadInterleaved4(d, in + 4 * x, c, unused1, unused2, v);
         auto a = unit(hn::Sub(hn::Sub(v, n), c));
-        if (shape) {
-            hn::Vec<decltype(d)> s0, s1, s2, s;
-            hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
-            a = unit(hn::Sub(a, s));
-        }
-        hn::StoreInterleaved4(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, d, out + 4 * x);
+        if (shape)
+            a = hn::IfThenZeroElse(hn::Ge(s, one), unit(hn::Sub(a, s)));
+        store(a, out + 4 * x);
     }
     for (; x < count; ++x) {
-        float a = std::min(std::max((in[4 * x + 3] - surplus) - in[4 * x], 0.0f), 1.0f);
-        if (shape)
-            a = std::min(std::max(a - shape[4 * x + 3], 0.0f), 1.0f);
+        float a = 0;
+        if (!shape || !(shape[4 * x + 3] >= 1)) {
+            a = std::min(std::max((in[4 * x + 3] - surplus) - in[4 * x], 0.0f), 1.0f);
+            if (shape)
+                a = std::min(std::max(a - shape[4 * x + 3], 0.0f), 1.0f);
+        }
         out[4 * x] = color[0] * a, out[4 * x + 1] = color[1] * a, out[4 * x + 2] = color[2] * a;
         out[4 * x + 3] = a;
     }

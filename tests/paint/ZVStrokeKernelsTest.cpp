@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace ZVStrokeKernels;
 using citest::Pixel;
@@ -241,23 +242,48 @@ TEST(ZVStrokeKernels, FinishedStrokeEqualsItsKernelsOneByOne)
     const ci::Image image = citest::makeImage(29, 7, [&](int x, int y) {
         return Pixel{float((x + 2 * y) % 5) * 0.125f, 0, 0, spreads[(x * 3 + y) % 11]};
     });
-    const ci::Image shape = citest::makeImage(23, 7, [](int x, int y) {
-        const float a = float((x * 5 + y) % 9) / 8;
+    const auto shapeAlpha = [](int x, int y) { return float((x * 5 + y) % 9) / 8; };
+    const ci::Image shape = citest::makeImage(23, 7, [&](int x, int y) {
+        const float a = shapeAlpha(x, y);
         return Pixel{a * 0.2f, a * 0.4f, a * 0.6f, a};
     });
+    // Runs of covered pixels (alpha 1 and above) long enough for whole vectors, some ending inside one.
+    const ci::Image coveredRuns = citest::makeImage(29, 7, [&](int x, int y) {
+        const float a = y % 2 == 0 && x < 20 + y ? (x % 3 == 0 ? 1.5f : 1.0f) : shapeAlpha(x, y);
+        return Pixel{0, 0, 0, a};
+    });
     const ci::Rect domain(0, 0, 29, 7);
-    const ci::Color color(0.9, 0.3, 0.6);
+    // A negative component keeps the sign of the zeros it makes.
+    const ci::Color color(0.9, -0.3, 0.6);
     for (double surplus : {0.0, 0.5, 2.0}) {
         const ci::Image reversed = reverseIterations(image, surplus, domain);
         const auto same = [&](const ci::Image& fused, const ci::Image& byParts) {
             const citest::FloatBitmap a = citest::renderFloats(fused, domain), b = citest::renderFloats(byParts, domain);
             return std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(float)) == 0;
         };
-        EXPECT_TRUE(same(finishedStroke(image, surplus, shape, color, domain),
-                         colorize(substractAlpha(clampAlpha(reversed, domain), shape, domain), color, domain)))
-            << surplus;
+        for (const ci::Image& s : {shape, coveredRuns})
+            EXPECT_TRUE(same(finishedStroke(image, surplus, s, color, domain),
+                             colorize(substractAlpha(clampAlpha(reversed, domain), s, domain), color, domain)))
+                << surplus;
         EXPECT_TRUE(same(finishedStroke(image, surplus, {}, color, domain),
                          colorize(clampAlpha(reversed, domain), color, domain)))
             << surplus;
     }
+}
+
+TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCovers)
+{
+    // Under a covered pixel the spread is not read: even a NaN there leaves 0, as in a row of any length.
+    constexpr int count = 37;
+    std::vector<float> spread(4 * count), shape(4 * count), out(4 * count, 7.0f);
+    const auto covered = [](int x) { return x < 19 || x % 4 == 0; };
+    for (int x = 0; x < count; ++x) {
+        spread[4 * x] = 0.25f;
+        spread[4 * x + 3] = covered(x) ? std::nanf("") : 3.0f;
+        shape[4 * x + 3] = covered(x) ? 1.0f : 0.5f;
+    }
+    const float color[3] = {1, 0.5f, 0.25f};
+    finishedRow(spread.data(), shape.data(), 2.0f, color, out.data(), count);
+    for (int x = 0; x < count; ++x)
+        EXPECT_EQ(out[4 * x + 3], covered(x) ? 0.0f : 0.25f) << x;
 }
