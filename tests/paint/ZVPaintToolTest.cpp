@@ -330,6 +330,13 @@ TEST_F(PaintToolTest, theRedrawCoversAtLeastTwelvePixelsEachWayAndTheUnionSinceT
         down(tool, 20, 10);
         ASSERT_EQ(redrawn.size(), 1u);
         EXPECT_EQ(redrawn[0], c.redrawn);
+        // The brush layer's pixels are dirty there alone, so zoomed out only
+        // that part of its reduced copy is redone.
+        const platform::Rect marked{{c.redrawn.origin.x, canvasHeight - c.redrawn.origin.y - c.redrawn.size.height},
+                                    c.redrawn.size};
+        ASSERT_TRUE(tool.surface());
+        EXPECT_EQ(tool.surface()->pixelsHolder()->imageBufferDirtyRect(),
+                  platform::offsetRect(marked, -tool.surfaceRect().origin.x, -tool.surfaceRect().origin.y));
         // Nothing new, nothing redrawn.
         tool._redrawPainting();
         EXPECT_EQ(redrawn.size(), 1u);
