@@ -80,6 +80,30 @@ inline std::uint8_t nearestByte(double value)
     return std::uint8_t(truncated + (value - double(truncated) >= 0.5 ? 1 : 0));
 }
 
+// What both turning loops start from: the turn's sines, both centres, and a
+// read that gives the background outside the source.
+struct Turn {
+    struct Geometry {
+        double cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY;
+    };
+    Turn(const BufferDescription& from, const BufferDescription& to, double radians, std::uint8_t fill)
+        : source(from)
+        , background(fill)
+        , geometry{std::cos(radians), std::sin(radians), from.width / 2.0, from.height / 2.0, to.width / 2.0,
+                   to.height / 2.0}
+    {
+    }
+    double sample(long x, long y) const
+    {
+        if (x < 0 || y < 0 || x >= long(source.width) || y >= long(source.height))
+            return background;
+        return source.row(std::size_t(y))[x];
+    }
+    const BufferDescription& source;
+    std::uint8_t background;
+    Geometry geometry;
+};
+
 } // namespace
 
 void rotatePlanar8(const BufferDescription& source, const BufferDescription& destination, double radians,
@@ -87,19 +111,11 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
 {
     if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
         return;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
-    const double sourceCentreX = source.width / 2.0;
-    const double sourceCentreY = source.height / 2.0;
-    const double destinationCentreX = destination.width / 2.0;
-    const double destinationCentreY = destination.height / 2.0;
+    const Turn turn(source, destination, radians, background);
+    const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
     const auto width = long(source.width);
     const auto height = long(source.height);
-    const auto sample = [&](long x, long y) -> double {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return background;
-        return source.row(std::size_t(y))[x];
-    };
+    const auto sample = [&turn](long x, long y) { return turn.sample(x, y); };
     // The products along a row are the same for every row: made once, with
     // the same roundings as the per-pixel formula.
     std::vector<double> columnCosine(destination.width);
@@ -157,17 +173,9 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
 {
     if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
         return;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
-    const double sourceCentreX = source.width / 2.0;
-    const double sourceCentreY = source.height / 2.0;
-    const double destinationCentreX = destination.width / 2.0;
-    const double destinationCentreY = destination.height / 2.0;
-    const auto sample = [&](long x, long y) -> double {
-        if (x < 0 || y < 0 || x >= long(source.width) || y >= long(source.height))
-            return background;
-        return source.row(std::size_t(y))[x];
-    };
+    const Turn turn(source, destination, radians, background);
+    const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
+    const auto sample = [&turn](long x, long y) { return turn.sample(x, y); };
     for (std::size_t dy = 0; dy < destination.height; ++dy) {
         std::uint8_t* out = destination.row(dy);
         for (std::size_t dx = 0; dx < destination.width; ++dx) {
