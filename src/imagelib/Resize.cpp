@@ -169,8 +169,11 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
     const long last = long(sourceLength) - 1;
 
     // Weights per destination index over clamped (hence contiguous) source
-    // indices.
-    std::vector<std::vector<double>> raw(destinationLength);
+    // indices, one run after another in a single block: a small tip is
+    // resampled at every dab, so no allocation per index.
+    std::vector<double> raw;
+    raw.reserve(destinationLength * (averages ? std::size_t(n / double(destinationLength)) + 2 : std::size_t(2 * radius) + 2));
+    std::vector<std::size_t> runStart(destinationLength + 1, 0);
     std::vector<long> starts(destinationLength);
     std::size_t taps = 1;
     for (std::size_t i = 0; i < destinationLength; ++i) {
@@ -191,7 +194,10 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
         }
         const long clampedBegin = std::clamp(begin, 0L, last);
         const long clampedEnd = std::clamp(end, 0L, last);
-        std::vector<double> w(std::size_t(clampedEnd - clampedBegin + 1), 0.0);
+        const auto runLength = std::size_t(clampedEnd - clampedBegin + 1);
+        runStart[i] = raw.size();
+        raw.resize(raw.size() + runLength, 0.0);
+        double* w = raw.data() + runStart[i];
         for (long j = begin; j <= end; ++j) {
             const double weight = averages ? std::min(high, double(j + 1)) - std::max(low, double(j))
                 : bilinear             ? tent(double(j) - centre)
@@ -199,9 +205,9 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
             w[std::size_t(std::clamp(j, 0L, last) - clampedBegin)] += weight;
         }
         starts[i] = clampedBegin;
-        taps = std::max(taps, w.size());
-        raw[i] = std::move(w);
+        taps = std::max(taps, runLength);
     }
+    runStart[destinationLength] = raw.size();
 
     AxisFilter filter;
     filter.taps = taps;
@@ -209,14 +215,15 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
     filter.weights.assign(destinationLength * taps, 0);
     const double unit = double(1 << detail::kWeightBits);
     for (std::size_t i = 0; i < destinationLength; ++i) {
-        const std::vector<double>& w = raw[i];
+        const double* w = raw.data() + runStart[i];
+        const std::size_t runLength = runStart[i + 1] - runStart[i];
         // Keep every tap window inside the source; the weights move within it.
         const long first = std::min(starts[i], long(sourceLength) - long(taps));
         const std::size_t offset = std::size_t(starts[i] - first);
         filter.first[i] = std::int32_t(first);
         double sum = 0;
-        for (double v : w)
-            sum += v;
+        for (std::size_t k = 0; k < runLength; ++k)
+            sum += w[k];
         std::int16_t* out = filter.weights.data() + i * taps + offset;
         if (!(std::abs(sum) > 1e-12)) {
             out[0] = std::int16_t(unit);
@@ -224,7 +231,7 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
         }
         int total = 0;
         std::size_t largest = 0;
-        for (std::size_t k = 0; k < w.size(); ++k) {
+        for (std::size_t k = 0; k < runLength; ++k) {
             out[k] = std::int16_t(std::lround(w[k] / sum * unit));
             total += out[k];
             if (std::abs(w[k]) > std::abs(w[largest]))
@@ -249,91 +256,142 @@ void plainVerticalPass(const std::uint8_t* const* rows, const std::int16_t* weig
     }
 }
 
-void copyRows(const BufferDescription& source, const BufferDescription& destination, std::size_t rowLength)
+// The destination pixels, per axis, whose filter window reaches into the
+// changed source span [first, end): windows move forward with the index.
+struct Span {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+Span clampedSpan(std::size_t start, std::size_t length, std::size_t limit)
 {
-    forEachRowBand(destination.height, rowLength, [&](std::size_t firstRow, std::size_t endRow) {
-        for (std::size_t y = firstRow; y < endRow; ++y)
-            std::memcpy(destination.row(y), source.row(y), rowLength);
-    });
+    const std::size_t first = std::min(start, limit);
+    return {first, first + std::min(length, limit - first)};
+}
+
+Span reachedSpan(const AxisFilter& filter, std::size_t length, Span changed)
+{
+    Span span{length, 0};
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto begin = std::size_t(filter.first[i]);
+        if (begin >= changed.end)
+            break;
+        if (begin + filter.taps > changed.first) {
+            span.first = std::min(span.first, i);
+            span.end = i + 1;
+        }
+    }
+    return span.end > span.first ? span : Span{};
 }
 
 // Vertical first: for reductions it filters the wide source rows once per
 // destination row with the vector running along the row, leaving the
-// horizontal pass only the destination's rows.
+// horizontal pass only the destination's rows. With a changed area only the
+// destination pixels that read it are made, each as the whole scale makes it.
 template <typename HorizontalRow>
 void scale(const BufferDescription& source, const BufferDescription& destination, std::size_t channels,
-           ResizeKernel kernel, VerticalFunction vertical, const HorizontalRow& horizontal)
+           ResizeKernel kernel, VerticalFunction vertical, const HorizontalRow& horizontal,
+           const SourceArea* changed = nullptr)
 {
     if (!holdsPixels(source, channels) || !holdsPixels(destination, channels))
         return;
+    Span changedColumns{0, source.width};
+    Span changedRows{0, source.height};
+    if (changed) {
+        changedColumns = clampedSpan(changed->x, changed->width, source.width);
+        changedRows = clampedSpan(changed->y, changed->height, source.height);
+        if (changedColumns.end <= changedColumns.first || changedRows.end <= changedRows.first)
+            return;
+    }
     if (source.width == destination.width && source.height == destination.height) {
-        copyRows(source, destination, source.width * channels);
+        const std::size_t rowLength = (changedColumns.end - changedColumns.first) * channels;
+        const std::size_t offset = changedColumns.first * channels;
+        forEachRowBand(changedRows.end - changedRows.first, rowLength, [&](std::size_t firstRow, std::size_t endRow) {
+            for (std::size_t y = changedRows.first + firstRow; y < changedRows.first + endRow; ++y)
+                std::memcpy(destination.row(y) + offset, source.row(y) + offset, rowLength);
+        });
         return;
     }
     const AxisFilter columns = makeAxisFilter(source.width, destination.width, kernel);
     const AxisFilter rows = makeAxisFilter(source.height, destination.height, kernel);
+    Span outColumns{0, destination.width};
+    Span outRows{0, destination.height};
+    if (changed) {
+        outColumns = reachedSpan(columns, destination.width, changedColumns);
+        outRows = reachedSpan(rows, destination.height, changedRows);
+        if (outColumns.end <= outColumns.first || outRows.end <= outRows.first)
+            return;
+    }
+    // The source columns those destination columns read.
+    const std::size_t readFirst = std::size_t(columns.first[outColumns.first]) * channels;
+    const std::size_t readEnd = (std::size_t(columns.first[outColumns.end - 1]) + columns.taps) * channels;
     const std::size_t rowLength = source.width * channels;
-    forEachRowBand(destination.height, rowLength * rows.taps, [&](std::size_t firstRow, std::size_t endRow) {
+    forEachRowBand(outRows.end - outRows.first, (readEnd - readFirst) * rows.taps,
+                   [&](std::size_t firstRow, std::size_t endRow) {
         std::vector<std::int16_t> intermediate(rowLength);
         std::vector<const std::uint8_t*> taps(rows.taps);
-        for (std::size_t y = firstRow; y < endRow; ++y) {
+        for (std::size_t y = outRows.first + firstRow; y < outRows.first + endRow; ++y) {
             for (std::size_t t = 0; t < rows.taps; ++t)
-                taps[t] = source.row(std::size_t(rows.first[y]) + t);
-            vertical(taps.data(), rows.weights.data() + y * rows.taps, rows.taps, rowLength, intermediate.data());
-            horizontal(intermediate.data(), columns, destination.row(y));
+                taps[t] = source.row(std::size_t(rows.first[y]) + t) + readFirst;
+            vertical(taps.data(), rows.weights.data() + y * rows.taps, rows.taps, readEnd - readFirst,
+                     intermediate.data() + readFirst);
+            horizontal(intermediate.data(), columns, outColumns.first, outColumns.end, destination.row(y));
         }
     });
 }
 
-void horizontalFourPlain(const std::int16_t* in, const AxisFilter& columns, std::size_t width, std::uint8_t* out)
+void horizontalFourPlain(const std::int16_t* in, const AxisFilter& columns, std::size_t first, std::size_t end,
+                         std::uint8_t* out)
 {
-    for (std::size_t x = 0; x < width; ++x)
+    for (std::size_t x = first; x < end; ++x)
         detail::horizontalPixelFour(in + std::size_t(columns.first[x]) * 4, columns.weights.data() + x * columns.taps,
                                     columns.taps, out + x * 4);
 }
 
-void horizontalPlanar(const std::int16_t* in, const AxisFilter& columns, std::size_t width, std::uint8_t* out)
+void horizontalPlanar(const std::int16_t* in, const AxisFilter& columns, std::size_t first, std::size_t end,
+                      std::uint8_t* out)
 {
-    for (std::size_t x = 0; x < width; ++x)
+    for (std::size_t x = first; x < end; ++x)
         out[x] = detail::horizontalPixelPlanar(in + columns.first[x], columns.weights.data() + x * columns.taps,
                                                columns.taps);
+}
+
+// The vector kernel for four channels, over destination columns [first, end).
+void horizontalFour(const std::int16_t* in, const AxisFilter& columns, std::size_t first, std::size_t end,
+                    std::uint8_t* out)
+{
+    HWY_DYNAMIC_DISPATCH(HorizontalPassFour)(in, columns.first.data() + first, columns.weights.data() + first * columns.taps, columns.taps, end - first,
+         out + first * 4);
 }
 
 } // namespace
 
 void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    const auto horizontalPass = HWY_DYNAMIC_DISPATCH(HorizontalPassFour);
-    scale(source, destination, 4, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass),
-          [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
-              horizontalPass(in, columns.first.data(), columns.weights.data(), columns.taps, destination.width, out);
-          });
+    scale(source, destination, 4, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass), horizontalFour);
+}
+
+void rescaleFourChannel8Area(const BufferDescription& source, const BufferDescription& destination,
+                             ResizeKernel kernel, const SourceArea& changed)
+{
+    scale(source, destination, 4, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass), horizontalFour, &changed);
 }
 
 void scalePlanar8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    scale(source, destination, 1, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass),
-          [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
-              horizontalPlanar(in, columns, destination.width, out);
-          });
+    scale(source, destination, 1, kernel, HWY_DYNAMIC_DISPATCH(VerticalPass), horizontalPlanar);
 }
 
 namespace plain {
 
 void scaleFourChannel8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    scale(source, destination, 4, kernel, plainVerticalPass,
-          [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
-              horizontalFourPlain(in, columns, destination.width, out);
-          });
+    scale(source, destination, 4, kernel, plainVerticalPass, horizontalFourPlain);
 }
 
 void scalePlanar8(const BufferDescription& source, const BufferDescription& destination, ResizeKernel kernel)
 {
-    scale(source, destination, 1, kernel, plainVerticalPass,
-          [&](const std::int16_t* in, const AxisFilter& columns, std::uint8_t* out) {
-              horizontalPlanar(in, columns, destination.width, out);
-          });
+    scale(source, destination, 1, kernel, plainVerticalPass, horizontalPlanar);
 }
 
 } // namespace plain

@@ -23,6 +23,17 @@ void scaleFourChannel8(const BufferDescription& source, const BufferDescription&
 void scalePlanar8(const BufferDescription& source, const BufferDescription& destination,
                   ResizeKernel kernel = ResizeKernel::automatic);
 
+// A rectangle of source pixels, origin at the first row.
+struct SourceArea {
+    std::size_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// After the source changed inside the area: remakes only the destination
+// pixels whose filter reads it, each exactly as the whole scale makes it; the
+// rest of the destination stays.
+void rescaleFourChannel8Area(const BufferDescription& source, const BufferDescription& destination,
+                             ResizeKernel kernel, const SourceArea& changed);
+
 namespace plain {
 // The same arithmetic one value at a time: the reference the vector code is
 // tested against. Results are identical.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace imagelib {
 
@@ -63,22 +64,118 @@ bool rotateQuarterTurns(const BufferDescription& source, const BufferDescription
     return true;
 }
 
+namespace {
+
+// Whole numbers below and nearest, exactly as floor and lround give them, for
+// values the callers keep within a few million: no library calls per pixel.
+inline long floorOf(double value)
+{
+    const auto truncated = long(value);
+    return double(truncated) > value ? truncated - 1 : truncated;
+}
+
+inline std::uint8_t nearestByte(double value)
+{
+    const auto truncated = long(value);
+    return std::uint8_t(truncated + (value - double(truncated) >= 0.5 ? 1 : 0));
+}
+
+// What both turning loops start from: the turn's sines, both centres, and a
+// read that gives the background outside the source.
+struct Turn {
+    struct Geometry {
+        double cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY;
+    };
+    Turn(const BufferDescription& from, const BufferDescription& to, double radians, std::uint8_t fill)
+        : source(from)
+        , background(fill)
+        , geometry{std::cos(radians), std::sin(radians), from.width / 2.0, from.height / 2.0, to.width / 2.0,
+                   to.height / 2.0}
+    {
+    }
+    double sample(long x, long y) const
+    {
+        if (x < 0 || y < 0 || x >= long(source.width) || y >= long(source.height))
+            return background;
+        return source.row(std::size_t(y))[x];
+    }
+    const BufferDescription& source;
+    std::uint8_t background;
+    Geometry geometry;
+};
+
+} // namespace
+
 void rotatePlanar8(const BufferDescription& source, const BufferDescription& destination, double radians,
                    std::uint8_t background)
 {
     if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
         return;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
-    const double sourceCentreX = source.width / 2.0;
-    const double sourceCentreY = source.height / 2.0;
-    const double destinationCentreX = destination.width / 2.0;
-    const double destinationCentreY = destination.height / 2.0;
-    const auto sample = [&](long x, long y) -> double {
-        if (x < 0 || y < 0 || x >= long(source.width) || y >= long(source.height))
-            return background;
-        return source.row(std::size_t(y))[x];
-    };
+    const Turn turn(source, destination, radians, background);
+    const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
+    const auto width = long(source.width);
+    const auto height = long(source.height);
+    const auto sample = [&turn](long x, long y) { return turn.sample(x, y); };
+    // The products along a row are the same for every row: made once, with
+    // the same roundings as the per-pixel formula.
+    std::vector<double> columnCosine(destination.width);
+    std::vector<double> columnSine(destination.width);
+    for (std::size_t dx = 0; dx < destination.width; ++dx) {
+        const double px = dx + 0.5 - destinationCentreX;
+        columnCosine[dx] = px * cosine;
+        columnSine[dx] = px * sine;
+    }
+    for (std::size_t dy = 0; dy < destination.height; ++dy) {
+        std::uint8_t* out = destination.row(dy);
+        // Back from the destination pixel's centre to the source: the inverse
+        // turn, in y-down coordinates.
+        const double py = dy + 0.5 - destinationCentreY;
+        const double rowSine = py * sine;
+        const double rowCosine = py * cosine;
+        for (std::size_t dx = 0; dx < destination.width; ++dx) {
+            const double sx = columnCosine[dx] - rowSine + sourceCentreX - 0.5;
+            const double sy = columnSine[dx] + rowCosine + sourceCentreY - 0.5;
+            // Written so that a NaN lands outside too.
+            if (!(sx >= -1 && sx < double(width) && sy >= -1 && sy < double(height))) {
+                out[dx] = background;
+                continue;
+            }
+            const long ix = floorOf(sx);
+            const long iy = floorOf(sy);
+            const double fx = sx - double(ix);
+            const double fy = sy - double(iy);
+            double topLeft, topRight, bottomLeft, bottomRight;
+            if (ix >= 0 && iy >= 0 && ix + 1 < width && iy + 1 < height) {
+                const std::uint8_t* top = source.row(std::size_t(iy)) + ix;
+                const std::uint8_t* bottom = source.row(std::size_t(iy) + 1) + ix;
+                topLeft = top[0];
+                topRight = top[1];
+                bottomLeft = bottom[0];
+                bottomRight = bottom[1];
+            } else {
+                topLeft = sample(ix, iy);
+                topRight = sample(ix + 1, iy);
+                bottomLeft = sample(ix, iy + 1);
+                bottomRight = sample(ix + 1, iy + 1);
+            }
+            const double top = topLeft * (1 - fx) + topRight * fx;
+            const double bottom = bottomLeft * (1 - fx) + bottomRight * fx;
+            const double value = top * (1 - fy) + bottom * fy;
+            out[dx] = nearestByte(std::clamp(value, 0.0, 255.0));
+        }
+    }
+}
+
+namespace plain {
+
+void rotatePlanar8(const BufferDescription& source, const BufferDescription& destination, double radians,
+                   std::uint8_t background)
+{
+    if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
+        return;
+    const Turn turn(source, destination, radians, background);
+    const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
+    const auto sample = [&turn](long x, long y) { return turn.sample(x, y); };
     for (std::size_t dy = 0; dy < destination.height; ++dy) {
         std::uint8_t* out = destination.row(dy);
         for (std::size_t dx = 0; dx < destination.width; ++dx) {
@@ -90,7 +187,7 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
             const double sy = px * sine + py * cosine + sourceCentreY - 0.5;
             const double x0 = std::floor(sx);
             const double y0 = std::floor(sy);
-            if (x0 < -1 || y0 < -1 || x0 >= double(source.width) || y0 >= double(source.height)) {
+            if (!(x0 >= -1 && y0 >= -1 && x0 < double(source.width) && y0 < double(source.height))) {
                 out[dx] = background;
                 continue;
             }
@@ -105,5 +202,7 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
         }
     }
 }
+
+} // namespace plain
 
 } // namespace imagelib

@@ -25,4 +25,11 @@ bool rotateQuarterTurns(const BufferDescription& source, const BufferDescription
 void rotatePlanar8(const BufferDescription& source, const BufferDescription& destination, double radians,
                    std::uint8_t background);
 
+namespace plain {
+// The same turn pixel by pixel through the library's floor and rounding: the
+// reference the fast loop is tested against. Results are identical.
+void rotatePlanar8(const BufferDescription& source, const BufferDescription& destination, double radians,
+                   std::uint8_t background);
+} // namespace plain
+
 } // namespace imagelib

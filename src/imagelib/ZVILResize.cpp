@@ -54,6 +54,18 @@ void ZVILResize::imageLibScaleRGBA8888(const BufferDescription& source, const Bu
     imagelib::scaleFourChannel8(from, to, kernelForMode(interpolationMode));
 }
 
+void ZVILResize::imageLibRescaleRGBA8888Area(const BufferDescription& source, const BufferDescription& destination,
+                                             int interpolationMode, const platform::Rect& changedArea) const
+{
+    const platform::Rect area = platform::intersectionRect(
+        platform::integralRect(changedArea), {0, 0, double(source.width), double(source.height)});
+    if (platform::isEmptyRect(area))
+        return;
+    imagelib::rescaleFourChannel8Area(source, destination, kernelForMode(interpolationMode),
+                                      {std::size_t(area.origin.x), std::size_t(area.origin.y),
+                                       std::size_t(area.size.width), std::size_t(area.size.height)});
+}
+
 void ZVILResize::imageLibScalePlanar8(const BufferDescription& source, const BufferDescription& destination,
                                       int interpolationMode) const
 {

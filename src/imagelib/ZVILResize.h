@@ -26,6 +26,13 @@ public:
                                std::optional<platform::Rect> sourceROI = std::nullopt,
                                std::optional<platform::Rect> destinationROI = std::nullopt) const;
 
+    // After the source changed inside the area (pixels, origin at the first
+    // row): the destination pixels that read it remade as the whole scale
+    // makes them, the others untouched.
+    void imageLibRescaleRGBA8888Area(const imagelib::BufferDescription& source,
+                                     const imagelib::BufferDescription& destination, int interpolationMode,
+                                     const platform::Rect& changedArea) const;
+
     void imageLibScalePlanar8(const imagelib::BufferDescription& source,
                               const imagelib::BufferDescription& destination, int interpolationMode) const;
 

@@ -142,6 +142,7 @@ void ZVLayerPixelsHolder::_setImageBuffer(ZVImageBuffer::Pointer buffer)
     m_imageBuffer = std::move(buffer);
     updateImageSize();
     m_isImageBufferDirty = true;
+    m_imageBufferDirtyRect.reset();
 }
 
 void ZVLayerPixelsHolder::setImageBufferDirty(bool dirty)
@@ -149,6 +150,17 @@ void ZVLayerPixelsHolder::setImageBufferDirty(bool dirty)
     if (dirty)
         _clearCacheBuffer();
     m_isImageBufferDirty = dirty;
+    m_imageBufferDirtyRect.reset();
+}
+
+void ZVLayerPixelsHolder::setImageBufferDirtyInRect(const platform::Rect& rect)
+{
+    const platform::Rect part = platform::intersectionRect(
+        platform::integralRect(rect), {0, 0, double(getImageWidth()), double(getImageHeight())});
+    if (platform::isEmptyRect(part) || (m_isImageBufferDirty && !m_imageBufferDirtyRect))
+        return;
+    m_imageBufferDirtyRect = m_imageBufferDirtyRect ? platform::unionRect(*m_imageBufferDirtyRect, part) : part;
+    m_isImageBufferDirty = true;
 }
 
 void ZVLayerPixelsHolder::_clearCacheBuffer()

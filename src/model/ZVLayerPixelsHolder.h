@@ -78,9 +78,17 @@ public:
     void _setImageBuffer(ZVImageBuffer::Pointer buffer);
 
     // Dirty: the reduced copy no longer matches the pixels. Setting it empties
-    // the cache.
+    // the cache; either way it forgets a dirty rectangle.
     bool isImageBufferDirty() const { return m_isImageBufferDirty; }
     void setImageBufferDirty(bool dirty);
+    // Dirty inside the rectangle only (pixels, origin at the first row): the
+    // reduced copy stays, and the renderer refills just the part of it that
+    // reads the rectangle. Marks add up until the refill; a holder dirty as a
+    // whole stays so.
+    void setImageBufferDirtyInRect(const platform::Rect& rect);
+    // The union of those marks while only they are dirty; none when the pixels
+    // are clean or dirty as a whole.
+    const std::optional<platform::Rect>& imageBufferDirtyRect() const { return m_imageBufferDirtyRect; }
     void _clearCacheBuffer();
 
     bool preservesTransparency() const { return m_preservesTransparency; }
@@ -203,6 +211,7 @@ private:
     platform::Size m_resolution;
     std::int32_t m_resolutionUnits = 0;
     bool m_isImageBufferDirty = true;
+    std::optional<platform::Rect> m_imageBufferDirtyRect;
     // At most one reduced copy: a new level replaces the old.
     std::optional<CacheEntry> m_buffersCache;
     std::int32_t m_cacheHint = 0;

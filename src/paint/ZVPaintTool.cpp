@@ -402,7 +402,8 @@ void ZVPaintTool::_redrawPainting()
     if (r.size.height < smallestRedraw)
         r = platform::insetRect(r, 0, r.size.height - smallestRedraw);
     m_dirtyRectUnion = m_dirtyRectUnion == platform::zeroRect ? r : platform::unionRect(m_dirtyRectUnion, r);
-    m_surface->pixelsHolder()->setImageBufferDirty(true);
+    // Zoomed out, only the part of the reduced copy over the new dabs is redone.
+    m_surface->pixelsHolder()->setImageBufferDirtyInRect(r);
     if (m_brushLayer)
         m_brushLayer->setDirty(true);
     m_surface->_resetStrokeRect();

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <numbers>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 // A soft dab this wide or wider spreads its rows over the cores.
@@ -23,6 +26,9 @@ constexpr int tipInterpolationMode = 1;
 // No dab needs a work buffer this large; a larger request is a failed
 // allocation, not an attempt to map terabytes.
 constexpr std::size_t largestWorkBufferBytes = std::size_t(1) << 32;
+// From this size on a surface is fresh zero pages (see the image allocator)
+// and its rows are made resident as dabs first reach them.
+constexpr std::size_t residentRowsBytes = std::size_t(4) << 20;
 
 // The colour's bytes in the surface's order, alpha last.
 struct ChannelOrder {
@@ -56,6 +62,35 @@ ZVPaintingSurface::ZVPaintingSurface(platform::Size size)
     , m_pixelsHolder(ZVLayerPixelsHolder::initWithImageBuffer(ZVImageBuffer::initWithSize(size)))
     , m_pixels(m_pixelsHolder->_imageBuffer())
 {
+    if (m_pixels && m_pixels->bytes() && m_pixels->rowBytes() * m_pixels->bufferHeight() >= residentRowsBytes)
+        m_residentRows.assign(m_pixels->bufferHeight(), false);
+}
+
+// A dab reads each fresh page before it writes it, two faults a page, and the
+// rows of a wide dab would fault on every core at once: the rows a dab may
+// reach are made resident first, in one call a run, each row once.
+void ZVPaintingSurface::makeRowsResident(double y, double reach)
+{
+    if (m_residentRows.empty())
+        return;
+    const PixelRange rows = clippedRange(std::floor(y - reach), std::ceil(y + reach), m_residentRows.size());
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    auto* bytes = static_cast<std::uint8_t*>(m_pixels->bytes());
+    for (std::int64_t j = rows.first; j <= rows.last;) {
+        if (m_residentRows[std::size_t(j)]) {
+            ++j;
+            continue;
+        }
+        const std::int64_t first = j;
+        for (; j <= rows.last && !m_residentRows[std::size_t(j)]; ++j)
+            m_residentRows[std::size_t(j)] = true;
+        const auto start = reinterpret_cast<std::uintptr_t>(bytes + std::size_t(first) * m_pixels->rowBytes());
+        const auto end = reinterpret_cast<std::uintptr_t>(bytes + std::size_t(j) * m_pixels->rowBytes());
+        const std::uintptr_t alignedStart = start & ~(page - 1);
+        // Contents stay as they are; where the call is refused the pages
+        // simply fault in as they are touched.
+        madvise(reinterpret_cast<void*>(alignedStart), end - alignedStart, MADV_POPULATE_WRITE);
+    }
 }
 
 ZVPaintingSurface::~ZVPaintingSurface()
@@ -130,6 +165,8 @@ bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red
         return std::uint8_t(std::lround(std::isnan(component) ? 0.0f : std::clamp(component, 0.0f, 1.0f) * 255));
     };
     const Colour colour{byte(red), byte(green), byte(blue)};
+    // A turned tip's box reaches at most √2 times the radius.
+    makeRowsResident(y, 1.5 * radius + 2);
 
     if (m_brush && m_brush->bitmapBuffer()) {
         const auto tip = m_isPencilMode ? m_brush->bitmapBuffer() : m_brush->bitmapBufferForSurface();

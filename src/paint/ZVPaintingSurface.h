@@ -9,8 +9,8 @@
 //
 // Pixels are premultiplied blue, green, red, alpha; a preview surface (brush
 // thumbnails and cursors) stores red, green, blue, alpha. The pixels start as
-// fresh zero pages, so a canvas-sized surface costs memory only where dabs
-// land.
+// fresh zero pages, so a canvas-sized surface costs memory only on the rows
+// its dabs cross.
 //
 // One thread at a time; a large soft dab spreads its rows over the cores and
 // waits for them.
@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ZVPaintingSurface final : public ZVBrushEngineSurface {
 public:
@@ -104,6 +105,7 @@ private:
         imagelib::BufferDescription pixels;
     };
 
+    void makeRowsResident(double y, double reach);
     bool drawBitmapDab(const ZVPaintingBrush::TipPointer& tip, double x, double y, float radius, Colour colour,
                        float opacity);
     bool drawHardRoundDab(double x, double y, float radius, Colour colour);
@@ -123,5 +125,7 @@ private:
     PreparedTip m_preparedTip;
     float m_opaqueMultiplier = 1.0f;
     bool m_didDraw = false;
+    // Large surfaces only: the rows already made resident.
+    std::vector<bool> m_residentRows;
     mypaintbridge::SurfaceAdapter m_engineSurface{this};
 };

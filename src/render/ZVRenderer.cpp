@@ -558,6 +558,9 @@ ZVImageBuffer::Pointer ZVRenderer::_bufferForLayer(const std::shared_ptr<IMBitma
         covered = platform::Rect(x / rx, y / ry, width / rx, height / ry);
 
         if (needsFill) {
+            // A copy that was right outside a dirty rectangle keeps the rest.
+            if (!isNew)
+                request.changedSourceArea = holder->imageBufferDirtyRect();
             request.newBuffer = reduced;
             request.oldBuffer = full;
             request.scaleLevel = s;
@@ -587,10 +590,15 @@ void ZVRenderer::_scaleThreadWithInfo(const ScaleRequest& request)
 {
     if (!request.newBuffer || !request.oldBuffer)
         return;
-    ZVILResize::sharedInstance()->imageLibScaleRGBA8888(request.oldBuffer->bufferDescription(),
-                                                        request.newBuffer->bufferDescription(),
-                                                        request.scaleLevel < 0.5f ? 6 : 1, request.sourceROI,
-                                                        request.destROI);
+    const int mode = request.scaleLevel < 0.5f ? 6 : 1;
+    if (request.changedSourceArea)
+        ZVILResize::sharedInstance()->imageLibRescaleRGBA8888Area(request.oldBuffer->bufferDescription(),
+                                                                  request.newBuffer->bufferDescription(), mode,
+                                                                  *request.changedSourceArea);
+    else
+        ZVILResize::sharedInstance()->imageLibScaleRGBA8888(request.oldBuffer->bufferDescription(),
+                                                            request.newBuffer->bufferDescription(), mode,
+                                                            request.sourceROI, request.destROI);
     request.newBuffer->_setImageBufferHasData(true);
     if (request.bufferForLayer)
         request.bufferForLayer->_renderingSubbufferEndedAtArea(request.bufferForLayerArea, *request.newBuffer);

@@ -191,10 +191,13 @@ public:
         float scaleLevel = 1.0f;
         platform::Rect sourceROI;
         platform::Rect destROI;
+        // Set for a copy that is right but inside it: only what reads it is refilled.
+        std::optional<platform::Rect> changedSourceArea;
         ZVImageBuffer::Pointer bufferForLayer; // the part handed out, if not the whole copy
         platform::Rect bufferForLayerArea;     // its rectangle in the reduced copy
     };
-    // Runs on the rendering queue: resamples the whole layer into the copy.
+    // Runs on the rendering queue: resamples the whole layer into the copy, or
+    // the changed area's share of it.
     static void _scaleThreadWithInfo(const ScaleRequest& request);
 
     // "Rendering queue": fills of reduced copies and copies of their areas.

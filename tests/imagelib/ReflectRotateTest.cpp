@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 using namespace testpixels;
@@ -128,4 +129,29 @@ TEST(Rotate, PlanarRotationFillsUncoveredPixelsWithTheBackground)
             EXPECT_GE(*turned.pixel(x, y), 9);
             EXPECT_LE(*turned.pixel(x, y), 200);
         }
+}
+
+TEST(Rotate, PlanarRotationMatchesThePlainLoopAtAnyAngle)
+{
+    // Tips as a brush turns them: odd and even sides, boxes larger and
+    // smaller than the turned tip, angles all round and a non-finite one.
+    struct Case {
+        std::size_t width, height, boxWidth, boxHeight;
+        std::uint8_t background;
+    };
+    const Case cases[] = {{40, 40, 57, 57, 0}, {41, 17, 44, 36, 0}, {7, 3, 8, 8, 5}, {1, 1, 2, 2, 0}, {64, 30, 20, 70, 3}};
+    const double angles[] = {0.0, 0.3, 1.0, -2.5, std::numbers::pi / 2, std::numbers::pi, 3.9, 6.2, std::nan("")};
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        TestImage tip(c.width, c.height, 1, 3, 1);
+        tip.fillRandom(seed++);
+        for (double angle : angles) {
+            TestImage fast(c.boxWidth, c.boxHeight, 1, 5, 2);
+            TestImage reference(c.boxWidth, c.boxHeight, 1, 5, 2);
+            imagelib::rotatePlanar8(tip.description(), fast.description(), angle, c.background);
+            imagelib::plain::rotatePlanar8(tip.description(), reference.description(), angle, c.background);
+            EXPECT_EQ(fast.pixels(), reference.pixels()) << c.width << "x" << c.height << " at " << angle;
+            EXPECT_TRUE(fast.paddingUntouched());
+        }
+    }
 }

@@ -179,3 +179,54 @@ TEST(Resize, InterpolationModesChooseTheKernel)
     ZVILResize::sharedInstance()->imageLibScaleRGBA8888(pixels.description(), wider.description(), 1);
     EXPECT_EQ(wider.pixels(), bytes({0, 0, 0, 0, 25, 25, 25, 50, 75, 75, 75, 150, 100, 100, 100, 200}));
 }
+
+TEST(Resize, RescaledAreaMatchesAWholeScaleAndLeavesTheRestAlone)
+{
+    struct Case {
+        const char* name;
+        std::size_t sourceWidth, sourceHeight, width, height;
+        imagelib::ResizeKernel kernel;
+        imagelib::SourceArea changed;
+    };
+    using K = imagelib::ResizeKernel;
+    const Case cases[] = {
+        {"average, inside", 200, 150, 40, 30, K::automatic, {60, 50, 7, 9}},
+        {"Lanczos, inside", 200, 150, 140, 105, K::automatic, {60, 50, 7, 9}},
+        {"bilinear, inside", 200, 150, 100, 75, K::bilinear, {60, 50, 7, 9}},
+        {"at the corner", 200, 150, 60, 45, K::automatic, {0, 0, 3, 3}},
+        {"beyond the far edges", 200, 150, 60, 45, K::automatic, {190, 140, 50, 50}},
+        {"one pixel", 97, 61, 31, 20, K::areaAverage, {50, 30, 1, 1}},
+        {"enlargement", 30, 20, 70, 50, K::automatic, {10, 5, 4, 3}},
+        {"same size", 30, 20, 30, 20, K::automatic, {10, 5, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage before(c.sourceWidth, c.sourceHeight, 4, 8, 1);
+        before.fillRandom(1, true);
+        TestImage after(c.sourceWidth, c.sourceHeight, 4, 8, 1);
+        after.fillRandom(1, true);
+        TestImage changes(c.sourceWidth, c.sourceHeight, 4);
+        changes.fillRandom(2, true);
+        for (std::size_t y = c.changed.y; y < std::min(c.sourceHeight, c.changed.y + c.changed.height); ++y)
+            for (std::size_t x = c.changed.x; x < std::min(c.sourceWidth, c.changed.x + c.changed.width); ++x)
+                std::copy_n(changes.pixel(x, y), 4, after.pixel(x, y));
+
+        TestImage expected(c.width, c.height, 4);
+        imagelib::scaleFourChannel8(after.description(), expected.description(), c.kernel);
+        TestImage refilled(c.width, c.height, 4, 4, 3);
+        imagelib::scaleFourChannel8(before.description(), refilled.description(), c.kernel);
+        ASSERT_NE(refilled.pixels(), expected.pixels());
+        // A mark far from the area: it is not remade.
+        const std::size_t farX = c.changed.x == 0 ? c.width - 1 : 0;
+        const std::size_t farY = c.changed.x == 0 ? c.height - 1 : 0;
+        std::vector<std::uint8_t> far(expected.pixel(farX, farY), expected.pixel(farX, farY) + 4);
+        far[0] ^= 1;
+        std::copy(far.begin(), far.end(), refilled.pixel(farX, farY));
+
+        imagelib::rescaleFourChannel8Area(after.description(), refilled.description(), c.kernel, c.changed);
+        EXPECT_EQ(std::vector<std::uint8_t>(refilled.pixel(farX, farY), refilled.pixel(farX, farY) + 4), far);
+        std::copy_n(expected.pixel(farX, farY), 4, refilled.pixel(farX, farY));
+        EXPECT_EQ(refilled.pixels(), expected.pixels());
+        EXPECT_TRUE(refilled.paddingUntouched());
+    }
+}

@@ -334,6 +334,9 @@ TEST_F(PaintToolTest, theRedrawCoversAtLeastTwelvePixelsEachWayAndTheUnionSinceT
         tool._redrawPainting();
         EXPECT_EQ(redrawn.size(), 1u);
         // The next redraw holds only the new dabs; the union holds all.
+        ASSERT_TRUE(tool.surface());
+        const ZVLayerPixelsHolder::Pointer& brushPixels = tool.surface()->pixelsHolder();
+        brushPixels->setImageBufferDirty(false); // as a zoomed-out redraw leaves it
         tool.addEventToQueue(sample(40, 30, 100.01));
         tool.paintCurrentQueueWithSmooth(false);
         tool._redrawPainting();
@@ -342,6 +345,12 @@ TEST_F(PaintToolTest, theRedrawCoversAtLeastTwelvePixelsEachWayAndTheUnionSinceT
         const platform::Rect first{{c.redrawn.origin.x, canvasHeight - c.redrawn.origin.y - c.redrawn.size.height},
                                    c.redrawn.size};
         EXPECT_EQ(tool.dirtyRectUnion(), platform::unionRect(first, platform::offsetRect(first, 20, 20)));
+        // The brush layer's pixels are dirty under the new dabs alone (within
+        // the surface): zoomed out, only that part of their reduced copy is redone.
+        EXPECT_EQ(brushPixels->imageBufferDirtyRect(),
+                  platform::intersectionRect(
+                      platform::offsetRect(first, 20 - tool.surfaceRect().origin.x, 20 - tool.surfaceRect().origin.y),
+                      {{0, 0}, tool.surfaceRect().size}));
         up(tool, 40, 30);
     }
 }

@@ -1,7 +1,9 @@
 #include "RenderTestSupport.h"
+#include "imagelib/ZVILResize.h"
 #include "platform/GraphicsLimits.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace rendertest;
 
@@ -171,6 +173,71 @@ TEST_F(ZoomCacheTest, ReducedCopyIsFilledOncePerPixelChange)
     const Bitmap filled = render(passAll(0.5f), {0, 0, 1000, 1000});
     EXPECT_TRUE(pixelNear(filled.at(100, 500), {1, 0, 0, 1}, kByteTolerance));
     EXPECT_FALSE(holder->isImageBufferDirty());
+}
+
+TEST_F(ZoomCacheTest, DirtyRectangleRefillsOnlyItsPartOfTheReducedCopy)
+{
+    // Zoom 0.3 averages (level 0.4), 0.5 and 0.8 filter bilinearly.
+    for (const float zoom : {0.3f, 0.5f, 0.8f}) {
+        SCOPED_TRACE(zoom);
+        model->rootLayer()->removeAllSublayers();
+        auto layer = halvesLayer({0, 0, 1000, 1000});
+        const auto holder = layer->layerPixelsHolder();
+        passAll(zoom);
+        const auto reduced = holder->_imageBufferForThumbnail();
+        ASSERT_NE(reduced, holder->_imageBuffer());
+        const std::size_t rowLength = reduced->bufferWidth() * 4;
+        // A mark far from the change: a partial refill leaves it.
+        std::memset(reduced->bytes(), 0x40, 4);
+
+        // Two strokes' worth of change, one over the layer's edge.
+        const platform::Rect changes[] = {{400.5, 300, 30, 20}, {980, 990, 40, 40}};
+        for (const platform::Rect& change : changes) {
+            for (int y = int(change.origin.y); y < std::min(1000, int(change.origin.y + change.size.height)); ++y)
+                for (int x = int(change.origin.x); x < std::min(1000, int(change.origin.x + change.size.width)); ++x)
+                    setPixel(holder, x, y, bgra((x * 7) % 256, (y * 5) % 256, 40, 255));
+            holder->setImageBufferDirtyInRect(change);
+        }
+        EXPECT_EQ(holder->imageBufferDirtyRect(), platform::Rect(400, 300, 600, 700));
+        layer->setDirty(true);
+        passAll(zoom);
+        EXPECT_FALSE(holder->isImageBufferDirty());
+        EXPECT_FALSE(holder->imageBufferDirtyRect());
+        EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+        const auto* partial = static_cast<const std::uint8_t*>(reduced->bytes());
+        EXPECT_EQ(std::vector<std::uint8_t>(partial, partial + 4), std::vector<std::uint8_t>(4, 0x40));
+
+        // Equal, byte for byte, to a refill of the whole copy.
+        std::memcpy(reduced->bytes(), bgra(255, 0, 0, 255).data(), 4);
+        const auto whole = ZVImageBuffer::initWithSize({double(reduced->bufferWidth()), double(reduced->bufferHeight())});
+        ZVILResize::sharedInstance()->imageLibScaleRGBA8888(holder->_imageBuffer()->bufferDescription(),
+                                                            whole->bufferDescription(), zoom < 0.5f ? 6 : 1);
+        for (std::size_t y = 0; y < reduced->bufferHeight(); ++y)
+            ASSERT_EQ(std::memcmp(reduced->bufferDescription().row(y), whole->bufferDescription().row(y), rowLength), 0)
+                << "row " << y;
+    }
+}
+
+TEST_F(ZoomCacheTest, DirtyRectanglesAddUpAndAWholeMarkStaysWhole)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const auto holder = layer->layerPixelsHolder();
+    passAll(0.5f);
+    const auto reduced = holder->_imageBufferForThumbnail();
+
+    holder->setImageBufferDirtyInRect({-10, -10, 5, 5}); // off the pixels: nothing
+    EXPECT_FALSE(holder->isImageBufferDirty());
+    holder->setImageBufferDirtyInRect({10, 10, 5, 5});
+    holder->setImageBufferDirtyInRect({20.5, 30, 5, 5});
+    EXPECT_TRUE(holder->isImageBufferDirty());
+    EXPECT_EQ(holder->imageBufferDirtyRect(), platform::Rect(10, 10, 16, 25));
+    EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+
+    holder->setImageBufferDirty(true);
+    holder->setImageBufferDirtyInRect({10, 10, 5, 5});
+    EXPECT_TRUE(holder->isImageBufferDirty());
+    EXPECT_FALSE(holder->imageBufferDirtyRect());
+    EXPECT_FALSE(hasReducedCopy(holder));
 }
 
 TEST_F(ZoomCacheTest, LargeRequestsWidenToTheLayerOnTheCanvas)
