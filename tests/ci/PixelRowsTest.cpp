@@ -81,6 +81,11 @@ TEST(CIPixelRows, KernelsMatchTheReference)
     reference::mixRows(bottom.data(), top.data(), 0.3f, plain.data(), pixels);
     expectRowsNear(fast, plain, 1e-6f, "mix");
 
+    // The same products, bit for bit: a layer's opacity must not move a value.
+    scaleRow(top.data(), 0.55f, fast.data(), pixels);
+    reference::scaleRow(top.data(), 0.55f, plain.data(), pixels);
+    EXPECT_EQ(fast, plain) << "scale";
+
     invertRow(top.data(), fast.data(), pixels);
     reference::invertRow(top.data(), plain.data(), pixels);
     expectRowsNear(fast, plain, 1e-6f, "invert");
