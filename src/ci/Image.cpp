@@ -48,13 +48,11 @@ public:
         clearOutside(out, inside);
         const int bpp = bytesPerPixel(format_);
         for (int y = inside.y; y < inside.maxY(); ++y) {
-            const std::byte* source = bytes_ + std::ptrdiff_t(height_ - 1 - y) * rowBytes_ + std::ptrdiff_t(inside.x) * bpp;
-            // Renders go up a row at a time, often one row a call: the row
-            // above, a short piece of its own far from this one, is asked
-            // for next and no hardware prefetcher sees it coming.
+            // Fused kernels ask for one row at a time, many bitmaps in turn:
+            // the processor's own prefetcher does not see the next row coming.
             if (y + 1 < pixelExtent().maxY())
-                prefetchBytes(source - rowBytes_, std::size_t(inside.width) * std::size_t(bpp));
-            convertRowToFloat(source, format_, out.pixel(inside.x, y), inside.width);
+                prefetchBytes(rowAt(y + 1, inside.x), std::size_t(inside.width) * std::size_t(bpp));
+            convertRowToFloat(rowAt(y, inside.x), format_, out.pixel(inside.x, y), inside.width);
         }
     }
 
@@ -85,6 +83,11 @@ public:
     }
 
 private:
+    const std::byte* rowAt(int y, int x) const
+    {
+        return bytes_ + std::ptrdiff_t(height_ - 1 - y) * rowBytes_ + std::ptrdiff_t(x) * bytesPerPixel(format_);
+    }
+
     const std::byte* bytes_;
     std::ptrdiff_t rowBytes_;
     int height_;

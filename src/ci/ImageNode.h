@@ -41,6 +41,18 @@ inline std::ptrdiff_t paddedRowFloats(int width)
 {
     return std::ptrdiff_t(width) * 4 + (width % 256 == 0 ? 16 : 0);
 }
+// Asks for `length` bytes from `start` to be brought into the second-level
+// cache (for writing when `forWriting`): a hint, never a fault.
+inline void prefetchBytes(const void* start, std::size_t length, bool forWriting = false)
+{
+    const auto* p = static_cast<const char*>(start);
+    for (std::size_t offset = 0; offset < length; offset += 64) {
+        if (forWriting)
+            __builtin_prefetch(p + offset, 1, 2);
+        else
+            __builtin_prefetch(p + offset, 0, 2);
+    }
+}
 void clearBuffer(const PixelBuffer& buffer);
 // Clears every pixel of `buffer` outside `keep`.
 void clearOutside(const PixelBuffer& buffer, const PixelRect& keep);

@@ -251,7 +251,12 @@ void ColorKernelNode::renderFused(RenderState& state, const PixelRect& inside,
         }
         for (FusedPlan::Source& source : plan.sources) {
             if (source.held) {
-                slotPointer[source.slot] = source.held + std::ptrdiff_t(y - inside.y) * source.heldStride;
+                const float* held = source.held + std::ptrdiff_t(y - inside.y) * source.heldStride;
+                // Kept pixels lie far from the rows of the other sources:
+                // the next row is asked for ahead of its use.
+                if (y + 1 < inside.maxY())
+                    prefetchBytes(held + source.heldStride, std::size_t(width) * 16);
+                slotPointer[source.slot] = held;
             } else if (source.perRow || source.reader) {
                 float* row = slotRow(source.slot);
                 if (source.reader)

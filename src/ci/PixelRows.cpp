@@ -281,6 +281,21 @@ void MixRows(const float* bottom, const float* top, float weight, float* out, in
     }
 }
 
+void Scale(const float* in, float factor, float* out, int count)
+{
+    int i = 0;
+    const int total = count * 4;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const int N = int(hn::Lanes(df));
+    const auto f = hn::Set(df, factor);
+    for (; i + N <= total; i += N)
+        hn::StoreU(hn::Mul(hn::LoadU(df, in + i), f), df, out + i);
+#endif
+    for (; i < total; ++i)
+        out[i] = in[i] * factor;
+}
+
 void Invert(const float* in, float* out, int count)
 {
     int i = 0;
@@ -375,6 +390,7 @@ HWY_EXPORT(FromFloat8);
 HWY_EXPORT(FromFloat8ClampingColours);
 HWY_EXPORT(SourceOver);
 HWY_EXPORT(MixRows);
+HWY_EXPORT(Scale);
 HWY_EXPORT(Invert);
 HWY_EXPORT(ColorMatrix);
 
@@ -445,6 +461,11 @@ void sourceOverRow(const float* top, const float* bottom, float* out, int count)
 void mixRows(const float* bottom, const float* top, float weight, float* out, int count)
 {
     HWY_DYNAMIC_DISPATCH(MixRows)(bottom, top, weight, out, count);
+}
+
+void scaleRow(const float* in, float factor, float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(Scale)(in, factor, out, count);
 }
 
 void invertRow(const float* in, float* out, int count)
@@ -529,6 +550,12 @@ void mixRows(const float* bottom, const float* top, float weight, float* out, in
 {
     for (int i = 0; i < count * 4; ++i)
         out[i] = bottom[i] + (top[i] - bottom[i]) * weight;
+}
+
+void scaleRow(const float* in, float factor, float* out, int count)
+{
+    for (int i = 0; i < count * 4; ++i)
+        out[i] = in[i] * factor;
 }
 
 void invertRow(const float* in, float* out, int count)

@@ -11,19 +11,6 @@
 
 namespace ci {
 
-// Asks for `length` bytes from `bytes` on to be brought into the cache
-// (for writing when `forWriting`), without waiting for them.
-inline void prefetchBytes(const void* bytes, std::size_t length, bool forWriting = false)
-{
-    const auto* p = static_cast<const char*>(bytes);
-    for (std::size_t i = 0; i < length; i += 64) {
-        if (forWriting)
-            __builtin_prefetch(p + i, 1);
-        else
-            __builtin_prefetch(p + i, 0);
-    }
-}
-
 void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 // The bytes convertRowFromFloat gives of clampColorsRow's result, without
@@ -34,6 +21,8 @@ void sourceOverRow(const float* top, const float* bottom, float* out, int count)
 // Two rows mixed pixel by pixel: out = bottom + (top − bottom) × weight;
 // out may be bottom or top.
 void mixRows(const float* bottom, const float* top, float weight, float* out, int count);
+// Every channel times one factor (a premultiplied pixel's opacity); out may be in.
+void scaleRow(const float* in, float factor, float* out, int count);
 // Unpremultiplied colour is inverted, alpha kept: out = (a − r, a − g, a − b, a).
 void invertRow(const float* in, float* out, int count);
 
@@ -52,6 +41,7 @@ void convertRowToFloat(const std::byte* source, PixelFormat format, float* desti
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 void sourceOverRow(const float* top, const float* bottom, float* out, int count);
 void mixRows(const float* bottom, const float* top, float weight, float* out, int count);
+void scaleRow(const float* in, float factor, float* out, int count);
 void invertRow(const float* in, float* out, int count);
 void colorMatrixRow(const ColorMatrixRows& matrix, const float* in, float* out, int count);
 } // namespace reference

@@ -3,6 +3,7 @@
 // Extent: the background's.
 
 #include "ci/BuiltInFilters.h"
+#include "ci/CompositingRows.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
 
@@ -31,14 +32,7 @@ public:
         if (!hasRequiredInputs())
             return {};
         static const ColorKernel kernel("CISourceAtopCompositing", 2, [](const ColorKernelSpan& span) {
-            const float* t = span.inputs[0];
-            const float* b = span.inputs[1];
-            for (int i = 0; i < span.count * 4; i += 4) {
-                const float ba = b[i + 3];
-                const float k = 1.0f - t[i + 3];
-                for (int c = 0; c < 4; ++c)
-                    span.output[i + c] = t[i + c] * ba + b[i + c] * k;
-            }
+            sourceAtopRow(span.inputs[0], span.inputs[1], span.output, span.count);
         });
         const Image background = imageValue("inputBackgroundImage");
         return kernel.apply(background.extent(), {imageValue("inputImage"), background});

@@ -5,6 +5,7 @@
 // "inputColor" across the layer's extent, so the layer shows where the mask
 // has no pixels; without it the area outside the mask hides the layer.
 
+#include "ci/CompositingRows.h"
 #include "ci/Kernel.h"
 #include "render/ZVRendererFilters.h"
 
@@ -40,14 +41,8 @@ public:
             domain = image.extent();
         }
         static const ci::ColorKernel kernel("ZVApplyMaskFilter", 2, [](const ci::ColorKernelSpan& span) {
-            for (int i = 0; i < span.count; ++i) {
-                const float* t = span.inputs[0] + 4 * i;
-                const float* m = span.inputs[1] + 4 * i;
-                float* out = span.output + 4 * i;
-                const float grey = 0.2125f * m[0] + 0.7154f * m[1] + 0.0721f * m[2];
-                for (int c = 0; c < 4; ++c)
-                    out[c] = t[c] * grey;
-            }
+            static constexpr float greyWeights[3] = {0.2125f, 0.7154f, 0.0721f};
+            ci::scaleByMaskRow(span.inputs[0], span.inputs[1], greyWeights, span.output, span.count);
         });
         return kernel.apply(domain, {image, mask});
     }

@@ -2,9 +2,8 @@
 // pixel times "inputOpacity" (0 to 1): a layer's opacity, and a stroke's.
 
 #include "ci/Kernel.h"
+#include "ci/PixelRows.h"
 #include "render/ZVRendererFilters.h"
-
-#include <cstring>
 
 namespace {
 
@@ -31,18 +30,7 @@ public:
             return {};
         const float opacity = float(numberValue("inputOpacity"));
         const ci::ColorKernel kernel("ZVOpacityFilter", 1, [opacity](const ci::ColorKernelSpan& span) {
-            // A pixel a vector: the same products as one channel at a time.
-            using Pixel = float __attribute__((vector_size(16)));
-            const float* in = span.inputs[0];
-            float* out = span.output;
-            const Pixel factor = {opacity, opacity, opacity, opacity};
-            const int count = span.count;
-            for (int i = 0; i < count; ++i) {
-                Pixel p;
-                std::memcpy(&p, in + 4 * i, sizeof p);
-                p *= factor;
-                std::memcpy(out + 4 * i, &p, sizeof p);
-            }
+            ci::scaleRow(span.inputs[0], opacity, span.output, span.count);
         });
         return kernel.apply(input.extent(), {input});
     }

@@ -1,9 +1,11 @@
 // The vectorised row routines against their plain references, over rows long
 // enough for every vector width plus a tail.
 
+#include "ci/AdjustmentRows.h"
+#include "ci/CompositingRows.h"
 #include "ci/PixelRows.h"
 
-#include "ci/AdjustmentRows.h"
+#include <hwy/targets.h>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +181,31 @@ TEST(CIPixelRows, ClampedStoreEqualsTheClampThenTheStore)
             }
         }
     }
+}
+
+// Opacity and masks must not move a value with the processor: every lane is
+// the plain loop's to the bit, on every instruction set, for each length of
+// tail.
+TEST(CIPixelRows, ScalingAndMaskingRowsAreThePlainLoopsToTheBit)
+{
+    const std::vector<float> top = randomPremultiplied(4);
+    const std::vector<float> bottom = randomPremultiplied(5);
+    const float weights[3] = {0.2125f, 0.7154f, 0.0721f};
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        for (const int count : {1, 2, 3, pixels}) {
+            std::vector<float> fast(pixels * 4, -1.0f), plain(pixels * 4, -1.0f);
+            scaleRow(top.data(), 0.55f, fast.data(), count);
+            reference::scaleRow(top.data(), 0.55f, plain.data(), count);
+            EXPECT_EQ(fast, plain) << "scale, " << count;
+            sourceAtopRow(top.data(), bottom.data(), fast.data(), count);
+            reference::sourceAtopRow(top.data(), bottom.data(), plain.data(), count);
+            EXPECT_EQ(fast, plain) << "source atop, " << count;
+            scaleByMaskRow(top.data(), bottom.data(), weights, fast.data(), count);
+            reference::scaleByMaskRow(top.data(), bottom.data(), weights, plain.data(), count);
+            EXPECT_EQ(fast, plain) << "scale by mask, " << count;
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
