@@ -158,19 +158,29 @@ void setZoom(float zoom)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Sets the slider, sends its action, and waits for the canvas frame after it.
-bool slideAndPresent(UmbraSlider* slider, double value)
+// Sets the slider, sends its action, and waits for the canvas frame after it;
+// adds the milliseconds of the window's last composition and swap to `composed`.
+bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
 {
     ZVView& view = *setup().view;
     int presented = 0;
-    const QMetaObject::Connection counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++presented; });
+    QElapsedTimer waited;
+    qint64 composeStart = 0, swapped = 0;
+    const QMetaObject::Connection counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] {
+        ++presented;
+        swapped = waited.nsecsElapsed();
+    });
+    const QMetaObject::Connection composing =
+        QObject::connect(&view, &QOpenGLWidget::aboutToCompose, [&] { composeStart = waited.nsecsElapsed(); });
+    waited.start();
     slider->setDoubleValue(value);
     slider->sendAction();
-    QElapsedTimer waited;
-    waited.start();
     while (presented == 0 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QObject::disconnect(counting);
+    QObject::disconnect(composing);
+    if (composed && presented > 0)
+        *composed += double(swapped - composeStart) * 1e-6;
     return presented > 0;
 }
 
@@ -227,11 +237,14 @@ void previewFrames(benchmark::State& state, const Palette& palette, float zoom, 
                                                               : declaration.parameters[k].defaultValue);
         bool flip = false;
         slideAndPresent(sliders[0], values.b);
+        double composed = 0;
         for (auto _ : state) {
             flip = !flip;
-            if (!slideAndPresent(sliders[0], flip ? values.a : values.b))
+            if (!slideAndPresent(sliders[0], flip ? values.a : values.b, &composed))
                 state.SkipWithError("no frame after the preview");
         }
+        if (state.iterations() > 0)
+            state.counters["compose_ms"] = composed / double(state.iterations());
     });
 }
 

@@ -117,14 +117,28 @@ inline void setZoom(ZVView& view, float zoom, Pan& pan)
     pan.y = std::min(pan.y, frame.height - kViewHeight);
 }
 
-// Counts the frames the window composed and swapped after the widget painted.
+// Counts the frames the window composed and swapped after the widget painted,
+// and splits each frame's time in two: the widget's paint (from the request
+// to the window's composition) and the composition with the swap.
 class Presenter {
 public:
     explicit Presenter(ZVView& view) : m_view(view)
     {
-        m_counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [this] { ++m_presented; });
+        m_counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [this] {
+            ++m_presented;
+            m_composeSum += double(m_clock.nsecsElapsed() - m_composeStart) * 1e-6;
+        });
+        m_composing = QObject::connect(&view, &QOpenGLWidget::aboutToCompose, [this] {
+            m_composeStart = m_clock.nsecsElapsed();
+            m_paintSum += double(m_composeStart - m_requested) * 1e-6;
+        });
+        m_clock.start();
     }
-    ~Presenter() { QObject::disconnect(m_counting); }
+    ~Presenter()
+    {
+        QObject::disconnect(m_counting);
+        QObject::disconnect(m_composing);
+    }
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
@@ -133,6 +147,7 @@ public:
     bool present(double& rendered)
     {
         const int before = m_presented;
+        m_requested = m_clock.nsecsElapsed();
         m_view.repaint();
         // Qt turns a repaint that comes sooner than a display refresh after
         // the last one into a later update: wait for it.
@@ -149,10 +164,21 @@ public:
         return presented;
     }
 
+    // Milliseconds summed over the frames since the last reset.
+    double paintSum() const { return m_paintSum; }
+    double composeSum() const { return m_composeSum; }
+    void resetSums() { m_paintSum = m_composeSum = 0; }
+
 private:
     ZVView& m_view;
     int m_presented = 0;
+    QElapsedTimer m_clock;
+    qint64 m_requested = 0;
+    qint64 m_composeStart = 0;
+    double m_paintSum = 0;
+    double m_composeSum = 0;
     QMetaObject::Connection m_counting;
+    QMetaObject::Connection m_composing;
 };
 
 // Three frames to settle, then the timed ones, counted as frames per second.
@@ -185,10 +211,14 @@ inline void panFrames(benchmark::State& state, float zoom)
     for (int i = 0; i < 3; ++i)
         frame();
     rendered = 0;
+    presenter.resetSums();
     for (auto _ : state)
         frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+    const double frames = double(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["rendered"] = benchmark::Counter(rendered / frames);
+    state.counters["paint_ms"] = benchmark::Counter(presenter.paintSum() / frames);
+    state.counters["compose_ms"] = benchmark::Counter(presenter.composeSum() / frames);
 }
 
 } // namespace canvasframes

@@ -15,6 +15,7 @@
 #include "render/ZVRenderer.h"
 #include "render/ZVRendererFilters.h"
 
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QPainter>
@@ -117,10 +118,14 @@ struct ZVView::GL {
     GLuint checkerName = 0;
     GLuint compositeName = 0;
     // The kept composite's texture: the canvas as shown, composite over the
-    // checkerboard, texel (x mod width, y mod height) for view pixel x and
-    // canvas row y (down from the top). A little larger than the drawable,
-    // so that a visible rectangle rounded out to whole pixels fits.
+    // checkerboard, texel (x mod width, y mod height) for view pixel (x, y).
+    // A little larger than the drawable, so that a visible rectangle rounded
+    // out to whole pixels fits.
     QSize compositeSize;
+    // The kept composite as a framebuffer to copy from, where the context
+    // can: its rows run the drawable's way up, so that whole pixels go over
+    // as a plain copy instead of a textured quad the rasteriser shades.
+    GLuint compositeFramebuffer = 0;
     // What the drawable showed after the last frame.
     platform::Rect drawnVisible;
     platform::Rect drawnDrawable;
@@ -199,6 +204,8 @@ ZVView::~ZVView()
         makeCurrent();
         glDeleteTextures(1, &m_gl->checkerName);
         glDeleteTextures(1, &m_gl->compositeName);
+        if (m_gl->compositeFramebuffer)
+            glDeleteFramebuffers(1, &m_gl->compositeFramebuffer);
         m_gl.reset();
         doneCurrent();
     }
@@ -438,6 +445,10 @@ void ZVView::initializeGL()
     }
     glGenTextures(1, &m_gl->checkerName);
     glGenTextures(1, &m_gl->compositeName);
+    // A framebuffer blit needs OpenGL (ES) 3 and a single-sampled drawable.
+    const QSurfaceFormat surface = context()->format();
+    if (surface.majorVersion() >= 3 && format().samples() <= 0)
+        glGenFramebuffers(1, &m_gl->compositeFramebuffer);
     m_checkerboardDirty = true;
     rebuildCIContextIfNeeded();
 }
@@ -551,23 +562,53 @@ void ZVView::drawFrameContent(const platform::Rect& clipRect, const platform::Re
 
     QOpenGLShaderProgram& program = m_gl->program;
     if (hasImage) {
-        // The kept pixels, in up to four plain copies: one each side of the
+        // The kept pixels, in up to four pieces: one each side of the
         // texture's edges.
-        QOpenGLShaderProgram& copy = m_gl->copyProgram;
-        copy.bind();
-        copy.setUniformValue("drawableSize", drawableSize);
-        copy.setUniformValue("texture0", 0);
-        glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
         const double texWidth = m_gl->compositeSize.width(), texHeight = m_gl->compositeSize.height();
+        struct Piece {
+            platform::Rect inDrawable;
+            double s, t;
+        };
+        std::vector<Piece> pieces;
+        bool whole = true;
         for (const auto& [x0, x1] : wrappedSpans(left, right, texWidth)) {
-            for (const auto& [t0, t1] : wrappedSpans(top, bottom, texHeight)) {
-                const platform::Rect part{x0 - d.origin.x, b.size.height - t1 - d.origin.y, x1 - x0, t1 - t0};
-                const double s = wrapped(x0, texWidth), t = wrapped(t0, texHeight);
-                drawQuad(copy, part, s / texWidth, t / texHeight, (s + x1 - x0) / texWidth,
-                         (t + t1 - t0) / texHeight);
+            for (const auto& [y0, y1] : wrappedSpans(clipInView.origin.y, platform::maxY(clipInView), texHeight)) {
+                const Piece piece{{x0 - d.origin.x, y0 - d.origin.y, x1 - x0, y1 - y0},
+                                  wrapped(x0, texWidth),
+                                  wrapped(y0, texHeight)};
+                const platform::Rect& r = piece.inDrawable;
+                for (const double c : {r.origin.x, r.origin.y, r.size.width, r.size.height, piece.s, piece.t})
+                    whole = whole && c == std::floor(c);
+                pieces.push_back(piece);
             }
         }
-        copy.release();
+        if (whole && m_gl->compositeFramebuffer) {
+            // Whole pixels: copies, which the scissor test would turn back
+            // into shaded quads.
+            QOpenGLExtraFunctions* extra = context()->extraFunctions();
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gl->compositeFramebuffer);
+            for (const Piece& piece : pieces) {
+                const platform::Rect& r = piece.inDrawable;
+                const int x = int(r.origin.x), y = int(r.origin.y), w = int(r.size.width), h = int(r.size.height);
+                const int s = int(piece.s), t = int(piece.t);
+                extra->glBlitFramebuffer(s, t, s + w, t + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            QOpenGLShaderProgram& copy = m_gl->copyProgram;
+            copy.bind();
+            copy.setUniformValue("drawableSize", drawableSize);
+            copy.setUniformValue("texture0", 0);
+            glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
+            for (const Piece& piece : pieces) {
+                const platform::Rect& r = piece.inDrawable;
+                drawQuad(copy, r, piece.s / texWidth, (piece.t + r.size.height) / texHeight,
+                         (piece.s + r.size.width) / texWidth, piece.t / texHeight);
+            }
+            copy.release();
+        }
     } else {
         // The checkerboard alone, one texel a view pixel, anchored at the canvas's top-left corner.
         program.bind();
@@ -604,7 +645,8 @@ void ZVView::drawFrameContent(const platform::Rect& clipRect, const platform::Re
 namespace {
 
 // The pixels of a view rectangle as the canvas shows them: the image's
-// premultiplied composite over the checkerboard, rows from the top.
+// premultiplied composite over the checkerboard, rows from the bottom, the
+// way the kept texture holds them.
 void renderCanvasPixels(const ci::Context& context, const ci::Image& image, const platform::Rect& rect,
                         const QImage& checker, double canvasHeight, std::vector<std::uint8_t>& pixels)
 {
@@ -621,23 +663,35 @@ void renderCanvasPixels(const ci::Context& context, const ci::Image& image, cons
     const int left = int(rect.origin.x);
     const int top = int(canvasHeight - platform::maxY(rect));
     const int side = checker.width();
-    // A whole view of rows: bands of them on all cores.
-    tbb::parallel_for(tbb::blocked_range<int>(0, h, 16), [&](const tbb::blocked_range<int>& rows) {
-        for (int y = rows.begin(); y != rows.end(); ++y) {
-            const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
-            std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(w) * 4;
-            int column = left % side;
-            for (int x = 0; x < w; ++x, p += 4) {
-                const int alpha = p[3];
-                if (alpha != 255) {
-                    const int under = greys[4 * column] * (255 - alpha);
-                    for (int c = 0; c < 3; ++c)
-                        p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
-                    p[3] = 255;
-                }
-                if (++column == side)
-                    column = 0;
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    // Row y from the top over the checkerboard.
+    auto overChecker = [&](int y) {
+        const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
+        std::uint8_t* p = pixels.data() + std::size_t(y) * rowBytes;
+        int column = left % side;
+        for (int x = 0; x < w; ++x, p += 4) {
+            const int alpha = p[3];
+            if (alpha != 255) {
+                const int under = greys[4 * column] * (255 - alpha);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
+                p[3] = 255;
             }
+            if (++column == side)
+                column = 0;
+        }
+    };
+    // A whole view of rows: bands of row pairs on all cores, each pair laid
+    // over the checkerboard and swapped end for end.
+    tbb::parallel_for(tbb::blocked_range<int>(0, (h + 1) / 2, 8), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            const int mirror = h - 1 - y;
+            overChecker(y);
+            if (mirror == y)
+                continue;
+            overChecker(mirror);
+            std::swap_ranges(pixels.data() + std::size_t(y) * rowBytes, pixels.data() + std::size_t(y + 1) * rowBytes,
+                             pixels.data() + std::size_t(mirror) * rowBytes);
         }
     });
 }
@@ -666,6 +720,16 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         m_gl->compositeSize = size;
         m_keptRect = platform::zeroRect;
+        if (m_gl->compositeFramebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_gl->compositeFramebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_gl->compositeName, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                ZV_LOG(QStringLiteral("The canvas cannot copy from its kept composite; it draws it instead"));
+                glDeleteFramebuffers(1, &m_gl->compositeFramebuffer);
+                m_gl->compositeFramebuffer = 0;
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        }
     }
     if (m_keptZoom != m_zoom || m_keptBoundsSize != bounds().size)
         m_keptRect = platform::zeroRect;
@@ -693,13 +757,13 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     for (const platform::Rect& rect : stale) {
         m_renderedRects.push_back(rect);
         renderCanvasPixels(*m_ciContext, viewImageForViewRect(rect, r), rect, m_checkImage, canvasHeight, pixels);
-        const double left = rect.origin.x, top = canvasHeight - platform::maxY(rect);
+        const double left = rect.origin.x, bottom = rect.origin.y;
         const int w = int(rect.size.width);
         for (const auto& [x0, x1] : wrappedSpans(left, left + w, texWidth)) {
-            for (const auto& [t0, t1] : wrappedSpans(top, top + rect.size.height, texHeight)) {
+            for (const auto& [t0, t1] : wrappedSpans(bottom, bottom + rect.size.height, texHeight)) {
                 const int pw = int(x1 - x0), ph = int(t1 - t0);
                 const std::uint8_t* first =
-                    pixels.data() + (std::size_t(t0 - top) * std::size_t(w) + std::size_t(x0 - left)) * 4;
+                    pixels.data() + (std::size_t(t0 - bottom) * std::size_t(w) + std::size_t(x0 - left)) * 4;
                 if (pw != w) {
                     // The piece's rows alone: an upload takes whole rows.
                     piece.resize(std::size_t(pw) * std::size_t(ph) * 4);

@@ -123,6 +123,31 @@ TEST_F(ZVViewDrawing, NearestSamplingStartsAboveZoomOnePointFive)
     EXPECT_EQ(hard.pixel(1, hard.height() - 1), qRgb(255, 255, 255));
 }
 
+TEST_F(ZVViewDrawing, ACanvasEndingInsideADrawablePixelShowsItTheSameWayUp)
+{
+    makeDocument();
+    // At 1.51 the canvas is 193.28 x 144.96: a drawable of whole canvas
+    // pixels, then one a pixel larger each way, where the canvas's right and
+    // top edges fall inside its last column and row.
+    showAtZoom(1.51f);
+    const QImage whole = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    view->resize(whole.width() + 1, whole.height() + 1);
+    view->setNeedsDisplay();
+    const QImage larger = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(larger.height(), whole.height() + 1);
+    EXPECT_EQ(larger.pixel(1, larger.height() - 1), qRgb(255, 255, 255));
+    // Inside the opaque blue square both show the same pixels at the same
+    // view rows (y up): row r is whole's row h - 1 - r and larger's row h - r.
+    int differences = 0;
+    for (int r = 50; r < 96; ++r)
+        for (int x = 32; x < 88; ++x)
+            differences += whole.pixel(x, whole.height() - 1 - r) != larger.pixel(x, larger.height() - 1 - r);
+    EXPECT_EQ(differences, 0);
+    const QRgb blue = larger.pixel(40, larger.height() - 1 - 70);
+    EXPECT_GT(qBlue(blue), 240);
+    EXPECT_LT(qRed(blue) + qGreen(blue), 20);
+}
+
 TEST_F(ZVViewDrawing, OnlyTheDirtyPartIsRedrawn)
 {
     makeDocument();
