@@ -127,7 +127,10 @@ void SampleInside(const BytePixels& source, const ByteOrder& order, Point start,
     const int N = int(hn::Lanes(df));
     const int halfN = int(hn::Lanes(dd));
     const PixelRect& r = source.region;
-    const auto* base = reinterpret_cast<const std::uint32_t*>(source.pixels);
+    const hn::Rebind<std::int64_t, decltype(dd)> di64;
+    const hn::Rebind<std::uint64_t, decltype(dd)> du64;
+    const auto* bottomRow = reinterpret_cast<const std::uint64_t*>(source.pixels);
+    const auto* topRow = reinterpret_cast<const std::uint64_t*>(source.pixels + source.stride);
     const std::ptrdiff_t rowPixels = source.stride / 4;
     const auto stride = hn::Set(di, std::int32_t(rowPixels));
     const auto startX = hn::Set(dd, start.x - 0.5 - r.x), startY = hn::Set(dd, start.y - 0.5 - r.y);
@@ -160,11 +163,20 @@ void SampleInside(const BytePixels& source, const ByteOrder& order, Point start,
         const auto wy = hn::Combine(df, hn::DemoteTo(dfHalf, wy1), hn::DemoteTo(dfHalf, wy0));
         const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
         const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
-        const auto index = hn::Add(hn::Mul(iy, stride), ix);
-        const auto p00 = hn::GatherIndex(du, base, index);
-        const auto p10 = hn::GatherIndex(du, base + 1, index);
-        const auto p01 = hn::GatherIndex(du, base + rowPixels, index);
-        const auto p11 = hn::GatherIndex(du, base + rowPixels + 1, index);
+        // Each tap pair of a row (the pixel and the one right of it) as one
+        // 64-bit gather lane, the pairs then parted into left and right taps.
+        const auto offsets = hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix));
+        const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
+        const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
+        const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+            const auto low = hn::BitCast(du, hn::GatherOffset(du64, row, lowOffsets));
+            const auto high = hn::BitCast(du, hn::GatherOffset(du64, row, highOffsets));
+            *left = hn::ConcatEven(du, high, low);
+            *right = hn::ConcatOdd(du, high, low);
+        };
+        auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
+        pairs(bottomRow, &p00, &p10);
+        pairs(topRow, &p01, &p11);
         const auto channel = [&](int c) {
             const auto value = [&](decltype(p00) pixel) {
                 return hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRightSame(pixel, shifts[c]), byteMask)));
