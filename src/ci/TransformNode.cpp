@@ -1,6 +1,6 @@
 #include "ci/TransformNode.h"
 
-#include "ci/ByteSampling.h"
+#include "ci/LineSampling.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
 
@@ -344,6 +344,7 @@ void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& ou
     const Rect r = inside.toRect();
     const Point corners[4] = {inverse_.apply(Point{r.origin.x, r.origin.y}), inverse_.apply(Point{maxX(r), r.origin.y}),
                               inverse_.apply(Point{maxX(r), maxY(r)}), inverse_.apply(Point{r.origin.x, maxY(r)})};
+    const Point step{inverse_.a, inverse_.b};
     const auto forEachRowOfBand = [&](auto fetch) {
         for (int y = source.y; y < source.maxY(); ++y) {
             const auto [first, end] = columnsReadInRow(corners, y);
@@ -367,7 +368,6 @@ void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& ou
             std::memcpy(reinterpret_cast<std::uint8_t*>(band.data()) + y * held.stride + at,
                         bytes.pixels + y * bytes.stride + at, std::size_t(row.width) * 4);
         });
-        const Point step{inverse_.a, inverse_.b};
         for (int y = inside.y; y < inside.maxY(); ++y)
             sampleBytesAlongLine(held, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step, out.pixel(inside.x, y),
                                  inside.width);
@@ -386,6 +386,13 @@ void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& ou
         });
     } else {
         pixels = renderRegion(state, input, source);
+    }
+    if (sampling_ == Sampling::Linear) {
+        const FloatPixels held{pixels.pixels, pixels.stride, pixels.region};
+        for (int y = inside.y; y < inside.maxY(); ++y)
+            sampleFloatsAlongLine(held, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step, out.pixel(inside.x, y),
+                                  inside.width);
+        return;
     }
     Sampler sampler(Image(), sampling_, Wrap::Transparent);
     sampler.bind(pixels.pixels, pixels.stride, pixels.region);

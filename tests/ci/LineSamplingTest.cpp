@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "ci/ByteSampling.h"
+#include "ci/LineSampling.h"
 #include "ci/Image.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
@@ -58,7 +58,7 @@ const Line lines[] = {
 
 } // namespace
 
-TEST(CIByteSampling, TheVectorKernelMatchesThePlainOneAlongEveryLine)
+TEST(CILineSampling, TheVectorKernelsMatchThePlainOnesAlongEveryLine)
 {
     const int width = 37, height = 23;
     for (const PixelFormat format : {PixelFormat::BGRA8, PixelFormat::RGBA8, PixelFormat::ARGB8}) {
@@ -68,19 +68,33 @@ TEST(CIByteSampling, TheVectorKernelMatchesThePlainOneAlongEveryLine)
             // Rows y up from the last stored row, as bitmaps are seen, or stored bottom first.
             const BytePixels source{upwards ? bytes.data() + (height - 1) * rowBytes : bytes.data(),
                                     upwards ? -rowBytes : rowBytes, PixelRect{5, -3, width, height}, format};
+            // The same pixels as floats, laid out alike.
+            std::vector<float> floats(std::size_t(rowBytes) * height);
+            for (int y = 0; y < height; ++y)
+                convertRowToFloat(reinterpret_cast<const std::byte*>(bytes.data() + y * rowBytes), format,
+                                  floats.data() + y * rowBytes, width);
+            const FloatPixels floatSource{upwards ? floats.data() + (height - 1) * rowBytes : floats.data(),
+                                          upwards ? -rowBytes : rowBytes, source.region};
             for (const Line& line : lines) {
-                std::vector<float> fast(std::size_t(line.count) * 4 + 4, -1), plain(fast);
+                std::vector<float> fast(std::size_t(line.count) * 4 + 4, -1), plain(fast), fastFloats(fast),
+                    plainFloats(fast);
                 sampleBytesAlongLine(source, line.start, line.step, fast.data(), line.count);
                 reference::sampleBytesAlongLine(source, line.start, line.step, plain.data(), line.count);
-                for (std::size_t i = 0; i < fast.size(); ++i)
+                sampleFloatsAlongLine(floatSource, line.start, line.step, fastFloats.data(), line.count);
+                reference::sampleFloatsAlongLine(floatSource, line.start, line.step, plainFloats.data(), line.count);
+                for (std::size_t i = 0; i < fast.size(); ++i) {
                     ASSERT_NEAR(fast[i], plain[i], 2e-6f) << line.name << ", value " << i;
+                    ASSERT_NEAR(fastFloats[i], plainFloats[i], 2e-6f) << line.name << ", value " << i;
+                    ASSERT_EQ(plainFloats[i], plain[i]) << line.name << ", value " << i;
+                }
                 EXPECT_EQ(fast.back(), -1) << line.name << ": written past the end";
+                EXPECT_EQ(fastFloats.back(), -1) << line.name << ": written past the end";
             }
         }
     }
 }
 
-TEST(CIByteSampling, ThePlainKernelIsTheSamplerOverTheConvertedPixels)
+TEST(CILineSampling, ThePlainKernelsAreTheSamplerAndTheVectorOnesCloseToIt)
 {
     // A region of one column and one of two rows have no sample with all taps inside.
     for (const PixelRect region : {PixelRect{5, -3, 37, 23}, PixelRect{0, 0, 1, 9}, PixelRect{-2, 4, 12, 2}}) {
@@ -92,26 +106,33 @@ TEST(CIByteSampling, ThePlainKernelIsTheSamplerOverTheConvertedPixels)
                               floats.data() + std::ptrdiff_t(y) * region.width * 4, region.width);
         Sampler sampler(Image(), Sampling::Linear, Wrap::Transparent);
         sampler.bind(floats.data(), std::ptrdiff_t(region.width) * 4, region);
-        const BytePixels source{bytes.data(), rowBytes, region, PixelFormat::BGRA8};
+        const BytePixels byteSource{bytes.data(), rowBytes, region, PixelFormat::BGRA8};
+        const FloatPixels floatSource{floats.data(), std::ptrdiff_t(region.width) * 4, region};
         for (const Line& line : lines) {
             if (std::abs(line.start.x) > 1e6)
                 continue; // the Sampler's coordinates are ints
-            std::vector<float> fast(std::size_t(line.count) * 4), plain(fast);
-            sampleBytesAlongLine(source, line.start, line.step, fast.data(), line.count);
-            reference::sampleBytesAlongLine(source, line.start, line.step, plain.data(), line.count);
+            const std::size_t values = std::size_t(line.count) * 4;
+            std::vector<float> fromBytes(values), plainBytes(values), fromFloats(values), plainFloats(values);
+            sampleBytesAlongLine(byteSource, line.start, line.step, fromBytes.data(), line.count);
+            reference::sampleBytesAlongLine(byteSource, line.start, line.step, plainBytes.data(), line.count);
+            sampleFloatsAlongLine(floatSource, line.start, line.step, fromFloats.data(), line.count);
+            reference::sampleFloatsAlongLine(floatSource, line.start, line.step, plainFloats.data(), line.count);
             for (int i = 0; i < line.count; ++i) {
                 float expected[4];
                 sampler.sample(line.start.x + line.step.x * i, line.start.y + line.step.y * i, expected);
-                for (int c = 0; c < 4; ++c) {
-                    ASSERT_EQ(plain[std::size_t(4 * i + c)], expected[c]) << line.name << ", sample " << i;
-                    ASSERT_NEAR(fast[std::size_t(4 * i + c)], expected[c], 2e-6f) << line.name << ", sample " << i;
+                for (std::size_t c = 0; c < 4; ++c) {
+                    const std::size_t at = std::size_t(4 * i) + c;
+                    ASSERT_EQ(plainBytes[at], expected[c]) << line.name << ", sample " << i;
+                    ASSERT_EQ(plainFloats[at], expected[c]) << line.name << ", sample " << i;
+                    ASSERT_NEAR(fromBytes[at], expected[c], 2e-6f) << line.name << ", sample " << i;
+                    ASSERT_NEAR(fromFloats[at], expected[c], 2e-6f) << line.name << ", sample " << i;
                 }
             }
         }
     }
 }
 
-TEST(CIByteSampling, ATurnedBitmapRendersAsTheSameTurnedFloatImage)
+TEST(CILineSampling, ATurnedBitmapRendersAsTheSameTurnedFloatImage)
 {
     // Larger than a tile, with rows padded: turned 8-bit pixels are sampled
     // from their bytes, float ones through the float sampler.
