@@ -23,22 +23,6 @@
 namespace ci {
 namespace {
 
-// Where R, G, B, A sit in a pixel of each 8-bit format.
-struct ByteOrder {
-    int r, g, b, a;
-};
-constexpr ByteOrder byteOrder(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::BGRA8:
-        return {2, 1, 0, 3};
-    case PixelFormat::ARGB8:
-        return {1, 2, 3, 0};
-    default:
-        return {0, 1, 2, 3};
-    }
-}
-
 inline std::uint8_t toByte(float v)
 {
     v = v * 255.0f + 0.5f;

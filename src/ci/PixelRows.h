@@ -11,6 +11,22 @@
 
 namespace ci {
 
+// Where R, G, B, A sit in a pixel of each 8-bit format.
+struct ByteOrder {
+    int r, g, b, a;
+};
+constexpr ByteOrder byteOrder(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::BGRA8:
+        return {2, 1, 0, 3};
+    case PixelFormat::ARGB8:
+        return {1, 2, 3, 0};
+    default:
+        return {0, 1, 2, 3};
+    }
+}
+
 void convertRowToFloat(const std::byte* source, PixelFormat format, float* destination, int count);
 void convertRowFromFloat(const float* source, PixelFormat format, std::byte* destination, int count);
 // The bytes convertRowFromFloat gives of clampColorsRow's result, without

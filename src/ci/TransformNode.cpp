@@ -1,5 +1,6 @@
 #include "ci/TransformNode.h"
 
+#include "ci/LineSampling.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
 
@@ -337,30 +338,61 @@ void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& ou
     const ImageNode& input = *inputs().front();
     const PixelRect source =
         intersectPixelRects(pixelsTouchedBy(regionOfInterest(0, inside.toRect())), input.pixelExtent());
-    RenderedRegion pixels;
-    if (input.rendersRowsCheaply() && !source.isEmpty()) {
-        // A turned tile reads a slanted band of its source's bounding box:
-        // only the columns each row's samples can reach are rendered, the
-        // rest of the box is never read.
-        const Rect r = inside.toRect();
-        const Point corners[4] = {inverse_.apply(Point{r.origin.x, r.origin.y}),
-                                  inverse_.apply(Point{maxX(r), r.origin.y}),
-                                  inverse_.apply(Point{maxX(r), maxY(r)}),
-                                  inverse_.apply(Point{r.origin.x, maxY(r)})};
-        pixels.region = source;
-        pixels.storage = ScratchBuffer(std::size_t(source.width) * std::size_t(source.height) * 4);
-        pixels.pixels = pixels.storage.data();
-        pixels.stride = std::ptrdiff_t(source.width) * 4;
+    // A turned tile reads a slanted band of its source's bounding box: only
+    // the columns each row's samples can reach are fetched, the rest of the
+    // box is never read.
+    const Rect r = inside.toRect();
+    const Point corners[4] = {inverse_.apply(Point{r.origin.x, r.origin.y}), inverse_.apply(Point{maxX(r), r.origin.y}),
+                              inverse_.apply(Point{maxX(r), maxY(r)}), inverse_.apply(Point{r.origin.x, maxY(r)})};
+    const Point step{inverse_.a, inverse_.b};
+    const auto forEachRowOfBand = [&](auto fetch) {
         for (int y = source.y; y < source.maxY(); ++y) {
             const auto [first, end] = columnsReadInRow(corners, y);
             const PixelRect row = intersectPixelRects({first, y, end - first, 1}, source);
             if (!row.isEmpty())
-                input.render(state, {row, pixels.storage.data() + std::ptrdiff_t(y - source.y) * pixels.stride +
-                                              std::ptrdiff_t(row.x - source.x) * 4,
-                                     pixels.stride});
+                fetch(row);
         }
+    };
+    // 8-bit pixels held as they are are sampled from their bytes, so only
+    // the taps read are converted. The band is first copied close together:
+    // row after row it streams in, where the samples' slanted walk through
+    // the whole bitmap would wait on memory at every step.
+    BytePixels bytes{.region = source};
+    if (sampling_ == Sampling::Linear && !source.isEmpty()
+        && input.viewBytes(source, &bytes.pixels, &bytes.stride, &bytes.format)) {
+        const ScratchBuffer band(std::size_t(source.width) * std::size_t(source.height));
+        const BytePixels held{reinterpret_cast<const std::uint8_t*>(band.data()), std::ptrdiff_t(source.width) * 4,
+                              source, bytes.format};
+        forEachRowOfBand([&](const PixelRect& row) {
+            const std::ptrdiff_t at = std::ptrdiff_t(row.x - source.x) * 4, y = row.y - source.y;
+            std::memcpy(reinterpret_cast<std::uint8_t*>(band.data()) + y * held.stride + at,
+                        bytes.pixels + y * bytes.stride + at, std::size_t(row.width) * 4);
+        });
+        for (int y = inside.y; y < inside.maxY(); ++y)
+            sampleBytesAlongLine(held, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step, out.pixel(inside.x, y),
+                                 inside.width);
+        return;
+    }
+    RenderedRegion pixels;
+    if (input.rendersRowsCheaply() && !source.isEmpty()) {
+        pixels.region = source;
+        pixels.storage = ScratchBuffer(std::size_t(source.width) * std::size_t(source.height) * 4);
+        pixels.pixels = pixels.storage.data();
+        pixels.stride = std::ptrdiff_t(source.width) * 4;
+        forEachRowOfBand([&](const PixelRect& row) {
+            input.render(state, {row, pixels.storage.data() + std::ptrdiff_t(row.y - source.y) * pixels.stride +
+                                          std::ptrdiff_t(row.x - source.x) * 4,
+                                 pixels.stride});
+        });
     } else {
         pixels = renderRegion(state, input, source);
+    }
+    if (sampling_ == Sampling::Linear) {
+        const FloatPixels held{pixels.pixels, pixels.stride, pixels.region};
+        for (int y = inside.y; y < inside.maxY(); ++y)
+            sampleFloatsAlongLine(held, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step, out.pixel(inside.x, y),
+                                  inside.width);
+        return;
     }
     Sampler sampler(Image(), sampling_, Wrap::Transparent);
     sampler.bind(pixels.pixels, pixels.stride, pixels.region);

@@ -1,0 +1,347 @@
+// Bilinear samples straight from 8-bit pixels, compiled once per SIMD target
+// (Highway's foreach_target).
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ci/LineSampling.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "ci/LineSampling.h"
+
+#include "ci/PixelRows.h"
+#include "ci/Sampler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#ifndef ZV_CI_LINE_SAMPLING_ONCE
+#define ZV_CI_LINE_SAMPLING_ONCE
+namespace ci {
+namespace {
+
+constexpr float byteScale = 1.0f / 255.0f;
+
+// The taps inside the region of each kind of pixels, as the engine's float
+// conversion gives them (× 1/255).
+struct ByteTaps {
+    const BytePixels& source;
+    ByteOrder order;
+
+    const PixelRect& region() const { return source.region; }
+    void read(int x, int y, float* tap) const
+    {
+        const std::uint8_t* p = source.pixels + std::ptrdiff_t(y - source.region.y) * source.stride
+            + std::ptrdiff_t(x - source.region.x) * 4;
+        tap[0] = p[order.r] * byteScale;
+        tap[1] = p[order.g] * byteScale;
+        tap[2] = p[order.b] * byteScale;
+        tap[3] = p[order.a] * byteScale;
+    }
+};
+
+struct FloatTaps {
+    const FloatPixels& source;
+
+    const PixelRect& region() const { return source.region; }
+    void read(int x, int y, float* tap) const
+    {
+        const float* p = source.pixels + std::ptrdiff_t(y - source.region.y) * source.stride
+            + std::ptrdiff_t(x - source.region.x) * 4;
+        std::copy(p, p + 4, tap);
+    }
+};
+
+// The sample at (x, y), every tap checked against the region: the Sampler's
+// steps, value for value.
+template <class Taps>
+void samplePoint(const Taps& taps, double x, double y, float* out)
+{
+    const double fx = x - 0.5;
+    const double fy = y - 0.5;
+    const double x0 = floorForSampling(fx);
+    const double y0 = floorForSampling(fy);
+    const float wx = float(fx - x0);
+    const float wy = float(fy - y0);
+    const PixelRect& r = taps.region();
+    float values[4][4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const double tx = x0 + (k & 1), ty = y0 + (k >> 1);
+        if (tx >= r.x && tx < r.maxX() && ty >= r.y && ty < r.maxY())
+            taps.read(int(tx), int(ty), values[k]);
+    }
+    for (int c = 0; c < 4; ++c) {
+        const float bottom = values[0][c] + (values[1][c] - values[0][c]) * wx;
+        const float top = values[2][c] + (values[3][c] - values[2][c]) * wx;
+        out[c] = bottom + (top - bottom) * wy;
+    }
+}
+
+// The first i in [0, count] at which a predicate that is false and then true
+// along the line holds, stepping from a guess.
+template <class Predicate>
+int firstIndexWhere(Predicate holds, double guess, int count)
+{
+    int i = guess >= 0 ? (guess <= count ? int(guess) : count) : 0; // NaN: 0
+    while (i > 0 && holds(i - 1))
+        --i;
+    while (i < count && !holds(i))
+        ++i;
+    return i;
+}
+
+// The samples i in [0, count) whose first tap's whole coordinate along one
+// axis, floor(start + i × step − 0.5), lies in [low, high]: a run, since the
+// coordinate only rises (or only falls) along the line.
+std::pair<int, int> samplesWithTapsIn(double start, double step, double low, double high, int count)
+{
+    const auto coordinate = [&](int i) { return floorForSampling(start + step * i - 0.5); };
+    if (step == 0 || !std::isfinite(step)) {
+        const double c = coordinate(0);
+        return c >= low && c <= high && std::isfinite(step) ? std::pair{0, count} : std::pair{0, 0};
+    }
+    // Where the line meets the two bounds, to start the steps from.
+    const double atLow = (low + 0.5 - start) / step, atHigh = (high + 1.5 - start) / step;
+    if (step > 0) {
+        const int begin = firstIndexWhere([&](int i) { return coordinate(i) >= low; }, atLow, count);
+        const int end = firstIndexWhere([&](int i) { return coordinate(i) > high; }, atHigh, count);
+        return {begin, std::max(begin, end)};
+    }
+    const int begin = firstIndexWhere([&](int i) { return coordinate(i) <= high; }, atHigh, count);
+    const int end = firstIndexWhere([&](int i) { return coordinate(i) < low; }, atLow, count);
+    return {begin, std::max(begin, end)};
+}
+
+std::pair<int, int> intersectRuns(std::pair<int, int> a, std::pair<int, int> b)
+{
+    const int begin = std::max(a.first, b.first);
+    return {begin, std::max(begin, std::min(a.second, b.second))};
+}
+
+template <class Taps>
+void samplePoints(const Taps& taps, Point start, Point step, float* out, int begin, int end)
+{
+    for (int i = begin; i < end; ++i)
+        samplePoint(taps, start.x + step.x * i, start.y + step.y * i, out + 4 * i);
+}
+
+// The line worked in runs: transparent where no tap lies inside, one by one
+// where some do, by `inside` (samples [begin, end)) where all four do.
+// `lanesFit`: whether the region's offsets fit the lanes' ints.
+template <class Taps, class Inside>
+void sampleInRuns(const Taps& taps, Point start, Point step, float* out, int count, bool lanesFit, Inside inside)
+{
+    const PixelRect& r = taps.region();
+    if (r.isEmpty() || count <= 0) {
+        std::fill(out, out + std::ptrdiff_t(std::max(count, 0)) * 4, 0.0f);
+        return;
+    }
+    const auto touching = intersectRuns(samplesWithTapsIn(start.x, step.x, r.x - 1, r.maxX() - 1, count),
+                                        samplesWithTapsIn(start.y, step.y, r.y - 1, r.maxY() - 1, count));
+    auto within = intersectRuns(samplesWithTapsIn(start.x, step.x, r.x, r.maxX() - 2, count),
+                                samplesWithTapsIn(start.y, step.y, r.y, r.maxY() - 2, count));
+    if (within.first >= within.second || !lanesFit)
+        within = {touching.first, touching.first};
+    std::fill(out, out + std::ptrdiff_t(touching.first) * 4, 0.0f);
+    samplePoints(taps, start, step, out, touching.first, within.first);
+    inside(within.first, within.second);
+    samplePoints(taps, start, step, out, within.second, touching.second);
+    std::fill(out + std::ptrdiff_t(touching.second) * 4, out + std::ptrdiff_t(count) * 4, 0.0f);
+}
+
+// Whether the offsets of the region's pixels in bytes fit an int.
+bool offsetsFitInts(std::ptrdiff_t strideBytes, const PixelRect& r)
+{
+    return double(std::abs(strideBytes)) * (r.height + 1) + 16.0 * r.width < double(INT_MAX);
+}
+
+} // namespace
+} // namespace ci
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace ci {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The first taps and the weights of a run of samples all of whose taps lie
+// inside the region, a vector of doubles at a time, from the region's corner.
+template <class DD>
+struct LineCoordinates {
+    LineCoordinates(DD dd, const PixelRect& r, Point start, Point step)
+        : startX(hn::Set(dd, start.x - 0.5 - r.x)), startY(hn::Set(dd, start.y - 0.5 - r.y)),
+          stepX(hn::Set(dd, step.x)), stepY(hn::Set(dd, step.y)), lanes(hn::Iota(dd, 0)), zero(hn::Zero(dd)),
+          lastX(hn::Set(dd, r.width - 1.0)), lastY(hn::Set(dd, r.height - 1.0)),
+          lastFirstX(hn::Set(dd, r.width - 2.0)), lastFirstY(hn::Set(dd, r.height - 2.0))
+    {
+    }
+
+    using V = hn::Vec<DD>;
+    // Samples i, i + 1, …: the first tap's whole coordinates and the weights.
+    void at(DD dd, int i, V* x, V* y, V* wx, V* wy) const
+    {
+        const V index = hn::Add(lanes, hn::Set(dd, double(i)));
+        *wx = along(startX, stepX, lastX, lastFirstX, index, x);
+        *wy = along(startY, stepY, lastY, lastFirstY, index, y);
+    }
+
+private:
+    // A coordinate rounded across a pixel edge by a fused multiply-add,
+    // where the run's ends were found without one, is held at the edge: the
+    // taps stay inside and the sample keeps its value.
+    V along(V startAt, V stepBy, V last, V lastFirst, V index, V* whole) const
+    {
+        const V f = hn::Min(hn::Max(hn::Add(startAt, hn::Mul(stepBy, index)), zero), last);
+        *whole = hn::Min(hn::Floor(f), lastFirst);
+        return hn::Sub(f, *whole);
+    }
+
+    V startX, startY, stepX, stepY, lanes, zero, lastX, lastY, lastFirstX, lastFirstY;
+};
+
+// 8-bit samples [begin, end), all of whose taps lie inside, a vector of
+// samples at a time: the taps gathered as whole pixels, each channel mixed
+// in its own vector, the channels interleaved on the way out.
+void SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point start, Point step, float* out,
+                       int begin, int end)
+{
+    int i = begin;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const hn::RebindToUnsigned<decltype(df)> du;
+    const hn::Half<decltype(df)> dfHalf;
+    const hn::Half<decltype(di)> diHalf;
+    const hn::Rebind<double, decltype(dfHalf)> dd;
+    const hn::Rebind<std::int64_t, decltype(dd)> di64;
+    const hn::Rebind<std::uint64_t, decltype(dd)> du64;
+    const int N = int(hn::Lanes(df));
+    const int halfN = int(hn::Lanes(dd));
+    const LineCoordinates<decltype(dd)> line(dd, source.region, start, step);
+    const auto* bottomRow = reinterpret_cast<const std::uint64_t*>(source.pixels);
+    const auto* topRow = reinterpret_cast<const std::uint64_t*>(source.pixels + source.stride);
+    const auto stride = hn::Set(di, std::int32_t(source.stride / 4));
+    const auto byteMask = hn::Set(du, 0xFFu);
+    const auto scale = hn::Set(df, byteScale);
+    const int shifts[4] = {8 * order.r, 8 * order.g, 8 * order.b, 8 * order.a};
+    for (; i + N <= end; i += N) {
+        auto x0 = hn::Zero(dd), x1 = x0, y0 = x0, y1 = x0, wx0 = x0, wx1 = x0, wy0 = x0, wy1 = x0;
+        line.at(dd, i, &x0, &y0, &wx0, &wy0);
+        line.at(dd, i + halfN, &x1, &y1, &wx1, &wy1);
+        const auto wx = hn::Combine(df, hn::DemoteTo(dfHalf, wx1), hn::DemoteTo(dfHalf, wx0));
+        const auto wy = hn::Combine(df, hn::DemoteTo(dfHalf, wy1), hn::DemoteTo(dfHalf, wy0));
+        const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
+        const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
+        // Each tap pair of a row (the pixel and the one right of it) as one
+        // 64-bit gather lane, the pairs then parted into left and right taps.
+        const auto offsets = hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix));
+        const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
+        const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
+        const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+            const auto low = hn::BitCast(du, hn::GatherOffset(du64, row, lowOffsets));
+            const auto high = hn::BitCast(du, hn::GatherOffset(du64, row, highOffsets));
+            *left = hn::ConcatEven(du, high, low);
+            *right = hn::ConcatOdd(du, high, low);
+        };
+        auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
+        pairs(bottomRow, &p00, &p10);
+        pairs(topRow, &p01, &p11);
+        const auto channel = [&](int c) {
+            const auto value = [&](decltype(p00) pixel) {
+                return hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRightSame(pixel, shifts[c]), byteMask)));
+            };
+            const auto a = value(p00), b = value(p10), cc = value(p01), d = value(p11);
+            const auto bottom = hn::MulAdd(hn::Sub(b, a), wx, a);
+            const auto top = hn::MulAdd(hn::Sub(d, cc), wx, cc);
+            return hn::Mul(hn::MulAdd(hn::Sub(top, bottom), wy, bottom), scale);
+        };
+        hn::StoreInterleaved4(channel(0), channel(1), channel(2), channel(3), df, out + 4 * i);
+    }
+#endif
+    samplePoints(ByteTaps{source, order}, start, step, out, i, end);
+}
+
+// Float samples [begin, end), all of whose taps lie inside: the taps' places
+// and weights a vector of samples at a time, then each sample's four pixels
+// mixed as one vector of channels.
+void SampleFloatsInside(const FloatPixels& source, Point start, Point step, float* out, int begin, int end)
+{
+    int i = begin;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<std::int32_t, decltype(dd)> di;
+    const hn::Rebind<float, decltype(dd)> df;
+    const hn::Full128<float> d4;
+    const int N = int(hn::Lanes(dd));
+    const LineCoordinates<decltype(dd)> line(dd, source.region, start, step);
+    const auto stride = hn::Set(dd, double(source.stride));
+    const auto four = hn::Set(dd, 4.0);
+    const std::ptrdiff_t up = source.stride;
+    HWY_ALIGN std::int32_t offsets[hn::MaxLanes(dd)];
+    HWY_ALIGN float xWeights[hn::MaxLanes(dd)];
+    HWY_ALIGN float yWeights[hn::MaxLanes(dd)];
+    for (; i + N <= end; i += N) {
+        auto x = hn::Zero(dd), y = x, wx = x, wy = x;
+        line.at(dd, i, &x, &y, &wx, &wy);
+        hn::Store(hn::DemoteTo(di, hn::MulAdd(y, stride, hn::Mul(x, four))), di, offsets);
+        hn::Store(hn::DemoteTo(df, wx), df, xWeights);
+        hn::Store(hn::DemoteTo(df, wy), df, yWeights);
+        for (int k = 0; k < N; ++k) {
+            const float* p = source.pixels + offsets[k];
+            const auto a0 = hn::LoadU(d4, p), a1 = hn::LoadU(d4, p + 4);
+            const auto b0 = hn::LoadU(d4, p + up), b1 = hn::LoadU(d4, p + up + 4);
+            const auto u = hn::Set(d4, xWeights[k]);
+            const auto bottom = hn::MulAdd(hn::Sub(a1, a0), u, a0);
+            const auto top = hn::MulAdd(hn::Sub(b1, b0), u, b0);
+            hn::StoreU(hn::MulAdd(hn::Sub(top, bottom), hn::Set(d4, yWeights[k]), bottom), d4, out + 4 * (i + k));
+        }
+    }
+#endif
+    samplePoints(FloatTaps{source}, start, step, out, i, end);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ci
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace ci {
+
+HWY_EXPORT(SampleBytesInside);
+HWY_EXPORT(SampleFloatsInside);
+
+void sampleBytesAlongLine(const BytePixels& source, Point start, Point step, float* out, int count)
+{
+    const ByteOrder order = byteOrder(source.format);
+    // Gathers take whole pixels at int offsets.
+    const bool lanesFit = source.stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(source.pixels) % 4 == 0
+        && offsetsFitInts(source.stride, source.region);
+    sampleInRuns(ByteTaps{source, order}, start, step, out, count, lanesFit, [&](int begin, int end) {
+        HWY_DYNAMIC_DISPATCH(SampleBytesInside)(source, order, start, step, out, begin, end);
+    });
+}
+
+void sampleFloatsAlongLine(const FloatPixels& source, Point start, Point step, float* out, int count)
+{
+    const bool lanesFit = offsetsFitInts(source.stride * std::ptrdiff_t(sizeof(float)), source.region);
+    sampleInRuns(FloatTaps{source}, start, step, out, count, lanesFit, [&](int begin, int end) {
+        HWY_DYNAMIC_DISPATCH(SampleFloatsInside)(source, start, step, out, begin, end);
+    });
+}
+
+namespace reference {
+
+void sampleBytesAlongLine(const BytePixels& source, Point start, Point step, float* out, int count)
+{
+    samplePoints(ByteTaps{source, byteOrder(source.format)}, start, step, out, 0, count);
+}
+
+void sampleFloatsAlongLine(const FloatPixels& source, Point start, Point step, float* out, int count)
+{
+    samplePoints(FloatTaps{source}, start, step, out, 0, count);
+}
+
+} // namespace reference
+} // namespace ci
+#endif
