@@ -7,10 +7,39 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "ci/ColorEffectRows.h"
 #include "ci/HalftoneScreens.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
+#include <vector>
+
+#ifndef ZV_CI_HALFTONE_ROWS_ONCE
+#define ZV_CI_HALFTONE_ROWS_ONCE
+namespace ci::halftone {
+namespace {
+
+struct FloatPixels {
+    const float* in;
+    float* out;
+};
+
+// The plain rows on bytes, for processors without vectors: the row through
+// the float conversions.
+template <class F>
+void bytesThroughFloats(const BytePixels& row, int count, const F& floats)
+{
+    std::vector<float> in(std::size_t(count) * 4), out(std::size_t(count) * 4);
+    convertRowToFloat(reinterpret_cast<const std::byte*>(row.in), row.inFormat, in.data(), count);
+    floats(in.data(), out.data());
+    convertRowFromFloat(out.data(), row.outFormat, reinterpret_cast<std::byte*>(row.out), count);
+}
+
+} // namespace
+} // namespace ci::halftone
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace ci::halftone {
@@ -18,6 +47,10 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::ByteChannel;
+using ci::HWY_NAMESPACE::ForEachPixelWords;
+using ci::HWY_NAMESPACE::PackPixels;
+
 template <class D, class V>
 HWY_INLINE V Frac(D, V x)
 {
@@ -59,22 +92,25 @@ HWY_INLINE V DotP(D d, V u, V v)
     return hn::Min(p, hn::Set(d, 1.0f));
 }
 
-// Runs pixels(r, g, b, a, offsets, target) over whole vectors of pixels, one
-// pixel a lane, offsets holding each lane's pixel offset (first + i); the
-// last partial vector goes through a padded copy so every pixel takes the
-// same path.
+// Runs pixels(r, g, b, a, offsets, put) over whole vectors of pixels, one
+// pixel a lane, offsets holding each lane's pixel offset (first + i); put(r,
+// g, b, a) stores the lanes' output. The last partial vector goes through a
+// padded copy so every pixel takes the same path.
 template <class D, class F>
-void ForEachPixelVector(D d, const float* in, float* out, int count, int first, const F& pixels)
+void ForEachPixelVector(D d, const FloatPixels& row, int count, int first, const F& pixels)
 {
     const int n = int(hn::Lanes(d));
     const auto iota = hn::Iota(d, 0.0f);
     auto run = [&](const float* source, float* target, int offset) {
         hn::Vec<D> r, g, b, a;
         hn::LoadInterleaved4(d, source, r, g, b, a);
-        pixels(r, g, b, a, hn::Add(iota, hn::Set(d, float(offset))), target);
+        pixels(r, g, b, a, hn::Add(iota, hn::Set(d, float(offset))),
+               [&](auto outR, auto outG, auto outB, auto outA) { hn::StoreInterleaved4(outR, outG, outB, outA, d, target); });
     };
     // One call of `run`, so it is inlined into the loop.
     HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    const float* in = row.in;
+    float* out = row.out;
     for (int i = 0; i < count; i += n) {
         const bool whole = i + n <= count;
         if (!whole)
@@ -83,6 +119,23 @@ void ForEachPixelVector(D d, const float* in, float* out, int count, int first, 
         if (!whole)
             std::copy(padded, padded + 4 * (count - i), out + 4 * i);
     }
+}
+
+// The same over 8-bit pixels: the channels read and stored as the float
+// rows' conversions do, so the bytes are those of the float rows.
+template <class D, class F>
+void ForEachPixelVector(D d, const BytePixels& row, int count, int first, const F& pixels)
+{
+    const hn::RebindToUnsigned<D> du;
+    const auto iota = hn::Iota(d, 0.0f);
+    const ByteOrder in = byteOrder(row.inFormat), out = byteOrder(row.outFormat);
+    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) {
+        auto result = hn::Zero(du);
+        pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
+               ByteChannel(d, words, in.a), hn::Add(iota, hn::Set(d, float(first + i))),
+               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, out); });
+        return result;
+    });
 }
 
 // 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
@@ -112,12 +165,12 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
 
 #if HWY_TARGET != HWY_SCALAR
 // A screen's grey over a span: screenP(i) gives P for the lanes' pixel offsets i.
-template <class D, class ScreenP>
-HWY_INLINE void GreyRow(D d, const float* in, float* out, int count, int first, float edgeValue, const ScreenP& screenP)
+template <class D, class Pixels, class ScreenP>
+HWY_INLINE void GreyRow(D d, const Pixels& row, int count, int first, float edgeValue, const ScreenP& screenP)
 {
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
+    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, const auto& put) {
         const auto p = screenP(i);
         const auto hasAlpha = hn::Gt(a, zero);
         auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
@@ -127,18 +180,17 @@ HWY_INLINE void GreyRow(D d, const float* in, float* out, int count, int first, 
         luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
         const auto alpha = hn::IfThenElseZero(hasAlpha, a);
         const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
-        hn::StoreInterleaved4(grey, grey, grey, alpha, d, target);
+        put(grey, grey, grey, alpha);
     };
-    ForEachPixelVector(d, in, out, count, first, pixels);
+    ForEachPixelVector(d, row, count, first, pixels);
 }
 
-template <Screen screen>
-void ScreenRow(const float* in, float* out, int count, int first, float u0, float v0, float stepU, float stepV,
-               float edge)
+template <Screen screen, class Pixels>
+void ScreenRow(const Pixels& row, int count, int first, float u0, float v0, float stepU, float stepV, float edge)
 {
     const hn::ScalableTag<float> d;
     const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV), pu = hn::Set(d, u0), pv = hn::Set(d, v0);
-    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+    GreyRow(d, row, count, first, edge, [&](auto i) {
         const auto u = hn::MulAdd(i, su, pu);
         const auto v = hn::MulAdd(i, sv, pv);
         if constexpr (screen == Screen::Dot) {
@@ -151,47 +203,29 @@ void ScreenRow(const float* in, float* out, int count, int first, float u0, floa
         }
     });
 }
-#endif
 
-void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
-                 float stepV, float edge)
+template <class Pixels>
+void RingPixels(const Pixels& row, int count, int first, const RingPoints& rings, float edge)
 {
-#if HWY_TARGET != HWY_SCALAR
-    using Row = void (*)(const float*, float*, int, int, float, float, float, float, float);
-    // In the order of Screen.
-    static constexpr Row rows[] = {&ScreenRow<Screen::Dot>, &ScreenRow<Screen::Line>, &ScreenRow<Screen::Hatched>};
-    rows[screen](in, out, count, first, u0, v0, stepU, stepV, edge);
-#else
-    periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
-#endif
-}
-
-void RingRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
-{
-#if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> d;
     const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
     const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
     const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
-    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+    GreyRow(d, row, count, first, edge, [&](auto i) {
         const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
         const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
         const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
         return LineP(d, hn::Add(fraction, change));
     });
-#else
-    ringScreenRowReference(in, out, count, first, rings, edge);
-#endif
 }
 
-void CmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edgeValue, float gcr,
-             float ucr)
+template <class Pixels>
+void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
 {
-#if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> d;
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
+    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, const auto& put) {
         const auto hasAlpha = hn::Gt(a, zero);
         const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
         auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
@@ -208,12 +242,80 @@ void CmykRow(const float* in, float* out, int count, int first, const InkPoints&
         };
         const auto alpha = hn::IfThenElseZero(hasAlpha, a);
         const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
-        hn::StoreInterleaved4(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
-                              hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha, d, target);
+        put(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
+            hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha);
     };
-    ForEachPixelVector(d, in, out, count, first, pixels);
+    ForEachPixelVector(d, row, count, first, pixels);
+}
+#endif
+
+void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
+                 float stepV, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    using Row = void (*)(const FloatPixels&, int, int, float, float, float, float, float);
+    // In the order of Screen.
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot, FloatPixels>, &ScreenRow<Screen::Line, FloatPixels>,
+                                   &ScreenRow<Screen::Hatched, FloatPixels>};
+    rows[screen]({in, out}, count, first, u0, v0, stepU, stepV, edge);
 #else
-    cmykRowReference(in, out, count, first, inks, edgeValue, gcr, ucr);
+    periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+#endif
+}
+
+void PeriodicBytes(int screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+                   float stepV, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    using Row = void (*)(const BytePixels&, int, int, float, float, float, float, float);
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot, BytePixels>, &ScreenRow<Screen::Line, BytePixels>,
+                                   &ScreenRow<Screen::Hatched, BytePixels>};
+    rows[screen](row, count, first, u0, v0, stepU, stepV, edge);
+#else
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+    });
+#endif
+}
+
+void RingRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    RingPixels(FloatPixels{in, out}, count, first, rings, edge);
+#else
+    ringScreenRowReference(in, out, count, first, rings, edge);
+#endif
+}
+
+void RingBytes(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    RingPixels(row, count, first, rings, edge);
+#else
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        ringScreenRowReference(in, out, count, first, rings, edge);
+    });
+#endif
+}
+
+void CmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
+             float ucr)
+{
+#if HWY_TARGET != HWY_SCALAR
+    CmykPixels(FloatPixels{in, out}, count, first, inks, edge, gcr, ucr);
+#else
+    cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+#endif
+}
+
+void CmykBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+#if HWY_TARGET != HWY_SCALAR
+    CmykPixels(row, count, first, inks, edge, gcr, ucr);
+#else
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+    });
 #endif
 }
 
@@ -225,12 +327,20 @@ HWY_AFTER_NAMESPACE();
 namespace ci::halftone {
 
 HWY_EXPORT(PeriodicRow);
+HWY_EXPORT(PeriodicBytes);
 HWY_EXPORT(RingRow);
+HWY_EXPORT(RingBytes);
 HWY_EXPORT(CmykRow);
+HWY_EXPORT(CmykBytes);
 
 void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
 {
     HWY_DYNAMIC_DISPATCH(RingRow)(in, out, count, first, rings, edge);
+}
+
+void ringScreenRow(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
+{
+    HWY_DYNAMIC_DISPATCH(RingBytes)(row, count, first, rings, edge);
 }
 
 void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
@@ -238,10 +348,21 @@ void cmykRow(const float* in, float* out, int count, int first, const InkPoints&
     HWY_DYNAMIC_DISPATCH(CmykRow)(in, out, count, first, inks, edge, gcr, ucr);
 }
 
+void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+    HWY_DYNAMIC_DISPATCH(CmykBytes)(row, count, first, inks, edge, gcr, ucr);
+}
+
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge)
 {
     HWY_DYNAMIC_DISPATCH(PeriodicRow)(int(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+}
+
+void periodicScreenRow(Screen screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+                       float stepV, float edge)
+{
+    HWY_DYNAMIC_DISPATCH(PeriodicBytes)(int(screen), row, count, first, u0, v0, stepU, stepV, edge);
 }
 
 } // namespace ci::halftone

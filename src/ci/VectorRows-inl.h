@@ -8,10 +8,15 @@
 #define ZV_CI_VECTOR_ROWS_INL_H
 #endif
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
+
+#include "ci/PixelRows.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 HWY_BEFORE_NAMESPACE();
 namespace ci {
@@ -36,6 +41,80 @@ void ForEachVector(D d, const float* in, float* out, int count, const Op& op)
     std::copy(in + i, in + total, padded);
     hn::Store(op(hn::Load(d, padded)), d, padded);
     std::copy(padded, padded + (total - i), out + i);
+}
+
+// Rows of 8-bit pixels, one pixel a 32-bit lane.
+
+// The channel at byte `index` of each lane's pixel, as the float rows read
+// it: the byte times 1 / 255.
+template <class D, class VU>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, int index)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    const auto byte = hn::And(hn::ShiftRightSame(words, 8 * index), hn::Set(du, 0xffu));
+    return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
+}
+
+// Each lane's pixel in `order`, each channel rounded and clamped to a byte
+// as the float rows' store to bytes does.
+template <class D, class V>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> PackPixels(D d, V r, V g, V b, V a,
+                                                                                      ByteOrder order)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    auto byteOf = [&](V v, int index) {
+        const auto q = hn::Min(hn::Max(hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f)), hn::Zero(d)),
+                               hn::Set(d, 255.0f));
+        return hn::ShiftLeftSame(hn::BitCast(du, hn::ConvertTo(di, q)), 8 * index);
+    };
+    return hn::Or(hn::Or(byteOf(r, order.r), byteOf(g, order.g)), hn::Or(byteOf(b, order.b), byteOf(a, order.a)));
+}
+
+// Runs pixels(words, i) over `count` 8-bit pixels from `in` (when kReads)
+// to `out`, a vector of them at a time: words holds pixels i ... in its
+// lanes and the answer is their output. The last partial vector goes
+// through a padded copy so every pixel takes the same path; with `stream`
+// the whole vectors bypass the caches, the pixels before the first aligned
+// one padded too.
+template <bool kReads, class DU, class F>
+void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const int n = int(hn::Lanes(du));
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    stream = stream && address % 4 == 0;
+    const int head = stream ? std::min(count, int((std::uintptr_t(0) - address) % std::uintptr_t(4 * n) / 4)) : 0;
+    HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
+    for (int i = 0; i < count;) {
+        const int m = std::min(n, (i < head ? head : count) - i);
+        const bool whole = m == n;
+        if (!whole) {
+            std::fill(padded, padded + n, 0u);
+            if constexpr (kReads)
+                std::memcpy(padded, in + 4 * std::ptrdiff_t(i), std::size_t(m) * 4);
+        }
+        auto words = hn::Zero(du);
+        if constexpr (kReads)
+            words = whole ? hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)))
+                          : hn::Load(du, padded);
+        const auto result = pixels(words, i);
+        auto* target = reinterpret_cast<std::uint32_t*>(out + 4 * std::ptrdiff_t(i));
+        if (!whole) {
+            hn::Store(result, du, padded);
+            std::memcpy(target, padded, std::size_t(m) * 4);
+        } else if (stream) {
+            hn::Stream(result, du, target);
+        } else {
+            hn::StoreU(result, du, target);
+        }
+        i += m;
+    }
+    if (stream)
+        hwy::FlushStream();
 }
 #endif
 
