@@ -57,8 +57,8 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, int index)
     return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
 }
 
-// Each lane's pixel in `order`, each channel rounded and clamped to a byte
-// as the float rows' store to bytes does.
+// Each lane's pixel in `order`, each channel rounded to a byte as the float
+// rows' store to bytes does; for channels in 0 to 1, which its clamp leaves.
 template <class D, class V>
 HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> PackPixels(D d, V r, V g, V b, V a,
                                                                                       ByteOrder order)
@@ -67,8 +67,7 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> Pack
     const hn::RebindToUnsigned<D> du;
     const hn::RebindToSigned<D> di;
     auto byteOf = [&](V v, int index) {
-        const auto q = hn::Min(hn::Max(hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f)), hn::Zero(d)),
-                               hn::Set(d, 255.0f));
+        const auto q = hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f));
         return hn::ShiftLeftSame(hn::BitCast(du, hn::ConvertTo(di, q)), 8 * index);
     };
     return hn::Or(hn::Or(byteOf(r, order.r), byteOf(g, order.g)), hn::Or(byteOf(b, order.b), byteOf(a, order.a)));
@@ -77,9 +76,9 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> Pack
 // Runs pixels(words, i) over `count` 8-bit pixels from `in` (when kReads)
 // to `out`, a vector of them at a time: words holds pixels i ... in its
 // lanes and the answer is their output. The last partial vector goes
-// through a padded copy so every pixel takes the same path; with `stream`
-// the whole vectors bypass the caches, the pixels before the first aligned
-// one padded too.
+// through masked moves or a padded copy, the same arithmetic in every lane;
+// with `stream` the whole vectors bypass the caches, the pixels before the
+// first aligned one taken as a partial vector.
 template <bool kReads, class DU, class F>
 void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
 {
@@ -88,29 +87,40 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
     const auto address = reinterpret_cast<std::uintptr_t>(out);
     stream = stream && address % 4 == 0;
     const int head = stream ? std::min(count, int((std::uintptr_t(0) - address) % std::uintptr_t(4 * n) / 4)) : 0;
-    HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
     for (int i = 0; i < count;) {
         const int m = std::min(n, (i < head ? head : count) - i);
         const bool whole = m == n;
+        const auto* source = kReads ? reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)) : nullptr;
+        auto* target = reinterpret_cast<std::uint32_t*>(out + 4 * std::ptrdiff_t(i));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+        // Masked moves there never touch the lanes left out: no copy.
+        const auto part = hn::FirstN(du, std::size_t(m));
+        auto words = hn::Zero(du);
+        if constexpr (kReads)
+            words = whole ? hn::LoadU(du, source) : hn::MaskedLoad(part, du, source);
+        const auto result = pixels(words, i);
+        if (!whole)
+            hn::BlendedStore(result, part, du, target);
+#else
+        HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
         if (!whole) {
             std::fill(padded, padded + n, 0u);
             if constexpr (kReads)
-                std::memcpy(padded, in + 4 * std::ptrdiff_t(i), std::size_t(m) * 4);
+                std::memcpy(padded, source, std::size_t(m) * 4);
         }
         auto words = hn::Zero(du);
         if constexpr (kReads)
-            words = whole ? hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)))
-                          : hn::Load(du, padded);
+            words = whole ? hn::LoadU(du, source) : hn::Load(du, padded);
         const auto result = pixels(words, i);
-        auto* target = reinterpret_cast<std::uint32_t*>(out + 4 * std::ptrdiff_t(i));
         if (!whole) {
             hn::Store(result, du, padded);
             std::memcpy(target, padded, std::size_t(m) * 4);
-        } else if (stream) {
-            hn::Stream(result, du, target);
-        } else {
-            hn::StoreU(result, du, target);
         }
+#endif
+        else if (stream)
+            hn::Stream(result, du, target);
+        else
+            hn::StoreU(result, du, target);
         i += m;
     }
     if (stream)
