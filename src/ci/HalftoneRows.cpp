@@ -66,30 +66,33 @@ HWY_INLINE V LineP(D d, V v)
 // The dot's covered fraction straight from its formula, no table: with
 // t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
 // P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
-// table cost more than this on the processors we have.
+// table cost more than this on the processors we have. Written for a short
+// chain of dependent steps, which is what bounds a row.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
     const auto du = hn::Sub(Frac(d, u), hn::Set(d, 0.5f)), dv = hn::Sub(Frac(d, v), hn::Set(d, 0.5f));
     const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
-    // t = x / √x by the reciprocal square root and one Newton step; x is
-    // kept off 0, where the estimate is infinite.
+    // z = 2t = x r (3 − x r²), r the reciprocal square root's estimate of x
+    // (one Newton step); x is kept off 0, where the estimate is infinite.
     const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Set(d, 1e-20f));
-    auto r = hn::ApproximateReciprocalSqrt(x);
-    r = hn::Mul(r, hn::NegMulAdd(hn::Mul(hn::Set(d, 0.5f), x), hn::Mul(r, r), hn::Set(d, 1.5f)));
-    const auto z = hn::Min(hn::Mul(hn::Mul(x, r), hn::Set(d, 2.0f)), hn::Set(d, 1.0f));
-    // atan on 0 to 1, a minimax polynomial in z² to about 1e-7.
-    const auto z2 = hn::Mul(z, z);
-    auto q = hn::MulAdd(z2, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
-    q = hn::MulAdd(q, z2, hn::Set(d, 0.0425049886107444763183594f));
-    q = hn::MulAdd(q, z2, hn::Set(d, -0.0748900920152664184570312f));
-    q = hn::MulAdd(q, z2, hn::Set(d, 0.106347933411598205566406f));
-    q = hn::MulAdd(q, z2, hn::Set(d, -0.142027363181114196777344f));
-    q = hn::MulAdd(q, z2, hn::Set(d, 0.199926957488059997558594f));
-    q = hn::MulAdd(q, z2, hn::Set(d, -0.333331018686294555664062f));
-    const auto atan = hn::MulAdd(q, hn::Mul(z2, z), z);
-    const auto p = hn::MulAdd(s, hn::NegMulAdd(atan, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)), z);
-    return hn::Min(p, hn::Set(d, 1.0f));
+    const auto r = hn::ApproximateReciprocalSqrt(x);
+    const auto xr = hn::Mul(x, r);
+    const auto z = hn::Min(hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f))), hn::Set(d, 1.0f));
+    // atan z = z + z³ q(z²) on 0 to 1, q a minimax polynomial (to about
+    // 1e-7) evaluated in pairs of terms.
+    const auto w = hn::Mul(z, z);
+    const auto w2 = hn::Mul(w, w);
+    const auto w4 = hn::Mul(w2, w2);
+    const auto q01 = hn::MulAdd(w, hn::Set(d, 0.199926957488059997558594f), hn::Set(d, -0.333331018686294555664062f));
+    const auto q23 = hn::MulAdd(w, hn::Set(d, 0.106347933411598205566406f), hn::Set(d, -0.142027363181114196777344f));
+    const auto q45 = hn::MulAdd(w, hn::Set(d, 0.0425049886107444763183594f), hn::Set(d, -0.0748900920152664184570312f));
+    const auto q67 = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
+    const auto q = hn::MulAdd(hn::MulAdd(q67, w2, q45), w4, hn::MulAdd(q23, w2, q01));
+    // π − 4 atan z = (π − 4z) − 4z³ q.
+    const auto fourZCubed = hn::Mul(w, hn::Mul(z, hn::Set(d, 4.0f)));
+    const auto rest = hn::NegMulAdd(q, fourZCubed, hn::NegMulAdd(z, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)));
+    return hn::Min(hn::MulAdd(s, rest, z), hn::Set(d, 1.0f));
 }
 
 // Runs pixels(r, g, b, a, offsets, put) over whole vectors of pixels, one
@@ -156,8 +159,10 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto width = hn::Mul(edge, hn::Min(one, hn::Mul(hn::Set(d, 2.0f), hn::Min(value, hn::Sub(one, value)))));
     const auto soft = hn::Gt(width, hn::Set(d, 1e-30f));
-    const auto ramp = hn::Mul(hn::Sub(value, p), Reciprocal(d, hn::IfThenElse(soft, width, one)));
-    const auto smooth = hn::Min(hn::Max(hn::Add(hn::Set(d, 0.5f), ramp), zero), one);
+    // ½ + (value − p) / width, all but the last step made before p is known.
+    const auto slope = Reciprocal(d, hn::IfThenElse(soft, width, one));
+    const auto ramp = hn::NegMulAdd(p, slope, hn::MulAdd(value, slope, hn::Set(d, 0.5f)));
+    const auto smooth = hn::Min(hn::Max(ramp, zero), one);
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
     return hn::IfThenElse(soft, smooth, step);
 }
