@@ -261,7 +261,7 @@ void RandomBytes(std::uint8_t* out, std::ptrdiff_t rowStride, int x, int y, int 
         for (int r = 0; r < height; ++r) {
             const auto row = hn::Set(du, rowKey(y + r));
             ForEachPixelWords<false>(du, nullptr, out + std::ptrdiff_t(r) * rowStride + 4 * start, count, stream,
-                                     [&](auto, int i) {
+                                     [&](auto, int i) ZV_INLINED_LAMBDA {
                 auto value = [&](int c) {
                     const auto bits = Hash32(du, hn::Xor(hn::LoadU(du, columns[c] + i), row));
                     return hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<8>(bits))), scale);

@@ -95,19 +95,18 @@ HWY_INLINE V DotP(D d, V u, V v)
     return hn::Min(hn::MulAdd(s, rest, z), hn::Set(d, 1.0f));
 }
 
-// Runs pixels(r, g, b, a, offsets, put) over whole vectors of pixels, one
-// pixel a lane, offsets holding each lane's pixel offset (first + i); put(r,
-// g, b, a) stores the lanes' output. The last partial vector goes through a
-// padded copy so every pixel takes the same path.
+// Runs pixels(r, g, b, a, i, put) over whole vectors of pixels, one pixel a
+// lane, i the first lane's pixel in the span; put(r, g, b, a) stores the
+// lanes' output. The last partial vector goes through a padded copy so every
+// pixel takes the same path.
 template <class D, class F>
-void ForEachPixelVector(D d, const FloatPixels& row, int count, int first, const F& pixels)
+void ForEachPixelVector(D d, const FloatPixels& row, int count, const F& pixels)
 {
     const int n = int(hn::Lanes(d));
-    const auto iota = hn::Iota(d, 0.0f);
-    auto run = [&](const float* source, float* target, int offset) {
+    auto run = [&](const float* source, float* target, int i) {
         hn::Vec<D> r, g, b, a;
         hn::LoadInterleaved4(d, source, r, g, b, a);
-        pixels(r, g, b, a, hn::Add(iota, hn::Set(d, float(offset))),
+        pixels(r, g, b, a, i,
                [&](auto outR, auto outG, auto outB, auto outA) { hn::StoreInterleaved4(outR, outG, outB, outA, d, target); });
     };
     // One call of `run`, so it is inlined into the loop.
@@ -118,7 +117,7 @@ void ForEachPixelVector(D d, const FloatPixels& row, int count, int first, const
         const bool whole = i + n <= count;
         if (!whole)
             std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
-        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, first + i);
+        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, i);
         if (!whole)
             std::copy(padded, padded + 4 * (count - i), out + 4 * i);
     }
@@ -127,18 +126,51 @@ void ForEachPixelVector(D d, const FloatPixels& row, int count, int first, const
 // The same over 8-bit pixels: the channels read and stored as the float
 // rows' conversions do, so the bytes are those of the float rows.
 template <class D, class F>
-void ForEachPixelVector(D d, const BytePixels& row, int count, int first, const F& pixels)
+void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
 {
     const hn::RebindToUnsigned<D> du;
-    const auto iota = hn::Iota(d, 0.0f);
     const ByteOrder in = byteOrder(row.inFormat), out = byteOrder(row.outFormat);
-    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) {
+    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
         auto result = hn::Zero(du);
         pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
-               ByteChannel(d, words, in.a), hn::Add(iota, hn::Set(d, float(first + i))),
+               ByteChannel(d, words, in.a), i,
                [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, out); });
         return result;
     });
+}
+
+// The part of a span from pixel `start`.
+inline FloatPixels Advanced(const FloatPixels& row, int start)
+{
+    return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
+}
+inline BytePixels Advanced(const BytePixels& row, int start)
+{
+    BytePixels part = row;
+    part.in += 4 * std::ptrdiff_t(start);
+    part.out += 4 * std::ptrdiff_t(start);
+    return part;
+}
+
+// Room for the screen values of kBlock pixels and the vector past them that
+// partial vectors read.
+template <class D>
+constexpr std::size_t ScreenValueRoom(D d)
+{
+    return std::size_t(kBlock) + 2 * hn::MaxLanes(d);
+}
+
+// A piece's screen values, made before its pixels: they depend on the
+// position alone, and made apart, their long chains of dependent steps
+// overlap one another instead of waiting on the pixels'. screenP(offsets)
+// gives the values of the lanes' pixel offsets; count is at most kBlock.
+template <class D, class ScreenP>
+HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP)
+{
+    const int n = int(hn::Lanes(d));
+    const auto iota = hn::Iota(d, 0.0f);
+    for (int i = 0; i < count + n; i += n)
+        hn::Store(screenP(hn::Add(iota, hn::Set(d, float(first + i)))), d, values + i);
 }
 
 // 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
@@ -169,25 +201,29 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
 #endif
 
 #if HWY_TARGET != HWY_SCALAR
-// A screen's grey over a span: screenP(i) gives P for the lanes' pixel offsets i.
+// A screen's grey over a span: screenP(offsets) gives P for the lanes' pixel offsets.
 template <class D, class Pixels, class ScreenP>
 HWY_INLINE void GreyRow(D d, const Pixels& row, int count, int first, float edgeValue, const ScreenP& screenP)
 {
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, const auto& put) {
-        const auto p = screenP(i);
-        const auto hasAlpha = hn::Gt(a, zero);
-        auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
-        luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
-        luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
-        // A true division, so an opaque white stays exactly 1 and prints no ink.
-        luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
-        const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-        const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
-        put(grey, grey, grey, alpha);
-    };
-    ForEachPixelVector(d, row, count, first, pixels);
+    HWY_ALIGN float values[ScreenValueRoom(d)];
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        MakeScreenValues(d, values, n, first + start, screenP);
+        ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            const auto p = hn::LoadU(d, values + i);
+            const auto hasAlpha = hn::Gt(a, zero);
+            auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
+            luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
+            luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
+            // A true division, so an opaque white stays exactly 1 and prints no ink.
+            luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
+            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
+            const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
+            put(grey, grey, grey, alpha);
+        });
+    }
 }
 
 template <Screen screen, class Pixels>
@@ -230,27 +266,32 @@ void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, 
     const hn::ScalableTag<float> d;
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, const auto& put) {
-        const auto hasAlpha = hn::Gt(a, zero);
-        const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
-        auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
-        auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
-        const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
-        const auto removed = hn::Mul(hn::Set(d, ucr), k);
-        c = hn::Max(hn::Sub(c, removed), zero);
-        m = hn::Max(hn::Sub(m, removed), zero);
-        y = hn::Max(hn::Sub(y, removed), zero);
-        auto printed = [&](int ink, auto value) {
-            const auto u = hn::MulAdd(i, hn::Set(d, inks.stepU[ink]), hn::Set(d, inks.u0[ink]));
-            const auto v = hn::MulAdd(i, hn::Set(d, inks.stepV[ink]), hn::Set(d, inks.v0[ink]));
-            return Coverage(d, value, DotP(d, u, v), edge);
-        };
-        const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-        const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
-        put(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
-            hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha);
-    };
-    ForEachPixelVector(d, row, count, first, pixels);
+    HWY_ALIGN float values[4][ScreenValueRoom(d)];
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        for (int ink = 0; ink < 4; ++ink) {
+            const auto su = hn::Set(d, inks.stepU[ink]), sv = hn::Set(d, inks.stepV[ink]);
+            const auto pu = hn::Set(d, inks.u0[ink]), pv = hn::Set(d, inks.v0[ink]);
+            MakeScreenValues(d, values[ink], n, first + start,
+                             [&](auto i) { return DotP(d, hn::MulAdd(i, su, pu), hn::MulAdd(i, sv, pv)); });
+        }
+        ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            const auto hasAlpha = hn::Gt(a, zero);
+            const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
+            auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
+            auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
+            const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
+            const auto removed = hn::Mul(hn::Set(d, ucr), k);
+            c = hn::Max(hn::Sub(c, removed), zero);
+            m = hn::Max(hn::Sub(m, removed), zero);
+            y = hn::Max(hn::Sub(y, removed), zero);
+            auto printed = [&](int ink, auto value) { return Coverage(d, value, hn::LoadU(d, values[ink] + i), edge); };
+            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
+            const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
+            put(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
+                hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha);
+        });
+    }
 }
 #endif
 

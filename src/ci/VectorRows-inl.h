@@ -18,6 +18,12 @@
 #include <cstdint>
 #include <cstring>
 
+// For a lambda that a row loop calls in more than one place: inlined at
+// each, as the compiler would not do by itself for a large body.
+#ifndef ZV_INLINED_LAMBDA
+#define ZV_INLINED_LAMBDA __attribute__((always_inline))
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace ci {
 namespace HWY_NAMESPACE {
@@ -57,6 +63,26 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, int index)
     return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
 }
 
+// Floats truncated to integers, for values well inside their range: on x86
+// the bare instruction, without the fix-up for overflow that ConvertTo adds.
+template <class D, class V>
+HWY_INLINE auto TruncateInRange(D d, V v)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToSigned<D> di;
+#if HWY_ARCH_X86
+    using VI = decltype(hn::Zero(di));
+    if constexpr (sizeof(v.raw) == 16)
+        return VI{_mm_cvttps_epi32(v.raw)};
+    else if constexpr (sizeof(v.raw) == 32)
+        return VI{_mm256_cvttps_epi32(v.raw)};
+    else
+        return hn::ConvertTo(di, v);
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
 // Each lane's pixel in `order`, each channel rounded to a byte as the float
 // rows' store to bytes does; for channels in 0 to 1, which its clamp leaves.
 template <class D, class V>
@@ -65,20 +91,19 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> Pack
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const hn::RebindToUnsigned<D> du;
-    const hn::RebindToSigned<D> di;
     auto byteOf = [&](V v, int index) {
         const auto q = hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f));
-        return hn::ShiftLeftSame(hn::BitCast(du, hn::ConvertTo(di, q)), 8 * index);
+        return hn::ShiftLeftSame(hn::BitCast(du, TruncateInRange(d, q)), 8 * index);
     };
     return hn::Or(hn::Or(byteOf(r, order.r), byteOf(g, order.g)), hn::Or(byteOf(b, order.b), byteOf(a, order.a)));
 }
 
-// Runs pixels(words, i) over `count` 8-bit pixels from `in` (when kReads)
-// to `out`, a vector of them at a time: words holds pixels i ... in its
-// lanes and the answer is their output. The last partial vector goes
-// through masked moves or a padded copy, the same arithmetic in every lane;
-// with `stream` the whole vectors bypass the caches, the pixels before the
-// first aligned one taken as a partial vector.
+// Runs pixels(words, i) (a ZV_INLINED_LAMBDA) over `count` 8-bit pixels
+// from `in` (when kReads) to `out`, a vector of them at a time: words holds
+// pixels i ... in its lanes and the answer is their output. A partial vector
+// goes through masked moves or a padded copy, the same arithmetic in every
+// lane: the last one, and with `stream`, where the whole vectors bypass the
+// caches, the pixels before the first aligned one.
 template <bool kReads, class DU, class F>
 void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
 {
@@ -87,42 +112,41 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
     const auto address = reinterpret_cast<std::uintptr_t>(out);
     stream = stream && address % 4 == 0;
     const int head = stream ? std::min(count, int((std::uintptr_t(0) - address) % std::uintptr_t(4 * n) / 4)) : 0;
-    for (int i = 0; i < count;) {
-        const int m = std::min(n, (i < head ? head : count) - i);
-        const bool whole = m == n;
-        const auto* source = kReads ? reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)) : nullptr;
-        auto* target = reinterpret_cast<std::uint32_t*>(out + 4 * std::ptrdiff_t(i));
+    auto at = [](auto* bytes, int i) { return bytes + 4 * std::ptrdiff_t(i); };
+    // Pixels i ... i + m − 1, fewer than a vector.
+    auto part = [&](int i, int m) {
+        auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
         // Masked moves there never touch the lanes left out: no copy.
-        const auto part = hn::FirstN(du, std::size_t(m));
+        const auto lanes = hn::FirstN(du, std::size_t(m));
         auto words = hn::Zero(du);
         if constexpr (kReads)
-            words = whole ? hn::LoadU(du, source) : hn::MaskedLoad(part, du, source);
-        const auto result = pixels(words, i);
-        if (!whole)
-            hn::BlendedStore(result, part, du, target);
+            words = hn::MaskedLoad(lanes, du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
+        hn::BlendedStore(pixels(words, i), lanes, du, target);
 #else
-        HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
-        if (!whole) {
-            std::fill(padded, padded + n, 0u);
-            if constexpr (kReads)
-                std::memcpy(padded, source, std::size_t(m) * 4);
-        }
+        HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)] = {};
+        if constexpr (kReads)
+            std::memcpy(padded, at(in, i), std::size_t(m) * 4);
+        hn::Store(pixels(hn::Load(du, padded), i), du, padded);
+        std::memcpy(target, padded, std::size_t(m) * 4);
+#endif
+    };
+    if (head > 0)
+        part(0, head);
+    int i = head;
+    for (; i + n <= count; i += n) {
         auto words = hn::Zero(du);
         if constexpr (kReads)
-            words = whole ? hn::LoadU(du, source) : hn::Load(du, padded);
+            words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
         const auto result = pixels(words, i);
-        if (!whole) {
-            hn::Store(result, du, padded);
-            std::memcpy(target, padded, std::size_t(m) * 4);
-        }
-#endif
-        else if (stream)
+        auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
+        if (stream)
             hn::Stream(result, du, target);
         else
             hn::StoreU(result, du, target);
-        i += m;
     }
+    if (i < count)
+        part(i, count - i);
     if (stream)
         hwy::FlushStream();
 }
