@@ -332,7 +332,8 @@ TEST(HalftoneScreens, FarCentresAndOddWidthsStayValid)
 
 TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
 {
-    const FloatImage source = zvtest::photoLikeImage(61, 2);
+    // Rows longer than a block of pattern points, ending in a partial vector.
+    const FloatImage source = zvtest::photoLikeImage(131, 2);
     const int count = source.width * source.height;
     zvtest::forEachSimdTarget([&](const std::string& target) {
         for (const ci::halftone::Screen screen :
