@@ -37,19 +37,35 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         stepU[k] = float(cosines[k] / inks[k].width);
         stepV[k] = float(-sines[k] / inks[k].width);
     }
-    const ColorKernel kernel("CICMYKHalftone", 1, [=](const ColorKernelSpan& span) {
-        halftone::forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
+    // A span's blocks, each with its inks' first pattern points.
+    auto forEachInkBlock = [=](double x, double y, int count, const auto& row) {
+        halftone::forEachBlock(int(std::floor(x)), count, [&](int i, int n, int blockX, int first) {
             halftone::InkPoints points;
             for (int k = 0; k < 4; ++k) {
-                const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], blockX + 0.5, span.y);
+                const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], blockX + 0.5, y);
                 points.u0[k] = float(halftone::detail::frac(start.u));
                 points.v0[k] = float(halftone::detail::frac(start.v));
                 points.stepU[k] = stepU[k];
                 points.stepV[k] = stepV[k];
             }
-            halftone::cmykRow(span.inputs[0] + 4 * i, span.output + 4 * i, count, first, points, edge, gcr, ucr);
+            row(i, n, first, points);
         });
-    }, ColorKernelReads::ColorsAndPosition);
+    };
+    const ColorKernel kernel(
+        "CICMYKHalftone", 1,
+        [=](const ColorKernelSpan& span) {
+            forEachInkBlock(span.x, span.y, span.count, [&](int i, int n, int first, const halftone::InkPoints& points) {
+                halftone::cmykRow(span.inputs[0] + 4 * i, span.output + 4 * i, n, first, points, edge, gcr, ucr);
+            });
+        },
+        ColorKernelReads::ColorsAndPosition,
+        [=](const ColorKernelByteSpan& span) {
+            forEachInkBlock(span.x, span.y, span.count, [&](int i, int n, int first, const halftone::InkPoints& points) {
+                const halftone::BytePixels row{span.input + 4 * i, span.inputFormat, span.output + 4 * i,
+                                               span.outputFormat, span.outputUncached};
+                halftone::cmykRow(row, n, first, points, edge, gcr, ucr);
+            });
+        });
     return kernel.apply(input.extent(), {input});
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #ifndef ZV_CI_COLOR_EFFECT_ROWS_ONCE
 #define ZV_CI_COLOR_EFFECT_ROWS_ONCE
@@ -233,6 +234,53 @@ void Random(float* out, std::ptrdiff_t rowStride, int x, int y, int width, int h
 #endif
 }
 
+// The same noise as 8-bit pixels in `format`, one pixel a lane, so the
+// four channels' values meet in one vector and the bytes need no shuffle:
+// the bytes the float rows round to.
+void RandomBytes(std::uint8_t* out, std::ptrdiff_t rowStride, int x, int y, int width, int height, PixelFormat format,
+                 bool stream)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToUnsigned<decltype(df)> du;
+    const hn::RebindToSigned<decltype(df)> di;
+    const int n = int(hn::Lanes(du));
+    const ByteOrder order = byteOrder(format);
+    const auto scale = hn::Set(df, 1.0f / 16777216.0f);
+    constexpr int kRun = 256;
+    // A vector past the run's end as well: a span that starts unaligned reads its last vector there.
+    HWY_ALIGN std::uint32_t columns[4][kRun + 2 * hn::MaxLanes(du)];
+    for (int start = 0; start < width; start += kRun) {
+        const int count = std::min(kRun, width - start);
+        for (int c = 0; c < 4; ++c) {
+            for (int i = 0; i < count + n; i += n) {
+                const auto keys = hn::Add(hn::Iota(du, 0u), hn::Set(du, std::uint32_t(x) + std::uint32_t(start + i) + kChannelKeys[c]));
+                hn::Store(Hash32(du, keys), du, columns[c] + i);
+            }
+        }
+        for (int r = 0; r < height; ++r) {
+            const auto row = hn::Set(du, rowKey(y + r));
+            ForEachPixelWords<false>(du, nullptr, out + std::ptrdiff_t(r) * rowStride + 4 * start, count, stream,
+                                     [&](auto, int i) ZV_INLINED_LAMBDA {
+                auto value = [&](int c) {
+                    const auto bits = Hash32(du, hn::Xor(hn::LoadU(du, columns[c] + i), row));
+                    return hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<8>(bits))), scale);
+                };
+                const auto a = value(3);
+                return PackPixels(df, hn::Mul(value(0), a), hn::Mul(value(1), a), hn::Mul(value(2), a), a, order);
+            });
+        }
+    }
+#else
+    std::vector<float> pixels(std::size_t(width) * 4);
+    for (int r = 0; r < height; ++r) {
+        reference::randomRow(pixels.data(), x, y + r, width);
+        convertRowFromFloat(pixels.data(), format, reinterpret_cast<std::byte*>(out + std::ptrdiff_t(r) * rowStride), width);
+    }
+    (void)stream;
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace ci
 HWY_AFTER_NAMESPACE();
@@ -244,6 +292,13 @@ HWY_EXPORT(Sepia);
 HWY_EXPORT(Gamma);
 HWY_EXPORT(FalseColor);
 HWY_EXPORT(Random);
+HWY_EXPORT(RandomBytes);
+
+void randomByteRows(std::uint8_t* out, std::ptrdiff_t rowStride, int x, int y, int width, int height,
+                    PixelFormat format, bool stream)
+{
+    HWY_DYNAMIC_DISPATCH(RandomBytes)(out, rowStride, x, y, width, height, format, stream);
+}
 
 void randomRows(float* out, std::ptrdiff_t rowStride, int x, int y, int width, int height)
 {

@@ -4,7 +4,10 @@
 // alpha kept. Vectorised with Highway, chosen for the processor at run time;
 // the plain versions (namespace reference) are what the tests compare against.
 
+#include "ci/Image.h"
+
 #include <cstddef>
+#include <cstdint>
 
 namespace ci {
 
@@ -28,6 +31,12 @@ void falseColorRow(const float* in, float* out, int count, const float colour0[4
 void randomRow(float* out, int x, int y, int count);
 // The same for `height` rows from y, `rowStride` floats apart.
 void randomRows(float* out, std::ptrdiff_t rowStride, int x, int y, int width, int height);
+
+// The same as 8-bit pixels in `format` (BGRA8, ARGB8 or RGBA8): the bytes
+// the float rows round to, `rowStride` bytes apart; with `stream` the
+// stores may bypass the caches.
+void randomByteRows(std::uint8_t* out, std::ptrdiff_t rowStride, int x, int y, int width, int height,
+                    PixelFormat format, bool stream);
 
 namespace reference {
 void randomRow(float* out, int x, int y, int count);

@@ -1,3 +1,7 @@
+// oneTBB first: Qt's keyword macros (emit) clash with its headers.
+#include <tbb/blocked_range2d.h>
+#include <tbb/parallel_for.h>
+
 #include "ci/Context.h"
 
 #include "ci/ClampColors.h"
@@ -203,6 +207,26 @@ private:
     std::unique_ptr<ShaperTables> tables_;
 };
 
+// Past this many bytes an output has left the caches before anyone reads it.
+constexpr std::size_t kUncachedOutputBytes = std::size_t(8) << 20;
+
+// `area` of a node that makes 8-bit pixels itself, written into the bitmap
+// over all cores, tile by tile.
+void renderBytesTiled(RenderState& state, const ImageNode& root, const PixelRect& area, std::byte* bitmap,
+                      std::ptrdiff_t rowBytes, PixelFormat format)
+{
+    // The top row of the area is the first row of the bitmap.
+    auto* bottomRow = reinterpret_cast<std::uint8_t*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowBytes;
+    const bool uncached = std::size_t(area.width) * std::size_t(area.height) * 4 >= kUncachedOutputBytes;
+    const tbb::blocked_range2d<int> tiles(area.y, area.maxY(), tileHeight, area.x, area.maxX(), tileWidth);
+    tbb::parallel_for(tiles, [&](const tbb::blocked_range2d<int>& range) {
+        const PixelRect tile{range.cols().begin(), range.rows().begin(), int(range.cols().size()),
+                             int(range.rows().size())};
+        std::uint8_t* first = bottomRow - std::ptrdiff_t(tile.y - area.y) * rowBytes + std::ptrdiff_t(tile.x - area.x) * 4;
+        root.renderBytes(state, tile, first, -rowBytes, format, uncached);
+    });
+}
+
 } // namespace
 
 struct Context::Private {
@@ -292,6 +316,11 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
         const std::ptrdiff_t rowFloats = rowBytes / std::ptrdiff_t(sizeof(float));
         float* bottomRow = static_cast<float*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowFloats;
         renderTiledInto(state, *root, PixelBuffer{area, bottomRow, -rowFloats});
+        return;
+    }
+    // Bytes made straight from bytes: no float tile between.
+    if (!transform && bpp == 4 && root->rendersBytes(area, format)) {
+        renderBytesTiled(state, *root, area, destination, rowBytes, format);
         return;
     }
     // A closing colour clamp costs next to nothing in the store to bytes.

@@ -7,10 +7,39 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "ci/ColorEffectRows.h"
 #include "ci/HalftoneScreens.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
+#include <vector>
+
+#ifndef ZV_CI_HALFTONE_ROWS_ONCE
+#define ZV_CI_HALFTONE_ROWS_ONCE
+namespace ci::halftone {
+namespace {
+
+struct FloatPixels {
+    const float* in;
+    float* out;
+};
+
+// The plain rows on bytes, for processors without vectors: the row through
+// the float conversions.
+template <class F>
+void bytesThroughFloats(const BytePixels& row, int count, const F& floats)
+{
+    std::vector<float> in(std::size_t(count) * 4), out(std::size_t(count) * 4);
+    convertRowToFloat(reinterpret_cast<const std::byte*>(row.in), row.inFormat, in.data(), count);
+    floats(in.data(), out.data());
+    convertRowFromFloat(out.data(), row.outFormat, reinterpret_cast<std::byte*>(row.out), count);
+}
+
+} // namespace
+} // namespace ci::halftone
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace ci::halftone {
@@ -18,6 +47,10 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::ByteChannel;
+using ci::HWY_NAMESPACE::ForEachPixelWords;
+using ci::HWY_NAMESPACE::PackPixels;
+
 template <class D, class V>
 HWY_INLINE V Frac(D, V x)
 {
@@ -33,56 +66,111 @@ HWY_INLINE V LineP(D d, V v)
 // The dot's covered fraction straight from its formula, no table: with
 // t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
 // P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
-// table cost more than this on the processors we have.
+// table cost more than this on the processors we have. Written for a short
+// chain of dependent steps, which is what bounds a row.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
     const auto du = hn::Sub(Frac(d, u), hn::Set(d, 0.5f)), dv = hn::Sub(Frac(d, v), hn::Set(d, 0.5f));
     const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
-    // t = x / √x by the reciprocal square root and one Newton step; x is
-    // kept off 0, where the estimate is infinite.
+    // z = 2t = x r (3 − x r²), r the reciprocal square root's estimate of x
+    // (one Newton step); x is kept off 0, where the estimate is infinite.
     const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Set(d, 1e-20f));
-    auto r = hn::ApproximateReciprocalSqrt(x);
-    r = hn::Mul(r, hn::NegMulAdd(hn::Mul(hn::Set(d, 0.5f), x), hn::Mul(r, r), hn::Set(d, 1.5f)));
-    const auto z = hn::Min(hn::Mul(hn::Mul(x, r), hn::Set(d, 2.0f)), hn::Set(d, 1.0f));
-    // atan on 0 to 1, a minimax polynomial in z² to about 1e-7.
-    const auto z2 = hn::Mul(z, z);
-    auto q = hn::MulAdd(z2, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
-    q = hn::MulAdd(q, z2, hn::Set(d, 0.0425049886107444763183594f));
-    q = hn::MulAdd(q, z2, hn::Set(d, -0.0748900920152664184570312f));
-    q = hn::MulAdd(q, z2, hn::Set(d, 0.106347933411598205566406f));
-    q = hn::MulAdd(q, z2, hn::Set(d, -0.142027363181114196777344f));
-    q = hn::MulAdd(q, z2, hn::Set(d, 0.199926957488059997558594f));
-    q = hn::MulAdd(q, z2, hn::Set(d, -0.333331018686294555664062f));
-    const auto atan = hn::MulAdd(q, hn::Mul(z2, z), z);
-    const auto p = hn::MulAdd(s, hn::NegMulAdd(atan, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)), z);
-    return hn::Min(p, hn::Set(d, 1.0f));
+    const auto r = hn::ApproximateReciprocalSqrt(x);
+    const auto xr = hn::Mul(x, r);
+    const auto z = hn::Min(hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f))), hn::Set(d, 1.0f));
+    // atan z = z + z³ q(z²) on 0 to 1, q a minimax polynomial (to about
+    // 1e-7) evaluated in pairs of terms.
+    const auto w = hn::Mul(z, z);
+    const auto w2 = hn::Mul(w, w);
+    const auto w4 = hn::Mul(w2, w2);
+    const auto q01 = hn::MulAdd(w, hn::Set(d, 0.199926957488059997558594f), hn::Set(d, -0.333331018686294555664062f));
+    const auto q23 = hn::MulAdd(w, hn::Set(d, 0.106347933411598205566406f), hn::Set(d, -0.142027363181114196777344f));
+    const auto q45 = hn::MulAdd(w, hn::Set(d, 0.0425049886107444763183594f), hn::Set(d, -0.0748900920152664184570312f));
+    const auto q67 = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
+    const auto q = hn::MulAdd(hn::MulAdd(q67, w2, q45), w4, hn::MulAdd(q23, w2, q01));
+    // π − 4 atan z = (π − 4z) − 4z³ q.
+    const auto fourZCubed = hn::Mul(w, hn::Mul(z, hn::Set(d, 4.0f)));
+    const auto rest = hn::NegMulAdd(q, fourZCubed, hn::NegMulAdd(z, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)));
+    return hn::Min(hn::MulAdd(s, rest, z), hn::Set(d, 1.0f));
 }
 
-// Runs pixels(r, g, b, a, offsets, target) over whole vectors of pixels, one
-// pixel a lane, offsets holding each lane's pixel offset (first + i); the
-// last partial vector goes through a padded copy so every pixel takes the
-// same path.
+// Runs pixels(r, g, b, a, i, put) over whole vectors of pixels, one pixel a
+// lane, i the first lane's pixel in the span; put(r, g, b, a) stores the
+// lanes' output. The last partial vector goes through a padded copy so every
+// pixel takes the same path.
 template <class D, class F>
-void ForEachPixelVector(D d, const float* in, float* out, int count, int first, const F& pixels)
+void ForEachPixelVector(D d, const FloatPixels& row, int count, const F& pixels)
 {
     const int n = int(hn::Lanes(d));
-    const auto iota = hn::Iota(d, 0.0f);
-    auto run = [&](const float* source, float* target, int offset) {
+    auto run = [&](const float* source, float* target, int i) {
         hn::Vec<D> r, g, b, a;
         hn::LoadInterleaved4(d, source, r, g, b, a);
-        pixels(r, g, b, a, hn::Add(iota, hn::Set(d, float(offset))), target);
+        pixels(r, g, b, a, i,
+               [&](auto outR, auto outG, auto outB, auto outA) { hn::StoreInterleaved4(outR, outG, outB, outA, d, target); });
     };
     // One call of `run`, so it is inlined into the loop.
     HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    const float* in = row.in;
+    float* out = row.out;
     for (int i = 0; i < count; i += n) {
         const bool whole = i + n <= count;
         if (!whole)
             std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
-        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, first + i);
+        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, i);
         if (!whole)
             std::copy(padded, padded + 4 * (count - i), out + 4 * i);
     }
+}
+
+// The same over 8-bit pixels: the channels read and stored as the float
+// rows' conversions do, so the bytes are those of the float rows.
+template <class D, class F>
+void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
+{
+    const hn::RebindToUnsigned<D> du;
+    const ByteOrder in = byteOrder(row.inFormat), out = byteOrder(row.outFormat);
+    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+        auto result = hn::Zero(du);
+        pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
+               ByteChannel(d, words, in.a), i,
+               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, out); });
+        return result;
+    });
+}
+
+// The part of a span from pixel `start`.
+inline FloatPixels Advanced(const FloatPixels& row, int start)
+{
+    return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
+}
+inline BytePixels Advanced(const BytePixels& row, int start)
+{
+    BytePixels part = row;
+    part.in += 4 * std::ptrdiff_t(start);
+    part.out += 4 * std::ptrdiff_t(start);
+    return part;
+}
+
+// Room for the screen values of kBlock pixels and the vector past them that
+// partial vectors read.
+template <class D>
+constexpr std::size_t ScreenValueRoom(D d)
+{
+    return std::size_t(kBlock) + 2 * hn::MaxLanes(d);
+}
+
+// A piece's screen values, made before its pixels: they depend on the
+// position alone, and made apart, their long chains of dependent steps
+// overlap one another instead of waiting on the pixels'. screenP(offsets)
+// gives the values of the lanes' pixel offsets; count is at most kBlock.
+template <class D, class ScreenP>
+HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP)
+{
+    const int n = int(hn::Lanes(d));
+    const auto iota = hn::Iota(d, 0.0f);
+    for (int i = 0; i < count + n; i += n)
+        hn::Store(screenP(hn::Add(iota, hn::Set(d, float(first + i)))), d, values + i);
 }
 
 // 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
@@ -103,42 +191,47 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto width = hn::Mul(edge, hn::Min(one, hn::Mul(hn::Set(d, 2.0f), hn::Min(value, hn::Sub(one, value)))));
     const auto soft = hn::Gt(width, hn::Set(d, 1e-30f));
-    const auto ramp = hn::Mul(hn::Sub(value, p), Reciprocal(d, hn::IfThenElse(soft, width, one)));
-    const auto smooth = hn::Min(hn::Max(hn::Add(hn::Set(d, 0.5f), ramp), zero), one);
+    // ½ + (value − p) / width, all but the last step made before p is known.
+    const auto slope = Reciprocal(d, hn::IfThenElse(soft, width, one));
+    const auto ramp = hn::NegMulAdd(p, slope, hn::MulAdd(value, slope, hn::Set(d, 0.5f)));
+    const auto smooth = hn::Min(hn::Max(ramp, zero), one);
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
     return hn::IfThenElse(soft, smooth, step);
 }
 #endif
 
 #if HWY_TARGET != HWY_SCALAR
-// A screen's grey over a span: screenP(i) gives P for the lanes' pixel offsets i.
-template <class D, class ScreenP>
-HWY_INLINE void GreyRow(D d, const float* in, float* out, int count, int first, float edgeValue, const ScreenP& screenP)
+// A screen's grey over a span: screenP(offsets) gives P for the lanes' pixel offsets.
+template <class D, class Pixels, class ScreenP>
+HWY_INLINE void GreyRow(D d, const Pixels& row, int count, int first, float edgeValue, const ScreenP& screenP)
 {
     const auto edge = hn::Set(d, edgeValue);
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
-        const auto p = screenP(i);
-        const auto hasAlpha = hn::Gt(a, zero);
-        auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
-        luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
-        luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
-        // A true division, so an opaque white stays exactly 1 and prints no ink.
-        luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
-        const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-        const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
-        hn::StoreInterleaved4(grey, grey, grey, alpha, d, target);
-    };
-    ForEachPixelVector(d, in, out, count, first, pixels);
+    HWY_ALIGN float values[ScreenValueRoom(d)];
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        MakeScreenValues(d, values, n, first + start, screenP);
+        ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            const auto p = hn::LoadU(d, values + i);
+            const auto hasAlpha = hn::Gt(a, zero);
+            auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
+            luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
+            luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
+            // A true division, so an opaque white stays exactly 1 and prints no ink.
+            luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
+            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
+            const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
+            put(grey, grey, grey, alpha);
+        });
+    }
 }
 
-template <Screen screen>
-void ScreenRow(const float* in, float* out, int count, int first, float u0, float v0, float stepU, float stepV,
-               float edge)
+template <Screen screen, class Pixels>
+void ScreenRow(const Pixels& row, int count, int first, float u0, float v0, float stepU, float stepV, float edge)
 {
     const hn::ScalableTag<float> d;
     const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV), pu = hn::Set(d, u0), pv = hn::Set(d, v0);
-    GreyRow(d, in, out, count, first, edge, [&](auto i) {
+    GreyRow(d, row, count, first, edge, [&](auto i) {
         const auto u = hn::MulAdd(i, su, pu);
         const auto v = hn::MulAdd(i, sv, pv);
         if constexpr (screen == Screen::Dot) {
@@ -151,69 +244,124 @@ void ScreenRow(const float* in, float* out, int count, int first, float u0, floa
         }
     });
 }
+
+template <class Pixels>
+void RingPixels(const Pixels& row, int count, int first, const RingPoints& rings, float edge)
+{
+    const hn::ScalableTag<float> d;
+    const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
+    const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
+    const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
+    GreyRow(d, row, count, first, edge, [&](auto i) {
+        const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
+        const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
+        const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
+        return LineP(d, hn::Add(fraction, change));
+    });
+}
+
+template <class Pixels>
+void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
+{
+    const hn::ScalableTag<float> d;
+    const auto edge = hn::Set(d, edgeValue);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    HWY_ALIGN float values[4][ScreenValueRoom(d)];
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        for (int ink = 0; ink < 4; ++ink) {
+            const auto su = hn::Set(d, inks.stepU[ink]), sv = hn::Set(d, inks.stepV[ink]);
+            const auto pu = hn::Set(d, inks.u0[ink]), pv = hn::Set(d, inks.v0[ink]);
+            MakeScreenValues(d, values[ink], n, first + start,
+                             [&](auto i) { return DotP(d, hn::MulAdd(i, su, pu), hn::MulAdd(i, sv, pv)); });
+        }
+        ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            const auto hasAlpha = hn::Gt(a, zero);
+            const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
+            auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
+            auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
+            const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
+            const auto removed = hn::Mul(hn::Set(d, ucr), k);
+            c = hn::Max(hn::Sub(c, removed), zero);
+            m = hn::Max(hn::Sub(m, removed), zero);
+            y = hn::Max(hn::Sub(y, removed), zero);
+            auto printed = [&](int ink, auto value) { return Coverage(d, value, hn::LoadU(d, values[ink] + i), edge); };
+            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
+            const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
+            put(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
+                hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha);
+        });
+    }
+}
 #endif
 
 void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
                  float stepV, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    using Row = void (*)(const float*, float*, int, int, float, float, float, float, float);
+    using Row = void (*)(const FloatPixels&, int, int, float, float, float, float, float);
     // In the order of Screen.
-    static constexpr Row rows[] = {&ScreenRow<Screen::Dot>, &ScreenRow<Screen::Line>, &ScreenRow<Screen::Hatched>};
-    rows[screen](in, out, count, first, u0, v0, stepU, stepV, edge);
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot, FloatPixels>, &ScreenRow<Screen::Line, FloatPixels>,
+                                   &ScreenRow<Screen::Hatched, FloatPixels>};
+    rows[screen]({in, out}, count, first, u0, v0, stepU, stepV, edge);
 #else
     periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+#endif
+}
+
+void PeriodicBytes(int screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+                   float stepV, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    using Row = void (*)(const BytePixels&, int, int, float, float, float, float, float);
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot, BytePixels>, &ScreenRow<Screen::Line, BytePixels>,
+                                   &ScreenRow<Screen::Hatched, BytePixels>};
+    rows[screen](row, count, first, u0, v0, stepU, stepV, edge);
+#else
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+    });
 #endif
 }
 
 void RingRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<float> d;
-    const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
-    const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
-    const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
-    GreyRow(d, in, out, count, first, edge, [&](auto i) {
-        const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
-        const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
-        const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
-        return LineP(d, hn::Add(fraction, change));
-    });
+    RingPixels(FloatPixels{in, out}, count, first, rings, edge);
 #else
     ringScreenRowReference(in, out, count, first, rings, edge);
 #endif
 }
 
-void CmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edgeValue, float gcr,
+void RingBytes(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
+{
+#if HWY_TARGET != HWY_SCALAR
+    RingPixels(row, count, first, rings, edge);
+#else
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        ringScreenRowReference(in, out, count, first, rings, edge);
+    });
+#endif
+}
+
+void CmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
              float ucr)
 {
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<float> d;
-    const auto edge = hn::Set(d, edgeValue);
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    auto pixels = [&](auto r, auto g, auto b, auto a, auto i, float* target) {
-        const auto hasAlpha = hn::Gt(a, zero);
-        const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
-        auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
-        auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
-        const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
-        const auto removed = hn::Mul(hn::Set(d, ucr), k);
-        c = hn::Max(hn::Sub(c, removed), zero);
-        m = hn::Max(hn::Sub(m, removed), zero);
-        y = hn::Max(hn::Sub(y, removed), zero);
-        auto printed = [&](int ink, auto value) {
-            const auto u = hn::MulAdd(i, hn::Set(d, inks.stepU[ink]), hn::Set(d, inks.u0[ink]));
-            const auto v = hn::MulAdd(i, hn::Set(d, inks.stepV[ink]), hn::Set(d, inks.v0[ink]));
-            return Coverage(d, value, DotP(d, u, v), edge);
-        };
-        const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-        const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
-        hn::StoreInterleaved4(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
-                              hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha, d, target);
-    };
-    ForEachPixelVector(d, in, out, count, first, pixels);
+    CmykPixels(FloatPixels{in, out}, count, first, inks, edge, gcr, ucr);
 #else
-    cmykRowReference(in, out, count, first, inks, edgeValue, gcr, ucr);
+    cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+#endif
+}
+
+void CmykBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+#if HWY_TARGET != HWY_SCALAR
+    CmykPixels(row, count, first, inks, edge, gcr, ucr);
+#else
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+    });
 #endif
 }
 
@@ -225,12 +373,20 @@ HWY_AFTER_NAMESPACE();
 namespace ci::halftone {
 
 HWY_EXPORT(PeriodicRow);
+HWY_EXPORT(PeriodicBytes);
 HWY_EXPORT(RingRow);
+HWY_EXPORT(RingBytes);
 HWY_EXPORT(CmykRow);
+HWY_EXPORT(CmykBytes);
 
 void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
 {
     HWY_DYNAMIC_DISPATCH(RingRow)(in, out, count, first, rings, edge);
+}
+
+void ringScreenRow(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
+{
+    HWY_DYNAMIC_DISPATCH(RingBytes)(row, count, first, rings, edge);
 }
 
 void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
@@ -238,10 +394,21 @@ void cmykRow(const float* in, float* out, int count, int first, const InkPoints&
     HWY_DYNAMIC_DISPATCH(CmykRow)(in, out, count, first, inks, edge, gcr, ucr);
 }
 
+void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+    HWY_DYNAMIC_DISPATCH(CmykBytes)(row, count, first, inks, edge, gcr, ucr);
+}
+
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge)
 {
     HWY_DYNAMIC_DISPATCH(PeriodicRow)(int(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+}
+
+void periodicScreenRow(Screen screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+                       float stepV, float edge)
+{
+    HWY_DYNAMIC_DISPATCH(PeriodicBytes)(int(screen), row, count, first, u0, v0, stepU, stepV, edge);
 }
 
 } // namespace ci::halftone

@@ -138,18 +138,30 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
     const double c = std::cos(placement.angle), s = std::sin(placement.angle);
     const double stepU = c / placement.width;
     const double stepV = -s / placement.width;
-    const ColorKernel kernel("HalftoneScreen", 1, [=](const ColorKernelSpan& span) {
-        forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
-            const PatternPoint start = patternPoint(placement, c, s, blockX + 0.5, span.y);
-            const float* in = span.inputs[0] + 4 * i;
-            float* out = span.output + 4 * i;
-            if (screen == Screen::Circular)
-                ringScreenRow(in, out, count, first, ringPoints(start, stepU, stepV), edge);
-            else
-                periodicScreenRow(screen, in, out, count, first, float(detail::frac(start.u)),
-                                  float(detail::frac(start.v)), float(stepU), float(stepV), edge);
+    // A block's pixels from its first pattern point, as floats or as bytes.
+    auto blockRow = [=](PatternPoint start, int count, int first, const auto&... pixels) {
+        if (screen == Screen::Circular)
+            ringScreenRow(pixels..., count, first, ringPoints(start, stepU, stepV), edge);
+        else
+            periodicScreenRow(screen, pixels..., count, first, float(detail::frac(start.u)),
+                              float(detail::frac(start.v)), float(stepU), float(stepV), edge);
+    };
+    const ColorKernel kernel(
+        "HalftoneScreen", 1,
+        [=](const ColorKernelSpan& span) {
+            forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
+                blockRow(patternPoint(placement, c, s, blockX + 0.5, span.y), count, first, span.inputs[0] + 4 * i,
+                         span.output + 4 * i);
+            });
+        },
+        ColorKernelReads::ColorsAndPosition,
+        [=](const ColorKernelByteSpan& span) {
+            forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
+                blockRow(patternPoint(placement, c, s, blockX + 0.5, span.y), count, first,
+                         BytePixels{span.input + 4 * i, span.inputFormat, span.output + 4 * i, span.outputFormat,
+                                    span.outputUncached});
+            });
         });
-    }, ColorKernelReads::ColorsAndPosition);
     return kernel.apply(input.extent(), {input});
 }
 

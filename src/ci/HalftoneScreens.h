@@ -106,12 +106,25 @@ PatternPoint patternPoint(const Placement& placement, double x, double y);
 // The same with the angle's cosine and sine given, for callers placing many points.
 PatternPoint patternPoint(const Placement& placement, double cosAngle, double sinAngle, double x, double y);
 
+// A span of 8-bit pixels (BGRA8, ARGB8 or RGBA8) for the rows below, which
+// give the bytes their float rows round to; with `stream` the output may
+// bypass the caches.
+struct BytePixels {
+    const std::uint8_t* in;
+    PixelFormat inFormat;
+    std::uint8_t* out;
+    PixelFormat outFormat;
+    bool stream;
+};
+
 // Pixels of a screen's grey (dot, line or hatched): pixel i's pattern point
 // is (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision,
 // so first should stay small and u0 and v0 lie within a cell of 0.
 // Vectorised; the reference is the plain loop.
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge);
+void periodicScreenRow(Screen screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+                       float stepV, float edge);
 void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                                 float stepU, float stepV, float edge);
 
@@ -127,6 +140,7 @@ struct RingPoints {
 // The rings' points for a span starting at pattern point start, stepping by (stepU, stepV).
 RingPoints ringPoints(PatternPoint start, double stepU, double stepV);
 void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
+void ringScreenRow(const BytePixels& row, int count, int first, const RingPoints& rings, float edge);
 void ringScreenRowReference(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
 
 // The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,
@@ -135,6 +149,7 @@ struct InkPoints {
     float u0[4], v0[4], stepU[4], stepV[4];
 };
 void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
+void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
 void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                       float ucr);
 

@@ -110,6 +110,13 @@ public:
     // false for a node that renders whole tiles only.
     virtual bool renderRows(RenderState& state, const PixelRect& region,
                             const std::function<void(const PixelBuffer& row)>& consume) const;
+    // Straight to 8-bit pixels (BGRA8, ARGB8 or RGBA8), for a node that makes
+    // them without float rows between: whether it can for `region` (inside
+    // its extent) in `format`, and then those bytes, `bytes` being pixel
+    // (region.x, region.y) and `stride` the bytes to the row above. They are
+    // the bytes its float render rounds to; `uncached` as in ColorKernelByteSpan.
+    virtual bool rendersBytes(const PixelRect&, PixelFormat) const { return false; }
+    virtual void renderBytes(RenderState&, const PixelRect&, std::uint8_t*, std::ptrdiff_t, PixelFormat, bool) const {}
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
     bool isIntermediate() const { return isIntermediate_; }
     // For an intermediate: its pixels over `area`, evaluated once before the

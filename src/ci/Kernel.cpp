@@ -19,6 +19,7 @@ struct ColorKernel::Data {
     int inputCount;
     ColorKernelRoutine routine;
     ColorKernelReads reads;
+    ColorKernelByteRoutine byteRoutine;
 };
 
 struct WarpKernel::Data {
@@ -29,6 +30,7 @@ struct WarpKernel::Data {
 struct GeneralKernel::Data {
     QString name;
     GeneralKernelRoutine routine;
+    GeneralKernelByteRoutine byteRoutine;
 };
 
 class ColorKernelNode final : public ImageNode {
@@ -45,6 +47,32 @@ public:
     void render(RenderState& state, const PixelBuffer& out) const override;
     bool renderRows(RenderState& state, const PixelRect& region,
                     const std::function<void(const PixelBuffer& row)>& consume) const override;
+
+    // Over a bitmap's own bytes, read where they lie.
+    bool rendersBytes(const PixelRect& region, PixelFormat) const override
+    {
+        const std::uint8_t* bytes;
+        std::ptrdiff_t stride;
+        PixelFormat format;
+        return kernel_->byteRoutine && inputs().size() == 1 && intersectPixelRects(region, pixelExtent()) == region
+            && inputs().front()->viewBytes(region, &bytes, &stride, &format) && bytesPerPixel(format) == 4;
+    }
+    void renderBytes(RenderState&, const PixelRect& region, std::uint8_t* out, std::ptrdiff_t outStride,
+                     PixelFormat outFormat, bool uncached) const override
+    {
+        ColorKernelByteSpan span;
+        std::ptrdiff_t inStride = 0;
+        inputs().front()->viewBytes(region, &span.input, &inStride, &span.inputFormat);
+        span.count = region.width;
+        span.outputFormat = outFormat;
+        span.outputUncached = uncached;
+        span.x = region.x + 0.5;
+        for (int y = region.y; y < region.maxY(); ++y, span.input += inStride, out += outStride) {
+            span.output = out;
+            span.y = y + 0.5;
+            kernel_->byteRoutine(span);
+        }
+    }
 
     NodePointer withInputs(std::vector<NodePointer> inputs) const override
     {
@@ -351,6 +379,16 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override;
 
+    bool rendersBytes(const PixelRect& region, PixelFormat) const override
+    {
+        return kernel_->byteRoutine && samplers_.empty() && intersectPixelRects(region, pixelExtent()) == region;
+    }
+    void renderBytes(RenderState&, const PixelRect& region, std::uint8_t* bytes, std::ptrdiff_t stride,
+                     PixelFormat format, bool uncached) const override
+    {
+        kernel_->byteRoutine({region, bytes, stride, format, uncached});
+    }
+
 private:
     static std::vector<NodePointer> nodesOf(const std::vector<Sampler>& samplers)
     {
@@ -492,11 +530,12 @@ void WholeRegionKernelNode::render(RenderState& state, const PixelBuffer& out) c
 
 } // namespace
 
-ColorKernel::ColorKernel(QString name, int inputCount, ColorKernelRoutine routine, ColorKernelReads reads)
+ColorKernel::ColorKernel(QString name, int inputCount, ColorKernelRoutine routine, ColorKernelReads reads,
+                         ColorKernelByteRoutine byteRoutine)
 {
     ZV_ASSERT(inputCount >= 1 && inputCount <= maximumColorKernelInputs, "A colour kernel takes 1 to 3 inputs");
-    data_ = std::make_shared<const Data>(
-        Data{std::move(name), std::clamp(inputCount, 1, maximumColorKernelInputs), std::move(routine), reads});
+    data_ = std::make_shared<const Data>(Data{std::move(name), std::clamp(inputCount, 1, maximumColorKernelInputs),
+                                              std::move(routine), reads, std::move(byteRoutine)});
 }
 
 const QString& ColorKernel::name() const
@@ -558,8 +597,8 @@ Image WarpKernel::apply(const Rect& extent, const Sampler& input, RegionOfIntere
     return Image(std::make_shared<WarpKernelNode>(data_, extent, input, std::move(roi)));
 }
 
-GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine)
-    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine)}))
+GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine)
+    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine), std::move(byteRoutine)}))
 {
 }
 

@@ -44,6 +44,12 @@
 // applyOnce instead of apply runs the routine once over everything a render
 // needs of the output (see below).
 //
+// A render of 8-bit pixels to 8-bit memory may skip the float rows: a colour
+// kernel of one input over a bitmap, or a general kernel without inputs, can
+// also be given a routine over bytes (ColorKernelByteRoutine,
+// GeneralKernelByteRoutine), which must give the very bytes that its float
+// routine's output rounds to.
+//
 // Every kernel answers a null image when any of its inputs is null.
 // Routines run on many threads at once: keep them free of shared mutable state.
 
@@ -52,6 +58,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -76,6 +83,24 @@ struct ColorKernelSpan {
 
 using ColorKernelRoutine = std::function<void(const ColorKernelSpan& span)>;
 
+// One span of a row of 8-bit pixels (BGRA8, ARGB8 or RGBA8, premultiplied)
+// for a colour kernel of one input. Output and input do not overlap.
+struct ColorKernelByteSpan {
+    int count = 0;
+    std::uint8_t* output = nullptr; // count × 4 bytes
+    PixelFormat outputFormat = PixelFormat::RGBA8;
+    const std::uint8_t* input = nullptr; // count × 4 bytes
+    PixelFormat inputFormat = PixelFormat::RGBA8;
+    // Where the output is not read again soon (a large render): stores may
+    // go past the caches.
+    bool outputUncached = false;
+    // Centre of the first pixel; pixel i lies at (x + i, y).
+    double x = 0;
+    double y = 0;
+};
+
+using ColorKernelByteRoutine = std::function<void(const ColorKernelByteSpan& span)>;
+
 // What a colour kernel's routine reads besides its inputs' colours.
 enum class ColorKernelReads {
     ColorsOnly,
@@ -89,7 +114,7 @@ class ColorKernel {
 public:
     ColorKernel() = default;
     ColorKernel(QString name, int inputCount, ColorKernelRoutine routine,
-                ColorKernelReads reads = ColorKernelReads::ColorsOnly);
+                ColorKernelReads reads = ColorKernelReads::ColorsOnly, ColorKernelByteRoutine byteRoutine = {});
 
     const QString& name() const;
     int inputCount() const;
@@ -151,10 +176,24 @@ struct KernelOutput {
 
 using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
 
+// The region a general kernel without inputs writes as 8-bit pixels (BGRA8,
+// ARGB8 or RGBA8, premultiplied), rows y up.
+struct KernelByteOutput {
+    PixelRect region;
+    std::uint8_t* bytes = nullptr; // pixel (region.x, region.y)
+    std::ptrdiff_t rowStride = 0;  // in bytes, from a row to the one above
+    PixelFormat format = PixelFormat::RGBA8;
+    bool outputUncached = false; // as in ColorKernelByteSpan
+
+    std::uint8_t* row(int y) const { return bytes + std::ptrdiff_t(y - region.y) * rowStride; }
+};
+
+using GeneralKernelByteRoutine = std::function<void(const KernelByteOutput& output)>;
+
 class GeneralKernel {
 public:
     GeneralKernel() = default;
-    GeneralKernel(QString name, GeneralKernelRoutine routine);
+    GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {});
 
     const QString& name() const;
     bool isNull() const { return !data_; }

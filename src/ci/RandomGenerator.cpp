@@ -14,9 +14,15 @@ namespace {
 
 Image randomGeneratorOutput(const FilterInputs&)
 {
-    static const GeneralKernel kernel("CIRandomGenerator", [](const KernelOutput& out, std::span<const Sampler>) {
-        randomRows(out.pixels, out.rowStride, out.region.x, out.region.y, out.region.width, out.region.height);
-    });
+    static const GeneralKernel kernel(
+        "CIRandomGenerator",
+        [](const KernelOutput& out, std::span<const Sampler>) {
+            randomRows(out.pixels, out.rowStride, out.region.x, out.region.y, out.region.width, out.region.height);
+        },
+        [](const KernelByteOutput& out) {
+            randomByteRows(out.bytes, out.rowStride, out.region.x, out.region.y, out.region.width, out.region.height,
+                           out.format, out.outputUncached);
+        });
     return kernel.apply(infiniteRect(), {}, {});
 }
 

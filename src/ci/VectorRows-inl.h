@@ -8,10 +8,21 @@
 #define ZV_CI_VECTOR_ROWS_INL_H
 #endif
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
+
+#include "ci/PixelRows.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// For a lambda that a row loop calls in more than one place: inlined at
+// each, as the compiler would not do by itself for a large body.
+#ifndef ZV_INLINED_LAMBDA
+#define ZV_INLINED_LAMBDA __attribute__((always_inline))
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace ci {
@@ -36,6 +47,108 @@ void ForEachVector(D d, const float* in, float* out, int count, const Op& op)
     std::copy(in + i, in + total, padded);
     hn::Store(op(hn::Load(d, padded)), d, padded);
     std::copy(padded, padded + (total - i), out + i);
+}
+
+// Rows of 8-bit pixels, one pixel a 32-bit lane.
+
+// The channel at byte `index` of each lane's pixel, as the float rows read
+// it: the byte times 1 / 255.
+template <class D, class VU>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, int index)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    const auto byte = hn::And(hn::ShiftRightSame(words, 8 * index), hn::Set(du, 0xffu));
+    return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
+}
+
+// Floats truncated to integers, for values well inside their range: on x86
+// the bare instruction, without the fix-up for overflow that ConvertTo adds.
+template <class D, class V>
+HWY_INLINE auto TruncateInRange(D d, V v)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToSigned<D> di;
+#if HWY_ARCH_X86
+    using VI = decltype(hn::Zero(di));
+    if constexpr (sizeof(v.raw) == 16)
+        return VI{_mm_cvttps_epi32(v.raw)};
+    else if constexpr (sizeof(v.raw) == 32)
+        return VI{_mm256_cvttps_epi32(v.raw)};
+    else
+        return hn::ConvertTo(di, v);
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
+// Each lane's pixel in `order`, each channel rounded to a byte as the float
+// rows' store to bytes does; for channels in 0 to 1, which its clamp leaves.
+template <class D, class V>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> PackPixels(D d, V r, V g, V b, V a,
+                                                                                      ByteOrder order)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    auto byteOf = [&](V v, int index) {
+        const auto q = hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f));
+        return hn::ShiftLeftSame(hn::BitCast(du, TruncateInRange(d, q)), 8 * index);
+    };
+    return hn::Or(hn::Or(byteOf(r, order.r), byteOf(g, order.g)), hn::Or(byteOf(b, order.b), byteOf(a, order.a)));
+}
+
+// Runs pixels(words, i) (a ZV_INLINED_LAMBDA) over `count` 8-bit pixels
+// from `in` (when kReads) to `out`, a vector of them at a time: words holds
+// pixels i ... in its lanes and the answer is their output. A partial vector
+// goes through masked moves or a padded copy, the same arithmetic in every
+// lane: the last one, and with `stream`, where the whole vectors bypass the
+// caches, the pixels before the first aligned one.
+template <bool kReads, class DU, class F>
+void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const int n = int(hn::Lanes(du));
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    stream = stream && address % 4 == 0;
+    const int head = stream ? std::min(count, int((std::uintptr_t(0) - address) % std::uintptr_t(4 * n) / 4)) : 0;
+    auto at = [](auto* bytes, int i) { return bytes + 4 * std::ptrdiff_t(i); };
+    // Pixels i ... i + m − 1, fewer than a vector.
+    auto part = [&](int i, int m) {
+        auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+        // Masked moves there never touch the lanes left out: no copy.
+        const auto lanes = hn::FirstN(du, std::size_t(m));
+        auto words = hn::Zero(du);
+        if constexpr (kReads)
+            words = hn::MaskedLoad(lanes, du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
+        hn::BlendedStore(pixels(words, i), lanes, du, target);
+#else
+        HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)] = {};
+        if constexpr (kReads)
+            std::memcpy(padded, at(in, i), std::size_t(m) * 4);
+        hn::Store(pixels(hn::Load(du, padded), i), du, padded);
+        std::memcpy(target, padded, std::size_t(m) * 4);
+#endif
+    };
+    if (head > 0)
+        part(0, head);
+    int i = head;
+    for (; i + n <= count; i += n) {
+        auto words = hn::Zero(du);
+        if constexpr (kReads)
+            words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
+        const auto result = pixels(words, i);
+        auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
+        if (stream)
+            hn::Stream(result, du, target);
+        else
+            hn::StoreU(result, du, target);
+    }
+    if (i < count)
+        part(i, count - i);
+    if (stream)
+        hwy::FlushStream();
 }
 #endif
 

@@ -3,6 +3,7 @@
 // every SIMD target, and the properties the palettes rely on; the declaration
 // blocks and tiled renders of these and of the halftone screens.
 
+#include "ByteRenderCheck.h"
 #include "ConvolutionTestImages.h"
 #include "EngineTestSupport.h"
 
@@ -363,6 +364,23 @@ TEST(ColourEffects, RandomGeneratorIsTheSameForAnyTilingAndUncorrelated)
     for (std::size_t a = 0; a < 4; ++a)
         for (std::size_t b = a + 1; b < 5; ++b)
             EXPECT_LT(std::fabs(correlation(a, b)), 0.02) << a << " with " << b;
+}
+
+// Noise rendered to 8-bit memory makes its bytes itself: those of the float
+// render, at negative and odd coordinates, on every SIMD target, and in a
+// render large enough that its stores bypass the caches.
+TEST(ColourEffects, RandomGeneratorBytesMatchTheFloatRender)
+{
+    const ci::Image noise = ci::Filter::filterWithName("CIRandomGenerator")->outputImage();
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const auto& [bounds, format] : {std::pair{ci::Rect(-300, -7, 523, 5), ci::PixelFormat::BGRA8},
+                                             std::pair{ci::Rect(13, 2, 3, 2), ci::PixelFormat::ARGB8},
+                                             std::pair{ci::Rect(0, 0, 40, 70), ci::PixelFormat::RGBA8}}) {
+            EXPECT_TRUE(zvtest::rendersStraightToBytes(noise, bounds, format)) << target;
+            zvtest::expectFloatRenderBytes(noise, bounds, format, target);
+        }
+    });
+    zvtest::expectFloatRenderBytes(noise, ci::Rect(-1, 3, 2048, 1024), ci::PixelFormat::BGRA8, "large");
 }
 
 TEST(ColourEffects, DeclareCoreImageAttributes)

@@ -3,6 +3,7 @@
 // properties of a screen: the ends print solid, a flat grey covers its share
 // of the area, the grid turns and moves with its inputs.
 
+#include "ByteRenderCheck.h"
 #include "ConvolutionTestImages.h"
 
 #include "ci/Filter.h"
@@ -331,7 +332,8 @@ TEST(HalftoneScreens, FarCentresAndOddWidthsStayValid)
 
 TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
 {
-    const FloatImage source = zvtest::photoLikeImage(61, 2);
+    // Rows longer than a block of pattern points, ending in a partial vector.
+    const FloatImage source = zvtest::photoLikeImage(131, 2);
     const int count = source.width * source.height;
     zvtest::forEachSimdTarget([&](const std::string& target) {
         for (const ci::halftone::Screen screen :
@@ -410,4 +412,48 @@ TEST(HalftoneScreens, VectorRowsAgreeAtTheEdgesOfTheFloatRange)
             check(expected, actual, what + " CMYK");
         }
     });
+}
+
+// Renders to 8-bit memory from an 8-bit picture make their bytes without
+// float rows: the same bytes as the float render, on every SIMD target, for
+// spans across the screens' blocks and tiles, odd starts and widths, and a
+// render large enough that its stores bypass the caches. Bounds reaching
+// past the picture take the float path.
+TEST(HalftoneScreens, RendersToBytesMatchTheFloatRender)
+{
+    FloatImage photo = zvtest::photoLikeImage(300, 70);
+    for (int x = 0; x < 300; x += 7)
+        std::fill_n(photo.at(x, 40), 4, 0.0f);
+    const std::vector<QString> names{"CIDotScreen", "CILineScreen", "CIHatchedScreen", "CICircularScreen",
+                                     "CICMYKHalftone"};
+    auto filtered = [&](const QString& name, const ci::Image& input) {
+        ci::ValueMap values = screenValues(name, {-40.3, 31.7, 0.4, 4.3}, 0.6);
+        auto filter = ci::Filter::filterWithName(name, values);
+        filter->setValue(input, "inputImage");
+        return filter->outputImage();
+    };
+    const struct {
+        ci::PixelFormat in, out;
+        ci::Rect bounds;
+        bool straight;
+    } cases[] = {{ci::PixelFormat::RGBA8, ci::PixelFormat::BGRA8, ci::Rect(0, 0, 300, 70), true},
+                 {ci::PixelFormat::BGRA8, ci::PixelFormat::ARGB8, ci::Rect(3, 5, 261, 9), true},
+                 {ci::PixelFormat::ARGB8, ci::PixelFormat::RGBA8, ci::Rect(250, 60, 11, 10), true},
+                 {ci::PixelFormat::RGBA8, ci::PixelFormat::BGRA8, ci::Rect(-5, 60, 40, 20), false}};
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const auto& c : cases) {
+            const ci::Image input = zvtest::byteImage(photo, c.in);
+            for (const QString& name : names) {
+                const ci::Image out = filtered(name, input);
+                const std::string what = target + " " + name.toStdString();
+                EXPECT_EQ(zvtest::rendersStraightToBytes(out, c.bounds, c.out), c.straight) << what;
+                zvtest::expectFloatRenderBytes(out, c.bounds, c.out, what);
+            }
+        }
+    });
+    // 8 MiB of output: the streamed stores.
+    const FloatImage large = zvtest::photoLikeImage(2048, 1024);
+    for (const QString& name : {QString("CIDotScreen"), QString("CICMYKHalftone")})
+        zvtest::expectFloatRenderBytes(filtered(name, zvtest::byteImage(large, ci::PixelFormat::RGBA8)),
+                                       ci::Rect(0, 0, 2048, 1024), ci::PixelFormat::BGRA8, name.toStdString());
 }
