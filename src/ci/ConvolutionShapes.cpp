@@ -4,6 +4,7 @@
 #include "ci/ConvolutionSupport.h"
 
 #include "ci/Convolution.h"
+#include "ci/ConvolutionFFT.h"
 #include "ci/ConvolutionKernels.h"
 
 #include <array>
@@ -869,11 +870,19 @@ void discBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& desti
         return;
     }
     const int r = discBlurReach(radius);
-    const PixelReach reach{r, r};
-    const Scratch padded = paddedSource(source, destination, reach);
-    const Scratch prefix = prefixSums(padded);
-    applyTaps(padded, &prefix, reach, discTaps(radius), destination);
-    // Differences of prefix sums round a little below zero or past alpha.
+    const std::vector<Tap> taps = discTaps(radius);
+    // The soft rim costs a tap a pixel of it, about 2 pi r in all, which no
+    // running sum shares; large discs go by Fourier transforms instead.
+    if (fftIsCheaper(destination.width, destination.height, r, taps.size())) {
+        correlateByFFT(source, destination, discKernelWeights(radius), r);
+    } else {
+        const PixelReach reach{r, r};
+        const Scratch padded = paddedSource(source, destination, reach);
+        const Scratch prefix = prefixSums(padded);
+        applyTaps(padded, &prefix, reach, taps, destination);
+    }
+    // Differences of prefix sums, and transforms, round a little below zero
+    // or past alpha.
     for (int r = 0; r < destination.height; ++r)
         clampPremultiplied(destination.pixelAt(destination.x, destination.y + r), std::size_t(destination.width) * 4);
 }

@@ -22,7 +22,10 @@ Image discBlurOutput(const FilterInputs& in)
     return applyRegionConvolution("CIDiscBlur", input, reach, reach,
         [radius](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges) {
             discBlur(source, destination, radius);
-        });
+        },
+        // A large disc goes by Fourier transforms, whose tiles want the
+        // whole region at once.
+        rendersWholeAreas(input, reach));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ConvolutionTestImages.h"
 
 #include "ci/Convolution.h"
+#include "ci/ConvolutionFFT.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,40 @@ TEST(ShapeBlurs, DiscBlurOfRadius100MatchesTheDirectSum)
     const FloatImage expected = direct(source, fast.x, fast.y, fast.width, fast.height, discFormula(100));
     EXPECT_LT(zvtest::maximumDifference(fast, expected), 1e-5);
     EXPECT_LT(zvtest::maximumDifference(reference, expected), 1e-6);
+}
+
+// Large discs go by tiled Fourier transforms: over several tiles, with
+// strips cut by the destination's edges, and a source that covers only part
+// of the destination, the same pixels as the direct sum.
+TEST(ShapeBlurs, DiscBlurByTransformsMatchesTheDirectSum)
+{
+    struct Case {
+        double radius;
+        int sourceWidth, sourceHeight;
+        int x, y, width, height;
+    };
+    const Case cases[] = {
+        {7, 60, 45, -3, -5, 70, 53},      // two tiles across, partial strips
+        {7.6, 30, 20, -40, -30, 121, 97}, // the source inside a larger output
+        {40, 120, 100, 5, -20, 150, 120}, // one tile, as the filter picks
+    };
+    const FloatImage photo = zvtest::photoLikeImage(120, 100);
+    for (const Case& test : cases) {
+        FloatImage source(0, 0, test.sourceWidth, test.sourceHeight);
+        for (int y = 0; y < test.sourceHeight; ++y)
+            for (int x = 0; x < test.sourceWidth; ++x)
+                std::copy_n(photo.at(x, y), 4, source.at(x, y));
+        FloatImage reference(test.x, test.y, test.width, test.height);
+        ci::discBlur(source.region(), reference.region(), test.radius, ci::ConvolutionPath::Reference);
+        zvtest::forEachSimdTarget([&](const std::string& target) {
+            FloatImage transformed(test.x, test.y, test.width, test.height);
+            ci::convolution::correlateByFFT(source.region(), transformed.region(), ci::discKernelWeights(test.radius),
+                ci::discBlurReach(test.radius));
+            EXPECT_LT(zvtest::maximumDifference(transformed, reference), 1e-5) << test.radius << " " << target;
+        });
+    }
+    EXPECT_TRUE(ci::convolution::fftIsCheaper(1000, 800, 40, 420));
+    EXPECT_FALSE(ci::convolution::fftIsCheaper(100, 2, 100, 1030));
 }
 
 TEST(ShapeBlurs, ZoomBlurStreaksTowardsTheCentre)
