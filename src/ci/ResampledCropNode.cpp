@@ -124,6 +124,8 @@ public:
             return;
         const PixelBuffer part = out.sub(inside);
         inputs().front()->render(state, part);
+        if (weights_.allOneOver(inside))
+            return;
         std::vector<float> columns;
         std::vector<int> partial;
         weights_.columns(inside.x, inside.width, &columns, &partial);
