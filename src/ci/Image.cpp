@@ -206,6 +206,13 @@ public:
             && inputs().front()->viewPixels(state, region, pixels, stride);
     }
 
+    bool viewBytes(const PixelRect& region, const std::uint8_t** bytes, std::ptrdiff_t* stride,
+                   PixelFormat* format) const override
+    {
+        return intersectPixelRects(region, keep_) == region
+            && inputs().front()->viewBytes(region, bytes, stride, format);
+    }
+
 private:
     Rect rect_;
     PixelRect keep_;
@@ -249,6 +256,13 @@ public:
     }
 
     bool rendersRowsCheaply() const override { return inputs().front()->rendersRowsCheaply(); }
+
+    // Within the edge the clamped image is its input.
+    bool viewBytes(const PixelRect& region, const std::uint8_t** bytes, std::ptrdiff_t* stride,
+                   PixelFormat* format) const override
+    {
+        return intersectPixelRects(region, edge_) == region && inputs().front()->viewBytes(region, bytes, stride, format);
+    }
 
     NodePointer withInputs(std::vector<NodePointer> inputs) const override
     {

@@ -23,13 +23,19 @@ public:
     float column(int x) const { return weight(toCrop_.a * (x + 0.5) + toCrop_.tx, keep_.x, keep_.maxX()); }
     float row(int y) const { return weight(toCrop_.d * (y + 0.5) + toCrop_.ty, keep_.y, keep_.maxY()); }
 
+    // Weights rise, stay at 1, then fall along a span: with both ends at 1,
+    // so is every column (or row) between.
+    bool allOneOver(const PixelRect& region) const
+    {
+        return !region.isEmpty() && column(region.x) == 1 && column(region.maxX() - 1) == 1 && row(region.y) == 1
+            && row(region.maxY() - 1) == 1;
+    }
+
     // The weights of columns x0 ... x0 + width − 1, and which are not 1.
     void columns(int x0, int width, std::vector<float>* weights, std::vector<int>* partial) const
     {
         weights->resize(std::size_t(width));
         partial->clear();
-        // Weights rise, stay at 1, then fall along a span: with both ends at
-        // 1, so is every column between.
         if (width > 0 && column(x0) == 1 && column(x0 + width - 1) == 1) {
             std::fill(weights->begin(), weights->end(), 1.0f);
             return;
@@ -118,6 +124,8 @@ public:
             return;
         const PixelBuffer part = out.sub(inside);
         inputs().front()->render(state, part);
+        if (weights_.allOneOver(inside))
+            return;
         std::vector<float> columns;
         std::vector<int> partial;
         weights_.columns(inside.x, inside.width, &columns, &partial);
@@ -126,6 +134,15 @@ public:
     }
 
     bool rendersRowsCheaply() const override { return inputs().front()->rendersRowsCheaply(); }
+
+    // Where every weight is 1 the pixels are the input's: a layer's reduced
+    // copy brought back to its size and seen reduced again is its bytes.
+    bool viewBytes(const PixelRect& region, const std::uint8_t** bytes, std::ptrdiff_t* stride,
+                   PixelFormat* format) const override
+    {
+        return weights_.allOneOver(region) && intersectPixelRects(region, pixelExtent()) == region
+            && inputs().front()->viewBytes(region, bytes, stride, format);
+    }
 
     std::unique_ptr<RowReader> rowReader(RenderState& state, const PixelRect& region) const override
     {
@@ -153,13 +170,28 @@ public:
 
 private:
     // Where the weights are not 0: the kept pixels, and half a source pixel
-    // around them for linear sampling.
+    // around them for linear sampling, less the edge pixels whose centres
+    // weigh nothing (a copy brought back to its size by whole factors has
+    // none), so that the pixels read in place cover the whole extent.
     static Rect extentOf(const ImageNode& input, const PixelRect& keep, const AffineTransform& toCropSpace,
                          Sampling sampling)
     {
         const double fringe = sampling == Sampling::Linear ? 0.5 : 0.0;
-        return intersectRects(toCropSpace.inverted().apply(outsetRect(keep.toRect(), fringe, fringe)),
-                              input.extent());
+        const Rect extent = intersectRects(toCropSpace.inverted().apply(outsetRect(keep.toRect(), fringe, fringe)),
+                                           input.extent());
+        PixelRect p = pixelsTouchedBy(extent);
+        if (p.isEmpty())
+            return extent;
+        const EdgeWeights weights(keep, toCropSpace, sampling == Sampling::Linear);
+        while (p.width > 0 && weights.column(p.x) == 0)
+            ++p.x, --p.width;
+        while (p.width > 0 && weights.column(p.maxX() - 1) == 0)
+            --p.width;
+        while (p.height > 0 && weights.row(p.y) == 0)
+            ++p.y, --p.height;
+        while (p.height > 0 && weights.row(p.maxY() - 1) == 0)
+            --p.height;
+        return p.isEmpty() ? nullRect() : intersectRects(extent, p.toRect());
     }
 
     PixelRect keep_;

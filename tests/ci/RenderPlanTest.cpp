@@ -265,3 +265,40 @@ TEST(CIRenderPlan, CropsMoveBelowTransformsOnlyOverClampedImages)
         EXPECT_LE(citest::largestDifference(planned, inTurn), 1e-6f) << int(c.sampling);
     }
 }
+
+// An 8-bit reduced copy scaled up to the model's size, cut, and seen back at
+// the copy's size through a turn: the turn reads the copy's pixels as the
+// reduced image renders them, whether the cut keeps the copy whole (its
+// bytes are read in place) or weighs its edges.
+TEST(CIRenderPlan, TurnedReducedCopiesReadThePixelsTheReducedImageRenders)
+{
+    const int width = 53, height = 41;
+    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Pixel p = noisePixel(x, y);
+            for (std::size_t c = 0; c < 4; ++c)
+                bytes[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + c] =
+                    std::uint8_t(std::lround(p[c] * 255));
+        }
+    const Image copy = Image::imageWithBitmap(bytes.data(), width * 4, width, height, PixelFormat::RGBA8);
+    const AffineTransform turn =
+        AffineTransform::scale(0.8, 0.8).rotatedBy(30 * M_PI / 180).translatedBy(20.25, -7.5);
+    for (const Rect cut : {Rect{0, 0, 2.0 * width, 2.0 * height}, Rect{0.6, 0.4, 2.0 * width - 1.2, 2.0 * height - 1.8}}) {
+        const Image reduced = copy.imageByClampingToExtent()
+                                  .imageByApplyingTransform(AffineTransform::scale(2, 2))
+                                  .imageByCroppingToRect(cut)
+                                  .imageByApplyingTransform(AffineTransform::scale(0.5, 0.5));
+        const PixelRect shown = pixelsTouchedBy(reduced.extent());
+        const citest::FloatBitmap flat = citest::renderFloats(reduced, shown.toRect());
+        const Image rendered =
+            Image::imageWithBitmapCopy(flat.pixels.data(), std::ptrdiff_t(flat.width) * 16, flat.width, flat.height,
+                                       PixelFormat::RGBAf)
+                .imageByApplyingTransform(AffineTransform::translation(shown.x, shown.y));
+        const Rect area = pixelsTouchedBy(turn.apply(reduced.extent())).toRect();
+        EXPECT_LE(citest::largestDifference(citest::renderFloats(reduced.imageByApplyingTransform(turn), area),
+                                            citest::renderFloats(rendered.imageByApplyingTransform(turn), area)),
+                  2e-6f)
+            << cut.origin.x;
+    }
+}
