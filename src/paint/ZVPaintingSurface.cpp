@@ -5,6 +5,7 @@
 #include "paint/ZVPaintingSurface.h"
 
 #include "imagelib/Rotate.h"
+#include "paint/ZVBitmapDabRows.h"
 #include "paint/ZVSoftRoundDab.h"
 #include "imagelib/ZVILResize.h"
 #include "platform/Log.h"
@@ -256,19 +257,27 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
     const auto cornerColumn = std::int64_t(cornerX);
     const auto cornerRow = std::int64_t(cornerY);
     auto* pixels = static_cast<std::uint8_t*>(m_pixels->bytes());
+    if (!m_isPencilMode) {
+        std::uint8_t inOrder[3];
+        inOrder[order.red] = colour.red;
+        inOrder[order.green] = colour.green;
+        inOrder[order.blue] = colour.blue;
+        for (std::int64_t j = rows.first; j <= rows.last; ++j)
+            bitmapdab::layRow(pixels + std::size_t(j) * m_pixels->rowBytes() + columns.first * 4,
+                              source.row(std::size_t(j - cornerRow)) + (columns.first - cornerColumn),
+                              std::size_t(std::max<std::int64_t>(0, columns.last - columns.first + 1)), opacity,
+                              inOrder);
+        return true;
+    }
     for (std::int64_t j = rows.first; j <= rows.last; ++j) {
         const std::uint8_t* coverage = source.row(std::size_t(j - cornerRow));
         std::uint8_t* row = pixels + std::size_t(j) * m_pixels->rowBytes();
         for (std::int64_t i = columns.first; i <= columns.last; ++i) {
             float a = float(coverage[i - cornerColumn]) * opacity / 255;
-            if (!(a > 0))
+            // Pencil tips are aliased: half covered or more takes the opacity.
+            if (!(a > 0) || a < 0.5f)
                 continue;
-            if (m_isPencilMode) {
-                if (a < 0.5f)
-                    continue;
-                a = opacity;
-            }
-            a = std::min(a, 1.0f);
+            a = std::min(opacity, 1.0f);
             std::uint8_t* pixel = row + i * 4;
             const float keep = 1 - a;
             pixel[order.red] = std::uint8_t(float(colour.red) * a + float(pixel[order.red]) * keep);
