@@ -10,8 +10,10 @@
 #include "imagelib/RowBands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -242,6 +244,32 @@ AxisFilter makeAxisFilter(std::size_t sourceLength, std::size_t destinationLengt
     return filter;
 }
 
+// A tip is resampled at every dab, mostly between a few sizes: the last
+// filters made on this thread are kept, small ones only.
+std::shared_ptr<const AxisFilter> axisFilter(std::size_t sourceLength, std::size_t destinationLength,
+                                             ResizeKernel kernel)
+{
+    struct Kept {
+        std::size_t sourceLength = 0, destinationLength = 0;
+        ResizeKernel kernel{};
+        std::shared_ptr<const AxisFilter> filter;
+    };
+    constexpr std::size_t keptFilters = 32;
+    constexpr std::size_t largestKeptWeights = 1 << 14;
+    thread_local std::array<Kept, keptFilters> kept;
+    thread_local std::size_t next = 0;
+    for (const Kept& entry : kept)
+        if (entry.filter && entry.sourceLength == sourceLength && entry.destinationLength == destinationLength &&
+            entry.kernel == kernel)
+            return entry.filter;
+    auto filter = std::make_shared<const AxisFilter>(makeAxisFilter(sourceLength, destinationLength, kernel));
+    if (filter->weights.size() <= largestKeptWeights) {
+        kept[next] = {sourceLength, destinationLength, kernel, filter};
+        next = (next + 1) % keptFilters;
+    }
+    return filter;
+}
+
 using VerticalFunction = void (*)(const std::uint8_t* const*, const std::int16_t*, std::size_t, std::size_t,
                                   std::int16_t*);
 
@@ -312,8 +340,10 @@ void scale(const BufferDescription& source, const BufferDescription& destination
         });
         return;
     }
-    const AxisFilter columns = makeAxisFilter(source.width, destination.width, kernel);
-    const AxisFilter rows = makeAxisFilter(source.height, destination.height, kernel);
+    const auto columnsFilter = axisFilter(source.width, destination.width, kernel);
+    const auto rowsFilter = axisFilter(source.height, destination.height, kernel);
+    const AxisFilter& columns = *columnsFilter;
+    const AxisFilter& rows = *rowsFilter;
     Span outColumns{0, destination.width};
     Span outRows{0, destination.height};
     if (changed) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace imagelib {
@@ -115,16 +116,70 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
     const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
     const auto width = long(source.width);
     const auto height = long(source.height);
-    const auto sample = [&turn](long x, long y) { return turn.sample(x, y); };
+    // The source inside a border of the background one pixel wide: every
+    // corner a point inside reads is then in the buffer, with no test.
+    const auto paddedWidth = std::size_t(width) + 2;
+    const std::size_t paddedBytes = paddedWidth * (std::size_t(height) + 2);
+    constexpr std::size_t largestKeptBytes = std::size_t(1) << 20;
+    thread_local std::vector<std::uint8_t> keptPadding;
+    std::vector<std::uint8_t> ownPadding;
+    std::vector<std::uint8_t>& padded = paddedBytes <= largestKeptBytes ? keptPadding : ownPadding;
+    padded.assign(paddedBytes, background);
+    for (long y = 0; y < height; ++y)
+        std::memcpy(padded.data() + std::size_t(y + 1) * paddedWidth + 1, source.row(std::size_t(y)),
+                    std::size_t(width));
+    const std::uint8_t* origin = padded.data() + paddedWidth + 1;
     // The products along a row are the same for every row: made once, with
     // the same roundings as the per-pixel formula.
-    std::vector<double> columnCosine(destination.width);
-    std::vector<double> columnSine(destination.width);
+    thread_local std::vector<double> columnCosine;
+    thread_local std::vector<double> columnSine;
+    columnCosine.resize(destination.width);
+    columnSine.resize(destination.width);
     for (std::size_t dx = 0; dx < destination.width; ++dx) {
         const double px = dx + 0.5 - destinationCentreX;
         columnCosine[dx] = px * cosine;
         columnSine[dx] = px * sine;
     }
+    // The columns of a row whose source point can land inside: a turned box
+    // leaves its corners outside, and they take the background without the
+    // per-pixel test. Widened by two columns, so the test alone decides
+    // every pixel near the edge.
+    const bool bounded = std::isfinite(cosine) && std::isfinite(sine) && destination.width > 0;
+    const auto insideColumns = [&](double rowSine, double rowCosine, std::size_t& first, std::size_t& end) {
+        first = 0;
+        end = destination.width;
+        if (!bounded)
+            return;
+        double from = -std::numeric_limits<double>::infinity();
+        double to = std::numeric_limits<double>::infinity();
+        // px × slope + offset within [low, high].
+        const auto narrow = [&](double slope, double offset, double low, double high) {
+            if (std::abs(slope) < 1e-9) {
+                if (!(offset >= low - 1 && offset <= high + 1))
+                    to = from - 1;
+                return;
+            }
+            const double a = (low - offset) / slope;
+            const double b = (high - offset) / slope;
+            from = std::max(from, std::min(a, b));
+            to = std::min(to, std::max(a, b));
+        };
+        narrow(cosine, sourceCentreX - 0.5 - rowSine, -1, double(width));
+        narrow(sine, sourceCentreY - 0.5 + rowCosine, -1, double(height));
+        if (!(to >= from)) {
+            end = 0;
+            return;
+        }
+        const double lowest = std::floor(from + destinationCentreX - 0.5) - 2;
+        const double highest = std::ceil(to + destinationCentreX - 0.5) + 2;
+        const double last = double(destination.width) - 1;
+        if (highest < 0 || lowest > last) {
+            end = 0;
+            return;
+        }
+        first = std::size_t(std::max(0.0, lowest));
+        end = std::size_t(std::min(last, highest)) + 1;
+    };
     for (std::size_t dy = 0; dy < destination.height; ++dy) {
         std::uint8_t* out = destination.row(dy);
         // Back from the destination pixel's centre to the source: the inverse
@@ -132,7 +187,15 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
         const double py = dy + 0.5 - destinationCentreY;
         const double rowSine = py * sine;
         const double rowCosine = py * cosine;
-        for (std::size_t dx = 0; dx < destination.width; ++dx) {
+        std::size_t first, end;
+        insideColumns(rowSine, rowCosine, first, end);
+        if (end <= first) {
+            std::memset(out, background, destination.width);
+            continue;
+        }
+        std::memset(out, background, first);
+        std::memset(out + end, background, destination.width - end);
+        for (std::size_t dx = first; dx < end; ++dx) {
             const double sx = columnCosine[dx] - rowSine + sourceCentreX - 0.5;
             const double sy = columnSine[dx] + rowCosine + sourceCentreY - 0.5;
             // Written so that a NaN lands outside too.
@@ -144,20 +207,12 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
             const long iy = floorOf(sy);
             const double fx = sx - double(ix);
             const double fy = sy - double(iy);
-            double topLeft, topRight, bottomLeft, bottomRight;
-            if (ix >= 0 && iy >= 0 && ix + 1 < width && iy + 1 < height) {
-                const std::uint8_t* top = source.row(std::size_t(iy)) + ix;
-                const std::uint8_t* bottom = source.row(std::size_t(iy) + 1) + ix;
-                topLeft = top[0];
-                topRight = top[1];
-                bottomLeft = bottom[0];
-                bottomRight = bottom[1];
-            } else {
-                topLeft = sample(ix, iy);
-                topRight = sample(ix + 1, iy);
-                bottomLeft = sample(ix, iy + 1);
-                bottomRight = sample(ix + 1, iy + 1);
-            }
+            const std::uint8_t* above = origin + iy * long(paddedWidth) + ix;
+            const std::uint8_t* below = above + paddedWidth;
+            const double topLeft = above[0];
+            const double topRight = above[1];
+            const double bottomLeft = below[0];
+            const double bottomRight = below[1];
             const double top = topLeft * (1 - fx) + topRight * fx;
             const double bottom = bottomLeft * (1 - fx) + bottomRight * fx;
             const double value = top * (1 - fy) + bottom * fy;

@@ -584,6 +584,7 @@ void ZVBrushEditor::updatePreviewWithCurrentBrush()
     ZVBrushPreviewView* view = previewView();
     if (!m_currentBrush) {
         view->setImage(nullptr);
+        m_previewBrush = nullptr;
         return;
     }
     std::shared_ptr<ZVPaintingSurface> surface = view->image() ? view->image()->surface() : nullptr;
@@ -592,14 +593,22 @@ void ZVBrushEditor::updatePreviewWithCurrentBrush()
     surface->setIsPreview(true);
     auto image = std::make_shared<ZVBrushPreviewImage>(surface);
 
-    // Always at radius 20, whatever the brush's size.
-    const ZVPaintingBrush::Pointer brush = m_currentBrush->copy();
-    brush->setIsPreview(true);
-    brush->newStroke();
-    brush->setColor(*ZVColor::colorWithRed(1, 1, 1, 1));
-    QVariantMap settings = brush->settingsDictionary().value_or(QVariantMap());
-    settings.insert(brushkeys::radius, 20.0);
-    brush->updateSettingsToDictionary(settings);
+    // Always at radius 20, whatever the brush's size. The copy is made again
+    // only when the brush has changed since; it keeps its tip resampled for
+    // radius 20 from stroke to stroke.
+    if (!m_previewBrush || m_previewBrushRevision != m_currentBrush->revision()) {
+        m_previewBrush = m_currentBrush->copy();
+        m_previewBrushRevision = m_currentBrush->revision();
+        m_previewBrush->setIsPreview(true);
+        m_previewBrush->clearCache();
+        m_previewBrush->setColor(*ZVColor::colorWithRed(1, 1, 1, 1));
+        QVariantMap settings = m_previewBrush->settingsDictionary().value_or(QVariantMap());
+        settings.insert(brushkeys::radius, 20.0);
+        m_previewBrush->updateSettingsToDictionary(settings);
+    }
+    const ZVPaintingBrush::Pointer brush = m_previewBrush;
+    brush->engine().newStroke();
+    brush->resetState();
 
     view->setImage(nullptr);
     surface->setBrush(brush);

@@ -168,6 +168,9 @@ private:
     bool m_isInProgress = false;
     bool m_isEditing = false;
     ZVPaintingBrush::Pointer m_currentBrush;
+    // The preview stroke's brush and the revision of the brush it was copied from.
+    ZVPaintingBrush::Pointer m_previewBrush;
+    std::uint64_t m_previewBrushRevision = 0;
     ZVBrushHolder::Pointer m_holderToEdit;
     EngineMaker m_engineMaker;
     std::unique_ptr<Controls> m_controls;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -63,6 +64,14 @@ std::unique_ptr<ZVBrushEngine> engineOrDefault(std::unique_ptr<ZVBrushEngine> en
 ZVPaintingBrush::ZVPaintingBrush(ConstructionKey, std::unique_ptr<ZVBrushEngine> engine)
     : m_engine(std::move(engine))
 {
+    changed();
+}
+
+void ZVPaintingBrush::changed()
+{
+    // Shared by every brush: two brushes never show one number.
+    static std::atomic<std::uint64_t> lastRevision{0};
+    m_revision = lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ZVPaintingBrush::Pointer ZVPaintingBrush::init(std::unique_ptr<ZVBrushEngine> engine)

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -77,18 +78,30 @@ public:
     void updateSettingsToDictionary(const QVariantMap& dictionary);
     const std::optional<QVariantMap>& settingsDictionary() const { return m_settingsDictionary; }
     // Applies nothing.
-    void setSettingsDictionary(std::optional<QVariantMap> dictionary) { m_settingsDictionary = std::move(dictionary); }
+    void setSettingsDictionary(std::optional<QVariantMap> dictionary)
+    {
+        m_settingsDictionary = std::move(dictionary);
+        changed();
+    }
     // {"bitmapBuffer": tip archive, "settings": dictionary}, each only when
     // present.
     QVariantMap saveDictionary() const;
 
     const TipPointer& bitmapBuffer() const { return m_bitmapBuffer; }
     // Does not re-apply the settings.
-    void setBitmapBuffer(TipPointer tip) { m_bitmapBuffer = std::move(tip); }
+    void setBitmapBuffer(TipPointer tip)
+    {
+        m_bitmapBuffer = std::move(tip);
+        changed();
+    }
 
     // Only a brush with a tip turns along the stroke.
     bool wantsAngleSupport() const { return m_wantsAngleSupport && m_bitmapBuffer != nullptr; }
-    void setWantsAngleSupport(bool wants) { m_wantsAngleSupport = wants; }
+    void setWantsAngleSupport(bool wants)
+    {
+        m_wantsAngleSupport = wants;
+        changed();
+    }
 
     // Twice the engine radius both ways.
     platform::Size size() const;
@@ -112,15 +125,21 @@ public:
     static float flowValueFromFlow(float flow, float spacing);
 
     // The engine, in its own numbers.
-    void setBaseValueOfID(int setting, float value) { m_engine->setBaseValueOfID(setting, value); }
+    void setBaseValueOfID(int setting, float value)
+    {
+        m_engine->setBaseValueOfID(setting, value);
+        changed();
+    }
     float getBaseValueOfID(int setting) const { return m_engine->getBaseValueOfID(setting); }
     void setMappingNumberOfID(int setting, int input, int number)
     {
         m_engine->setMappingNumberOfID(setting, input, number);
+        changed();
     }
     void setMappingPointOfID(int setting, int input, int index, ZVBrushEngine::MappingPoint xy)
     {
         m_engine->setMappingPointOfID(setting, input, index, xy);
+        changed();
     }
     void setStateOfID(int state, float value) { m_engine->setStateOfID(state, value); }
     float getStateOfID(int state) const { return m_engine->getStateOfID(state); }
@@ -140,7 +159,15 @@ public:
     void setIsPreview(bool preview) { m_isPreview = preview; }
     bool isPreview() const { return m_isPreview; }
 
+    // A number no other brush or earlier state of this one has had: it moves
+    // with every change of the settings, the curves or the tip made through
+    // the brush (states and strokes leave it), so a copy made from the brush
+    // is known to be current while it stands.
+    std::uint64_t revision() const { return m_revision; }
+
 private:
+    void changed();
+
     void setCurve(int setting, int input, std::initializer_list<ZVBrushEngine::MappingPoint> points);
     void setSpeedCurve(int setting, double percent);
     void setLossCurve(int setting, int input, double loss);
@@ -153,4 +180,5 @@ private:
     CacheDictionary m_cacheDictionary;
     float m_angle = 0;
     bool m_isPreview = false;
+    std::uint64_t m_revision = 0;
 };

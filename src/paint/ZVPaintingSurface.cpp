@@ -5,6 +5,7 @@
 #include "paint/ZVPaintingSurface.h"
 
 #include "imagelib/Rotate.h"
+#include "paint/ZVBitmapDabRows.h"
 #include "paint/ZVSoftRoundDab.h"
 #include "imagelib/ZVILResize.h"
 #include "platform/Log.h"
@@ -27,8 +28,9 @@ constexpr int tipInterpolationMode = 1;
 // allocation, not an attempt to map terabytes.
 constexpr std::size_t largestWorkBufferBytes = std::size_t(1) << 32;
 // From this size on a surface is fresh zero pages (see the image allocator)
-// and its rows are made resident as dabs first reach them.
-constexpr std::size_t residentRowsBytes = std::size_t(4) << 20;
+// and its pages are made resident as dabs first reach them.
+constexpr std::size_t residentPagesBytes = std::size_t(4) << 20;
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
 
 // The colour's bytes in the surface's order, alpha last.
 struct ChannelOrder {
@@ -62,35 +64,66 @@ ZVPaintingSurface::ZVPaintingSurface(platform::Size size)
     , m_pixelsHolder(ZVLayerPixelsHolder::initWithImageBuffer(ZVImageBuffer::initWithSize(size)))
     , m_pixels(m_pixelsHolder->_imageBuffer())
 {
-    if (m_pixels && m_pixels->bytes() && m_pixels->rowBytes() * m_pixels->bufferHeight() >= residentRowsBytes)
-        m_residentRows.assign(m_pixels->bufferHeight(), false);
+    if (!m_pixels || !m_pixels->bytes() || m_pixels->rowBytes() * m_pixels->bufferHeight() < residentPagesBytes)
+        return;
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(m_pixels->bytes());
+    const std::uintptr_t end = start + m_pixels->rowBytes() * m_pixels->bufferHeight();
+    m_mappedStart = start & ~std::uintptr_t(page - 1);
+    m_mappedEnd = (end + page - 1) & ~std::uintptr_t(page - 1);
+    // Fresh pages cost the kernel about as much each whatever their size: a
+    // stroke's band of rows is made resident in huge pages where the kernel
+    // has them, in small ones where it has not.
+    m_pageBytes = page;
+    if (madvise(reinterpret_cast<void*>(m_mappedStart), m_mappedEnd - m_mappedStart, MADV_HUGEPAGE) == 0)
+        m_pageBytes = hugePageBytes;
+    m_firstPage = start & ~std::uintptr_t(m_pageBytes - 1);
+    m_residentPages.assign((end - m_firstPage + m_pageBytes - 1) / m_pageBytes, false);
 }
 
 // A dab reads each fresh page before it writes it, two faults a page, and the
-// rows of a wide dab would fault on every core at once: the rows a dab may
-// reach are made resident first, in one call a run, each row once.
-void ZVPaintingSurface::makeRowsResident(double y, double reach)
+// rows of a wide dab would fault on every core at once: the pages a dab may
+// reach are made resident first, in one call a run, each page once. Only the
+// dab's own columns: a stroke across a wide surface needs a few pages of
+// each row it crosses, not the row.
+void ZVPaintingSurface::makeResident(double x, double y, double reach)
 {
-    if (m_residentRows.empty())
+    if (m_residentPages.empty())
         return;
-    const PixelRange rows = clippedRange(std::floor(y - reach), std::ceil(y + reach), m_residentRows.size());
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    auto* bytes = static_cast<std::uint8_t*>(m_pixels->bytes());
-    for (std::int64_t j = rows.first; j <= rows.last;) {
-        if (m_residentRows[std::size_t(j)]) {
-            ++j;
-            continue;
+    const PixelRange rows = clippedRange(std::floor(y - reach), std::ceil(y + reach), m_pixels->bufferHeight());
+    const PixelRange columns = clippedRange(std::floor(x - reach), std::ceil(x + reach), m_pixels->bufferWidth());
+    if (rows.last < rows.first || columns.last < columns.first)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(m_pixels->bytes());
+    // The pending run of pages [runFirst, runEnd), for one call.
+    std::size_t runFirst = 0;
+    std::size_t runEnd = 0;
+    const auto populate = [&] {
+        if (runEnd > runFirst) {
+            // Within the pixels' own pages; contents stay as they are, and
+            // where the call is refused the pages simply fault in as they
+            // are touched.
+            const std::uintptr_t from = std::max(m_mappedStart, m_firstPage + runFirst * m_pageBytes);
+            const std::uintptr_t to = std::min(m_mappedEnd, m_firstPage + runEnd * m_pageBytes);
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
         }
-        const std::int64_t first = j;
-        for (; j <= rows.last && !m_residentRows[std::size_t(j)]; ++j)
-            m_residentRows[std::size_t(j)] = true;
-        const auto start = reinterpret_cast<std::uintptr_t>(bytes + std::size_t(first) * m_pixels->rowBytes());
-        const auto end = reinterpret_cast<std::uintptr_t>(bytes + std::size_t(j) * m_pixels->rowBytes());
-        const std::uintptr_t alignedStart = start & ~(page - 1);
-        // Contents stay as they are; where the call is refused the pages
-        // simply fault in as they are touched.
-        madvise(reinterpret_cast<void*>(alignedStart), end - alignedStart, MADV_POPULATE_WRITE);
+        runFirst = runEnd = 0;
+    };
+    for (std::int64_t j = rows.first; j <= rows.last; ++j) {
+        const std::uintptr_t row = start + std::size_t(j) * m_pixels->rowBytes() - m_firstPage;
+        const std::size_t lastPage = (row + std::size_t(columns.last + 1) * 4 - 1) / m_pageBytes;
+        for (std::size_t p = (row + std::size_t(columns.first) * 4) / m_pageBytes; p <= lastPage; ++p) {
+            if (m_residentPages[p])
+                continue;
+            m_residentPages[p] = true;
+            if (p != runEnd || runEnd == runFirst) {
+                populate();
+                runFirst = p;
+            }
+            runEnd = p + 1;
+        }
     }
+    populate();
 }
 
 ZVPaintingSurface::~ZVPaintingSurface()
@@ -166,7 +199,7 @@ bool ZVPaintingSurface::drawAtPoint(double x, double y, double radius, float red
     };
     const Colour colour{byte(red), byte(green), byte(blue)};
     // A turned tip's box reaches at most √2 times the radius.
-    makeRowsResident(y, 1.5 * radius + 2);
+    makeResident(x, y, 1.5 * radius + 2);
 
     if (m_brush && m_brush->bitmapBuffer()) {
         const auto tip = m_isPencilMode ? m_brush->bitmapBuffer() : m_brush->bitmapBufferForSurface();
@@ -256,19 +289,27 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
     const auto cornerColumn = std::int64_t(cornerX);
     const auto cornerRow = std::int64_t(cornerY);
     auto* pixels = static_cast<std::uint8_t*>(m_pixels->bytes());
+    if (!m_isPencilMode) {
+        std::uint8_t inOrder[3];
+        inOrder[order.red] = colour.red;
+        inOrder[order.green] = colour.green;
+        inOrder[order.blue] = colour.blue;
+        for (std::int64_t j = rows.first; j <= rows.last; ++j)
+            bitmapdab::layRow(pixels + std::size_t(j) * m_pixels->rowBytes() + columns.first * 4,
+                              source.row(std::size_t(j - cornerRow)) + (columns.first - cornerColumn),
+                              std::size_t(std::max<std::int64_t>(0, columns.last - columns.first + 1)), opacity,
+                              inOrder);
+        return true;
+    }
     for (std::int64_t j = rows.first; j <= rows.last; ++j) {
         const std::uint8_t* coverage = source.row(std::size_t(j - cornerRow));
         std::uint8_t* row = pixels + std::size_t(j) * m_pixels->rowBytes();
         for (std::int64_t i = columns.first; i <= columns.last; ++i) {
             float a = float(coverage[i - cornerColumn]) * opacity / 255;
-            if (!(a > 0))
+            // Pencil tips are aliased: half covered or more takes the opacity.
+            if (!(a > 0) || a < 0.5f)
                 continue;
-            if (m_isPencilMode) {
-                if (a < 0.5f)
-                    continue;
-                a = opacity;
-            }
-            a = std::min(a, 1.0f);
+            a = std::min(opacity, 1.0f);
             std::uint8_t* pixel = row + i * 4;
             const float keep = 1 - a;
             pixel[order.red] = std::uint8_t(float(colour.red) * a + float(pixel[order.red]) * keep);

@@ -9,8 +9,8 @@
 //
 // Pixels are premultiplied blue, green, red, alpha; a preview surface (brush
 // thumbnails and cursors) stores red, green, blue, alpha. The pixels start as
-// fresh zero pages, so a canvas-sized surface costs memory only on the rows
-// its dabs cross.
+// fresh zero pages, so a canvas-sized surface costs memory only on the pages
+// its dabs reach.
 //
 // One thread at a time; a large soft dab spreads its rows over the cores and
 // waits for them.
@@ -105,7 +105,7 @@ private:
         imagelib::BufferDescription pixels;
     };
 
-    void makeRowsResident(double y, double reach);
+    void makeResident(double x, double y, double reach);
     bool drawBitmapDab(const ZVPaintingBrush::TipPointer& tip, double x, double y, float radius, Colour colour,
                        float opacity);
     bool drawHardRoundDab(double x, double y, float radius, Colour colour);
@@ -125,7 +125,12 @@ private:
     PreparedTip m_preparedTip;
     float m_opaqueMultiplier = 1.0f;
     bool m_didDraw = false;
-    // Large surfaces only: the rows already made resident.
-    std::vector<bool> m_residentRows;
+    // Large surfaces only: the pages already made resident, counted from the
+    // page the pixels start in.
+    std::vector<bool> m_residentPages;
+    std::uintptr_t m_firstPage = 0;
+    std::size_t m_pageBytes = 0;
+    // The pages the pixels lie in.
+    std::uintptr_t m_mappedStart = 0, m_mappedEnd = 0;
     mypaintbridge::SurfaceAdapter m_engineSurface{this};
 };

@@ -3,6 +3,7 @@
 #include "paint/ZVSoftRoundDabSteps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -240,21 +241,35 @@ private:
 // Every fall-off step's opacity and its 255ths at one dab opacity, for the
 // vector laying; 0 and 0 where the pixel loop leaves the pixel (the outermost
 // band and opacities of no whole 255th). Kept per thread from dab to dab.
+// A pen stroke's dabs each have an opacity of their own, so the table is
+// made again at almost every dab: the steps' coverage is divided out once,
+// and the outermost band stays at 0 for good.
 struct PaintingSteps {
     float dabOpacity = -1;
-    alignas(64) float opacity[256];
-    alignas(64) std::int32_t bytes[256];
+    alignas(64) float opacity[256] = {};
+    alignas(64) std::int32_t bytes[256] = {};
+
+    static const float* coverage()
+    {
+        static const auto table = [] {
+            std::array<float, 256> quotients{};
+            for (int m = 0; m < 256; ++m)
+                quotients[std::size_t(m)] = float(255 - hardnessFallOff[m]) / 255;
+            return quotients;
+        }();
+        return table.data();
+    }
 
     void useFor(const Dab& dab)
     {
         if (dab.opacity == dabOpacity)
             return;
         dabOpacity = dab.opacity;
-        for (int m = 0; m < 256; ++m) {
-            const Opacity o = opacityOf(float(255 - hardnessFallOff[m]) / 255 * dab.opacity);
-            const bool lays = m < outermostFallOffStep && o.ai != 0;
-            opacity[m] = lays ? o.a : 0;
-            bytes[m] = lays ? o.ai : 0;
+        const float* quotients = coverage();
+        for (int m = 0; m < outermostFallOffStep; ++m) {
+            const Opacity o = opacityOf(quotients[m] * dab.opacity);
+            opacity[m] = o.ai != 0 ? o.a : 0;
+            bytes[m] = o.ai;
         }
     }
 };

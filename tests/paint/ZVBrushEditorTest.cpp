@@ -370,6 +370,43 @@ TEST_F(BrushEditorTest, ThePreviewPaintsTheFixedPathAtRadiusTwenty)
     EXPECT_FALSE(ZVBrushController::brushForPainting()->isPreview());
 }
 
+// The stroke's brush is kept from preview to preview: it must paint the
+// same again and still follow every change of the brush.
+TEST_F(BrushEditorTest, ThePreviewPaintsTheSameAgainAndFollowsEveryChange)
+{
+    editor().prepareNewBrush();
+    const auto preview = [&] {
+        editor().updatePreviewWithCurrentBrush();
+        return editor().previewView()->image()->image().copy();
+    };
+    const auto strokeBrush = [&] { return editor().previewView()->image()->surface()->brush(); };
+    const QImage first = preview();
+    EXPECT_EQ(preview(), first);
+
+    QVariantMap settings = current();
+    settings.insert(brushkeys::hardness, 10);
+    editor().currentBrush()->updateSettingsToDictionary(settings);
+    const QImage softer = preview();
+    EXPECT_NE(softer, first);
+    EXPECT_FLOAT_EQ(strokeBrush()->getBaseValueOfID(4), 0.1f);
+
+    // A value no key drives.
+    editor().currentBrush()->setBaseValueOfID(35, 7);
+    preview();
+    EXPECT_FLOAT_EQ(strokeBrush()->getBaseValueOfID(35), 7);
+
+    // The brush's own tip, resampled for its size of 60, is not the stroke's.
+    settings.insert(brushkeys::radius, 60);
+    editor().currentBrush()->updateSettingsToDictionary(settings);
+    const auto tip = fullTip(8, 8);
+    editor().currentBrush()->setBitmapBuffer(tip);
+    ASSERT_TRUE(editor().currentBrush()->bitmapBufferForSurface());
+    preview();
+    EXPECT_EQ(strokeBrush()->bitmapBuffer(), tip);
+    ASSERT_TRUE(strokeBrush()->cacheDictionary().cachedBuffer);
+    EXPECT_EQ(strokeBrush()->cacheDictionary().cachedBuffer->width(), 21u);
+}
+
 TEST_F(BrushEditorTest, TheRealEnginePaintsAStrokeOfRadiusTwenty)
 {
     editor().prepareNewBrush();
