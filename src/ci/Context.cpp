@@ -99,6 +99,7 @@ std::unique_ptr<ShaperTables> makeShaperTables(cmsHPROFILE source, cmsHPROFILE d
         }
         cmsFreeToneCurve(inverse);
     }
+    tables->pairEnds();
     return tables;
 }
 
@@ -143,15 +144,38 @@ public:
     ColorTransform(const ColorTransform&) = delete;
     ColorTransform& operator=(const ColorTransform&) = delete;
 
-    // Premultiplied pixels in place: lcms2 works on unpremultiplied colour.
-    void apply(float* pixels, int count, PixelFormat output) const
+    // Premultiplied pixels in place, for float and 16-bit output: lcms2 works
+    // on unpremultiplied colour.
+    void apply(float* pixels, int count) const
     {
-        if (!transform_)
-            return;
-        if (tables_ && output != PixelFormat::RGBA16 && output != PixelFormat::RGBAf)
-            applyTables(pixels, count);
-        else
+        if (transform_)
             applyFloat(pixels, count);
+    }
+
+    // The bytes of an 8-bit format that convertRowFromFloat gives of the
+    // converted pixels; the pixels are scratch.
+    void applyToBytes(float* pixels, int count, PixelFormat format, std::byte* out) const
+    {
+        if (!tables_) {
+            apply(pixels, count);
+            convertRowFromFloat(pixels, format, out, count);
+            return;
+        }
+        std::uint8_t needsFloat[kChunk];
+        for (int start = 0; start < count; start += kChunk) {
+            const int n = std::min(kChunk, count - start);
+            float* chunk = pixels + 4 * std::ptrdiff_t(start);
+            std::byte* bytes = out + 4 * std::ptrdiff_t(start);
+            const ShaperBytes done = shaperRowToBytes(*tables_, chunk, n, format, bytes, needsFloat);
+            if (done.flagged > 0)
+                storeFlagged(chunk, done.converted, needsFloat, format, bytes);
+            // The row's last few pixels, short of a vector.
+            if (done.converted < n) {
+                float* rest = chunk + 4 * done.converted;
+                applyTables(rest, n - done.converted);
+                convertRowFromFloat(rest, format, bytes + 4 * done.converted, n - done.converted);
+            }
+        }
     }
 
 private:
@@ -180,27 +204,54 @@ private:
         }
     }
 
+    // The pixels flagged by the tables, copied out and through the float
+    // path, their alpha kept; answers how many, their places in `places`.
+    int convertFlagged(const float* pixels, int count, const std::uint8_t* needsFloat, float* others,
+                       int* places) const
+    {
+        int flagged = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!needsFloat[i])
+                continue;
+            std::copy(pixels + 4 * i, pixels + 4 * i + 4, others + 4 * flagged);
+            places[flagged++] = i;
+        }
+        if (flagged == 0)
+            return 0;
+        applyFloat(others, flagged);
+        for (int j = 0; j < flagged; ++j)
+            others[4 * j + 3] = pixels[4 * places[j] + 3];
+        return flagged;
+    }
+
+    // The flagged pixels' bytes, rounded as a row's vectors round them: in a
+    // whole number of vectors, as they lay in the row.
+    void storeFlagged(const float* pixels, int count, const std::uint8_t* needsFloat, PixelFormat format,
+                      std::byte* bytes) const
+    {
+        constexpr int vector = 8;
+        float others[4 * (kChunk + vector)];
+        std::byte stored[4 * (kChunk + vector)];
+        int places[kChunk];
+        const int flagged = convertFlagged(pixels, count, needsFloat, others, places);
+        const int padded = (flagged + vector - 1) / vector * vector;
+        std::fill(others + 4 * flagged, others + 4 * padded, 0.0f);
+        convertRowFromFloat(others, format, stored, padded);
+        for (int j = 0; j < flagged; ++j)
+            std::copy(stored + 4 * j, stored + 4 * j + 4, bytes + 4 * places[j]);
+    }
+
+    // Up to a chunk of pixels in place.
     void applyTables(float* pixels, int count) const
     {
         std::uint8_t needsFloat[kChunk];
         float others[4 * kChunk];
-        int otherIndex[kChunk];
-        for (int start = 0; start < count; start += kChunk) {
-            const int n = std::min(kChunk, count - start);
-            float* chunk = pixels + 4 * std::ptrdiff_t(start);
-            if (shaperRow(*tables_, chunk, n, needsFloat) == 0)
-                continue;
-            int otherCount = 0;
-            for (int i = 0; i < n; ++i) {
-                if (!needsFloat[i])
-                    continue;
-                std::copy(chunk + 4 * i, chunk + 4 * i + 4, others + 4 * otherCount);
-                otherIndex[otherCount++] = i;
-            }
-            applyFloat(others, otherCount);
-            for (int j = 0; j < otherCount; ++j)
-                std::copy(others + 4 * j, others + 4 * j + 3, chunk + 4 * otherIndex[j]);
-        }
+        int places[kChunk];
+        if (shaperRow(*tables_, pixels, count, needsFloat) == 0)
+            return;
+        const int flagged = convertFlagged(pixels, count, needsFloat, others, places);
+        for (int j = 0; j < flagged; ++j)
+            std::copy(others + 4 * j, others + 4 * j + 4, pixels + 4 * places[j]);
     }
 
     cmsHTRANSFORM transform_ = nullptr;
@@ -328,18 +379,21 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
     renderTiled(state, clamped ? *clamped : *root, area, [&](const PixelBuffer& tile) {
         for (int y = tile.region.y; y < tile.region.maxY(); ++y) {
             float* row = tile.row(y);
-            if (transform)
-                transform->apply(row, tile.region.width, format);
             // The top row of the area is the first row of the bitmap.
             std::byte* out = destination + std::ptrdiff_t(area.maxY() - 1 - y) * rowBytes
                 + std::ptrdiff_t(tile.region.x - area.x) * bpp;
             // The next row up lies below in memory, where no prefetcher looks.
             if (y + 1 < area.maxY())
                 prefetchBytes(out - rowBytes, std::size_t(tile.region.width) * std::size_t(bpp), true);
-            if (clamped)
+            if (transform && bpp == 4) {
+                transform->applyToBytes(row, tile.region.width, format, out);
+            } else if (clamped) {
                 convertClampedRowFromFloat(row, format, out, tile.region.width);
-            else
+            } else {
+                if (transform)
+                    transform->apply(row, tile.region.width);
                 convertRowFromFloat(row, format, out, tile.region.width);
+            }
         }
     });
 }

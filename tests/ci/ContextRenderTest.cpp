@@ -271,6 +271,42 @@ TEST(CIContext, EightBitOutputMatchesTheFloatConversion)
     }
 }
 
+// Pixels whose colour lies outside 0 to alpha take the float path in 8-bit
+// output too: their bytes are the float output's stored, bit for bit,
+// wherever they lie in a row (among converted pixels, in runs, at a tile's
+// last pixels and the row's odd last one).
+TEST(CIContext, EightBitOutputOfColourOutsideTheRangeIsTheFloatOutputStored)
+{
+    const int width = 301, height = 4;
+    const auto outside = [width](int x, int y) { return (x * 7 + y) % 5 == 0 || x >= width - 3 || (x >= 250 && x < 256); };
+    const Image image = citest::makeImage(width, height, [&](int x, int y) -> Pixel {
+        const float a = y == 0 ? 1.0f : 0.25f + 0.25f * float(y);
+        const float r = outside(x, y) ? (x % 2 ? 1.2f : -0.1f) * a : float(x % 17) / 16 * a;
+        return {r, float(y % 3) / 2 * a, 0.3f * a, a};
+    });
+    const Context context({ColorSpace::genericRGB(), ColorSpace::sRGB()});
+    const Rect bounds(0, 0, width, height);
+    const std::size_t rowFloats = std::size_t(width) * 4;
+    std::vector<float> floats(rowFloats * height);
+    context.render(image, floats.data(), std::ptrdiff_t(width) * 16, bounds, PixelFormat::RGBAf);
+    for (const PixelFormat format : {PixelFormat::RGBA8, PixelFormat::BGRA8}) {
+        std::vector<std::byte> bytes(rowFloats * height), stored(bytes.size());
+        context.render(image, bytes.data(), std::ptrdiff_t(width) * 4, bounds, format);
+        int checked = 0, differing = 0;
+        for (int y = 0; y < height; ++y) {
+            const std::size_t row = std::size_t(y) * rowFloats;
+            convertRowFromFloat(floats.data() + row, format, stored.data() + row, width);
+            for (int x = 0; x < width; ++x) {
+                if (!outside(x, y))
+                    continue;
+                ++checked;
+                differing += std::memcmp(bytes.data() + row + 4 * x, stored.data() + row + 4 * x, 4) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "of " << checked << " pixels outside the range";
+    }
+}
+
 TEST(CIContext, FloatRendersIntoTheBitmapEqualTheTileByTileCopy)
 {
     // A graph with a kernel reading around each pixel, a held intermediate and a turn.

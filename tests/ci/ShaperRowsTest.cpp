@@ -1,0 +1,118 @@
+// The tables' rows stored straight to bytes against the row converted in
+// place and then stored, bit for bit, on every SIMD target, over pixels of
+// every kind the tables meet.
+
+#include "ci/PixelRows.h"
+#include "ci/ShaperRows.h"
+
+#include <hwy/targets.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace ci;
+
+namespace {
+
+// Gamma 1.8 to the sRGB curve, through a matrix with some crosstalk so that
+// saturated colours convert past 1.
+std::unique_ptr<ShaperTables> gammaToSRGBTables()
+{
+    auto t = std::make_unique<ShaperTables>();
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i <= ShaperTables::kSteps; ++i) {
+            const float x = float(i) / ShaperTables::kSteps;
+            const float y = x * x;
+            t->linear[c][i] = std::pow(x, 1.8f);
+            t->encoded[c][i] = y <= 0.0031308f ? 12.92f * y : 1.055f * std::pow(y, 1 / 2.4f) - 0.055f;
+        }
+    const float matrix[3][3] = {{1.08f, -0.06f, -0.02f}, {-0.02f, 1.03f, -0.01f}, {0.0f, -0.04f, 1.04f}};
+    std::memcpy(t->matrix, matrix, sizeof matrix);
+    t->pairEnds();
+    return t;
+}
+
+// A row of 300 pixels: opaque ones first (whole vectors of them), then
+// translucent ones among the kinds the tables cannot stand for or only just
+// can: no alpha, the least alpha, colour at alpha, just past it, below 0,
+// NaN, and translucent colour that converts past 1.
+std::vector<float> mixedRow()
+{
+    constexpr int count = 300;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> row(4 * count);
+    for (int i = 0; i < count; ++i) {
+        float* p = &row[std::size_t(4 * i)];
+        const float a = i < 64 ? 1.0f : unit(random);
+        for (int c = 0; c < 3; ++c)
+            p[c] = unit(random) * a;
+        p[3] = a;
+        if (i < 64)
+            continue;
+        switch (i % 11) {
+        case 0: p[0] = p[1] = p[2] = p[3] = 0; break;
+        case 1: p[3] = 1 / 255.0f, p[0] = p[3]; break;
+        case 2: p[0] = p[1] = p[2] = a; break;
+        case 3: p[1] = std::nextafter(a, 2.0f); break;
+        case 4: p[2] = -0.01f; break;
+        case 5: p[0] = nan; break;
+        case 6: p[0] = a, p[1] = p[2] = 0; break;
+        default: break;
+        }
+    }
+    return row;
+}
+
+TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
+{
+    const auto tables = gammaToSRGBTables();
+    const std::vector<float> row = mixedRow();
+    const int total = int(row.size() / 4);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        const char* name = hwy::TargetName(target);
+        // Lengths short of a vector, at one, and past it; all opaque; the mixed whole.
+        const struct {
+            int start, count;
+        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {3, 61}, {0, total}, {64, total - 64}};
+        for (const auto& span : spans) {
+            const int start = span.start, count = span.count;
+            const float* pixels = row.data() + 4 * start;
+            std::vector<float> inPlace(pixels, pixels + 4 * count);
+            std::vector<std::uint8_t> flags(static_cast<std::size_t>(count)), flagsToBytes(flags.size());
+            const int flagged = shaperRow(*tables, inPlace.data(), count, flags.data());
+            for (const PixelFormat format : {PixelFormat::RGBA8, PixelFormat::BGRA8, PixelFormat::ARGB8}) {
+                std::vector<std::byte> expected(std::size_t(4 * count)), bytes(std::size_t(4 * count));
+                convertRowFromFloat(inPlace.data(), format, expected.data(), count);
+                const ShaperBytes done = shaperRowToBytes(*tables, pixels, count, format, bytes.data(), flagsToBytes.data());
+                ASSERT_LE(done.converted, count) << name;
+                int flaggedAmongConverted = 0, differing = 0;
+                for (int i = 0; i < done.converted; ++i) {
+                    EXPECT_EQ(flagsToBytes[std::size_t(i)], flags[std::size_t(i)]) << name << " pixel " << start + i;
+                    flaggedAmongConverted += flags[std::size_t(i)];
+                    if (!flags[std::size_t(i)])
+                        differing += std::memcmp(&expected[std::size_t(4 * i)], &bytes[std::size_t(4 * i)], 4) != 0;
+                }
+                EXPECT_EQ(done.flagged, flaggedAmongConverted) << name;
+                EXPECT_EQ(differing, 0) << name << ", " << count << " pixels from " << start;
+                if (count == total && target != HWY_SCALAR) {
+                    EXPECT_GT(done.converted, 0) << name;
+                }
+            }
+            if (count == total) {
+                EXPECT_GT(flagged, 0) << "the row has pixels the tables cannot stand for";
+            }
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+} // namespace
