@@ -1,3 +1,6 @@
+// oneTBB first: Qt's emit macro clashes with its headers.
+#include "imagelib/RowBands.h"
+
 #include "model/IMCIHelpers.h"
 
 #include "ci/Geometry.h"
@@ -66,11 +69,17 @@ void safeRender(const ci::Context& context, const ci::Image& image, void* toBitm
         static_cast<std::uint8_t*>(std::aligned_alloc(64, scratchRowBytes * renderedHeight)), &std::free);
     if (!scratch)
         return;
-    std::memset(scratch.get(), 0, scratchRowBytes * renderedHeight);
+    // In bands over the cores, both the clearing (the first touch of new
+    // memory) and the copy: on one thread they cost as much as the render.
+    imagelib::forEachRowBand(renderedHeight, scratchRowBytes, [&](std::size_t first, std::size_t end) {
+        std::memset(scratch.get() + first * scratchRowBytes, 0, (end - first) * scratchRowBytes);
+    });
     // Whole-pixel bounds select exactly the pixels of the area.
     context.render(image, scratch.get(), std::ptrdiff_t(scratchRowBytes), rendered.toRect(), format, colorSpace);
 
     auto* destination = static_cast<std::uint8_t*>(toBitmap);
-    for (std::size_t row = 0; row < height; ++row)
-        std::memcpy(destination + row * rowBytes, scratch.get() + row * scratchRowBytes, rowLength);
+    imagelib::forEachRowBand(height, rowLength, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row)
+            std::memcpy(destination + row * rowBytes, scratch.get() + row * scratchRowBytes, rowLength);
+    });
 }

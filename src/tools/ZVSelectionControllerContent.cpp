@@ -257,7 +257,11 @@ void ZVSelectionController::endSelectionContentMoveWithCompositing(bool composit
         info.selectionUndoHolder = snapshot();
         registerContentCommitUndo(*undoManager, info);
     }
-    content->turnLayerIntoFaultIfNeeded();
+    // Kept by an undo step (or anyone else), the content's pixels may leave
+    // memory; held only here, it is gone at the return, and writing it out
+    // would only be waited for and thrown away.
+    if (content.use_count() > 1)
+        content->turnLayerIntoFaultIfNeeded();
     selectionChanged();
 }
 

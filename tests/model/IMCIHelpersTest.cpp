@@ -61,6 +61,47 @@ TEST_P(SafeRenderTest, WritesExactlyTheAskedRowsAtTheCallersRowBytes)
 INSTANTIATE_TEST_SUITE_P(Heights, SafeRenderTest,
                          testing::Values(Case{3, 40}, Case{3, 100}, Case{4, 40}, Case{1, 48}, Case{6, 64}));
 
+// Areas large enough to be cleared and copied out in bands over the cores:
+// every row lands once, in order, at the caller's row bytes, for an odd
+// height (one more row rendered below) and an even one.
+TEST(SafeRenderTest, LargeAreasComeOutRowForRowAtTheCallersRowBytes)
+{
+    constexpr int width = 300;
+    constexpr int imageHeight = 301;
+    // Opaque; green tells the row from the top, blue the column.
+    std::vector<std::uint8_t> bytes(std::size_t(width) * imageHeight * 4);
+    for (int r = 0; r < imageHeight; ++r)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bytes.data() + (std::size_t(r) * width + std::size_t(x)) * 4;
+            p[0] = 255;
+            p[1] = std::uint8_t(r % 251);
+            p[2] = std::uint8_t(x % 241);
+            p[3] = 0;
+        }
+    const ci::Image image =
+        ci::Image::imageWithBitmapCopy(bytes.data(), width * 4, width, imageHeight, ci::PixelFormat::ARGB8);
+
+    for (const int height : {301, 300}) {
+        SCOPED_TRACE(height);
+        constexpr int rowBytes = width * 4 + 24;
+        std::vector<std::uint8_t> destination(std::size_t(rowBytes) * std::size_t(height + 1), 0xAB);
+        // The top `height` rows of the image.
+        safeRender(IMCIRenderingContext(), image, destination.data(), rowBytes,
+                   {0, double(imageHeight - height), double(width), double(height)}, ci::PixelFormat::ARGB8, {});
+        for (int row = 0; row <= height; ++row) {
+            for (int byte = 0; byte < rowBytes; ++byte) {
+                const std::uint8_t got = destination[std::size_t(row) * rowBytes + std::size_t(byte)];
+                if (row == height || byte >= width * 4) {
+                    ASSERT_EQ(got, 0xAB) << "row " << row << " byte " << byte;
+                    continue;
+                }
+                const int expected[4] = {255, row % 251, byte / 4 % 241, 0};
+                ASSERT_EQ(got, expected[byte % 4]) << "row " << row << " byte " << byte;
+            }
+        }
+    }
+}
+
 // Bounds with a fractional side get the pixels whose centres lie inside, as
 // the engine writes them: one row or column more than the truncated side.
 TEST(SafeRenderTest, FractionalBoundsWriteThePixelsCentredInsideAndNothingElse)
