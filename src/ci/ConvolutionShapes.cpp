@@ -461,10 +461,12 @@ struct ZoomConeSource {
 
     // The sample between pixel p's row and the next, all four pixels read
     // lying inside.
-    void sampleInside(const float* p, bool edge, float fy, float out[4]) const
+    // The output never overlaps the source: saying so lets the four
+    // channels go as one vector.
+    void sampleInside(const float* __restrict p, bool edge, float fy, float* __restrict out) const
     {
         const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
-        const float* q = p + down;
+        const float* __restrict q = p + down;
         if (edge)
             for (int c = 0; c < 4; ++c) {
                 const float top = 0.5f * (p[c] + p[c + across]), bottom = 0.5f * (q[c] + q[c + across]);
@@ -522,11 +524,12 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
         s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, at);
         if (i == 0)
             continue;
-        const float* previous = integrals.data() + std::size_t(i - 1) * rowFloats;
-        const float* before = at - rowFloats;
-        float* out = integrals.data() + std::size_t(i) * rowFloats;
+        const float* __restrict previous = integrals.data() + std::size_t(i - 1) * rowFloats;
+        const float* __restrict before = at - rowFloats;
+        const float* __restrict here = at;
+        float* __restrict out = integrals.data() + std::size_t(i) * rowFloats;
         for (std::size_t f = 0; f < rowFloats; ++f)
-            out[f] = previous[f] + halfStepLength * (before[f] + at[f]);
+            out[f] = previous[f] + halfStepLength * (before[f] + here[f]);
     }
     // Each pixel: the integrals of the two rays either side of it to its far
     // and near streak ends, weighed by its nearness to each ray and divided
