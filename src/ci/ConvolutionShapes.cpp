@@ -283,68 +283,6 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
         out[c] = float(sum[c] / T(samples));
 }
 
-// zoomBlurPixel<float> for a streak whose samples all read pixels inside the
-// source: no sample checks its corners. Answers false, writing nothing,
-// for a streak that reaches outside.
-bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx, double cy, double k, float* out)
-{
-    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-    const double streak = k * std::sqrt(vx * vx + vy * vy);
-    const int samples = std::max(1, int(std::ceil(4 * streak)));
-    // The samples lie evenly along the streak, from its outer end in. The
-    // first and last bound it (widened by more than the loop's rounding);
-    // each reads the pixel below and the one after it on both axes.
-    const double fFirst = 1 - k * 0.5 / samples;
-    const double du = -vx * k / samples, dv = -vy * k / samples;
-    const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
-    const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
-    constexpr double kRounding = 1e-3;
-    if (!(std::floor(std::min(u0, u1) - kRounding) >= s.x && std::floor(std::max(u0, u1) + kRounding) + 1 < s.x + s.width &&
-            std::floor(std::min(v0, v1) - kRounding) >= s.y &&
-            std::floor(std::max(v0, v1) + kRounding) + 1 < s.y + s.height))
-        return false;
-    // Positions are stepped in float from the pixel below the first sample,
-    // offset so that they stay positive and truncation floors them; a call
-    // to floor per sample costs more than the sample. A streak under
-    // zoomBlurDirectStreak pixels stays within the offset.
-    constexpr int kOffset = 16;
-    const double baseU = std::floor(u0), baseV = std::floor(v0);
-    const int i0 = int(baseU) - kOffset, j0 = int(baseV) - kOffset;
-    const float fu0 = float(u0 - baseU) + kOffset, fv0 = float(v0 - baseV) + kOffset;
-    const float fdu = float(du), fdv = float(dv);
-    // Samples in one cell of four pixels only add up their weights; the
-    // pixels are read once per cell the streak crosses.
-    float sum[4] = {0, 0, 0, 0};
-    int cellI = 0, cellJ = 0;
-    float count = 0, sumX = 0, sumY = 0, sumXY = 0;
-    const auto addCell = [&] {
-        const float* p = s.pixelAt(i0 + cellI, j0 + cellJ);
-        const float* q = p + s.rowStride;
-        const float w11 = sumXY, w10 = sumX - sumXY, w01 = sumY - sumXY, w00 = count - sumX - sumY + sumXY;
-        for (int c = 0; c < 4; ++c)
-            sum[c] += w00 * p[c] + w10 * p[c + 4] + w01 * q[c] + w11 * q[c + 4];
-    };
-    for (int n = 0; n < samples; ++n) {
-        const float u = fu0 + float(n) * fdu, v = fv0 + float(n) * fdv;
-        const int i = int(u), j = int(v);
-        const float fx = u - float(i), fy = v - float(j);
-        if (n == 0 || i != cellI || j != cellJ) {
-            if (n > 0)
-                addCell();
-            cellI = i, cellJ = j;
-            count = sumX = sumY = sumXY = 0;
-        }
-        count += 1;
-        sumX += fx;
-        sumY += fy;
-        sumXY += fx * fy;
-    }
-    addCell();
-    for (int c = 0; c < 4; ++c)
-        out[c] = sum[c] / float(samples);
-    return true;
-}
-
 // The fast path integrates along a fan of rays from the centre instead of
 // along each pixel's own streak. Pixels are split by the axis their offset
 // from the centre leans to (u, the major offset, made positive; v the minor
@@ -669,11 +607,15 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
     if (rowFirst < rowEnd && columnFirst < columnEnd)
         forRows(rowEnd - rowFirst, std::size_t(rowEnd - rowFirst) * std::size_t(columnEnd - columnFirst),
             [&](int r0, int r1) {
-                for (int y = rowFirst + r0; y < rowFirst + r1; ++y)
-                    for (int x = columnFirst; x < columnEnd; ++x)
-                        if (zoomPlace(x, y, cx, cy, k).direct &&
-                            !zoomBlurPixelInside(s, x, y, cx, cy, k, d.pixelAt(x, y)))
-                            zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
+                // The streaks reaching outside the source, sampled with
+                // checks.
+                std::vector<int> outside(std::size_t(columnEnd - columnFirst));
+                for (int y = rowFirst + r0; y < rowFirst + r1; ++y) {
+                    const int missed = zoomDirectRow(s, y, columnFirst, columnEnd, cx, cy, k, zoomBlurDirectStreak,
+                        d.pixelAt(columnFirst, y), outside.data());
+                    for (int n = 0; n < missed; ++n)
+                        zoomBlurPixel<float>(s, outside[std::size_t(n)], y, cx, cy, k, d.pixelAt(outside[std::size_t(n)], y));
+                }
             });
 
     // The long ones, piece by piece: bands of the offset along the major
