@@ -6,6 +6,7 @@
 #include "ci/Convolution.h"
 #include "ci/ConvolutionFFT.h"
 #include "ci/ConvolutionKernels.h"
+#include "ci/ZoomBlurRows.h"
 
 #include <array>
 #include <cmath>
@@ -283,68 +284,6 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
         out[c] = float(sum[c] / T(samples));
 }
 
-// zoomBlurPixel<float> for a streak whose samples all read pixels inside the
-// source: no sample checks its corners. Answers false, writing nothing,
-// for a streak that reaches outside.
-bool zoomBlurPixelInside(const ConstFloatPixelRegion& s, int x, int y, double cx, double cy, double k, float* out)
-{
-    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-    const double streak = k * std::sqrt(vx * vx + vy * vy);
-    const int samples = std::max(1, int(std::ceil(4 * streak)));
-    // The samples lie evenly along the streak, from its outer end in. The
-    // first and last bound it (widened by more than the loop's rounding);
-    // each reads the pixel below and the one after it on both axes.
-    const double fFirst = 1 - k * 0.5 / samples;
-    const double du = -vx * k / samples, dv = -vy * k / samples;
-    const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
-    const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
-    constexpr double kRounding = 1e-3;
-    if (!(std::floor(std::min(u0, u1) - kRounding) >= s.x && std::floor(std::max(u0, u1) + kRounding) + 1 < s.x + s.width &&
-            std::floor(std::min(v0, v1) - kRounding) >= s.y &&
-            std::floor(std::max(v0, v1) + kRounding) + 1 < s.y + s.height))
-        return false;
-    // Positions are stepped in float from the pixel below the first sample,
-    // offset so that they stay positive and truncation floors them; a call
-    // to floor per sample costs more than the sample. A streak under
-    // zoomBlurDirectStreak pixels stays within the offset.
-    constexpr int kOffset = 16;
-    const double baseU = std::floor(u0), baseV = std::floor(v0);
-    const int i0 = int(baseU) - kOffset, j0 = int(baseV) - kOffset;
-    const float fu0 = float(u0 - baseU) + kOffset, fv0 = float(v0 - baseV) + kOffset;
-    const float fdu = float(du), fdv = float(dv);
-    // Samples in one cell of four pixels only add up their weights; the
-    // pixels are read once per cell the streak crosses.
-    float sum[4] = {0, 0, 0, 0};
-    int cellI = 0, cellJ = 0;
-    float count = 0, sumX = 0, sumY = 0, sumXY = 0;
-    const auto addCell = [&] {
-        const float* p = s.pixelAt(i0 + cellI, j0 + cellJ);
-        const float* q = p + s.rowStride;
-        const float w11 = sumXY, w10 = sumX - sumXY, w01 = sumY - sumXY, w00 = count - sumX - sumY + sumXY;
-        for (int c = 0; c < 4; ++c)
-            sum[c] += w00 * p[c] + w10 * p[c + 4] + w01 * q[c] + w11 * q[c + 4];
-    };
-    for (int n = 0; n < samples; ++n) {
-        const float u = fu0 + float(n) * fdu, v = fv0 + float(n) * fdv;
-        const int i = int(u), j = int(v);
-        const float fx = u - float(i), fy = v - float(j);
-        if (n == 0 || i != cellI || j != cellJ) {
-            if (n > 0)
-                addCell();
-            cellI = i, cellJ = j;
-            count = sumX = sumY = sumXY = 0;
-        }
-        count += 1;
-        sumX += fx;
-        sumY += fy;
-        sumXY += fx * fy;
-    }
-    addCell();
-    for (int c = 0; c < 4; ++c)
-        out[c] = sum[c] / float(samples);
-    return true;
-}
-
 // The fast path integrates along a fan of rays from the centre instead of
 // along each pixel's own streak. Pixels are split by the axis their offset
 // from the centre leans to (u, the major offset, made positive; v the minor
@@ -371,8 +310,7 @@ constexpr int kZoomMostSectors = 1024;
 struct ZoomConePixel {
     int x = 0; // destination pixel
     int y = 0;
-    double u = 0;
-    double m = 0;
+    double m = 0; // the slope of its ray
 };
 
 // The source seen along a cone's major axis, transparent outside. The nodes
@@ -435,8 +373,8 @@ struct ZoomConeSource {
     }
 
     // sample() for `count` rays at one node, the first at row position
-    // `row`, each next `rowStep` further: the rays whose rows lie inside
-    // read them with no checks.
+    // `row`, each next `rowStep` further: the runs of rays whose rows lie
+    // inside read them with no checks.
     void sampleRays(int halfColumn, double row, double rowStep, int count, float* out) const
     {
         const int column = halfColumn >> 1;
@@ -446,17 +384,24 @@ struct ZoomConeSource {
                 sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
             return;
         }
-        const std::ptrdiff_t down = turned ? 4 : s.rowStride;
+        const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
         const float* first = turned ? s.pixels + std::ptrdiff_t(column) * s.rowStride : s.pixels + std::ptrdiff_t(column) * 4;
-        const double last = double(rows) - 1;
-        double position = row - y0;
-        for (int j = 0; j < count; ++j, position += rowStep, out += 4) {
-            if (!(position >= 0 && position < last)) {
-                sample(halfColumn, position + y0, out);
+        const double last = double(rows) - 1, start = row - y0;
+        const auto inside = [&](int j) {
+            const double position = start + j * rowStep;
+            return position >= 0 && position < last;
+        };
+        for (int j = 0; j < count;) {
+            if (!inside(j)) {
+                sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
+                ++j;
                 continue;
             }
-            const int r = int(position);
-            sampleInside(first + std::ptrdiff_t(r) * down, edge, float(position - r), out);
+            int end = j + 1;
+            while (end < count && inside(end))
+                ++end;
+            zoomColumnSamples(first, down, edge ? across : 0, start, rowStep, j, end, out);
+            j = end;
         }
     }
 
@@ -477,18 +422,29 @@ struct ZoomConeSource {
     }
 };
 
-// The pixels of the cone along +x (or -x, `negative`) about (cx, cy).
+// The pixels of one column of a cone's piece: all share their offset u
+// along the major axis.
+struct ZoomConeColumn {
+    double u = 0;
+    std::size_t first = 0; // pixels [first, end) of the piece's list
+    std::size_t end = 0;
+};
+
+// The pixels of the cone along +x (or -x, `negative`) about (cx, cy), their
+// columns in order of growing u. The rays' running integrals are carried
+// outwards node by node: passing a column's near streak end keeps the
+// integrals there, reaching its far end (always a node) finishes its
+// pixels, so only the integrals of the columns in between stay in memory.
 void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx, double cy, double k,
-    bool negative, const std::vector<ZoomConePixel>& pixels)
+    bool negative, const std::vector<ZoomConePixel>& pixels, const std::vector<ZoomConeColumn>& columns)
 {
     if (pixels.empty())
         return;
     const double q = 1 - k;
-    double uMin = HUGE_VAL, uMax = -HUGE_VAL, mMin = HUGE_VAL, mMax = -HUGE_VAL;
-    for (const ZoomConePixel& p : pixels) {
-        uMin = std::min(uMin, p.u), uMax = std::max(uMax, p.u);
+    const double uMin = columns.front().u, uMax = columns.back().u;
+    double mMin = HUGE_VAL, mMax = -HUGE_VAL;
+    for (const ZoomConePixel& p : pixels)
         mMin = std::min(mMin, p.m), mMax = std::max(mMax, p.m);
-    }
     // Nodes where u crosses a source column (or row) centre or the edge
     // between two: u = uFirst + i h.
     const double offset = negative ? cx - 0.5 : 0.5 - cx;
@@ -500,61 +456,63 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // mirrored rays and a symmetric input stays symmetric.
     const int firstRay = int(std::floor(mMin / mStep));
     const int rays = std::max(int(std::ceil(mMax / mStep)) - firstRay + 1, 2);
-    // Every ray from the node at or before the nearest streak end to the
-    // one after the farthest pixel. Node-major: the rays of a node lie
-    // together, as neighbouring pixels ask for them. The buffers stay with
-    // the thread from piece to piece (a render runs thousands), so that
-    // their pages are not mapped afresh each time.
-    const int nodes = int(std::floor((uMax - uFirst) / h)) + 2;
     const std::size_t rowFloats = std::size_t(rays) * 4;
-    thread_local std::vector<float> samples, integrals;
-    samples.resize(std::size_t(nodes) * rowFloats);
-    integrals.resize(std::size_t(nodes) * rowFloats);
+    // The buffers stay with the thread from piece to piece (a render runs
+    // thousands), so that their pages are not mapped afresh each time.
+    thread_local std::vector<float> before, after, integral, nearIntegrals, weightOf;
+    thread_local std::vector<int> rayOf;
+    thread_local std::vector<float*> outOf;
+    before.resize(rowFloats), after.resize(rowFloats), integral.assign(rowFloats, 0.0f);
+    nearIntegrals.resize(columns.size() * rowFloats);
     // Nodes lie half a column apart: the column position in halves.
     const int firstHalfColumn = int(std::lround(2 * (cx + (negative ? -uFirst : uFirst) - 0.5 - s.x0)));
     const int halfStep = negative ? -1 : 1;
-    // Each node's samples, then the running trapezoid integrals to it while
-    // the node before is still in cache.
-    std::fill_n(integrals.begin(), rowFloats, 0.0f);
-    const float halfStepLength = 0.5f * float(h);
-    for (int i = 0; i < nodes; ++i) {
+    const auto sampleNode = [&](int i, float* out) {
         const double u = uFirst + i * h;
-        float* at = samples.data() + std::size_t(i) * rowFloats;
-        s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, at);
-        if (i == 0)
-            continue;
-        const float* previous = integrals.data() + std::size_t(i - 1) * rowFloats;
-        const float* before = at - rowFloats;
-        float* out = integrals.data() + std::size_t(i) * rowFloats;
-        for (std::size_t f = 0; f < rowFloats; ++f)
-            out[f] = previous[f] + halfStepLength * (before[f] + at[f]);
-    }
-    // Each pixel: the integrals of the two rays either side of it to its far
-    // and near streak ends, weighed by its nearness to each ray and divided
-    // by the streak's length along u. Between nodes the samples run
-    // linearly, so the integral grows by a quadratic.
-    const float hf = float(h);
-    for (const ZoomConePixel& p : pixels) {
-        const double across = p.m / mStep - firstRay;
-        const int j = std::clamp(int(std::floor(across)), 0, rays - 2);
-        const float w = float(across - j);
-        const float perLength = float(1 / (p.u * k));
-        float sum[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (const auto& [u, sign] : {std::pair{p.u, 1.0f}, std::pair{q * p.u, -1.0f}}) {
-            const double position = std::max(0.0, (u - uFirst) / h);
-            const int node = std::min(int(position), nodes - 2);
-            const float t = float(position - node);
-            const std::size_t at = std::size_t(node) * rowFloats + std::size_t(j) * 4;
-            const float* g = samples.data() + at;
-            const float* next = g + rowFloats;
-            const float* integral = integrals.data() + at;
-            const float ht = sign * hf * t, half = 0.5f * t;
-            for (int c = 0; c < 8; ++c)
-                sum[c] += sign * integral[c] + ht * (g[c] + half * (next[c] - g[c]));
+        s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, out);
+    };
+    sampleNode(0, before.data());
+    const float hf = float(h), halfStepLength = 0.5f * hf;
+    std::size_t nearNext = 0, farNext = 0;
+    for (int i = 0;; ++i) {
+        // Here `integral` holds the rays' integrals to node i and `before`
+        // their samples there. Pixels whose far end is this node: the
+        // integrals between their two ends, weighed by their nearness to
+        // the rays either side and divided by the streak's length along u.
+        // A streak spans many nodes, so its near end has been passed.
+        while (farNext < columns.size() && farNext < nearNext &&
+               std::lround((columns[farNext].u - uFirst) / h) <= i) {
+            const ZoomConeColumn& column = columns[farNext];
+            rayOf.clear(), weightOf.clear(), outOf.clear();
+            for (std::size_t n = column.first; n < column.end; ++n) {
+                const ZoomConePixel& p = pixels[n];
+                const double across = p.m / mStep - firstRay;
+                const int j = std::clamp(int(std::floor(across)), 0, rays - 2);
+                rayOf.push_back(j);
+                weightOf.push_back(float(across - j));
+                outOf.push_back(d.pixelAt(p.x, p.y));
+            }
+            zoomStreakMeans(integral.data(), nearIntegrals.data() + farNext * rowFloats, rayOf.data(), weightOf.data(),
+                outOf.data(), float(1 / (column.u * k)), rayOf.size());
+            ++farNext;
         }
-        float* out = d.pixelAt(p.x, p.y);
-        for (int c = 0; c < 4; ++c)
-            out[c] = perLength * ((1 - w) * sum[c] + w * sum[c + 4]);
+        if (farNext == columns.size())
+            break;
+        sampleNode(i + 1, after.data());
+        // Near ends between this node and the next: there the samples run
+        // linearly, so the integral grows by a quadratic.
+        while (nearNext < columns.size()) {
+            const double position = std::max(0.0, (q * columns[nearNext].u - uFirst) / h);
+            if (!(position < i + 1))
+                break;
+            const float t = float(std::min(position - i, 1.0));
+            zoomIntegralBetween(nearIntegrals.data() + nearNext * rowFloats, integral.data(), before.data(),
+                after.data(), hf * t, 0.5f * t, rowFloats);
+            ++nearNext;
+        }
+        // The running trapezoid integrals to the next node.
+        zoomIntegralStep(integral.data(), before.data(), after.data(), halfStepLength, rowFloats);
+        std::swap(before, after);
     }
 }
 
@@ -571,10 +529,10 @@ ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
     const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
     // Squared lengths: the test runs for every pixel of the destination.
     if (!(k * k * (vx * vx + vy * vy) >= zoomBlurDirectStreak * zoomBlurDirectStreak))
-        return {true, 0, {x, y, 0, 0}};
+        return {true, 0, {x, y, 0}};
     const bool alongY = std::fabs(vy) > std::fabs(vx);
     const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
-    return {false, (alongY ? 2 : 0) + (major < 0 ? 1 : 0), {x, y, std::fabs(major), minor / std::fabs(major)}};
+    return {false, (alongY ? 2 : 0) + (major < 0 ? 1 : 0), {x, y, minor / std::fabs(major)}};
 }
 
 int zoomSector(double m, int sectors)
@@ -610,14 +568,19 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
     const int aFirst = std::max(majorFirst, int(std::floor(std::clamp(nearEdge, majorFirst - 2.0, majorEnd + 2.0))) - 1);
     const int aEnd = std::min(majorEnd, int(std::ceil(std::clamp(farEdge, majorFirst - 2.0, majorEnd + 2.0))) + 1);
     thread_local std::vector<ZoomConePixel> pixels;
+    thread_local std::vector<ZoomConeColumn> columns;
     pixels.clear();
-    for (int a = aFirst; a < aEnd; ++a) {
+    columns.clear();
+    // Columns from the centre outwards.
+    for (int n = 0; n < aEnd - aFirst; ++n) {
+        const int a = negative ? aEnd - 1 - n : aFirst + n;
         const double offset = a + 0.5 - majorCentre;
         if (negative ? !(offset < 0) : !(offset > 0))
             continue;
         const double u = std::fabs(offset);
         if (!(u >= piece.uLow && u < piece.uHigh))
             continue;
+        const std::size_t first = pixels.size();
         const int b0 = std::max(minorFirst, int(std::floor(minorBound(minorCentre + m0 * u - 0.5))) - 1);
         const int b1 = std::min(minorEnd, int(std::ceil(minorBound(minorCentre + m1 * u - 0.5))) + 2);
         for (int b = b0; b < b1; ++b) {
@@ -625,11 +588,13 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
             if (!place.direct && place.cone == cone && zoomSector(place.pixel.m, sectors) == sector)
                 pixels.push_back(place.pixel);
         }
+        if (pixels.size() > first)
+            columns.push_back({u, first, pixels.size()});
     }
     if (alongY)
-        zoomBlurCone(ZoomConeSource(s, true), d, cy, cx, k, negative, pixels);
+        zoomBlurCone(ZoomConeSource(s, true), d, cy, cx, k, negative, pixels, columns);
     else
-        zoomBlurCone(ZoomConeSource(s, false), d, cx, cy, k, negative, pixels);
+        zoomBlurCone(ZoomConeSource(s, false), d, cx, cy, k, negative, pixels, columns);
 }
 
 void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k)
@@ -643,11 +608,15 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
     if (rowFirst < rowEnd && columnFirst < columnEnd)
         forRows(rowEnd - rowFirst, std::size_t(rowEnd - rowFirst) * std::size_t(columnEnd - columnFirst),
             [&](int r0, int r1) {
-                for (int y = rowFirst + r0; y < rowFirst + r1; ++y)
-                    for (int x = columnFirst; x < columnEnd; ++x)
-                        if (zoomPlace(x, y, cx, cy, k).direct &&
-                            !zoomBlurPixelInside(s, x, y, cx, cy, k, d.pixelAt(x, y)))
-                            zoomBlurPixel<float>(s, x, y, cx, cy, k, d.pixelAt(x, y));
+                // The streaks reaching outside the source, sampled with
+                // checks.
+                std::vector<int> outside(std::size_t(columnEnd - columnFirst));
+                for (int y = rowFirst + r0; y < rowFirst + r1; ++y) {
+                    const int missed = zoomDirectRow(s, y, columnFirst, columnEnd, cx, cy, k, zoomBlurDirectStreak,
+                        d.pixelAt(columnFirst, y), outside.data());
+                    for (int n = 0; n < missed; ++n)
+                        zoomBlurPixel<float>(s, outside[std::size_t(n)], y, cx, cy, k, d.pixelAt(outside[std::size_t(n)], y));
+                }
             });
 
     // The long ones, piece by piece: bands of the offset along the major

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <numbers>
+#include <string>
 
 using zvtest::FloatImage;
 
@@ -443,31 +444,34 @@ TEST(ShapeBlurs, ZoomBlurOfLongStreaksMatchesItsFormula)
 }
 
 // Streaks of up to a few hundred pixels, over pieces of the fan at several
-// distances from the centre: sampled pixels against the formula.
+// distances from the centre: sampled pixels against the formula, on every
+// SIMD target.
 TEST(ShapeBlurs, ZoomBlurOfVeryLongStreaksMatchesItsFormula)
 {
     const FloatImage source = zvtest::photoLikeImage(360, 48);
     const struct {
         double cx, cy, k;
     } cases[] = {{-30.5, 30.25, 0.6}, {180.5, 20.5, 0.9}};
-    for (const auto& c : cases) {
-        FloatImage fast(0, 0, 360, 48);
-        ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
-        const PixelFormula formula = zoomFormula(c.cx, c.cy, c.k);
-        double worst = 0;
-        for (int y = 1; y < 48; y += 5)
-            for (int x = 0; x < 360; x += 7)
-                for (int ch = 0; ch < 4; ch += 3)
-                    worst = std::max(worst, std::fabs(fast.at(x, y)[ch] - formula(source, x, y, ch)));
-        EXPECT_LT(worst, kTolerance) << c.cx << "," << c.cy << " k " << c.k;
-    }
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const auto& c : cases) {
+            FloatImage fast(0, 0, 360, 48);
+            ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
+            const PixelFormula formula = zoomFormula(c.cx, c.cy, c.k);
+            double worst = 0;
+            for (int y = 1; y < 48; y += 5)
+                for (int x = 0; x < 360; x += 7)
+                    for (int ch = 0; ch < 4; ch += 3)
+                        worst = std::max(worst, std::fabs(fast.at(x, y)[ch] - formula(source, x, y, ch)));
+            EXPECT_LT(worst, kTolerance) << target << " " << c.cx << "," << c.cy << " k " << c.k;
+        }
+    });
 }
 
 // Short streaks, sampled pixel by pixel with each cell of four pixels read
 // once for the samples in it: the same as the reference's sampling, for
 // streaks crossing many cells in every direction, on a region off the
 // origin with the centre inside and outside it (every streak under
-// zoomBlurDirectStreak pixels).
+// zoomBlurDirectStreak pixels), on every SIMD target.
 TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
 {
     FloatImage photo = zvtest::photoLikeImage(40, 30);
@@ -476,14 +480,19 @@ TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
     const struct {
         double cx, cy, k;
     } cases[] = {{5.25, 3.75, 0.22}, {-20.5, 40.5, 0.1}, {7.5, 7.5, 0.25}};
-    for (const FloatImage& source : sources)
-        for (const auto& c : cases) {
-            FloatImage fast(source.x - 2, source.y - 2, source.width + 4, source.height + 4);
-            FloatImage reference(fast.x, fast.y, fast.width, fast.height);
-            ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
-            ci::zoomBlur(source.region(), reference.region(), c.cx, c.cy, c.k, ci::ConvolutionPath::Reference);
-            const FloatImage expected = direct(source, fast.x, fast.y, fast.width, fast.height, zoomFormula(c.cx, c.cy, c.k));
-            EXPECT_LT(zvtest::maximumDifference(fast, reference), 1e-4) << c.cx << "," << c.cy << " k " << c.k;
-            EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance) << c.cx << "," << c.cy << " k " << c.k;
-        }
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const FloatImage& source : sources)
+            for (const auto& c : cases) {
+                FloatImage fast(source.x - 2, source.y - 2, source.width + 4, source.height + 4);
+                FloatImage reference(fast.x, fast.y, fast.width, fast.height);
+                ci::zoomBlur(source.region(), fast.region(), c.cx, c.cy, c.k);
+                ci::zoomBlur(source.region(), reference.region(), c.cx, c.cy, c.k, ci::ConvolutionPath::Reference);
+                const FloatImage expected =
+                    direct(source, fast.x, fast.y, fast.width, fast.height, zoomFormula(c.cx, c.cy, c.k));
+                EXPECT_LT(zvtest::maximumDifference(fast, reference), 1e-4)
+                    << target << " " << c.cx << "," << c.cy << " k " << c.k;
+                EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance)
+                    << target << " " << c.cx << "," << c.cy << " k " << c.k;
+            }
+    });
 }

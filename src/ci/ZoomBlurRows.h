@@ -1,0 +1,41 @@
+#pragma once
+
+// The inner loops of the zoom blur's fan of rays (ci/ConvolutionShapes.cpp):
+// rows of four-channel float pixels, vectorised with Highway and chosen for
+// the processor at run time.
+
+#include "ci/Convolution.h"
+
+#include <cstddef>
+
+namespace ci {
+
+// The short streaks of row y in columns [x0, x1) by direct sampling, as the
+// reference samples them: the pixels whose streak is shorter than
+// `directStreak` and whose samples all read pixels inside the source, column
+// x's written to out + 4 (x - x0). Answers how many short streaks reach
+// outside; their columns are left in `outside` for the caller.
+int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k,
+    double directStreak, float* out, int* outside);
+
+// Linear samples down one column of pixels, `down` floats from each to the
+// one below, at row positions position + n step for n in [first, end),
+// written to out + 4 n; every pixel read lies inside. A non-zero `across`
+// samples the mean of the column and the one `across` floats on instead.
+void zoomColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t across, double position,
+    double step, int first, int end, float* out);
+
+// sum += halfStep (g + next): the running trapezoid integrals one node on.
+void zoomIntegralStep(float* sum, const float* g, const float* next, float halfStep, std::size_t count);
+
+// at = sum + ht (g + half (next - g)): the integrals a fraction t of the way
+// to the next node (ht = h t, half = t / 2), where the samples run linearly.
+void zoomIntegralBetween(float* at, const float* sum, const float* g, const float* next, float ht, float half,
+    std::size_t count);
+
+// For each pixel n: perLength ((1 - w) (far_j - near_j) + w (far_j+1 - near_j+1))
+// into outs[n], j = rays[n] and w = weights[n], far and near four floats a ray.
+void zoomStreakMeans(const float* far, const float* near, const int* rays, const float* weights, float* const* outs,
+    float perLength, std::size_t count);
+
+} // namespace ci
