@@ -286,6 +286,16 @@ HWY_INLINE void Select(D d, M where, const std::array<double, 4>& colour, Colour
     out.dithered = hn::AndNot(where, out.dithered);
 }
 
+// One colour of the ramp, undithered, in every lane: pixels beyond the
+// line's ends, where the kernels' segments play no part.
+HWY_INLINE void Fill(D d, const std::array<double, 4>& colour, Colours& out)
+{
+    for (int c = 0; c < 3; ++c)
+        out.rgb[c] = hn::Set(d, colour[std::size_t(c)]);
+    out.alpha = hn::Set(d, colour[3]);
+    out.dithered = hn::FirstN(d, 0);
+}
+
 // Segment of a point at r = x1 / G along the line, `across` its squared
 // distance from the line.
 HWY_INLINE Segment LinearSegment(D d, const Segments& segments, const Pixels& p, V r, V across)
@@ -308,11 +318,19 @@ HWY_INLINE void Linear(D d, const Setup& s, const Pixels& p, Colours& out)
     const V across = hn::Mul(distance, distance);
     const V x1 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, sx), hn::Sub(p.y, sy)), across)));
     const V x2 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, ex), hn::Sub(p.y, ey)), across)));
+    const M beyondEnd = hn::And(hn::Gt(x1, g), hn::Gt(x1, x2));
+    const M beforeStart = hn::And(hn::Gt(x2, g), hn::Gt(x2, x1));
+    // Most of a long render lies beyond one end or the other: the segments'
+    // colours would all be replaced.
+    if (hn::AllTrue(d, beyondEnd))
+        return Fill(d, s.endColour, out);
+    if (hn::AllTrue(d, beforeStart))
+        return Fill(d, s.startColour, out);
     const V r = Quotient(x1, g, inverseG);
     const Segment colour = LinearSegment(d, s.colour, p, r, across);
     Shade(d, s, colour, s.shared ? colour : LinearSegment(d, s.opacity, p, r, across), out);
-    Select(d, hn::And(hn::Gt(x1, g), hn::Gt(x1, x2)), s.endColour, out);
-    Select(d, hn::And(hn::Gt(x2, g), hn::Gt(x2, x1)), s.startColour, out);
+    Select(d, beyondEnd, s.endColour, out);
+    Select(d, beforeStart, s.startColour, out);
 }
 
 // Segment of a point at `position` (r / G) along the unit vector u from S.
@@ -334,12 +352,16 @@ HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, Colours& out)
     const V g = hn::Set(d, s.length);
     const V vx = hn::Sub(p.x, hn::Set(d, s.start.x)), vy = hn::Sub(p.y, hn::Set(d, s.start.y));
     const V r = Length(vx, vy);
+    // Outside the circle every pixel takes the end colour.
+    const M outside = hn::Gt(r, g);
+    if (hn::AllTrue(d, outside))
+        return Fill(d, s.endColour, out);
     const V inverse = hn::Div(hn::Set(d, 1.0), r);
     const V ux = hn::Mul(vx, inverse), uy = hn::Mul(vy, inverse);
     const V position = Quotient(r, g, hn::Set(d, s.inverseLength));
     const Segment colour = RadialSegment(d, s.colour, s, p, position, ux, uy);
     Shade(d, s, colour, s.shared ? colour : RadialSegment(d, s.opacity, s, p, position, ux, uy), out);
-    Select(d, hn::Gt(r, g), s.endColour, out);
+    Select(d, outside, s.endColour, out);
 }
 
 HWY_INLINE Segment AngularSegment(D d, const Segments& segments, V a)
