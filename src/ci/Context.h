@@ -11,7 +11,8 @@
 //
 // The bitmap gets as many rows as `bounds` holds pixel centres vertically,
 // the top row of `bounds` first (Core Image space is y up), each `rowBytes`
-// apart; only width × bytes-per-pixel bytes of each row are written, so
+// apart (negative: the bitmap's rows go up from `bitmap`, the bottom row
+// lowest in memory); only width × bytes-per-pixel bytes of each row are written, so
 // padding stays as it was. Where the image has no pixels the output is
 // transparent. Fractional bounds: the pixels whose centres lie inside.
 // A null image leaves the bitmap untouched. Float output in the working
