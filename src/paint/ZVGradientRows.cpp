@@ -59,6 +59,40 @@ struct GradientRows::Setup {
     Segments colour, opacity;
 };
 
+// `count` pixels of one colour (red, green, blue, opacity), premultiplied
+// as the rows' store does it.
+inline void fillPremultiplied(const std::array<double, 4>& colour, int count, float* out)
+{
+    const float premultiplied[4] = {float(colour[0] * colour[3]), float(colour[1] * colour[3]),
+                                    float(colour[2] * colour[3]), float(colour[3])};
+    for (int i = 0; i < count; ++i)
+        std::copy(premultiplied, premultiplied + 4, out + 4 * i);
+}
+
+// The pixels of row y (centres at y + 0.5 + yOffset) that may lie inside
+// the radial kernel's circle, [first, last) of the `count` from x; the rest
+// lie outside for certain, with a margin far above the rounding of their
+// radii. None when the circle is too large for the margin to hold.
+inline bool radialRowSpan(const GradientRows::Setup& s, int x, int y, int count, int* first, int* last)
+{
+    constexpr double kLargest = 1e7;
+    const double g = s.length;
+    if (!(g < kLargest) || !(std::abs(s.start.x) < kLargest) || !(std::abs(s.start.y) < kLargest))
+        return false;
+    const double dy = (y + 0.5 + s.yOffset) - s.start.y;
+    if (std::abs(dy) > g + 2) {
+        *first = *last = 0;
+        return true;
+    }
+    const double reach = std::sqrt(std::max(0.0, g * g - dy * dy)) + 2;
+    // Centre x + i + 0.5 within reach of the circle's centre.
+    const double lo = std::floor(s.start.x - reach - 0.5 - x) - 1;
+    const double hi = std::ceil(s.start.x + reach - 0.5 - x) + 2;
+    *first = int(std::clamp(lo, 0.0, double(count)));
+    *last = std::max(*first, int(std::clamp(hi, 0.0, double(count))));
+    return true;
+}
+
 } // namespace zvgradient
 #endif
 
@@ -392,7 +426,7 @@ HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, Colours& out)
 // the dither, and the premultiplied store. Short loops keep several vectors
 // in flight where one long one would wait on each divide and gather.
 template <Kind kind>
-void RenderRow(const Setup& s, int x, int y, int count, float* out)
+void RenderSpan(const Setup& s, int x, int y, int count, float* out)
 {
     const D d;
     const DF df;
@@ -462,6 +496,20 @@ void RenderRow(const Setup& s, int x, int y, int count, float* out)
             std::copy(tail, tail + (size - i) * 4, o);
         }
     }
+}
+
+template <Kind kind>
+void RenderRow(const Setup& s, int x, int y, int count, float* out)
+{
+    // Most of a large render lies outside the circle: its end colour is
+    // written as it is, and only the span around the circle is evaluated.
+    int first = 0, last = count;
+    if (kind == Kind::Radial && radialRowSpan(s, x, y, count, &first, &last)) {
+        fillPremultiplied(s.endColour, first, out);
+        fillPremultiplied(s.endColour, count - last, out + std::ptrdiff_t(last) * 4);
+    }
+    if (last > first)
+        RenderSpan<kind>(s, x + first, y, last - first, out + std::ptrdiff_t(first) * 4);
 }
 
 void Render(const Setup& s, int x, int y, int count, float* out)
@@ -614,14 +662,9 @@ void GradientRows::render(int x, int y, int count, float* out) const
 {
     if (count <= 0)
         return;
-    if (m_setup->constant) {
-        const std::array<double, 4>& colour = m_setup->kind == Kind::Radial ? m_setup->endColour : m_setup->startColour;
-        const float premultiplied[4] = {float(colour[0] * colour[3]), float(colour[1] * colour[3]),
-                                        float(colour[2] * colour[3]), float(colour[3])};
-        for (int i = 0; i < count; ++i)
-            std::copy(premultiplied, premultiplied + 4, out + 4 * i);
-        return;
-    }
+    if (m_setup->constant)
+        return fillPremultiplied(m_setup->kind == Kind::Radial ? m_setup->endColour : m_setup->startColour, count,
+                                 out);
     HWY_DYNAMIC_DISPATCH(Render)(*m_setup, x, y, count, out);
 }
 
