@@ -88,12 +88,16 @@ void previewFrames(benchmark::State& state, float zoom)
     for (int i = 0; i < 3; ++i)
         frame();
     rendered = 0;
+    presenter.resetSums();
     for (auto _ : state)
         frame();
     layer->setLayerEditor(nullptr);
     layer->setDirty(true);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rendered"] = benchmark::Counter(rendered / double(state.iterations()));
+    const double frames = double(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["rendered"] = benchmark::Counter(rendered / frames);
+    state.counters["paint_ms"] = benchmark::Counter(presenter.paintSum() / frames);
+    state.counters["compose_ms"] = benchmark::Counter(presenter.composeSum() / frames);
 }
 
 } // namespace

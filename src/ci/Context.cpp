@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -345,7 +346,7 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
     if (area.isEmpty())
         return;
     const int bpp = bytesPerPixel(format);
-    if (rowBytes < std::ptrdiff_t(area.width) * bpp) {
+    if (std::abs(rowBytes) < std::ptrdiff_t(area.width) * bpp) {
         ZV_LOG(QStringLiteral("Render refused: row bytes %1 are fewer than the %2 bytes of a row")
                    .arg(rowBytes)
                    .arg(std::ptrdiff_t(area.width) * bpp));

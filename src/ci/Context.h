@@ -11,9 +11,9 @@
 //
 // The bitmap gets as many rows as `bounds` holds pixel centres vertically,
 // the top row of `bounds` first (Core Image space is y up), each `rowBytes`
-// apart; only width × bytes-per-pixel bytes of each row are written, so
-// padding stays as it was. Where the image has no pixels the output is
-// transparent. Fractional bounds: the pixels whose centres lie inside.
+// apart (when negative, each row lies lower in memory than the one above);
+// only width × bytes-per-pixel bytes of a row are written, so padding stays as
+// it was. No pixels: transparent. Fractional bounds: the centres inside.
 // A null image leaves the bitmap untouched. Float output in the working
 // space is rendered in place, tile by tile: the image must not read the
 // bitmap it is rendered into (ci::ImageAccumulator copies its pixels first).

@@ -59,6 +59,40 @@ struct GradientRows::Setup {
     Segments colour, opacity;
 };
 
+// `count` pixels of one colour (red, green, blue, opacity), premultiplied
+// as the rows' store does it.
+inline void fillPremultiplied(const std::array<double, 4>& colour, int count, float* out)
+{
+    const float premultiplied[4] = {float(colour[0] * colour[3]), float(colour[1] * colour[3]),
+                                    float(colour[2] * colour[3]), float(colour[3])};
+    for (int i = 0; i < count; ++i)
+        std::copy(premultiplied, premultiplied + 4, out + 4 * i);
+}
+
+// The pixels of row y (centres at y + 0.5 + yOffset) that may lie inside
+// the radial kernel's circle, [first, last) of the `count` from x; the rest
+// lie outside for certain, with a margin far above the rounding of their
+// radii. None when the circle is too large for the margin to hold.
+inline bool radialRowSpan(const GradientRows::Setup& s, int x, int y, int count, int* first, int* last)
+{
+    constexpr double kLargest = 1e7;
+    const double g = s.length;
+    if (!(g < kLargest) || !(std::abs(s.start.x) < kLargest) || !(std::abs(s.start.y) < kLargest))
+        return false;
+    const double dy = (y + 0.5 + s.yOffset) - s.start.y;
+    if (std::abs(dy) > g + 2) {
+        *first = *last = 0;
+        return true;
+    }
+    const double reach = std::sqrt(std::max(0.0, g * g - dy * dy)) + 2;
+    // Centre x + i + 0.5 within reach of the circle's centre.
+    const double lo = std::floor(s.start.x - reach - 0.5 - x) - 1;
+    const double hi = std::ceil(s.start.x + reach - 0.5 - x) + 2;
+    *first = int(std::clamp(lo, 0.0, double(count)));
+    *last = std::max(*first, int(std::clamp(hi, 0.0, double(count))));
+    return true;
+}
+
 } // namespace zvgradient
 #endif
 
@@ -286,6 +320,16 @@ HWY_INLINE void Select(D d, M where, const std::array<double, 4>& colour, Colour
     out.dithered = hn::AndNot(where, out.dithered);
 }
 
+// One colour of the ramp, undithered, in every lane: pixels beyond the
+// line's ends, where the kernels' segments play no part.
+HWY_INLINE void Fill(D d, const std::array<double, 4>& colour, Colours& out)
+{
+    for (int c = 0; c < 3; ++c)
+        out.rgb[c] = hn::Set(d, colour[std::size_t(c)]);
+    out.alpha = hn::Set(d, colour[3]);
+    out.dithered = hn::FirstN(d, 0);
+}
+
 // Segment of a point at r = x1 / G along the line, `across` its squared
 // distance from the line.
 HWY_INLINE Segment LinearSegment(D d, const Segments& segments, const Pixels& p, V r, V across)
@@ -308,11 +352,19 @@ HWY_INLINE void Linear(D d, const Setup& s, const Pixels& p, Colours& out)
     const V across = hn::Mul(distance, distance);
     const V x1 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, sx), hn::Sub(p.y, sy)), across)));
     const V x2 = hn::Sqrt(hn::Abs(hn::Sub(LengthSquared(hn::Sub(p.x, ex), hn::Sub(p.y, ey)), across)));
+    const M beyondEnd = hn::And(hn::Gt(x1, g), hn::Gt(x1, x2));
+    const M beforeStart = hn::And(hn::Gt(x2, g), hn::Gt(x2, x1));
+    // Most of a long render lies beyond one end or the other: the segments'
+    // colours would all be replaced.
+    if (hn::AllTrue(d, beyondEnd))
+        return Fill(d, s.endColour, out);
+    if (hn::AllTrue(d, beforeStart))
+        return Fill(d, s.startColour, out);
     const V r = Quotient(x1, g, inverseG);
     const Segment colour = LinearSegment(d, s.colour, p, r, across);
     Shade(d, s, colour, s.shared ? colour : LinearSegment(d, s.opacity, p, r, across), out);
-    Select(d, hn::And(hn::Gt(x1, g), hn::Gt(x1, x2)), s.endColour, out);
-    Select(d, hn::And(hn::Gt(x2, g), hn::Gt(x2, x1)), s.startColour, out);
+    Select(d, beyondEnd, s.endColour, out);
+    Select(d, beforeStart, s.startColour, out);
 }
 
 // Segment of a point at `position` (r / G) along the unit vector u from S.
@@ -334,12 +386,16 @@ HWY_INLINE void Radial(D d, const Setup& s, const Pixels& p, Colours& out)
     const V g = hn::Set(d, s.length);
     const V vx = hn::Sub(p.x, hn::Set(d, s.start.x)), vy = hn::Sub(p.y, hn::Set(d, s.start.y));
     const V r = Length(vx, vy);
+    // Outside the circle every pixel takes the end colour.
+    const M outside = hn::Gt(r, g);
+    if (hn::AllTrue(d, outside))
+        return Fill(d, s.endColour, out);
     const V inverse = hn::Div(hn::Set(d, 1.0), r);
     const V ux = hn::Mul(vx, inverse), uy = hn::Mul(vy, inverse);
     const V position = Quotient(r, g, hn::Set(d, s.inverseLength));
     const Segment colour = RadialSegment(d, s.colour, s, p, position, ux, uy);
     Shade(d, s, colour, s.shared ? colour : RadialSegment(d, s.opacity, s, p, position, ux, uy), out);
-    Select(d, hn::Gt(r, g), s.endColour, out);
+    Select(d, outside, s.endColour, out);
 }
 
 HWY_INLINE Segment AngularSegment(D d, const Segments& segments, V a)
@@ -370,7 +426,7 @@ HWY_INLINE void Angular(D d, const Setup& s, const Pixels& p, Colours& out)
 // the dither, and the premultiplied store. Short loops keep several vectors
 // in flight where one long one would wait on each divide and gather.
 template <Kind kind>
-void RenderRow(const Setup& s, int x, int y, int count, float* out)
+void RenderSpan(const Setup& s, int x, int y, int count, float* out)
 {
     const D d;
     const DF df;
@@ -440,6 +496,20 @@ void RenderRow(const Setup& s, int x, int y, int count, float* out)
             std::copy(tail, tail + (size - i) * 4, o);
         }
     }
+}
+
+template <Kind kind>
+void RenderRow(const Setup& s, int x, int y, int count, float* out)
+{
+    // Most of a large render lies outside the circle: its end colour is
+    // written as it is, and only the span around the circle is evaluated.
+    int first = 0, last = count;
+    if (kind == Kind::Radial && radialRowSpan(s, x, y, count, &first, &last)) {
+        fillPremultiplied(s.endColour, first, out);
+        fillPremultiplied(s.endColour, count - last, out + std::ptrdiff_t(last) * 4);
+    }
+    if (last > first)
+        RenderSpan<kind>(s, x + first, y, last - first, out + std::ptrdiff_t(first) * 4);
 }
 
 void Render(const Setup& s, int x, int y, int count, float* out)
@@ -592,14 +662,9 @@ void GradientRows::render(int x, int y, int count, float* out) const
 {
     if (count <= 0)
         return;
-    if (m_setup->constant) {
-        const std::array<double, 4>& colour = m_setup->kind == Kind::Radial ? m_setup->endColour : m_setup->startColour;
-        const float premultiplied[4] = {float(colour[0] * colour[3]), float(colour[1] * colour[3]),
-                                        float(colour[2] * colour[3]), float(colour[3])};
-        for (int i = 0; i < count; ++i)
-            std::copy(premultiplied, premultiplied + 4, out + 4 * i);
-        return;
-    }
+    if (m_setup->constant)
+        return fillPremultiplied(m_setup->kind == Kind::Radial ? m_setup->endColour : m_setup->startColour, count,
+                                 out);
     HWY_DYNAMIC_DISPATCH(Render)(*m_setup, x, y, count, out);
 }
 

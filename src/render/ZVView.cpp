@@ -651,22 +651,23 @@ void renderCanvasPixels(const ci::Context& context, const ci::Image& image, cons
                         const QImage& checker, double canvasHeight, std::vector<std::uint8_t>& pixels)
 {
     const int w = int(rect.size.width), h = int(rect.size.height);
+    const std::size_t rowBytes = std::size_t(w) * 4;
     // The render writes every pixel of its bounds, transparent where the
     // image has none: only without an image is there anything to clear.
     if (image)
-        pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+        pixels.resize(rowBytes * std::size_t(h));
     else
-        pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-    if (image)
-        context.render(image, pixels.data(), std::ptrdiff_t(w) * 4, ci::Rect(rect.origin.x, rect.origin.y, w, h),
-                       ci::PixelFormat::RGBA8);
+        pixels.assign(rowBytes * std::size_t(h), 0);
+    // Rendered bottom row first: no pass turns the rows over.
+    if (image && h > 0)
+        context.render(image, pixels.data() + std::size_t(h - 1) * rowBytes, -std::ptrdiff_t(rowBytes),
+                       ci::Rect(rect.origin.x, rect.origin.y, w, h), ci::PixelFormat::RGBA8);
     const int left = int(rect.origin.x);
     const int top = int(canvasHeight - platform::maxY(rect));
     const int side = checker.width();
-    const std::size_t rowBytes = std::size_t(w) * 4;
-    // Row y from the top over the checkerboard.
+    // Row y from the bottom over the checkerboard, whose rows go down.
     auto overChecker = [&](int y) {
-        const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
+        const std::uint8_t* greys = checker.constScanLine((top + h - 1 - y) % checker.height());
         std::uint8_t* p = pixels.data() + std::size_t(y) * rowBytes;
         int column = left % side;
         for (int x = 0; x < w; ++x, p += 4) {
@@ -681,18 +682,9 @@ void renderCanvasPixels(const ci::Context& context, const ci::Image& image, cons
                 column = 0;
         }
     };
-    // A whole view of rows: bands of row pairs on all cores, each pair laid
-    // over the checkerboard and swapped end for end.
-    tbb::parallel_for(tbb::blocked_range<int>(0, (h + 1) / 2, 8), [&](const tbb::blocked_range<int>& rows) {
-        for (int y = rows.begin(); y != rows.end(); ++y) {
-            const int mirror = h - 1 - y;
+    tbb::parallel_for(tbb::blocked_range<int>(0, h, 16), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y != rows.end(); ++y)
             overChecker(y);
-            if (mirror == y)
-                continue;
-            overChecker(mirror);
-            std::swap_ranges(pixels.data() + std::size_t(y) * rowBytes, pixels.data() + std::size_t(y + 1) * rowBytes,
-                             pixels.data() + std::size_t(mirror) * rowBytes);
-        }
     });
 }
 

@@ -100,6 +100,28 @@ TEST(CIContext, RowsPastTheWidthStayUntouchedAndTheTopRowComesFirst)
     }
 }
 
+TEST(CIContext, NegativeRowBytesPutTheBottomRowLowestInMemory)
+{
+    // 5 × 3 with padding: the bytes, converted and in place as floats, are
+    // the top-first render's rows in the other order; a short negative row
+    // is refused as a short positive one is.
+    const Image image = coordinateImage(5, 3);
+    for (const PixelFormat format : {PixelFormat::RGBA8, PixelFormat::RGBAf}) {
+        const std::ptrdiff_t pixel = format == PixelFormat::RGBAf ? 16 : 4;
+        const std::ptrdiff_t rowBytes = 5 * pixel + 16;
+        std::vector<std::uint8_t> down(std::size_t(rowBytes) * 3, 0xAB), up(down);
+        Context().render(image, down.data(), rowBytes, {0, 0, 5, 3}, format);
+        Context().render(image, up.data() + 2 * rowBytes, -rowBytes, {0, 0, 5, 3}, format);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(std::equal(down.begin() + row * rowBytes, down.begin() + (row + 1) * rowBytes,
+                                   up.begin() + (2 - row) * rowBytes))
+                << "row " << row << " of format " << int(format);
+        std::vector<std::uint8_t> untouched(std::size_t(rowBytes) * 3, 0x5A), refused(untouched);
+        Context().render(image, refused.data() + 2 * rowBytes, -(5 * pixel - 1), {0, 0, 5, 3}, format);
+        EXPECT_EQ(refused, untouched);
+    }
+}
+
 TEST(CIContext, BoundsAreAWindowInCoreImageSpace)
 {
     const Image image = coordinateImage(10, 10);
