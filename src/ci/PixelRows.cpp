@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if HWY_ARCH_X86
 #include <immintrin.h>
@@ -140,12 +141,15 @@ HWY_INLINE bool StoreBytes(const float* src, std::uint8_t* dst, int count, int r
         const hn::Full256<float> d8;
         const auto scale8 = hn::Set(d8, 255.0f), half8 = hn::Set(d8, 0.5f), zero8 = hn::Zero(d8),
                    top8 = hn::Set(d8, 255.0f);
-        // The alpha lanes' largest value; the vector first, so a NaN in it leaves the peak.
-        __m256 peak = _mm256_setzero_ps();
-        const auto quantize = [&](const float* p) {
+        // Each lane's largest bits taken as an integer: positive floats keep
+        // their order that way, a NaN cannot hide a larger value, and a
+        // step's four vectors meet in a tree, not in a chain of maxima.
+        __m256i peak = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
+        __m256i bits[4];
+        const auto quantize = [&](const float* p, int k) {
             const auto v = hn::LoadU(d8, p);
             if constexpr (kClampColours)
-                peak = _mm256_max_ps(v.raw, peak);
+                bits[k] = _mm256_castps_si256(v.raw);
             return _mm256_cvttps_epi32(hn::Min(hn::Max(hn::MulAdd(v, scale8, half8), zero8), top8).raw);
         };
         const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -158,8 +162,11 @@ HWY_INLINE bool StoreBytes(const float* src, std::uint8_t* dst, int count, int r
         const __m256i alphaBytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(alphaShuffle));
         const bool reorder = r != 0 || g != 1 || b != 2 || a != 3;
         for (; i + 32 <= total; i += 32) {
-            const __m256i low = _mm256_packs_epi32(quantize(src + i), quantize(src + i + 8));
-            const __m256i high = _mm256_packs_epi32(quantize(src + i + 16), quantize(src + i + 24));
+            const __m256i low = _mm256_packs_epi32(quantize(src + i, 0), quantize(src + i + 8, 1));
+            const __m256i high = _mm256_packs_epi32(quantize(src + i + 16, 2), quantize(src + i + 24, 3));
+            if constexpr (kClampColours)
+                peak = _mm256_max_epi32(peak, _mm256_max_epi32(_mm256_max_epi32(bits[0], bits[1]),
+                                                               _mm256_max_epi32(bits[2], bits[3])));
             __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), pixelOrder);
             if (reorder)
                 bytes = _mm256_shuffle_epi8(bytes, channelOrder);
@@ -169,10 +176,14 @@ HWY_INLINE bool StoreBytes(const float* src, std::uint8_t* dst, int count, int r
                 bytes = _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphaBytes));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), bytes);
         }
+        // Only the alpha lanes count: a colour above 1 is clamped in the
+        // bytes. Above 1.0f's bits is above 1 or a NaN: the clamp's own
+        // pass takes both.
         if constexpr (kClampColours) {
-            alignas(32) float peaks[8];
-            _mm256_store_ps(peaks, peak);
-            if (peaks[3] > 1 || peaks[7] > 1)
+            alignas(32) std::int32_t peaks[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(peaks), peak);
+            constexpr std::int32_t oneBits = 0x3f800000;
+            if (peaks[3] > oneBits || peaks[7] > oneBits)
                 return false;
         }
     }
@@ -196,7 +207,8 @@ HWY_INLINE bool StoreBytes(const float* src, std::uint8_t* dst, int count, int r
     for (; i < count; ++i) {
         float p[4] = {src[4 * i], src[4 * i + 1], src[4 * i + 2], src[4 * i + 3]};
         if constexpr (kClampColours) {
-            if (p[3] > 1)
+            // A NaN too: std::max and std::min treat it unlike the vectors.
+            if (!(p[3] <= 1))
                 return false;
             const float alpha = std::max(p[3], 0.0f);
             for (float& c : p)

@@ -151,36 +151,59 @@ TEST(CIPixelRows, BytesToFloatAreExactForEveryValueWidthAndOrder)
 
 // The clamp done in the store gives the bytes of the clamp's own pass: in
 // range, out of range both ways, colour above alpha, transparent, and rows
-// where an alpha above 1 takes the clamp's other way, at widths that reach
-// every path.
+// where an alpha above 1 (or a NaN, of either sign, before it in the same
+// lane) takes the clamp's other way, at widths that reach every path, on
+// every instruction set.
 TEST(CIPixelRows, ClampedStoreEqualsTheClampThenTheStore)
 {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> wide(-0.4f, 1.6f);
-    for (bool alphaAboveOne : {false, true}) {
-        for (int width : {1, 3, 8, 9, 17, 40, 83, 256}) {
-            std::vector<float> row(size_t(width) * 4);
-            for (int x = 0; x < width; ++x) {
-                float* p = row.data() + 4 * x;
-                const float a = x % 5 == 0 ? 0.0f : (x % 5 == 1 ? 1.0f : std::min(std::max(wide(random), -0.1f), 1.0f));
-                for (int c = 0; c < 3; ++c)
-                    p[c] = wide(random);
-                p[3] = a;
-            }
-            if (alphaAboveOne)
-                row[size_t(4 * (width / 2) + 3)] = 1.5f;
-            std::vector<float> clamped(row.size());
-            clampColorsRow(row.data(), clamped.data(), width);
-            for (PixelFormat format :
-                 {PixelFormat::BGRA8, PixelFormat::ARGB8, PixelFormat::RGBA8, PixelFormat::RGBA16, PixelFormat::RGBAf}) {
-                const size_t size = size_t(width) * size_t(bytesPerPixel(format));
-                std::vector<std::byte> fused(size), separate(size);
-                convertClampedRowFromFloat(row.data(), format, fused.data(), width);
-                convertRowFromFloat(clamped.data(), format, separate.data(), width);
-                EXPECT_EQ(fused, separate) << int(format) << " width " << width << " alpha above 1 " << alphaAboveOne;
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> wide(-0.4f, 1.6f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        struct Odd {
+            int pixel; // from the middle of the row
+            float alpha;
+        };
+        const std::vector<std::vector<Odd>> odds = {
+            {},
+            {{0, 1.5f}},
+            {{1, std::nextafter(1.0f, 2.0f)}},
+            {{-1, nan}, {1, 1.5f}},
+            {{-1, -nan}, {1, 1.5f}},
+            {{0, nan}},
+            {{0, -nan}},
+        };
+        for (const std::vector<Odd>& odd : odds) {
+            for (int width : {1, 3, 8, 9, 17, 40, 83, 256}) {
+                std::vector<float> row(size_t(width) * 4);
+                for (int x = 0; x < width; ++x) {
+                    float* p = row.data() + 4 * x;
+                    const float a = x % 5 == 0 ? 0.0f : (x % 5 == 1 ? 1.0f : std::min(std::max(wide(random), -0.1f), 1.0f));
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = wide(random);
+                    p[3] = a;
+                }
+                for (const Odd& o : odd) {
+                    const int x = width / 2 + o.pixel;
+                    if (x >= 0 && x < width)
+                        row[size_t(4 * x + 3)] = o.alpha;
+                }
+                std::vector<float> clamped(row.size());
+                clampColorsRow(row.data(), clamped.data(), width);
+                for (PixelFormat format :
+                     {PixelFormat::BGRA8, PixelFormat::ARGB8, PixelFormat::RGBA8, PixelFormat::RGBA16, PixelFormat::RGBAf}) {
+                    const size_t size = size_t(width) * size_t(bytesPerPixel(format));
+                    std::vector<std::byte> fused(size), separate(size);
+                    convertClampedRowFromFloat(row.data(), format, fused.data(), width);
+                    convertRowFromFloat(clamped.data(), format, separate.data(), width);
+                    EXPECT_EQ(fused, separate) << int(format) << " width " << width << " odd alphas " << odd.size();
+                }
             }
         }
     }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 // Opacity and masks must not move a value with the processor: every lane is
