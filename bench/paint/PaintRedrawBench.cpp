@@ -84,7 +84,8 @@ void strokeFrames(benchmark::State& state, float zoom, int radius, bool pen)
         tool.brush = ZVPaintingBrush::init();
         tool.brush->setBaseValueOfID(3, float(radius));
         const ZVPaintSample first = sampleAt(0, pen);
-        const platform::Point down{first.canvasPoint.x, view.baseSize().height - first.canvasPoint.y};
+        // The press comes in view coordinates: zoomed, y up.
+        const platform::Point down{first.canvasPoint.x * zoom, (view.baseSize().height - first.canvasPoint.y) * zoom};
         ZVViewEvent press;
         press.type = ZVViewEvent::Type::LeftMouseDown;
         press.locationInView = down;
