@@ -13,6 +13,7 @@
 
 #include "model/ZVLayerEditor.h"
 #include "paint/MyPaintBridge.h"
+#include "paint/ZVColorsController.h"
 #include "paint/ZVBrushTool.h"
 #include "paint/ZVPaintingBrush.h"
 #include "render/CanvasFrames.h"
@@ -67,9 +68,13 @@ void strokeFrames(benchmark::State& state, float zoom, int radius, bool pen)
     setZoom(view, zoom, pan);
     view.setFrameOrigin({-pan.x, -pan.y});
     Presenter presenter(view);
+    double rendered = 0;
+    // The canvas is on the screen at this zoom and place before the press.
+    if (!presenter.present(rendered))
+        state.SkipWithError("the frame was not presented");
     const IMBitmapLayer::Pointer layer = layerStack().layers.back();
     ZVLayerEditor::setLayerForEditingSource([layer] { return layer; });
-    double longestBatch = 0, longestRedraw = 0, allRedraws = 0, commit = 0, rendered = 0;
+    double longestBatch = 0, longestRedraw = 0, allRedraws = 0, commit = 0;
     int redraws = 0;
     for (auto _ : state) {
         StrokeTool tool;
@@ -79,7 +84,8 @@ void strokeFrames(benchmark::State& state, float zoom, int radius, bool pen)
         tool.brush = ZVPaintingBrush::init();
         tool.brush->setBaseValueOfID(3, float(radius));
         const ZVPaintSample first = sampleAt(0, pen);
-        const platform::Point down{first.canvasPoint.x, view.baseSize().height - first.canvasPoint.y};
+        // The press comes in view coordinates: zoomed, y up.
+        const platform::Point down{first.canvasPoint.x * zoom, (view.baseSize().height - first.canvasPoint.y) * zoom};
         ZVViewEvent press;
         press.type = ZVViewEvent::Type::LeftMouseDown;
         press.locationInView = down;
@@ -140,6 +146,10 @@ int main(int argc, char** argv)
             }
     benchmark::Initialize(&argc, argv);
     layerStack();
+    // As at the application's start: the shared colours exist, and the
+    // settings they write when missing are on disk before any stroke.
+    ZVColorsController::sharedInstance();
+    QCoreApplication::processEvents();
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

@@ -98,7 +98,7 @@ public:
     // The swatches file, at termination.
     void save() override;
 
-signals:
+Q_SIGNALS:
     void panelActivationViewChanged(QObject* view);
 
 private:

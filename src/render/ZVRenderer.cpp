@@ -566,11 +566,18 @@ ZVImageBuffer::Pointer ZVRenderer::_bufferForLayer(const std::shared_ptr<IMBitma
             request.scaleLevel = s;
             request.sourceROI = platform::Rect(0, 0, double(fw), double(fh));
             request.destROI = platform::Rect(0, 0, double(bw), double(bh));
-            auto operation = platform::Operation::withBlock([request] { _scaleThreadWithInfo(request); });
-            operation->setQueuePriority(platform::QueuePriority::High);
-            operation->setUserValue(reduced->_uuid());
-            m_renderingQueue.addOperation(operation);
-            operation->waitUntilFinished();
+            if (_currentRenderingOperationsForBuffer(*reduced).empty()) {
+                // Nothing else works on this copy, and the result is waited
+                // for here: a worker would add only its wake-up, which on a
+                // busy machine is longer than the refill of a stroke's dabs.
+                _scaleThreadWithInfo(request);
+            } else {
+                auto operation = platform::Operation::withBlock([request] { _scaleThreadWithInfo(request); });
+                operation->setQueuePriority(platform::QueuePriority::High);
+                operation->setUserValue(reduced->_uuid());
+                m_renderingQueue.addOperation(operation);
+                operation->waitUntilFinished();
+            }
             holder->setImageBufferDirty(false);
         }
     } else {
