@@ -1,6 +1,7 @@
 #include "paint/ZVBitmapDabRows.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,29 +11,35 @@
 namespace {
 
 // Rows of every length around the vector widths, over random pixels and
-// coverage with runs of none and of full, at opacities in and out of range.
+// coverage with runs of none and of full, at opacities in and out of range,
+// on every instruction set.
 TEST(ZVBitmapDabRows, VectorRowsLayTheSameBytesAsThePlainLoop)
 {
     const float opacities[] = {0.0f, 0.004f, 0.37f, 0.6f, 1.0f, 1.7f, -0.5f, std::nanf("")};
     const std::uint8_t colour[3] = {200, 17, 255};
-    std::mt19937 random(7);
-    for (const float opacity : opacities) {
-        for (std::size_t count = 0; count <= 70; ++count) {
-            std::vector<std::uint8_t> coverage(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto kind = random() % 4;
-                coverage[i] = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(random());
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        std::mt19937 random(7);
+        for (const float opacity : opacities) {
+            for (std::size_t count = 0; count <= 70; ++count) {
+                std::vector<std::uint8_t> coverage(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const auto kind = random() % 4;
+                    coverage[i] = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(random());
+                }
+                // A guard pixel each side: nothing outside the row is touched.
+                std::vector<std::uint8_t> plain((count + 2) * 4);
+                for (auto& byte : plain)
+                    byte = std::uint8_t(random());
+                std::vector<std::uint8_t> fast = plain;
+                bitmapdab::plain::layRow(plain.data() + 4, coverage.data(), count, opacity, colour);
+                bitmapdab::layRow(fast.data() + 4, coverage.data(), count, opacity, colour);
+                ASSERT_EQ(fast, plain) << "opacity " << opacity << " count " << count;
             }
-            // A guard pixel each side: nothing outside the row is touched.
-            std::vector<std::uint8_t> plain((count + 2) * 4);
-            for (auto& byte : plain)
-                byte = std::uint8_t(random());
-            std::vector<std::uint8_t> fast = plain;
-            bitmapdab::plain::layRow(plain.data() + 4, coverage.data(), count, opacity, colour);
-            bitmapdab::layRow(fast.data() + 4, coverage.data(), count, opacity, colour);
-            ASSERT_EQ(fast, plain) << "opacity " << opacity << " count " << count;
         }
     }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(ZVBitmapDabRows, FullCoverageAtFullOpacityTakesTheColourAndLeavesNone)
