@@ -90,6 +90,7 @@ private:
         std::uint8_t red, green, blue;
     };
 
+    void dropPreparedTips();
     static std::uint8_t* workBufferOfSize(WorkBuffer& buffer, platform::Size size, std::size_t& rowBytes);
 
     // The tip as the last bitmap dab laid it, resampled (for its width and
@@ -105,6 +106,28 @@ private:
         imagelib::BufferDescription pixels;
     };
 
+    // The tips made for earlier dabs of one tip, resampled and turned, in
+    // one block of memory that starts over when it fills: a stroke's sizes,
+    // and a preview's angles, come round again.
+    struct TipCache {
+        struct Entry {
+            double width = 0, height = 0;
+            bool isTurned = false;
+            float angle = 0;
+            double boxWidth = 0, boxHeight = 0;
+            imagelib::BufferDescription pixels;
+        };
+        ZVPaintingBrush::TipPointer tip;
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t used = 0;
+        std::vector<Entry> entries;
+    };
+
+    const imagelib::BufferDescription* preparedTip(const ZVPaintingBrush::TipPointer& tip, double width,
+                                                   double height, float angle, double radians, double boxWidth,
+                                                   double boxHeight);
+    const imagelib::BufferDescription* cachedTip(const ZVPaintingBrush::TipPointer& tip, double width, double height,
+                                                 float angle, double radians, double boxWidth, double boxHeight);
     void makeResident(double x, double y, double reach);
     bool drawBitmapDab(const ZVPaintingBrush::TipPointer& tip, double x, double y, float radius, Colour colour,
                        float opacity);
@@ -123,6 +146,7 @@ private:
     WorkBuffer m_scaleBuffer;
     WorkBuffer m_rotateBuffer;
     PreparedTip m_preparedTip;
+    TipCache m_tipCache;
     float m_opaqueMultiplier = 1.0f;
     bool m_didDraw = false;
     // Large surfaces only: the pages already made resident, counted from the
