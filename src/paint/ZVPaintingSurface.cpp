@@ -244,8 +244,12 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
     double boxHeight = std::round(double(scaledHeight));
     const double radians = -double(angle) * std::numbers::pi / 180;
     if (angle != 0) {
-        const double cosine = std::abs(std::cos(radians));
-        const double sine = std::abs(std::sin(radians));
+        // The engine keeps an angle for several dabs.
+        TurnOfBox& turn = m_turnOfBox;
+        if (!(turn.angle == angle))
+            turn = {angle, std::abs(std::cos(radians)), std::abs(std::sin(radians))};
+        const double cosine = turn.cosine;
+        const double sine = turn.sine;
         boxWidth = std::round(scaledWidth * cosine + scaledHeight * sine);
         boxHeight = std::round(scaledWidth * sine + scaledHeight * cosine);
     }

@@ -128,6 +128,12 @@ private:
                                                    double boxHeight);
     const imagelib::BufferDescription* cachedTip(const ZVPaintingBrush::TipPointer& tip, double width, double height,
                                                  float angle, double radians, double boxWidth, double boxHeight);
+    // The sines the last turned dab's box was measured with.
+    struct TurnOfBox {
+        float angle = 0;
+        double cosine = 1, sine = 0;
+    };
+
     void makeResident(double x, double y, double reach);
     bool drawBitmapDab(const ZVPaintingBrush::TipPointer& tip, double x, double y, float radius, Colour colour,
                        float opacity);
@@ -147,6 +153,7 @@ private:
     WorkBuffer m_rotateBuffer;
     PreparedTip m_preparedTip;
     TipCache m_tipCache;
+    TurnOfBox m_turnOfBox;
     float m_opaqueMultiplier = 1.0f;
     bool m_didDraw = false;
     // Large surfaces only: the pages already made resident, counted from the
