@@ -63,26 +63,29 @@ struct Layer {
     }
 };
 
-void LayRow(std::uint8_t* pixels, const std::uint8_t* coverage, std::size_t count, float opacity,
-            const std::uint8_t* colour)
+void LayRows(std::uint8_t* pixels, std::size_t pixelsRowBytes, const std::uint8_t* coverage,
+             std::size_t coverageRowBytes, std::size_t count, std::size_t rows, float opacity,
+             const std::uint8_t* colour)
 {
     using DF = hn::ScalableTag<float>;
     const Layer<DF> layer(opacity, colour);
     const std::size_t lanes = hn::Lanes(layer.df);
-    std::size_t i = 0;
-    for (; i + lanes <= count; i += lanes)
-        layer.lay(pixels + i * 4, coverage + i);
-    if (i == count)
-        return;
-    // The last few pixels through a full vector: the lanes past the end
-    // have no coverage and are left.
-    HWY_ALIGN std::uint8_t tailPixels[4 * hn::MaxLanes(DF())] = {};
-    HWY_ALIGN std::uint8_t tailCoverage[hn::MaxLanes(DF())] = {};
-    const std::size_t rest = count - i;
-    std::memcpy(tailPixels, pixels + i * 4, rest * 4);
-    std::memcpy(tailCoverage, coverage + i, rest);
-    layer.lay(tailPixels, tailCoverage);
-    std::memcpy(pixels + i * 4, tailPixels, rest * 4);
+    const std::size_t whole = count / lanes * lanes;
+    const std::size_t rest = count - whole;
+    for (std::size_t row = 0; row < rows; ++row, pixels += pixelsRowBytes, coverage += coverageRowBytes) {
+        for (std::size_t i = 0; i < whole; i += lanes)
+            layer.lay(pixels + i * 4, coverage + i);
+        if (rest == 0)
+            continue;
+        // The last few pixels through a full vector: the lanes past the end
+        // have no coverage and are left.
+        HWY_ALIGN std::uint8_t tailPixels[4 * hn::MaxLanes(DF())] = {};
+        HWY_ALIGN std::uint8_t tailCoverage[hn::MaxLanes(DF())] = {};
+        std::memcpy(tailPixels, pixels + whole * 4, rest * 4);
+        std::memcpy(tailCoverage, coverage + whole, rest);
+        layer.lay(tailPixels, tailCoverage);
+        std::memcpy(pixels + whole * 4, tailPixels, rest * 4);
+    }
 }
 
 } // namespace HWY_NAMESPACE
@@ -92,12 +95,19 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace bitmapdab {
 
-HWY_EXPORT(LayRow);
+HWY_EXPORT(LayRows);
 
 void layRow(std::uint8_t* pixels, const std::uint8_t* coverage, std::size_t count, float opacity,
             const std::uint8_t colour[3])
 {
-    HWY_DYNAMIC_DISPATCH(LayRow)(pixels, coverage, count, opacity, colour);
+    HWY_DYNAMIC_DISPATCH(LayRows)(pixels, 0, coverage, 0, count, 1, opacity, colour);
+}
+
+void layRows(std::uint8_t* pixels, std::size_t pixelsRowBytes, const std::uint8_t* coverage,
+             std::size_t coverageRowBytes, std::size_t count, std::size_t rows, float opacity,
+             const std::uint8_t colour[3])
+{
+    HWY_DYNAMIC_DISPATCH(LayRows)(pixels, pixelsRowBytes, coverage, coverageRowBytes, count, rows, opacity, colour);
 }
 
 namespace plain {

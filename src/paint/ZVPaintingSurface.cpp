@@ -280,11 +280,12 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
         inOrder[order.red] = colour.red;
         inOrder[order.green] = colour.green;
         inOrder[order.blue] = colour.blue;
-        for (std::int64_t j = rows.first; j <= rows.last; ++j)
-            bitmapdab::layRow(pixels + std::size_t(j) * m_pixels->rowBytes() + columns.first * 4,
-                              source.row(std::size_t(j - cornerRow)) + (columns.first - cornerColumn),
-                              std::size_t(std::max<std::int64_t>(0, columns.last - columns.first + 1)), opacity,
-                              inOrder);
+        if (rows.last >= rows.first && columns.last >= columns.first)
+            bitmapdab::layRows(pixels + std::size_t(rows.first) * m_pixels->rowBytes() + columns.first * 4,
+                               m_pixels->rowBytes(),
+                               source.row(std::size_t(rows.first - cornerRow)) + (columns.first - cornerColumn),
+                               source.rowBytes, std::size_t(columns.last - columns.first + 1),
+                               std::size_t(rows.last - rows.first + 1), opacity, inOrder);
         return true;
     }
     for (std::int64_t j = rows.first; j <= rows.last; ++j) {

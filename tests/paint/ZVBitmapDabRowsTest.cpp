@@ -42,6 +42,33 @@ TEST(ZVBitmapDabRows, VectorRowsLayTheSameBytesAsThePlainLoop)
     hwy::SetSupportedTargetsForTest(0);
 }
 
+// A block of rows, with bytes between them on both sides, lays each row as
+// the plain loop does and leaves the bytes between rows alone.
+TEST(ZVBitmapDabRows, BlocksLayEveryRowAsThePlainLoop)
+{
+    const std::uint8_t colour[3] = {90, 180, 3};
+    std::mt19937 random(3);
+    for (const std::size_t count : {0u, 1u, 5u, 8u, 13u}) {
+        for (const std::size_t rows : {0u, 1u, 4u}) {
+            const std::size_t pixelsRowBytes = count * 4 + 12;
+            const std::size_t coverageRowBytes = count + 5;
+            std::vector<std::uint8_t> coverage(coverageRowBytes * rows + 1);
+            for (auto& byte : coverage)
+                byte = std::uint8_t(random());
+            std::vector<std::uint8_t> plain(pixelsRowBytes * rows + 1);
+            for (auto& byte : plain)
+                byte = std::uint8_t(random());
+            std::vector<std::uint8_t> fast = plain;
+            for (std::size_t row = 0; row < rows; ++row)
+                bitmapdab::plain::layRow(plain.data() + row * pixelsRowBytes, coverage.data() + row * coverageRowBytes,
+                                         count, 0.7f, colour);
+            bitmapdab::layRows(fast.data(), pixelsRowBytes, coverage.data(), coverageRowBytes, count, rows, 0.7f,
+                               colour);
+            ASSERT_EQ(fast, plain) << count << " × " << rows;
+        }
+    }
+}
+
 TEST(ZVBitmapDabRows, FullCoverageAtFullOpacityTakesTheColourAndLeavesNone)
 {
     const std::uint8_t colour[3] = {10, 20, 30};
