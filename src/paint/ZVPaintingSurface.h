@@ -75,7 +75,8 @@ public:
     void clear();
 
     // Reusable planar work buffers, zeroed over the requested size; they grow
-    // and never shrink. Null when the memory cannot be had.
+    // and never shrink. Null when the memory cannot be had. Handing one out
+    // drops the tips kept for later dabs: the next dab makes its tip anew.
     std::uint8_t* _getScaleBufferOfSize(platform::Size size, std::size_t& rowBytes);
     std::uint8_t* _getRotateBufferOfSize(platform::Size size, std::size_t& rowBytes);
 
