@@ -1,5 +1,6 @@
 #include "imagelib/Rotate.h"
 
+#include "imagelib/RotateRows.h"
 #include "imagelib/RowBands.h"
 
 #include <algorithm>
@@ -67,20 +68,6 @@ bool rotateQuarterTurns(const BufferDescription& source, const BufferDescription
 
 namespace {
 
-// Whole numbers below and nearest, exactly as floor and lround give them, for
-// values the callers keep within a few million: no library calls per pixel.
-inline long floorOf(double value)
-{
-    const auto truncated = long(value);
-    return double(truncated) > value ? truncated - 1 : truncated;
-}
-
-inline std::uint8_t nearestByte(double value)
-{
-    const auto truncated = long(value);
-    return std::uint8_t(truncated + (value - double(truncated) >= 0.5 ? 1 : 0));
-}
-
 // What both turning loops start from: the turn's sines, both centres, and a
 // read that gives the background outside the source.
 struct Turn {
@@ -116,10 +103,16 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
     const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
     const auto width = long(source.width);
     const auto height = long(source.height);
+    // The rows reach their pixels by 32-bit offsets.
+    if ((source.width + 2) * (source.height + 3) > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+        plain::rotatePlanar8(source, destination, radians, background);
+        return;
+    }
     // The source inside a border of the background one pixel wide: every
-    // corner a point inside reads is then in the buffer, with no test.
+    // corner a point inside reads is then in the buffer, with no test. The
+    // rows read four bytes from a pixel on: three more follow the last.
     const auto paddedWidth = std::size_t(width) + 2;
-    const std::size_t paddedBytes = paddedWidth * (std::size_t(height) + 2);
+    const std::size_t paddedBytes = paddedWidth * (std::size_t(height) + 2) + 3;
     constexpr std::size_t largestKeptBytes = std::size_t(1) << 20;
     thread_local std::vector<std::uint8_t> keptPadding;
     std::vector<std::uint8_t> ownPadding;
@@ -128,7 +121,8 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
     for (long y = 0; y < height; ++y)
         std::memcpy(padded.data() + std::size_t(y + 1) * paddedWidth + 1, source.row(std::size_t(y)),
                     std::size_t(width));
-    const std::uint8_t* origin = padded.data() + paddedWidth + 1;
+    const rotaterows::PaddedSource paddedSource{padded.data(),  paddedWidth,   double(width),
+                                                double(height), sourceCentreX, sourceCentreY};
     // The products along a row are the same for every row: made once, with
     // the same roundings as the per-pixel formula.
     thread_local std::vector<double> columnCosine;
@@ -195,29 +189,8 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
         }
         std::memset(out, background, first);
         std::memset(out + end, background, destination.width - end);
-        for (std::size_t dx = first; dx < end; ++dx) {
-            const double sx = columnCosine[dx] - rowSine + sourceCentreX - 0.5;
-            const double sy = columnSine[dx] + rowCosine + sourceCentreY - 0.5;
-            // Written so that a NaN lands outside too.
-            if (!(sx >= -1 && sx < double(width) && sy >= -1 && sy < double(height))) {
-                out[dx] = background;
-                continue;
-            }
-            const long ix = floorOf(sx);
-            const long iy = floorOf(sy);
-            const double fx = sx - double(ix);
-            const double fy = sy - double(iy);
-            const std::uint8_t* above = origin + iy * long(paddedWidth) + ix;
-            const std::uint8_t* below = above + paddedWidth;
-            const double topLeft = above[0];
-            const double topRight = above[1];
-            const double bottomLeft = below[0];
-            const double bottomRight = below[1];
-            const double top = topLeft * (1 - fx) + topRight * fx;
-            const double bottom = bottomLeft * (1 - fx) + bottomRight * fx;
-            const double value = top * (1 - fy) + bottom * fy;
-            out[dx] = nearestByte(std::clamp(value, 0.0, 255.0));
-        }
+        rotaterows::turnRow(paddedSource, columnCosine.data(), columnSine.data(), rowSine, rowCosine, background, out,
+                            first, end);
     }
 }
 

@@ -15,6 +15,12 @@ namespace bitmapdab {
 void layRow(std::uint8_t* pixels, const std::uint8_t* coverage, std::size_t count, float opacity,
             const std::uint8_t colour[3]);
 
+// The same over rows of count pixels, each row's pixels and coverage the
+// given numbers of bytes after the last's.
+void layRows(std::uint8_t* pixels, std::size_t pixelsRowBytes, const std::uint8_t* coverage,
+             std::size_t coverageRowBytes, std::size_t count, std::size_t rows, float opacity,
+             const std::uint8_t colour[3]);
+
 namespace plain {
 void layRow(std::uint8_t* pixels, const std::uint8_t* coverage, std::size_t count, float opacity,
             const std::uint8_t colour[3]);

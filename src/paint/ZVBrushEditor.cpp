@@ -595,8 +595,10 @@ void ZVBrushEditor::updatePreviewWithCurrentBrush()
 
     // Always at radius 20, whatever the brush's size. The copy is made again
     // only when the brush has changed since; it keeps its tip resampled for
-    // radius 20 from stroke to stroke.
+    // radius 20 from stroke to stroke, and from copy to copy while the tip
+    // is the same (the surface keeps what it made of it too).
     if (!m_previewBrush || m_previewBrushRevision != m_currentBrush->revision()) {
+        const ZVPaintingBrush::Pointer previous = m_previewBrush;
         m_previewBrush = m_currentBrush->copy();
         m_previewBrushRevision = m_currentBrush->revision();
         m_previewBrush->setIsPreview(true);
@@ -605,6 +607,9 @@ void ZVBrushEditor::updatePreviewWithCurrentBrush()
         QVariantMap settings = m_previewBrush->settingsDictionary().value_or(QVariantMap());
         settings.insert(brushkeys::radius, 20.0);
         m_previewBrush->updateSettingsToDictionary(settings);
+        if (previous && previous->bitmapBuffer() && previous->bitmapBuffer() == m_previewBrush->bitmapBuffer() &&
+            previous->size() == m_previewBrush->size())
+            m_previewBrush->_setCacheDictionary(previous->cacheDictionary());
     }
     const ZVPaintingBrush::Pointer brush = m_previewBrush;
     brush->engine().newStroke();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 #include <sys/mman.h>
@@ -31,6 +32,10 @@ constexpr std::size_t largestWorkBufferBytes = std::size_t(1) << 32;
 // and its pages are made resident as dabs first reach them.
 constexpr std::size_t residentPagesBytes = std::size_t(4) << 20;
 constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+// Room for a preview's tips many times over, and for a few sizes of a large
+// one; larger tips are made in the work buffers for each run of dabs.
+constexpr std::size_t tipCacheBytes = std::size_t(256) << 10;
+constexpr std::size_t tipCacheEntries = 128;
 
 // The colour's bytes in the surface's order, alpha last.
 struct ChannelOrder {
@@ -150,14 +155,22 @@ void ZVPaintingSurface::getColorForPoint(double, double, double, float& red, flo
 
 std::uint8_t* ZVPaintingSurface::_getScaleBufferOfSize(platform::Size size, std::size_t& rowBytes)
 {
-    m_preparedTip = {};
+    dropPreparedTips();
     return workBufferOfSize(m_scaleBuffer, size, rowBytes);
 }
 
 std::uint8_t* ZVPaintingSurface::_getRotateBufferOfSize(platform::Size size, std::size_t& rowBytes)
 {
-    m_preparedTip = {};
+    dropPreparedTips();
     return workBufferOfSize(m_rotateBuffer, size, rowBytes);
+}
+
+void ZVPaintingSurface::dropPreparedTips()
+{
+    m_preparedTip = {};
+    m_tipCache.tip = nullptr;
+    m_tipCache.used = 0;
+    m_tipCache.entries.clear();
 }
 
 std::uint8_t* ZVPaintingSurface::workBufferOfSize(WorkBuffer& buffer, platform::Size size, std::size_t& rowBytes)
@@ -231,8 +244,12 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
     double boxHeight = std::round(double(scaledHeight));
     const double radians = -double(angle) * std::numbers::pi / 180;
     if (angle != 0) {
-        const double cosine = std::abs(std::cos(radians));
-        const double sine = std::abs(std::sin(radians));
+        // The engine keeps an angle for several dabs.
+        TurnOfBox& turn = m_turnOfBox;
+        if (!(turn.angle == angle))
+            turn = {angle, std::abs(std::cos(radians)), std::abs(std::sin(radians))};
+        const double cosine = turn.cosine;
+        const double sine = turn.sine;
         boxWidth = std::round(scaledWidth * cosine + scaledHeight * sine);
         boxHeight = std::round(scaledWidth * sine + scaledHeight * cosine);
     }
@@ -244,42 +261,11 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
     addRectToStrokeRect(platform::intersectionRect(
         {std::floor(x - w1 / 2), std::floor(y - h1 / 2), w1 + 2, h1 + 2}, bounds));
 
-    // The resampled tip depends on its size alone and the turned one on the
-    // angle and box too: a run of dabs of one size (and angle) makes them once.
-    PreparedTip& prepared = m_preparedTip;
-    if (!(prepared.tip && prepared.tip == tipPointer && prepared.width == resampledWidth &&
-          prepared.height == resampledHeight)) {
-        prepared = {};
-        std::size_t scaleRowBytes = 0;
-        auto* scaled = workBufferOfSize(m_scaleBuffer, {resampledWidth, resampledHeight}, scaleRowBytes);
-        if (scaled == nullptr)
-            return true;
-        const imagelib::BufferDescription resampled{scaled, std::size_t(resampledHeight),
-                                                    std::size_t(resampledWidth), scaleRowBytes};
-        ZVILResize::sharedInstance()->imageLibScalePlanar8(tip.bufferDescription(), resampled, tipInterpolationMode);
-        prepared.tip = tipPointer;
-        prepared.width = resampledWidth;
-        prepared.height = resampledHeight;
-        prepared.resampled = resampled;
-    }
-    if (!(prepared.isTurned && prepared.angle == angle && prepared.boxWidth == w1 && prepared.boxHeight == h1)) {
-        prepared.isTurned = false;
-        prepared.pixels = prepared.resampled;
-        if (angle != 0) {
-            std::size_t rotateRowBytes = 0;
-            auto* rotated = workBufferOfSize(m_rotateBuffer, {w1, h1}, rotateRowBytes);
-            if (rotated == nullptr)
-                return true;
-            const imagelib::BufferDescription turned{rotated, std::size_t(h1), std::size_t(w1), rotateRowBytes};
-            imagelib::rotatePlanar8(prepared.resampled, turned, radians, 0);
-            prepared.pixels = turned;
-        }
-        prepared.isTurned = true;
-        prepared.angle = angle;
-        prepared.boxWidth = w1;
-        prepared.boxHeight = h1;
-    }
-    const imagelib::BufferDescription& source = prepared.pixels;
+    const imagelib::BufferDescription* prepared =
+        preparedTip(tipPointer, resampledWidth, resampledHeight, angle, radians, w1, h1);
+    if (prepared == nullptr)
+        return true;
+    const imagelib::BufferDescription& source = *prepared;
 
     const double cornerX = std::round(x - w1 / 2);
     const double cornerY = std::round(y - h1 / 2);
@@ -294,11 +280,12 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
         inOrder[order.red] = colour.red;
         inOrder[order.green] = colour.green;
         inOrder[order.blue] = colour.blue;
-        for (std::int64_t j = rows.first; j <= rows.last; ++j)
-            bitmapdab::layRow(pixels + std::size_t(j) * m_pixels->rowBytes() + columns.first * 4,
-                              source.row(std::size_t(j - cornerRow)) + (columns.first - cornerColumn),
-                              std::size_t(std::max<std::int64_t>(0, columns.last - columns.first + 1)), opacity,
-                              inOrder);
+        if (rows.last >= rows.first && columns.last >= columns.first)
+            bitmapdab::layRows(pixels + std::size_t(rows.first) * m_pixels->rowBytes() + columns.first * 4,
+                               m_pixels->rowBytes(),
+                               source.row(std::size_t(rows.first - cornerRow)) + (columns.first - cornerColumn),
+                               source.rowBytes, std::size_t(columns.last - columns.first + 1),
+                               std::size_t(rows.last - rows.first + 1), opacity, inOrder);
         return true;
     }
     for (std::int64_t j = rows.first; j <= rows.last; ++j) {
@@ -319,6 +306,123 @@ bool ZVPaintingSurface::drawBitmapDab(const ZVPaintingBrush::TipPointer& tipPoin
         }
     }
     return true;
+}
+
+// The resampled tip depends on its size alone and the turned one on the
+// angle and box too: a run of dabs of one size (and angle) makes them once.
+// Null when the memory cannot be had.
+const imagelib::BufferDescription* ZVPaintingSurface::preparedTip(const ZVPaintingBrush::TipPointer& tipPointer,
+                                                                  double width, double height, float angle,
+                                                                  double radians, double boxWidth, double boxHeight)
+{
+    PreparedTip& prepared = m_preparedTip;
+    const bool sameSize = prepared.tip && prepared.tip == tipPointer && prepared.width == width &&
+                          prepared.height == height;
+    if (sameSize && prepared.isTurned && prepared.angle == angle && prepared.boxWidth == boxWidth &&
+        prepared.boxHeight == boxHeight)
+        return &prepared.pixels;
+    if (const imagelib::BufferDescription* cached =
+            cachedTip(tipPointer, width, height, angle, radians, boxWidth, boxHeight)) {
+        // In the cache, not the work buffers: the next change of size or angle
+        // looks in the cache again.
+        prepared = {tipPointer, width, height, {}, true, angle, boxWidth, boxHeight, *cached};
+        return &prepared.pixels;
+    }
+    if (!(sameSize && prepared.resampled.data != nullptr)) {
+        prepared = {};
+        std::size_t scaleRowBytes = 0;
+        auto* scaled = workBufferOfSize(m_scaleBuffer, {width, height}, scaleRowBytes);
+        if (scaled == nullptr)
+            return nullptr;
+        const imagelib::BufferDescription resampled{scaled, std::size_t(height), std::size_t(width), scaleRowBytes};
+        ZVILResize::sharedInstance()->imageLibScalePlanar8(tipPointer->bufferDescription(), resampled,
+                                                           tipInterpolationMode);
+        prepared.tip = tipPointer;
+        prepared.width = width;
+        prepared.height = height;
+        prepared.resampled = resampled;
+    }
+    prepared.isTurned = false;
+    prepared.pixels = prepared.resampled;
+    if (angle != 0) {
+        std::size_t rotateRowBytes = 0;
+        auto* rotated = workBufferOfSize(m_rotateBuffer, {boxWidth, boxHeight}, rotateRowBytes);
+        if (rotated == nullptr)
+            return nullptr;
+        const imagelib::BufferDescription turned{rotated, std::size_t(boxHeight), std::size_t(boxWidth),
+                                                 rotateRowBytes};
+        imagelib::rotatePlanar8(prepared.resampled, turned, radians, 0);
+        prepared.pixels = turned;
+    }
+    prepared.isTurned = true;
+    prepared.angle = angle;
+    prepared.boxWidth = boxWidth;
+    prepared.boxHeight = boxHeight;
+    return &prepared.pixels;
+}
+
+// The tip from the cache, made there when it fits; null when it does not fit
+// even in an empty cache.
+const imagelib::BufferDescription* ZVPaintingSurface::cachedTip(const ZVPaintingBrush::TipPointer& tip, double width,
+                                                                double height, float angle, double radians,
+                                                                double boxWidth, double boxHeight)
+{
+    TipCache& cache = m_tipCache;
+    const bool turns = angle != 0;
+    const std::size_t resampledRowBytes = ZVImageBuffer::allignedBytesOf(std::size_t(width));
+    const std::size_t turnedRowBytes = ZVImageBuffer::allignedBytesOf(std::size_t(boxWidth));
+    const std::size_t resampledBytes = resampledRowBytes * std::size_t(height);
+    const std::size_t turnedBytes = turns ? turnedRowBytes * std::size_t(boxHeight) : 0;
+    if (width > double(tipCacheBytes) || height > double(tipCacheBytes) || boxWidth > double(tipCacheBytes) ||
+        boxHeight > double(tipCacheBytes) || resampledBytes + turnedBytes > tipCacheBytes)
+        return nullptr;
+    if (cache.tip != tip) {
+        cache.tip = tip;
+        cache.used = 0;
+        cache.entries.clear();
+    }
+    const auto find = [&](bool isTurned) -> const TipCache::Entry* {
+        for (const TipCache::Entry& entry : cache.entries) {
+            if (entry.isTurned == isTurned && entry.width == width && entry.height == height &&
+                (!isTurned || (entry.angle == angle && entry.boxWidth == boxWidth && entry.boxHeight == boxHeight)))
+                return &entry;
+        }
+        return nullptr;
+    };
+    if (const TipCache::Entry* entry = find(turns))
+        return &entry->pixels;
+    const TipCache::Entry* resampled = find(false);
+    if (cache.used + (resampled ? 0 : resampledBytes) + turnedBytes > tipCacheBytes ||
+        cache.entries.size() + 2 > tipCacheEntries) {
+        cache.used = 0;
+        cache.entries.clear();
+        resampled = nullptr;
+    }
+    if (!cache.bytes) {
+        cache.bytes.reset(new (std::nothrow) std::uint8_t[tipCacheBytes]);
+        if (!cache.bytes)
+            return nullptr;
+        cache.entries.reserve(tipCacheEntries);
+    }
+    const auto make = [&](std::size_t rowBytes, double w, double h) {
+        std::uint8_t* bytes = cache.bytes.get() + cache.used;
+        cache.used += rowBytes * std::size_t(h);
+        std::memset(bytes, 0, rowBytes * std::size_t(h));
+        return imagelib::BufferDescription{bytes, std::size_t(h), std::size_t(w), rowBytes};
+    };
+    if (!resampled) {
+        TipCache::Entry entry{width, height, false, 0, 0, 0, make(resampledRowBytes, width, height)};
+        ZVILResize::sharedInstance()->imageLibScalePlanar8(tip->bufferDescription(), entry.pixels,
+                                                           tipInterpolationMode);
+        cache.entries.push_back(entry);
+        resampled = &cache.entries.back();
+    }
+    if (!turns)
+        return &resampled->pixels;
+    TipCache::Entry entry{width, height, true, angle, boxWidth, boxHeight, make(turnedRowBytes, boxWidth, boxHeight)};
+    imagelib::rotatePlanar8(resampled->pixels, entry.pixels, radians, 0);
+    cache.entries.push_back(entry);
+    return &cache.entries.back().pixels;
 }
 
 // An aliased disc: the pixels whose centres lie inside the ellipse inscribed

@@ -75,7 +75,8 @@ public:
     void clear();
 
     // Reusable planar work buffers, zeroed over the requested size; they grow
-    // and never shrink. Null when the memory cannot be had.
+    // and never shrink. Null when the memory cannot be had. Handing one out
+    // drops the tips kept for later dabs: the next dab makes its tip anew.
     std::uint8_t* _getScaleBufferOfSize(platform::Size size, std::size_t& rowBytes);
     std::uint8_t* _getRotateBufferOfSize(platform::Size size, std::size_t& rowBytes);
 
@@ -90,6 +91,7 @@ private:
         std::uint8_t red, green, blue;
     };
 
+    void dropPreparedTips();
     static std::uint8_t* workBufferOfSize(WorkBuffer& buffer, platform::Size size, std::size_t& rowBytes);
 
     // The tip as the last bitmap dab laid it, resampled (for its width and
@@ -103,6 +105,34 @@ private:
         float angle = 0;
         double boxWidth = 0, boxHeight = 0;
         imagelib::BufferDescription pixels;
+    };
+
+    // The tips made for earlier dabs of one tip, resampled and turned, in
+    // one block of memory that starts over when it fills: a stroke's sizes,
+    // and a preview's angles, come round again.
+    struct TipCache {
+        struct Entry {
+            double width = 0, height = 0;
+            bool isTurned = false;
+            float angle = 0;
+            double boxWidth = 0, boxHeight = 0;
+            imagelib::BufferDescription pixels;
+        };
+        ZVPaintingBrush::TipPointer tip;
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t used = 0;
+        std::vector<Entry> entries;
+    };
+
+    const imagelib::BufferDescription* preparedTip(const ZVPaintingBrush::TipPointer& tip, double width,
+                                                   double height, float angle, double radians, double boxWidth,
+                                                   double boxHeight);
+    const imagelib::BufferDescription* cachedTip(const ZVPaintingBrush::TipPointer& tip, double width, double height,
+                                                 float angle, double radians, double boxWidth, double boxHeight);
+    // The sines the last turned dab's box was measured with.
+    struct TurnOfBox {
+        float angle = 0;
+        double cosine = 1, sine = 0;
     };
 
     void makeResident(double x, double y, double reach);
@@ -123,6 +153,8 @@ private:
     WorkBuffer m_scaleBuffer;
     WorkBuffer m_rotateBuffer;
     PreparedTip m_preparedTip;
+    TipCache m_tipCache;
+    TurnOfBox m_turnOfBox;
     float m_opaqueMultiplier = 1.0f;
     bool m_didDraw = false;
     // Large surfaces only: the pages already made resident, counted from the

@@ -3,6 +3,7 @@
 #include "imagelib/TestPixels.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <numbers>
@@ -134,24 +135,33 @@ TEST(Rotate, PlanarRotationFillsUncoveredPixelsWithTheBackground)
 TEST(Rotate, PlanarRotationMatchesThePlainLoopAtAnyAngle)
 {
     // Tips as a brush turns them: odd and even sides, boxes larger and
-    // smaller than the turned tip, angles all round and a non-finite one.
+    // smaller than the turned tip, rows of a few pixels to past a few
+    // vectors with every remainder, angles all round and a non-finite one,
+    // on every instruction set.
     struct Case {
         std::size_t width, height, boxWidth, boxHeight;
         std::uint8_t background;
     };
-    const Case cases[] = {{40, 40, 57, 57, 0}, {41, 17, 44, 36, 0}, {7, 3, 8, 8, 5}, {1, 1, 2, 2, 0}, {64, 30, 20, 70, 3}};
+    const Case cases[] = {{40, 40, 57, 57, 0}, {41, 17, 44, 36, 0}, {7, 3, 8, 8, 5}, {1, 1, 2, 2, 0}, {64, 30, 20, 70, 3},
+                          {3, 5, 3, 6, 0},    {5, 5, 6, 7, 0},    {9, 2, 11, 9, 255}, {19, 19, 22, 22, 0},
+                          {1, 1, 1, 1, 0},    {2, 2, 3, 3, 7}};
     const double angles[] = {0.0, 0.3, 1.0, -2.5, std::numbers::pi / 2, std::numbers::pi, 3.9, 6.2, std::nan("")};
-    std::uint32_t seed = 1;
-    for (const Case& c : cases) {
-        TestImage tip(c.width, c.height, 1, 3, 1);
-        tip.fillRandom(seed++);
-        for (double angle : angles) {
-            TestImage fast(c.boxWidth, c.boxHeight, 1, 5, 2);
-            TestImage reference(c.boxWidth, c.boxHeight, 1, 5, 2);
-            imagelib::rotatePlanar8(tip.description(), fast.description(), angle, c.background);
-            imagelib::plain::rotatePlanar8(tip.description(), reference.description(), angle, c.background);
-            EXPECT_EQ(fast.pixels(), reference.pixels()) << c.width << "x" << c.height << " at " << angle;
-            EXPECT_TRUE(fast.paddingUntouched());
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        std::uint32_t seed = 1;
+        for (const Case& c : cases) {
+            TestImage tip(c.width, c.height, 1, 3, 1);
+            tip.fillRandom(seed++);
+            for (double angle : angles) {
+                TestImage fast(c.boxWidth, c.boxHeight, 1, 5, 2);
+                TestImage reference(c.boxWidth, c.boxHeight, 1, 5, 2);
+                imagelib::rotatePlanar8(tip.description(), fast.description(), angle, c.background);
+                imagelib::plain::rotatePlanar8(tip.description(), reference.description(), angle, c.background);
+                EXPECT_EQ(fast.pixels(), reference.pixels()) << c.width << "x" << c.height << " at " << angle;
+                EXPECT_TRUE(fast.paddingUntouched());
+            }
         }
     }
+    hwy::SetSupportedTargetsForTest(0);
 }

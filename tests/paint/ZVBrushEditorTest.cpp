@@ -405,6 +405,21 @@ TEST_F(BrushEditorTest, ThePreviewPaintsTheSameAgainAndFollowsEveryChange)
     EXPECT_EQ(strokeBrush()->bitmapBuffer(), tip);
     ASSERT_TRUE(strokeBrush()->cacheDictionary().cachedBuffer);
     EXPECT_EQ(strokeBrush()->cacheDictionary().cachedBuffer->width(), 21u);
+
+    // Another setting keeps the resampled tip; another tip of the same size
+    // is resampled and painted anew.
+    const auto resampled = strokeBrush()->cacheDictionary().cachedBuffer;
+    const QImage full = preview();
+    settings.insert(brushkeys::hardness, 50);
+    editor().currentBrush()->updateSettingsToDictionary(settings);
+    EXPECT_EQ(preview(), full);
+    EXPECT_EQ(strokeBrush()->cacheDictionary().cachedBuffer, resampled);
+    auto half = fullTip(8, 8);
+    for (std::size_t y = 0; y < 8; ++y)
+        std::fill_n(half->data() + y * half->rowBytes(), 4, std::uint8_t(0));
+    editor().currentBrush()->setBitmapBuffer(half);
+    EXPECT_NE(preview(), full);
+    EXPECT_NE(strokeBrush()->cacheDictionary().cachedBuffer, resampled);
 }
 
 TEST_F(BrushEditorTest, TheRealEnginePaintsAStrokeOfRadiusTwenty)

@@ -419,9 +419,11 @@ TEST(ZVPaintingSurface, LibmypaintCallsReachTheSurface)
     EXPECT_EQ(std::vector<float>({red, green, blue, alpha}), std::vector<float>(4, 0.0f));
 }
 
-// Runs of dabs of one size or angle reuse the tip as the last dab made it:
+// Runs of dabs of one size or angle reuse the tip as the last dab made it,
+// and sizes and angles that come round again the tip an earlier dab made:
 // the pixels equal making it anew for every dab, through changes of size,
-// box, angle (back to 0 too) and tip.
+// box, angle (back to 0 too) and tip, a tip too large to keep, and more
+// sizes and angles than are kept at once.
 TEST(ZVPaintingSurface, ReusedTipsPaintAsTipsMadeAnewForEveryDab)
 {
     const auto pattern = [](int x, int y) { return std::uint8_t((x * 37 + y * 11) % 256); };
@@ -436,10 +438,16 @@ TEST(ZVPaintingSurface, ReusedTipsPaintAsTipsMadeAnewForEveryDab)
                         {52, 43, 12, 30, false}, {56, 44, 12.2, 30, false}, {60, 45, 12.2, 30, false},
                         {64, 46, 15, 30, false}, {68, 47, 15, 0, false},    {72, 48, 15, 0, true},
                         {76, 49, 15, 75, true},  {80, 50, 15, 75, false},   {84, 51, 9.6, 75, false},
-                        {88, 52, 15, 30, false}, {92, 53, 15, 150, false}};
+                        {88, 52, 15, 30, false}, {92, 53, 15, 150, false}, {96, 54, 12, 30, false},
+                        {100, 55, 12, 0, false}, {104, 56, 15, 75, true},   {64, 48, 300, 30, false},
+                        {60, 40, 12.2, 30, false}};
+    std::vector<Dab> run(std::begin(dabs), std::end(dabs));
+    for (int i = 0; i < 150; ++i)
+        run.push_back({20 + 0.5 * i, 30 + 0.3 * i, 3 + (i % 5), float(i % 90) * 1.5f, false});
+    run.insert(run.end(), std::begin(dabs), std::end(dabs));
     ZVPaintingSurface kept({128, 96});
     ZVPaintingSurface fresh({128, 96});
-    for (const Dab& dab : dabs) {
+    for (const Dab& dab : run) {
         for (ZVPaintingSurface* surface : {&kept, &fresh}) {
             const auto& brush = dab.second ? second : first;
             brush->setAngle(dab.angle);
