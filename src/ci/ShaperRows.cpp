@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #ifndef ZV_CI_SHAPER_ROWS_ONCE
 #define ZV_CI_SHAPER_ROWS_ONCE
@@ -63,65 +64,95 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_TARGET != HWY_SCALAR
 // Each lane's step fetched as one 64-bit pair of its ends by a plain load:
 // on the processors we run on that beats gathering each end, eight lanes at
-// a time, several times over; the sums are the same.
-template <class D, class V>
-HWY_INLINE V LookUp(D d, const float* ends, V v)
+// a time, several times over; the sums are the same. K vectors at a time,
+// step by step: one vector's chain of look-ups is longer than the processor
+// looks ahead, so vectors done one after another wait on every load.
+template <int K, class D, class V>
+HWY_INLINE void LookUp(D d, const float* ends, const V (&v)[K], V (&out)[K])
 {
     const hn::RebindToSigned<D> di;
     const hn::Repartition<std::int64_t, D> di64;
     const int n = int(hn::Lanes(d));
-    const auto x = hn::Mul(v, hn::Set(d, float(ShaperTables::kSteps)));
-    const auto index = hn::Min(hn::ConvertTo(di, x), hn::Set(di, ShaperTables::kSteps - 1));
-    const auto f = hn::Sub(x, hn::ConvertTo(d, index));
-    HWY_ALIGN std::int32_t steps[hn::MaxLanes(d)];
-    HWY_ALIGN std::int64_t pairs[hn::MaxLanes(d)];
-    hn::Store(index, di, steps);
+    V f[K];
+    HWY_ALIGN std::int32_t steps[K][hn::MaxLanes(d)];
+    for (int k = 0; k < K; ++k) {
+        const auto x = hn::Mul(v[k], hn::Set(d, float(ShaperTables::kSteps)));
+        const auto index = hn::Min(hn::ConvertTo(di, x), hn::Set(di, ShaperTables::kSteps - 1));
+        f[k] = hn::Sub(x, hn::ConvertTo(d, index));
+        hn::Store(index, di, steps[k]);
+    }
+    HWY_ALIGN std::int64_t pairs[K][hn::MaxLanes(d)];
     const auto* allPairs = reinterpret_cast<const std::int64_t*>(ends);
-    for (int j = 0; j < n; ++j)
-        pairs[j] = allPairs[steps[j]];
-    const auto lower = hn::BitCast(d, hn::Load(di64, pairs));
-    const auto upper = hn::BitCast(d, hn::Load(di64, pairs + n / 2));
-    const auto p0 = hn::ConcatEven(d, upper, lower);
-    const auto p1 = hn::ConcatOdd(d, upper, lower);
-    return hn::MulAdd(f, hn::Sub(p1, p0), p0);
+    for (int k = 0; k < K; ++k)
+        for (int j = 0; j < n; ++j)
+            pairs[k][j] = allPairs[steps[k][j]];
+    for (int k = 0; k < K; ++k) {
+        const auto lower = hn::BitCast(d, hn::Load(di64, pairs[k]));
+        const auto upper = hn::BitCast(d, hn::Load(di64, pairs[k] + n / 2));
+        const auto p0 = hn::ConcatEven(d, upper, lower);
+        const auto p1 = hn::ConcatOdd(d, upper, lower);
+        out[k] = hn::MulAdd(f[k], hn::Sub(p1, p0), p0);
+    }
 }
 
-// One vector of pixels: the converted colour, and the lanes the tables
-// cannot stand for. Opaque pixels skip the division and the products by
-// alpha, which would leave them as they are.
-template <class D, class V>
-HWY_INLINE hn::Mask<D> ConvertPixels(D d, const ShaperTables& t, V r, V g, V b, V a, V out[3])
+// K vectors of pixels (red, green, blue, alpha each): the converted colour,
+// and the lanes the tables cannot stand for. Opaque vectors skip the
+// division and the products by alpha, which would leave them as they are.
+template <int K, class D, class V>
+HWY_INLINE void ConvertPixels(D d, const ShaperTables& t, const V (&pixels)[K][4], V (&out)[K][3],
+                              hn::Mask<D> (&flags)[K])
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    const bool opaque = hn::AllTrue(d, hn::Eq(a, one));
-    V u[3] = {r, g, b};
-    if (!opaque) {
-        const auto k = hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one));
-        for (V& channel : u)
-            channel = hn::Mul(channel, k);
+    bool opaque[K];
+    V u[3][K];
+    for (int k = 0; k < K; ++k) {
+        const V a = pixels[k][3];
+        opaque[k] = hn::AllTrue(d, hn::Eq(a, one));
+        for (int c = 0; c < 3; ++c)
+            u[c][k] = pixels[k][c];
+        if (!opaque[k]) {
+            const auto reciprocal = hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one));
+            for (int c = 0; c < 3; ++c)
+                u[c][k] = hn::Mul(u[c][k], reciprocal);
+        }
     }
     // Not (0 <= u <= 1), true for NaN.
-    auto outside = hn::Not(hn::And(hn::Ge(u[0], zero), hn::Le(u[0], one)));
-    for (int c = 1; c < 3; ++c)
-        outside = hn::Or(outside, hn::Not(hn::And(hn::Ge(u[c], zero), hn::Le(u[c], one))));
-    V lin[3];
-    for (int c = 0; c < 3; ++c)
-        lin[c] = LookUp(d, t.linearEnds[c], hn::IfThenZeroElse(outside, u[c]));
-    V v[3];
-    for (int c = 0; c < 3; ++c)
-        v[c] = hn::MulAdd(hn::Set(d, t.matrix[c][0]), lin[0],
-                          hn::MulAdd(hn::Set(d, t.matrix[c][1]), lin[1], hn::Mul(hn::Set(d, t.matrix[c][2]), lin[2])));
-    for (int c = 0; c < 3; ++c) {
-        const auto y = hn::Min(hn::Max(v[c], zero), one);
-        out[c] = LookUp(d, t.encodedEnds[c], hn::Sqrt(y));
-        if (!opaque)
-            out[c] = hn::Mul(out[c], a);
+    hn::Mask<D> outside[K];
+    for (int k = 0; k < K; ++k) {
+        outside[k] = hn::Not(hn::And(hn::Ge(u[0][k], zero), hn::Le(u[0][k], one)));
+        for (int c = 1; c < 3; ++c)
+            outside[k] = hn::Or(outside[k], hn::Not(hn::And(hn::Ge(u[c][k], zero), hn::Le(u[c][k], one))));
     }
-    if (opaque)
-        return outside;
-    const auto translucent = hn::And(hn::Gt(a, zero), hn::Lt(a, one));
-    const auto past = hn::Or(hn::Gt(v[0], one), hn::Or(hn::Gt(v[1], one), hn::Gt(v[2], one)));
-    return hn::Or(outside, hn::And(translucent, past));
+    V lin[3][K];
+    for (int c = 0; c < 3; ++c) {
+        V in[K];
+        for (int k = 0; k < K; ++k)
+            in[k] = hn::IfThenZeroElse(outside[k], u[c][k]);
+        LookUp<K>(d, t.linearEnds[c], in, lin[c]);
+    }
+    V v[3][K];
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < K; ++k)
+            v[c][k] = hn::MulAdd(hn::Set(d, t.matrix[c][0]), lin[0][k],
+                                 hn::MulAdd(hn::Set(d, t.matrix[c][1]), lin[1][k],
+                                            hn::Mul(hn::Set(d, t.matrix[c][2]), lin[2][k])));
+    for (int c = 0; c < 3; ++c) {
+        V root[K], encoded[K];
+        for (int k = 0; k < K; ++k)
+            root[k] = hn::Sqrt(hn::Min(hn::Max(v[c][k], zero), one));
+        LookUp<K>(d, t.encodedEnds[c], root, encoded);
+        for (int k = 0; k < K; ++k)
+            out[k][c] = opaque[k] ? encoded[k] : hn::Mul(encoded[k], pixels[k][3]);
+    }
+    for (int k = 0; k < K; ++k) {
+        flags[k] = outside[k];
+        if (opaque[k])
+            continue;
+        const V a = pixels[k][3];
+        const auto translucent = hn::And(hn::Gt(a, zero), hn::Lt(a, one));
+        const auto past = hn::Or(hn::Gt(v[0][k], one), hn::Or(hn::Gt(v[1][k], one), hn::Gt(v[2][k], one)));
+        flags[k] = hn::Or(outside[k], hn::And(translucent, past));
+    }
 }
 
 // The flags of one vector's pixels, one byte each; answers how many are set.
@@ -152,12 +183,13 @@ int ShaperRow(const ShaperTables& t, float* pixels, int count, std::uint8_t* nee
     const int n = int(hn::Lanes(d));
     for (; i + n <= count; i += n) {
         float* p = pixels + 4 * i;
-        hn::Vec<decltype(d)> r, g, b, a, out[3];
-        hn::LoadInterleaved4(d, p, r, g, b, a);
-        const auto flag = ConvertPixels(d, t, r, g, b, a, out);
-        hn::StoreInterleaved4(hn::IfThenElse(flag, r, out[0]), hn::IfThenElse(flag, g, out[1]),
-                              hn::IfThenElse(flag, b, out[2]), a, d, p);
-        flagged += RecordFlags(d, flag, needsFloat + i);
+        hn::Vec<decltype(d)> in[1][4], out[1][3];
+        hn::Mask<decltype(d)> flag[1];
+        hn::LoadInterleaved4(d, p, in[0][0], in[0][1], in[0][2], in[0][3]);
+        ConvertPixels<1>(d, t, in, out, flag);
+        hn::StoreInterleaved4(hn::IfThenElse(flag[0], in[0][0], out[0][0]), hn::IfThenElse(flag[0], in[0][1], out[0][1]),
+                              hn::IfThenElse(flag[0], in[0][2], out[0][2]), in[0][3], d, p);
+        flagged += RecordFlags(d, flag[0], needsFloat + i);
     }
 #endif
     for (; i < count; ++i) {
@@ -185,16 +217,26 @@ ShaperBytes ShaperRowToBytes(const ShaperTables& t, const float* pixels, int cou
         const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top));
         return hn::ShiftLeftSame(hn::BitCast(du, rounded), 8 * position);
     };
+    // Two vectors at a time while they last, then one.
+    const auto convert = [&](auto vectors, int at) {
+        constexpr int K = decltype(vectors)::value;
+        hn::Vec<decltype(d)> in[K][4], out[K][3];
+        hn::Mask<decltype(d)> flag[K];
+        for (int k = 0; k < K; ++k)
+            hn::LoadInterleaved4(d, pixels + 4 * (at + k * n), in[k][0], in[k][1], in[k][2], in[k][3]);
+        ConvertPixels<K>(d, t, in, out, flag);
+        for (int k = 0; k < K; ++k) {
+            const auto words = hn::Or(hn::Or(byteAt(out[k][0], r), byteAt(out[k][1], g)),
+                                      hn::Or(byteAt(out[k][2], b), byteAt(in[k][3], a)));
+            hn::StoreU(hn::BitCast(du8, words), du8, bytes + 4 * (at + k * n));
+            done.flagged += RecordFlags(d, flag[k], needsFloat + at + k * n);
+        }
+    };
     int i = 0;
-    for (; i + n <= count; i += n) {
-        hn::Vec<decltype(d)> red, green, blue, alpha, out[3];
-        hn::LoadInterleaved4(d, pixels + 4 * i, red, green, blue, alpha);
-        const auto flag = ConvertPixels(d, t, red, green, blue, alpha, out);
-        const auto words = hn::Or(hn::Or(byteAt(out[0], r), byteAt(out[1], g)),
-                                  hn::Or(byteAt(out[2], b), byteAt(alpha, a)));
-        hn::StoreU(hn::BitCast(du8, words), du8, bytes + 4 * i);
-        done.flagged += RecordFlags(d, flag, needsFloat + i);
-    }
+    for (; i + 2 * n <= count; i += 2 * n)
+        convert(std::integral_constant<int, 2>(), i);
+    for (; i + n <= count; i += n)
+        convert(std::integral_constant<int, 1>(), i);
     done.converted = i;
 #endif
     return done;

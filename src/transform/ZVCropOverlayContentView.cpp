@@ -205,15 +205,39 @@ platform::Rect ZVCropOverlayContentView::roiForCropLayer(const std::shared_ptr<I
 
 void ZVCropOverlayContentView::paintEvent(QPaintEvent* event)
 {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const QRect dirty = event->rect();
-    drawCropInImage(image, {double(dirty.x()), double(height() - dirty.y() - dirty.height()), double(dirty.width()),
-                            double(dirty.height())});
+    const KeptDrawing drawing = currentDrawing();
+    if (m_keptImage.size() != size()) {
+        m_keptImage = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        m_keptDrawing.reset();
+    }
+    if (m_keptDrawing == drawing && m_keptRect.contains(dirty)) {
+        if (drawing.hasCrop)
+            checkCursorForEvent();
+    } else {
+        // Drawn from clear, as on a new image.
+        QPainter clear(&m_keptImage);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(dirty, Qt::transparent);
+        clear.end();
+        drawCropInImage(m_keptImage, {double(dirty.x()), double(height() - dirty.y() - dirty.height()),
+                                      double(dirty.width()), double(dirty.height())});
+        m_keptDrawing = drawing;
+        m_keptRect = dirty;
+    }
     // A child widget has no window alpha of its own.
     QPainter painter(this);
     painter.setOpacity(ZVCropOverlayWindow::alphaValue);
-    painter.drawImage(dirty, image, dirty);
+    painter.drawImage(dirty, m_keptImage, dirty);
+}
+
+ZVCropOverlayContentView::KeptDrawing ZVCropOverlayContentView::currentDrawing() const
+{
+    const ZVCropOperation* crop = cropOperation();
+    if (!crop)
+        return {};
+    return {true, localCropRect(), crop->cropTransform().value_or(ci::AffineTransform::identity()), shouldConstrain(),
+            localCenterPoint()};
 }
 
 void ZVCropOverlayContentView::drawCropInImage(QImage& image, const platform::Rect& dirtyRect)

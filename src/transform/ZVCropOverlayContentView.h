@@ -189,6 +189,22 @@ private:
     QCursor m_centerMoveCursor;
     QImage m_cropCenterImage;
     std::array<platform::Rect, 13> m_cursorRects{};
+    // The drawing kept between paints, and what it was drawn for: a canvas
+    // redrawn under a frame that has not changed (every step of a rotation)
+    // repaints the overlay without drawing the frame again. Only the last
+    // dirty rectangle drawn is kept: a drawing also marks pixels beyond it.
+    struct KeptDrawing {
+        bool hasCrop = false;
+        platform::Rect cropRect;
+        ci::AffineTransform transform;
+        bool constrained = false;
+        platform::Point center;
+        friend bool operator==(const KeptDrawing&, const KeptDrawing&) = default;
+    };
+    KeptDrawing currentDrawing() const;
+    QImage m_keptImage;
+    std::optional<KeptDrawing> m_keptDrawing;
+    QRect m_keptRect;
     // The view, for the crop layer's editor that may outlive it.
     std::shared_ptr<QPointer<ZVCropOverlayContentView>> m_self;
 };

@@ -1,6 +1,7 @@
-// The tables' rows stored straight to bytes against the row converted in
-// place and then stored, bit for bit, on every SIMD target, over pixels of
-// every kind the tables meet.
+// The tables' rows stored straight to bytes (two vectors at a time, then
+// one) against the row converted in place (a vector at a time) and then
+// stored, bit for bit, on every SIMD target, over pixels of every kind the
+// tables meet.
 
 #include "ci/PixelRows.h"
 #include "ci/ShaperRows.h"
@@ -79,10 +80,11 @@ TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);
         const char* name = hwy::TargetName(target);
-        // Lengths short of a vector, at one, and past it; all opaque; the mixed whole.
+        // Lengths short of a vector, at one, and past it; all opaque, in
+        // pairs of vectors and with one left over; the mixed whole.
         const struct {
             int start, count;
-        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {3, 61}, {0, total}, {64, total - 64}};
+        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {0, 24}, {3, 61}, {0, total}, {64, total - 64}};
         for (const auto& span : spans) {
             const int start = span.start, count = span.count;
             const float* pixels = row.data() + 4 * start;

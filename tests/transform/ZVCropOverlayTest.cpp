@@ -16,11 +16,13 @@
 #include "tools/ZVCursors.h"
 #include "tools/ZVKeyboardState.h"
 #include "transform/ZVCropOverlayContentView.h"
+#include "transform/ZVCropOverlayWindow.h"
 #include "transform/ZVTransformCursors.h"
 
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -650,6 +652,59 @@ TEST_F(CropOverlayTest, TheFrameIsDrawnThroughTheCropTransformAndTheDiscFrom50)
     image = capture();
     const platform::Point narrow = overlay->localCenterPoint();
     EXPECT_EQ(alphaAt(image, narrow.x + 5, narrow.y + 1), 18) << "no disc below 50 (49 after the frame's 1)";
+}
+
+// The drawing is kept between paints; a paint must still show what drawing
+// the frame afresh shows, after partial paints and after the frame changed.
+TEST_F(CropOverlayTest, APaintShowsTheFrameDrawnAfreshWhateverWasKept)
+{
+    begin({10, 20, 60, 60});
+    // The frame leaves the area and the disc lies on the shade, so that a
+    // drawing marks pixels outside a small dirty rectangle.
+    const platform::Rect local = overlay->localCropRect();
+    const double mx = platform::midX(local), my = platform::midY(local);
+    operation->setCropTransform(ci::AffineTransform::translation(-mx, -my)
+                                    .concatenated(ci::AffineTransform::rotation(0.3))
+                                    .concatenated(ci::AffineTransform::translation(mx, my)));
+    operation->setCropCenter({8, 50});
+    const auto expected = [&](const QRect& dirty) {
+        const QImage drawn = captureOverlay(*overlay);
+        QImage out(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        painter.setOpacity(ZVCropOverlayWindow::alphaValue);
+        painter.drawImage(dirty, drawn, dirty);
+        return out;
+    };
+    const auto painted = [&](const QRect& dirty) {
+        QImage out(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        overlay->render(&out, dirty.topLeft(), QRegion(dirty));
+        return out;
+    };
+    const QRect all = overlay->rect();
+    const platform::Point c = overlay->localCenterPoint();
+    const QRect nearDisc(int(c.x) - 4, overlay->height() - int(c.y) - 4, 8, 8);
+    const QRect corner(0, 0, 10, 10);
+    const struct {
+        const char* what;
+        QRect dirty;
+        platform::Rect area; // zero: unchanged
+    } steps[] = {
+        {"the first paint", all, {}},
+        {"again, unchanged", all, {}},
+        {"a part of the kept drawing", nearDisc, {}},
+        {"a new area", all, {12, 20, 70, 50}},
+        {"a new area, in part", nearDisc, {10, 22, 60, 64}},
+        {"another part", corner, {}},
+        {"the first part again", nearDisc, {}},
+        {"all after parts", all, {}},
+    };
+    for (const auto& step : steps) {
+        if (!platform::isEmptyRect(step.area))
+            operation->setCropAreaToRect(step.area);
+        EXPECT_TRUE(painted(step.dirty) == expected(step.dirty)) << step.what;
+    }
 }
 
 TEST_F(CropOverlayTest, TheCursorFollowsTheZoneTheDragTheSpaceBarAndTheConstraint)
