@@ -102,16 +102,15 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> Pack
 // from `in` (when kReads) to `out`, a vector of them at a time: words holds
 // pixels i ... in its lanes and the answer is their output. A partial vector
 // goes through masked moves or a padded copy, the same arithmetic in every
-// lane: the last one, and with `stream`, where the whole vectors bypass the
-// caches, the pixels before the first aligned one.
+// lane. With `stream` the whole cache lines bypass the caches and the pixels
+// before the first and after the last go through them: a line written partly
+// past the caches costs a read of the rest from memory, and its rest is
+// often another tile's.
 template <bool kReads, class DU, class F>
 void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const int n = int(hn::Lanes(du));
-    const auto address = reinterpret_cast<std::uintptr_t>(out);
-    stream = stream && address % 4 == 0;
-    const int head = stream ? std::min(count, int((std::uintptr_t(0) - address) % std::uintptr_t(4 * n) / 4)) : 0;
     auto at = [](auto* bytes, int i) { return bytes + 4 * std::ptrdiff_t(i); };
     // Pixels i ... i + m − 1, fewer than a vector.
     auto part = [&](int i, int m) {
@@ -131,24 +130,40 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
         std::memcpy(target, padded, std::size_t(m) * 4);
 #endif
     };
-    if (head > 0)
-        part(0, head);
-    int i = head;
-    for (; i + n <= count; i += n) {
-        auto words = hn::Zero(du);
-        if constexpr (kReads)
-            words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
-        const auto result = pixels(words, i);
-        auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
-        if (stream)
-            hn::Stream(result, du, target);
-        else
-            hn::StoreU(result, du, target);
+    // Pixels begin ... end − 1: whole vectors, then a part.
+    auto run = [&](int begin, int end, bool streamed) {
+        int i = begin;
+        for (; i + n <= end; i += n) {
+            auto words = hn::Zero(du);
+            if constexpr (kReads)
+                words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
+            const auto result = pixels(words, i);
+            auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
+            if (streamed)
+                hn::Stream(result, du, target);
+            else
+                hn::StoreU(result, du, target);
+        }
+        if (i < end)
+            part(i, end - i);
+    };
+    // The whole lines, first ... last − 1; a line is a whole number of vectors.
+    int first = 0, last = 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    if (stream && address % 4 == 0) {
+        const std::size_t line = std::max<std::size_t>(64, 4 * std::size_t(n));
+        const int linePixels = int(line / 4);
+        first = std::min(count, int((std::uintptr_t(0) - address) % line / 4));
+        last = first + (count - first) / linePixels * linePixels;
     }
-    if (i < count)
-        part(i, count - i);
-    if (stream)
-        hwy::FlushStream();
+    if (last == first) {
+        run(0, count, false);
+        return;
+    }
+    run(0, first, false);
+    run(first, last, true);
+    run(last, count, false);
+    hwy::FlushStream();
 }
 #endif
 
