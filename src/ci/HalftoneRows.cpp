@@ -49,6 +49,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_TARGET != HWY_SCALAR
 using ci::HWY_NAMESPACE::ByteChannel;
 using ci::HWY_NAMESPACE::ForEachPixelWords;
+using ci::HWY_NAMESPACE::MakeByteShifts;
 using ci::HWY_NAMESPACE::PackPixels;
 
 template <class D, class V>
@@ -129,7 +130,7 @@ template <class D, class F>
 void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
 {
     const hn::RebindToUnsigned<D> du;
-    const ByteOrder in = byteOrder(row.inFormat), out = byteOrder(row.outFormat);
+    const auto in = MakeByteShifts(du, byteOrder(row.inFormat)), out = MakeByteShifts(du, byteOrder(row.outFormat));
     ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
         auto result = hn::Zero(du);
         pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
