@@ -52,27 +52,31 @@ using ci::HWY_NAMESPACE::ForEachPixelWords;
 using ci::HWY_NAMESPACE::MakeByteShifts;
 using ci::HWY_NAMESPACE::PackPixels;
 
+// The screens below take pattern coordinates plus ½, added once to a
+// piece's first point: frac(v) − ½ is then w − round(w) for w = v + ½ (the
+// same up to its sign), one step fewer a coordinate.
 template <class D, class V>
-HWY_INLINE V Frac(D, V x)
+HWY_INLINE V FromCellCentre(D, V w)
 {
-    return hn::Sub(x, hn::Floor(x));
+    return hn::Sub(w, hn::Round(w));
 }
 
+// 2 |frac(v) − ½| of w = v + ½.
 template <class D, class V>
-HWY_INLINE V LineP(D d, V v)
+HWY_INLINE V LineP(D d, V w)
 {
-    return hn::Mul(hn::Set(d, 2.0f), hn::Abs(hn::Sub(Frac(d, v), hn::Set(d, 0.5f))));
+    return hn::Mul(hn::Set(d, 2.0f), hn::Abs(FromCellCentre(d, w)));
 }
 
 // The dot's covered fraction straight from its formula, no table: with
 // t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
 // P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
 // table cost more than this on the processors we have. Written for a short
-// chain of dependent steps, which is what bounds a row.
+// chain of dependent steps, which is what bounds a row. Of (u, v) plus ½.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
-    const auto du = hn::Sub(Frac(d, u), hn::Set(d, 0.5f)), dv = hn::Sub(Frac(d, v), hn::Set(d, 0.5f));
+    const auto du = FromCellCentre(d, u), dv = FromCellCentre(d, v);
     const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
     // z = 2t = x r (3 − x r²), r the reciprocal square root's estimate of x
     // (one Newton step); x is kept off 0, where the estimate is infinite.
@@ -169,9 +173,11 @@ template <class D, class ScreenP>
 HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP)
 {
     const int n = int(hn::Lanes(d));
-    const auto iota = hn::Iota(d, 0.0f);
-    for (int i = 0; i < count + n; i += n)
-        hn::Store(screenP(hn::Add(iota, hn::Set(d, float(first + i)))), d, values + i);
+    // Whole numbers, exact as floats.
+    const auto step = hn::Set(d, float(n));
+    auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first)));
+    for (int i = 0; i < count + n; i += n, offsets = hn::Add(offsets, step))
+        hn::Store(screenP(offsets), d, values + i);
 }
 
 // 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
@@ -231,7 +237,8 @@ template <Screen screen, class Pixels>
 void ScreenRow(const Pixels& row, int count, int first, float u0, float v0, float stepU, float stepV, float edge)
 {
     const hn::ScalableTag<float> d;
-    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV), pu = hn::Set(d, u0), pv = hn::Set(d, v0);
+    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV);
+    const auto pu = hn::Set(d, u0 + 0.5f), pv = hn::Set(d, v0 + 0.5f);
     GreyRow(d, row, count, first, edge, [&](auto i) {
         const auto u = hn::MulAdd(i, su, pu);
         const auto v = hn::MulAdd(i, sv, pv);
@@ -250,7 +257,7 @@ template <class Pixels>
 void RingPixels(const Pixels& row, int count, int first, const RingPoints& rings, float edge)
 {
     const hn::ScalableTag<float> d;
-    const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
+    const auto fraction = hn::Set(d, rings.fraction + 0.5f), radius = hn::Set(d, rings.radius);
     const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
     const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
     GreyRow(d, row, count, first, edge, [&](auto i) {
@@ -272,7 +279,7 @@ void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, 
         const int n = std::min(kBlock, count - start);
         for (int ink = 0; ink < 4; ++ink) {
             const auto su = hn::Set(d, inks.stepU[ink]), sv = hn::Set(d, inks.stepV[ink]);
-            const auto pu = hn::Set(d, inks.u0[ink]), pv = hn::Set(d, inks.v0[ink]);
+            const auto pu = hn::Set(d, inks.u0[ink] + 0.5f), pv = hn::Set(d, inks.v0[ink] + 0.5f);
             MakeScreenValues(d, values[ink], n, first + start,
                              [&](auto i) { return DotP(d, hn::MulAdd(i, su, pu), hn::MulAdd(i, sv, pv)); });
         }
