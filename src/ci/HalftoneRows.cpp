@@ -157,12 +157,17 @@ inline BytePixels Advanced(const BytePixels& row, int start)
     return part;
 }
 
+// Screen values made a few vectors at a time: their chains are long and
+// made one after another they would fill the scheduler with steps waiting
+// on one another; side by side each has its neighbours' to overlap with.
+constexpr std::size_t kScreenValueVectors = 2;
+
 // Room for the screen values of kBlock pixels and the vector past them that
 // partial vectors read.
 template <class D>
 constexpr std::size_t ScreenValueRoom(D d)
 {
-    return std::size_t(kBlock) + 2 * hn::MaxLanes(d);
+    return std::size_t(kBlock) + (kScreenValueVectors + 1) * hn::MaxLanes(d);
 }
 
 // A piece's screen values, made before its pixels: they depend on the
@@ -176,8 +181,13 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
     // Whole numbers, exact as floats.
     const auto step = hn::Set(d, float(n));
     auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first)));
-    for (int i = 0; i < count + n; i += n, offsets = hn::Add(offsets, step))
-        hn::Store(screenP(offsets), d, values + i);
+    for (int i = 0; i < count + n; i += 2 * n) {
+        const auto next = hn::Add(offsets, step);
+        const auto p0 = screenP(offsets), p1 = screenP(next);
+        hn::Store(p0, d, values + i);
+        hn::Store(p1, d, values + i + n);
+        offsets = hn::Add(next, step);
+    }
 }
 
 // 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
