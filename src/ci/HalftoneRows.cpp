@@ -71,8 +71,7 @@ HWY_INLINE V LineP(D d, V w)
 // The dot's covered fraction straight from its formula, no table: with
 // t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
 // P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
-// table cost more than this on the processors we have. Written for a short
-// chain of dependent steps, which is what bounds a row. Of (u, v) plus ½.
+// table cost more than this on the processors we have. Of (u, v) plus ½.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
@@ -85,15 +84,16 @@ HWY_INLINE V DotP(D d, V u, V v)
     const auto xr = hn::Mul(x, r);
     const auto z = hn::Min(hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f))), hn::Set(d, 1.0f));
     // atan z = z + z³ q(z²) on 0 to 1, q a minimax polynomial (to about
-    // 1e-7) evaluated in pairs of terms.
+    // 1e-7) by Horner's rule: with values made side by side, fewer steps
+    // pay more than a shorter chain.
     const auto w = hn::Mul(z, z);
-    const auto w2 = hn::Mul(w, w);
-    const auto w4 = hn::Mul(w2, w2);
-    const auto q01 = hn::MulAdd(w, hn::Set(d, 0.199926957488059997558594f), hn::Set(d, -0.333331018686294555664062f));
-    const auto q23 = hn::MulAdd(w, hn::Set(d, 0.106347933411598205566406f), hn::Set(d, -0.142027363181114196777344f));
-    const auto q45 = hn::MulAdd(w, hn::Set(d, 0.0425049886107444763183594f), hn::Set(d, -0.0748900920152664184570312f));
-    const auto q67 = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
-    const auto q = hn::MulAdd(hn::MulAdd(q67, w2, q45), w4, hn::MulAdd(q23, w2, q01));
+    auto q = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
+    q = hn::MulAdd(q, w, hn::Set(d, 0.0425049886107444763183594f));
+    q = hn::MulAdd(q, w, hn::Set(d, -0.0748900920152664184570312f));
+    q = hn::MulAdd(q, w, hn::Set(d, 0.106347933411598205566406f));
+    q = hn::MulAdd(q, w, hn::Set(d, -0.142027363181114196777344f));
+    q = hn::MulAdd(q, w, hn::Set(d, 0.199926957488059997558594f));
+    q = hn::MulAdd(q, w, hn::Set(d, -0.333331018686294555664062f));
     // π − 4 atan z = (π − 4z) − 4z³ q.
     const auto fourZCubed = hn::Mul(w, hn::Mul(z, hn::Set(d, 4.0f)));
     const auto rest = hn::NegMulAdd(q, fourZCubed, hn::NegMulAdd(z, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)));
