@@ -245,7 +245,7 @@ void RandomBytes(std::uint8_t* out, std::ptrdiff_t rowStride, int x, int y, int 
     const hn::RebindToUnsigned<decltype(df)> du;
     const hn::RebindToSigned<decltype(df)> di;
     const int n = int(hn::Lanes(du));
-    const ByteOrder order = byteOrder(format);
+    const auto order = MakeByteShifts(du, byteOrder(format));
     const auto scale = hn::Set(df, 1.0f / 16777216.0f);
     constexpr int kRun = 256;
     // A vector past the run's end as well: a span that starts unaligned reads its last vector there.

@@ -49,29 +49,33 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_TARGET != HWY_SCALAR
 using ci::HWY_NAMESPACE::ByteChannel;
 using ci::HWY_NAMESPACE::ForEachPixelWords;
+using ci::HWY_NAMESPACE::MakeByteShifts;
 using ci::HWY_NAMESPACE::PackPixels;
 
+// The screens below take pattern coordinates plus ½, added once to a
+// piece's first point: frac(v) − ½ is then w − round(w) for w = v + ½ (the
+// same up to its sign), one step fewer a coordinate.
 template <class D, class V>
-HWY_INLINE V Frac(D, V x)
+HWY_INLINE V FromCellCentre(D, V w)
 {
-    return hn::Sub(x, hn::Floor(x));
+    return hn::Sub(w, hn::Round(w));
 }
 
+// 2 |frac(v) − ½| of w = v + ½.
 template <class D, class V>
-HWY_INLINE V LineP(D d, V v)
+HWY_INLINE V LineP(D d, V w)
 {
-    return hn::Mul(hn::Set(d, 2.0f), hn::Abs(hn::Sub(Frac(d, v), hn::Set(d, 0.5f))));
+    return hn::Mul(hn::Set(d, 2.0f), hn::Abs(FromCellCentre(d, w)));
 }
 
 // The dot's covered fraction straight from its formula, no table: with
 // t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
 // P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
-// table cost more than this on the processors we have. Written for a short
-// chain of dependent steps, which is what bounds a row.
+// table cost more than this on the processors we have. Of (u, v) plus ½.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
-    const auto du = hn::Sub(Frac(d, u), hn::Set(d, 0.5f)), dv = hn::Sub(Frac(d, v), hn::Set(d, 0.5f));
+    const auto du = FromCellCentre(d, u), dv = FromCellCentre(d, v);
     const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
     // z = 2t = x r (3 − x r²), r the reciprocal square root's estimate of x
     // (one Newton step); x is kept off 0, where the estimate is infinite.
@@ -80,15 +84,16 @@ HWY_INLINE V DotP(D d, V u, V v)
     const auto xr = hn::Mul(x, r);
     const auto z = hn::Min(hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f))), hn::Set(d, 1.0f));
     // atan z = z + z³ q(z²) on 0 to 1, q a minimax polynomial (to about
-    // 1e-7) evaluated in pairs of terms.
+    // 1e-7) by Horner's rule: with values made side by side, fewer steps
+    // pay more than a shorter chain.
     const auto w = hn::Mul(z, z);
-    const auto w2 = hn::Mul(w, w);
-    const auto w4 = hn::Mul(w2, w2);
-    const auto q01 = hn::MulAdd(w, hn::Set(d, 0.199926957488059997558594f), hn::Set(d, -0.333331018686294555664062f));
-    const auto q23 = hn::MulAdd(w, hn::Set(d, 0.106347933411598205566406f), hn::Set(d, -0.142027363181114196777344f));
-    const auto q45 = hn::MulAdd(w, hn::Set(d, 0.0425049886107444763183594f), hn::Set(d, -0.0748900920152664184570312f));
-    const auto q67 = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
-    const auto q = hn::MulAdd(hn::MulAdd(q67, w2, q45), w4, hn::MulAdd(q23, w2, q01));
+    auto q = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
+    q = hn::MulAdd(q, w, hn::Set(d, 0.0425049886107444763183594f));
+    q = hn::MulAdd(q, w, hn::Set(d, -0.0748900920152664184570312f));
+    q = hn::MulAdd(q, w, hn::Set(d, 0.106347933411598205566406f));
+    q = hn::MulAdd(q, w, hn::Set(d, -0.142027363181114196777344f));
+    q = hn::MulAdd(q, w, hn::Set(d, 0.199926957488059997558594f));
+    q = hn::MulAdd(q, w, hn::Set(d, -0.333331018686294555664062f));
     // π − 4 atan z = (π − 4z) − 4z³ q.
     const auto fourZCubed = hn::Mul(w, hn::Mul(z, hn::Set(d, 4.0f)));
     const auto rest = hn::NegMulAdd(q, fourZCubed, hn::NegMulAdd(z, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)));
@@ -129,7 +134,7 @@ template <class D, class F>
 void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
 {
     const hn::RebindToUnsigned<D> du;
-    const ByteOrder in = byteOrder(row.inFormat), out = byteOrder(row.outFormat);
+    const auto in = MakeByteShifts(du, byteOrder(row.inFormat)), out = MakeByteShifts(du, byteOrder(row.outFormat));
     ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
         auto result = hn::Zero(du);
         pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
@@ -152,12 +157,17 @@ inline BytePixels Advanced(const BytePixels& row, int start)
     return part;
 }
 
+// Screen values made a few vectors at a time: their chains are long and
+// made one after another they would fill the scheduler with steps waiting
+// on one another; side by side each has its neighbours' to overlap with.
+constexpr std::size_t kScreenValueVectors = 2;
+
 // Room for the screen values of kBlock pixels and the vector past them that
 // partial vectors read.
 template <class D>
 constexpr std::size_t ScreenValueRoom(D d)
 {
-    return std::size_t(kBlock) + 2 * hn::MaxLanes(d);
+    return std::size_t(kBlock) + (kScreenValueVectors + 1) * hn::MaxLanes(d);
 }
 
 // A piece's screen values, made before its pixels: they depend on the
@@ -168,9 +178,16 @@ template <class D, class ScreenP>
 HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP)
 {
     const int n = int(hn::Lanes(d));
-    const auto iota = hn::Iota(d, 0.0f);
-    for (int i = 0; i < count + n; i += n)
-        hn::Store(screenP(hn::Add(iota, hn::Set(d, float(first + i)))), d, values + i);
+    // Whole numbers, exact as floats.
+    const auto step = hn::Set(d, float(n));
+    auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first)));
+    for (int i = 0; i < count + n; i += 2 * n) {
+        const auto next = hn::Add(offsets, step);
+        const auto p0 = screenP(offsets), p1 = screenP(next);
+        hn::Store(p0, d, values + i);
+        hn::Store(p1, d, values + i + n);
+        offsets = hn::Add(next, step);
+    }
 }
 
 // 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
@@ -230,7 +247,8 @@ template <Screen screen, class Pixels>
 void ScreenRow(const Pixels& row, int count, int first, float u0, float v0, float stepU, float stepV, float edge)
 {
     const hn::ScalableTag<float> d;
-    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV), pu = hn::Set(d, u0), pv = hn::Set(d, v0);
+    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV);
+    const auto pu = hn::Set(d, u0 + 0.5f), pv = hn::Set(d, v0 + 0.5f);
     GreyRow(d, row, count, first, edge, [&](auto i) {
         const auto u = hn::MulAdd(i, su, pu);
         const auto v = hn::MulAdd(i, sv, pv);
@@ -249,7 +267,7 @@ template <class Pixels>
 void RingPixels(const Pixels& row, int count, int first, const RingPoints& rings, float edge)
 {
     const hn::ScalableTag<float> d;
-    const auto fraction = hn::Set(d, rings.fraction), radius = hn::Set(d, rings.radius);
+    const auto fraction = hn::Set(d, rings.fraction + 0.5f), radius = hn::Set(d, rings.radius);
     const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
     const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
     GreyRow(d, row, count, first, edge, [&](auto i) {
@@ -271,7 +289,7 @@ void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, 
         const int n = std::min(kBlock, count - start);
         for (int ink = 0; ink < 4; ++ink) {
             const auto su = hn::Set(d, inks.stepU[ink]), sv = hn::Set(d, inks.stepV[ink]);
-            const auto pu = hn::Set(d, inks.u0[ink]), pv = hn::Set(d, inks.v0[ink]);
+            const auto pu = hn::Set(d, inks.u0[ink] + 0.5f), pv = hn::Set(d, inks.v0[ink] + 0.5f);
             MakeScreenValues(d, values[ink], n, first + start,
                              [&](auto i) { return DotP(d, hn::MulAdd(i, su, pu), hn::MulAdd(i, sv, pv)); });
         }

@@ -51,15 +51,29 @@ void ForEachVector(D d, const float* in, float* out, int count, const Op& op)
 
 // Rows of 8-bit pixels, one pixel a 32-bit lane.
 
-// The channel at byte `index` of each lane's pixel, as the float rows read
+// The bit offsets of a format's channels in a lane's pixel, as vectors made
+// once a row: shifts by a vector need no count moved in per pixel.
+template <class DU>
+struct ByteShifts {
+    hwy::HWY_NAMESPACE::Vec<DU> r, g, b, a;
+};
+template <class DU>
+HWY_INLINE ByteShifts<DU> MakeByteShifts(DU du, ByteOrder order)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    return {hn::Set(du, 8u * unsigned(order.r)), hn::Set(du, 8u * unsigned(order.g)), hn::Set(du, 8u * unsigned(order.b)),
+            hn::Set(du, 8u * unsigned(order.a))};
+}
+
+// The channel `shift` bits up each lane's pixel, as the float rows read
 // it: the byte times 1 / 255.
 template <class D, class VU>
-HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, int index)
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, VU shift)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const hn::RebindToUnsigned<D> du;
     const hn::RebindToSigned<D> di;
-    const auto byte = hn::And(hn::ShiftRightSame(words, 8 * index), hn::Set(du, 0xffu));
+    const auto byte = hn::And(hn::Shr(words, shift), hn::Set(du, 0xffu));
     return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
 }
 
@@ -83,35 +97,34 @@ HWY_INLINE auto TruncateInRange(D d, V v)
 #endif
 }
 
-// Each lane's pixel in `order`, each channel rounded to a byte as the float
-// rows' store to bytes does; for channels in 0 to 1, which its clamp leaves.
-template <class D, class V>
-HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::RebindToUnsigned<D>> PackPixels(D d, V r, V g, V b, V a,
-                                                                                      ByteOrder order)
+// Each lane's pixel with its channels at `shifts`, each channel rounded to
+// a byte as the float rows' store to bytes does; for channels in 0 to 1,
+// which its clamp leaves.
+template <class D, class V, class DU>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<DU> PackPixels(D d, V r, V g, V b, V a, const ByteShifts<DU>& shifts)
 {
     namespace hn = hwy::HWY_NAMESPACE;
-    const hn::RebindToUnsigned<D> du;
-    auto byteOf = [&](V v, int index) {
+    const DU du;
+    auto byteOf = [&](V v, const auto& shift) {
         const auto q = hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f));
-        return hn::ShiftLeftSame(hn::BitCast(du, TruncateInRange(d, q)), 8 * index);
+        return hn::Shl(hn::BitCast(du, TruncateInRange(d, q)), shift);
     };
-    return hn::Or(hn::Or(byteOf(r, order.r), byteOf(g, order.g)), hn::Or(byteOf(b, order.b), byteOf(a, order.a)));
+    return hn::Or(hn::Or(byteOf(r, shifts.r), byteOf(g, shifts.g)), hn::Or(byteOf(b, shifts.b), byteOf(a, shifts.a)));
 }
 
 // Runs pixels(words, i) (a ZV_INLINED_LAMBDA) over `count` 8-bit pixels
 // from `in` (when kReads) to `out`, a vector of them at a time: words holds
 // pixels i ... in its lanes and the answer is their output. A partial vector
 // goes through masked moves or a padded copy, the same arithmetic in every
-// lane: the last one, and with `stream`, where the whole vectors bypass the
-// caches, the pixels before the first aligned one.
+// lane. With `stream` the whole cache lines bypass the caches and the pixels
+// before the first and after the last go through them: a line written partly
+// past the caches costs a read of the rest from memory, and its rest is
+// often another tile's.
 template <bool kReads, class DU, class F>
 void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const int n = int(hn::Lanes(du));
-    const auto address = reinterpret_cast<std::uintptr_t>(out);
-    stream = stream && address % 4 == 0;
-    const int head = stream ? std::min(count, int((std::uintptr_t(0) - address) % std::uintptr_t(4 * n) / 4)) : 0;
     auto at = [](auto* bytes, int i) { return bytes + 4 * std::ptrdiff_t(i); };
     // Pixels i ... i + m − 1, fewer than a vector.
     auto part = [&](int i, int m) {
@@ -131,24 +144,40 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
         std::memcpy(target, padded, std::size_t(m) * 4);
 #endif
     };
-    if (head > 0)
-        part(0, head);
-    int i = head;
-    for (; i + n <= count; i += n) {
-        auto words = hn::Zero(du);
-        if constexpr (kReads)
-            words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
-        const auto result = pixels(words, i);
-        auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
-        if (stream)
-            hn::Stream(result, du, target);
-        else
-            hn::StoreU(result, du, target);
+    // Pixels begin ... end − 1: whole vectors, then a part.
+    auto run = [&](int begin, int end, bool streamed) ZV_INLINED_LAMBDA {
+        int i = begin;
+        for (; i + n <= end; i += n) {
+            auto words = hn::Zero(du);
+            if constexpr (kReads)
+                words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(at(in, i)));
+            const auto result = pixels(words, i);
+            auto* target = reinterpret_cast<std::uint32_t*>(at(out, i));
+            if (streamed)
+                hn::Stream(result, du, target);
+            else
+                hn::StoreU(result, du, target);
+        }
+        if (i < end)
+            part(i, end - i);
+    };
+    // The whole lines, first ... last − 1; a line is a whole number of vectors.
+    int first = 0, last = 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    if (stream && address % 4 == 0) {
+        const std::size_t line = std::max<std::size_t>(64, 4 * std::size_t(n));
+        const int linePixels = int(line / 4);
+        first = std::min(count, int((std::uintptr_t(0) - address) % line / 4));
+        last = first + (count - first) / linePixels * linePixels;
     }
-    if (i < count)
-        part(i, count - i);
-    if (stream)
-        hwy::FlushStream();
+    if (last == first) {
+        run(0, count, false);
+        return;
+    }
+    run(0, first, false);
+    run(first, last, true);
+    run(last, count, false);
+    hwy::FlushStream();
 }
 #endif
 

@@ -36,7 +36,7 @@ inline bool rendersStraightToBytes(const ci::Image& image, const ci::Rect& bound
 }
 
 // Every byte of the render of `bounds` in `format`, into bitmaps starting
-// 0, 4 and 16 bytes past a cache line, equals the float render's.
+// 0, 4, 16 and 36 bytes past a cache line, equals the float render's.
 inline void expectFloatRenderBytes(const ci::Image& image, const ci::Rect& bounds, ci::PixelFormat format,
     const std::string& what)
 {
@@ -48,7 +48,9 @@ inline void expectFloatRenderBytes(const ci::Image& image, const ci::Rect& bound
     for (int r = 0; r < height; ++r)
         ci::convertRowFromFloat(floats.data() + std::size_t(r) * std::size_t(width) * 4, format,
             reinterpret_cast<std::byte*>(expected.data() + std::size_t(r) * rowBytes), width);
-    for (const std::size_t offset : {0, 4, 16}) {
+    // Lines begun at each place: the pixels before a row's first whole line
+    // are a vector and a part, a vector, or only a part.
+    for (const std::size_t offset : {0, 4, 16, 36}) {
         std::vector<std::uint8_t> storage(expected.size() + 128, 0xcd);
         const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(storage.data()) % 64;
         std::uint8_t* bitmap = storage.data() + (64 - misalignment) % 64 + offset;
@@ -57,6 +59,11 @@ inline void expectFloatRenderBytes(const ci::Image& image, const ci::Rect& bound
             ASSERT_EQ(int(bitmap[i]), int(expected[i]))
                 << what << ": byte " << i % 4 << " of pixel " << i / 4 % std::size_t(width) << ","
                 << i / rowBytes << " at offset " << offset;
+        // Nothing written past the bitmap's ends.
+        for (const std::uint8_t* byte = storage.data(); byte < bitmap; ++byte)
+            ASSERT_EQ(*byte, 0xcd) << what << ": before the bitmap at offset " << offset;
+        for (const std::uint8_t* byte = bitmap + expected.size(); byte < storage.data() + storage.size(); ++byte)
+            ASSERT_EQ(*byte, 0xcd) << what << ": after the bitmap at offset " << offset;
     }
 }
 
