@@ -746,6 +746,9 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     std::vector<std::uint8_t>& pixels = m_canvasPixels;
     std::vector<std::uint8_t> piece;
+    // An unpack row length lets a piece go in from the rendered rows in
+    // place; OpenGL ES 2 lacks it, and there the piece's rows are copied.
+    const bool rowLength = !context()->isOpenGLES() || context()->format().majorVersion() >= 3;
     for (const platform::Rect& rect : stale) {
         m_renderedRects.push_back(rect);
         renderCanvasPixels(*m_ciContext, viewImageForViewRect(rect, r), rect, m_checkImage, canvasHeight, pixels);
@@ -756,7 +759,9 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
                 const int pw = int(x1 - x0), ph = int(t1 - t0);
                 const std::uint8_t* first =
                     pixels.data() + (std::size_t(t0 - bottom) * std::size_t(w) + std::size_t(x0 - left)) * 4;
-                if (pw != w) {
+                if (pw != w && rowLength) {
+                    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+                } else if (pw != w) {
                     // The piece's rows alone: an upload takes whole rows.
                     piece.resize(std::size_t(pw) * std::size_t(ph) * 4);
                     for (int y = 0; y < ph; ++y)
@@ -766,6 +771,8 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
                 }
                 glTexSubImage2D(GL_TEXTURE_2D, 0, int(wrapped(x0, texWidth)), int(wrapped(t0, texHeight)), pw, ph,
                                 GL_RGBA, GL_UNSIGNED_BYTE, first);
+                if (pw != w && rowLength)
+                    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             }
         }
     }
