@@ -5,14 +5,15 @@
 // moves at 120 Hz around a circle; a frame takes the latest position, as the
 // event loop coalesces the moves, and does what one preview of the tool does:
 // the tool's gradient image of the line over the whole canvas, set on the
-// holder layer of the top layer's editor, the layer marked dirty, the canvas
-// redrawn and presented. Run under Xvfb with Mesa: swap interval 0, our
+// holder layer of the top layer's editor with where it differs from the last
+// one, the layer marked dirty, the canvas redrawn and presented. Run under Xvfb with Mesa: swap interval 0, our
 // threads (a tbb::task_arena) and Mesa's (LP_NUM_THREADS) 8.
 
 // oneTBB before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
+#include "ci/Geometry.h"
 #include "model/IMCIImageHolderLayer.h"
 #include "model/ZVLayerEditor.h"
 #include "paint/ZVGradientFilter.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -69,14 +71,21 @@ void previewFrames(benchmark::State& state, float zoom)
     clock.start();
     double rendered = 0;
     Presenter presenter(view);
+    std::optional<ci::Rect> lastVaried;
     auto frame = [&] {
         const double move = std::floor(clock.nsecsElapsed() * 1e-9 * kPointerRate);
         const double angle = move * 2 * M_PI / kPointerRate;
         const double radius = 300 + 100 * std::sin(move / 17);
         const platform::Point end{std::floor(start.x + radius * std::cos(angle)),
                                   std::floor(start.y + radius * std::sin(angle))};
-        holder->setCIImage(
-            ZVGradientTool::gradientImage(*filter, start, end, drawArea, kHeight, zoom, zoom, true));
+        const ci::Image image = ZVGradientTool::gradientImage(*filter, start, end, drawArea, kHeight, zoom, zoom, true);
+        // As the tool tells the holder where one preview differs from the last.
+        const std::optional<ci::Rect> varied = ZVGradientTool::previewVariedArea(*filter, zoom);
+        if (lastVaried && varied)
+            holder->setCIImage(image, ci::uniteRects(*lastVaried, *varied));
+        else
+            holder->setCIImage(image);
+        lastVaried = varied;
         layer->setDirty(true);
         view.markAsNeedsDisplayInImageRect(drawArea);
         bool presented = false;

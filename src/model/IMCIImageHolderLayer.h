@@ -13,6 +13,9 @@
 #include "ci/Image.h"
 #include "model/IMEditableLayer.h"
 
+#include <optional>
+#include <vector>
+
 class IMCIImageHolderLayer : public IMEditableLayer {
 public:
     using Pointer = std::shared_ptr<IMCIImageHolderLayer>;
@@ -25,6 +28,13 @@ public:
 
     const ci::Image& ciImage() const { return m_ciImage; }
     void setCIImage(const ci::Image& image);
+    // The same, from one who knows that the new image differs from the one
+    // it replaces only inside `changedArea` (Core Image space): a canvas
+    // that shows an earlier one draws that area again, not the whole image.
+    void setCIImage(const ci::Image& image, const ci::Rect& changedArea);
+    // Where the image differs from `earlier`, one of the last few it replaced
+    // by way of the call above (the changes since, united); none for any other.
+    std::optional<ci::Rect> changedAreaSince(const ci::Image& earlier) const;
 
     // The extent's width and height; zero without an image or for an empty one.
     platform::Size layerSize() const override;
@@ -37,4 +47,12 @@ protected:
 
 private:
     ci::Image m_ciImage;
+    // The images replaced lately, oldest first, each with the area the
+    // replacement changed: a pointer event may set two images before the
+    // canvas draws one.
+    struct Replacement {
+        ci::Image image;
+        ci::Rect changedArea;
+    };
+    std::vector<Replacement> m_replacements;
 };

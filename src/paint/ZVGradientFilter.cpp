@@ -177,6 +177,24 @@ ci::Image ZVGradientFilter::outputImage() const
     return kernel.apply(ci::infiniteRect(), {}, &ZVGradientFilter::RegionOfInterest);
 }
 
+std::optional<ci::Rect> ZVGradientFilter::variedArea() const
+{
+    if (m_kind != zvgradient::Kind::Radial)
+        return std::nullopt;
+    const zvgradient::Line l = zvgradient::line(m_parameters, true);
+    if (l.start.x == l.end.x && l.start.y == l.end.y)
+        return ci::nullRect();
+    const double radius = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);
+    // Pixel centres at (x + 0.5, y + 0.5 + yOffset) farther than the radius
+    // from the start take the end colour; a few pixels more for the rounding.
+    constexpr double kMargin = 4;
+    const double reach = radius + kMargin;
+    if (!std::isfinite(reach) || reach > 1e7)
+        return std::nullopt;
+    return ci::Rect(std::floor(l.start.x - reach), std::floor(l.start.y - l.yOffset - reach),
+                    2 * std::ceil(reach) + 1, 2 * std::ceil(reach) + 1);
+}
+
 const ci::FilterDescription& ZVGradientFilterLinear::description()
 {
     static const ci::FilterDescription d = descriptionNamed("ZVGradientFilterLinear", true);

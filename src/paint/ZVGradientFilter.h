@@ -69,6 +69,10 @@ public:
 
     // The gradient over the whole plane; null before the ramps are set.
     ci::Image outputImage() const override;
+    // A rectangle outside which every pixel of the output is the end colour,
+    // whatever the line: the radial gradient's circle with a margin (a null
+    // rectangle for a zero radius); none for the other kinds.
+    std::optional<ci::Rect> variedArea() const;
     // Of every sampler: the ramps are far smaller.
     static ci::Rect RegionOfInterest(int samplerIndex, const ci::Rect& destRect);
 

@@ -413,6 +413,8 @@ void ZVGradientTool::initializeGradient()
 void ZVGradientTool::refreshGradient()
 {
     m_opacity = float(m_controls.slider()->doubleValue() / 100.0);
+    // New stops change the image everywhere.
+    m_lastPreview.reset();
     TinctGradient::Pointer selected = ZVGradientsController::librarySelectedGradient();
     m_gradient = selected ? selected->copy() : nullptr;
     m_gradientType = m_gradient ? m_gradient->gradientType() : 0;
@@ -472,6 +474,14 @@ ci::Image ZVGradientTool::gradientImage(ZVGradientFilter& filter, platform::Poin
     return image;
 }
 
+std::optional<ci::Rect> ZVGradientTool::previewVariedArea(const ZVGradientFilter& filter, float zoom)
+{
+    // Reduced images are resampled: their values spread.
+    if (std::abs(std::min(zoom, 1.0f) - 1.0f) >= 0.0001f)
+        return std::nullopt;
+    return filter.variedArea();
+}
+
 void ZVGradientTool::doGradientWithRender(bool render)
 {
     if (!m_doGradient || !m_layer || (!render && !m_isLiveEnabled))
@@ -479,6 +489,8 @@ void ZVGradientTool::doGradientWithRender(bool render)
     m_newGradient = true;
     const float zoom = render ? 1.0f : (m_view ? m_view->zoom() : 1.0f);
     const ci::Image image = imageFromParamatersWithSize(m_drawArea.size, zoom);
+    const ZVGradientFilter& filter = filterOfType(m_gradientType);
+    const PreviewSource source{&filter, filter.ditherState() != 0, m_drawArea, previewVariedArea(filter, zoom)};
 
     ZVLayerEditor::Pointer editor = m_layer->layerEditor();
     if (!editor) {
@@ -496,8 +508,14 @@ void ZVGradientTool::doGradientWithRender(bool render)
             editor->setSelectionLayer(selection->selectionLayer());
         m_layer->setLayerEditor(editor);
     } else if (auto holder = std::dynamic_pointer_cast<IMCIImageHolderLayer>(editor->layer())) {
-        holder->setCIImage(image);
+        const std::optional<PreviewSource>& last = m_lastPreview;
+        if (last && last->filter == source.filter && last->dither == source.dither
+            && last->drawArea == source.drawArea && last->variedArea && source.variedArea)
+            holder->setCIImage(image, ci::uniteRects(*last->variedArea, *source.variedArea));
+        else
+            holder->setCIImage(image);
     }
+    m_lastPreview = source;
 
     if (render) {
         if (ZVDocument* document = documentOf(m_view))

@@ -23,6 +23,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IMBitmapLayer;
@@ -130,6 +131,10 @@ public:
     static ci::Image gradientImage(ZVGradientFilter& filter, platform::Point start, platform::Point end,
                                    const platform::Rect& drawArea, double canvasHeight, double viewZoom, float zoom,
                                    bool dither);
+    // A rectangle of that image (Core Image space) outside which it is one
+    // colour whatever the line, for the filter as gradientImage left it: at
+    // full resolution only (none at reduced detail or for a kind without).
+    static std::optional<ci::Rect> previewVariedArea(const ZVGradientFilter& filter, float zoom);
 
     // 45-degree snapping of an end point around a start, keeping the length.
     static platform::Point snappedEndPoint(platform::Point start, platform::Point current);
@@ -178,6 +183,16 @@ private:
     platform::Point m_startPointConverted;
     platform::Rect m_drawArea;
     bool m_newGradient = false;
+    // What the last preview image was made from, so that the next one can
+    // say where the two differ: the same filter, dithering and draw area
+    // leave them the same outside both images' varied areas.
+    struct PreviewSource {
+        const ZVGradientFilter* filter = nullptr;
+        bool dither = false;
+        platform::Rect drawArea;
+        std::optional<ci::Rect> variedArea;
+    };
+    std::optional<PreviewSource> m_lastPreview;
     int m_gradientType = 0;
     std::shared_ptr<ZVGradientFilter> m_filters[3];
     float m_opacity = 1;

@@ -234,6 +234,23 @@ public:
     // the next (a layer being moved); null while nothing is kept.
     IMBaseLayer::Pointer _liveEditLayer() const;
 
+    // What the view composite shows while one layer is edited by an editor
+    // that holds an image: the state of everything that goes into it, the
+    // edited layer's own included, and the editor's image. A canvas keeps
+    // the state of what it shows and asks, before it draws again, where the
+    // composite may have changed since.
+    struct LiveEditState {
+        std::vector<std::uint64_t> signature; // empty: no such edit
+        ci::Image editorImage;
+    };
+    LiveEditState liveEditState(float zoom) const;
+    // The part (Core Image space) of the composite at the zoom that may
+    // differ from what `drawn` showed, when all that changed since is the
+    // editor's image and its holder says where; none otherwise. Every step
+    // after the editor's image in the chain works pixel by pixel, so the
+    // change stays where it is.
+    std::optional<platform::Rect> liveEditChangedRect(const LiveEditState& drawn, float zoom) const;
+
 protected:
     // The mask drawn as the quick-mask tint: the current mask in quick-mask mode.
     virtual IMBaseLayer::Pointer _quickMaskLayer() const;

@@ -25,12 +25,16 @@
 
 #include "model/IMBitmapLayer.h"
 #include "model/IMBitmapLayerMask.h"
+#include "model/IMCIImageHolderLayer.h"
 #include "model/IMGroupLayer.h"
 #include "model/IMLayerProtocols.h"
 #include "model/IMMagickWand.h"
 #include "model/IMRootLayer.h"
+#include "model/IMSelectionLayer.h"
 #include "model/IMSelectionMoveLayer.h"
 #include "model/ZVLayerEditor.h"
+
+#include "ci/Geometry.h"
 
 #include <QHash>
 
@@ -56,6 +60,18 @@ std::shared_ptr<IMBitmapLayerMask> maskOf(const IMBaseLayer& layer)
 {
     const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(&layer);
     return maskable && maskable->hasLayerMask() ? maskable->layerMask() : nullptr;
+}
+
+// A pointer, number or flag as a signature's entry.
+template <class Value>
+void addToSignature(std::vector<std::uint64_t>& signature, Value value)
+{
+    if constexpr (std::is_pointer_v<Value>)
+        signature.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(value)));
+    else if constexpr (std::is_floating_point_v<Value>)
+        signature.push_back(std::bit_cast<std::uint64_t>(double(value)));
+    else
+        signature.push_back(std::uint64_t(value));
 }
 
 } // namespace
@@ -285,14 +301,7 @@ ZVRenderer::_liveEditSignature(const IMBaseLayer::Pointer& editedLayer, float zo
                                std::vector<std::pair<const IMBaseLayer*, std::size_t>>* parts) const
 {
     std::vector<std::uint64_t> s;
-    auto add = [&s](auto value) {
-        if constexpr (std::is_pointer_v<decltype(value)>)
-            s.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(value)));
-        else if constexpr (std::is_floating_point_v<decltype(value)>)
-            s.push_back(std::bit_cast<std::uint64_t>(double(value)));
-        else
-            s.push_back(std::uint64_t(value));
-    };
+    auto add = [&s](auto value) { addToSignature(s, value); };
     const platform::Rect canvas = canvasRect();
     add(m_magickWand);
     add(canvas.size.width);
@@ -387,4 +396,108 @@ IMBaseLayer::Pointer ZVRenderer::_liveEditChangedLayer(
             return layer;
     }
     return nullptr;
+}
+
+// What a canvas shows during a live edit, and where it changed since.
+
+namespace {
+
+// The one layer with an enabled editor, when that editor works pixel by
+// pixel on an image its holder layer holds: no filter of its own, no
+// callbacks that blend or widen what is read.
+IMBaseLayer::Pointer pixelwiseEditedLayer(const IMMagickWand& model, std::shared_ptr<IMCIImageHolderLayer>* holder)
+{
+    IMBaseLayer::Pointer edited;
+    for (const IMBaseLayer::Pointer& layer : model.layersList()) {
+        const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(*layer);
+        if (mask && enabledEditorOf(mask.get()))
+            return nullptr;
+        if (!enabledEditorOf(layer.get()))
+            continue;
+        if (edited)
+            return nullptr;
+        edited = layer;
+    }
+    const ZVLayerEditor* editor = edited ? enabledEditorOf(edited.get()) : nullptr;
+    if (!editor || editor->filter() || editor->blendingTarget() || editor->sourceLayerROISelector()
+        || editor->selectionROISelector() || editor->isLayerImageRenderingDisabled())
+        return nullptr;
+    *holder = std::dynamic_pointer_cast<IMCIImageHolderLayer>(editor->layer());
+    return *holder ? edited : nullptr;
+}
+
+} // namespace
+
+ZVRenderer::LiveEditState ZVRenderer::liveEditState(float zoom) const
+{
+    LiveEditState state;
+    if (!m_magickWand || !m_magickWand->rootLayer() || m_layerRenderingDisabled)
+        return state;
+    std::shared_ptr<IMCIImageHolderLayer> holder;
+    const IMBaseLayer::Pointer edited = pixelwiseEditedLayer(*m_magickWand, &holder);
+    if (!edited)
+        return state;
+    std::vector<std::uint64_t> s = _liveEditSignature(edited, zoom);
+    auto add = [&s](auto value) { addToSignature(s, value); };
+    // The edited layer's own part, but for its dirty marks: whoever shows a
+    // new editor image marks it dirty each time.
+    const IMBaseLayer* const ownLayers[] = {edited.get(), holder.get()};
+    for (const IMBaseLayer* layer : ownLayers) {
+        add(layer->isVisible());
+        add(layer->opacity());
+        add(layer->compositeOperator());
+        const platform::Rect rect = layer->layerRect();
+        add(rect.origin.x);
+        add(rect.origin.y);
+        add(rect.size.width);
+        add(rect.size.height);
+    }
+    if (const auto* bitmap = dynamic_cast<const IMBitmapLayer*>(edited.get())) {
+        add(bitmap->layerPixelsHolder().get());
+        add(bitmap->layerPixelsHolder() && bitmap->layerPixelsHolder()->isImageBufferDirty());
+        add(bitmap->preserveTransparency());
+        add(bitmap->_attachedSelectionMoveLayer().get());
+    }
+    if (const std::shared_ptr<IMBitmapLayerMask> mask = maskOf(*edited)) {
+        add(mask.get());
+        add(mask->isVisible());
+        add(mask->edgeType());
+        add(mask->dirtyMarkCount());
+    }
+    const ZVLayerEditor* editor = enabledEditorOf(edited.get());
+    add(editor);
+    add(holder.get());
+    add(editor->placement());
+    add(editor->clippingMode());
+    add(editor->preserveTransparencyMode());
+    add(editor->selectionRenderMode());
+    add(editor->selectionLayer().get());
+    if (editor->selectionLayer())
+        add(editor->selectionLayer()->dirtyMarkCount());
+    // What goes on top of the tree.
+    add(m_overlayLayer.get());
+    if (m_overlayLayer)
+        add(m_overlayLayer->dirtyMarkCount());
+    const IMBaseLayer::Pointer quickMask = _quickMaskLayer();
+    add(quickMask.get());
+    if (quickMask)
+        add(quickMask->dirtyMarkCount());
+    state.signature = std::move(s);
+    state.editorImage = holder->ciImage();
+    return state;
+}
+
+std::optional<platform::Rect> ZVRenderer::liveEditChangedRect(const LiveEditState& drawn, float zoom) const
+{
+    if (drawn.signature.empty())
+        return std::nullopt;
+    const LiveEditState now = liveEditState(zoom);
+    if (now.signature != drawn.signature)
+        return std::nullopt;
+    std::shared_ptr<IMCIImageHolderLayer> holder;
+    pixelwiseEditedLayer(*m_magickWand, &holder);
+    // The same image: whatever asked for the redraw changed something else.
+    if (!holder || !drawn.editorImage || holder->ciImage() == drawn.editorImage)
+        return std::nullopt;
+    return holder->changedAreaSince(drawn.editorImage);
 }

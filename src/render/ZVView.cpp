@@ -8,6 +8,7 @@
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "ci/Geometry.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
 #include "platform/Log.h"
@@ -728,8 +729,22 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
 
     // What the kept pixels lack, and what the redraw requests made stale.
     std::vector<platform::Rect> stale = rectsOutside(v, m_keptRect);
-    const platform::Rect requested =
+    platform::Rect requested =
         platform::integralRect(platform::intersectionRect(platform::intersectionRect(dirtyRect, v), m_keptRect));
+    // During a live edit at 100 %, of what the texture shows only the part
+    // the editor's image changed is drawn again, from the composite of the
+    // whole view that the renderer keeps around the edit: the same pixels.
+    const ZVRenderer::LiveEditState shown{std::move(m_shownLiveEditSignature), std::move(m_shownLiveEditImage)};
+    const ZVRenderer::LiveEditState now = r ? r->liveEditState(m_zoom) : ZVRenderer::LiveEditState();
+    bool narrowed = false;
+    if (r && m_zoom == 1.0f && stale.empty() && !platform::isEmptyRect(requested)) {
+        if (const std::optional<platform::Rect> changed = r->liveEditChangedRect(shown, m_zoom)) {
+            requested = ci::isNullRect(*changed) ? platform::zeroRect
+                                                 : platform::integralRect(platform::intersectionRect(
+                                                       requested, platform::insetRect(*changed, -1, -1)));
+            narrowed = true;
+        }
+    }
     // A change over most of the view redraws all of it: a layer moved step
     // after step damages a different part of the view each time, and the
     // renderer keeps the composite around a live edit for the same
@@ -751,7 +766,8 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     const bool rowLength = !context()->isOpenGLES() || context()->format().majorVersion() >= 3;
     for (const platform::Rect& rect : stale) {
         m_renderedRects.push_back(rect);
-        renderCanvasPixels(*m_ciContext, viewImageForViewRect(rect, r), rect, m_checkImage, canvasHeight, pixels);
+        renderCanvasPixels(*m_ciContext, viewImageForViewRect(narrowed ? v : rect, r), rect, m_checkImage,
+                           canvasHeight, pixels);
         const double left = rect.origin.x, bottom = rect.origin.y;
         const int w = int(rect.size.width);
         for (const auto& [x0, x1] : wrappedSpans(left, left + w, texWidth)) {
@@ -777,6 +793,8 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    m_shownLiveEditSignature = now.signature;
+    m_shownLiveEditImage = now.editorImage;
     m_keptRect = v;
     m_keptZoom = m_zoom;
     m_keptBoundsSize = bounds().size;

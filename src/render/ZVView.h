@@ -415,6 +415,9 @@ private:
     float m_keptZoom = 0;
     platform::Size m_keptBoundsSize;
     std::vector<platform::Rect> m_renderedRects;
+    // What the texture shows of a live edit (ZVRenderer::LiveEditState).
+    std::vector<std::uint64_t> m_shownLiveEditSignature;
+    ci::Image m_shownLiveEditImage;
     // The pixels of the last part rendered, kept for the next: a fresh
     // buffer of a whole view costs a page fault every 4 KiB.
     std::vector<std::uint8_t> m_canvasPixels;

@@ -279,6 +279,44 @@ TEST(ZVGradientFilter, ADitheredRenderInTilesEqualsTheWholeRender)
     }
 }
 
+// Two radial renders, dithered, whose lines differ, are the same pixel for
+// pixel outside both varied areas: the end colour's bits.
+TEST(ZVGradientFilter, ARadialGradientIsTheEndColourOutsideItsVariedArea)
+{
+    constexpr int kWidth = 64, kHeight = 48;
+    const std::vector<StopSpec> translucent{{1, 0, 0, 1, 0}, {0, 1, 0, 0.5f, 0.4f}, {0, 0, 1, 0.8f, 1}};
+    const struct {
+        int line[4];
+        bool stick;
+    } lines[] = {{{20, 20, 31, 27}, false}, {{24, 18, 24, 30}, false}, {{40, 30, 49, 30}, false},
+                 {{30, 25, 39, 21}, true},  {{0, 0, 6, 5}, false},    {{63, 47, 57, 40}, false}};
+    const Pixel endColour{0, 0, 0.8f, 0.8f};
+    std::vector<citest::FloatBitmap> renders;
+    std::vector<ci::Rect> areas;
+    for (const auto& l : lines) {
+        auto filter = gradient("ZVGradientFilterRadius", translucent, l.line[0], l.line[1], l.line[2], l.line[3], 1,
+                               l.stick);
+        const std::optional<ci::Rect> area = filter->variedArea();
+        ASSERT_TRUE(area);
+        renders.push_back(render(*filter, kWidth, kHeight));
+        areas.push_back(*area);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!platform::containsRect(*area, ci::Rect(x, y, 1, 1)))
+                    expectPixel(renders.back().atCI(x, y), endColour, "outside", 0);
+    }
+    for (std::size_t a = 0; a + 1 < renders.size(); ++a) {
+        const ci::Rect both = ci::uniteRects(areas[a], areas[a + 1]);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!platform::containsRect(both, ci::Rect(x, y, 1, 1)))
+                    ASSERT_EQ(renders[a].atCI(x, y), renders[a + 1].atCI(x, y)) << x << ", " << y;
+    }
+    EXPECT_TRUE(ci::isNullRect(*gradient("ZVGradientFilterRadius", translucent, 5, 5, 5, 5)->variedArea()));
+    EXPECT_FALSE(gradient("ZVGradientFilterLinear", translucent, 5, 5, 9, 5)->variedArea());
+    EXPECT_FALSE(gradient("ZVGradientFilterSwept", translucent, 5, 5, 9, 5)->variedArea());
+}
+
 TEST(ZVGradientFilter, NoKernelWritesANaNOrAValueOutsideZeroToOne)
 {
     const std::vector<StopSpec> five{

@@ -233,6 +233,39 @@ TEST_F(GradientToolTest, belowFullSizeThePreviewIsComputedInViewSpaceAndScaledBa
     tool->cancelGradient();
 }
 
+TEST_F(GradientToolTest, aRadialPreviewAtFullSizeTellsItsHolderWhereItDiffersFromTheLast)
+{
+    const struct {
+        int type;
+        float zoom;
+        bool told;
+    } cases[] = {{TinctGradient::RadialType, 1.0f, true}, {TinctGradient::RadialType, 0.5f, false},
+                 {TinctGradient::LinearType, 1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type * 10 + int(c.zoom * 2));
+        ZVGradientsController::library().front()->setGradientType(c.type);
+        view->setZoom(c.zoom);
+        QTest::qWait(20);
+        press(20, 20);
+        dragTo(26, 24);
+        const auto holder = previewHolder();
+        ASSERT_TRUE(holder);
+        const ci::Image before = holder->ciImage();
+        const std::optional<ci::Rect> beforeArea = tool->filterOfType(c.type).variedArea();
+        dragTo(30, 22);
+        ASSERT_NE(holder->ciImage(), before);
+        const std::optional<ci::Rect> changed = holder->changedAreaSince(before);
+        if (c.told) {
+            ASSERT_TRUE(changed);
+            EXPECT_EQ(*changed, ci::uniteRects(*beforeArea, *tool->filterOfType(c.type).variedArea()));
+        } else {
+            EXPECT_FALSE(changed);
+        }
+        tool->cancelGradient();
+        release(30, 22);
+    }
+}
+
 TEST_F(GradientToolTest, aSelectionLimitsTheDrawAreaThePreviewAndTheCommit)
 {
     auto* document = dynamic_cast<ZVDocument*>(view->windowController()->document());

@@ -1,4 +1,6 @@
 #include "ViewTestSupport.h"
+#include "model/IMCIImageHolderLayer.h"
+#include "model/ZVLayerEditor.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -227,6 +229,79 @@ TEST_F(ZVViewDrawing, APanRendersOnlyWhatItUncoversAndShowsWhatAFullRedrawShows)
         const std::vector<platform::Rect> marked{{16.0 * zoom, 8.0 * zoom, 4.0 * zoom, 4.0 * zoom}};
         EXPECT_EQ(view->renderedRects(), marked) << zoom;
     }
+}
+
+TEST_F(ZVViewDrawing, ALiveEditRedrawsWhatItsHolderSaysChangedAndShowsWhatAFullRedrawShows)
+{
+    makeDocument();
+    showAtZoom(1.0f);
+    // A translucent patch over the green square at 50 %, by an editor.
+    const IMBitmapLayer::Pointer edited = std::dynamic_pointer_cast<IMBitmapLayer>(model->rootLayer()->sublayers()[1]);
+    ASSERT_TRUE(edited);
+    auto patch = [](double x, double y) {
+        return ci::Image::imageWithColor(ci::Color(0.6, 0.1, 0.2, 0.7)).imageByCroppingToRect({x, y, 16, 12});
+    };
+    auto holder = IMCIImageHolderLayer::create();
+    holder->setCompositeOperator(39);
+    holder->setOpacity(100);
+    holder->setCIImage(patch(30, 30));
+    auto editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
+    editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
+    editor->setLayer(holder);
+    edited->setLayerEditor(editor);
+    const platform::Rect v = view->visibleRect();
+    auto redraw = [&] {
+        edited->setDirty(true);
+        view->setNeedsDisplay();
+        return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    redraw();
+    redraw();
+    const std::vector<platform::Rect> whole{v};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<platform::Rect> rendered;
+    } cases[] = {
+        {"a move the holder is told of",
+         [&] { holder->setCIImage(patch(34, 28), ci::Rect(30, 28, 20, 14)); },
+         {{29, 27, 22, 16}}},
+        {"the same image again", [&] {}, whole},
+        {"a move the holder is not told of", [&] { holder->setCIImage(patch(40, 40)); }, whole},
+        {"a move with the layer's opacity changed",
+         [&] {
+             edited->setOpacity(60);
+             holder->setCIImage(patch(38, 36), ci::Rect(38, 36, 18, 16));
+         },
+         whole},
+        {"two moves before one redraw",
+         [&] {
+             holder->setCIImage(patch(20, 20), ci::Rect(20, 20, 34, 28));
+             holder->setCIImage(patch(22, 20), ci::Rect(20, 20, 18, 12));
+         },
+         {{19, 19, 36, 30}}},
+        {"a move from an image the canvas never showed",
+         [&] {
+             holder->setCIImage(patch(100, 80));
+             holder->setCIImage(patch(114, 84), ci::Rect(100, 80, 30, 16));
+         },
+         whole},
+        {"a move reaching past the canvas",
+         [&] { holder->setCIImage(patch(118, 90), ci::Rect(114, 84, 20, 18)); },
+         {{113, 83, 15, 13}}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        const QImage shown = redraw();
+        EXPECT_EQ(view->renderedRects(), c.rendered) << c.name;
+        // The same pixels as a new image the holder is not told of, which
+        // redraws all of the view.
+        holder->setCIImage(holder->ciImage().imageByCroppingToRect(ci::infiniteRect()));
+        const QImage full = redraw();
+        EXPECT_EQ(view->renderedRects(), whole) << c.name;
+        EXPECT_EQ(largestDifference(shown, full), 0) << c.name;
+    }
+    edited->setLayerEditor(nullptr);
 }
 
 TEST_F(ZVViewDrawing, CheckerboardFollowsThePreferences)
