@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #ifndef ZV_CI_LINE_SAMPLING_ONCE
@@ -126,15 +127,54 @@ void samplePoints(const Taps& taps, Point start, Point step, float* out, int beg
         samplePoint(taps, start.x + step.x * i, start.y + step.y * i, out + 4 * i);
 }
 
+// Where a line's samples go: float RGBA, or 8-bit pixels rounded as
+// convertRowFromFloat rounds those floats.
+struct FloatOutput {
+    float* out;
+
+    void transparent(int begin, int end) const { std::fill(out + std::ptrdiff_t(begin) * 4, out + std::ptrdiff_t(end) * 4, 0.0f); }
+    template <class Taps>
+    void points(const Taps& taps, Point start, Point step, int begin, int end) const
+    {
+        samplePoints(taps, start, step, out, begin, end);
+    }
+};
+
+struct ByteOutput {
+    std::uint8_t* out;
+    PixelFormat format;
+
+    void transparent(int begin, int end) const
+    {
+        if (end > begin)
+            std::memset(out + std::ptrdiff_t(begin) * 4, 0, std::size_t(end - begin) * 4);
+    }
+    // A piece at a time through floats, rounded by the store itself.
+    template <class Taps>
+    void points(const Taps& taps, Point start, Point step, int begin, int end) const
+    {
+        constexpr int piece = 64;
+        float values[4 * piece];
+        for (int i = begin; i < end; i += piece) {
+            const int n = std::min(piece, end - i);
+            for (int k = 0; k < n; ++k)
+                samplePoint(taps, start.x + step.x * (i + k), start.y + step.y * (i + k), values + 4 * k);
+            convertRowFromFloat(values, format, reinterpret_cast<std::byte*>(out + std::ptrdiff_t(i) * 4), n);
+        }
+    }
+};
+
 // The line worked in runs: transparent where no tap lies inside, one by one
-// where some do, by `inside` (samples [begin, end)) where all four do.
-// `lanesFit`: whether the region's offsets fit the lanes' ints.
-template <class Taps, class Inside>
-void sampleInRuns(const Taps& taps, Point start, Point step, float* out, int count, bool lanesFit, Inside inside)
+// where some do, by `inside` (samples [begin, end); it answers where its
+// lanes stopped) where all four do. `lanesFit`: whether the region's offsets
+// fit the lanes' ints.
+template <class Taps, class Output, class Inside>
+void sampleInRuns(const Taps& taps, Point start, Point step, const Output& output, int count, bool lanesFit,
+                  Inside inside)
 {
     const PixelRect& r = taps.region();
     if (r.isEmpty() || count <= 0) {
-        std::fill(out, out + std::ptrdiff_t(std::max(count, 0)) * 4, 0.0f);
+        output.transparent(0, std::max(count, 0));
         return;
     }
     const auto touching = intersectRuns(samplesWithTapsIn(start.x, step.x, r.x - 1, r.maxX() - 1, count),
@@ -143,11 +183,11 @@ void sampleInRuns(const Taps& taps, Point start, Point step, float* out, int cou
                                 samplesWithTapsIn(start.y, step.y, r.y, r.maxY() - 2, count));
     if (within.first >= within.second || !lanesFit)
         within = {touching.first, touching.first};
-    std::fill(out, out + std::ptrdiff_t(touching.first) * 4, 0.0f);
-    samplePoints(taps, start, step, out, touching.first, within.first);
-    inside(within.first, within.second);
-    samplePoints(taps, start, step, out, within.second, touching.second);
-    std::fill(out + std::ptrdiff_t(touching.second) * 4, out + std::ptrdiff_t(count) * 4, 0.0f);
+    output.transparent(0, touching.first);
+    output.points(taps, start, step, touching.first, within.first);
+    const int lanesEnd = within.first < within.second ? inside(within.first, within.second) : within.second;
+    output.points(taps, start, step, lanesEnd, touching.second);
+    output.transparent(touching.second, count);
 }
 
 // Whether the offsets of the region's pixels in bytes fit an int.
@@ -202,9 +242,11 @@ private:
 
 // 8-bit samples [begin, end), all of whose taps lie inside, a vector of
 // samples at a time: the taps gathered as whole pixels, each channel mixed
-// in its own vector, the channels interleaved on the way out.
-void SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point start, Point step, float* out,
-                       int begin, int end)
+// in its own vector; `write(r, g, b, a, i)` takes the channels of samples
+// i, i + 1, … Answers where the lanes stopped: the rest are one by one.
+template <class Write>
+HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& order, Point start, Point step, int begin,
+                                  int end, const Write& write)
 {
     int i = begin;
 #if HWY_TARGET != HWY_SCALAR
@@ -256,16 +298,52 @@ void SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point s
             const auto top = hn::MulAdd(hn::Sub(d, cc), wx, cc);
             return hn::Mul(hn::MulAdd(hn::Sub(top, bottom), wy, bottom), scale);
         };
-        hn::StoreInterleaved4(channel(0), channel(1), channel(2), channel(3), df, out + 4 * i);
+        write(df, channel(0), channel(1), channel(2), channel(3), i);
     }
+#else
+    (void)source, (void)order, (void)start, (void)step, (void)end, (void)write;
 #endif
-    samplePoints(ByteTaps{source, order}, start, step, out, i, end);
+    return i;
+}
+
+int SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point start, Point step, float* out,
+                      int begin, int end)
+{
+    return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto df, auto r, auto g, auto b, auto a, int i) {
+        hn::StoreInterleaved4(r, g, b, a, df, out + 4 * i);
+    });
+}
+
+// The same samples rounded to bytes in the lanes, by the steps the store
+// to 8-bit pixels takes on each float (convertRowFromFloat).
+int SampleBytesInsideToBytes(const BytePixels& source, const ByteOrder& order, Point start, Point step,
+                             std::uint8_t* out, const ByteOrder& outOrder, int begin, int end)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const hn::RebindToUnsigned<decltype(df)> du;
+    const hn::Repartition<std::uint8_t, decltype(du)> du8;
+    const auto top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f), zero = hn::Zero(df);
+    const auto byteOf = [&](hn::Vec<decltype(df)> v, int at) {
+        const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, top, half), zero), top));
+        return hn::ShiftLeftSame(hn::BitCast(du, rounded), 8 * at);
+    };
+    return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto, auto r, auto g, auto b, auto a, int i) {
+        const auto pixels = hn::Or(hn::Or(byteOf(r, outOrder.r), byteOf(g, outOrder.g)),
+                                   hn::Or(byteOf(b, outOrder.b), byteOf(a, outOrder.a)));
+        hn::StoreU(hn::BitCast(du8, pixels), du8, out + 4 * std::ptrdiff_t(i));
+    });
+#else
+    (void)source, (void)order, (void)start, (void)step, (void)out, (void)outOrder, (void)end;
+    return begin;
+#endif
 }
 
 // Float samples [begin, end), all of whose taps lie inside: the taps' places
 // and weights a vector of samples at a time, then each sample's four pixels
 // mixed as one vector of channels.
-void SampleFloatsInside(const FloatPixels& source, Point start, Point step, float* out, int begin, int end)
+int SampleFloatsInside(const FloatPixels& source, Point start, Point step, float* out, int begin, int end)
 {
     int i = begin;
 #if HWY_TARGET != HWY_SCALAR
@@ -297,8 +375,10 @@ void SampleFloatsInside(const FloatPixels& source, Point start, Point step, floa
             hn::StoreU(hn::MulAdd(hn::Sub(top, bottom), hn::Set(d4, yWeights[k]), bottom), d4, out + 4 * (i + k));
         }
     }
+#else
+    (void)source, (void)start, (void)step, (void)out, (void)end;
 #endif
-    samplePoints(FloatTaps{source}, start, step, out, i, end);
+    return i;
 }
 
 } // namespace HWY_NAMESPACE
@@ -309,24 +389,45 @@ HWY_AFTER_NAMESPACE();
 namespace ci {
 
 HWY_EXPORT(SampleBytesInside);
+HWY_EXPORT(SampleBytesInsideToBytes);
 HWY_EXPORT(SampleFloatsInside);
+
+namespace {
+
+// Gathers take whole pixels at int offsets.
+bool byteLanesFit(const BytePixels& source)
+{
+    return source.stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(source.pixels) % 4 == 0
+        && offsetsFitInts(source.stride, source.region);
+}
+
+} // namespace
 
 void sampleBytesAlongLine(const BytePixels& source, Point start, Point step, float* out, int count)
 {
     const ByteOrder order = byteOrder(source.format);
-    // Gathers take whole pixels at int offsets.
-    const bool lanesFit = source.stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(source.pixels) % 4 == 0
-        && offsetsFitInts(source.stride, source.region);
-    sampleInRuns(ByteTaps{source, order}, start, step, out, count, lanesFit, [&](int begin, int end) {
-        HWY_DYNAMIC_DISPATCH(SampleBytesInside)(source, order, start, step, out, begin, end);
-    });
+    sampleInRuns(ByteTaps{source, order}, start, step, FloatOutput{out}, count, byteLanesFit(source),
+                 [&](int begin, int end) {
+                     return HWY_DYNAMIC_DISPATCH(SampleBytesInside)(source, order, start, step, out, begin, end);
+                 });
+}
+
+void sampleBytesAlongLineToBytes(const BytePixels& source, Point start, Point step, std::uint8_t* out,
+                                 PixelFormat format, int count)
+{
+    const ByteOrder order = byteOrder(source.format), outOrder = byteOrder(format);
+    sampleInRuns(ByteTaps{source, order}, start, step, ByteOutput{out, format}, count, byteLanesFit(source),
+                 [&](int begin, int end) {
+                     return HWY_DYNAMIC_DISPATCH(SampleBytesInsideToBytes)(source, order, start, step, out, outOrder,
+                                                                           begin, end);
+                 });
 }
 
 void sampleFloatsAlongLine(const FloatPixels& source, Point start, Point step, float* out, int count)
 {
     const bool lanesFit = offsetsFitInts(source.stride * std::ptrdiff_t(sizeof(float)), source.region);
-    sampleInRuns(FloatTaps{source}, start, step, out, count, lanesFit, [&](int begin, int end) {
-        HWY_DYNAMIC_DISPATCH(SampleFloatsInside)(source, start, step, out, begin, end);
+    sampleInRuns(FloatTaps{source}, start, step, FloatOutput{out}, count, lanesFit, [&](int begin, int end) {
+        return HWY_DYNAMIC_DISPATCH(SampleFloatsInside)(source, start, step, out, begin, end);
     });
 }
 
