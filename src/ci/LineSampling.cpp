@@ -264,9 +264,17 @@ HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& ord
     const auto* bottomRow = reinterpret_cast<const std::uint64_t*>(source.pixels);
     const auto* topRow = reinterpret_cast<const std::uint64_t*>(source.pixels + source.stride);
     const auto stride = hn::Set(di, std::int32_t(source.stride / 4));
-    const auto byteMask = hn::Set(du, 0xFFu);
     const auto scale = hn::Set(df, byteScale);
-    const int shifts[4] = {8 * order.r, 8 * order.g, 8 * order.b, 8 * order.a};
+    // Byte k of every pixel moved to the bottom of its lane, the rest zero.
+    const hn::Repartition<std::uint8_t, decltype(du)> du8;
+    const auto channelBytes = [&](int k) {
+        HWY_ALIGN std::uint8_t indices[hn::MaxLanes(du8)];
+        for (int j = 0; j < int(hn::Lanes(du8)); ++j)
+            indices[j] = j % 4 == 0 ? std::uint8_t(j % 16 + k) : 0x80;
+        return hn::Load(du8, indices);
+    };
+    const decltype(channelBytes(0)) pick[4] = {channelBytes(order.r), channelBytes(order.g), channelBytes(order.b),
+                                               channelBytes(order.a)};
     for (; i + N <= end; i += N) {
         auto x0 = hn::Zero(dd), x1 = x0, y0 = x0, y1 = x0, wx0 = x0, wx1 = x0, wy0 = x0, wy1 = x0;
         line.at(dd, i, &x0, &y0, &wx0, &wy0);
@@ -276,8 +284,27 @@ HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& ord
         const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
         const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
         // Each tap pair of a row (the pixel and the one right of it) as one
-        // 64-bit gather lane, the pairs then parted into left and right taps.
+        // 64-bit lane, the pairs then parted into left and right taps.
         const auto offsets = hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix));
+#if HWY_TARGET == HWY_AVX2
+        // Loaded one by one: the processors this runs on most decode a
+        // gather into many steps, slower than its eight loads. Pairs 0, 1,
+        // 4, 5 in one vector and 2, 3, 6, 7 in the other part into taps in
+        // order within each half.
+        HWY_ALIGN std::int32_t at[8];
+        hn::Store(offsets, di, at);
+        const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+            const auto two = [&](int k) {
+                const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at[k])));
+                return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(bytes + at[k + 1])));
+            };
+            const __m256 first = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1));
+            const __m256 second = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2)), two(6), 1));
+            *left = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0x88)});
+            *right = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0xDD)});
+        };
+#else
         const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
         const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
         const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
@@ -286,12 +313,13 @@ HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& ord
             *left = hn::ConcatEven(du, high, low);
             *right = hn::ConcatOdd(du, high, low);
         };
+#endif
         auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
         pairs(bottomRow, &p00, &p10);
         pairs(topRow, &p01, &p11);
         const auto channel = [&](int c) {
             const auto value = [&](decltype(p00) pixel) {
-                return hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRightSame(pixel, shifts[c]), byteMask)));
+                return hn::ConvertTo(df, hn::BitCast(di, hn::TableLookupBytesOr0(pixel, hn::BitCast(du, pick[c]))));
             };
             const auto a = value(p00), b = value(p10), cc = value(p01), d = value(p11);
             const auto bottom = hn::MulAdd(hn::Sub(b, a), wx, a);
@@ -325,13 +353,19 @@ int SampleBytesInsideToBytes(const BytePixels& source, const ByteOrder& order, P
     const hn::RebindToUnsigned<decltype(df)> du;
     const hn::Repartition<std::uint8_t, decltype(du)> du8;
     const auto top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f), zero = hn::Zero(df);
-    const auto byteOf = [&](hn::Vec<decltype(df)> v, int at) {
-        const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, top, half), zero), top));
-        return hn::ShiftLeftSame(hn::BitCast(du, rounded), 8 * at);
+    const int shifts[4] = {8 * outOrder.r, 8 * outOrder.g, 8 * outOrder.b, 8 * outOrder.a};
+    const auto byteOf = [&](hn::Vec<decltype(df)> v, int c) {
+        const auto inRange = hn::Min(hn::Max(hn::MulAdd(v, top, half), zero), top);
+#if HWY_TARGET == HWY_AVX2
+        // In range, the plain truncation is the checked one.
+        const hn::Vec<decltype(di)> rounded{_mm256_cvttps_epi32(inRange.raw)};
+#else
+        const auto rounded = hn::ConvertTo(di, inRange);
+#endif
+        return hn::ShiftLeftSame(hn::BitCast(du, rounded), shifts[c]);
     };
     return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto, auto r, auto g, auto b, auto a, int i) {
-        const auto pixels = hn::Or(hn::Or(byteOf(r, outOrder.r), byteOf(g, outOrder.g)),
-                                   hn::Or(byteOf(b, outOrder.b), byteOf(a, outOrder.a)));
+        const auto pixels = hn::Or(hn::Or(byteOf(r, 0), byteOf(g, 1)), hn::Or(byteOf(b, 2), byteOf(a, 3)));
         hn::StoreU(hn::BitCast(du8, pixels), du8, out + 4 * std::ptrdiff_t(i));
     });
 #else
