@@ -275,58 +275,75 @@ HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& ord
     };
     const decltype(channelBytes(0)) pick[4] = {channelBytes(order.r), channelBytes(order.g), channelBytes(order.b),
                                                channelBytes(order.a)};
-    for (; i + N <= end; i += N) {
-        auto x0 = hn::Zero(dd), x1 = x0, y0 = x0, y1 = x0, wx0 = x0, wx1 = x0, wy0 = x0, wy1 = x0;
-        line.at(dd, i, &x0, &y0, &wx0, &wy0);
-        line.at(dd, i + halfN, &x1, &y1, &wx1, &wy1);
-        const auto wx = hn::Combine(df, hn::DemoteTo(dfHalf, wx1), hn::DemoteTo(dfHalf, wx0));
-        const auto wy = hn::Combine(df, hn::DemoteTo(dfHalf, wy1), hn::DemoteTo(dfHalf, wy0));
-        const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
-        const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
-        // Each tap pair of a row (the pixel and the one right of it) as one
-        // 64-bit lane, the pairs then parted into left and right taps.
-        const auto offsets = hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix));
+    // A piece of the run at a time in two passes: the taps' places and
+    // weights, then the taps mixed. One pass over both is one long chain of
+    // steps per vector, too long for the processor to overlap the next.
+    constexpr int piece = int(std::max<std::size_t>(64, hn::MaxLanes(df)));
+    HWY_ALIGN std::int32_t offsetsOf[piece];
+    HWY_ALIGN float xWeights[piece];
+    HWY_ALIGN float yWeights[piece];
+    while (i + N <= end) {
+        const int n = std::min(piece / N, (end - i) / N) * N;
+        for (int k = 0; k < n; k += N) {
+            auto x0 = hn::Zero(dd), x1 = x0, y0 = x0, y1 = x0, wx0 = x0, wx1 = x0, wy0 = x0, wy1 = x0;
+            line.at(dd, i + k, &x0, &y0, &wx0, &wy0);
+            line.at(dd, i + k + halfN, &x1, &y1, &wx1, &wy1);
+            hn::Store(hn::Combine(df, hn::DemoteTo(dfHalf, wx1), hn::DemoteTo(dfHalf, wx0)), df, xWeights + k);
+            hn::Store(hn::Combine(df, hn::DemoteTo(dfHalf, wy1), hn::DemoteTo(dfHalf, wy0)), df, yWeights + k);
+            const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
+            const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
+            hn::Store(hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix)), di, offsetsOf + k);
+        }
+        for (int k = 0; k < n; k += N, i += N) {
+            const auto wx = hn::Load(df, xWeights + k);
+            const auto wy = hn::Load(df, yWeights + k);
+            // Each tap pair of a row (the pixel and the one right of it) as
+            // one 64-bit lane, the pairs then parted into left and right taps.
 #if HWY_TARGET == HWY_AVX2
-        // Loaded one by one: the processors this runs on most decode a
-        // gather into many steps, slower than its eight loads. Pairs 0, 1,
-        // 4, 5 in one vector and 2, 3, 6, 7 in the other part into taps in
-        // order within each half.
-        HWY_ALIGN std::int32_t at[8];
-        hn::Store(offsets, di, at);
-        const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
-            const auto two = [&](int k) {
-                const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at[k])));
-                return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(bytes + at[k + 1])));
+            // Loaded one by one: the processors this runs on most decode a
+            // gather into many steps, slower than its eight loads. Pairs 0,
+            // 1, 4, 5 in one vector and 2, 3, 6, 7 in the other part into
+            // taps in order within each half.
+            const std::int32_t* at = offsetsOf + k;
+            const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+                const auto two = [&](int j) {
+                    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at[j]));
+                    return _mm_castpd_si128(
+                        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(bytes + at[j + 1])));
+                };
+                const auto halves = [&](int j) {
+                    return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(j)), two(j + 4), 1));
+                };
+                const __m256 first = halves(0), second = halves(2);
+                *left = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0x88)});
+                *right = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0xDD)});
             };
-            const __m256 first = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1));
-            const __m256 second = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2)), two(6), 1));
-            *left = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0x88)});
-            *right = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0xDD)});
-        };
 #else
-        const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
-        const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
-        const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
-            const auto low = hn::BitCast(du, hn::GatherOffset(du64, row, lowOffsets));
-            const auto high = hn::BitCast(du, hn::GatherOffset(du64, row, highOffsets));
-            *left = hn::ConcatEven(du, high, low);
-            *right = hn::ConcatOdd(du, high, low);
-        };
-#endif
-        auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
-        pairs(bottomRow, &p00, &p10);
-        pairs(topRow, &p01, &p11);
-        const auto channel = [&](int c) {
-            const auto value = [&](decltype(p00) pixel) {
-                return hn::ConvertTo(df, hn::BitCast(di, hn::TableLookupBytesOr0(pixel, hn::BitCast(du, pick[c]))));
+            const auto offsets = hn::Load(di, offsetsOf + k);
+            const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
+            const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
+            const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+                const auto low = hn::BitCast(du, hn::GatherOffset(du64, row, lowOffsets));
+                const auto high = hn::BitCast(du, hn::GatherOffset(du64, row, highOffsets));
+                *left = hn::ConcatEven(du, high, low);
+                *right = hn::ConcatOdd(du, high, low);
             };
-            const auto a = value(p00), b = value(p10), cc = value(p01), d = value(p11);
-            const auto bottom = hn::MulAdd(hn::Sub(b, a), wx, a);
-            const auto top = hn::MulAdd(hn::Sub(d, cc), wx, cc);
-            return hn::Mul(hn::MulAdd(hn::Sub(top, bottom), wy, bottom), scale);
-        };
-        write(df, channel(0), channel(1), channel(2), channel(3), i);
+#endif
+            auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
+            pairs(bottomRow, &p00, &p10);
+            pairs(topRow, &p01, &p11);
+            const auto channel = [&](int c) {
+                const auto value = [&](decltype(p00) pixel) {
+                    return hn::ConvertTo(df, hn::BitCast(di, hn::TableLookupBytesOr0(pixel, hn::BitCast(du, pick[c]))));
+                };
+                const auto a = value(p00), b = value(p10), cc = value(p01), d = value(p11);
+                const auto bottom = hn::MulAdd(hn::Sub(b, a), wx, a);
+                const auto top = hn::MulAdd(hn::Sub(d, cc), wx, cc);
+                return hn::Mul(hn::MulAdd(hn::Sub(top, bottom), wy, bottom), scale);
+            };
+            write(df, channel(0), channel(1), channel(2), channel(3), i);
+        }
     }
 #else
     (void)source, (void)order, (void)start, (void)step, (void)end, (void)write;

@@ -384,11 +384,27 @@ bool TransformNode::withHeldBytes(const PixelRect& inside, const std::function<v
     const ScratchBuffer band(std::size_t(source.width) * std::size_t(source.height));
     const BytePixels held{reinterpret_cast<const std::uint8_t*>(band.data()), std::ptrdiff_t(source.width) * 4, source,
                           bytes.format};
-    SlantedBand(inverse_, inside, source).forEachRow([&](const PixelRect& row) {
+    // Each row's span is short and the next lies a whole bitmap row away,
+    // where no prefetcher looks: the rows a few ahead are asked for while
+    // one is copied.
+    constexpr int rowsAhead = 8;
+    PixelRect rows[rowsAhead];
+    int fetched = 0;
+    const auto copy = [&](const PixelRect& row) {
         const std::ptrdiff_t at = std::ptrdiff_t(row.x - source.x) * 4, y = row.y - source.y;
         std::memcpy(reinterpret_cast<std::uint8_t*>(band.data()) + y * held.stride + at,
                     bytes.pixels + y * bytes.stride + at, std::size_t(row.width) * 4);
+    };
+    SlantedBand(inverse_, inside, source).forEachRow([&](const PixelRect& row) {
+        prefetchBytes(bytes.pixels + std::ptrdiff_t(row.y - source.y) * bytes.stride
+                          + std::ptrdiff_t(row.x - source.x) * 4,
+                      std::size_t(row.width) * 4);
+        if (fetched >= rowsAhead)
+            copy(rows[fetched % rowsAhead]);
+        rows[fetched++ % rowsAhead] = row;
     });
+    for (int k = std::max(0, fetched - rowsAhead); k < fetched; ++k)
+        copy(rows[k % rowsAhead]);
     use(held);
     return true;
 }
