@@ -306,36 +306,10 @@ std::unique_ptr<RowReader> TransformNode::rowReader(RenderState& state, const Pi
 
 namespace {
 
-// The columns of source row y that the samples of a turned or sheared tile
-// can read: the tile's corners seen in the source make a parallelogram; its
+// The part of a turned or sheared tile's source that its samples read, row
+// by row: the tile's corners seen in the source make a parallelogram; its
 // part between y − 2 and y + 3, widened by two pixels, holds every tap of
-// the samples whose points lie within 1.5 pixels of the row.
-std::pair<int, int> columnsReadInRow(const Point (&corners)[4], int y)
-{
-    const double low = y - 2.0, high = y + 3.0;
-    double x0 = INFINITY, x1 = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
-        const Point a = corners[i], b = corners[(i + 1) % 4];
-        if (a.y >= low && a.y <= high)
-            x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
-        for (const double edge : {low, high}) {
-            if ((a.y - edge) * (b.y - edge) < 0) {
-                const double x = a.x + (b.x - a.x) * (edge - a.y) / (b.y - a.y);
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-            }
-        }
-    }
-    if (!(x0 <= x1))
-        return {0, 0};
-    return {wholeCoordinate(std::floor(x0)) - 2, wholeCoordinate(std::ceil(x1)) + 2};
-}
-
-} // namespace
-
-namespace {
-
-// The part of a turned or sheared tile's source that its samples read,
-// row by row: the columns columnsReadInRow gives for each row of `source`.
+// the samples whose points lie within 1.5 pixels of row y.
 class SlantedBand {
 public:
     SlantedBand(const AffineTransform& inverse, const PixelRect& tile, const PixelRect& source) : source_(source)
@@ -345,13 +319,18 @@ public:
         corners_[1] = inverse.apply(Point{maxX(r), r.origin.y});
         corners_[2] = inverse.apply(Point{maxX(r), maxY(r)});
         corners_[3] = inverse.apply(Point{r.origin.x, maxY(r)});
+        // Each edge's run across a row once, not a division per row.
+        for (int i = 0; i < 4; ++i) {
+            const Point a = corners_[i], b = corners_[(i + 1) % 4];
+            slopes_[i] = a.y != b.y ? (b.x - a.x) / (b.y - a.y) : 0;
+        }
     }
 
     template <class Fetch>
     void forEachRow(Fetch fetch) const
     {
         for (int y = source_.y; y < source_.maxY(); ++y) {
-            const auto [first, end] = columnsReadInRow(corners_, y);
+            const auto [first, end] = columnsReadInRow(y);
             const PixelRect row = intersectPixelRects({first, y, end - first, 1}, source_);
             if (!row.isEmpty())
                 fetch(row);
@@ -359,8 +338,29 @@ public:
     }
 
 private:
+    std::pair<int, int> columnsReadInRow(int y) const
+    {
+        const double low = y - 2.0, high = y + 3.0;
+        double x0 = INFINITY, x1 = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            const Point a = corners_[i], b = corners_[(i + 1) % 4];
+            if (a.y >= low && a.y <= high)
+                x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
+            for (const double edge : {low, high}) {
+                if ((a.y - edge) * (b.y - edge) < 0) {
+                    const double x = a.x + slopes_[i] * (edge - a.y);
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                }
+            }
+        }
+        if (!(x0 <= x1))
+            return {0, 0};
+        return {wholeCoordinate(std::floor(x0)) - 2, wholeCoordinate(std::ceil(x1)) + 2};
+    }
+
     PixelRect source_;
     Point corners_[4];
+    double slopes_[4];
 };
 
 } // namespace
