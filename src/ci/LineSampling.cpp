@@ -366,25 +366,43 @@ int SampleBytesInsideToBytes(const BytePixels& source, const ByteOrder& order, P
 {
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<float> df;
+    const auto top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
+#if HWY_TARGET == HWY_AVX2
+    // Mixes of bytes scaled by 1/255 lie in [0, 1], so the store's clamp to
+    // [0, 255] changes nothing and the plain truncation is the checked one;
+    // the four channels are packed to bytes and put in pixel order at once.
+    alignas(32) std::int8_t shuffle[32];
+    const int places[4] = {outOrder.r, outOrder.g, outOrder.b, outOrder.a};
+    for (int k = 0; k < 32; ++k) {
+        const int pixel = k % 16 / 4, place = k % 4;
+        int c = 0;
+        while (places[c] != place)
+            ++c;
+        shuffle[k] = std::int8_t(c * 4 + pixel);
+    }
+    const __m256i pixelOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle));
+    return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto, auto r, auto g, auto b, auto a, int i) {
+        const auto rounded = [&](auto v) { return _mm256_cvttps_epi32(hn::MulAdd(v, top, half).raw); };
+        const __m256i words = _mm256_packus_epi32(rounded(r), rounded(g));
+        const __m256i moreWords = _mm256_packus_epi32(rounded(b), rounded(a));
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(words, moreWords), pixelOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * std::ptrdiff_t(i)), bytes);
+    });
+#else
     const hn::RebindToSigned<decltype(df)> di;
     const hn::RebindToUnsigned<decltype(df)> du;
     const hn::Repartition<std::uint8_t, decltype(du)> du8;
-    const auto top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f), zero = hn::Zero(df);
+    const auto zero = hn::Zero(df);
     const int shifts[4] = {8 * outOrder.r, 8 * outOrder.g, 8 * outOrder.b, 8 * outOrder.a};
     const auto byteOf = [&](hn::Vec<decltype(df)> v, int c) {
-        const auto inRange = hn::Min(hn::Max(hn::MulAdd(v, top, half), zero), top);
-#if HWY_TARGET == HWY_AVX2
-        // In range, the plain truncation is the checked one.
-        const hn::Vec<decltype(di)> rounded{_mm256_cvttps_epi32(inRange.raw)};
-#else
-        const auto rounded = hn::ConvertTo(di, inRange);
-#endif
+        const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, top, half), zero), top));
         return hn::ShiftLeftSame(hn::BitCast(du, rounded), shifts[c]);
     };
     return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto, auto r, auto g, auto b, auto a, int i) {
         const auto pixels = hn::Or(hn::Or(byteOf(r, 0), byteOf(g, 1)), hn::Or(byteOf(b, 2), byteOf(a, 3)));
         hn::StoreU(hn::BitCast(du8, pixels), du8, out + 4 * std::ptrdiff_t(i));
     });
+#endif
 #else
     (void)source, (void)order, (void)start, (void)step, (void)out, (void)outOrder, (void)end;
     return begin;
