@@ -132,7 +132,10 @@ void samplePoints(const Taps& taps, Point start, Point step, float* out, int beg
 struct FloatOutput {
     float* out;
 
-    void transparent(int begin, int end) const { std::fill(out + std::ptrdiff_t(begin) * 4, out + std::ptrdiff_t(end) * 4, 0.0f); }
+    void transparent(int begin, int end) const
+    {
+        std::fill(out + std::ptrdiff_t(begin) * 4, out + std::ptrdiff_t(end) * 4, 0.0f);
+    }
     template <class Taps>
     void points(const Taps& taps, Point start, Point step, int begin, int end) const
     {
@@ -354,9 +357,10 @@ HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& ord
 int SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point start, Point step, float* out,
                       int begin, int end)
 {
-    return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto df, auto r, auto g, auto b, auto a, int i) {
+    const auto store = [&](auto df, auto r, auto g, auto b, auto a, int i) {
         hn::StoreInterleaved4(r, g, b, a, df, out + 4 * i);
-    });
+    };
+    return SampleBytesInLanes(source, order, start, step, begin, end, store);
 }
 
 // The same samples rounded to bytes in the lanes, by the steps the store

@@ -9,6 +9,7 @@
 //
 //   const ci::BytePixels source{bytes, rowStride, region, ci::PixelFormat::BGRA8};
 //   ci::sampleBytesAlongLine(source, start, step, row, width);   // point i: start + i × step
+//   ci::sampleBytesAlongLineToBytes(source, start, step, bytes, ci::PixelFormat::BGRA8, width);  // the same, stored
 //
 // The vectorised versions (Highway, chosen at run time) work the samples
 // whose four taps lie inside the region in lanes, the few at the edges one

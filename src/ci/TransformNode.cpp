@@ -505,9 +505,10 @@ void TransformNode::renderBytes(RenderState& state, const PixelRect& region, std
     const ScratchBuffer tile(std::size_t(region.width) * std::size_t(region.height) * 4);
     const PixelBuffer floats{region, tile.data(), std::ptrdiff_t(region.width) * 4};
     render(state, floats);
-    for (int y = region.y; y < region.maxY(); ++y)
-        convertRowFromFloat(floats.row(y), format, reinterpret_cast<std::byte*>(bytes + std::ptrdiff_t(y - region.y) * stride),
-                            region.width);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        auto* row = reinterpret_cast<std::byte*>(bytes + std::ptrdiff_t(y - region.y) * stride);
+        convertRowFromFloat(floats.row(y), format, row, region.width);
+    }
 }
 
 bool TransformNode::rendersRowsCheaply() const

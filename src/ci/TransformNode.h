@@ -4,7 +4,8 @@
 // Whole-pixel moves (and transforms that are one within a thousandth of a
 // pixel over the area rendered) copy the input's pixels; transforms without
 // rotation or shear read their input row by row; any other samples it point
-// by point.
+// by point, an 8-bit input straight to 8-bit output where a render needs no
+// colour conversion (the bytes its float render is stored as).
 
 #include "ci/ImageNode.h"
 #include "ci/LineSampling.h"
