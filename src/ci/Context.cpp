@@ -1,7 +1,3 @@
-// oneTBB first: Qt's keyword macros (emit) clash with its headers.
-#include <tbb/blocked_range2d.h>
-#include <tbb/parallel_for.h>
-
 #include "ci/Context.h"
 
 #include "ci/ClampColors.h"
@@ -270,10 +266,7 @@ void renderBytesTiled(RenderState& state, const ImageNode& root, const PixelRect
     // The top row of the area is the first row of the bitmap.
     auto* bottomRow = reinterpret_cast<std::uint8_t*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowBytes;
     const bool uncached = std::size_t(area.width) * std::size_t(area.height) * 4 >= kUncachedOutputBytes;
-    const tbb::blocked_range2d<int> tiles(area.y, area.maxY(), tileHeight, area.x, area.maxX(), tileWidth);
-    tbb::parallel_for(tiles, [&](const tbb::blocked_range2d<int>& range) {
-        const PixelRect tile{range.cols().begin(), range.rows().begin(), int(range.cols().size()),
-                             int(range.rows().size())};
+    forEachTile(area, [&](const PixelRect& tile) {
         std::uint8_t* first = bottomRow - std::ptrdiff_t(tile.y - area.y) * rowBytes + std::ptrdiff_t(tile.x - area.x) * 4;
         root.renderBytes(state, tile, first, -rowBytes, format, uncached);
     });

@@ -210,6 +210,10 @@ private:
 // resolution.
 NodePointer planRender(const NodePointer& root);
 
+// The tiles renders split `region` into (tileWidth × tileHeight from its
+// corner, the last ones smaller), handed to `renderTile` over all cores:
+// renders to floats and to bytes sample the same tiles alike.
+void forEachTile(const PixelRect& region, const std::function<void(const PixelRect& tile)>& renderTile);
 // Renders `region` of `root` over all cores, tile by tile, handing each
 // finished tile to `consume` (called from many threads at once).
 // Intermediates under `root` are evaluated first.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #ifndef ZV_CI_LINE_SAMPLING_ONCE
@@ -126,15 +127,57 @@ void samplePoints(const Taps& taps, Point start, Point step, float* out, int beg
         samplePoint(taps, start.x + step.x * i, start.y + step.y * i, out + 4 * i);
 }
 
+// Where a line's samples go: float RGBA, or 8-bit pixels rounded as
+// convertRowFromFloat rounds those floats.
+struct FloatOutput {
+    float* out;
+
+    void transparent(int begin, int end) const
+    {
+        std::fill(out + std::ptrdiff_t(begin) * 4, out + std::ptrdiff_t(end) * 4, 0.0f);
+    }
+    template <class Taps>
+    void points(const Taps& taps, Point start, Point step, int begin, int end) const
+    {
+        samplePoints(taps, start, step, out, begin, end);
+    }
+};
+
+struct ByteOutput {
+    std::uint8_t* out;
+    PixelFormat format;
+
+    void transparent(int begin, int end) const
+    {
+        if (end > begin)
+            std::memset(out + std::ptrdiff_t(begin) * 4, 0, std::size_t(end - begin) * 4);
+    }
+    // A piece at a time through floats, rounded by the store itself.
+    template <class Taps>
+    void points(const Taps& taps, Point start, Point step, int begin, int end) const
+    {
+        constexpr int piece = 64;
+        float values[4 * piece];
+        for (int i = begin; i < end; i += piece) {
+            const int n = std::min(piece, end - i);
+            for (int k = 0; k < n; ++k)
+                samplePoint(taps, start.x + step.x * (i + k), start.y + step.y * (i + k), values + 4 * k);
+            convertRowFromFloat(values, format, reinterpret_cast<std::byte*>(out + std::ptrdiff_t(i) * 4), n);
+        }
+    }
+};
+
 // The line worked in runs: transparent where no tap lies inside, one by one
-// where some do, by `inside` (samples [begin, end)) where all four do.
-// `lanesFit`: whether the region's offsets fit the lanes' ints.
-template <class Taps, class Inside>
-void sampleInRuns(const Taps& taps, Point start, Point step, float* out, int count, bool lanesFit, Inside inside)
+// where some do, by `inside` (samples [begin, end); it answers where its
+// lanes stopped) where all four do. `lanesFit`: whether the region's offsets
+// fit the lanes' ints.
+template <class Taps, class Output, class Inside>
+void sampleInRuns(const Taps& taps, Point start, Point step, const Output& output, int count, bool lanesFit,
+                  Inside inside)
 {
     const PixelRect& r = taps.region();
     if (r.isEmpty() || count <= 0) {
-        std::fill(out, out + std::ptrdiff_t(std::max(count, 0)) * 4, 0.0f);
+        output.transparent(0, std::max(count, 0));
         return;
     }
     const auto touching = intersectRuns(samplesWithTapsIn(start.x, step.x, r.x - 1, r.maxX() - 1, count),
@@ -143,11 +186,11 @@ void sampleInRuns(const Taps& taps, Point start, Point step, float* out, int cou
                                 samplesWithTapsIn(start.y, step.y, r.y, r.maxY() - 2, count));
     if (within.first >= within.second || !lanesFit)
         within = {touching.first, touching.first};
-    std::fill(out, out + std::ptrdiff_t(touching.first) * 4, 0.0f);
-    samplePoints(taps, start, step, out, touching.first, within.first);
-    inside(within.first, within.second);
-    samplePoints(taps, start, step, out, within.second, touching.second);
-    std::fill(out + std::ptrdiff_t(touching.second) * 4, out + std::ptrdiff_t(count) * 4, 0.0f);
+    output.transparent(0, touching.first);
+    output.points(taps, start, step, touching.first, within.first);
+    const int lanesEnd = within.first < within.second ? inside(within.first, within.second) : within.second;
+    output.points(taps, start, step, lanesEnd, touching.second);
+    output.transparent(touching.second, count);
 }
 
 // Whether the offsets of the region's pixels in bytes fit an int.
@@ -202,9 +245,11 @@ private:
 
 // 8-bit samples [begin, end), all of whose taps lie inside, a vector of
 // samples at a time: the taps gathered as whole pixels, each channel mixed
-// in its own vector, the channels interleaved on the way out.
-void SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point start, Point step, float* out,
-                       int begin, int end)
+// in its own vector; `write(r, g, b, a, i)` takes the channels of samples
+// i, i + 1, … Answers where the lanes stopped: the rest are one by one.
+template <class Write>
+HWY_INLINE int SampleBytesInLanes(const BytePixels& source, const ByteOrder& order, Point start, Point step, int begin,
+                                  int end, const Write& write)
 {
     int i = begin;
 #if HWY_TARGET != HWY_SCALAR
@@ -222,50 +267,156 @@ void SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point s
     const auto* bottomRow = reinterpret_cast<const std::uint64_t*>(source.pixels);
     const auto* topRow = reinterpret_cast<const std::uint64_t*>(source.pixels + source.stride);
     const auto stride = hn::Set(di, std::int32_t(source.stride / 4));
-    const auto byteMask = hn::Set(du, 0xFFu);
     const auto scale = hn::Set(df, byteScale);
-    const int shifts[4] = {8 * order.r, 8 * order.g, 8 * order.b, 8 * order.a};
-    for (; i + N <= end; i += N) {
-        auto x0 = hn::Zero(dd), x1 = x0, y0 = x0, y1 = x0, wx0 = x0, wx1 = x0, wy0 = x0, wy1 = x0;
-        line.at(dd, i, &x0, &y0, &wx0, &wy0);
-        line.at(dd, i + halfN, &x1, &y1, &wx1, &wy1);
-        const auto wx = hn::Combine(df, hn::DemoteTo(dfHalf, wx1), hn::DemoteTo(dfHalf, wx0));
-        const auto wy = hn::Combine(df, hn::DemoteTo(dfHalf, wy1), hn::DemoteTo(dfHalf, wy0));
-        const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
-        const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
-        // Each tap pair of a row (the pixel and the one right of it) as one
-        // 64-bit gather lane, the pairs then parted into left and right taps.
-        const auto offsets = hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix));
-        const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
-        const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
-        const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
-            const auto low = hn::BitCast(du, hn::GatherOffset(du64, row, lowOffsets));
-            const auto high = hn::BitCast(du, hn::GatherOffset(du64, row, highOffsets));
-            *left = hn::ConcatEven(du, high, low);
-            *right = hn::ConcatOdd(du, high, low);
-        };
-        auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
-        pairs(bottomRow, &p00, &p10);
-        pairs(topRow, &p01, &p11);
-        const auto channel = [&](int c) {
-            const auto value = [&](decltype(p00) pixel) {
-                return hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRightSame(pixel, shifts[c]), byteMask)));
+    // Byte k of every pixel moved to the bottom of its lane, the rest zero.
+    const hn::Repartition<std::uint8_t, decltype(du)> du8;
+    const auto channelBytes = [&](int k) {
+        HWY_ALIGN std::uint8_t indices[hn::MaxLanes(du8)];
+        for (int j = 0; j < int(hn::Lanes(du8)); ++j)
+            indices[j] = j % 4 == 0 ? std::uint8_t(j % 16 + k) : 0x80;
+        return hn::Load(du8, indices);
+    };
+    const decltype(channelBytes(0)) pick[4] = {channelBytes(order.r), channelBytes(order.g), channelBytes(order.b),
+                                               channelBytes(order.a)};
+    // A piece of the run at a time in two passes: the taps' places and
+    // weights, then the taps mixed. One pass over both is one long chain of
+    // steps per vector, too long for the processor to overlap the next.
+    constexpr int piece = int(std::max<std::size_t>(64, hn::MaxLanes(df)));
+    HWY_ALIGN std::int32_t offsetsOf[piece];
+    HWY_ALIGN float xWeights[piece];
+    HWY_ALIGN float yWeights[piece];
+    while (i + N <= end) {
+        const int n = std::min(piece / N, (end - i) / N) * N;
+        for (int k = 0; k < n; k += N) {
+            auto x0 = hn::Zero(dd), x1 = x0, y0 = x0, y1 = x0, wx0 = x0, wx1 = x0, wy0 = x0, wy1 = x0;
+            line.at(dd, i + k, &x0, &y0, &wx0, &wy0);
+            line.at(dd, i + k + halfN, &x1, &y1, &wx1, &wy1);
+            hn::Store(hn::Combine(df, hn::DemoteTo(dfHalf, wx1), hn::DemoteTo(dfHalf, wx0)), df, xWeights + k);
+            hn::Store(hn::Combine(df, hn::DemoteTo(dfHalf, wy1), hn::DemoteTo(dfHalf, wy0)), df, yWeights + k);
+            const auto ix = hn::Combine(di, hn::DemoteTo(diHalf, x1), hn::DemoteTo(diHalf, x0));
+            const auto iy = hn::Combine(di, hn::DemoteTo(diHalf, y1), hn::DemoteTo(diHalf, y0));
+            hn::Store(hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, stride), ix)), di, offsetsOf + k);
+        }
+        for (int k = 0; k < n; k += N, i += N) {
+            const auto wx = hn::Load(df, xWeights + k);
+            const auto wy = hn::Load(df, yWeights + k);
+            // Each tap pair of a row (the pixel and the one right of it) as
+            // one 64-bit lane, the pairs then parted into left and right taps.
+#if HWY_TARGET == HWY_AVX2
+            // Loaded one by one: the processors this runs on most decode a
+            // gather into many steps, slower than its eight loads. Pairs 0,
+            // 1, 4, 5 in one vector and 2, 3, 6, 7 in the other part into
+            // taps in order within each half.
+            const std::int32_t* at = offsetsOf + k;
+            const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+                const auto two = [&](int j) {
+                    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at[j]));
+                    return _mm_castpd_si128(
+                        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(bytes + at[j + 1])));
+                };
+                const auto halves = [&](int j) {
+                    return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(j)), two(j + 4), 1));
+                };
+                const __m256 first = halves(0), second = halves(2);
+                *left = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0x88)});
+                *right = hn::BitCast(du, hn::Vec256<float>{_mm256_shuffle_ps(first, second, 0xDD)});
             };
-            const auto a = value(p00), b = value(p10), cc = value(p01), d = value(p11);
-            const auto bottom = hn::MulAdd(hn::Sub(b, a), wx, a);
-            const auto top = hn::MulAdd(hn::Sub(d, cc), wx, cc);
-            return hn::Mul(hn::MulAdd(hn::Sub(top, bottom), wy, bottom), scale);
-        };
-        hn::StoreInterleaved4(channel(0), channel(1), channel(2), channel(3), df, out + 4 * i);
-    }
+#else
+            const auto offsets = hn::Load(di, offsetsOf + k);
+            const auto lowOffsets = hn::PromoteTo(di64, hn::LowerHalf(diHalf, offsets));
+            const auto highOffsets = hn::PromoteTo(di64, hn::UpperHalf(diHalf, offsets));
+            const auto pairs = [&](const std::uint64_t* row, auto* left, auto* right) {
+                const auto low = hn::BitCast(du, hn::GatherOffset(du64, row, lowOffsets));
+                const auto high = hn::BitCast(du, hn::GatherOffset(du64, row, highOffsets));
+                *left = hn::ConcatEven(du, high, low);
+                *right = hn::ConcatOdd(du, high, low);
+            };
 #endif
-    samplePoints(ByteTaps{source, order}, start, step, out, i, end);
+            auto p00 = hn::Zero(du), p10 = p00, p01 = p00, p11 = p00;
+            pairs(bottomRow, &p00, &p10);
+            pairs(topRow, &p01, &p11);
+            const auto channel = [&](int c) {
+                const auto value = [&](decltype(p00) pixel) {
+                    return hn::ConvertTo(df, hn::BitCast(di, hn::TableLookupBytesOr0(pixel, hn::BitCast(du, pick[c]))));
+                };
+                const auto a = value(p00), b = value(p10), cc = value(p01), d = value(p11);
+                const auto bottom = hn::MulAdd(hn::Sub(b, a), wx, a);
+                const auto top = hn::MulAdd(hn::Sub(d, cc), wx, cc);
+                return hn::Mul(hn::MulAdd(hn::Sub(top, bottom), wy, bottom), scale);
+            };
+            write(df, channel(0), channel(1), channel(2), channel(3), i);
+        }
+    }
+#else
+    (void)source, (void)order, (void)start, (void)step, (void)end, (void)write;
+#endif
+    return i;
+}
+
+int SampleBytesInside(const BytePixels& source, const ByteOrder& order, Point start, Point step, float* out,
+                      int begin, int end)
+{
+    const auto store = [&](auto df, auto r, auto g, auto b, auto a, int i) {
+        hn::StoreInterleaved4(r, g, b, a, df, out + 4 * i);
+    };
+    return SampleBytesInLanes(source, order, start, step, begin, end, store);
+}
+
+// The same samples rounded to bytes in the lanes, by the steps the store
+// to 8-bit pixels takes on each float (convertRowFromFloat).
+int SampleBytesInsideToBytes(const BytePixels& source, const ByteOrder& order, Point start, Point step,
+                             std::uint8_t* out, const ByteOrder& outOrder, int begin, int end)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const auto top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
+#if HWY_TARGET == HWY_AVX2
+    // Mixes of bytes scaled by 1/255 lie in [0, 1], so the store's clamp to
+    // [0, 255] changes nothing and the plain truncation is the checked one;
+    // the four channels are packed to bytes and put in pixel order at once.
+    alignas(32) std::int8_t shuffle[32];
+    const int places[4] = {outOrder.r, outOrder.g, outOrder.b, outOrder.a};
+    for (int k = 0; k < 32; ++k) {
+        const int pixel = k % 16 / 4, place = k % 4;
+        int c = 0;
+        while (places[c] != place)
+            ++c;
+        shuffle[k] = std::int8_t(c * 4 + pixel);
+    }
+    const __m256i pixelOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle));
+    return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto, auto r, auto g, auto b, auto a, int i) {
+        const auto rounded = [&](auto v) { return _mm256_cvttps_epi32(hn::MulAdd(v, top, half).raw); };
+        const __m256i words = _mm256_packus_epi32(rounded(r), rounded(g));
+        const __m256i moreWords = _mm256_packus_epi32(rounded(b), rounded(a));
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(words, moreWords), pixelOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * std::ptrdiff_t(i)), bytes);
+    });
+#else
+    const hn::RebindToSigned<decltype(df)> di;
+    const hn::RebindToUnsigned<decltype(df)> du;
+    const hn::Repartition<std::uint8_t, decltype(du)> du8;
+    const auto zero = hn::Zero(df);
+    const int shifts[4] = {8 * outOrder.r, 8 * outOrder.g, 8 * outOrder.b, 8 * outOrder.a};
+    const auto byteOf = [&](hn::Vec<decltype(df)> v, int c) {
+        const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, top, half), zero), top));
+        return hn::ShiftLeftSame(hn::BitCast(du, rounded), shifts[c]);
+    };
+    return SampleBytesInLanes(source, order, start, step, begin, end, [&](auto, auto r, auto g, auto b, auto a, int i) {
+        const auto pixels = hn::Or(hn::Or(byteOf(r, 0), byteOf(g, 1)), hn::Or(byteOf(b, 2), byteOf(a, 3)));
+        hn::StoreU(hn::BitCast(du8, pixels), du8, out + 4 * std::ptrdiff_t(i));
+    });
+#endif
+#else
+    (void)source, (void)order, (void)start, (void)step, (void)out, (void)outOrder, (void)end;
+    return begin;
+#endif
 }
 
 // Float samples [begin, end), all of whose taps lie inside: the taps' places
 // and weights a vector of samples at a time, then each sample's four pixels
 // mixed as one vector of channels.
-void SampleFloatsInside(const FloatPixels& source, Point start, Point step, float* out, int begin, int end)
+int SampleFloatsInside(const FloatPixels& source, Point start, Point step, float* out, int begin, int end)
 {
     int i = begin;
 #if HWY_TARGET != HWY_SCALAR
@@ -297,8 +448,10 @@ void SampleFloatsInside(const FloatPixels& source, Point start, Point step, floa
             hn::StoreU(hn::MulAdd(hn::Sub(top, bottom), hn::Set(d4, yWeights[k]), bottom), d4, out + 4 * (i + k));
         }
     }
+#else
+    (void)source, (void)start, (void)step, (void)out, (void)end;
 #endif
-    samplePoints(FloatTaps{source}, start, step, out, i, end);
+    return i;
 }
 
 } // namespace HWY_NAMESPACE
@@ -309,24 +462,45 @@ HWY_AFTER_NAMESPACE();
 namespace ci {
 
 HWY_EXPORT(SampleBytesInside);
+HWY_EXPORT(SampleBytesInsideToBytes);
 HWY_EXPORT(SampleFloatsInside);
+
+namespace {
+
+// Gathers take whole pixels at int offsets.
+bool byteLanesFit(const BytePixels& source)
+{
+    return source.stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(source.pixels) % 4 == 0
+        && offsetsFitInts(source.stride, source.region);
+}
+
+} // namespace
 
 void sampleBytesAlongLine(const BytePixels& source, Point start, Point step, float* out, int count)
 {
     const ByteOrder order = byteOrder(source.format);
-    // Gathers take whole pixels at int offsets.
-    const bool lanesFit = source.stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(source.pixels) % 4 == 0
-        && offsetsFitInts(source.stride, source.region);
-    sampleInRuns(ByteTaps{source, order}, start, step, out, count, lanesFit, [&](int begin, int end) {
-        HWY_DYNAMIC_DISPATCH(SampleBytesInside)(source, order, start, step, out, begin, end);
-    });
+    sampleInRuns(ByteTaps{source, order}, start, step, FloatOutput{out}, count, byteLanesFit(source),
+                 [&](int begin, int end) {
+                     return HWY_DYNAMIC_DISPATCH(SampleBytesInside)(source, order, start, step, out, begin, end);
+                 });
+}
+
+void sampleBytesAlongLineToBytes(const BytePixels& source, Point start, Point step, std::uint8_t* out,
+                                 PixelFormat format, int count)
+{
+    const ByteOrder order = byteOrder(source.format), outOrder = byteOrder(format);
+    sampleInRuns(ByteTaps{source, order}, start, step, ByteOutput{out, format}, count, byteLanesFit(source),
+                 [&](int begin, int end) {
+                     return HWY_DYNAMIC_DISPATCH(SampleBytesInsideToBytes)(source, order, start, step, out, outOrder,
+                                                                           begin, end);
+                 });
 }
 
 void sampleFloatsAlongLine(const FloatPixels& source, Point start, Point step, float* out, int count)
 {
     const bool lanesFit = offsetsFitInts(source.stride * std::ptrdiff_t(sizeof(float)), source.region);
-    sampleInRuns(FloatTaps{source}, start, step, out, count, lanesFit, [&](int begin, int end) {
-        HWY_DYNAMIC_DISPATCH(SampleFloatsInside)(source, start, step, out, begin, end);
+    sampleInRuns(FloatTaps{source}, start, step, FloatOutput{out}, count, lanesFit, [&](int begin, int end) {
+        return HWY_DYNAMIC_DISPATCH(SampleFloatsInside)(source, start, step, out, begin, end);
     });
 }
 

@@ -9,6 +9,7 @@
 //
 //   const ci::BytePixels source{bytes, rowStride, region, ci::PixelFormat::BGRA8};
 //   ci::sampleBytesAlongLine(source, start, step, row, width);   // point i: start + i × step
+//   ci::sampleBytesAlongLineToBytes(source, start, step, bytes, ci::PixelFormat::BGRA8, width);  // the same, stored
 //
 // The vectorised versions (Highway, chosen at run time) work the samples
 // whose four taps lie inside the region in lanes, the few at the edges one
@@ -44,6 +45,12 @@ struct FloatPixels {
 // centres at +0.5), transparent black beyond the region.
 void sampleBytesAlongLine(const BytePixels& source, Point start, Point step, float* out, int count);
 void sampleFloatsAlongLine(const FloatPixels& source, Point start, Point step, float* out, int count);
+// The same samples of 8-bit pixels as 8-bit pixels in `format` (BGRA8,
+// ARGB8 or RGBA8): the bytes convertRowFromFloat gives of
+// sampleBytesAlongLine's floats, rounded in the lanes without the floats
+// going through memory.
+void sampleBytesAlongLineToBytes(const BytePixels& source, Point start, Point step, std::uint8_t* out,
+                                 PixelFormat format, int count);
 
 namespace reference {
 void sampleBytesAlongLine(const BytePixels& source, Point start, Point step, float* out, int count);

@@ -202,6 +202,28 @@ void RenderState::setIntermediate(const ImageNode* node, Intermediate intermedia
     intermediates_[node] = std::make_unique<Intermediate>(std::move(intermediate));
 }
 
+void forEachTile(const PixelRect& region, const std::function<void(const PixelRect& tile)>& renderTile)
+{
+    if (region.isEmpty())
+        return;
+    const int columns = (region.width + tileWidth - 1) / tileWidth;
+    const int rows = (region.height + tileHeight - 1) / tileHeight;
+    const auto tileAt = [&](int index) {
+        const PixelRect tile{region.x + index % columns * tileWidth, region.y + index / columns * tileHeight, tileWidth,
+                             tileHeight};
+        return intersectPixelRects(tile, region);
+    };
+    const int count = columns * rows;
+    if (count == 1) {
+        renderTile(tileAt(0));
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), [&](const tbb::blocked_range<int>& range) {
+        for (int i = range.begin(); i != range.end(); ++i)
+            renderTile(tileAt(i));
+    });
+}
+
 namespace {
 
 // Tiles of `region` over the cores, each rendered into `destination` when
@@ -210,15 +232,7 @@ namespace {
 void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& region, const PixelBuffer* destination,
                  const std::function<void(const PixelBuffer& tile)>& consume)
 {
-    if (region.isEmpty())
-        return;
-    const int columns = (region.width + tileWidth - 1) / tileWidth;
-    const int rows = (region.height + tileHeight - 1) / tileHeight;
-    auto renderTile = [&](int index) {
-        const int column = index % columns;
-        const int row = index / columns;
-        PixelRect tile{region.x + column * tileWidth, region.y + row * tileHeight, tileWidth, tileHeight};
-        tile = intersectPixelRects(tile, region);
+    forEachTile(region, [&](const PixelRect& tile) {
         if (destination) {
             const PixelBuffer buffer = destination->sub(tile);
             root.render(state, buffer);
@@ -232,15 +246,6 @@ void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& reg
         const PixelBuffer buffer{tile, storage.data(), std::ptrdiff_t(tile.width) * 4};
         root.render(state, buffer);
         consume(buffer);
-    };
-    const int count = columns * rows;
-    if (count == 1) {
-        renderTile(0);
-        return;
-    }
-    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), [&](const tbb::blocked_range<int>& range) {
-        for (int i = range.begin(); i != range.end(); ++i)
-            renderTile(i);
     });
 }
 

@@ -306,80 +306,131 @@ std::unique_ptr<RowReader> TransformNode::rowReader(RenderState& state, const Pi
 
 namespace {
 
-// The columns of source row y that the samples of a turned or sheared tile
-// can read: the tile's corners seen in the source make a parallelogram; its
+// The part of a turned or sheared tile's source that its samples read, row
+// by row: the tile's corners seen in the source make a parallelogram; its
 // part between y − 2 and y + 3, widened by two pixels, holds every tap of
-// the samples whose points lie within 1.5 pixels of the row.
-std::pair<int, int> columnsReadInRow(const Point (&corners)[4], int y)
-{
-    const double low = y - 2.0, high = y + 3.0;
-    double x0 = INFINITY, x1 = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
-        const Point a = corners[i], b = corners[(i + 1) % 4];
-        if (a.y >= low && a.y <= high)
-            x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
-        for (const double edge : {low, high}) {
-            if ((a.y - edge) * (b.y - edge) < 0) {
-                const double x = a.x + (b.x - a.x) * (edge - a.y) / (b.y - a.y);
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-            }
+// the samples whose points lie within 1.5 pixels of row y.
+class SlantedBand {
+public:
+    SlantedBand(const AffineTransform& inverse, const PixelRect& tile, const PixelRect& source) : source_(source)
+    {
+        const Rect r = tile.toRect();
+        corners_[0] = inverse.apply(Point{r.origin.x, r.origin.y});
+        corners_[1] = inverse.apply(Point{maxX(r), r.origin.y});
+        corners_[2] = inverse.apply(Point{maxX(r), maxY(r)});
+        corners_[3] = inverse.apply(Point{r.origin.x, maxY(r)});
+        // Each edge's run across a row once, not a division per row.
+        for (int i = 0; i < 4; ++i) {
+            const Point a = corners_[i], b = corners_[(i + 1) % 4];
+            slopes_[i] = a.y != b.y ? (b.x - a.x) / (b.y - a.y) : 0;
         }
     }
-    if (!(x0 <= x1))
-        return {0, 0};
-    return {wholeCoordinate(std::floor(x0)) - 2, wholeCoordinate(std::ceil(x1)) + 2};
-}
 
-} // namespace
-
-void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& out) const
-{
-    const PixelRect& inside = out.region;
-    const ImageNode& input = *inputs().front();
-    const PixelRect source =
-        intersectPixelRects(pixelsTouchedBy(regionOfInterest(0, inside.toRect())), input.pixelExtent());
-    // A turned tile reads a slanted band of its source's bounding box: only
-    // the columns each row's samples can reach are fetched, the rest of the
-    // box is never read.
-    const Rect r = inside.toRect();
-    const Point corners[4] = {inverse_.apply(Point{r.origin.x, r.origin.y}), inverse_.apply(Point{maxX(r), r.origin.y}),
-                              inverse_.apply(Point{maxX(r), maxY(r)}), inverse_.apply(Point{r.origin.x, maxY(r)})};
-    const Point step{inverse_.a, inverse_.b};
-    const auto forEachRowOfBand = [&](auto fetch) {
-        for (int y = source.y; y < source.maxY(); ++y) {
-            const auto [first, end] = columnsReadInRow(corners, y);
-            const PixelRect row = intersectPixelRects({first, y, end - first, 1}, source);
+    template <class Fetch>
+    void forEachRow(Fetch fetch) const
+    {
+        for (int y = source_.y; y < source_.maxY(); ++y) {
+            const auto [first, end] = columnsReadInRow(y);
+            const PixelRect row = intersectPixelRects({first, y, end - first, 1}, source_);
             if (!row.isEmpty())
                 fetch(row);
         }
-    };
+    }
+
+private:
+    std::pair<int, int> columnsReadInRow(int y) const
+    {
+        const double low = y - 2.0, high = y + 3.0;
+        double x0 = INFINITY, x1 = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            const Point a = corners_[i], b = corners_[(i + 1) % 4];
+            if (a.y >= low && a.y <= high)
+                x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
+            for (const double edge : {low, high}) {
+                if ((a.y - edge) * (b.y - edge) < 0) {
+                    const double x = a.x + slopes_[i] * (edge - a.y);
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                }
+            }
+        }
+        if (!(x0 <= x1))
+            return {0, 0};
+        return {wholeCoordinate(std::floor(x0)) - 2, wholeCoordinate(std::ceil(x1)) + 2};
+    }
+
+    PixelRect source_;
+    Point corners_[4];
+    double slopes_[4];
+};
+
+} // namespace
+
+PixelRect TransformNode::sourceRead(const PixelRect& inside) const
+{
+    return intersectPixelRects(pixelsTouchedBy(regionOfInterest(0, inside.toRect())), inputs().front()->pixelExtent());
+}
+
+bool TransformNode::withHeldBytes(const PixelRect& inside, const std::function<void(const BytePixels& band)>& use) const
+{
     // 8-bit pixels held as they are are sampled from their bytes, so only
     // the taps read are converted. The band is first copied close together:
     // row after row it streams in, where the samples' slanted walk through
     // the whole bitmap would wait on memory at every step.
+    const PixelRect source = sourceRead(inside);
     BytePixels bytes{.region = source};
-    if (sampling_ == Sampling::Linear && !source.isEmpty()
-        && input.viewBytes(source, &bytes.pixels, &bytes.stride, &bytes.format)) {
-        const ScratchBuffer band(std::size_t(source.width) * std::size_t(source.height));
-        const BytePixels held{reinterpret_cast<const std::uint8_t*>(band.data()), std::ptrdiff_t(source.width) * 4,
-                              source, bytes.format};
-        forEachRowOfBand([&](const PixelRect& row) {
-            const std::ptrdiff_t at = std::ptrdiff_t(row.x - source.x) * 4, y = row.y - source.y;
-            std::memcpy(reinterpret_cast<std::uint8_t*>(band.data()) + y * held.stride + at,
-                        bytes.pixels + y * bytes.stride + at, std::size_t(row.width) * 4);
-        });
-        for (int y = inside.y; y < inside.maxY(); ++y)
-            sampleBytesAlongLine(held, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step, out.pixel(inside.x, y),
-                                 inside.width);
+    if (sampling_ != Sampling::Linear || source.isEmpty()
+        || !inputs().front()->viewBytes(source, &bytes.pixels, &bytes.stride, &bytes.format))
+        return false;
+    const ScratchBuffer band(std::size_t(source.width) * std::size_t(source.height));
+    const BytePixels held{reinterpret_cast<const std::uint8_t*>(band.data()), std::ptrdiff_t(source.width) * 4, source,
+                          bytes.format};
+    // Each row's span is short and the next lies a whole bitmap row away,
+    // where no prefetcher looks: the rows a few ahead are asked for while
+    // one is copied.
+    constexpr int rowsAhead = 8;
+    PixelRect rows[rowsAhead];
+    int fetched = 0;
+    const auto copy = [&](const PixelRect& row) {
+        const std::ptrdiff_t at = std::ptrdiff_t(row.x - source.x) * 4, y = row.y - source.y;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(band.data()) + y * held.stride + at,
+                    bytes.pixels + y * bytes.stride + at, std::size_t(row.width) * 4);
+    };
+    SlantedBand(inverse_, inside, source).forEachRow([&](const PixelRect& row) {
+        prefetchBytes(bytes.pixels + std::ptrdiff_t(row.y - source.y) * bytes.stride
+                          + std::ptrdiff_t(row.x - source.x) * 4,
+                      std::size_t(row.width) * 4);
+        if (fetched >= rowsAhead)
+            copy(rows[fetched % rowsAhead]);
+        rows[fetched++ % rowsAhead] = row;
+    });
+    for (int k = std::max(0, fetched - rowsAhead); k < fetched; ++k)
+        copy(rows[k % rowsAhead]);
+    use(held);
+    return true;
+}
+
+void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& out) const
+{
+    const PixelRect& inside = out.region;
+    const Point step{inverse_.a, inverse_.b};
+    if (withHeldBytes(inside, [&](const BytePixels& band) {
+            for (int y = inside.y; y < inside.maxY(); ++y)
+                sampleBytesAlongLine(band, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step,
+                                     out.pixel(inside.x, y), inside.width);
+        }))
         return;
-    }
+    const ImageNode& input = *inputs().front();
+    const PixelRect source = sourceRead(inside);
+    // A turned tile reads a slanted band of its source's bounding box: only
+    // the columns each row's samples can reach are fetched, the rest of the
+    // box is never read.
     RenderedRegion pixels;
     if (input.rendersRowsCheaply() && !source.isEmpty()) {
         pixels.region = source;
         pixels.storage = ScratchBuffer(std::size_t(source.width) * std::size_t(source.height) * 4);
         pixels.pixels = pixels.storage.data();
         pixels.stride = std::ptrdiff_t(source.width) * 4;
-        forEachRowOfBand([&](const PixelRect& row) {
+        SlantedBand(inverse_, inside, source).forEachRow([&](const PixelRect& row) {
             input.render(state, {row, pixels.storage.data() + std::ptrdiff_t(row.y - source.y) * pixels.stride +
                                           std::ptrdiff_t(row.x - source.x) * 4,
                                  pixels.stride});
@@ -401,6 +452,62 @@ void TransformNode::renderPointByPoint(RenderState& state, const PixelBuffer& ou
         const Point start = inverse_.apply(Point{inside.x + 0.5, y + 0.5});
         for (int i = 0; i < inside.width; ++i)
             sampler.sample(start.x + inverse_.a * i, start.y + inverse_.b * i, row + 4 * i);
+    }
+}
+
+bool TransformNode::rendersBytes(const PixelRect& region, PixelFormat) const
+{
+    // Turned or sheared linear samples of 8-bit pixels; the few tiles such a
+    // transform moves by whole pixels go through floats.
+    if (wholePixels_ || sampling_ != Sampling::Linear || (inverse_.b == 0 && inverse_.c == 0))
+        return false;
+    const PixelRect source = sourceRead(intersectPixelRects(region, pixelExtent()));
+    const std::uint8_t* bytes = nullptr;
+    std::ptrdiff_t stride = 0;
+    PixelFormat format = PixelFormat::BGRA8;
+    return !source.isEmpty() && inputs().front()->viewBytes(source, &bytes, &stride, &format)
+        && bytesPerPixel(format) == 4;
+}
+
+void TransformNode::renderBytes(RenderState& state, const PixelRect& region, std::uint8_t* bytes,
+                                std::ptrdiff_t stride, PixelFormat format, bool) const
+{
+    const PixelRect inside = intersectPixelRects(region, pixelExtent());
+    const auto clearRow = [&](int y, int from, int to) {
+        if (to > from)
+            std::memset(bytes + std::ptrdiff_t(y - region.y) * stride + std::ptrdiff_t(from - region.x) * 4, 0,
+                        std::size_t(to - from) * 4);
+    };
+    if (inside.isEmpty()) {
+        for (int y = region.y; y < region.maxY(); ++y)
+            clearRow(y, region.x, region.maxX());
+        return;
+    }
+    const Point step{inverse_.a, inverse_.b};
+    int dx = 0;
+    int dy = 0;
+    if (!movesByWholePixelsOver(inside, &dx, &dy) && withHeldBytes(inside, [&](const BytePixels& band) {
+            for (int y = region.y; y < region.maxY(); ++y) {
+                if (y < inside.y || y >= inside.maxY()) {
+                    clearRow(y, region.x, region.maxX());
+                    continue;
+                }
+                clearRow(y, region.x, inside.x);
+                sampleBytesAlongLineToBytes(band, inverse_.apply(Point{inside.x + 0.5, y + 0.5}), step,
+                                            bytes + std::ptrdiff_t(y - region.y) * stride
+                                                + std::ptrdiff_t(inside.x - region.x) * 4,
+                                            format, inside.width);
+                clearRow(y, inside.maxX(), region.maxX());
+            }
+        }))
+        return;
+    // The float render, stored as the render of floats to bytes stores it.
+    const ScratchBuffer tile(std::size_t(region.width) * std::size_t(region.height) * 4);
+    const PixelBuffer floats{region, tile.data(), std::ptrdiff_t(region.width) * 4};
+    render(state, floats);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        auto* row = reinterpret_cast<std::byte*>(bytes + std::ptrdiff_t(y - region.y) * stride);
+        convertRowFromFloat(floats.row(y), format, row, region.width);
     }
 }
 

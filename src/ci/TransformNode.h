@@ -4,9 +4,13 @@
 // Whole-pixel moves (and transforms that are one within a thousandth of a
 // pixel over the area rendered) copy the input's pixels; transforms without
 // rotation or shear read their input row by row; any other samples it point
-// by point.
+// by point, an 8-bit input straight to 8-bit output where a render needs no
+// colour conversion (the bytes its float render is stored as).
 
 #include "ci/ImageNode.h"
+#include "ci/LineSampling.h"
+
+#include <functional>
 
 namespace ci {
 
@@ -32,6 +36,9 @@ public:
     std::unique_ptr<RowReader> rowReader(RenderState& state, const PixelRect& region) const override;
     bool viewPixels(RenderState& state, const PixelRect& region, const float** pixels,
                     std::ptrdiff_t* stride) const override;
+    bool rendersBytes(const PixelRect& region, PixelFormat format) const override;
+    void renderBytes(RenderState& state, const PixelRect& region, std::uint8_t* bytes, std::ptrdiff_t stride,
+                     PixelFormat format, bool uncached) const override;
     NodePointer withInputs(std::vector<NodePointer> inputs) const override;
 
 private:
@@ -42,6 +49,12 @@ private:
     bool movesByWholePixelsOver(const PixelRect& region, int* dx, int* dy) const;
     void renderAxisAligned(RenderState& state, const PixelBuffer& out) const;
     void renderPointByPoint(RenderState& state, const PixelBuffer& out) const;
+    // The input's pixels whose taps the samples over `inside` (within the
+    // extent) can read, clipped to the input.
+    PixelRect sourceRead(const PixelRect& inside) const;
+    // Hands `use` a close copy of the 8-bit pixels linear samples over
+    // `inside` read; false, without calling it, when the input holds none.
+    bool withHeldBytes(const PixelRect& inside, const std::function<void(const BytePixels& band)>& use) const;
 
     AffineTransform transform_;
     AffineTransform inverse_;

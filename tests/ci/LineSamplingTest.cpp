@@ -1,3 +1,4 @@
+#include "ByteRenderCheck.h"
 #include "EngineTestSupport.h"
 
 #include "ci/LineSampling.h"
@@ -6,6 +7,7 @@
 #include "ci/Sampler.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstdint>
@@ -54,6 +56,7 @@ const Line lines[] = {
     {"odd count, enlarged", {10.1, 0.3}, {0.13, 0.11}, 131},
     {"far away", {1e12, -1e12}, {3.0, 2.0}, 17},
     {"from far to inside", {-4e6, 5.0}, {1e5, 0.01}, 45},
+    {"half-pixel steps from a pixel edge", {6.0, -2.0}, {0.5, 0.5}, 71},
 };
 
 } // namespace
@@ -154,5 +157,62 @@ TEST(CILineSampling, ATurnedBitmapRendersAsTheSameTurnedFloatImage)
         const citest::FloatBitmap fromFloats =
             citest::renderFloats(asFloats.imageByApplyingTransform(transform, Sampling::Linear), area.toRect());
         EXPECT_LE(citest::largestDifference(fromBytes, fromFloats), 2e-6f) << degrees << "°";
+    }
+}
+
+// Samples made straight into 8-bit pixels are the float samples then the
+// store, to the bit: along every line (turned, scaled, on edges, half-pixel
+// weights that land on a rounding boundary, through transparent parts, odd
+// counts), between the byte orders, on every instruction set.
+TEST(CILineSampling, SamplesToBytesAreTheFloatSamplesStored)
+{
+    const int width = 37, height = 23;
+    const std::ptrdiff_t rowBytes = width * 4 + 12;
+    const std::vector<std::uint8_t> bytes = noiseBytes(width, height, rowBytes, 5);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        for (const auto& [in, out] : {std::pair{PixelFormat::BGRA8, PixelFormat::BGRA8},
+                                      std::pair{PixelFormat::BGRA8, PixelFormat::RGBA8},
+                                      std::pair{PixelFormat::RGBA8, PixelFormat::ARGB8}}) {
+            const BytePixels source{bytes.data() + (height - 1) * rowBytes, -rowBytes, PixelRect{5, -3, width, height},
+                                    in};
+            for (const Line& line : lines) {
+                std::vector<float> floats(std::size_t(line.count) * 4);
+                sampleBytesAlongLine(source, line.start, line.step, floats.data(), line.count);
+                std::vector<std::uint8_t> expected(floats.size() + 4, 0xcd), made(expected);
+                convertRowFromFloat(floats.data(), out, reinterpret_cast<std::byte*>(expected.data()), line.count);
+                sampleBytesAlongLineToBytes(source, line.start, line.step, made.data(), out, line.count);
+                EXPECT_EQ(made, expected) << line.name << ", format " << int(in) << " to " << int(out);
+            }
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(CILineSampling, ATurnedBitmapRendersToTheBytesOfItsFloatRender)
+{
+    // Wider and taller than a tile, odd sizes, corners transparent; a shear
+    // too, and a view past the image's edges.
+    const int width = 301, height = 170;
+    const std::ptrdiff_t rowBytes = width * 4 + 20;
+    const std::vector<std::uint8_t> bytes = noiseBytes(width, height, rowBytes, 13);
+    const Image eightBit = Image::imageWithBitmap(bytes.data(), rowBytes, width, height, PixelFormat::BGRA8);
+    const struct {
+        const char* name;
+        AffineTransform transform;
+    } cases[] = {
+        {"30 degrees at 0.8", AffineTransform::scale(0.8, 0.8).rotatedBy(M_PI / 6).translatedBy(10.3, -4.6)},
+        {"-65 degrees at 1.3", AffineTransform::scale(1.3, 1.3).rotatedBy(-65 * M_PI / 180).translatedBy(-40.25, 10.5)},
+        {"sheared", AffineTransform{1, 0.25, 0.5, 1, 3.5, -2.0}},
+    };
+    for (const auto& c : cases) {
+        const Image turned = eightBit.imageByApplyingTransform(c.transform, Sampling::Linear);
+        const PixelRect area = pixelsTouchedBy(turned.extent());
+        const Rect past{double(area.x - 7), double(area.y - 5), double(area.width + 13), double(area.height + 9)};
+        for (const PixelFormat format : {PixelFormat::BGRA8, PixelFormat::RGBA8}) {
+            ASSERT_TRUE(zvtest::rendersStraightToBytes(turned, past, format)) << c.name;
+            zvtest::expectFloatRenderBytes(turned, past, format, c.name);
+        }
     }
 }
