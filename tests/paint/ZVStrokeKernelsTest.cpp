@@ -271,6 +271,35 @@ TEST(ZVStrokeKernels, FinishedStrokeEqualsItsKernelsOneByOne)
     }
 }
 
+TEST(ZVStrokeKernels, FinishedStrokeOverTilesWithInputsShortOfTheDomain)
+{
+    // A domain of several tiles, wider and taller than the spread; a shape
+    // that starts and ends inside tiles and rows: each pixel as the kernels
+    // one by one give it, transparent where an input has no pixels.
+    const ci::Image image = citest::makeImage(300, 80, [](int x, int y) {
+        return Pixel{float((x + y) % 4) * 0.25f, 0, 0, float((x * 7 + y * 3) % 23) * 0.5f - 3.0f};
+    });
+    const ci::Image shape = citest::makeImage(260, 60, [](int x, int y) {
+        const float a = (x / 9 + y) % 3 == 0 ? 1.0f : float((x + 2 * y) % 5) / 4;
+        return Pixel{0, 0, 0, a};
+    }).imageByApplyingTransform(ci::AffineTransform::translation(13, 9), ci::Sampling::Nearest);
+    const ci::Rect domain(-7, -5, 320, 95);
+    const ci::Color color(0.2, 0.5, 0.7);
+    for (double surplus : {0.0, 1.5}) {
+        const ci::Image reversed = reverseIterations(image, surplus, domain);
+        const citest::FloatBitmap withShape = citest::renderFloats(finishedStroke(image, surplus, shape, color, domain), domain);
+        const citest::FloatBitmap byParts =
+            citest::renderFloats(colorize(substractAlpha(clampAlpha(reversed, domain), shape, domain), color, domain), domain);
+        EXPECT_EQ(std::memcmp(withShape.pixels.data(), byParts.pixels.data(), byParts.pixels.size() * sizeof(float)), 0)
+            << surplus;
+        const citest::FloatBitmap alone = citest::renderFloats(finishedStroke(image, surplus, {}, color, domain), domain);
+        const citest::FloatBitmap aloneByParts =
+            citest::renderFloats(colorize(clampAlpha(reversed, domain), color, domain), domain);
+        EXPECT_EQ(std::memcmp(alone.pixels.data(), aloneByParts.pixels.data(), alone.pixels.size() * sizeof(float)), 0)
+            << surplus;
+    }
+}
+
 TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCovers)
 {
     // Under a covered pixel the spread is not read: even a NaN there leaves 0, as in a row of any length.
