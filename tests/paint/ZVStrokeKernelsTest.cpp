@@ -276,8 +276,11 @@ TEST(ZVStrokeKernels, FinishedStrokeOverTilesWithInputsShortOfTheDomain)
     // A domain of several tiles, wider and taller than the spread; a shape
     // that starts and ends inside tiles and rows: each pixel as the kernels
     // one by one give it, transparent where an input has no pixels.
+    // Runs of spread beyond the band (nothing left before the shape is taken
+    // off) and of covering shape, longer than a vector, between mixed ones.
     const ci::Image image = citest::makeImage(300, 80, [](int x, int y) {
-        return Pixel{float((x + y) % 4) * 0.25f, 0, 0, float((x * 7 + y * 3) % 23) * 0.5f - 3.0f};
+        const float v = (x / 11 + y) % 3 == 0 ? negativeInfinity : float((x * 7 + y * 3) % 23) * 0.5f - 3.0f;
+        return Pixel{float((x + y) % 4) * 0.25f, 0, 0, v};
     });
     const ci::Image shape = citest::makeImage(260, 60, [](int x, int y) {
         const float a = (x / 9 + y) % 3 == 0 ? 1.0f : float((x + 2 * y) % 5) / 4;
@@ -300,19 +303,21 @@ TEST(ZVStrokeKernels, FinishedStrokeOverTilesWithInputsShortOfTheDomain)
     }
 }
 
-TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCovers)
+TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCoversOrTheBandEnds)
 {
     // Under a covered pixel the spread is not read: even a NaN there leaves 0, as in a row of any length.
-    constexpr int count = 37;
+    // Beyond the band (the spread leaves +0) the shape is not read: a NaN or a negative alpha there leaves 0.
+    constexpr int count = 53;
     std::vector<float> spread(4 * count), shape(4 * count), out(4 * count, 7.0f);
     const auto covered = [](int x) { return x < 19 || x % 4 == 0; };
+    const auto beyond = [](int x) { return x >= 37 && x % 4 != 0; };
     for (int x = 0; x < count; ++x) {
         spread[4 * x] = 0.25f;
-        spread[4 * x + 3] = covered(x) ? std::nanf("") : 3.0f;
-        shape[4 * x + 3] = covered(x) ? 1.0f : 0.5f;
+        spread[4 * x + 3] = covered(x) ? std::nanf("") : (beyond(x) ? -1000.0f : 3.0f);
+        shape[4 * x + 3] = covered(x) ? 1.0f : (beyond(x) ? (x % 2 == 0 ? std::nanf("") : -0.5f) : 0.5f);
     }
     const float color[3] = {1, 0.5f, 0.25f};
     finishedRow(spread.data(), shape.data(), 2.0f, color, out.data(), count);
     for (int x = 0; x < count; ++x)
-        EXPECT_EQ(out[4 * x + 3], covered(x) ? 0.0f : 0.25f) << x;
+        EXPECT_EQ(out[4 * x + 3], covered(x) || beyond(x) ? 0.0f : 0.25f) << x;
 }
