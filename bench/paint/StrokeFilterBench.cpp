@@ -331,7 +331,13 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto time = [&](const std::string& name) { return reporter.iterationTimeOf(name); };
+    // The median over repetitions, else the single run; the name in full, so
+    // that no case is taken for another whose name it begins.
+    auto time = [&](const std::string& name) {
+        const std::string full = name + "/real_time";
+        const double median = reporter.medianOf(full);
+        return median > 0 ? median : reporter.iterationTimeOf(full);
+    };
     std::printf("\nStroke filter, 2048 x 2048 soft shape, 8 threads (times in ms):\n");
     for (int type = 0; type < 3; ++type) {
         for (int width : widths) {
@@ -354,8 +360,8 @@ int main(int argc, char** argv)
     std::printf("  W 50 from a cache of 100, as a preview draws it (BGRA8 layer to RGBA8 canvas bytes): %.2f ms ="
                 " %.2f passes (target <= 3)\n",
                 preview, outsidePass > 0 ? preview / outsidePass : 0.0);
-    const double commit = time("commit/ours/outside/W100/6000x4000");
-    const double commitPeer = time("commit/libvips/outside/W100/6000x4000");
+    const double commit = time("commit/ours/outside/W100/6000x4000/iterations:1");
+    const double commitPeer = time("commit/libvips/outside/W100/6000x4000/iterations:1");
     std::printf("\nEdit > Stroke commit, outside W 100 on a 6000 x 4000 layer, 8 threads: ours %.0f ms (the"
                 " person's wait), libvips 100 passes %.0f ms, ours/libvips %.2f\n",
                 commit, commitPeer, commitPeer > 0 ? commit / commitPeer : 0.0);

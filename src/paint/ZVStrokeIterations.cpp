@@ -21,6 +21,7 @@
 #include "ci/Kernel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #ifndef ZV_STROKE_PASS_KINDS
@@ -91,12 +92,14 @@ void SpreadRow(Pass kind, const float* above, const float* row, const float* bel
 // The closing step on a row: alpha v - surplus - c within 0 ... 1, less the
 // shape's alpha (when there is a shape) within 0 ... 1, in the colour. The
 // selects give what std::max and std::min give (a NaN or -0 included).
-// Where the shape's alpha is 1 or more nothing is left of the stroke, so the
-// shape is read first and the spread only where it is not: inside a shape
-// (or outside it, for its inverse) a pixel then moves a third fewer bytes.
+// Nothing is left of the stroke where the shape's alpha is 1 or more, nor
+// where the spread alone leaves +0 (beyond the band), so only one input need
+// be read there: the one that settled the last vector is read first. Inside
+// a shape or far outside it a pixel then moves a third fewer bytes.
 void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
 {
     const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
     using V = hn::Vec<decltype(d)>;
     const int lanes = int(hn::Lanes(d));
     const auto zero = hn::Zero(d);
@@ -108,29 +111,51 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
         return hn::IfThenElse(hn::Lt(one, a), one, a);
     };
     const auto store = [&](V a, float* to) { hn::StoreInterleaved4(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, d, to); };
+    const auto spreadAt = [&](int x) {
+        V c, unused1, unused2, v;
+        hn::LoadInterleaved4(d, in + 4 * x, c, unused1, unused2, v);
+        return unit(hn::Sub(hn::Sub(v, n), c));
+    };
+    const auto shapeAt = [&](int x) {
+        V s0, s1, s2, s;
+        hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
+        return s;
+    };
+    // +0 to the bit: -0 and NaN are left to the subtraction.
+    const auto plusZero = [&](V a) { return hn::RebindMask(d, hn::Eq(hn::BitCast(di, a), hn::Zero(di))); };
+    bool shapeFirst = true;
     int x = 0;
     for (; x + lanes <= count; x += lanes) {
-        V s = zero;
-        if (shape) {
-            V s0, s1, s2;
-            hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
+        if (!shape) {
+            store(spreadAt(x), out + 4 * x);
+            continue;
+        }
+        V s, a;
+        if (shapeFirst) {
+            s = shapeAt(x);
             if (hn::AllTrue(d, hn::Ge(s, one))) {
                 store(zero, out + 4 * x);
                 continue;
             }
+            a = spreadAt(x);
+            shapeFirst = !hn::AllTrue(d, plusZero(a));
+        } else {
+            a = spreadAt(x);
+            if (hn::AllTrue(d, plusZero(a))) {
+                store(a, out + 4 * x);
+                continue;
+            }
+            s = shapeAt(x);
+            shapeFirst = hn::AllTrue(d, hn::Ge(s, one));
         }
-        V c, unused1, unused2, v;
-        hn::LoadInterleaved4(d, in + 4 * x, c, unused1, unused2, v);
-        auto a = unit(hn::Sub(hn::Sub(v, n), c));
-        if (shape)
-            a = hn::IfThenZeroElse(hn::Ge(s, one), unit(hn::Sub(a, s)));
+        a = hn::IfThenZeroElse(hn::Ge(s, one), hn::IfThenElse(plusZero(a), a, unit(hn::Sub(a, s))));
         store(a, out + 4 * x);
     }
     for (; x < count; ++x) {
         float a = 0;
         if (!shape || !(shape[4 * x + 3] >= 1)) {
             a = std::min(std::max((in[4 * x + 3] - surplus) - in[4 * x], 0.0f), 1.0f);
-            if (shape)
+            if (shape && !(a == 0 && !std::signbit(a)))
                 a = std::min(std::max(a - shape[4 * x + 3], 0.0f), 1.0f);
         }
         out[4 * x] = color[0] * a, out[4 * x + 1] = color[1] * a, out[4 * x + 2] = color[2] * a;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 namespace ZVStrokeKernels {
 
@@ -176,27 +178,65 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
                        domain, {image});
 }
 
+namespace {
+
+// The pixels from ... to of row y (within x0 ... x1) that a bound sampler holds.
+struct HeldSpan {
+    int from;
+    int to;
+    bool holds(int x) const { return x >= from && x < to; }
+};
+
+HeldSpan heldSpan(const ci::Sampler& sampler, int y, int x0, int x1)
+{
+    const ci::PixelRect& r = sampler.region();
+    if (r.isEmpty() || y < r.y || y >= r.maxY())
+        return {x0, x0};
+    return {std::clamp(r.x, x0, x1), std::clamp(r.maxX(), x0, x1)};
+}
+
+} // namespace
+
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
                          const ci::Rect& domain)
 {
+    if (image.isNull())
+        return {};
     const float n = float(surplus);
-    const float r = float(color.red()), g = float(color.green()), b = float(color.blue());
-    // The spread less the surplus, its correction and the shape, in one kernel:
-    // the band is made in one read of each input.
-    const std::array<float, 3> rgb{r, g, b};
-    if (shape.isNull() && !image.isNull())
-        return applyKernel(ci::ColorKernel("ZVStrokeFinished", 1,
-                                           [=](const ci::ColorKernelSpan& span) {
-                                               finishedRow(span.inputs[0], nullptr, n, rgb.data(), span.output,
-                                                           span.count);
-                                           }),
-                           domain, {image});
-    return applyKernel(ci::ColorKernel("ZVStrokeFinishedOffShape", 2,
-                                       [=](const ci::ColorKernelSpan& span) {
-                                           finishedRow(span.inputs[0], span.inputs[1], n, rgb.data(), span.output,
-                                                       span.count);
-                                       }),
-                       domain, {image, shape});
+    const std::array<float, 3> rgb{float(color.red()), float(color.green()), float(color.blue())};
+    const bool subtracts = !shape.isNull();
+    // The spread less the surplus, its correction and the shape, in one
+    // kernel that reads both inputs where they lie, a tile's rows at a time:
+    // nothing is copied at the shape's edges, and no row of the spread is
+    // fetched ahead where the shape covers it and the row is never read.
+    const ci::GeneralKernel kernel(
+        "ZVStrokeFinished", [=](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+            const ci::Sampler& spread = in[0];
+            const int x0 = out.region.x, x1 = out.region.maxX();
+            // Transparent pixels for any part of a row beyond the spread.
+            std::vector<float> beyond;
+            for (int y = out.region.y; y < out.region.maxY(); ++y) {
+                const HeldSpan v = heldSpan(spread, y, x0, x1);
+                const HeldSpan s = subtracts ? heldSpan(in[1], y, x0, x1) : HeldSpan{x0, x0};
+                std::array<int, 6> cuts{x0, v.from, v.to, s.from, s.to, x1};
+                std::sort(cuts.begin(), cuts.end());
+                for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+                    const int from = cuts[i], count = cuts[i + 1] - cuts[i];
+                    if (count <= 0)
+                        continue;
+                    if (!v.holds(from) && beyond.empty())
+                        beyond.assign(std::size_t(x1 - x0) * 4, 0.0f);
+                    // Beyond the shape its alpha is 0: the same as no subtraction.
+                    finishedRow(v.holds(from) ? spread.pixel(from, y) : beyond.data(),
+                                s.holds(from) ? in[1].pixel(from, y) : nullptr, n, rgb.data(), out.pixel(from, y),
+                                count);
+                }
+            }
+        });
+    std::vector<ci::Sampler> inputs{ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Transparent)};
+    if (subtracts)
+        inputs.emplace_back(shape, ci::Sampling::Nearest, ci::Wrap::Transparent);
+    return kernel.apply(domain, inputs, [](int, const ci::Rect& r) { return r; });
 }
 
 ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain)

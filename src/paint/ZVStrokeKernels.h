@@ -61,7 +61,8 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
 // The closing kernels in one: colorize(substractAlpha(clampAlpha(
 // reverseIterations(image, surplus)), shape)), the subtraction left out
 // when `shape` is null, and 0 wherever the shape's alpha is 1 or more
-// (whatever the spread holds there, a NaN included). Null when `image` is.
+// (whatever the spread holds there, a NaN included) or the spread alone
+// leaves +0 (whatever the shape holds there). Null when `image` is.
 // Its rule on `count` pixels of a row; `shape` may be null.
 void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count);
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,

@@ -271,19 +271,53 @@ TEST(ZVStrokeKernels, FinishedStrokeEqualsItsKernelsOneByOne)
     }
 }
 
-TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCovers)
+TEST(ZVStrokeKernels, FinishedStrokeOverTilesWithInputsShortOfTheDomain)
+{
+    // A domain of several tiles, wider and taller than the spread; a shape
+    // that starts and ends inside tiles and rows: each pixel as the kernels
+    // one by one give it, transparent where an input has no pixels.
+    // Runs of spread beyond the band (nothing left before the shape is taken
+    // off) and of covering shape, longer than a vector, between mixed ones.
+    const ci::Image image = citest::makeImage(300, 80, [](int x, int y) {
+        const float v = (x / 11 + y) % 3 == 0 ? negativeInfinity : float((x * 7 + y * 3) % 23) * 0.5f - 3.0f;
+        return Pixel{float((x + y) % 4) * 0.25f, 0, 0, v};
+    });
+    const ci::Image shape = citest::makeImage(260, 60, [](int x, int y) {
+        const float a = (x / 9 + y) % 3 == 0 ? 1.0f : float((x + 2 * y) % 5) / 4;
+        return Pixel{0, 0, 0, a};
+    }).imageByApplyingTransform(ci::AffineTransform::translation(13, 9), ci::Sampling::Nearest);
+    const ci::Rect domain(-7, -5, 320, 95);
+    const ci::Color color(0.2, 0.5, 0.7);
+    for (double surplus : {0.0, 1.5}) {
+        const ci::Image reversed = reverseIterations(image, surplus, domain);
+        const citest::FloatBitmap withShape = citest::renderFloats(finishedStroke(image, surplus, shape, color, domain), domain);
+        const citest::FloatBitmap byParts =
+            citest::renderFloats(colorize(substractAlpha(clampAlpha(reversed, domain), shape, domain), color, domain), domain);
+        EXPECT_EQ(std::memcmp(withShape.pixels.data(), byParts.pixels.data(), byParts.pixels.size() * sizeof(float)), 0)
+            << surplus;
+        const citest::FloatBitmap alone = citest::renderFloats(finishedStroke(image, surplus, {}, color, domain), domain);
+        const citest::FloatBitmap aloneByParts =
+            citest::renderFloats(colorize(clampAlpha(reversed, domain), color, domain), domain);
+        EXPECT_EQ(std::memcmp(alone.pixels.data(), aloneByParts.pixels.data(), alone.pixels.size() * sizeof(float)), 0)
+            << surplus;
+    }
+}
+
+TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCoversOrTheBandEnds)
 {
     // Under a covered pixel the spread is not read: even a NaN there leaves 0, as in a row of any length.
-    constexpr int count = 37;
+    // Beyond the band (the spread leaves +0) the shape is not read: a NaN or a negative alpha there leaves 0.
+    constexpr int count = 53;
     std::vector<float> spread(4 * count), shape(4 * count), out(4 * count, 7.0f);
     const auto covered = [](int x) { return x < 19 || x % 4 == 0; };
+    const auto beyond = [](int x) { return x >= 37 && x % 4 != 0; };
     for (int x = 0; x < count; ++x) {
         spread[4 * x] = 0.25f;
-        spread[4 * x + 3] = covered(x) ? std::nanf("") : 3.0f;
-        shape[4 * x + 3] = covered(x) ? 1.0f : 0.5f;
+        spread[4 * x + 3] = covered(x) ? std::nanf("") : (beyond(x) ? -1000.0f : 3.0f);
+        shape[4 * x + 3] = covered(x) ? 1.0f : (beyond(x) ? (x % 2 == 0 ? std::nanf("") : -0.5f) : 0.5f);
     }
     const float color[3] = {1, 0.5f, 0.25f};
     finishedRow(spread.data(), shape.data(), 2.0f, color, out.data(), count);
     for (int x = 0; x < count; ++x)
-        EXPECT_EQ(out[4 * x + 3], covered(x) ? 0.0f : 0.25f) << x;
+        EXPECT_EQ(out[4 * x + 3], covered(x) || beyond(x) ? 0.0f : 0.25f) << x;
 }
