@@ -40,66 +40,83 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
     }
 }
 
-// One streak of `samples` samples, from position (u0, v0) (the pixel below
-// and left of the first sample's, in source pixels) on by (du, dv) a sample,
-// all read inside. Positions are stepped in float from the pixel below the
-// first sample, offset so that they stay positive and truncation floors
-// them; a call to floor per sample costs more than the sample. A streak
-// shorter than the offset stays within it. Samples in one cell of four
-// pixels only add up their weights; the pixels are read once per cell the
-// streak crosses.
-void sampleStreak(const ConstFloatPixelRegion& s, double u0, double v0, double du, double dv, int samples, float* out)
+// A run of pixels of one row that take the same number of samples: sample n
+// of every one lies on the same source row, at n's fraction f of the way,
+// and one pixel on moves it by f along the row.
+struct ZoomRun {
+    static constexpr int kMostSamples = 40;
+    int samples = 0;
+    double along[kMostSamples]; // sample n's column position less the source's first, at the run's first pixel
+    double step[kMostSamples];  // f, by which it moves a pixel on
+    const float* rows[kMostSamples];
+    float down[kMostSamples]; // the fraction of the way to the next row
+};
+
+// The run's samples for pixel `m` of it, each read from the two columns and
+// rows about it; every pixel read lies inside.
+void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out)
 {
-    constexpr int kOffset = 16;
-    const double baseU = std::floor(u0), baseV = std::floor(v0);
-    const int i0 = int(baseU) - kOffset, j0 = int(baseV) - kOffset;
-    const float fu0 = float(u0 - baseU) + kOffset, fv0 = float(v0 - baseV) + kOffset;
-    const float fdu = float(du), fdv = float(dv);
-    const PixelTag d;
-    constexpr std::size_t kVectors = 4 / hn::MaxLanes(d);
-    hn::Vec<PixelTag> sum[kVectors];
-    for (auto& part : sum)
-        part = hn::Zero(d);
-    int cellI = 0, cellJ = 0;
-    float count = 0, sumX = 0, sumY = 0, sumXY = 0;
-    const auto addCell = [&] {
-        const float* p = s.pixelAt(i0 + cellI, j0 + cellJ);
-        const float* q = p + s.rowStride;
-        const auto w11 = hn::Set(d, sumXY), w10 = hn::Set(d, sumX - sumXY), w01 = hn::Set(d, sumY - sumXY);
-        const auto w00 = hn::Set(d, count - sumX - sumY + sumXY);
-        for (std::size_t v = 0; v < kVectors; ++v) {
-            const std::size_t c = v * hn::MaxLanes(d);
-            sum[v] = hn::MulAdd(w00, hn::LoadU(d, p + c), sum[v]);
-            sum[v] = hn::MulAdd(w10, hn::LoadU(d, p + 4 + c), sum[v]);
-            sum[v] = hn::MulAdd(w01, hn::LoadU(d, q + c), sum[v]);
-            sum[v] = hn::MulAdd(w11, hn::LoadU(d, q + 4 + c), sum[v]);
+    const float mean = 1.0f / float(run.samples);
+#if HWY_TARGET != HWY_SCALAR
+    const hn::CappedTag<float, 8> pair;
+    if constexpr (hn::MaxLanes(pair) == 8) {
+        // Two pixels a vector: a column's left and right neighbours at once.
+        alignas(32) static constexpr float kLeft[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+        alignas(32) static constexpr float kTowardsRight[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
+        const auto left = hn::Load(pair, kLeft), towardsRight = hn::Load(pair, kTowardsRight);
+        auto sum = hn::Zero(pair);
+        for (int n = 0; n < run.samples; ++n) {
+            const double at = run.along[n] + m * run.step[n];
+            const int i = int(at);
+            const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+            const auto upper = hn::LoadU(pair, p), lower = hn::LoadU(pair, p + stride);
+            const auto column = hn::MulAdd(hn::Set(pair, run.down[n]), hn::Sub(lower, upper), upper);
+            const auto across = hn::MulAdd(hn::Set(pair, float(at - i)), towardsRight, left);
+            sum = hn::MulAdd(across, column, sum);
         }
-    };
-    for (int n = 0; n < samples; ++n) {
-        const float u = fu0 + float(n) * fdu, v = fv0 + float(n) * fdv;
-        const int i = int(u), j = int(v);
-        const float fx = u - float(i), fy = v - float(j);
-        if (n == 0 || i != cellI || j != cellJ) {
-            if (n > 0)
-                addCell();
-            cellI = i, cellJ = j;
-            count = sumX = sumY = sumXY = 0;
-        }
-        count += 1;
-        sumX += fx;
-        sumY += fy;
-        sumXY += fx * fy;
+        const hn::Half<decltype(pair)> pixel;
+        const auto both = hn::Add(hn::LowerHalf(pixel, sum), hn::UpperHalf(pixel, sum));
+        hn::StoreU(hn::Mul(both, hn::Set(pixel, mean)), pixel, out);
+        return;
     }
-    addCell();
-    for (std::size_t v = 0; v < kVectors; ++v)
-        hn::StoreU(hn::Div(sum[v], hn::Set(d, float(samples))), d, out + v * hn::MaxLanes(d));
+#endif
+    {
+        const PixelTag d;
+        constexpr std::size_t kVectors = 4 / hn::MaxLanes(d);
+        hn::Vec<PixelTag> sum[kVectors];
+        for (auto& part : sum)
+            part = hn::Zero(d);
+        for (int n = 0; n < run.samples; ++n) {
+            const double at = run.along[n] + m * run.step[n];
+            const int i = int(at);
+            const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+            const auto fy = hn::Set(d, run.down[n]);
+            const float fx = float(at - i);
+            for (std::size_t v = 0; v < kVectors; ++v) {
+                const std::size_t c = v * hn::MaxLanes(d);
+                const auto upper0 = hn::LoadU(d, p + c), lower0 = hn::LoadU(d, p + stride + c);
+                const auto upper1 = hn::LoadU(d, p + 4 + c), lower1 = hn::LoadU(d, p + stride + 4 + c);
+                const auto column0 = hn::MulAdd(fy, hn::Sub(lower0, upper0), upper0);
+                const auto column1 = hn::MulAdd(fy, hn::Sub(lower1, upper1), upper1);
+                sum[v] = hn::MulAdd(hn::Set(d, 1 - fx), column0, hn::MulAdd(hn::Set(d, fx), column1, sum[v]));
+            }
+        }
+        for (std::size_t v = 0; v < kVectors; ++v)
+            hn::StoreU(hn::Mul(sum[v], hn::Set(d, mean)), d, out + v * hn::MaxLanes(d));
+    }
 }
 
-int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k,
-    double directStreak, float* out, int* outside)
+int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
+    int* outside)
 {
     int missed = 0;
-    const double vy = y + 0.5 - cy, limit = directStreak * directStreak;
+    const double vy = y + 0.5 - cy;
+    // As the reference has it: the sample count must not round otherwise.
+    const auto samplesOf = [&](int x) {
+        const double vx = x + 0.5 - cx;
+        const double streak = k * std::sqrt(vx * vx + vy * vy);
+        return std::max(1, int(std::ceil(4 * streak)));
+    };
     // The samples lie evenly along the streak, from its outer end in. The
     // first and last bound it (widened by more than the loop's rounding);
     // each reads the pixel below and the one after it on both axes, so the
@@ -108,25 +125,53 @@ int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, 
     constexpr double kRounding = 1e-3;
     const double left = s.x + kRounding, right = s.x + s.width - 1 - kRounding;
     const double top = s.y + kRounding, bottom = s.y + s.height - 1 - kRounding;
-    for (int x = x0; x < x1; ++x) {
+    const auto inside = [&](int x, int samples) {
         const double vx = x + 0.5 - cx;
-        const double squared = k * k * (vx * vx + vy * vy);
-        // Squared lengths, as the caller's split of the pixels has them.
-        if (!(squared < limit))
-            continue;
-        // As the reference has it: the sample count must not round otherwise.
-        const double streak = k * std::sqrt(vx * vx + vy * vy);
-        const int samples = std::max(1, int(std::ceil(4 * streak)));
         const double fFirst = 1 - k * 0.5 / samples;
         const double du = -vx * k / samples, dv = -vy * k / samples;
         const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
         const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
-        if (!(std::min(u0, u1) >= left && std::max(u0, u1) < right && std::min(v0, v1) >= top &&
-                std::max(v0, v1) < bottom)) {
-            outside[missed++] = x;
+        return std::min(u0, u1) >= left && std::max(u0, u1) < right && std::min(v0, v1) >= top &&
+            std::max(v0, v1) < bottom;
+    };
+    ZoomRun run;
+    int next = x0 < x1 ? samplesOf(x0) : 0;
+    for (int first = x0; first < x1;) {
+        const int samples = next;
+        int end = first + 1;
+        while (end < x1 && (next = samplesOf(end)) == samples)
+            ++end;
+        if (samples > ZoomRun::kMostSamples) {
+            for (int x = first; x < end; ++x)
+                outside[missed++] = x;
+            first = end;
             continue;
         }
-        sampleStreak(s, u0, v0, du, dv, samples, out + std::ptrdiff_t(x - x0) * 4);
+        // Positions as the reference computes them, the column's stepped on
+        // from the run's first pixel (truncation floors it: it lies past
+        // the source's first column).
+        run.samples = samples;
+        const double vx = first + 0.5 - cx;
+        for (int n = 0; n < samples; ++n) {
+            const double f = 1 - k * (n + 0.5) / samples;
+            const double v = cy + vy * f - 0.5;
+            const double row = std::floor(v);
+            run.along[n] = cx + vx * f - 0.5 - s.x;
+            run.step[n] = f;
+            run.rows[n] = s.pixelAt(s.x, int(row));
+            run.down[n] = float(v - row);
+        }
+        // A sample's position grows with the pixel's along the row, so the
+        // run lies inside when both its ends do.
+        const bool whole = inside(first, samples) && inside(end - 1, samples);
+        for (int x = first; x < end; ++x) {
+            if (!whole && !inside(x, samples)) {
+                outside[missed++] = x;
+                continue;
+            }
+            sampleRunPixel(run, s.rowStride, x - first, out + std::ptrdiff_t(x - x0) * 4);
+        }
+        first = end;
     }
     return missed;
 }
@@ -192,10 +237,10 @@ HWY_EXPORT(IntegralStep);
 HWY_EXPORT(IntegralBetween);
 HWY_EXPORT(StreakMeans);
 
-int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k,
-    double directStreak, float* out, int* outside)
+int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
+    int* outside)
 {
-    return HWY_DYNAMIC_DISPATCH(DirectRow)(s, y, x0, x1, cx, cy, k, directStreak, out, outside);
+    return HWY_DYNAMIC_DISPATCH(DirectRow)(s, y, x0, x1, cx, cy, k, out, outside);
 }
 
 void zoomColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t across, double position,
