@@ -106,6 +106,74 @@ void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out
     }
 }
 
+// Adds to `out` the samples at fraction fx between the columns at p and one
+// on, lerped fy of the way to the row below: one pixel's or, on a target of
+// eight lanes, two pixels' (the second's columns one on from the first's).
+// The first sample of a pixel is stored, not added; the last scales the sum
+// by `mean`.
+struct SampleTurn {
+    bool first = false;
+    bool last = false;
+    float mean = 1;
+};
+
+template <class D>
+void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy, hn::Vec<D> fx, const SampleTurn& turn,
+    float* out)
+{
+    const auto upper = hn::LoadU(d, p), lower = hn::LoadU(d, p + stride);
+    const auto upperNext = hn::LoadU(d, p + 4), lowerNext = hn::LoadU(d, p + 4 + stride);
+    const auto a = hn::MulAdd(fy, hn::Sub(lower, upper), upper);
+    const auto b = hn::MulAdd(fy, hn::Sub(lowerNext, upperNext), upperNext);
+    auto sum = hn::MulAdd(fx, hn::Sub(b, a), a);
+    if (!turn.first)
+        sum = hn::Add(hn::LoadU(d, out), sum);
+    if (turn.last)
+        sum = hn::Mul(sum, hn::Set(d, turn.mean));
+    hn::StoreU(sum, d, out);
+}
+
+// A whole run inside the source, one sample at a time over all its pixels.
+// A pixel on, a sample reads one column on at a fraction 1 - f less, until
+// the fraction would fall below 0: along such spans neighbouring pixels
+// share their loads' columns and need no positions of their own.
+template <class D>
+void sampleRunInSpans(D d, const ZoomRun& run, std::ptrdiff_t stride, int count, float* out)
+{
+    constexpr int kPixels = int(hn::MaxLanes(d) / 4);
+    alignas(32) static constexpr float kPixelIndex[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    const auto pixelIndex = hn::Load(d, kPixelIndex);
+    for (int n = 0; n < run.samples; ++n) {
+        const SampleTurn turn{n == 0, n == run.samples - 1, 1.0f / float(run.samples)};
+        const auto fy = hn::Set(d, run.down[n]);
+        const double f = run.step[n], shrink = 1 - f;
+        const auto shrinks = hn::Set(d, float(shrink));
+        for (int m = 0; m < count;) {
+            const double at = run.along[n] + m * f;
+            const int i = int(at);
+            const double fx = at - i;
+            // Fractions from the span's first, each product rounded once.
+            const double span = fx / shrink;
+            const int length = span < count - m - 1 ? int(span) + 1 : count - m;
+            const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+            float* o = out + std::ptrdiff_t(m) * 4;
+            const auto fxFirst = hn::Set(d, float(fx));
+            int j = 0;
+            for (; j + kPixels <= length; j += kPixels)
+                addColumnSamples(d, p + j * 4, stride, fy,
+                    hn::NegMulAdd(hn::Add(hn::Set(d, float(j)), pixelIndex), shrinks, fxFirst), turn, o + j * 4);
+            if constexpr (kPixels > 1) {
+                if (j < length) {
+                    const PixelTag one;
+                    addColumnSamples(one, p + j * 4, stride, hn::Set(one, run.down[n]),
+                        hn::Set(one, float(fx - j * shrink)), turn, o + j * 4);
+                }
+            }
+            m += length;
+        }
+    }
+}
+
 int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
     int* outside)
 {
@@ -134,13 +202,35 @@ int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, 
         return std::min(u0, u1) >= left && std::max(u0, u1) < right && std::min(v0, v1) >= top &&
             std::max(v0, v1) < bottom;
     };
+    // The count grows with the distance from the centre's column, so on
+    // either side of it a run ends where the count first differs: found by
+    // steps doubling, then halving.
+    const double centre = std::ceil(cx - 0.5);
+    int middle = !(centre > x0) ? x0 : !(centre < x1) ? x1 : int(centre);
+    while (middle > x0 && middle - 1 + 0.5 - cx >= 0)
+        --middle;
+    while (middle < x1 && middle + 0.5 - cx < 0)
+        ++middle;
+    const auto runEnd = [&](int first, int samples) {
+        const int limit = first < middle ? middle : x1;
+        int same = first, differs = limit;
+        for (int step = 1; same + step < limit; step *= 2) {
+            if (samplesOf(same + step) != samples) {
+                differs = same + step;
+                break;
+            }
+            same += step;
+        }
+        while (differs - same > 1) {
+            const int half = same + (differs - same) / 2;
+            (samplesOf(half) == samples ? same : differs) = half;
+        }
+        return differs;
+    };
     ZoomRun run;
-    int next = x0 < x1 ? samplesOf(x0) : 0;
     for (int first = x0; first < x1;) {
-        const int samples = next;
-        int end = first + 1;
-        while (end < x1 && (next = samplesOf(end)) == samples)
-            ++end;
+        const int samples = samplesOf(first);
+        const int end = runEnd(first, samples);
         if (samples > ZoomRun::kMostSamples) {
             for (int x = first; x < end; ++x)
                 outside[missed++] = x;
@@ -164,6 +254,17 @@ int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, 
         // A sample's position grows with the pixel's along the row, so the
         // run lies inside when both its ends do.
         const bool whole = inside(first, samples) && inside(end - 1, samples);
+        // Spans of a sample's pixels are about 1 / k long: worth taking
+        // where they and the run are long.
+        constexpr int kSpanRun = 8;
+        const hn::CappedTag<float, 8> pixels;
+        if (whole && end - first >= kSpanRun && k * kSpanRun <= 1 && hn::MaxLanes(pixels) >= 4) {
+#if HWY_TARGET != HWY_SCALAR
+            sampleRunInSpans(pixels, run, s.rowStride, end - first, out + std::ptrdiff_t(first - x0) * 4);
+            first = end;
+            continue;
+#endif
+        }
         for (int x = first; x < end; ++x) {
             if (!whole && !inside(x, samples)) {
                 outside[missed++] = x;
