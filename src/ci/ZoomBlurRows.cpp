@@ -117,15 +117,20 @@ struct SampleTurn {
     float mean = 1;
 };
 
+// The columns at p lerped fy of the way to the row below.
 template <class D>
-void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy, hn::Vec<D> fx, const SampleTurn& turn,
-    float* out)
+hn::Vec<D> columnsDown(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy)
 {
     const auto upper = hn::LoadU(d, p), lower = hn::LoadU(d, p + stride);
-    const auto upperNext = hn::LoadU(d, p + 4), lowerNext = hn::LoadU(d, p + 4 + stride);
-    const auto a = hn::MulAdd(fy, hn::Sub(lower, upper), upper);
-    const auto b = hn::MulAdd(fy, hn::Sub(lowerNext, upperNext), upperNext);
-    auto sum = hn::MulAdd(fx, hn::Sub(b, a), a);
+    return hn::MulAdd(fy, hn::Sub(lower, upper), upper);
+}
+
+// Adds to `out` the samples at fraction fx between the columns lerped down,
+// `at` and `next` the ones one on.
+template <class D>
+void addSamples(D d, hn::Vec<D> at, hn::Vec<D> next, hn::Vec<D> fx, const SampleTurn& turn, float* out)
+{
+    auto sum = hn::MulAdd(fx, hn::Sub(next, at), at);
     if (!turn.first)
         sum = hn::Add(hn::LoadU(d, out), sum);
     if (turn.last)
@@ -133,6 +138,17 @@ void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy,
     hn::StoreU(sum, d, out);
 }
 
+// The samples at fraction fx between the columns at p and one on: one
+// pixel's or, on a target of eight lanes, two pixels' (the second's columns
+// one on from the first's).
+template <class D>
+void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy, hn::Vec<D> fx, const SampleTurn& turn,
+    float* out)
+{
+    addSamples(d, columnsDown(d, p, stride, fy), columnsDown(d, p + 4, stride, fy), fx, turn, out);
+}
+
+#if HWY_TARGET != HWY_SCALAR
 // A whole run inside the source, one sample at a time over all its pixels.
 // A pixel on, a sample reads one column on at a fraction 1 - f less, until
 // the fraction would fall below 0: along such spans neighbouring pixels
@@ -158,10 +174,25 @@ void sampleRunInSpans(D d, const ZoomRun& run, std::ptrdiff_t stride, int count,
             const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
             float* o = out + std::ptrdiff_t(m) * 4;
             const auto fxFirst = hn::Set(d, float(fx));
+            const auto fxAt = [&](int j) {
+                return hn::NegMulAdd(hn::Add(hn::Set(d, float(j)), pixelIndex), shrinks, fxFirst);
+            };
+            // Each column lerped down once: the next pixels' columns start
+            // where these end, while they lie within the span's.
             int j = 0;
+            if (2 * kPixels - 1 <= length) {
+                auto at = columnsDown(d, p, stride, fy);
+                for (; j + 2 * kPixels - 1 <= length; j += kPixels) {
+                    const auto further = columnsDown(d, p + (j + kPixels) * 4, stride, fy);
+                    hn::Vec<D> next = further;
+                    if constexpr (kPixels > 1)
+                        next = hn::ConcatLowerUpper(d, further, at);
+                    addSamples(d, at, next, fxAt(j), turn, o + j * 4);
+                    at = further;
+                }
+            }
             for (; j + kPixels <= length; j += kPixels)
-                addColumnSamples(d, p + j * 4, stride, fy,
-                    hn::NegMulAdd(hn::Add(hn::Set(d, float(j)), pixelIndex), shrinks, fxFirst), turn, o + j * 4);
+                addColumnSamples(d, p + j * 4, stride, fy, fxAt(j), turn, o + j * 4);
             if constexpr (kPixels > 1) {
                 if (j < length) {
                     const PixelTag one;
@@ -173,6 +204,8 @@ void sampleRunInSpans(D d, const ZoomRun& run, std::ptrdiff_t stride, int count,
         }
     }
 }
+
+#endif
 
 int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
     int* outside)
