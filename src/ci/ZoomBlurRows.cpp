@@ -106,17 +106,6 @@ void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out
     }
 }
 
-// Adds to `out` the samples at fraction fx between the columns at p and one
-// on, lerped fy of the way to the row below: one pixel's or, on a target of
-// eight lanes, two pixels' (the second's columns one on from the first's).
-// The first sample of a pixel is stored, not added; the last scales the sum
-// by `mean`.
-struct SampleTurn {
-    bool first = false;
-    bool last = false;
-    float mean = 1;
-};
-
 // The columns at p lerped fy of the way to the row below.
 template <class D>
 hn::Vec<D> columnsDown(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy)
@@ -126,82 +115,96 @@ hn::Vec<D> columnsDown(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy
 }
 
 // Adds to `out` the samples at fraction fx between the columns lerped down,
-// `at` and `next` the ones one on.
-template <class D>
-void addSamples(D d, hn::Vec<D> at, hn::Vec<D> next, hn::Vec<D> fx, const SampleTurn& turn, float* out)
+// `at` and `next` the ones one on. A pixel's first sample is stored, not
+// added; its last scales the sum by `mean`.
+template <bool kFirst, bool kLast, class D>
+void addSamples(D d, hn::Vec<D> at, hn::Vec<D> next, hn::Vec<D> fx, float mean, float* out)
 {
     auto sum = hn::MulAdd(fx, hn::Sub(next, at), at);
-    if (!turn.first)
+    if constexpr (!kFirst)
         sum = hn::Add(hn::LoadU(d, out), sum);
-    if (turn.last)
-        sum = hn::Mul(sum, hn::Set(d, turn.mean));
+    if constexpr (kLast)
+        sum = hn::Mul(sum, hn::Set(d, mean));
     hn::StoreU(sum, d, out);
 }
 
 // The samples at fraction fx between the columns at p and one on: one
 // pixel's or, on a target of eight lanes, two pixels' (the second's columns
 // one on from the first's).
-template <class D>
-void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy, hn::Vec<D> fx, const SampleTurn& turn,
-    float* out)
+template <bool kFirst, bool kLast, class D>
+void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy, hn::Vec<D> fx, float mean, float* out)
 {
-    addSamples(d, columnsDown(d, p, stride, fy), columnsDown(d, p + 4, stride, fy), fx, turn, out);
+    addSamples<kFirst, kLast>(d, columnsDown(d, p, stride, fy), columnsDown(d, p + 4, stride, fy), fx, mean, out);
 }
 
 #if HWY_TARGET != HWY_SCALAR
-// A whole run inside the source, one sample at a time over all its pixels.
-// A pixel on, a sample reads one column on at a fraction 1 - f less, until
-// the fraction would fall below 0: along such spans neighbouring pixels
-// share their loads' columns and need no positions of their own.
-template <class D>
-void sampleRunInSpans(D d, const ZoomRun& run, std::ptrdiff_t stride, int count, float* out)
+// Sample n of a whole run inside the source, over all its pixels. A pixel
+// on, the sample reads one column on at a fraction 1 - f less, until the
+// fraction would fall below 0: along such spans neighbouring pixels share
+// their loads' columns and need no positions of their own.
+template <bool kFirst, bool kLast, class D>
+void sampleSpans(D d, const ZoomRun& run, int n, std::ptrdiff_t stride, int count, float* out)
 {
     constexpr int kPixels = int(hn::MaxLanes(d) / 4);
     alignas(32) static constexpr float kPixelIndex[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    const auto pixelIndex = hn::Load(d, kPixelIndex);
-    for (int n = 0; n < run.samples; ++n) {
-        const SampleTurn turn{n == 0, n == run.samples - 1, 1.0f / float(run.samples)};
-        const auto fy = hn::Set(d, run.down[n]);
-        const double f = run.step[n], shrink = 1 - f;
-        const auto shrinks = hn::Set(d, float(shrink));
-        for (int m = 0; m < count;) {
-            const double at = run.along[n] + m * f;
-            const int i = int(at);
-            const double fx = at - i;
-            // Fractions from the span's first, each product rounded once.
-            const double span = fx / shrink;
-            const int length = span < count - m - 1 ? int(span) + 1 : count - m;
-            const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
-            float* o = out + std::ptrdiff_t(m) * 4;
-            const auto fxFirst = hn::Set(d, float(fx));
-            const auto fxAt = [&](int j) {
-                return hn::NegMulAdd(hn::Add(hn::Set(d, float(j)), pixelIndex), shrinks, fxFirst);
-            };
-            // Each column lerped down once: the next pixels' columns start
-            // where these end, while they lie within the span's.
-            int j = 0;
-            if (2 * kPixels - 1 <= length) {
-                auto at = columnsDown(d, p, stride, fy);
-                for (; j + 2 * kPixels - 1 <= length; j += kPixels) {
-                    const auto further = columnsDown(d, p + (j + kPixels) * 4, stride, fy);
-                    hn::Vec<D> next = further;
-                    if constexpr (kPixels > 1)
-                        next = hn::ConcatLowerUpper(d, further, at);
-                    addSamples(d, at, next, fxAt(j), turn, o + j * 4);
-                    at = further;
-                }
+    const auto pixelIndex = hn::Load(d, kPixelIndex), pixelsStep = hn::Set(d, float(kPixels));
+    const float mean = 1.0f / float(run.samples);
+    const auto fy = hn::Set(d, run.down[n]);
+    const double f = run.step[n], shrink = 1 - f;
+    const auto shrinks = hn::Set(d, float(shrink));
+    for (int m = 0; m < count;) {
+        const double at = run.along[n] + m * f;
+        const int i = int(at);
+        const double fx = at - i;
+        const double span = fx / shrink;
+        const int length = span < count - m - 1 ? int(span) + 1 : count - m;
+        const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+        float* o = out + std::ptrdiff_t(m) * 4;
+        // Fractions from the span's first, each product rounded once; the
+        // pixels' indices count on in whole floats.
+        const auto fxFirst = hn::Set(d, float(fx));
+        auto index = pixelIndex;
+        // Each column lerped down once: the next pixels' columns start where
+        // these end, while they lie within the span's.
+        int j = 0;
+        if (2 * kPixels - 1 <= length) {
+            auto columns = columnsDown(d, p, stride, fy);
+            for (; j + 2 * kPixels - 1 <= length; j += kPixels, index = hn::Add(index, pixelsStep)) {
+                const auto further = columnsDown(d, p + (j + kPixels) * 4, stride, fy);
+                hn::Vec<D> next = further;
+                if constexpr (kPixels > 1)
+                    next = hn::ConcatLowerUpper(d, further, columns);
+                addSamples<kFirst, kLast>(d, columns, next, hn::NegMulAdd(index, shrinks, fxFirst), mean, o + j * 4);
+                columns = further;
             }
-            for (; j + kPixels <= length; j += kPixels)
-                addColumnSamples(d, p + j * 4, stride, fy, fxAt(j), turn, o + j * 4);
-            if constexpr (kPixels > 1) {
-                if (j < length) {
-                    const PixelTag one;
-                    addColumnSamples(one, p + j * 4, stride, hn::Set(one, run.down[n]),
-                        hn::Set(one, float(fx - j * shrink)), turn, o + j * 4);
-                }
-            }
-            m += length;
         }
+        for (; j + kPixels <= length; j += kPixels, index = hn::Add(index, pixelsStep))
+            addColumnSamples<kFirst, kLast>(d, p + j * 4, stride, fy, hn::NegMulAdd(index, shrinks, fxFirst), mean,
+                o + j * 4);
+        if constexpr (kPixels > 1) {
+            if (j < length) {
+                const PixelTag one;
+                addColumnSamples<kFirst, kLast>(one, p + j * 4, stride, hn::Set(one, run.down[n]),
+                    hn::Set(one, float(fx - j * shrink)), mean, o + j * 4);
+            }
+        }
+        m += length;
+    }
+}
+
+template <class D>
+void sampleRunInSpans(D d, const ZoomRun& run, std::ptrdiff_t stride, int count, float* out)
+{
+    for (int n = 0; n < run.samples; ++n) {
+        const bool first = n == 0, last = n == run.samples - 1;
+        if (first && last)
+            sampleSpans<true, true>(d, run, n, stride, count, out);
+        else if (first)
+            sampleSpans<true, false>(d, run, n, stride, count, out);
+        else if (last)
+            sampleSpans<false, true>(d, run, n, stride, count, out);
+        else
+            sampleSpans<false, false>(d, run, n, stride, count, out);
     }
 }
 
