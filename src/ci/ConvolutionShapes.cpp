@@ -524,12 +524,19 @@ struct ZoomPlace {
     ZoomConePixel pixel;
 };
 
-ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
+// Squared lengths: the test runs for every pixel of the fan's pieces. The
+// direct rows and the fan split the pixels by this one test.
+bool zoomIsShort(int x, int y, double cx, double cy, double k)
 {
     const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-    // Squared lengths: the test runs for every pixel of the destination.
-    if (!(k * k * (vx * vx + vy * vy) >= zoomBlurDirectStreak * zoomBlurDirectStreak))
+    return !(k * k * (vx * vx + vy * vy) >= zoomBlurDirectStreak * zoomBlurDirectStreak);
+}
+
+ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
+{
+    if (zoomIsShort(x, y, cx, cy, k))
         return {true, 0, {x, y, 0}};
+    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
     const bool alongY = std::fabs(vy) > std::fabs(vx);
     const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
     return {false, (alongY ? 2 : 0) + (major < 0 ? 1 : 0), {x, y, minor / std::fabs(major)}};
@@ -597,6 +604,28 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
         zoomBlurCone(ZoomConeSource(s, false), d, cx, cy, k, negative, pixels, columns);
 }
 
+// The columns of row y in [first, end) whose streaks are short: one span,
+// as the squared length grows with the distance from the centre's column.
+// Found from its estimated ends by the pixels' own test.
+std::pair<int, int> zoomShortColumns(int y, int first, int end, double cx, double cy, double k)
+{
+    const double vy = y + 0.5 - cy;
+    const double reach = std::sqrt(std::max(0.0, zoomBlurDirectStreak * zoomBlurDirectStreak / (k * k) - vy * vy));
+    const auto column = [first, end](double x) {
+        return !(x > first) ? first : !(x < end) ? end : int(x);
+    };
+    int a = column(std::floor(cx - 0.5 - reach)), b = column(std::ceil(cx - 0.5 + reach) + 1);
+    while (a < b && !zoomIsShort(a, y, cx, cy, k))
+        ++a;
+    while (a > first && zoomIsShort(a - 1, y, cx, cy, k))
+        --a;
+    while (b > a && !zoomIsShort(b - 1, y, cx, cy, k))
+        --b;
+    while (b < end && zoomIsShort(b, y, cx, cy, k))
+        ++b;
+    return {a, b};
+}
+
 void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double cx, double cy, double k)
 {
     // The short streaks, near the centre.
@@ -612,8 +641,10 @@ void zoomBlurFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, dou
                 // checks.
                 std::vector<int> outside(std::size_t(columnEnd - columnFirst));
                 for (int y = rowFirst + r0; y < rowFirst + r1; ++y) {
-                    const int missed = zoomDirectRow(s, y, columnFirst, columnEnd, cx, cy, k, zoomBlurDirectStreak,
-                        d.pixelAt(columnFirst, y), outside.data());
+                    const auto [first, end] = zoomShortColumns(y, columnFirst, columnEnd, cx, cy, k);
+                    const int missed = first < end
+                        ? zoomDirectRow(s, y, first, end, cx, cy, k, d.pixelAt(first, y), outside.data())
+                        : 0;
                     for (int n = 0; n < missed; ++n)
                         zoomBlurPixel<float>(s, outside[std::size_t(n)], y, cx, cy, k, d.pixelAt(outside[std::size_t(n)], y));
                 }

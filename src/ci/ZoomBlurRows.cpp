@@ -40,66 +40,187 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
     }
 }
 
-// One streak of `samples` samples, from position (u0, v0) (the pixel below
-// and left of the first sample's, in source pixels) on by (du, dv) a sample,
-// all read inside. Positions are stepped in float from the pixel below the
-// first sample, offset so that they stay positive and truncation floors
-// them; a call to floor per sample costs more than the sample. A streak
-// shorter than the offset stays within it. Samples in one cell of four
-// pixels only add up their weights; the pixels are read once per cell the
-// streak crosses.
-void sampleStreak(const ConstFloatPixelRegion& s, double u0, double v0, double du, double dv, int samples, float* out)
+// A run of pixels of one row that take the same number of samples: sample n
+// of every one lies on the same source row, at n's fraction f of the way,
+// and one pixel on moves it by f along the row.
+struct ZoomRun {
+    static constexpr int kMostSamples = 40;
+    int samples = 0;
+    double along[kMostSamples]; // sample n's column position less the source's first, at the run's first pixel
+    double step[kMostSamples];  // f, by which it moves a pixel on
+    const float* rows[kMostSamples];
+    float down[kMostSamples]; // the fraction of the way to the next row
+};
+
+// The run's samples for pixel `m` of it, each read from the two columns and
+// rows about it; every pixel read lies inside.
+void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out)
 {
-    constexpr int kOffset = 16;
-    const double baseU = std::floor(u0), baseV = std::floor(v0);
-    const int i0 = int(baseU) - kOffset, j0 = int(baseV) - kOffset;
-    const float fu0 = float(u0 - baseU) + kOffset, fv0 = float(v0 - baseV) + kOffset;
-    const float fdu = float(du), fdv = float(dv);
-    const PixelTag d;
-    constexpr std::size_t kVectors = 4 / hn::MaxLanes(d);
-    hn::Vec<PixelTag> sum[kVectors];
-    for (auto& part : sum)
-        part = hn::Zero(d);
-    int cellI = 0, cellJ = 0;
-    float count = 0, sumX = 0, sumY = 0, sumXY = 0;
-    const auto addCell = [&] {
-        const float* p = s.pixelAt(i0 + cellI, j0 + cellJ);
-        const float* q = p + s.rowStride;
-        const auto w11 = hn::Set(d, sumXY), w10 = hn::Set(d, sumX - sumXY), w01 = hn::Set(d, sumY - sumXY);
-        const auto w00 = hn::Set(d, count - sumX - sumY + sumXY);
-        for (std::size_t v = 0; v < kVectors; ++v) {
-            const std::size_t c = v * hn::MaxLanes(d);
-            sum[v] = hn::MulAdd(w00, hn::LoadU(d, p + c), sum[v]);
-            sum[v] = hn::MulAdd(w10, hn::LoadU(d, p + 4 + c), sum[v]);
-            sum[v] = hn::MulAdd(w01, hn::LoadU(d, q + c), sum[v]);
-            sum[v] = hn::MulAdd(w11, hn::LoadU(d, q + 4 + c), sum[v]);
+    const float mean = 1.0f / float(run.samples);
+#if HWY_TARGET != HWY_SCALAR
+    const hn::CappedTag<float, 8> pair;
+    if constexpr (hn::MaxLanes(pair) == 8) {
+        // Two pixels a vector: a column's left and right neighbours at once.
+        alignas(32) static constexpr float kLeft[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+        alignas(32) static constexpr float kTowardsRight[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
+        const auto left = hn::Load(pair, kLeft), towardsRight = hn::Load(pair, kTowardsRight);
+        auto sum = hn::Zero(pair);
+        for (int n = 0; n < run.samples; ++n) {
+            const double at = run.along[n] + m * run.step[n];
+            const int i = int(at);
+            const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+            const auto upper = hn::LoadU(pair, p), lower = hn::LoadU(pair, p + stride);
+            const auto column = hn::MulAdd(hn::Set(pair, run.down[n]), hn::Sub(lower, upper), upper);
+            const auto across = hn::MulAdd(hn::Set(pair, float(at - i)), towardsRight, left);
+            sum = hn::MulAdd(across, column, sum);
         }
-    };
-    for (int n = 0; n < samples; ++n) {
-        const float u = fu0 + float(n) * fdu, v = fv0 + float(n) * fdv;
-        const int i = int(u), j = int(v);
-        const float fx = u - float(i), fy = v - float(j);
-        if (n == 0 || i != cellI || j != cellJ) {
-            if (n > 0)
-                addCell();
-            cellI = i, cellJ = j;
-            count = sumX = sumY = sumXY = 0;
-        }
-        count += 1;
-        sumX += fx;
-        sumY += fy;
-        sumXY += fx * fy;
+        const hn::Half<decltype(pair)> pixel;
+        const auto both = hn::Add(hn::LowerHalf(pixel, sum), hn::UpperHalf(pixel, sum));
+        hn::StoreU(hn::Mul(both, hn::Set(pixel, mean)), pixel, out);
+        return;
     }
-    addCell();
-    for (std::size_t v = 0; v < kVectors; ++v)
-        hn::StoreU(hn::Div(sum[v], hn::Set(d, float(samples))), d, out + v * hn::MaxLanes(d));
+#endif
+    {
+        const PixelTag d;
+        constexpr std::size_t kVectors = 4 / hn::MaxLanes(d);
+        hn::Vec<PixelTag> sum[kVectors];
+        for (auto& part : sum)
+            part = hn::Zero(d);
+        for (int n = 0; n < run.samples; ++n) {
+            const double at = run.along[n] + m * run.step[n];
+            const int i = int(at);
+            const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+            const auto fy = hn::Set(d, run.down[n]);
+            const float fx = float(at - i);
+            for (std::size_t v = 0; v < kVectors; ++v) {
+                const std::size_t c = v * hn::MaxLanes(d);
+                const auto upper0 = hn::LoadU(d, p + c), lower0 = hn::LoadU(d, p + stride + c);
+                const auto upper1 = hn::LoadU(d, p + 4 + c), lower1 = hn::LoadU(d, p + stride + 4 + c);
+                const auto column0 = hn::MulAdd(fy, hn::Sub(lower0, upper0), upper0);
+                const auto column1 = hn::MulAdd(fy, hn::Sub(lower1, upper1), upper1);
+                sum[v] = hn::MulAdd(hn::Set(d, 1 - fx), column0, hn::MulAdd(hn::Set(d, fx), column1, sum[v]));
+            }
+        }
+        for (std::size_t v = 0; v < kVectors; ++v)
+            hn::StoreU(hn::Mul(sum[v], hn::Set(d, mean)), d, out + v * hn::MaxLanes(d));
+    }
 }
 
-int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k,
-    double directStreak, float* out, int* outside)
+// The columns at p lerped fy of the way to the row below.
+template <class D>
+hn::Vec<D> columnsDown(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy)
+{
+    const auto upper = hn::LoadU(d, p), lower = hn::LoadU(d, p + stride);
+    return hn::MulAdd(fy, hn::Sub(lower, upper), upper);
+}
+
+// Adds to `out` the samples at fraction fx between the columns lerped down,
+// `at` and `next` the ones one on. A pixel's first sample is stored, not
+// added; its last scales the sum by `mean`.
+template <bool kFirst, bool kLast, class D>
+void addSamples(D d, hn::Vec<D> at, hn::Vec<D> next, hn::Vec<D> fx, float mean, float* out)
+{
+    auto sum = hn::MulAdd(fx, hn::Sub(next, at), at);
+    if constexpr (!kFirst)
+        sum = hn::Add(hn::LoadU(d, out), sum);
+    if constexpr (kLast)
+        sum = hn::Mul(sum, hn::Set(d, mean));
+    hn::StoreU(sum, d, out);
+}
+
+// The samples at fraction fx between the columns at p and one on: one
+// pixel's or, on a target of eight lanes, two pixels' (the second's columns
+// one on from the first's).
+template <bool kFirst, bool kLast, class D>
+void addColumnSamples(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy, hn::Vec<D> fx, float mean, float* out)
+{
+    addSamples<kFirst, kLast>(d, columnsDown(d, p, stride, fy), columnsDown(d, p + 4, stride, fy), fx, mean, out);
+}
+
+#if HWY_TARGET != HWY_SCALAR
+// Sample n of a whole run inside the source, over all its pixels. A pixel
+// on, the sample reads one column on at a fraction 1 - f less, until the
+// fraction would fall below 0: along such spans neighbouring pixels share
+// their loads' columns and need no positions of their own.
+template <bool kFirst, bool kLast, class D>
+void sampleSpans(D d, const ZoomRun& run, int n, std::ptrdiff_t stride, int count, float* out)
+{
+    constexpr int kPixels = int(hn::MaxLanes(d) / 4);
+    alignas(32) static constexpr float kPixelIndex[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    const auto pixelIndex = hn::Load(d, kPixelIndex), pixelsStep = hn::Set(d, float(kPixels));
+    const float mean = 1.0f / float(run.samples);
+    const auto fy = hn::Set(d, run.down[n]);
+    const double f = run.step[n], shrink = 1 - f;
+    const auto shrinks = hn::Set(d, float(shrink));
+    for (int m = 0; m < count;) {
+        const double at = run.along[n] + m * f;
+        const int i = int(at);
+        const double fx = at - i;
+        const double span = fx / shrink;
+        const int length = span < count - m - 1 ? int(span) + 1 : count - m;
+        const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
+        float* o = out + std::ptrdiff_t(m) * 4;
+        // Fractions from the span's first, each product rounded once; the
+        // pixels' indices count on in whole floats.
+        const auto fxFirst = hn::Set(d, float(fx));
+        auto index = pixelIndex;
+        // Each column lerped down once: the next pixels' columns start where
+        // these end, while they lie within the span's.
+        int j = 0;
+        if (2 * kPixels - 1 <= length) {
+            auto columns = columnsDown(d, p, stride, fy);
+            for (; j + 2 * kPixels - 1 <= length; j += kPixels, index = hn::Add(index, pixelsStep)) {
+                const auto further = columnsDown(d, p + (j + kPixels) * 4, stride, fy);
+                hn::Vec<D> next = further;
+                if constexpr (kPixels > 1)
+                    next = hn::ConcatLowerUpper(d, further, columns);
+                addSamples<kFirst, kLast>(d, columns, next, hn::NegMulAdd(index, shrinks, fxFirst), mean, o + j * 4);
+                columns = further;
+            }
+        }
+        for (; j + kPixels <= length; j += kPixels, index = hn::Add(index, pixelsStep))
+            addColumnSamples<kFirst, kLast>(d, p + j * 4, stride, fy, hn::NegMulAdd(index, shrinks, fxFirst), mean,
+                o + j * 4);
+        if constexpr (kPixels > 1) {
+            if (j < length) {
+                const PixelTag one;
+                addColumnSamples<kFirst, kLast>(one, p + j * 4, stride, hn::Set(one, run.down[n]),
+                    hn::Set(one, float(fx - j * shrink)), mean, o + j * 4);
+            }
+        }
+        m += length;
+    }
+}
+
+template <class D>
+void sampleRunInSpans(D d, const ZoomRun& run, std::ptrdiff_t stride, int count, float* out)
+{
+    for (int n = 0; n < run.samples; ++n) {
+        const bool first = n == 0, last = n == run.samples - 1;
+        if (first && last)
+            sampleSpans<true, true>(d, run, n, stride, count, out);
+        else if (first)
+            sampleSpans<true, false>(d, run, n, stride, count, out);
+        else if (last)
+            sampleSpans<false, true>(d, run, n, stride, count, out);
+        else
+            sampleSpans<false, false>(d, run, n, stride, count, out);
+    }
+}
+
+#endif
+
+int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
+    int* outside)
 {
     int missed = 0;
-    const double vy = y + 0.5 - cy, limit = directStreak * directStreak;
+    const double vy = y + 0.5 - cy;
+    // As the reference has it: the sample count must not round otherwise.
+    const auto samplesOf = [&](int x) {
+        const double vx = x + 0.5 - cx;
+        const double streak = k * std::sqrt(vx * vx + vy * vy);
+        return std::max(1, int(std::ceil(4 * streak)));
+    };
     // The samples lie evenly along the streak, from its outer end in. The
     // first and last bound it (widened by more than the loop's rounding);
     // each reads the pixel below and the one after it on both axes, so the
@@ -108,25 +229,86 @@ int DirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, 
     constexpr double kRounding = 1e-3;
     const double left = s.x + kRounding, right = s.x + s.width - 1 - kRounding;
     const double top = s.y + kRounding, bottom = s.y + s.height - 1 - kRounding;
-    for (int x = x0; x < x1; ++x) {
+    const auto inside = [&](int x, int samples) {
         const double vx = x + 0.5 - cx;
-        const double squared = k * k * (vx * vx + vy * vy);
-        // Squared lengths, as the caller's split of the pixels has them.
-        if (!(squared < limit))
-            continue;
-        // As the reference has it: the sample count must not round otherwise.
-        const double streak = k * std::sqrt(vx * vx + vy * vy);
-        const int samples = std::max(1, int(std::ceil(4 * streak)));
         const double fFirst = 1 - k * 0.5 / samples;
         const double du = -vx * k / samples, dv = -vy * k / samples;
         const double u0 = cx + vx * fFirst - 0.5, u1 = u0 + (samples - 1) * du;
         const double v0 = cy + vy * fFirst - 0.5, v1 = v0 + (samples - 1) * dv;
-        if (!(std::min(u0, u1) >= left && std::max(u0, u1) < right && std::min(v0, v1) >= top &&
-                std::max(v0, v1) < bottom)) {
-            outside[missed++] = x;
+        return std::min(u0, u1) >= left && std::max(u0, u1) < right && std::min(v0, v1) >= top &&
+            std::max(v0, v1) < bottom;
+    };
+    // The count grows with the distance from the centre's column, so on
+    // either side of it a run ends where the count first differs: found by
+    // steps doubling, then halving.
+    const double centre = std::ceil(cx - 0.5);
+    int middle = !(centre > x0) ? x0 : !(centre < x1) ? x1 : int(centre);
+    while (middle > x0 && middle - 1 + 0.5 - cx >= 0)
+        --middle;
+    while (middle < x1 && middle + 0.5 - cx < 0)
+        ++middle;
+    const auto runEnd = [&](int first, int samples) {
+        const int limit = first < middle ? middle : x1;
+        int same = first, differs = limit;
+        for (int step = 1; same + step < limit; step *= 2) {
+            if (samplesOf(same + step) != samples) {
+                differs = same + step;
+                break;
+            }
+            same += step;
+        }
+        while (differs - same > 1) {
+            const int half = same + (differs - same) / 2;
+            (samplesOf(half) == samples ? same : differs) = half;
+        }
+        return differs;
+    };
+    ZoomRun run;
+    for (int first = x0; first < x1;) {
+        const int samples = samplesOf(first);
+        const int end = runEnd(first, samples);
+        if (samples > ZoomRun::kMostSamples) {
+            for (int x = first; x < end; ++x)
+                outside[missed++] = x;
+            first = end;
             continue;
         }
-        sampleStreak(s, u0, v0, du, dv, samples, out + std::ptrdiff_t(x - x0) * 4);
+        // Positions as the reference computes them, the column's stepped on
+        // from the run's first pixel (truncation floors it: it lies past
+        // the source's first column).
+        run.samples = samples;
+        const double vx = first + 0.5 - cx;
+        for (int n = 0; n < samples; ++n) {
+            const double f = 1 - k * (n + 0.5) / samples;
+            const double v = cy + vy * f - 0.5;
+            const double row = std::floor(v);
+            run.along[n] = cx + vx * f - 0.5 - s.x;
+            run.step[n] = f;
+            run.rows[n] = s.pixelAt(s.x, int(row));
+            run.down[n] = float(v - row);
+        }
+        // A sample's position grows with the pixel's along the row, so the
+        // run lies inside when both its ends do.
+        const bool whole = inside(first, samples) && inside(end - 1, samples);
+        // Spans of a sample's pixels are about 1 / k long: worth taking
+        // where they and the run are long.
+        constexpr int kSpanRun = 8;
+        const hn::CappedTag<float, 8> pixels;
+        if (whole && end - first >= kSpanRun && k * kSpanRun <= 1 && hn::MaxLanes(pixels) >= 4) {
+#if HWY_TARGET != HWY_SCALAR
+            sampleRunInSpans(pixels, run, s.rowStride, end - first, out + std::ptrdiff_t(first - x0) * 4);
+            first = end;
+            continue;
+#endif
+        }
+        for (int x = first; x < end; ++x) {
+            if (!whole && !inside(x, samples)) {
+                outside[missed++] = x;
+                continue;
+            }
+            sampleRunPixel(run, s.rowStride, x - first, out + std::ptrdiff_t(x - x0) * 4);
+        }
+        first = end;
     }
     return missed;
 }
@@ -192,10 +374,10 @@ HWY_EXPORT(IntegralStep);
 HWY_EXPORT(IntegralBetween);
 HWY_EXPORT(StreakMeans);
 
-int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k,
-    double directStreak, float* out, int* outside)
+int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
+    int* outside)
 {
-    return HWY_DYNAMIC_DISPATCH(DirectRow)(s, y, x0, x1, cx, cy, k, directStreak, out, outside);
+    return HWY_DYNAMIC_DISPATCH(DirectRow)(s, y, x0, x1, cx, cy, k, out, outside);
 }
 
 void zoomColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t across, double position,

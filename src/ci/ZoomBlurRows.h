@@ -10,13 +10,13 @@
 
 namespace ci {
 
-// The short streaks of row y in columns [x0, x1) by direct sampling, as the
-// reference samples them: the pixels whose streak is shorter than
-// `directStreak` and whose samples all read pixels inside the source, column
-// x's written to out + 4 (x - x0). Answers how many short streaks reach
-// outside; their columns are left in `outside` for the caller.
-int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k,
-    double directStreak, float* out, int* outside);
+// The streaks of row y in columns [x0, x1), every one shorter than
+// zoomBlurDirectStreak, by direct sampling as the reference samples them
+// where all their samples read pixels inside the source, column x's written
+// to out + 4 (x - x0). Answers how many reach outside; their columns are
+// left in `outside` for the caller.
+int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
+    int* outside);
 
 // Linear samples down one column of pixels, `down` floats from each to the
 // one below, at row positions position + n step for n in [first, end),

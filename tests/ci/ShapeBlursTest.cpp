@@ -467,11 +467,13 @@ TEST(ShapeBlurs, ZoomBlurOfVeryLongStreaksMatchesItsFormula)
     });
 }
 
-// Short streaks, sampled pixel by pixel with each cell of four pixels read
-// once for the samples in it: the same as the reference's sampling, for
-// streaks crossing many cells in every direction, on a region off the
-// origin with the centre inside and outside it (every streak under
-// zoomBlurDirectStreak pixels), on every SIMD target.
+// Short streaks, sampled in runs of pixels with the same number of samples:
+// the same as the reference's sampling, for streaks crossing many cells in
+// every direction, runs of one pixel and of whole rows, long runs whose
+// samples step back a column several times, runs reaching past the
+// source's edges, on a region off the origin with the centre inside and
+// outside it (every streak under zoomBlurDirectStreak pixels), on every SIMD
+// target.
 TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
 {
     FloatImage photo = zvtest::photoLikeImage(40, 30);
@@ -479,7 +481,7 @@ TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
     const FloatImage sources[] = {photo, dotImage(15)};
     const struct {
         double cx, cy, k;
-    } cases[] = {{5.25, 3.75, 0.22}, {-20.5, 40.5, 0.1}, {7.5, 7.5, 0.25}};
+    } cases[] = {{5.25, 3.75, 0.22}, {-20.5, 40.5, 0.1}, {7.5, 7.5, 0.25}, {-3.5, 11.25, 0.005}, {30.75, -9.5, 0.03}, {20.5, -50.25, 0.08}};
     zvtest::forEachSimdTarget([&](const std::string& target) {
         for (const FloatImage& source : sources)
             for (const auto& c : cases) {
