@@ -52,6 +52,14 @@ struct ZoomRun {
     float down[kMostSamples]; // the fraction of the way to the next row
 };
 
+// The columns at p lerped fy of the way to the row below.
+template <class D>
+hn::Vec<D> columnsDown(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy)
+{
+    const auto upper = hn::LoadU(d, p), lower = hn::LoadU(d, p + stride);
+    return hn::MulAdd(fy, hn::Sub(lower, upper), upper);
+}
+
 // The run's samples for pixel `m` of it, each read from the two columns and
 // rows about it; every pixel read lies inside.
 void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out)
@@ -69,8 +77,7 @@ void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out
             const double at = run.along[n] + m * run.step[n];
             const int i = int(at);
             const float* p = run.rows[n] + std::ptrdiff_t(i) * 4;
-            const auto upper = hn::LoadU(pair, p), lower = hn::LoadU(pair, p + stride);
-            const auto column = hn::MulAdd(hn::Set(pair, run.down[n]), hn::Sub(lower, upper), upper);
+            const auto column = columnsDown(pair, p, stride, hn::Set(pair, run.down[n]));
             const auto across = hn::MulAdd(hn::Set(pair, float(at - i)), towardsRight, left);
             sum = hn::MulAdd(across, column, sum);
         }
@@ -94,24 +101,14 @@ void sampleRunPixel(const ZoomRun& run, std::ptrdiff_t stride, int m, float* out
             const float fx = float(at - i);
             for (std::size_t v = 0; v < kVectors; ++v) {
                 const std::size_t c = v * hn::MaxLanes(d);
-                const auto upper0 = hn::LoadU(d, p + c), lower0 = hn::LoadU(d, p + stride + c);
-                const auto upper1 = hn::LoadU(d, p + 4 + c), lower1 = hn::LoadU(d, p + stride + 4 + c);
-                const auto column0 = hn::MulAdd(fy, hn::Sub(lower0, upper0), upper0);
-                const auto column1 = hn::MulAdd(fy, hn::Sub(lower1, upper1), upper1);
+                const auto column0 = columnsDown(d, p + c, stride, fy);
+                const auto column1 = columnsDown(d, p + 4 + c, stride, fy);
                 sum[v] = hn::MulAdd(hn::Set(d, 1 - fx), column0, hn::MulAdd(hn::Set(d, fx), column1, sum[v]));
             }
         }
         for (std::size_t v = 0; v < kVectors; ++v)
             hn::StoreU(hn::Mul(sum[v], hn::Set(d, mean)), d, out + v * hn::MaxLanes(d));
     }
-}
-
-// The columns at p lerped fy of the way to the row below.
-template <class D>
-hn::Vec<D> columnsDown(D d, const float* p, std::ptrdiff_t stride, hn::Vec<D> fy)
-{
-    const auto upper = hn::LoadU(d, p), lower = hn::LoadU(d, p + stride);
-    return hn::MulAdd(fy, hn::Sub(lower, upper), upper);
 }
 
 // Adds to `out` the samples at fraction fx between the columns lerped down,

@@ -49,6 +49,7 @@
 #include <vector>
 
 class IMBitmapLayer;
+class IMCIImageHolderLayer;
 class IMEditableLayer;
 class IMGroupLayer;
 class IMMagickWand;
@@ -242,14 +243,15 @@ public:
     struct LiveEditState {
         std::vector<std::uint64_t> signature; // empty: no such edit
         ci::Image editorImage;
+        std::shared_ptr<IMCIImageHolderLayer> holder; // the editor's image's
     };
     LiveEditState liveEditState(float zoom) const;
-    // The part (Core Image space) of the composite at the zoom that may
-    // differ from what `drawn` showed, when all that changed since is the
-    // editor's image and its holder says where; none otherwise. Every step
-    // after the editor's image in the chain works pixel by pixel, so the
-    // change stays where it is.
-    std::optional<platform::Rect> liveEditChangedRect(const LiveEditState& drawn, float zoom) const;
+    // The part (Core Image space) of the composite that may differ between
+    // what `drawn` showed and the state `now`, when all that changed between
+    // them is the editor's image and its holder says where; none otherwise.
+    // Every step after the editor's image in the chain works pixel by pixel,
+    // so the change stays where it is.
+    static std::optional<platform::Rect> liveEditChangedRect(const LiveEditState& drawn, const LiveEditState& now);
 
 protected:
     // The mask drawn as the quick-mask tint: the current mask in quick-mask mode.

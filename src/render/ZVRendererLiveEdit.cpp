@@ -484,20 +484,16 @@ ZVRenderer::LiveEditState ZVRenderer::liveEditState(float zoom) const
         add(quickMask->dirtyMarkCount());
     state.signature = std::move(s);
     state.editorImage = holder->ciImage();
+    state.holder = std::move(holder);
     return state;
 }
 
-std::optional<platform::Rect> ZVRenderer::liveEditChangedRect(const LiveEditState& drawn, float zoom) const
+std::optional<platform::Rect> ZVRenderer::liveEditChangedRect(const LiveEditState& drawn, const LiveEditState& now)
 {
-    if (drawn.signature.empty())
+    if (drawn.signature.empty() || now.signature != drawn.signature)
         return std::nullopt;
-    const LiveEditState now = liveEditState(zoom);
-    if (now.signature != drawn.signature)
-        return std::nullopt;
-    std::shared_ptr<IMCIImageHolderLayer> holder;
-    pixelwiseEditedLayer(*m_magickWand, &holder);
     // The same image: whatever asked for the redraw changed something else.
-    if (!holder || !drawn.editorImage || holder->ciImage() == drawn.editorImage)
+    if (!now.holder || !drawn.editorImage || now.editorImage == drawn.editorImage)
         return std::nullopt;
-    return holder->changedAreaSince(drawn.editorImage);
+    return now.holder->changedAreaSince(drawn.editorImage);
 }

@@ -734,11 +734,11 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     // During a live edit at 100 %, of what the texture shows only the part
     // the editor's image changed is drawn again, from the composite of the
     // whole view that the renderer keeps around the edit: the same pixels.
-    const ZVRenderer::LiveEditState shown{std::move(m_shownLiveEditSignature), std::move(m_shownLiveEditImage)};
+    const ZVRenderer::LiveEditState shown{std::move(m_shownLiveEditSignature), std::move(m_shownLiveEditImage), {}};
     const ZVRenderer::LiveEditState now = r ? r->liveEditState(m_zoom) : ZVRenderer::LiveEditState();
     bool narrowed = false;
     if (r && m_zoom == 1.0f && stale.empty() && !platform::isEmptyRect(requested)) {
-        if (const std::optional<platform::Rect> changed = r->liveEditChangedRect(shown, m_zoom)) {
+        if (const std::optional<platform::Rect> changed = ZVRenderer::liveEditChangedRect(shown, now)) {
             requested = ci::isNullRect(*changed) ? platform::zeroRect
                                                  : platform::integralRect(platform::intersectionRect(
                                                        requested, platform::insetRect(*changed, -1, -1)));
