@@ -5,7 +5,9 @@
 // to 1 and back (a pen). Each 1/60 s the samples that came in are drained as
 // the stroke thread drains them (the batch), then the tool's dirty rectangle
 // is redrawn and the frame presented (the redraw). Printed: the longest batch,
-// the longest and the mean redraw, and the commit at mouse-up. Run under Xvfb with
+// the longest and the mean redraw (the mean also split into the canvas's paint
+// and the window's composition with the swap), the floor (a frame whose dirty
+// rectangle is one pixel), and the commit at mouse-up. Run under Xvfb with
 // Mesa: our threads and Mesa's (LP_NUM_THREADS) 8.
 
 // oneTBB before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
@@ -72,6 +74,16 @@ void strokeFrames(benchmark::State& state, float zoom, int radius, bool pen)
     // The canvas is on the screen at this zoom and place before the press.
     if (!presenter.present(rendered))
         state.SkipWithError("the frame was not presented");
+    // The floor under every redraw: frames whose dirty rectangle is one pixel.
+    constexpr int kFloorFrames = 10;
+    const Clock::time_point floorStart = Clock::now();
+    for (int i = 0; i < kFloorFrames; ++i) {
+        view.setNeedsDisplayInRect({pan.x + i, pan.y, 1, 1});
+        if (!presenter.present(rendered))
+            state.SkipWithError("the frame was not presented");
+    }
+    const double floor = millisecondsSince(floorStart) / kFloorFrames;
+    presenter.resetSums();
     const IMBitmapLayer::Pointer layer = layerStack().layers.back();
     ZVLayerEditor::setLayerForEditingSource([layer] { return layer; });
     double longestBatch = 0, longestRedraw = 0, allRedraws = 0, commit = 0;
@@ -122,6 +134,10 @@ void strokeFrames(benchmark::State& state, float zoom, int radius, bool pen)
     state.counters["longest redraw ms"] = longestRedraw;
     state.counters["mean redraw ms"] = redraws ? allRedraws / redraws : 0;
     state.counters["commit ms"] = commit;
+    state.counters["floor redraw ms"] = floor;
+    // The mean redraw in two: the canvas's paint, and the window's composition with the swap.
+    state.counters["mean paint ms"] = redraws ? presenter.paintSum() / redraws : 0;
+    state.counters["mean compose ms"] = redraws ? presenter.composeSum() / redraws : 0;
 }
 
 } // namespace
