@@ -96,7 +96,11 @@ void SpreadRow(Pass kind, const float* above, const float* row, const float* bel
 // where the spread alone leaves +0 (beyond the band), so only one input need
 // be read there: the one that settled the last vector is read first. Inside
 // a shape or far outside it a pixel then moves a third fewer bytes.
-void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
+// `shapeAt(x)` gives the shape's alpha in a vector from pixel x, `shapeAlpha(x)`
+// at pixel x alone.
+template <class ShapeVector, class ShapeScalar>
+HWY_INLINE void FinishedRowWith(const float* in, bool hasShape, const ShapeVector& shapeAt,
+                                const ShapeScalar& shapeAlpha, float surplus, const float* color, float* out, int count)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
@@ -116,17 +120,12 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
         hn::LoadInterleaved4(d, in + 4 * x, c, unused1, unused2, v);
         return unit(hn::Sub(hn::Sub(v, n), c));
     };
-    const auto shapeAt = [&](int x) {
-        V s0, s1, s2, s;
-        hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
-        return s;
-    };
     // +0 to the bit: -0 and NaN are left to the subtraction.
     const auto plusZero = [&](V a) { return hn::RebindMask(d, hn::Eq(hn::BitCast(di, a), hn::Zero(di))); };
     bool shapeFirst = true;
     int x = 0;
     for (; x + lanes <= count; x += lanes) {
-        if (!shape) {
+        if (!hasShape) {
             store(spreadAt(x), out + 4 * x);
             continue;
         }
@@ -153,14 +152,45 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
     }
     for (; x < count; ++x) {
         float a = 0;
-        if (!shape || !(shape[4 * x + 3] >= 1)) {
+        const float s = hasShape ? shapeAlpha(x) : 0.0f;
+        if (!hasShape || !(s >= 1)) {
             a = std::min(std::max((in[4 * x + 3] - surplus) - in[4 * x], 0.0f), 1.0f);
-            if (shape && !(a == 0 && !std::signbit(a)))
-                a = std::min(std::max(a - shape[4 * x + 3], 0.0f), 1.0f);
+            if (hasShape && !(a == 0 && !std::signbit(a)))
+                a = std::min(std::max(a - s, 0.0f), 1.0f);
         }
         out[4 * x] = color[0] * a, out[4 * x + 1] = color[1] * a, out[4 * x + 2] = color[2] * a;
         out[4 * x + 3] = a;
     }
+}
+
+void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
+{
+    const hn::ScalableTag<float> d;
+    const auto shapeAt = [&](int x) {
+        hn::Vec<decltype(d)> s0, s1, s2, s;
+        hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
+        return s;
+    };
+    FinishedRowWith(in, shape != nullptr, shapeAt, [&](int x) { return shape[4 * x + 3]; }, surplus, color, out, count);
+}
+
+// The same with an 8-bit shape, its alpha at byte `alphaByte` of each pixel,
+// read as the engine reads it: the byte times 1 / 255.
+void FinishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus, const float* color,
+                          float* out, int count)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::RebindToUnsigned<decltype(d)> du;
+    const auto scale = hn::Set(d, 1.0f / 255.0f);
+    const auto low = hn::Set(du, 0xFFu);
+    const auto shapeAt = [&](int x) {
+        const auto pixels = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(shape + 4 * x));
+        const auto alpha = hn::And(hn::ShiftRightSame(pixels, 8 * alphaByte), low);
+        return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, alpha)), scale);
+    };
+    const auto shapeAlpha = [&](int x) { return shape[4 * x + alphaByte] * (1.0f / 255.0f); };
+    FinishedRowWith(in, true, shapeAt, shapeAlpha, surplus, color, out, count);
 }
 } // namespace HWY_NAMESPACE
 } // namespace ZVStrokeKernels
@@ -172,10 +202,17 @@ namespace ZVStrokeKernels {
 
 HWY_EXPORT(SpreadRow);
 HWY_EXPORT(FinishedRow);
+HWY_EXPORT(FinishedRowOverBytes);
 
 void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count)
 {
     HWY_DYNAMIC_DISPATCH(FinishedRow)(in, shape, surplus, color, out, count);
+}
+
+void finishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus,
+                          const float color[3], float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(FinishedRowOverBytes)(in, shape, alphaByte, surplus, color, out, count);
 }
 
 namespace {

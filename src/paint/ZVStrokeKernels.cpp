@@ -1,6 +1,7 @@
 #include "paint/ZVStrokeKernels.h"
 
 #include "ci/Kernel.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
 #include <array>
@@ -197,6 +198,22 @@ HeldSpan heldSpan(const ci::Sampler& sampler, int y, int x0, int x1)
 
 } // namespace
 
+// Row y of x0 ... x1 in runs over which the spread and the shape each hold
+// pixels throughout or none: run(from, count, spreadHeld, shapeHeld).
+template <class Run>
+void forEachRun(int y, int x0, int x1, const ci::Sampler& spread, const ci::Sampler* shape, const Run& run)
+{
+    const HeldSpan v = heldSpan(spread, y, x0, x1);
+    const HeldSpan s = shape ? heldSpan(*shape, y, x0, x1) : HeldSpan{x0, x0};
+    std::array<int, 6> cuts{x0, v.from, v.to, s.from, s.to, x1};
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const int from = cuts[i], count = cuts[i + 1] - cuts[i];
+        if (count > 0)
+            run(from, count, v.holds(from), s.holds(from));
+    }
+}
+
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
                          const ci::Rect& domain)
 {
@@ -210,27 +227,51 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
     // nothing is copied at the shape's edges, and no row of the spread is
     // fetched ahead where the shape covers it and the row is never read.
     const ci::GeneralKernel kernel(
-        "ZVStrokeFinished", [=](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+        "ZVStrokeFinished",
+        [=](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
             const ci::Sampler& spread = in[0];
             const int x0 = out.region.x, x1 = out.region.maxX();
             // Transparent pixels for any part of a row beyond the spread.
             std::vector<float> beyond;
             for (int y = out.region.y; y < out.region.maxY(); ++y) {
-                const HeldSpan v = heldSpan(spread, y, x0, x1);
-                const HeldSpan s = subtracts ? heldSpan(in[1], y, x0, x1) : HeldSpan{x0, x0};
-                std::array<int, 6> cuts{x0, v.from, v.to, s.from, s.to, x1};
-                std::sort(cuts.begin(), cuts.end());
-                for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-                    const int from = cuts[i], count = cuts[i + 1] - cuts[i];
-                    if (count <= 0)
-                        continue;
-                    if (!v.holds(from) && beyond.empty())
+                forEachRun(y, x0, x1, spread, subtracts ? &in[1] : nullptr,
+                           [&](int from, int count, bool spreadHeld, bool shapeHeld) {
+                               if (!spreadHeld && beyond.empty())
+                                   beyond.assign(std::size_t(x1 - x0) * 4, 0.0f);
+                               // Beyond the shape its alpha is 0: the same as no subtraction.
+                               finishedRow(spreadHeld ? spread.pixel(from, y) : beyond.data(),
+                                           shapeHeld ? in[1].pixel(from, y) : nullptr, n, rgb.data(),
+                                           out.pixel(from, y), count);
+                           });
+            }
+        },
+        // For 8-bit output: each row made in floats where it stays in the
+        // first-level cache, then rounded as the engine rounds a float row;
+        // an 8-bit shape read as its own bytes.
+        [=](const ci::KernelByteOutput& out) {
+            const ci::Sampler& spread = out.inputs[0];
+            const ci::Sampler* shapeSampler = subtracts ? &out.inputs[1] : nullptr;
+            const ci::KernelByteInput* shapeBytes =
+                subtracts && out.inputBytes[1].bytes ? &out.inputBytes[1] : nullptr;
+            const int alphaByte = shapeBytes ? ci::byteOrder(shapeBytes->format).a : 3;
+            const int x0 = out.region.x, x1 = out.region.maxX();
+            std::vector<float> row(std::size_t(x1 - x0) * 4), beyond;
+            for (int y = out.region.y; y < out.region.maxY(); ++y) {
+                forEachRun(y, x0, x1, spread, shapeSampler, [&](int from, int count, bool spreadHeld, bool shapeHeld) {
+                    if (!spreadHeld && beyond.empty())
                         beyond.assign(std::size_t(x1 - x0) * 4, 0.0f);
-                    // Beyond the shape its alpha is 0: the same as no subtraction.
-                    finishedRow(v.holds(from) ? spread.pixel(from, y) : beyond.data(),
-                                s.holds(from) ? in[1].pixel(from, y) : nullptr, n, rgb.data(), out.pixel(from, y),
-                                count);
-                }
+                    const float* in = spreadHeld ? spread.pixel(from, y) : beyond.data();
+                    float* to = row.data() + std::ptrdiff_t(from - x0) * 4;
+                    if (shapeHeld && shapeBytes)
+                        finishedRowOverBytes(in,
+                                             shapeBytes->row(y, shapeSampler->region())
+                                                 + std::ptrdiff_t(from - shapeSampler->region().x) * 4,
+                                             alphaByte, n, rgb.data(), to, count);
+                    else
+                        finishedRow(in, shapeHeld ? shapeSampler->pixel(from, y) : nullptr, n, rgb.data(), to,
+                                    count);
+                });
+                ci::convertRowFromFloat(row.data(), out.format, reinterpret_cast<std::byte*>(out.row(y)), x1 - x0);
             }
         });
     std::vector<ci::Sampler> inputs{ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Transparent)};

@@ -14,6 +14,8 @@
 #include "ci/Color.h"
 #include "ci/Image.h"
 
+#include <cstdint>
+
 namespace ZVStrokeKernels {
 
 inline constexpr float negativeInfinity = -1000.0f;
@@ -65,6 +67,9 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
 // leaves +0 (whatever the shape holds there). Null when `image` is.
 // Its rule on `count` pixels of a row; `shape` may be null.
 void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count);
+// The same over an 8-bit shape, its alpha at byte `alphaByte` of a pixel.
+void finishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus,
+                          const float color[3], float* out, int count);
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
                          const ci::Rect& domain);
 ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain);
