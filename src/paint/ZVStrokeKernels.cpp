@@ -245,33 +245,48 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
                            });
             }
         },
-        // For 8-bit output: each row made in floats where it stays in the
-        // first-level cache, then rounded as the engine rounds a float row;
-        // an 8-bit shape read as its own bytes.
+        // For 8-bit output: straight to bytes, an 8-bit shape read as its own bytes.
         [=](const ci::KernelByteOutput& out) {
             const ci::Sampler& spread = out.inputs[0];
-            const ci::Sampler* shapeSampler = subtracts ? &out.inputs[1] : nullptr;
-            const ci::KernelByteInput* shapeBytes =
-                subtracts && out.inputBytes[1].bytes ? &out.inputBytes[1] : nullptr;
+            const ci::Sampler* shape = subtracts ? &out.inputs[1] : nullptr;
+            const ci::KernelByteInput* shapeBytes = subtracts && out.inputBytes[1].bytes ? &out.inputBytes[1] : nullptr;
             const int alphaByte = shapeBytes ? ci::byteOrder(shapeBytes->format).a : 3;
-            const int x0 = out.region.x, x1 = out.region.maxX();
-            std::vector<float> row(std::size_t(x1 - x0) * 4), beyond;
-            for (int y = out.region.y; y < out.region.maxY(); ++y) {
-                forEachRun(y, x0, x1, spread, shapeSampler, [&](int from, int count, bool spreadHeld, bool shapeHeld) {
+            const int x0 = out.region.x, x1 = out.region.maxX(), width = x1 - x0;
+            std::vector<float> beyond;
+            // Run by run from x0 to x1: make(x, count, spread, float shape, 8-bit shape).
+            const auto runs = [&](int y, int from, int to, const auto& make) {
+                forEachRun(y, from, to, spread, shape, [&](int x, int count, bool spreadHeld, bool shapeHeld) {
                     if (!spreadHeld && beyond.empty())
-                        beyond.assign(std::size_t(x1 - x0) * 4, 0.0f);
-                    const float* in = spreadHeld ? spread.pixel(from, y) : beyond.data();
-                    float* to = row.data() + std::ptrdiff_t(from - x0) * 4;
-                    if (shapeHeld && shapeBytes)
-                        finishedRowOverBytes(in,
-                                             shapeBytes->row(y, shapeSampler->region())
-                                                 + std::ptrdiff_t(from - shapeSampler->region().x) * 4,
-                                             alphaByte, n, rgb.data(), to, count);
-                    else
-                        finishedRow(in, shapeHeld ? shapeSampler->pixel(from, y) : nullptr, n, rgb.data(), to,
-                                    count);
+                        beyond.assign(std::size_t(width) * 4, 0.0f);
+                    const float* in = spreadHeld ? spread.pixel(x, y) : beyond.data();
+                    const std::uint8_t* bytes = shapeHeld && shapeBytes
+                        ? shapeBytes->row(y, shape->region()) + std::ptrdiff_t(x - shape->region().x) * 4
+                        : nullptr;
+                    const float* floats = shapeHeld && !shapeBytes ? shape->pixel(x, y) : nullptr;
+                    make(x, count, in, floats, bytes);
                 });
-                ci::convertRowFromFloat(row.data(), out.format, reinterpret_cast<std::byte*>(out.row(y)), x1 - x0);
+            };
+            // A row's last pixels short of a vector of 8 are made again in
+            // floats and converted as a float render converts its rows.
+            const int redone = width % 8 == 0 ? 0 : std::min(width, 8 + width % 8);
+            std::array<float, 4 * 16> last{};
+            for (int y = out.region.y; y < out.region.maxY(); ++y) {
+                std::uint8_t* row = out.row(y);
+                runs(y, x0, x1, [&](int x, int count, const float* in, const float* floats, const std::uint8_t* bytes) {
+                    finishedBytes(in, floats, bytes, alphaByte, n, rgb.data(), out.format, row + 4 * (x - x0), count);
+                });
+                if (redone == 0)
+                    continue;
+                runs(y, x1 - redone, x1,
+                     [&](int x, int count, const float* in, const float* floats, const std::uint8_t* bytes) {
+                         float* to = last.data() + 4 * (x - (x1 - redone));
+                         if (bytes)
+                             finishedRowOverBytes(in, bytes, alphaByte, n, rgb.data(), to, count);
+                         else
+                             finishedRow(in, floats, n, rgb.data(), to, count);
+                     });
+                ci::convertRowFromFloat(last.data(), out.format, reinterpret_cast<std::byte*>(row + 4 * (width - redone)),
+                                        redone);
             }
         });
     std::vector<ci::Sampler> inputs{ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Transparent)};
