@@ -31,6 +31,7 @@ struct GeneralKernel::Data {
     QString name;
     GeneralKernelRoutine routine;
     GeneralKernelByteRoutine byteRoutine;
+    bool wideTiles = false;
 };
 
 class ColorKernelNode final : public ImageNode {
@@ -382,6 +383,8 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override;
 
+    int tileWidthWanted() const override { return kernel_->wideTiles ? 4 * tileWidth : tileWidth; }
+
     // Inputs are read as they lie where they can be, else rendered tile by
     // tile; an input holding a whole-region step is left to the float render,
     // which evaluates it once.
@@ -622,8 +625,9 @@ Image WarpKernel::apply(const Rect& extent, const Sampler& input, RegionOfIntere
     return Image(std::make_shared<WarpKernelNode>(data_, extent, input, std::move(roi)));
 }
 
-GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine)
-    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine), std::move(byteRoutine)}))
+GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine,
+                             bool wideTiles)
+    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine), std::move(byteRoutine), wideTiles}))
 {
 }
 

@@ -210,7 +210,10 @@ using GeneralKernelByteRoutine = std::function<void(const KernelByteOutput& outp
 class GeneralKernel {
 public:
     GeneralKernel() = default;
-    GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {});
+    // `wideTiles`: rendered at the root of a render, in tiles wider than the
+    // engine's, for a routine that streams through large inputs row by row.
+    GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {},
+                  bool wideTiles = false);
 
     const QString& name() const;
     bool isNull() const { return !data_; }

@@ -154,7 +154,7 @@ HWY_INLINE void FinishedRowWith(const float* in, bool hasShape, const ShapeVecto
         a = hn::IfThenZeroElse(hn::Ge(s, one), hn::IfThenElse(plusZero(a), a, unit(hn::Sub(a, s))));
         storeAt(a, x);
     }
-    if (x == count)
+    if (x >= count)
         return;
     HWY_ALIGN float tail[4 * hn::MaxLanes(d)];
     for (int i = x; i < count; ++i) {

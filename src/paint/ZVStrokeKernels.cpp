@@ -288,7 +288,9 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
                 ci::convertRowFromFloat(last.data(), out.format, reinterpret_cast<std::byte*>(row + 4 * (width - redone)),
                                         redone);
             }
-        });
+        },
+        // The spread, the shape and the output are each read or written in one long run a row.
+        true);
     std::vector<ci::Sampler> inputs{ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Transparent)};
     if (subtracts)
         inputs.emplace_back(shape, ci::Sampling::Nearest, ci::Wrap::Transparent);

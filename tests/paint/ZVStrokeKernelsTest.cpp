@@ -348,6 +348,14 @@ TEST(ZVStrokeKernels, FinishedStrokeToBytesGivesTheFloatRendersBytes)
             }
         }
     });
+    // A spread still to be evaluated once over the render is left to the float render.
+    const ci::Image stroke = finishedStroke(image.imageByInsertingIntermediate(), 1.5, shapes[0], color, domain);
+    EXPECT_FALSE(zvtest::rendersStraightToBytes(stroke, domain, ci::PixelFormat::RGBA8));
+    zvtest::expectFloatRenderBytes(stroke, domain, ci::PixelFormat::RGBA8, "from an intermediate");
+    // Wider than a tile: rows split between tiles.
+    const ci::Rect wide(-700, -5, 2300, 40);
+    zvtest::expectFloatRenderBytes(finishedStroke(image, 1.5, shapes[0], color, wide), wide, ci::PixelFormat::RGBA8,
+                                   "wide");
 }
 
 TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCoversOrTheBandEnds)
