@@ -266,7 +266,7 @@ void renderBytesTiled(RenderState& state, const ImageNode& root, const PixelRect
     // The top row of the area is the first row of the bitmap.
     auto* bottomRow = reinterpret_cast<std::uint8_t*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowBytes;
     const bool uncached = std::size_t(area.width) * std::size_t(area.height) * 4 >= kUncachedOutputBytes;
-    forEachTile(area, [&](const PixelRect& tile) {
+    forEachTile(area, root.tileWidthWanted(), [&](const PixelRect& tile) {
         std::uint8_t* first = bottomRow - std::ptrdiff_t(tile.y - area.y) * rowBytes + std::ptrdiff_t(tile.x - area.x) * 4;
         root.renderBytes(state, tile, first, -rowBytes, format, uncached);
     });

@@ -93,6 +93,10 @@ public:
     // (bitmaps, crops, whole-pixel moves): fused colour kernels then fetch it
     // row by row instead of rendering a tile first.
     virtual bool rendersRowsCheaply() const { return false; }
+    // The width of the tiles a render with this node at its root is split
+    // into (each of tileWidth × tileHeight pixels): wider for a node that
+    // reads large inputs where they lie, row by row, so each read runs long.
+    virtual int tileWidthWanted() const;
     // For a node that does not render rows cheaply one at a time but does in
     // sequence (a scale reads each input row once): its rows of `region`;
     // null when it has no such reader.
@@ -214,6 +218,8 @@ NodePointer planRender(const NodePointer& root);
 // corner, the last ones smaller), handed to `renderTile` over all cores:
 // renders to floats and to bytes sample the same tiles alike.
 void forEachTile(const PixelRect& region, const std::function<void(const PixelRect& tile)>& renderTile);
+// The same with tiles `width` wide, as many pixels as one of tileWidth × tileHeight.
+void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile);
 // Renders `region` of `root` over all cores, tile by tile, handing each
 // finished tile to `consume` (called from many threads at once).
 // Intermediates under `root` are evaluated first.

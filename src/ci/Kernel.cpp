@@ -31,6 +31,7 @@ struct GeneralKernel::Data {
     QString name;
     GeneralKernelRoutine routine;
     GeneralKernelByteRoutine byteRoutine;
+    bool wideTiles = false;
 };
 
 class ColorKernelNode final : public ImageNode {
@@ -382,15 +383,17 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override;
 
+    int tileWidthWanted() const override { return kernel_->wideTiles ? 4 * tileWidth : tileWidth; }
+
+    // Inputs are read as they lie where they can be, else rendered tile by
+    // tile; an input holding a whole-region step is left to the float render,
+    // which evaluates it once.
     bool rendersBytes(const PixelRect& region, PixelFormat) const override
     {
-        return kernel_->byteRoutine && samplers_.empty() && intersectPixelRects(region, pixelExtent()) == region;
+        return kernel_->byteRoutine && !containsIntermediate() && intersectPixelRects(region, pixelExtent()) == region;
     }
-    void renderBytes(RenderState&, const PixelRect& region, std::uint8_t* bytes, std::ptrdiff_t stride,
-                     PixelFormat format, bool uncached) const override
-    {
-        kernel_->byteRoutine({region, bytes, stride, format, uncached});
-    }
+    void renderBytes(RenderState& state, const PixelRect& region, std::uint8_t* bytes, std::ptrdiff_t stride,
+                     PixelFormat format, bool uncached) const override;
 
 private:
     static std::vector<NodePointer> nodesOf(const std::vector<Sampler>& samplers)
@@ -498,6 +501,28 @@ void GeneralKernelNode::render(RenderState& state, const PixelBuffer& out) const
     kernel_->routine(output, std::span<const Sampler>(bound));
 }
 
+void GeneralKernelNode::renderBytes(RenderState& state, const PixelRect& region, std::uint8_t* bytes,
+                                    std::ptrdiff_t stride, PixelFormat format, bool uncached) const
+{
+    std::vector<RenderedRegion> pixels(samplers_.size());
+    std::vector<KernelByteInput> views(samplers_.size());
+    std::vector<Sampler> bound = samplers_;
+    for (size_t i = 0; i < samplers_.size(); ++i) {
+        const ImageNode& input = *inputs()[i];
+        const PixelRect asked = inputRegion(*this, input, int(i), region);
+        KernelByteInput& view = views[i];
+        if (!asked.isEmpty() && input.viewBytes(asked, &view.bytes, &view.rowStride, &view.format)
+            && bytesPerPixel(view.format) == 4) {
+            bound[i].bind(nullptr, 0, asked);
+            continue;
+        }
+        view = {};
+        pixels[i] = renderRegion(state, input, asked);
+        bound[i].bind(pixels[i].pixels, pixels[i].stride, pixels[i].region);
+    }
+    kernel_->byteRoutine({region, bytes, stride, format, uncached, bound, views});
+}
+
 IntermediatePixels WholeRegionKernelNode::evaluateIntermediate(RenderState& state, const PixelRect& area) const
 {
     IntermediatePixels result = IntermediatePixels::allocate(area);
@@ -600,8 +625,9 @@ Image WarpKernel::apply(const Rect& extent, const Sampler& input, RegionOfIntere
     return Image(std::make_shared<WarpKernelNode>(data_, extent, input, std::move(roi)));
 }
 
-GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine)
-    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine), std::move(byteRoutine)}))
+GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine,
+                             bool wideTiles)
+    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine), std::move(byteRoutine), wideTiles}))
 {
 }
 

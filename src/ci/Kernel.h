@@ -45,10 +45,10 @@
 // needs of the output (see below).
 //
 // A render of 8-bit pixels to 8-bit memory may skip the float rows: a colour
-// kernel of one input over a bitmap, or a general kernel without inputs, can
-// also be given a routine over bytes (ColorKernelByteRoutine,
-// GeneralKernelByteRoutine), which must give the very bytes that its float
-// routine's output rounds to.
+// kernel of one input over a bitmap, or a general kernel, can also be given
+// a routine over bytes (ColorKernelByteRoutine, GeneralKernelByteRoutine),
+// which must give the very bytes that its float routine's output rounds to
+// (a general kernel's 8-bit bitmap inputs come as their own bytes).
 //
 // Every kernel answers a null image when any of its inputs is null.
 // Routines run on many threads at once: keep them free of shared mutable state.
@@ -176,14 +176,31 @@ struct KernelOutput {
 
 using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
 
-// The region a general kernel without inputs writes as 8-bit pixels (BGRA8,
-// ARGB8 or RGBA8, premultiplied), rows y up.
+// An input of a byte routine as it lies: an 8-bit bitmap's own bytes where
+// it has them (bytes not null; the sampler then holds the region alone),
+// else the float pixels its sampler is bound to.
+struct KernelByteInput {
+    const std::uint8_t* bytes = nullptr; // pixel (region.x, region.y) of the sampler's region
+    std::ptrdiff_t rowStride = 0;        // in bytes, from a row to the one above
+    PixelFormat format = PixelFormat::RGBA8;
+
+    const std::uint8_t* row(int y, const PixelRect& region) const
+    {
+        return bytes + std::ptrdiff_t(y - region.y) * rowStride;
+    }
+};
+
+// The region a general kernel writes as 8-bit pixels (BGRA8, ARGB8 or
+// RGBA8, premultiplied), rows y up, with its inputs over their regions of
+// interest.
 struct KernelByteOutput {
     PixelRect region;
     std::uint8_t* bytes = nullptr; // pixel (region.x, region.y)
     std::ptrdiff_t rowStride = 0;  // in bytes, from a row to the one above
     PixelFormat format = PixelFormat::RGBA8;
     bool outputUncached = false; // as in ColorKernelByteSpan
+    std::span<const Sampler> inputs = {};
+    std::span<const KernelByteInput> inputBytes = {}; // one for each input
 
     std::uint8_t* row(int y) const { return bytes + std::ptrdiff_t(y - region.y) * rowStride; }
 };
@@ -193,7 +210,10 @@ using GeneralKernelByteRoutine = std::function<void(const KernelByteOutput& outp
 class GeneralKernel {
 public:
     GeneralKernel() = default;
-    GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {});
+    // `wideTiles`: rendered at the root of a render, in tiles wider than the
+    // engine's, for a routine that streams through large inputs row by row.
+    GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {},
+                  bool wideTiles = false);
 
     const QString& name() const;
     bool isNull() const { return !data_; }

@@ -65,6 +65,11 @@ Rect ImageNode::regionOfInterest(int, const Rect& rect) const
     return rect;
 }
 
+int ImageNode::tileWidthWanted() const
+{
+    return tileWidth;
+}
+
 bool ImageNode::viewPixels(RenderState&, const PixelRect&, const float**, std::ptrdiff_t*) const
 {
     return false;
@@ -204,13 +209,20 @@ void RenderState::setIntermediate(const ImageNode* node, Intermediate intermedia
 
 void forEachTile(const PixelRect& region, const std::function<void(const PixelRect& tile)>& renderTile)
 {
+    forEachTile(region, tileWidth, renderTile);
+}
+
+void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile)
+{
     if (region.isEmpty())
         return;
-    const int columns = (region.width + tileWidth - 1) / tileWidth;
-    const int rows = (region.height + tileHeight - 1) / tileHeight;
+    // Tiles of other widths keep the pixels of one.
+    const int across = std::clamp(width, 1, tileWidth * tileHeight);
+    const int down = std::max(tileWidth * tileHeight / across, 1);
+    const int columns = (region.width + across - 1) / across;
+    const int rows = (region.height + down - 1) / down;
     const auto tileAt = [&](int index) {
-        const PixelRect tile{region.x + index % columns * tileWidth, region.y + index / columns * tileHeight, tileWidth,
-                             tileHeight};
+        const PixelRect tile{region.x + index % columns * across, region.y + index / columns * down, across, down};
         return intersectPixelRects(tile, region);
     };
     const int count = columns * rows;
@@ -232,7 +244,7 @@ namespace {
 void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& region, const PixelBuffer* destination,
                  const std::function<void(const PixelBuffer& tile)>& consume)
 {
-    forEachTile(region, [&](const PixelRect& tile) {
+    forEachTile(region, root.tileWidthWanted(), [&](const PixelRect& tile) {
         if (destination) {
             const PixelBuffer buffer = destination->sub(tile);
             root.render(state, buffer);

@@ -19,8 +19,10 @@
 
 #include "ci/ImageNode.h"
 #include "ci/Kernel.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -96,7 +98,15 @@ void SpreadRow(Pass kind, const float* above, const float* row, const float* bel
 // where the spread alone leaves +0 (beyond the band), so only one input need
 // be read there: the one that settled the last vector is read first. Inside
 // a shape or far outside it a pixel then moves a third fewer bytes.
-void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
+// `shapeAt(x)` gives the shape's alpha in a vector from pixel x, `shapeAlpha(x)`
+// at pixel x alone.
+// `storeAt(a, x)` stores a vector of pixels of alpha a from pixel x (the
+// colour r, g, b times a), `storeTail(pixels, x, n)` the n float pixels of a
+// row's tail from pixel x.
+template <class ShapeVector, class ShapeScalar, class Store, class StoreTail>
+HWY_INLINE void FinishedRowWith(const float* in, bool hasShape, const ShapeVector& shapeAt,
+                                const ShapeScalar& shapeAlpha, float surplus, const float* color, const Store& storeAt,
+                                const StoreTail& storeTail, int count)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
@@ -105,36 +115,29 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
     const auto zero = hn::Zero(d);
     const auto one = hn::Set(d, 1.0f);
     const auto n = hn::Set(d, surplus);
-    const auto r = hn::Set(d, color[0]), g = hn::Set(d, color[1]), b = hn::Set(d, color[2]);
     const auto unit = [&](V a) {
         a = hn::IfThenElse(hn::Lt(a, zero), zero, a);
         return hn::IfThenElse(hn::Lt(one, a), one, a);
     };
-    const auto store = [&](V a, float* to) { hn::StoreInterleaved4(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, d, to); };
     const auto spreadAt = [&](int x) {
         V c, unused1, unused2, v;
         hn::LoadInterleaved4(d, in + 4 * x, c, unused1, unused2, v);
         return unit(hn::Sub(hn::Sub(v, n), c));
-    };
-    const auto shapeAt = [&](int x) {
-        V s0, s1, s2, s;
-        hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
-        return s;
     };
     // +0 to the bit: -0 and NaN are left to the subtraction.
     const auto plusZero = [&](V a) { return hn::RebindMask(d, hn::Eq(hn::BitCast(di, a), hn::Zero(di))); };
     bool shapeFirst = true;
     int x = 0;
     for (; x + lanes <= count; x += lanes) {
-        if (!shape) {
-            store(spreadAt(x), out + 4 * x);
+        if (!hasShape) {
+            storeAt(spreadAt(x), x);
             continue;
         }
         V s, a;
         if (shapeFirst) {
             s = shapeAt(x);
             if (hn::AllTrue(d, hn::Ge(s, one))) {
-                store(zero, out + 4 * x);
+                storeAt(zero, x);
                 continue;
             }
             a = spreadAt(x);
@@ -142,26 +145,184 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
         } else {
             a = spreadAt(x);
             if (hn::AllTrue(d, plusZero(a))) {
-                store(a, out + 4 * x);
+                storeAt(a, x);
                 continue;
             }
             s = shapeAt(x);
             shapeFirst = hn::AllTrue(d, hn::Ge(s, one));
         }
         a = hn::IfThenZeroElse(hn::Ge(s, one), hn::IfThenElse(plusZero(a), a, unit(hn::Sub(a, s))));
-        store(a, out + 4 * x);
+        storeAt(a, x);
     }
-    for (; x < count; ++x) {
+    if (x >= count)
+        return;
+    HWY_ALIGN float tail[4 * hn::MaxLanes(d)];
+    for (int i = x; i < count; ++i) {
         float a = 0;
-        if (!shape || !(shape[4 * x + 3] >= 1)) {
-            a = std::min(std::max((in[4 * x + 3] - surplus) - in[4 * x], 0.0f), 1.0f);
-            if (shape && !(a == 0 && !std::signbit(a)))
-                a = std::min(std::max(a - shape[4 * x + 3], 0.0f), 1.0f);
+        const float s = hasShape ? shapeAlpha(i) : 0.0f;
+        if (!hasShape || !(s >= 1)) {
+            a = std::min(std::max((in[4 * i + 3] - surplus) - in[4 * i], 0.0f), 1.0f);
+            if (hasShape && !(a == 0 && !std::signbit(a)))
+                a = std::min(std::max(a - s, 0.0f), 1.0f);
         }
-        out[4 * x] = color[0] * a, out[4 * x + 1] = color[1] * a, out[4 * x + 2] = color[2] * a;
-        out[4 * x + 3] = a;
+        float* p = tail + 4 * (i - x);
+        p[0] = color[0] * a, p[1] = color[1] * a, p[2] = color[2] * a, p[3] = a;
     }
+    storeTail(tail, x, count - x);
 }
+
+// Stores of float RGBA pixels into `out`.
+template <class D>
+struct FloatPixels {
+    D d;
+    hn::Vec<D> r, g, b;
+    float* out;
+
+    FloatPixels(const float* color, float* to)
+        : r(hn::Set(d, color[0])), g(hn::Set(d, color[1])), b(hn::Set(d, color[2])), out(to)
+    {
+    }
+    void operator()(hn::Vec<D> a, int x) const
+    {
+        hn::StoreInterleaved4(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, d, out + 4 * x);
+    }
+    void tail(const float* pixels, int x, int n) const { std::copy(pixels, pixels + 4 * n, out + 4 * x); }
+};
+
+static_assert(std::endian::native == std::endian::little, "pixels are put together as 32-bit words");
+
+// Stores of 8-bit pixels into `out`, each channel at its byte of `order`,
+// rounded and clamped as the engine's row conversion rounds a vector of
+// float pixels: (v * 255 + 0.5) within 0 ... 255, truncated.
+template <class D>
+struct BytePixels {
+    D d;
+    hn::RebindToSigned<D> di;
+    hn::RebindToUnsigned<D> du;
+    hn::Vec<D> r, g, b, scale, half, zero, top;
+    int shifts[4];
+    std::uint8_t* out;
+
+    BytePixels(const float* color, const int order[4], std::uint8_t* to)
+        : r(hn::Set(d, color[0])), g(hn::Set(d, color[1])), b(hn::Set(d, color[2])), scale(hn::Set(d, 255.0f)),
+          half(hn::Set(d, 0.5f)), zero(hn::Zero(d)), top(hn::Set(d, 255.0f)),
+          shifts{8 * order[0], 8 * order[1], 8 * order[2], 8 * order[3]}, out(to)
+    {
+    }
+    hn::Vec<decltype(du)> quantized(hn::Vec<D> v, int channel) const
+    {
+        const auto q = hn::BitCast(du, hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top)));
+        return hn::ShiftLeftSame(q, shifts[channel]);
+    }
+    void store(hn::Vec<D> red, hn::Vec<D> green, hn::Vec<D> blue, hn::Vec<D> a, std::uint8_t* to) const
+    {
+        const auto pixels = hn::Or(hn::Or(quantized(red, 0), quantized(green, 1)),
+                                   hn::Or(quantized(blue, 2), quantized(a, 3)));
+        hn::StoreU(pixels, du, reinterpret_cast<std::uint32_t*>(to));
+    }
+    void operator()(hn::Vec<D> a, int x) const { store(hn::Mul(r, a), hn::Mul(g, a), hn::Mul(b, a), a, out + 4 * x); }
+    // The tail as one vector of pixels, padded.
+    void tail(const float* pixels, int x, int n) const
+    {
+        HWY_ALIGN float padded[4 * hn::MaxLanes(D())] = {};
+        std::copy(pixels, pixels + 4 * n, padded);
+        hn::Vec<D> red, green, blue, a;
+        hn::LoadInterleaved4(d, padded, red, green, blue, a);
+        HWY_ALIGN std::uint8_t bytes[4 * hn::MaxLanes(D())];
+        store(red, green, blue, a, bytes);
+        std::copy(bytes, bytes + 4 * n, out + 4 * x);
+    }
+};
+
+// The shape's alpha from an 8-bit pixel, at byte `alphaByte`, read as the
+// engine reads it: the byte times 1 / 255.
+template <class D>
+struct ByteShape {
+    D d;
+    hn::RebindToSigned<D> di;
+    hn::RebindToUnsigned<D> du;
+    const std::uint8_t* shape;
+    int alphaByte;
+
+    hn::Vec<D> operator()(int x) const
+    {
+        const auto pixels = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(shape + 4 * x));
+        const auto alpha = hn::And(hn::ShiftRightSame(pixels, 8 * alphaByte), hn::Set(du, 0xFFu));
+        return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, alpha)), hn::Set(d, 1.0f / 255.0f));
+    }
+    float at(int x) const { return shape[4 * x + alphaByte] * (1.0f / 255.0f); }
+};
+
+template <class Shape, class Out>
+HWY_INLINE void FinishedRowInto(const float* in, const Shape* shape, float surplus, const float* color, const Out& out,
+                                int count)
+{
+    FinishedRowWith(
+        in, shape != nullptr, [&](int x) { return (*shape)(x); }, [&](int x) { return shape->at(x); }, surplus, color,
+        out, [&](const float* pixels, int x, int n) { out.tail(pixels, x, n); }, count);
+}
+
+// A float shape's alpha, its fourth value.
+template <class D>
+struct FloatShape {
+    D d;
+    const float* shape;
+
+    hn::Vec<D> operator()(int x) const
+    {
+        hn::Vec<D> s0, s1, s2, s;
+        hn::LoadInterleaved4(d, shape + 4 * x, s0, s1, s2, s);
+        return s;
+    }
+    float at(int x) const { return shape[4 * x + 3]; }
+};
+
+using FloatTag = hn::ScalableTag<float>;
+
+void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
+{
+    const FloatShape<FloatTag> floats{FloatTag(), shape};
+    FinishedRowInto(in, shape ? &floats : nullptr, surplus, color, FloatPixels<FloatTag>(color, out), count);
+}
+
+void FinishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus, const float* color,
+                          float* out, int count)
+{
+    const ByteShape<FloatTag> bytes{FloatTag(), {}, {}, shape, alphaByte};
+    FinishedRowInto(in, &bytes, surplus, color, FloatPixels<FloatTag>(color, out), count);
+}
+
+// The same rows as 8-bit pixels, the shape float (`floatShape`), 8-bit
+// (`byteShape`, its alpha at `alphaByte`) or none. One pixel of a target's
+// vector is rounded as one of the row conversion's vectors; a target of one
+// lane has none: its pixels are made in floats and converted.
+void FinishedBytes(const float* in, const float* floatShape, const std::uint8_t* byteShape, int alphaByte,
+                   float surplus, const float* color, ci::PixelFormat format, std::uint8_t* out, int count)
+{
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    HWY_ALIGN float pixels[4 * 64];
+    for (int x = 0; x < count; x += 64) {
+        const int n = std::min(64, count - x);
+        if (byteShape)
+            FinishedRowOverBytes(in + 4 * x, byteShape + 4 * x, alphaByte, surplus, color, pixels, n);
+        else
+            FinishedRow(in + 4 * x, floatShape ? floatShape + 4 * x : nullptr, surplus, color, pixels, n);
+        ci::convertRowFromFloat(pixels, format, reinterpret_cast<std::byte*>(out + 4 * x), n);
+    }
+#else
+    const ci::ByteOrder o = ci::byteOrder(format);
+    const int order[4] = {o.r, o.g, o.b, o.a};
+    const BytePixels<FloatTag> bytes(color, order, out);
+    if (byteShape) {
+        const ByteShape<FloatTag> shape{FloatTag(), {}, {}, byteShape, alphaByte};
+        FinishedRowInto(in, &shape, surplus, color, bytes, count);
+    } else {
+        const FloatShape<FloatTag> shape{FloatTag(), floatShape};
+        FinishedRowInto(in, floatShape ? &shape : nullptr, surplus, color, bytes, count);
+    }
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace ZVStrokeKernels
 HWY_AFTER_NAMESPACE();
@@ -172,10 +333,24 @@ namespace ZVStrokeKernels {
 
 HWY_EXPORT(SpreadRow);
 HWY_EXPORT(FinishedRow);
+HWY_EXPORT(FinishedRowOverBytes);
+HWY_EXPORT(FinishedBytes);
 
 void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count)
 {
     HWY_DYNAMIC_DISPATCH(FinishedRow)(in, shape, surplus, color, out, count);
+}
+
+void finishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus,
+                          const float color[3], float* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(FinishedRowOverBytes)(in, shape, alphaByte, surplus, color, out, count);
+}
+
+void finishedBytes(const float* in, const float* floatShape, const std::uint8_t* byteShape, int alphaByte,
+                   float surplus, const float color[3], ci::PixelFormat format, std::uint8_t* out, int count)
+{
+    HWY_DYNAMIC_DISPATCH(FinishedBytes)(in, floatShape, byteShape, alphaByte, surplus, color, format, out, count);
 }
 
 namespace {

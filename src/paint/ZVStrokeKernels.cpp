@@ -1,6 +1,7 @@
 #include "paint/ZVStrokeKernels.h"
 
 #include "ci/Kernel.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
 #include <array>
@@ -197,6 +198,22 @@ HeldSpan heldSpan(const ci::Sampler& sampler, int y, int x0, int x1)
 
 } // namespace
 
+// Row y of x0 ... x1 in runs over which the spread and the shape each hold
+// pixels throughout or none: run(from, count, spreadHeld, shapeHeld).
+template <class Run>
+void forEachRun(int y, int x0, int x1, const ci::Sampler& spread, const ci::Sampler* shape, const Run& run)
+{
+    const HeldSpan v = heldSpan(spread, y, x0, x1);
+    const HeldSpan s = shape ? heldSpan(*shape, y, x0, x1) : HeldSpan{x0, x0};
+    std::array<int, 6> cuts{x0, v.from, v.to, s.from, s.to, x1};
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const int from = cuts[i], count = cuts[i + 1] - cuts[i];
+        if (count > 0)
+            run(from, count, v.holds(from), s.holds(from));
+    }
+}
+
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
                          const ci::Rect& domain)
 {
@@ -210,29 +227,70 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
     // nothing is copied at the shape's edges, and no row of the spread is
     // fetched ahead where the shape covers it and the row is never read.
     const ci::GeneralKernel kernel(
-        "ZVStrokeFinished", [=](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
+        "ZVStrokeFinished",
+        [=](const ci::KernelOutput& out, std::span<const ci::Sampler> in) {
             const ci::Sampler& spread = in[0];
             const int x0 = out.region.x, x1 = out.region.maxX();
             // Transparent pixels for any part of a row beyond the spread.
             std::vector<float> beyond;
             for (int y = out.region.y; y < out.region.maxY(); ++y) {
-                const HeldSpan v = heldSpan(spread, y, x0, x1);
-                const HeldSpan s = subtracts ? heldSpan(in[1], y, x0, x1) : HeldSpan{x0, x0};
-                std::array<int, 6> cuts{x0, v.from, v.to, s.from, s.to, x1};
-                std::sort(cuts.begin(), cuts.end());
-                for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-                    const int from = cuts[i], count = cuts[i + 1] - cuts[i];
-                    if (count <= 0)
-                        continue;
-                    if (!v.holds(from) && beyond.empty())
-                        beyond.assign(std::size_t(x1 - x0) * 4, 0.0f);
-                    // Beyond the shape its alpha is 0: the same as no subtraction.
-                    finishedRow(v.holds(from) ? spread.pixel(from, y) : beyond.data(),
-                                s.holds(from) ? in[1].pixel(from, y) : nullptr, n, rgb.data(), out.pixel(from, y),
-                                count);
-                }
+                forEachRun(y, x0, x1, spread, subtracts ? &in[1] : nullptr,
+                           [&](int from, int count, bool spreadHeld, bool shapeHeld) {
+                               if (!spreadHeld && beyond.empty())
+                                   beyond.assign(std::size_t(x1 - x0) * 4, 0.0f);
+                               // Beyond the shape its alpha is 0: the same as no subtraction.
+                               finishedRow(spreadHeld ? spread.pixel(from, y) : beyond.data(),
+                                           shapeHeld ? in[1].pixel(from, y) : nullptr, n, rgb.data(),
+                                           out.pixel(from, y), count);
+                           });
             }
-        });
+        },
+        // For 8-bit output: straight to bytes, an 8-bit shape read as its own bytes.
+        [=](const ci::KernelByteOutput& out) {
+            const ci::Sampler& spread = out.inputs[0];
+            const ci::Sampler* shape = subtracts ? &out.inputs[1] : nullptr;
+            const ci::KernelByteInput* shapeBytes = subtracts && out.inputBytes[1].bytes ? &out.inputBytes[1] : nullptr;
+            const int alphaByte = shapeBytes ? ci::byteOrder(shapeBytes->format).a : 3;
+            const int x0 = out.region.x, x1 = out.region.maxX(), width = x1 - x0;
+            std::vector<float> beyond;
+            // Run by run from x0 to x1: make(x, count, spread, float shape, 8-bit shape).
+            const auto runs = [&](int y, int from, int to, const auto& make) {
+                forEachRun(y, from, to, spread, shape, [&](int x, int count, bool spreadHeld, bool shapeHeld) {
+                    if (!spreadHeld && beyond.empty())
+                        beyond.assign(std::size_t(width) * 4, 0.0f);
+                    const float* in = spreadHeld ? spread.pixel(x, y) : beyond.data();
+                    const std::uint8_t* bytes = shapeHeld && shapeBytes
+                        ? shapeBytes->row(y, shape->region()) + std::ptrdiff_t(x - shape->region().x) * 4
+                        : nullptr;
+                    const float* floats = shapeHeld && !shapeBytes ? shape->pixel(x, y) : nullptr;
+                    make(x, count, in, floats, bytes);
+                });
+            };
+            // A row's last pixels short of a vector of 8 are made again in
+            // floats and converted as a float render converts its rows.
+            const int redone = width % 8 == 0 ? 0 : std::min(width, 8 + width % 8);
+            std::array<float, 4 * 16> last{};
+            for (int y = out.region.y; y < out.region.maxY(); ++y) {
+                std::uint8_t* row = out.row(y);
+                runs(y, x0, x1, [&](int x, int count, const float* in, const float* floats, const std::uint8_t* bytes) {
+                    finishedBytes(in, floats, bytes, alphaByte, n, rgb.data(), out.format, row + 4 * (x - x0), count);
+                });
+                if (redone == 0)
+                    continue;
+                runs(y, x1 - redone, x1,
+                     [&](int x, int count, const float* in, const float* floats, const std::uint8_t* bytes) {
+                         float* to = last.data() + 4 * (x - (x1 - redone));
+                         if (bytes)
+                             finishedRowOverBytes(in, bytes, alphaByte, n, rgb.data(), to, count);
+                         else
+                             finishedRow(in, floats, n, rgb.data(), to, count);
+                     });
+                ci::convertRowFromFloat(last.data(), out.format, reinterpret_cast<std::byte*>(row + 4 * (width - redone)),
+                                        redone);
+            }
+        },
+        // The spread, the shape and the output are each read or written in one long run a row.
+        true);
     std::vector<ci::Sampler> inputs{ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Transparent)};
     if (subtracts)
         inputs.emplace_back(shape, ci::Sampling::Nearest, ci::Wrap::Transparent);

@@ -14,6 +14,8 @@
 #include "ci/Color.h"
 #include "ci/Image.h"
 
+#include <cstdint>
+
 namespace ZVStrokeKernels {
 
 inline constexpr float negativeInfinity = -1000.0f;
@@ -65,6 +67,15 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
 // leaves +0 (whatever the shape holds there). Null when `image` is.
 // Its rule on `count` pixels of a row; `shape` may be null.
 void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count);
+// The same over an 8-bit shape, its alpha at byte `alphaByte` of a pixel.
+void finishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus,
+                          const float color[3], float* out, int count);
+// The same rule into 8-bit pixels of `format`, over a float shape, an 8-bit
+// one or none (both null): the bytes the engine's conversion of a row gives
+// of the float pixels, but for a row's last pixels short of a vector of 8,
+// which it may round one by one.
+void finishedBytes(const float* in, const float* floatShape, const std::uint8_t* byteShape, int alphaByte,
+                   float surplus, const float color[3], ci::PixelFormat format, std::uint8_t* out, int count);
 ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image& shape, const ci::Color& color,
                          const ci::Rect& domain);
 ci::Image increaseEdgeOpacity(const ci::Image& image, double strokeOpacity, const ci::Rect& domain);

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "ci/ImageNode.h"
 #include "ci/Kernel.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct RecordingSource {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<PixelRect>> regions = std::make_shared<std::vector<PixelRect>>();
 
-    Image image(const Rect& extent = infiniteRect()) const
+    Image image(const Rect& extent = infiniteRect(), bool wideTiles = false) const
     {
         const auto m = mutex;
         const auto r = regions;
@@ -36,7 +37,7 @@ struct RecordingSource {
                     p[3] = 1;
                 }
             }
-        });
+        }, {}, wideTiles);
         return kernel.apply(extent, {}, {});
     }
 
@@ -136,6 +137,22 @@ TEST(CIKernelRegions, InfiniteImagesAreReadOnlyWhereRendered)
     EXPECT_EQ(source.bounds(), (PixelRect{-20, 30, 4, 2}));
     EXPECT_NEAR(out.atCI(1, 0)[0], -19 / 1000.0, 1e-7);
     EXPECT_NEAR(out.atCI(1, 0)[1], 30 / 1000.0, 1e-7);
+}
+
+TEST(CIKernelRegions, AKernelAskingForWideTilesGetsThemWithTheSamePixels)
+{
+    const Rect bounds(-3, 5, 2100, 40);
+    const RecordingSource narrow, wide;
+    const citest::FloatBitmap expected = citest::renderFloats(narrow.image(), bounds);
+    const citest::FloatBitmap out = citest::renderFloats(wide.image(infiniteRect(), true), bounds);
+    EXPECT_EQ(out.pixels, expected.pixels);
+    EXPECT_EQ(wide.pixelsAsked(), 2100LL * 40);
+    std::lock_guard lock(*wide.mutex);
+    for (const PixelRect& r : *wide.regions) {
+        EXPECT_EQ((r.x + 3) % (4 * tileWidth), 0);
+        EXPECT_EQ(r.width, std::min(4 * tileWidth, 2097 - r.x)) << r.x;
+        EXPECT_LE(r.height, tileWidth * tileHeight / (4 * tileWidth));
+    }
 }
 
 TEST(CIKernelRegions, AnIntermediateIsEvaluatedOncePerRender)

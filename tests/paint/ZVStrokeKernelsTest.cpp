@@ -6,6 +6,7 @@
 
 #include "paint/ZVStrokeKernels.h"
 
+#include "../ci/ByteRenderCheck.h"
 #include "../ci/EngineTestSupport.h"
 #include "ci/ImageAccumulator.h"
 
@@ -301,6 +302,60 @@ TEST(ZVStrokeKernels, FinishedStrokeOverTilesWithInputsShortOfTheDomain)
         EXPECT_EQ(std::memcmp(alone.pixels.data(), aloneByParts.pixels.data(), alone.pixels.size() * sizeof(float)), 0)
             << surplus;
     }
+}
+
+TEST(ZVStrokeKernels, FinishedStrokeToBytesGivesTheFloatRendersBytes)
+{
+    // An 8-bit shape is read as its bytes in each byte order, a float one or
+    // one moved off the bitmap's grid as floats; the domain spans several
+    // tiles, odd in width, wider than both inputs. Covered runs, runs beyond
+    // the band and mixed ones, a colour with a negative component.
+    const ci::Image image = citest::makeImage(300, 80, [](int x, int y) {
+        const float v = (x / 11 + y) % 3 == 0 ? negativeInfinity : float((x * 7 + y * 3) % 23) * 0.37f - 3.0f;
+        return Pixel{float((x + y) % 4) * 0.25f, 0, 0, v};
+    });
+    constexpr int shapeWidth = 261, shapeHeight = 70;
+    const auto shapeAlpha = [](int x, int y) {
+        return std::uint8_t((x / 9 + y) % 3 == 0 ? 255 : ((x * 37 + y * 11) % 256));
+    };
+    const auto byteShape = [&](ci::PixelFormat format) {
+        const int a = format == ci::PixelFormat::ARGB8 ? 0 : 3;
+        std::vector<std::uint8_t> bytes(std::size_t(shapeWidth) * shapeHeight * 4, 0);
+        for (int y = 0; y < shapeHeight; ++y)
+            for (int x = 0; x < shapeWidth; ++x)
+                bytes[(std::size_t(shapeHeight - 1 - y) * shapeWidth + std::size_t(x)) * 4 + std::size_t(a)] =
+                    shapeAlpha(x, y);
+        return ci::Image::imageWithBitmapCopy(bytes.data(), shapeWidth * 4, shapeWidth, shapeHeight, format);
+    };
+    const ci::Image floatShape = citest::makeImage(shapeWidth, shapeHeight, [&](int x, int y) {
+        return Pixel{0, 0, 0, float(shapeAlpha(x, y)) / 255};
+    });
+    const ci::Image shapes[] = {byteShape(ci::PixelFormat::BGRA8), byteShape(ci::PixelFormat::RGBA8),
+                                byteShape(ci::PixelFormat::ARGB8), floatShape,
+                                byteShape(ci::PixelFormat::BGRA8).imageByApplyingTransform(
+                                    ci::AffineTransform::translation(13.5, 9), ci::Sampling::Nearest),
+                                ci::Image()};
+    const ci::Rect domain(-7, -5, 523, 95);
+    const ci::Color color(0.9, -0.3, 0.6);
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (double surplus : {0.0, 1.5}) {
+            for (std::size_t i = 0; i < std::size(shapes); ++i) {
+                const ci::Image stroke = finishedStroke(image, surplus, shapes[i], color, domain);
+                const std::string what = target + " shape " + std::to_string(i) + " surplus " + std::to_string(surplus);
+                EXPECT_TRUE(zvtest::rendersStraightToBytes(stroke, domain, ci::PixelFormat::RGBA8)) << what;
+                zvtest::expectFloatRenderBytes(stroke, domain, ci::PixelFormat::RGBA8, what);
+                zvtest::expectFloatRenderBytes(stroke, ci::Rect(250, 60, 11, 10), ci::PixelFormat::BGRA8, what);
+            }
+        }
+    });
+    // A spread still to be evaluated once over the render is left to the float render.
+    const ci::Image stroke = finishedStroke(image.imageByInsertingIntermediate(), 1.5, shapes[0], color, domain);
+    EXPECT_FALSE(zvtest::rendersStraightToBytes(stroke, domain, ci::PixelFormat::RGBA8));
+    zvtest::expectFloatRenderBytes(stroke, domain, ci::PixelFormat::RGBA8, "from an intermediate");
+    // Wider than a tile: rows split between tiles.
+    const ci::Rect wide(-700, -5, 2300, 40);
+    zvtest::expectFloatRenderBytes(finishedStroke(image, 1.5, shapes[0], color, wide), wide, ci::PixelFormat::RGBA8,
+                                   "wide");
 }
 
 TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCoversOrTheBandEnds)
