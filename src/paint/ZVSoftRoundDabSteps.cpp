@@ -89,7 +89,7 @@ struct StepLayer {
     const std::int32_t* opacityBytes;
     std::uint8_t red, green, blue;
     VI byteMask, full, by255;
-    VF oneF, redF, greenF, blueF;
+    VF oneF, redF, greenF, blueF, by255F, halfF;
 
     StepLayer(const float* opacity, const std::int32_t* opacityBytes, std::uint8_t red, std::uint8_t green,
               std::uint8_t blue)
@@ -105,6 +105,8 @@ struct StepLayer {
         , redF(hn::Set(df, float(red)))
         , greenF(hn::Set(df, float(green)))
         , blueF(hn::Set(df, float(blue)))
+        , by255F(hn::Set(df, 255.0f))
+        , halfF(hn::Set(df, 0.5f))
     {
     }
 
@@ -117,7 +119,11 @@ struct StepLayer {
         if (uniform && opacityBytes[first] == 0 && opacity[first] == 0)
             return;
         const auto a = uniform ? hn::Set(df, opacity[first]) : hn::GatherIndex(df, opacity, step);
-        const auto ai = uniform ? hn::Set(di, opacityBytes[first]) : hn::GatherIndex(di, opacityBytes, step);
+        // The 255ths from the opacity itself, one gather fewer: a step of
+        // no whole 255th has opacity 0, and a × 255 + ½ in single precision
+        // truncates as it does in double.
+        const auto ai = uniform ? hn::Set(di, opacityBytes[first])
+                                : hn::ConvertTo(di, hn::Add(hn::Mul(a, by255F), halfF));
         const auto keep = hn::Sub(oneF, a);
         // Highway's loads and stores copy bytes: no aliasing.
         auto* at = reinterpret_cast<std::uint32_t*>(pixels);
@@ -155,6 +161,11 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     const StepLayer layer(opacity, opacityBytes, rows.red, rows.green, rows.blue);
     const int lanes = int(hn::Lanes(maker.df));
     const double rSquared = double(rows.radius) * double(rows.radius);
+    // A pixel a whole pixel inside the core's edge is at step 0 however the
+    // single-precision steps round: its vector takes no steps.
+    const double innerCore = double(rows.radius) - double(256 * std::int64_t(rows.divisor)) / 65536 - 1;
+    const double innerSquared = innerCore > 0 ? innerCore * innerCore : -1;
+    const auto coreStep = hn::Zero(maker.di);
     HWY_ALIGN std::int32_t tail[HWY_MAX_BYTES / sizeof(std::int32_t)];
     for (std::int64_t j = rows.firstRow; j <= rows.lastRow; ++j) {
         const double dyd = double(j) - double(rows.centreY);
@@ -162,11 +173,22 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
         const auto from =
             std::max(rows.firstColumn, std::int64_t(std::floor(double(rows.centreX) - halfSpan)) - 1);
         const auto to = std::min(rows.lastColumn, std::int64_t(std::ceil(double(rows.centreX) + halfSpan)) + 1);
+        // The row's inner core [coreFrom, coreTo]; empty when coreTo < coreFrom.
+        std::int64_t coreFrom = 0, coreTo = -1;
+        if (dyd * dyd < innerSquared) {
+            const double halfCore = std::sqrt(innerSquared - dyd * dyd);
+            coreFrom = std::int64_t(std::ceil(double(rows.centreX) - halfCore));
+            coreTo = std::int64_t(std::floor(double(rows.centreX) + halfCore));
+        }
         const float dy = float(j) - rows.centreY;
         const auto dy2 = hn::Set(maker.df, dy * dy);
         std::uint8_t* row = rows.pixels + std::size_t(j) * rows.rowBytes;
         std::int64_t i = from;
         for (; i + lanes - 1 <= to; i += lanes) {
+            if (i >= coreFrom && i + lanes - 1 <= coreTo) {
+                layer.lay(row + i * 4, coreStep, 0);
+                continue;
+            }
             const auto step = maker.steps(i, dy2);
             layer.lay(row + i * 4, step, hn::GetLane(step));
         }

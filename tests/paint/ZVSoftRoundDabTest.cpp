@@ -89,3 +89,37 @@ TEST(ZVSoftRoundDab, VeryWideRowsPaintTheSameAsThePlainLoop)
         EXPECT_NE(plain, std::vector<std::uint8_t>(rowBytes * height, 40));
     }
 }
+
+// Hard and wide dabs are mostly core, whose vectors are laid without their
+// steps: the core's edge, on and off the pixel centres, over paint already
+// there, still gives the bytes of testing every pixel.
+TEST(ZVSoftRoundDab, WideCoresPaintTheSameAsThePlainLoop)
+{
+    constexpr std::size_t width = 700;
+    constexpr std::size_t height = 700;
+    constexpr std::size_t rowBytes = width * 4;
+    std::vector<std::uint8_t> paint(rowBytes * height);
+    for (std::size_t i = 0; i < paint.size(); ++i)
+        paint[i] = std::uint8_t(i * 2654435761u >> 24);
+    for (const float radius : {9.6f, 31.25f, 58.75f, 333.3f})
+        for (const float hardness : {0.3f, 0.9f, 0.999f})
+            for (const float centre : {350.0f, 349.5f, 350.37f}) {
+                std::vector<std::uint8_t> plain = paint;
+                std::vector<std::uint8_t> fast = paint;
+                softrounddab::Dab dab;
+                dab.radius = radius;
+                dab.centreX = centre;
+                dab.centreY = centre + 0.21f;
+                dab.divisor = std::int64_t((1 - hardness) * radius * 256);
+                dab.fallsOff = dab.divisor > 0;
+                dab.opacity = 0.7f;
+                dab.red = 250;
+                dab.green = 3;
+                dab.blue = 128;
+                const imagelib::BufferDescription plainPixels{plain.data(), height, width, rowBytes};
+                const imagelib::BufferDescription fastPixels{fast.data(), height, width, rowBytes};
+                softrounddab::plain::paintRows(dab, plainPixels, 0, width - 1, 0, height - 1);
+                softrounddab::paintRows(dab, fastPixels, 0, width - 1, 0, height - 1);
+                ASSERT_EQ(fast, plain) << "radius " << radius << " hardness " << hardness << " at " << centre;
+            }
+}
