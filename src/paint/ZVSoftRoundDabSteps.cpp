@@ -24,6 +24,18 @@ using D8 = hn::Rebind<std::uint8_t, DI>;
 using VF = hn::Vec<DF>;
 using VI = hn::Vec<DI>;
 
+// Truncated towards zero, for values well within 32 bits: x86's conversion
+// then needs none of the fix-up ConvertTo makes for overflow.
+HWY_INLINE hn::Vec<DI> TruncateInRange(DI di, hn::Vec<DF> v)
+{
+#if HWY_TARGET == HWY_AVX2
+    (void)di;
+    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
 // The fall-off steps of a vector of columns of one row.
 struct StepMaker {
     DF df;
@@ -51,11 +63,11 @@ struct StepMaker {
         const auto squared = hn::Mul(dx, dx);
         const auto distance = hn::Sqrt(hn::Add(squared, dy2));
         // Negative reaches truncate to 0 or below and are raised to 0.
-        auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
+        auto reach = hn::Max(zero, TruncateInRange(di, hn::Mul(hn::Sub(r, distance), scale)));
         reach = hn::Min(reach, coreReach);
         // By the reciprocal the quotient is within one of the exact one (it
         // is below 257): corrected.
-        auto q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
+        auto q = TruncateInRange(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
         q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
         q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
         return hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
@@ -123,13 +135,13 @@ struct StepLayer {
         // no whole 255th has opacity 0, and a × 255 + ½ in single precision
         // truncates as it does in double.
         const auto ai = uniform ? hn::Set(di, opacityBytes[first])
-                                : hn::ConvertTo(di, hn::Add(hn::Mul(a, by255F), halfF));
+                                : TruncateInRange(di, hn::Add(hn::Mul(a, by255F), halfF));
         const auto keep = hn::Sub(oneF, a);
         // Highway's loads and stores copy bytes: no aliasing.
         auto* at = reinterpret_cast<std::uint32_t*>(pixels);
         const auto pixel = hn::BitCast(di, hn::LoadU(du, at));
         const auto channel = [&](const VF& colour, const VI& old) {
-            return hn::ConvertTo(di, hn::Add(hn::Mul(colour, a), hn::Mul(hn::ConvertTo(df, old), keep)));
+            return TruncateInRange(di, hn::Add(hn::Mul(colour, a), hn::Mul(hn::ConvertTo(df, old), keep)));
         };
         const auto b = channel(blueF, hn::And(pixel, byteMask));
         const auto g = channel(greenF, hn::And(hn::ShiftRight<8>(pixel), byteMask));
