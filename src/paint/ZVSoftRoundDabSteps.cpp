@@ -212,6 +212,37 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     }
 }
 
+void PaintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,
+                       std::int32_t* opacityBytes)
+{
+    const DF df;
+    const DI di;
+    const int lanes = int(hn::Lanes(df));
+    const auto one = hn::Set(df, 1.0f);
+    const auto by255 = hn::Set(df, 255.0f);
+    const auto half = hn::Set(df, 0.5f);
+    const auto dab = hn::Set(df, dabOpacity);
+    int m = 0;
+    for (; m + lanes <= count; m += lanes) {
+        const auto a = hn::Min(hn::Mul(hn::LoadU(df, coverage + m), dab), one);
+        const auto scaled = hn::Mul(a, by255);
+        // a × 255 + ½ truncated, as in double: where single precision
+        // rounded the sum up to the next whole number, one less.
+        auto ai = TruncateInRange(di, hn::Add(scaled, half));
+        ai = hn::IfThenElse(hn::RebindMask(di, hn::Gt(hn::Sub(hn::ConvertTo(df, ai), half), scaled)),
+                            hn::Sub(ai, hn::Set(di, 1)), ai);
+        const auto none = hn::Eq(ai, hn::Zero(di));
+        hn::StoreU(hn::IfThenZeroElse(hn::RebindMask(df, none), a), df, opacity + m);
+        hn::StoreU(ai, di, opacityBytes + m);
+    }
+    for (; m < count; ++m) {
+        const float a = std::min(coverage[m] * dabOpacity, 1.0f);
+        const auto ai = std::int32_t(double(a * 255) + 0.5);
+        opacity[m] = ai != 0 ? a : 0;
+        opacityBytes[m] = ai;
+    }
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace softrounddab
 HWY_AFTER_NAMESPACE();
@@ -221,6 +252,7 @@ namespace softrounddab {
 
 HWY_EXPORT(FallOffSteps);
 HWY_EXPORT(PaintRowsBySteps);
+HWY_EXPORT(PaintingOpacities);
 
 void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
@@ -232,6 +264,12 @@ void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, in
 void paintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes)
 {
     HWY_DYNAMIC_DISPATCH(PaintRowsBySteps)(rows, opacity, opacityBytes);
+}
+
+void paintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,
+                       std::int32_t* opacityBytes)
+{
+    HWY_DYNAMIC_DISPATCH(PaintingOpacities)(coverage, dabOpacity, count, opacity, opacityBytes);
 }
 
 } // namespace softrounddab

@@ -1,4 +1,5 @@
 #include "paint/ZVSoftRoundDab.h"
+#include "paint/ZVSoftRoundDabSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,34 @@ TEST(ZVSoftRoundDab, WideCoresPaintTheSameAsThePlainLoop)
                 softrounddab::paintRows(dab, fastPixels, 0, width - 1, 0, height - 1);
                 ASSERT_EQ(fast, plain) << "radius " << radius << " hardness " << hardness << " at " << centre;
             }
+}
+
+// The steps' opacities a vector at a time round as one at a time in double,
+// also where a × 255 lies a hair below a half.
+TEST(ZVSoftRoundDab, StepOpacitiesRoundAsOneAtATime)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<float> coverage(243);
+    for (std::size_t m = 0; m < coverage.size(); ++m)
+        coverage[m] = m % 3 == 0 ? 1.0f : m % 3 == 1 ? float(m) / 255 : unit(random);
+    std::vector<float> dabOpacities{1.0f, 1.3f, 1e-6f};
+    for (int k = 0; k < 256; ++k)
+        for (const float below : {std::nextafter((float(k) + 0.5f) / 255, 0.0f), (float(k) + 0.5f) / 255})
+            dabOpacities.push_back(below);
+    for (int i = 0; i < 2000; ++i)
+        dabOpacities.push_back(unit(random));
+    for (const float dabOpacity : dabOpacities) {
+        std::vector<float> opacity(256, -1);
+        std::vector<std::int32_t> bytes(256, -1);
+        softrounddab::paintingOpacities(coverage.data(), dabOpacity, int(coverage.size()), opacity.data(),
+                                        bytes.data());
+        for (std::size_t m = 0; m < coverage.size(); ++m) {
+            const float a = std::min(coverage[m] * dabOpacity, 1.0f);
+            const auto ai = std::int32_t(double(a * 255) + 0.5);
+            ASSERT_EQ(bytes[m], ai) << dabOpacity << " step " << m;
+            ASSERT_EQ(opacity[m], ai != 0 ? a : 0.0f) << dabOpacity << " step " << m;
+        }
+        ASSERT_EQ(bytes[243], -1);
+    }
 }
