@@ -157,6 +157,10 @@ struct StepLayer {
     {
         const float a = opacity[step];
         const std::int32_t ai = opacityBytes[step];
+        // Kept as it is, as by the vector: a row's last pixels are mostly
+        // beyond the rim.
+        if (ai == 0 && a == 0)
+            return;
         const float keep = 1 - a;
         pixel[0] = std::uint8_t(float(blue) * a + float(pixel[0]) * keep);
         pixel[1] = std::uint8_t(float(green) * a + float(pixel[1]) * keep);
