@@ -114,10 +114,8 @@ void ZVPaintingSurface::makeResident(double x, double y, double reach)
         }
         runFirst = runEnd = 0;
     };
-    for (std::int64_t j = rows.first; j <= rows.last; ++j) {
-        const std::uintptr_t row = start + std::size_t(j) * m_pixels->rowBytes() - m_firstPage;
-        const std::size_t lastPage = (row + std::size_t(columns.last + 1) * 4 - 1) / m_pageBytes;
-        for (std::size_t p = (row + std::size_t(columns.first) * 4) / m_pageBytes; p <= lastPage; ++p) {
+    const auto take = [&](std::size_t firstPage, std::size_t lastPage) {
+        for (std::size_t p = firstPage; p <= lastPage; ++p) {
             if (m_residentPages[p])
                 continue;
             m_residentPages[p] = true;
@@ -127,6 +125,18 @@ void ZVPaintingSurface::makeResident(double x, double y, double reach)
             }
             runEnd = p + 1;
         }
+    };
+    const std::size_t rowBytes = m_pixels->rowBytes();
+    const auto pageOf = [&](std::int64_t row, std::int64_t column) {
+        return (start + std::size_t(row) * rowBytes + std::size_t(column) * 4 - m_firstPage) / m_pageBytes;
+    };
+    if (m_pageBytes >= rowBytes) {
+        // A page holds a whole row's worth of bytes: every page from the
+        // box's first byte to its last holds part of the box.
+        take(pageOf(rows.first, columns.first), pageOf(rows.last, columns.last));
+    } else {
+        for (std::int64_t j = rows.first; j <= rows.last; ++j)
+            take(pageOf(j, columns.first), pageOf(j, columns.last));
     }
     populate();
 }

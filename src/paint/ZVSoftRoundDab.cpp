@@ -265,12 +265,7 @@ struct PaintingSteps {
         if (dab.opacity == dabOpacity)
             return;
         dabOpacity = dab.opacity;
-        const float* quotients = coverage();
-        for (int m = 0; m < outermostFallOffStep; ++m) {
-            const Opacity o = opacityOf(quotients[m] * dab.opacity);
-            opacity[m] = o.ai != 0 ? o.a : 0;
-            bytes[m] = o.ai;
-        }
+        paintingOpacities(coverage(), dab.opacity, outermostFallOffStep, opacity, bytes);
     }
 };
 

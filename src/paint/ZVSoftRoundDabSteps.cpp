@@ -24,6 +24,18 @@ using D8 = hn::Rebind<std::uint8_t, DI>;
 using VF = hn::Vec<DF>;
 using VI = hn::Vec<DI>;
 
+// Truncated towards zero, for values well within 32 bits: x86's conversion
+// then needs none of the fix-up ConvertTo makes for overflow.
+HWY_INLINE hn::Vec<DI> TruncateInRange(DI di, hn::Vec<DF> v)
+{
+#if HWY_TARGET == HWY_AVX2
+    (void)di;
+    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
 // The fall-off steps of a vector of columns of one row.
 struct StepMaker {
     DF df;
@@ -51,11 +63,11 @@ struct StepMaker {
         const auto squared = hn::Mul(dx, dx);
         const auto distance = hn::Sqrt(hn::Add(squared, dy2));
         // Negative reaches truncate to 0 or below and are raised to 0.
-        auto reach = hn::Max(zero, hn::ConvertTo(di, hn::Mul(hn::Sub(r, distance), scale)));
+        auto reach = hn::Max(zero, TruncateInRange(di, hn::Mul(hn::Sub(r, distance), scale)));
         reach = hn::Min(reach, coreReach);
         // By the reciprocal the quotient is within one of the exact one (it
         // is below 257): corrected.
-        auto q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
+        auto q = TruncateInRange(di, hn::Mul(hn::ConvertTo(df, reach), inverseDivisor));
         q = hn::IfThenElse(hn::Gt(hn::Mul(q, divisorLanes), reach), hn::Sub(q, one), q);
         q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), divisorLanes), reach), q, hn::Add(q, one));
         return hn::IfThenZeroElse(hn::Gt(q, last), hn::Sub(last, q));
@@ -89,7 +101,7 @@ struct StepLayer {
     const std::int32_t* opacityBytes;
     std::uint8_t red, green, blue;
     VI byteMask, full, by255;
-    VF oneF, redF, greenF, blueF;
+    VF oneF, redF, greenF, blueF, by255F, halfF;
 
     StepLayer(const float* opacity, const std::int32_t* opacityBytes, std::uint8_t red, std::uint8_t green,
               std::uint8_t blue)
@@ -105,6 +117,8 @@ struct StepLayer {
         , redF(hn::Set(df, float(red)))
         , greenF(hn::Set(df, float(green)))
         , blueF(hn::Set(df, float(blue)))
+        , by255F(hn::Set(df, 255.0f))
+        , halfF(hn::Set(df, 0.5f))
     {
     }
 
@@ -117,13 +131,17 @@ struct StepLayer {
         if (uniform && opacityBytes[first] == 0 && opacity[first] == 0)
             return;
         const auto a = uniform ? hn::Set(df, opacity[first]) : hn::GatherIndex(df, opacity, step);
-        const auto ai = uniform ? hn::Set(di, opacityBytes[first]) : hn::GatherIndex(di, opacityBytes, step);
+        // The 255ths from the opacity itself, one gather fewer: a step of
+        // no whole 255th has opacity 0, and a × 255 + ½ in single precision
+        // truncates as it does in double.
+        const auto ai = uniform ? hn::Set(di, opacityBytes[first])
+                                : TruncateInRange(di, hn::Add(hn::Mul(a, by255F), halfF));
         const auto keep = hn::Sub(oneF, a);
         // Highway's loads and stores copy bytes: no aliasing.
         auto* at = reinterpret_cast<std::uint32_t*>(pixels);
         const auto pixel = hn::BitCast(di, hn::LoadU(du, at));
         const auto channel = [&](const VF& colour, const VI& old) {
-            return hn::ConvertTo(di, hn::Add(hn::Mul(colour, a), hn::Mul(hn::ConvertTo(df, old), keep)));
+            return TruncateInRange(di, hn::Add(hn::Mul(colour, a), hn::Mul(hn::ConvertTo(df, old), keep)));
         };
         const auto b = channel(blueF, hn::And(pixel, byteMask));
         const auto g = channel(greenF, hn::And(hn::ShiftRight<8>(pixel), byteMask));
@@ -139,6 +157,10 @@ struct StepLayer {
     {
         const float a = opacity[step];
         const std::int32_t ai = opacityBytes[step];
+        // Kept as it is, as by the vector: a row's last pixels are mostly
+        // beyond the rim.
+        if (ai == 0 && a == 0)
+            return;
         const float keep = 1 - a;
         pixel[0] = std::uint8_t(float(blue) * a + float(pixel[0]) * keep);
         pixel[1] = std::uint8_t(float(green) * a + float(pixel[1]) * keep);
@@ -155,6 +177,11 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     const StepLayer layer(opacity, opacityBytes, rows.red, rows.green, rows.blue);
     const int lanes = int(hn::Lanes(maker.df));
     const double rSquared = double(rows.radius) * double(rows.radius);
+    // A pixel a whole pixel inside the core's edge is at step 0 however the
+    // single-precision steps round: its vector takes no steps.
+    const double innerCore = double(rows.radius) - double(256 * std::int64_t(rows.divisor)) / 65536 - 1;
+    const double innerSquared = innerCore > 0 ? innerCore * innerCore : -1;
+    const auto coreStep = hn::Zero(maker.di);
     HWY_ALIGN std::int32_t tail[HWY_MAX_BYTES / sizeof(std::int32_t)];
     for (std::int64_t j = rows.firstRow; j <= rows.lastRow; ++j) {
         const double dyd = double(j) - double(rows.centreY);
@@ -162,11 +189,22 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
         const auto from =
             std::max(rows.firstColumn, std::int64_t(std::floor(double(rows.centreX) - halfSpan)) - 1);
         const auto to = std::min(rows.lastColumn, std::int64_t(std::ceil(double(rows.centreX) + halfSpan)) + 1);
+        // The row's inner core [coreFrom, coreTo]; empty when coreTo < coreFrom.
+        std::int64_t coreFrom = 0, coreTo = -1;
+        if (dyd * dyd < innerSquared) {
+            const double halfCore = std::sqrt(innerSquared - dyd * dyd);
+            coreFrom = std::int64_t(std::ceil(double(rows.centreX) - halfCore));
+            coreTo = std::int64_t(std::floor(double(rows.centreX) + halfCore));
+        }
         const float dy = float(j) - rows.centreY;
         const auto dy2 = hn::Set(maker.df, dy * dy);
         std::uint8_t* row = rows.pixels + std::size_t(j) * rows.rowBytes;
         std::int64_t i = from;
         for (; i + lanes - 1 <= to; i += lanes) {
+            if (i >= coreFrom && i + lanes - 1 <= coreTo) {
+                layer.lay(row + i * 4, coreStep, 0);
+                continue;
+            }
             const auto step = maker.steps(i, dy2);
             layer.lay(row + i * 4, step, hn::GetLane(step));
         }
@@ -175,6 +213,37 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
             for (int k = 0; i + k <= to; ++k)
                 layer.layOne(row + (i + k) * 4, tail[k]);
         }
+    }
+}
+
+void PaintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,
+                       std::int32_t* opacityBytes)
+{
+    const DF df;
+    const DI di;
+    const int lanes = int(hn::Lanes(df));
+    const auto one = hn::Set(df, 1.0f);
+    const auto by255 = hn::Set(df, 255.0f);
+    const auto half = hn::Set(df, 0.5f);
+    const auto dab = hn::Set(df, dabOpacity);
+    int m = 0;
+    for (; m + lanes <= count; m += lanes) {
+        const auto a = hn::Min(hn::Mul(hn::LoadU(df, coverage + m), dab), one);
+        const auto scaled = hn::Mul(a, by255);
+        // a × 255 + ½ truncated, as in double: where single precision
+        // rounded the sum up to the next whole number, one less.
+        auto ai = TruncateInRange(di, hn::Add(scaled, half));
+        ai = hn::IfThenElse(hn::RebindMask(di, hn::Gt(hn::Sub(hn::ConvertTo(df, ai), half), scaled)),
+                            hn::Sub(ai, hn::Set(di, 1)), ai);
+        const auto none = hn::Eq(ai, hn::Zero(di));
+        hn::StoreU(hn::IfThenZeroElse(hn::RebindMask(df, none), a), df, opacity + m);
+        hn::StoreU(ai, di, opacityBytes + m);
+    }
+    for (; m < count; ++m) {
+        const float a = std::min(coverage[m] * dabOpacity, 1.0f);
+        const auto ai = std::int32_t(double(a * 255) + 0.5);
+        opacity[m] = ai != 0 ? a : 0;
+        opacityBytes[m] = ai;
     }
 }
 
@@ -187,6 +256,7 @@ namespace softrounddab {
 
 HWY_EXPORT(FallOffSteps);
 HWY_EXPORT(PaintRowsBySteps);
+HWY_EXPORT(PaintingOpacities);
 
 void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, int rows, float centreX,
                   float centreY, float radius, std::int32_t divisor, std::uint8_t* steps, std::size_t stride)
@@ -198,6 +268,12 @@ void fallOffSteps(std::int64_t firstColumn, int count, std::int64_t firstRow, in
 void paintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes)
 {
     HWY_DYNAMIC_DISPATCH(PaintRowsBySteps)(rows, opacity, opacityBytes);
+}
+
+void paintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,
+                       std::int32_t* opacityBytes)
+{
+    HWY_DYNAMIC_DISPATCH(PaintingOpacities)(coverage, dabOpacity, count, opacity, opacityBytes);
 }
 
 } // namespace softrounddab

@@ -36,4 +36,10 @@ struct PaintingRows {
 };
 void paintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes);
 
+// The first count steps' opacities at one dab opacity, from their coverage
+// (0 to 1): opacity[m] = min(coverage[m] × dabOpacity, 1) and opacityBytes[m]
+// its 255ths rounded half up, both 0 where that rounds to none.
+void paintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,
+                       std::int32_t* opacityBytes);
+
 } // namespace softrounddab
