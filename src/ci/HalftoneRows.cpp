@@ -210,30 +210,18 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
     }
 }
 
-// 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
-// estimate and one Newton step, cheaper than a division.
-template <class D, class V>
-HWY_INLINE V Reciprocal(D d, V x)
-{
-    const auto r = hn::ApproximateReciprocal(x);
-    return hn::Mul(r, hn::NegMulAdd(x, r, hn::Set(d, 2.0f)));
-}
-
-// The same as coverage() in HalftoneScreens.h, a lane at a time. An edge
-// narrower than 1e-30 (a value within 1e-30 of black) is taken as a step:
-// the two differ only where p is within that of the value.
+// The same as coverage() in HalftoneScreens.h, a lane at a time. A true
+// division: one step where an estimate and its refinement take three, and
+// as short a wait. Where the edge is 0 the quotient is discarded.
 template <class D, class V>
 HWY_INLINE V Coverage(D d, V value, V p, V edge)
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto width = hn::Mul(edge, hn::Min(one, hn::Mul(hn::Set(d, 2.0f), hn::Min(value, hn::Sub(one, value)))));
-    const auto soft = hn::Gt(width, hn::Set(d, 1e-30f));
-    // ½ + (value − p) / width, all but the last step made before p is known.
-    const auto slope = Reciprocal(d, hn::IfThenElse(soft, width, one));
-    const auto ramp = hn::NegMulAdd(p, slope, hn::MulAdd(value, slope, hn::Set(d, 0.5f)));
+    const auto ramp = hn::Add(hn::Div(hn::Sub(value, p), width), hn::Set(d, 0.5f));
     const auto smooth = hn::Min(hn::Max(ramp, zero), one);
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
-    return hn::IfThenElse(soft, smooth, step);
+    return hn::IfThenElse(hn::Gt(width, zero), smooth, step);
 }
 #endif
 
