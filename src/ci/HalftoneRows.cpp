@@ -217,7 +217,8 @@ template <class D, class V>
 HWY_INLINE V Coverage(D d, V value, V p, V edge)
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    const auto width = hn::Mul(edge, hn::Min(one, hn::Mul(hn::Set(d, 2.0f), hn::Min(value, hn::Sub(one, value)))));
+    // edge × min(1, 2 min(value, 1 − value)) to the bit, a step shorter.
+    const auto width = hn::Min(edge, hn::Mul(hn::Add(edge, edge), hn::Min(value, hn::Sub(one, value))));
     const auto ramp = hn::Add(hn::Div(hn::Sub(value, p), width), hn::Set(d, 0.5f));
     const auto smooth = hn::Min(hn::Max(ramp, zero), one);
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
