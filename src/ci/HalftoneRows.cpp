@@ -14,6 +14,8 @@
 #include "ci/PixelRows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #ifndef ZV_CI_HALFTONE_ROWS_ONCE
@@ -51,6 +53,7 @@ using ci::HWY_NAMESPACE::ByteChannel;
 using ci::HWY_NAMESPACE::ForEachPixelWords;
 using ci::HWY_NAMESPACE::MakeByteShifts;
 using ci::HWY_NAMESPACE::PackPixels;
+using ci::HWY_NAMESPACE::TruncateInRange;
 
 // The screens below take pattern coordinates plus ½, added once to a
 // piece's first point: frac(v) − ½ is then w − round(w) for w = v + ½ (the
@@ -69,35 +72,52 @@ HWY_INLINE V LineP(D d, V w)
 }
 
 // The dot's covered fraction straight from its formula, no table: with
-// t = √(s − ¼) past the inscribed circle, acos(½ / √s) = atan(2t), so
-// P = s (π − 4 atan(2t)) + 2t, which is π s where t = 0. Gathers from the
-// table cost more than this on the processors we have. Of (u, v) plus ½.
+// x = s − ¼ past the inscribed circle, acos(½ / √s) = atan(2√x), so
+// P = s (π − 4 atan(2√x)) + 2√x, which is π s + 2√x x R(x) for R smooth on
+// 0 to ¼: one polynomial after the square root instead of an arctangent's
+// and the products around it. Gathers from the table cost more than this on
+// the processors we have. Of (u, v) plus ½.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
     const auto du = FromCellCentre(d, u), dv = FromCellCentre(d, v);
     const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
-    // z = 2t = x r (3 − x r²), r the reciprocal square root's estimate of x
-    // (one Newton step); x is kept off 0, where the estimate is infinite.
-    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Set(d, 1e-20f));
-    const auto r = hn::ApproximateReciprocalSqrt(x);
-    const auto xr = hn::Mul(x, r);
-    const auto z = hn::Min(hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f))), hn::Set(d, 1.0f));
-    // atan z = z + z³ q(z²) on 0 to 1, q a minimax polynomial (to about
-    // 1e-7) by Horner's rule: with values made side by side, fewer steps
-    // pay more than a shorter chain.
-    const auto w = hn::Mul(z, z);
-    auto q = hn::MulAdd(w, hn::Set(d, 0.00282363896258175373077393f), hn::Set(d, -0.0159569028764963150024414f));
-    q = hn::MulAdd(q, w, hn::Set(d, 0.0425049886107444763183594f));
-    q = hn::MulAdd(q, w, hn::Set(d, -0.0748900920152664184570312f));
-    q = hn::MulAdd(q, w, hn::Set(d, 0.106347933411598205566406f));
-    q = hn::MulAdd(q, w, hn::Set(d, -0.142027363181114196777344f));
-    q = hn::MulAdd(q, w, hn::Set(d, 0.199926957488059997558594f));
-    q = hn::MulAdd(q, w, hn::Set(d, -0.333331018686294555664062f));
-    // π − 4 atan z = (π − 4z) − 4z³ q.
-    const auto fourZCubed = hn::Mul(w, hn::Mul(z, hn::Set(d, 4.0f)));
-    const auto rest = hn::NegMulAdd(q, fourZCubed, hn::NegMulAdd(z, hn::Set(d, 4.0f), hn::Set(d, 3.14159265f)));
-    return hn::Min(hn::MulAdd(s, rest, z), hn::Set(d, 1.0f));
+    // 0 inside the inscribed circle, where P is π s exactly.
+    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
+    // z = 2√x = x r (3 − x r²), r the reciprocal square root's estimate (one
+    // Newton step) of x kept off 0, where the estimate is infinite.
+    const auto kept = hn::Max(x, hn::Set(d, 1e-20f));
+    const auto r = hn::ApproximateReciprocalSqrt(kept);
+    const auto xr = hn::Mul(kept, r);
+    const auto z = hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f)));
+    // R at Chebyshev points of 0 to ¼ (P to about 1e-7), by Horner's rule:
+    // with values made side by side, fewer steps pay more than a shorter chain.
+    auto q = hn::MulAdd(x, hn::Set(d, -21.3709583f), hn::Set(d, 26.6574535f));
+    q = hn::MulAdd(q, x, hn::Set(d, -16.6253014f));
+    q = hn::MulAdd(q, x, hn::Set(d, 7.81722164f));
+    q = hn::MulAdd(q, x, hn::Set(d, -3.64519072f));
+    q = hn::MulAdd(q, x, hn::Set(d, 2.13315368f));
+    q = hn::MulAdd(q, x, hn::Set(d, -2.66666627f));
+    return hn::Min(hn::MulAdd(hn::Mul(z, x), q, hn::Mul(s, hn::Set(d, 3.14159265f))), hn::Set(d, 1.0f));
+}
+
+// Pattern coordinates start + offset × step, rounded once as a fused
+// multiply-add gives them, so every target places the same points; where
+// there is none, through double precision, where the product and sum are
+// exact for the offsets of a block.
+template <class D, class V>
+HWY_INLINE V PointsAt(D d, V offsets, float step, float start)
+{
+#if HWY_NATIVE_FMA || !HWY_HAVE_FLOAT64
+    return hn::MulAdd(offsets, hn::Set(d, step), hn::Set(d, start));
+#else
+    const hn::Half<D> dh;
+    const hn::Rebind<double, decltype(dh)> dd;
+    auto once = [&](auto half) {
+        return hn::DemoteTo(dh, hn::MulAdd(hn::PromoteTo(dd, half), hn::Set(dd, double(step)), hn::Set(dd, double(start))));
+    };
+    return hn::Combine(d, once(hn::UpperHalf(dh, offsets)), once(hn::LowerHalf(dh, offsets)));
+#endif
 }
 
 // Runs pixels(r, g, b, a, i, put) over whole vectors of pixels, one pixel a
@@ -190,55 +210,124 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
     }
 }
 
-// 1 / x for normal x (1e-30 and above), to a few parts in 10⁸: the
-// estimate and one Newton step, cheaper than a division.
-template <class D, class V>
-HWY_INLINE V Reciprocal(D d, V x)
-{
-    const auto r = hn::ApproximateReciprocal(x);
-    return hn::Mul(r, hn::NegMulAdd(x, r, hn::Set(d, 2.0f)));
-}
-
-// The same as coverage() in HalftoneScreens.h, a lane at a time. An edge
-// narrower than 1e-30 (a value within 1e-30 of black) is taken as a step:
-// the two differ only where p is within that of the value.
+// The same as coverage() in HalftoneScreens.h, a lane at a time. A true
+// division: one step where an estimate and its refinement take three, and
+// as short a wait. Where the edge is 0 the quotient is discarded.
 template <class D, class V>
 HWY_INLINE V Coverage(D d, V value, V p, V edge)
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    const auto width = hn::Mul(edge, hn::Min(one, hn::Mul(hn::Set(d, 2.0f), hn::Min(value, hn::Sub(one, value)))));
-    const auto soft = hn::Gt(width, hn::Set(d, 1e-30f));
-    // ½ + (value − p) / width, all but the last step made before p is known.
-    const auto slope = Reciprocal(d, hn::IfThenElse(soft, width, one));
-    const auto ramp = hn::NegMulAdd(p, slope, hn::MulAdd(value, slope, hn::Set(d, 0.5f)));
+    // edge × min(1, 2 min(value, 1 − value)) to the bit, a step shorter.
+    const auto width = hn::Min(edge, hn::Mul(hn::Add(edge, edge), hn::Min(value, hn::Sub(one, value))));
+    const auto ramp = hn::Add(hn::Div(hn::Sub(value, p), width), hn::Set(d, 0.5f));
     const auto smooth = hn::Min(hn::Max(ramp, zero), one);
     const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
-    return hn::IfThenElse(soft, smooth, step);
+    return hn::IfThenElse(hn::Gt(width, zero), smooth, step);
 }
 #endif
 
 #if HWY_TARGET != HWY_SCALAR
+// The grey of the lanes' pixels against their screen values p, before the
+// alpha multiplies it: coverage of the unpremultiplied luma. With kOpaque
+// every lane's alpha is 1, and the division by it, which would change
+// nothing, is left out.
+template <bool kOpaque, class D, class V>
+HWY_INLINE V UnweightedGrey(D d, V r, V g, V b, V a, V p, V edge)
+{
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
+    luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
+    luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
+    // A true division, so an opaque white stays exactly 1 and prints no ink.
+    if constexpr (!kOpaque)
+        luma = hn::Div(luma, hn::IfThenElse(hn::Gt(a, zero), a, one));
+    return Coverage(d, hn::Min(hn::Max(luma, zero), one), p, edge);
+}
+
+// Runs grey(r, g, b, a, opaque, i) over a span's float pixels, one pixel a
+// lane, i the first lane's pixel; opaque says every lane's alpha is 1 (a
+// then unused). The output is the grey times alpha, alpha kept where positive.
+template <class D, class F>
+HWY_INLINE void ForEachGreyVector(D d, const FloatPixels& row, int count, const F& grey)
+{
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    ForEachPixelVector(d, row, count, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
+        if (hn::AllTrue(d, hn::Eq(a, one))) {
+            const auto value = grey(r, g, b, a, std::true_type(), i);
+            put(value, value, value, a);
+            return;
+        }
+        const auto alpha = hn::IfThenElseZero(hn::Gt(a, zero), a);
+        const auto value = hn::Mul(grey(r, g, b, a, std::false_type(), i), alpha);
+        put(value, value, value, alpha);
+    });
+}
+
+// A byte shuffle's indices for TableLookupBytesOr0: byte k of each lane
+// takes the lane's byte at[k], or 0 where at[k] is kNoByte. A lane's bytes
+// lie in its 128-bit block, where the shuffle's indices count from.
+constexpr int kNoByte = 0x80;
+template <class DU>
+HWY_INLINE hn::Vec<hn::Repartition<std::uint8_t, DU>> LaneShuffle(DU du, int at0, int at1, int at2, int at3)
+{
+    const hn::Repartition<std::uint8_t, DU> d8;
+    const std::uint32_t pattern = std::uint32_t(at0) | std::uint32_t(at1) << 8 | std::uint32_t(at2) << 16 |
+                                  std::uint32_t(at3) << 24;
+    // The lane's first byte in its block added to each index: no carries,
+    // and an index of kNoByte stays past the block's 16.
+    const auto offsets = hn::Mul(hn::And(hn::Iota(du, 0u), hn::Set(du, 3u)), hn::Set(du, 0x04040404u));
+    return hn::BitCast(d8, hn::Add(hn::Set(du, pattern), offsets));
+}
+
+// The same over 8-bit pixels: the channels read as the float rows'
+// conversions read them and the grey rounded as they store it, so the
+// bytes are those of the float rows; alpha's byte is copied, which those
+// conversions give back unchanged.
+template <class D, class F>
+HWY_INLINE void ForEachGreyVector(D d, const BytePixels& row, int count, const F& grey)
+{
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    const hn::Repartition<std::uint8_t, D> d8;
+    const ByteOrder in = byteOrder(row.inFormat), out = byteOrder(row.outFormat);
+    auto channel = [&](int at) { return LaneShuffle(du, at, kNoByte, kNoByte, kNoByte); };
+    const auto inR = channel(in.r), inG = channel(in.g), inB = channel(in.b), inA = channel(in.a);
+    // The grey's byte, at the bottom of its lane, to the three colours; alpha's to its place.
+    auto grey3 = [&](int k) { return k == out.a ? kNoByte : 0; };
+    auto alpha1 = [&](int k) { return k == out.a ? in.a : kNoByte; };
+    const auto greyBytes = LaneShuffle(du, grey3(0), grey3(1), grey3(2), grey3(3));
+    const auto alphaBytes = LaneShuffle(du, alpha1(0), alpha1(1), alpha1(2), alpha1(3));
+    const auto alphaMask = hn::Set(du, 0xffu << (8 * in.a));
+    const auto byteScale = hn::Set(d, 1.0f / 255.0f);
+    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+        const auto bytes = hn::BitCast(d8, words);
+        auto decode = [&](auto control) {
+            return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, hn::TableLookupBytesOr0(bytes, control))), byteScale);
+        };
+        const auto r = decode(inR), g = decode(inG), b = decode(inB);
+        hn::Vec<D> value;
+        if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask))) {
+            value = grey(r, g, b, r, std::true_type(), i);
+        } else {
+            const auto a = decode(inA);
+            value = hn::Mul(grey(r, g, b, a, std::false_type(), i), a);
+        }
+        const auto level = hn::BitCast(d8, TruncateInRange(d, hn::MulAdd(value, hn::Set(d, 255.0f), hn::Set(d, 0.5f))));
+        return hn::BitCast(du, hn::Or(hn::TableLookupBytesOr0(level, greyBytes), hn::TableLookupBytesOr0(bytes, alphaBytes)));
+    });
+}
+
 // A screen's grey over a span: screenP(offsets) gives P for the lanes' pixel offsets.
 template <class D, class Pixels, class ScreenP>
 HWY_INLINE void GreyRow(D d, const Pixels& row, int count, int first, float edgeValue, const ScreenP& screenP)
 {
     const auto edge = hn::Set(d, edgeValue);
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     HWY_ALIGN float values[ScreenValueRoom(d)];
     for (int start = 0; start < count; start += kBlock) {
         const int n = std::min(kBlock, count - start);
         MakeScreenValues(d, values, n, first + start, screenP);
-        ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
-            const auto p = hn::LoadU(d, values + i);
-            const auto hasAlpha = hn::Gt(a, zero);
-            auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
-            luma = hn::MulAdd(g, hn::Set(d, kLumaGreen), luma);
-            luma = hn::MulAdd(b, hn::Set(d, kLumaBlue), luma);
-            // A true division, so an opaque white stays exactly 1 and prints no ink.
-            luma = hn::Min(hn::Max(hn::Div(luma, hn::IfThenElse(hasAlpha, a, one)), zero), one);
-            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-            const auto grey = hn::Mul(Coverage(d, luma, p, edge), alpha);
-            put(grey, grey, grey, alpha);
+        ForEachGreyVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
+            return UnweightedGrey<decltype(opaque)::value>(d, r, g, b, a, hn::LoadU(d, values + i), edge);
         });
     }
 }
@@ -247,11 +336,9 @@ template <Screen screen, class Pixels>
 void ScreenRow(const Pixels& row, int count, int first, float u0, float v0, float stepU, float stepV, float edge)
 {
     const hn::ScalableTag<float> d;
-    const auto su = hn::Set(d, stepU), sv = hn::Set(d, stepV);
-    const auto pu = hn::Set(d, u0 + 0.5f), pv = hn::Set(d, v0 + 0.5f);
     GreyRow(d, row, count, first, edge, [&](auto i) {
-        const auto u = hn::MulAdd(i, su, pu);
-        const auto v = hn::MulAdd(i, sv, pv);
+        const auto u = PointsAt(d, i, stepU, u0 + 0.5f);
+        const auto v = PointsAt(d, i, stepV, v0 + 0.5f);
         if constexpr (screen == Screen::Dot) {
             return DotP(d, u, v);
         } else if constexpr (screen == Screen::Line) {
@@ -288,10 +375,10 @@ void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, 
     for (int start = 0; start < count; start += kBlock) {
         const int n = std::min(kBlock, count - start);
         for (int ink = 0; ink < 4; ++ink) {
-            const auto su = hn::Set(d, inks.stepU[ink]), sv = hn::Set(d, inks.stepV[ink]);
-            const auto pu = hn::Set(d, inks.u0[ink] + 0.5f), pv = hn::Set(d, inks.v0[ink] + 0.5f);
-            MakeScreenValues(d, values[ink], n, first + start,
-                             [&](auto i) { return DotP(d, hn::MulAdd(i, su, pu), hn::MulAdd(i, sv, pv)); });
+            MakeScreenValues(d, values[ink], n, first + start, [&](auto i) {
+                return DotP(d, PointsAt(d, i, inks.stepU[ink], inks.u0[ink] + 0.5f),
+                            PointsAt(d, i, inks.stepV[ink], inks.v0[ink] + 0.5f));
+            });
         }
         ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
             const auto hasAlpha = hn::Gt(a, zero);
