@@ -5,16 +5,293 @@
 // inked where the screen's value is below the ink's; the inks multiply:
 // R = (1 − c)(1 − k), G = (1 − m)(1 − k), B = (1 − y)(1 − k). Alpha and
 // extent are the input's.
+//
+// The rows are compiled once per SIMD target (Highway's foreach_target):
+// the four inks of a pixel in one pass, one pixel a lane.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ci/CMYKHalftone.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "ci/VectorRows-inl.h"
 
 #include "ci/BuiltInFilters.h"
 #include "ci/HalftoneScreens.h"
 #include "ci/Kernel.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+HWY_BEFORE_NAMESPACE();
+namespace ci::halftone {
+namespace HWY_NAMESPACE {
+namespace {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::ByteChannel;
+using ci::HWY_NAMESPACE::ForEachPixelWords;
+using ci::HWY_NAMESPACE::MakeByteShifts;
+using ci::HWY_NAMESPACE::PackPixels;
+
+// A pattern coordinate offset + start along a step: one rounding, as the
+// plain loop's fused multiply-add gives it. Without one, through doubles,
+// where the product is exact.
+template <class D, class V>
+HWY_INLINE V Along(D d, V offsets, V step, V start)
+{
+#if HWY_NATIVE_FMA
+    (void)d;
+    return hn::MulAdd(offsets, step, start);
+#else
+    const hn::Half<D> dh;
+    const hn::Rebind<double, decltype(dh)> dd;
+    auto half = [&](auto part) ZV_INLINED_LAMBDA {
+        const auto exact = hn::Mul(hn::PromoteTo(dd, part(offsets)), hn::PromoteTo(dd, part(step)));
+        return hn::DemoteTo(dh, hn::Add(exact, hn::PromoteTo(dd, part(start))));
+    };
+    return hn::Combine(d, half([&](V x) { return hn::UpperHalf(dh, x); }),
+                       half([&](V x) { return hn::LowerHalf(dh, x); }));
+#endif
+}
+
+// P of the dot at pattern point (u, v). Past the inscribed circle, with
+// x = s − ¼ and s the squared distance from the centre, P = π s + x √x K(x):
+// the clipped corners' loss is smooth in √x, and K, a polynomial fitted to
+// it on 0 to ¼, is within 3e-7 of the exact area there.
+template <class D, class V>
+HWY_INLINE V InkDotP(D d, V u, V v)
+{
+    // frac − ½, exact from 1 up.
+    const auto half = hn::Set(d, 0.5f);
+    const auto du = hn::Sub(hn::Sub(u, hn::Floor(u)), half), dv = hn::Sub(hn::Sub(v, hn::Floor(v)), half);
+    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
+    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
+    auto k = hn::MulAdd(x, hn::Set(d, -42.7419178f), hn::Set(d, 53.3149085f));
+    k = hn::MulAdd(k, x, hn::Set(d, -33.2506045f));
+    k = hn::MulAdd(k, x, hn::Set(d, 15.6344435f));
+    k = hn::MulAdd(k, x, hn::Set(d, -7.29038135f));
+    k = hn::MulAdd(k, x, hn::Set(d, 4.26630725f));
+    k = hn::MulAdd(k, x, hn::Set(d, -5.33333242f));
+    // √x from the reciprocal square root's estimate and one Newton step, of
+    // x kept off 0 where the estimate is infinite.
+    const auto kept = hn::Max(x, hn::Set(d, 1e-20f));
+    const auto r = hn::ApproximateReciprocalSqrt(kept);
+    const auto root = hn::Mul(hn::Mul(x, r), hn::NegMulAdd(hn::Mul(hn::Mul(kept, r), r), hn::Set(d, 0.5f), hn::Set(d, 1.5f)));
+    return hn::MulAdd(hn::Mul(x, root), k, hn::Mul(s, hn::Set(d, std::numbers::pi_v<float>)));
+}
+
+// One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
+// edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
+// w = 2 edge min(v, 1 − v). A width kept off 0 makes v = 0 leave the paper
+// white and, with P kept below 1, v = 1 cover it; a step (sharp) otherwise
+// inks where P < v.
+template <bool kSharp, class D, class V>
+struct InkEdge {
+    V slope, offset, value;
+
+    HWY_INLINE InkEdge(D d, V v, V edge, V twoEdge) : value(v)
+    {
+        if constexpr (!kSharp) {
+            const auto one = hn::Set(d, 1.0f);
+            const auto nearest = hn::Min(v, hn::Sub(one, v));
+            // The reciprocal's estimate and one Newton step: to a few parts in 10⁸.
+            const auto width = hn::Max(hn::Mul(nearest, twoEdge), hn::Set(d, 1e-30f));
+            const auto estimate = hn::ApproximateReciprocal(width);
+            slope = hn::Mul(estimate, hn::NegMulAdd(width, estimate, hn::Set(d, 2.0f)));
+            offset = hn::NegMulAdd(hn::MulAdd(nearest, edge, v), slope, one);
+        }
+    }
+    HWY_INLINE V White(D d, V p) const
+    {
+        if constexpr (kSharp)
+            return hn::IfThenElseZero(hn::Ge(p, value), hn::Set(d, 1.0f));
+        else
+            return hn::Min(hn::Max(hn::MulAdd(p, slope, offset), hn::Zero(d)), hn::Set(d, 1.0f));
+    }
+};
+
+struct FloatRow {
+    const float* in;
+    float* out;
+};
+
+// Runs pixels(r, g, b, a, i, put) over whole vectors of float pixels, one
+// pixel a lane; put(r, g, b, a) stores the lanes. The last partial vector
+// goes through a padded copy so every pixel takes the same path.
+template <class D, class F>
+void ForEachInkVector(D d, const FloatRow& row, int count, const F& pixels)
+{
+    const int n = int(hn::Lanes(d));
+    auto run = [&](const float* source, float* target, int i) {
+        hn::Vec<D> r, g, b, a;
+        hn::LoadInterleaved4(d, source, r, g, b, a);
+        pixels(r, g, b, a, i, [&](auto outR, auto outG, auto outB, auto outA) {
+            hn::StoreInterleaved4(outR, outG, outB, outA, d, target);
+        });
+    };
+    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    for (int i = 0; i < count; i += n) {
+        const bool whole = i + n <= count;
+        if (!whole)
+            std::fill(std::copy(row.in + 4 * i, row.in + 4 * count, padded), padded + 4 * n, 0.0f);
+        run(whole ? row.in + 4 * i : padded, whole ? row.out + 4 * i : padded, i);
+        if (!whole)
+            std::copy(padded, padded + 4 * (count - i), row.out + 4 * i);
+    }
+}
+
+// The same over 8-bit pixels, the channels read and stored as the float
+// rows' conversions do, so the bytes are those of the float rows.
+template <class D, class F>
+void ForEachInkVector(D d, const BytePixels& row, int count, const F& pixels)
+{
+    const hn::RebindToUnsigned<D> du;
+    const auto in = MakeByteShifts(du, byteOrder(row.inFormat)), out = MakeByteShifts(du, byteOrder(row.outFormat));
+    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+        auto result = hn::Zero(du);
+        pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
+               ByteChannel(d, words, in.a), i,
+               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, out); });
+        return result;
+    });
+}
+
+// The part of a span from pixel `start`.
+inline FloatRow Advanced(const FloatRow& row, int start)
+{
+    return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
+}
+inline BytePixels Advanced(const BytePixels& row, int start)
+{
+    BytePixels part = row;
+    part.in += 4 * std::ptrdiff_t(start);
+    part.out += 4 * std::ptrdiff_t(start);
+    return part;
+}
+
+template <bool kSharp, class Pixels>
+void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
+{
+    const hn::ScalableTag<float> d;
+    using V = hn::Vec<decltype(d)>;
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    const auto edge = hn::Set(d, edgeValue), twoEdge = hn::Set(d, 2 * edgeValue);
+    // Below 1 by one step, so that P < v = 1 everywhere.
+    const auto belowOne = hn::Set(d, 1.0f - 0x1p-24f);
+    V stepU[4], stepV[4], startU[4], startV[4];
+    for (int k = 0; k < 4; ++k) {
+        stepU[k] = hn::Set(d, inks.stepU[k]);
+        stepV[k] = hn::Set(d, inks.stepV[k]);
+        startU[k] = hn::Set(d, inks.u0[k]);
+        startV[k] = hn::Set(d, inks.v0[k]);
+    }
+    const int lanes = int(hn::Lanes(d));
+    HWY_ALIGN float values[4][kBlock + hn::MaxLanes(d)];
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        // The screens first, apart from the pixels: their chains of steps are
+        // long, and made one vector after another they overlap.
+        auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first + start)));
+        for (int i = 0; i < n; i += lanes) {
+            for (int k = 0; k < 4; ++k) {
+                const auto p = InkDotP(d, Along(d, offsets, stepU[k], startU[k]), Along(d, offsets, stepV[k], startV[k]));
+                hn::Store(hn::Min(p, belowOne), d, values[k] + i);
+            }
+            // Whole numbers, exact as floats.
+            offsets = hn::Add(offsets, hn::Set(d, float(lanes)));
+        }
+        ForEachInkVector(d, Advanced(row, start), n, [&](V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            const auto hasAlpha = hn::Gt(a, zero);
+            const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
+            auto inkOf = [&](V channel) ZV_INLINED_LAMBDA {
+                return hn::Min(hn::Max(hn::NegMulAdd(channel, unpremultiply, one), zero), one);
+            };
+            const auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
+            const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
+            const auto ucrV = hn::Set(d, ucr);
+            auto less = [&](V ink) ZV_INLINED_LAMBDA { return hn::Max(hn::NegMulAdd(k, ucrV, ink), zero); };
+            auto white = [&](int ink, V value) ZV_INLINED_LAMBDA {
+                const InkEdge<kSharp, decltype(d), V> inkEdge(d, value, edge, twoEdge);
+                return inkEdge.White(d, hn::Load(d, values[ink] + i));
+            };
+            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
+            const auto paper = hn::Mul(white(3, k), alpha);
+            put(hn::Mul(white(0, less(c)), paper), hn::Mul(white(1, less(m)), paper),
+                hn::Mul(white(2, less(y)), paper), alpha);
+        });
+    }
+}
+
+template <class Pixels>
+void CmykInkRow(const Pixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+    if (edge > 0)
+        CmykInkPixels<false>(row, count, first, inks, edge, gcr, ucr);
+    else
+        CmykInkPixels<true>(row, count, first, inks, edge, gcr, ucr);
+}
+#else
+// The plain loop, on bytes through the float conversions.
+void FloatsOfBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+    std::vector<float> in(std::size_t(count) * 4), out(std::size_t(count) * 4);
+    convertRowToFloat(reinterpret_cast<const std::byte*>(row.in), row.inFormat, in.data(), count);
+    cmykRowReference(in.data(), out.data(), count, first, inks, edge, gcr, ucr);
+    convertRowFromFloat(out.data(), row.outFormat, reinterpret_cast<std::byte*>(row.out), count);
+}
+#endif
+
+} // namespace
+
+void CmykScreenFloats(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
+                      float ucr)
+{
+#if HWY_TARGET != HWY_SCALAR
+    CmykInkRow(FloatRow{in, out}, count, first, inks, edge, gcr, ucr);
+#else
+    cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+#endif
+}
+
+void CmykScreenBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
+                     float ucr)
+{
+#if HWY_TARGET != HWY_SCALAR
+    CmykInkRow(row, count, first, inks, edge, gcr, ucr);
+#else
+    FloatsOfBytes(row, count, first, inks, edge, gcr, ucr);
+#endif
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace ci::halftone
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace ci {
+namespace halftone {
+
+HWY_EXPORT(CmykScreenFloats);
+HWY_EXPORT(CmykScreenBytes);
+
+void cmykScreenRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
+                   float ucr)
+{
+    HWY_DYNAMIC_DISPATCH(CmykScreenFloats)(in, out, count, first, inks, edge, gcr, ucr);
+}
+
+void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+{
+    HWY_DYNAMIC_DISPATCH(CmykScreenBytes)(row, count, first, inks, edge, gcr, ucr);
+}
+
+} // namespace halftone
+
 namespace {
 
 constexpr double kInkAngles[4] = {15, 75, 0, 45}; // cyan, magenta, yellow, black, in degrees
@@ -55,7 +332,7 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         "CICMYKHalftone", 1,
         [=](const ColorKernelSpan& span) {
             forEachInkBlock(span.x, span.y, span.count, [&](int i, int n, int first, const halftone::InkPoints& points) {
-                halftone::cmykRow(span.inputs[0] + 4 * i, span.output + 4 * i, n, first, points, edge, gcr, ucr);
+                halftone::cmykScreenRow(span.inputs[0] + 4 * i, span.output + 4 * i, n, first, points, edge, gcr, ucr);
             });
         },
         ColorKernelReads::ColorsAndPosition,
@@ -63,7 +340,7 @@ Image cmykHalftoneOutput(const FilterInputs& in)
             forEachInkBlock(span.x, span.y, span.count, [&](int i, int n, int first, const halftone::InkPoints& points) {
                 const halftone::BytePixels row{span.input + 4 * i, span.inputFormat, span.output + 4 * i,
                                                span.outputFormat, span.outputUncached};
-                halftone::cmykRow(row, n, first, points, edge, gcr, ucr);
+                halftone::cmykScreenRow(row, n, first, points, edge, gcr, ucr);
             });
         });
     return kernel.apply(input.extent(), {input});
@@ -123,3 +400,4 @@ void registerCMYKHalftoneFilter()
 }
 
 } // namespace ci
+#endif
