@@ -77,12 +77,9 @@ HWY_INLINE V InkDotP(D d, V u, V v)
     k = hn::MulAdd(k, x, hn::Set(d, -7.29038135f));
     k = hn::MulAdd(k, x, hn::Set(d, 4.26630725f));
     k = hn::MulAdd(k, x, hn::Set(d, -5.33333242f));
-    // √x from the reciprocal square root's estimate and one Newton step, of
-    // x kept off 0 where the estimate is infinite.
-    const auto kept = hn::Max(x, hn::Set(d, 1e-20f));
-    const auto r = hn::ApproximateReciprocalSqrt(kept);
-    const auto root = hn::Mul(hn::Mul(x, r), hn::NegMulAdd(hn::Mul(hn::Mul(kept, r), r), hn::Set(d, 0.5f), hn::Set(d, 1.5f)));
-    return hn::MulAdd(hn::Mul(x, root), k, hn::Mul(s, hn::Set(d, std::numbers::pi_v<float>)));
+    // A true root and division below: their unit is apart from the
+    // multiply-adds, which the estimates and their Newton steps would load.
+    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, std::numbers::pi_v<float>)));
 }
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
@@ -99,10 +96,8 @@ struct InkEdge {
         if constexpr (!kSharp) {
             const auto one = hn::Set(d, 1.0f);
             const auto nearest = hn::Min(v, hn::Sub(one, v));
-            // The reciprocal's estimate and one Newton step: to a few parts in 10⁸.
             const auto width = hn::Max(hn::Mul(nearest, twoEdge), hn::Set(d, 1e-30f));
-            const auto estimate = hn::ApproximateReciprocal(width);
-            slope = hn::Mul(estimate, hn::NegMulAdd(width, estimate, hn::Set(d, 2.0f)));
+            slope = hn::Div(one, width);
             offset = hn::NegMulAdd(hn::MulAdd(nearest, edge, v), slope, one);
         }
     }
