@@ -33,10 +33,7 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
-using ci::HWY_NAMESPACE::ByteChannel;
-using ci::HWY_NAMESPACE::ForEachPixelWords;
-using ci::HWY_NAMESPACE::MakeByteShifts;
-using ci::HWY_NAMESPACE::PackPixels;
+using ci::HWY_NAMESPACE::ForEachRgbaVector;
 
 // A pattern coordinate offset + start along a step: one rounding, as the
 // plain loop's fused multiply-add gives it. Without one, through doubles,
@@ -115,58 +112,17 @@ struct FloatRow {
     float* out;
 };
 
-// Runs pixels(r, g, b, a, i, put) over whole vectors of float pixels, one
-// pixel a lane; put(r, g, b, a) stores the lanes. The last partial vector
-// goes through a padded copy so every pixel takes the same path.
+// Pixels start ... start + count − 1 of a row through the shared vector loops.
 template <class D, class F>
-void ForEachInkVector(D d, const FloatRow& row, int count, const F& pixels)
+HWY_INLINE void ForEachInkVector(D d, const FloatRow& row, int start, int count, const F& pixels)
 {
-    const int n = int(hn::Lanes(d));
-    auto run = [&](const float* source, float* target, int i) {
-        hn::Vec<D> r, g, b, a;
-        hn::LoadInterleaved4(d, source, r, g, b, a);
-        pixels(r, g, b, a, i, [&](auto outR, auto outG, auto outB, auto outA) {
-            hn::StoreInterleaved4(outR, outG, outB, outA, d, target);
-        });
-    };
-    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
-    for (int i = 0; i < count; i += n) {
-        const bool whole = i + n <= count;
-        if (!whole)
-            std::fill(std::copy(row.in + 4 * i, row.in + 4 * count, padded), padded + 4 * n, 0.0f);
-        run(whole ? row.in + 4 * i : padded, whole ? row.out + 4 * i : padded, i);
-        if (!whole)
-            std::copy(padded, padded + 4 * (count - i), row.out + 4 * i);
-    }
+    ForEachRgbaVector(d, row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start), count, pixels);
 }
-
-// The same over 8-bit pixels, the channels read and stored as the float
-// rows' conversions do, so the bytes are those of the float rows.
 template <class D, class F>
-void ForEachInkVector(D d, const BytePixels& row, int count, const F& pixels)
+HWY_INLINE void ForEachInkVector(D d, const BytePixels& row, int start, int count, const F& pixels)
 {
-    const hn::RebindToUnsigned<D> du;
-    const auto in = MakeByteShifts(du, byteOrder(row.inFormat)), out = MakeByteShifts(du, byteOrder(row.outFormat));
-    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
-        auto result = hn::Zero(du);
-        pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
-               ByteChannel(d, words, in.a), i,
-               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, out); });
-        return result;
-    });
-}
-
-// The part of a span from pixel `start`.
-inline FloatRow Advanced(const FloatRow& row, int start)
-{
-    return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
-}
-inline BytePixels Advanced(const BytePixels& row, int start)
-{
-    BytePixels part = row;
-    part.in += 4 * std::ptrdiff_t(start);
-    part.out += 4 * std::ptrdiff_t(start);
-    return part;
+    ForEachRgbaVector(d, row.in + 4 * std::ptrdiff_t(start), byteOrder(row.inFormat), row.out + 4 * std::ptrdiff_t(start),
+                      byteOrder(row.outFormat), count, row.stream, pixels);
 }
 
 template <bool kSharp, class Pixels>
@@ -200,7 +156,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
             // Whole numbers, exact as floats.
             offsets = hn::Add(offsets, hn::Set(d, float(lanes)));
         }
-        ForEachInkVector(d, Advanced(row, start), n, [&](V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+        ForEachInkVector(d, row, start, n, [&](V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
             const auto hasAlpha = hn::Gt(a, zero);
             const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
             auto inkOf = [&](V channel) ZV_INLINED_LAMBDA {

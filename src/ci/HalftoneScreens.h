@@ -152,8 +152,8 @@ void cmykRow(const float* in, float* out, int count, int first, const InkPoints&
 void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
 void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                       float ucr);
-// The same pixels with the four inks made in one pass over the row, the
-// filter's rows.
+// The same pixels as the filter makes them: a block's four screens first,
+// then its pixels.
 void cmykScreenRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                    float ucr);
 void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,

@@ -179,6 +179,52 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
     run(last, count, false);
     hwy::FlushStream();
 }
+
+// Runs pixels(r, g, b, a, i, put) (a ZV_INLINED_LAMBDA) over `count` RGBA
+// float pixels, a vector of them at a time and one pixel a lane, i the
+// first lane's pixel; put(r, g, b, a) stores the lanes' output. The last
+// partial vector goes through a padded copy so every pixel takes the same path.
+template <class D, class F>
+void ForEachRgbaVector(D d, const float* in, float* out, int count, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const int n = int(hn::Lanes(d));
+    auto run = [&](const float* source, float* target, int i) {
+        hn::Vec<D> r, g, b, a;
+        hn::LoadInterleaved4(d, source, r, g, b, a);
+        pixels(r, g, b, a, i, [&](auto outR, auto outG, auto outB, auto outA) {
+            hn::StoreInterleaved4(outR, outG, outB, outA, d, target);
+        });
+    };
+    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    for (int i = 0; i < count; i += n) {
+        const bool whole = i + n <= count;
+        if (!whole)
+            std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
+        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, i);
+        if (!whole)
+            std::copy(padded, padded + 4 * (count - i), out + 4 * i);
+    }
+}
+
+// The same over 8-bit pixels in the given byte orders, the channels read and
+// stored as the float rows' conversions do, so the bytes are those of the
+// float rows; with `stream` the output may bypass the caches.
+template <class D, class F>
+void ForEachRgbaVector(D d, const std::uint8_t* in, ByteOrder inOrder, std::uint8_t* out, ByteOrder outOrder, int count,
+                       bool stream, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const auto from = MakeByteShifts(du, inOrder), to = MakeByteShifts(du, outOrder);
+    ForEachPixelWords<true>(du, in, out, count, stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+        auto result = hn::Zero(du);
+        pixels(ByteChannel(d, words, from.r), ByteChannel(d, words, from.g), ByteChannel(d, words, from.b),
+               ByteChannel(d, words, from.a), i,
+               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, to); });
+        return result;
+    });
+}
 #endif
 
 } // namespace HWY_NAMESPACE
