@@ -82,8 +82,8 @@ HWY_INLINE V InkDotP(D d, V u, V v)
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
 // edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
 // w = 2 edge min(v, 1 − v). A width kept off 0 makes v = 0 leave the paper
-// white and, with P kept below 1, v = 1 cover it; a step (sharp) otherwise
-// inks where P < v.
+// white and, with P kept below 1, v = 1 cover it. With no edge (sharpness
+// 1) a step inks where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
     V slope, offset, value;
