@@ -6,8 +6,8 @@
 // R = (1 − c)(1 − k), G = (1 − m)(1 − k), B = (1 − y)(1 − k). Alpha and
 // extent are the input's.
 //
-// The rows are compiled once per SIMD target (Highway's foreach_target):
-// the four inks of a pixel in one pass, one pixel a lane.
+// The rows are compiled once per SIMD target (Highway's foreach_target),
+// one pixel a lane: a block's four screens first, then its pixels.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ci/CMYKHalftone.cpp"
