@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 HWY_BEFORE_NAMESPACE();
@@ -81,23 +82,11 @@ HWY_INLINE V InkDotP(D d, V u, V v)
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
 // edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
-// w = 2 edge min(v, 1 − v). A width kept off 0 makes v = 0 leave the paper
-// white and, with P kept below 1, v = 1 cover it. With no edge (sharpness
-// 1) a step inks where P < v.
+// w = 2 edge min(v, 1 − v). With no edge (sharpness 1) a step inks where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
     V slope, offset, value;
 
-    HWY_INLINE InkEdge(D d, V v, V edge, V twoEdge) : value(v)
-    {
-        if constexpr (!kSharp) {
-            const auto one = hn::Set(d, 1.0f);
-            const auto nearest = hn::Min(v, hn::Sub(one, v));
-            const auto width = hn::Max(hn::Mul(nearest, twoEdge), hn::Set(d, 1e-30f));
-            slope = hn::Div(one, width);
-            offset = hn::NegMulAdd(hn::MulAdd(nearest, edge, v), slope, one);
-        }
-    }
     HWY_INLINE V White(D d, V p) const
     {
         if constexpr (kSharp)
@@ -106,6 +95,34 @@ struct InkEdge {
             return hn::Min(hn::Max(hn::MulAdd(p, slope, offset), hn::Zero(d)), hn::Set(d, 1.0f));
     }
 };
+
+// The four inks' edges with one division: each width's reciprocal is the
+// other three's product over all four's. Widths are kept at 1e-9 or more,
+// which leaves v = 0 the paper white and, with P kept below 1, lets v = 1
+// cover it, and keeps the product of four a normal float.
+template <bool kSharp, class D, class V>
+HWY_INLINE void MakeInkEdges(D d, V edge, V twoEdge, InkEdge<kSharp, D, V>& e0, InkEdge<kSharp, D, V>& e1,
+                             InkEdge<kSharp, D, V>& e2, InkEdge<kSharp, D, V>& e3)
+{
+    if constexpr (!kSharp) {
+        const auto one = hn::Set(d, 1.0f), least = hn::Set(d, 1e-9f);
+        auto nearest = [&](const auto& e) ZV_INLINED_LAMBDA { return hn::Min(e.value, hn::Sub(one, e.value)); };
+        const auto n0 = nearest(e0), n1 = nearest(e1), n2 = nearest(e2), n3 = nearest(e3);
+        const auto w0 = hn::Max(hn::Mul(n0, twoEdge), least), w1 = hn::Max(hn::Mul(n1, twoEdge), least);
+        const auto w2 = hn::Max(hn::Mul(n2, twoEdge), least), w3 = hn::Max(hn::Mul(n3, twoEdge), least);
+        const auto w01 = hn::Mul(w0, w1), w23 = hn::Mul(w2, w3);
+        const auto all = hn::Div(one, hn::Mul(w01, w23));
+        const auto over01 = hn::Mul(w23, all), over23 = hn::Mul(w01, all);
+        auto finish = [&](auto& e, V nearestValue, V slope) ZV_INLINED_LAMBDA {
+            e.slope = slope;
+            e.offset = hn::NegMulAdd(hn::MulAdd(nearestValue, edge, e.value), slope, one);
+        };
+        finish(e0, n0, hn::Mul(w1, over01));
+        finish(e1, n1, hn::Mul(w0, over01));
+        finish(e2, n2, hn::Mul(w3, over23));
+        finish(e3, n3, hn::Mul(w2, over23));
+    }
+}
 
 struct FloatRow {
     const float* in;
@@ -128,8 +145,9 @@ HWY_INLINE void ForEachInkVector(D d, const BytePixels& row, int start, int coun
 template <bool kSharp, class Pixels>
 void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
 {
-    const hn::ScalableTag<float> d;
-    using V = hn::Vec<decltype(d)>;
+    using D = hn::ScalableTag<float>;
+    const D d;
+    using V = hn::Vec<D>;
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto edge = hn::Set(d, edgeValue), twoEdge = hn::Set(d, 2 * edgeValue);
     // Below 1 by one step, so that P < v = 1 everywhere.
@@ -156,24 +174,52 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
             // Whole numbers, exact as floats.
             offsets = hn::Add(offsets, hn::Set(d, float(lanes)));
         }
-        ForEachInkVector(d, row, start, n, [&](V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
-            const auto hasAlpha = hn::Gt(a, zero);
-            const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
-            auto inkOf = [&](V channel) ZV_INLINED_LAMBDA {
-                return hn::Min(hn::Max(hn::NegMulAdd(channel, unpremultiply, one), zero), one);
-            };
-            const auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
-            const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
+        // The lanes' inks and output; with kOpaque every alpha is 1, and the
+        // division by it and the products with it, which would change no
+        // bit, are left out. i need not be a whole number of vectors (streamed
+        // stores start on a cache line): the screen values' loads are unaligned.
+        auto inkPixels = [&](auto opaque, V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            constexpr bool kOpaque = decltype(opaque)::value;
+            using Edge = InkEdge<kSharp, D, V>;
+            Edge cyan, magenta, yellow, black;
+            if constexpr (kOpaque) {
+                cyan.value = hn::Sub(one, r);
+                magenta.value = hn::Sub(one, g);
+                yellow.value = hn::Sub(one, b);
+            } else {
+                const auto unpremultiply = hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one));
+                cyan.value = hn::NegMulAdd(r, unpremultiply, one);
+                magenta.value = hn::NegMulAdd(g, unpremultiply, one);
+                yellow.value = hn::NegMulAdd(b, unpremultiply, one);
+            }
+            auto clamped = [&](V v) ZV_INLINED_LAMBDA { return hn::Min(hn::Max(v, zero), one); };
+            cyan.value = clamped(cyan.value);
+            magenta.value = clamped(magenta.value);
+            yellow.value = clamped(yellow.value);
+            black.value = hn::Mul(hn::Set(d, gcr), hn::Min(cyan.value, hn::Min(magenta.value, yellow.value)));
             const auto ucrV = hn::Set(d, ucr);
-            auto less = [&](V ink) ZV_INLINED_LAMBDA { return hn::Max(hn::NegMulAdd(k, ucrV, ink), zero); };
-            auto white = [&](int ink, V value) ZV_INLINED_LAMBDA {
-                const InkEdge<kSharp, decltype(d), V> inkEdge(d, value, edge, twoEdge);
-                return inkEdge.White(d, hn::Load(d, values[ink] + i));
-            };
-            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-            const auto paper = hn::Mul(white(3, k), alpha);
-            put(hn::Mul(white(0, less(c)), paper), hn::Mul(white(1, less(m)), paper),
-                hn::Mul(white(2, less(y)), paper), alpha);
+            auto less = [&](V v) ZV_INLINED_LAMBDA { return hn::Max(hn::NegMulAdd(black.value, ucrV, v), zero); };
+            cyan.value = less(cyan.value);
+            magenta.value = less(magenta.value);
+            yellow.value = less(yellow.value);
+            MakeInkEdges(d, edge, twoEdge, cyan, magenta, yellow, black);
+            auto white = [&](const Edge& e, int k) ZV_INLINED_LAMBDA { return e.White(d, hn::LoadU(d, values[k] + i)); };
+            if constexpr (kOpaque) {
+                const auto paper = white(black, 3);
+                put(hn::Mul(white(cyan, 0), paper), hn::Mul(white(magenta, 1), paper), hn::Mul(white(yellow, 2), paper),
+                    one);
+            } else {
+                const auto alpha = hn::IfThenElseZero(hn::Gt(a, zero), a);
+                const auto paper = hn::Mul(white(black, 3), alpha);
+                put(hn::Mul(white(cyan, 0), paper), hn::Mul(white(magenta, 1), paper), hn::Mul(white(yellow, 2), paper),
+                    alpha);
+            }
+        };
+        ForEachInkVector(d, row, start, n, [&](V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            if (hn::AllTrue(d, hn::Eq(a, one)))
+                inkPixels(std::true_type(), r, g, b, a, i, put);
+            else
+                inkPixels(std::false_type(), r, g, b, a, i, put);
         });
     }
 }
