@@ -35,6 +35,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
+using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 
 // A pattern coordinate offset + start along a step: one rounding, as the
 // plain loop's fused multiply-add gives it. Without one, through doubles,
@@ -129,17 +130,25 @@ struct FloatRow {
     float* out;
 };
 
-// Pixels start ... start + count − 1 of a row through the shared vector loops.
+// Runs pixels(opaque, r, g, b, a, i, put) over pixels start ... start +
+// count − 1 of a row through the shared vector loops; opaque says every
+// lane's alpha is 1.
 template <class D, class F>
 HWY_INLINE void ForEachInkVector(D d, const FloatRow& row, int start, int count, const F& pixels)
 {
-    ForEachRgbaVector(d, row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start), count, pixels);
+    ForEachRgbaVector(d, row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start), count,
+                      [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
+                          if (hn::AllTrue(d, hn::Eq(a, hn::Set(d, 1.0f))))
+                              pixels(std::true_type(), r, g, b, a, i, put);
+                          else
+                              pixels(std::false_type(), r, g, b, a, i, put);
+                      });
 }
 template <class D, class F>
 HWY_INLINE void ForEachInkVector(D d, const BytePixels& row, int start, int count, const F& pixels)
 {
-    ForEachRgbaVector(d, row.in + 4 * std::ptrdiff_t(start), byteOrder(row.inFormat), row.out + 4 * std::ptrdiff_t(start),
-                      byteOrder(row.outFormat), count, row.stream, pixels);
+    ForEachRgbVectorKeepingAlpha(d, row.in + 4 * std::ptrdiff_t(start), byteOrder(row.inFormat),
+                                 row.out + 4 * std::ptrdiff_t(start), byteOrder(row.outFormat), count, row.stream, pixels);
 }
 
 template <bool kSharp, class Pixels>
@@ -178,7 +187,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
         // division by it and the products with it, which would change no
         // bit, are left out. i need not be a whole number of vectors (streamed
         // stores start on a cache line): the screen values' loads are unaligned.
-        auto inkPixels = [&](auto opaque, V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+        const auto inkPixels = [&](auto opaque, V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
             constexpr bool kOpaque = decltype(opaque)::value;
             using Edge = InkEdge<kSharp, D, V>;
             Edge cyan, magenta, yellow, black;
@@ -192,13 +201,17 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 magenta.value = hn::NegMulAdd(g, unpremultiply, one);
                 yellow.value = hn::NegMulAdd(b, unpremultiply, one);
             }
-            auto clamped = [&](V v) ZV_INLINED_LAMBDA { return hn::Min(hn::Max(v, zero), one); };
-            cyan.value = clamped(cyan.value);
-            magenta.value = clamped(magenta.value);
-            yellow.value = clamped(yellow.value);
+            // Opaque bytes make inks in 0 to 1 already.
+            if constexpr (!(kOpaque && std::is_same_v<Pixels, BytePixels>)) {
+                auto clamped = [&](V v) ZV_INLINED_LAMBDA { return hn::Min(hn::Max(v, zero), one); };
+                cyan.value = clamped(cyan.value);
+                magenta.value = clamped(magenta.value);
+                yellow.value = clamped(yellow.value);
+            }
             black.value = hn::Mul(hn::Set(d, gcr), hn::Min(cyan.value, hn::Min(magenta.value, yellow.value)));
             const auto ucrV = hn::Set(d, ucr);
-            auto less = [&](V v) ZV_INLINED_LAMBDA { return hn::Max(hn::NegMulAdd(black.value, ucrV, v), zero); };
+            // Never below 0: ucr k ≤ k ≤ each of C, M and Y.
+            auto less = [&](V v) ZV_INLINED_LAMBDA { return hn::NegMulAdd(black.value, ucrV, v); };
             cyan.value = less(cyan.value);
             magenta.value = less(magenta.value);
             yellow.value = less(yellow.value);
@@ -215,12 +228,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                     alpha);
             }
         };
-        ForEachInkVector(d, row, start, n, [&](V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
-            if (hn::AllTrue(d, hn::Eq(a, one)))
-                inkPixels(std::true_type(), r, g, b, a, i, put);
-            else
-                inkPixels(std::false_type(), r, g, b, a, i, put);
-        });
+        ForEachInkVector(d, row, start, n, inkPixels);
     }
 }
 
