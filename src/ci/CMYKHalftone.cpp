@@ -61,7 +61,7 @@ HWY_INLINE V Along(D d, V offsets, V step, V start)
 // P of the dot at pattern point (u, v). Past the inscribed circle, with
 // x = s − ¼ and s the squared distance from the centre, P = π s + x √x K(x):
 // the clipped corners' loss is smooth in √x, and K, a polynomial fitted to
-// it on 0 to ¼, is within 3e-7 of the exact area there.
+// it on 0 to ¼ (weighted by x √x), gives P within 6e-7 of the exact area.
 template <class D, class V>
 HWY_INLINE V InkDotP(D d, V u, V v)
 {
@@ -70,14 +70,12 @@ HWY_INLINE V InkDotP(D d, V u, V v)
     const auto du = hn::Sub(hn::Sub(u, hn::Floor(u)), half), dv = hn::Sub(hn::Sub(v, hn::Floor(v)), half);
     const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
     const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
-    auto k = hn::MulAdd(x, hn::Set(d, -42.7419178f), hn::Set(d, 53.3149085f));
-    k = hn::MulAdd(k, x, hn::Set(d, -33.2506045f));
-    k = hn::MulAdd(k, x, hn::Set(d, 15.6344435f));
-    k = hn::MulAdd(k, x, hn::Set(d, -7.29038135f));
-    k = hn::MulAdd(k, x, hn::Set(d, 4.26630725f));
-    k = hn::MulAdd(k, x, hn::Set(d, -5.33333242f));
-    // A true root and division below: their unit is apart from the
-    // multiply-adds, which the estimates and their Newton steps would load.
+    auto k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
+    k = hn::MulAdd(k, x, hn::Set(d, -6.61879381f));
+    k = hn::MulAdd(k, x, hn::Set(d, 4.22924782f));
+    k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
+    // A true root: its unit is apart from the multiply-adds, which an
+    // estimate and its Newton step would load.
     return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, std::numbers::pi_v<float>)));
 }
 
