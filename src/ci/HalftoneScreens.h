@@ -152,6 +152,12 @@ void cmykRow(const float* in, float* out, int count, int first, const InkPoints&
 void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
 void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                       float ucr);
+// The same pixels as the filter makes them: a block's four screens first,
+// then its pixels.
+void cmykScreenRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
+                   float ucr);
+void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
+                   float ucr);
 
 // Single-precision pattern points restart every kBlock pixels of a row, at
 // multiples of kBlock, so a pixel gets the same bits whatever span it falls

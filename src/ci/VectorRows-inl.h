@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // For a lambda that a row loop calls in more than one place: inlined at
 // each, as the compiler would not do by itself for a large body.
@@ -178,6 +179,135 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
     run(first, last, true);
     run(last, count, false);
     hwy::FlushStream();
+}
+
+// Runs pixels(r, g, b, a, i, put) (a ZV_INLINED_LAMBDA) over `count` RGBA
+// float pixels, a vector of them at a time and one pixel a lane, i the
+// first lane's pixel; put(r, g, b, a) stores the lanes' output. The last
+// partial vector goes through a padded copy so every pixel takes the same path.
+template <class D, class F>
+void ForEachRgbaVector(D d, const float* in, float* out, int count, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const int n = int(hn::Lanes(d));
+    auto run = [&](const float* source, float* target, int i) {
+        hn::Vec<D> r, g, b, a;
+        hn::LoadInterleaved4(d, source, r, g, b, a);
+        pixels(r, g, b, a, i, [&](auto outR, auto outG, auto outB, auto outA) {
+            hn::StoreInterleaved4(outR, outG, outB, outA, d, target);
+        });
+    };
+    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    for (int i = 0; i < count; i += n) {
+        const bool whole = i + n <= count;
+        if (!whole)
+            std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
+        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, i);
+        if (!whole)
+            std::copy(padded, padded + 4 * (count - i), out + 4 * i);
+    }
+}
+
+// The same over 8-bit pixels in the given byte orders, the channels read and
+// stored as the float rows' conversions do, so the bytes are those of the
+// float rows; with `stream` the output may bypass the caches.
+template <class D, class F>
+void ForEachRgbaVector(D d, const std::uint8_t* in, ByteOrder inOrder, std::uint8_t* out, ByteOrder outOrder, int count,
+                       bool stream, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const auto from = MakeByteShifts(du, inOrder), to = MakeByteShifts(du, outOrder);
+    ForEachPixelWords<true>(du, in, out, count, stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+        auto result = hn::Zero(du);
+        pixels(ByteChannel(d, words, from.r), ByteChannel(d, words, from.g), ByteChannel(d, words, from.b),
+               ByteChannel(d, words, from.a), i,
+               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, to); });
+        return result;
+    });
+}
+
+// A byte shuffle's indices for TableLookupBytesOr0: byte k of each 32-bit
+// lane takes the lane's byte at[k], or 0 where at[k] is kNoByte. A lane's
+// bytes lie in its 128-bit block, where the shuffle's indices count from.
+inline constexpr int kNoByte = 0x80;
+template <class DU>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::Repartition<std::uint8_t, DU>> LaneShuffle(DU du, int at0, int at1,
+                                                                                                  int at2, int at3)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::Repartition<std::uint8_t, DU> d8;
+    const std::uint32_t pattern = std::uint32_t(at0) | std::uint32_t(at1) << 8 | std::uint32_t(at2) << 16 |
+                                  std::uint32_t(at3) << 24;
+    // The lane's first byte in its block added to each index: no carries,
+    // and an index of kNoByte stays past the block's 16.
+    const auto offsets = hn::Mul(hn::And(hn::Iota(du, 0u), hn::Set(du, 3u)), hn::Set(du, 0x04040404u));
+    return hn::BitCast(d8, hn::Add(hn::Set(du, pattern), offsets));
+}
+
+// Runs pixels(opaque, r, g, b, a, i, put) (a ZV_INLINED_LAMBDA) over 8-bit
+// pixels whose output keeps the input's alpha, a vector at a time; put(r, g,
+// b, a) stores the colours, rounded as the float rows' store to bytes does,
+// and alpha's byte is copied, which the float conversions give back
+// unchanged (its a is not read). The channels are read as those conversions
+// read them, by byte shuffles. Where every lane's alpha is 255, opaque is
+// std::true_type and a is 1 without a decode.
+template <class D, class F>
+void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder, std::uint8_t* out,
+                                  ByteOrder outOrder, int count, bool stream, const F& pixels)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    const hn::Repartition<std::uint8_t, D> d8;
+    auto channel = [&](int at) { return LaneShuffle(du, at, kNoByte, kNoByte, kNoByte); };
+    const auto inR = channel(inOrder.r), inG = channel(inOrder.g), inB = channel(inOrder.b), inA = channel(inOrder.a);
+    auto alphaAt = [&](int k) { return k == outOrder.a ? inOrder.a : kNoByte; };
+    const auto alphaBytes = LaneShuffle(du, alphaAt(0), alphaAt(1), alphaAt(2), alphaAt(3));
+    const auto alphaMask = hn::Set(du, 0xffu << (8 * inOrder.a));
+    const auto byteScale = hn::Set(d, 1.0f / 255.0f);
+#if HWY_TARGET == HWY_AVX2
+    // The colours' levels packed to bytes block by block: a 128-bit block
+    // then holds its four pixels' red, green, blue and blue again, each four
+    // in a row, which one shuffle puts in the output's order.
+    auto levelAt = [&](int k) {
+        return k == outOrder.r ? 0 : (k == outOrder.g ? 4 : (k == outOrder.b ? 8 : kNoByte));
+    };
+    const std::uint32_t levelPattern = std::uint32_t(levelAt(0)) | std::uint32_t(levelAt(1)) << 8 |
+                                       std::uint32_t(levelAt(2)) << 16 | std::uint32_t(levelAt(3)) << 24;
+    // Lane j takes byte j of each four (an index of kNoByte plus j stays unset).
+    const auto pixelOrder = hn::BitCast(d8, hn::Add(hn::Set(du, levelPattern), hn::Mul(hn::And(hn::Iota(du, 0u), hn::Set(du, 3u)),
+                                                                                         hn::Set(du, 0x01010101u))));
+#else
+    const auto to = MakeByteShifts(du, outOrder);
+#endif
+    ForEachPixelWords<true>(du, in, out, count, stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+        const auto bytes = hn::BitCast(d8, words);
+        auto decode = [&](auto control) ZV_INLINED_LAMBDA {
+            return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, hn::TableLookupBytesOr0(bytes, control))), byteScale);
+        };
+        hn::Vec<decltype(du)> result;
+        auto put = [&](auto r, auto g, auto b, auto) ZV_INLINED_LAMBDA {
+            auto level = [&](auto v) ZV_INLINED_LAMBDA {
+                return TruncateInRange(d, hn::MulAdd(v, hn::Set(d, 255.0f), hn::Set(d, 0.5f)));
+            };
+#if HWY_TARGET == HWY_AVX2
+            const __m256i blue = level(b).raw;
+            const auto packed = hn::Vec<decltype(d8)>{_mm256_packus_epi16(_mm256_packs_epi32(level(r).raw, level(g).raw),
+                                                                          _mm256_packs_epi32(blue, blue))};
+            result = hn::BitCast(du, hn::Or(hn::TableLookupBytesOr0(packed, pixelOrder),
+                                            hn::TableLookupBytesOr0(bytes, alphaBytes)));
+#else
+            result = hn::Or(PackPixels(d, r, g, b, hn::Zero(d), to), hn::BitCast(du, hn::TableLookupBytesOr0(bytes, alphaBytes)));
+#endif
+        };
+        const auto r = decode(inR), g = decode(inG), b = decode(inB);
+        if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask)))
+            pixels(std::true_type(), r, g, b, hn::Set(d, 1.0f), i, put);
+        else
+            pixels(std::false_type(), r, g, b, decode(inA), i, put);
+        return result;
+    });
 }
 #endif
 

@@ -364,7 +364,7 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
         for (const int first : {0, 5}) {
             std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
             ci::halftone::cmykRowReference(source.pixels.data(), expected.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
-            ci::halftone::cmykRow(source.pixels.data(), actual.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
+            ci::halftone::cmykScreenRow(source.pixels.data(), actual.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
             for (std::size_t i = 0; i < expected.size(); ++i)
                 ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " CMYK at " << i;
         }
@@ -408,7 +408,7 @@ TEST(HalftoneScreens, VectorRowsAgreeAtTheEdgesOfTheFloatRange)
             const ci::halftone::InkPoints inks{{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f},
                                                {0.13f, -0.05f, 0.2f, 0.1f}, {0.05f, 0.16f, 0.0f, -0.11f}};
             ci::halftone::cmykRowReference(source.data(), expected.data(), count, 0, inks, edge, 0.8f, 0.5f);
-            ci::halftone::cmykRow(source.data(), actual.data(), count, 0, inks, edge, 0.8f, 0.5f);
+            ci::halftone::cmykScreenRow(source.data(), actual.data(), count, 0, inks, edge, 0.8f, 0.5f);
             check(expected, actual, what + " CMYK");
         }
     });
