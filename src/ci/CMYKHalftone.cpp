@@ -34,49 +34,18 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::DotFromCentre;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
+using ci::HWY_NAMESPACE::PatternPoints;
 
-// A pattern coordinate offset + start along a step: one rounding, as the
-// plain loop's fused multiply-add gives it. Without one, through doubles,
-// where the product is exact.
-template <class D, class V>
-HWY_INLINE V Along(D d, V offsets, V step, V start)
-{
-#if HWY_NATIVE_FMA
-    (void)d;
-    return hn::MulAdd(offsets, step, start);
-#else
-    const hn::Half<D> dh;
-    const hn::Rebind<double, decltype(dh)> dd;
-    auto half = [&](auto part) ZV_INLINED_LAMBDA {
-        const auto exact = hn::Mul(hn::PromoteTo(dd, part(offsets)), hn::PromoteTo(dd, part(step)));
-        return hn::DemoteTo(dh, hn::Add(exact, hn::PromoteTo(dd, part(start))));
-    };
-    return hn::Combine(d, half([&](V x) { return hn::UpperHalf(dh, x); }),
-                       half([&](V x) { return hn::LowerHalf(dh, x); }));
-#endif
-}
-
-// P of the dot at pattern point (u, v). Past the inscribed circle, with
-// x = s − ¼ and s the squared distance from the centre, P = π s + x √x K(x):
-// the clipped corners' loss is smooth in √x, and K, a polynomial fitted to
-// it on 0 to ¼ (weighted by x √x), gives P within 6e-7 of the exact area.
+// P of the dot at pattern point (u, v): frac − ½, exact from 1 up, is the
+// offset from the cell's centre.
 template <class D, class V>
 HWY_INLINE V InkDotP(D d, V u, V v)
 {
-    // frac − ½, exact from 1 up.
     const auto half = hn::Set(d, 0.5f);
-    const auto du = hn::Sub(hn::Sub(u, hn::Floor(u)), half), dv = hn::Sub(hn::Sub(v, hn::Floor(v)), half);
-    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
-    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
-    auto k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
-    k = hn::MulAdd(k, x, hn::Set(d, -6.61879381f));
-    k = hn::MulAdd(k, x, hn::Set(d, 4.22924782f));
-    k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
-    // A true root: its unit is apart from the multiply-adds, which an
-    // estimate and its Newton step would load.
-    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, std::numbers::pi_v<float>)));
+    return DotFromCentre(d, hn::Sub(hn::Sub(u, hn::Floor(u)), half), hn::Sub(hn::Sub(v, hn::Floor(v)), half));
 }
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
@@ -175,7 +144,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
         auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first + start)));
         for (int i = 0; i < n; i += lanes) {
             for (int k = 0; k < 4; ++k) {
-                const auto p = InkDotP(d, Along(d, offsets, stepU[k], startU[k]), Along(d, offsets, stepV[k], startV[k]));
+                const auto p = InkDotP(d, PatternPoints(d, offsets, stepU[k], startU[k]), PatternPoints(d, offsets, stepV[k], startV[k]));
                 hn::Store(hn::Min(p, belowOne), d, values[k] + i);
             }
             // Whole numbers, exact as floats.

@@ -50,9 +50,14 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
 using ci::HWY_NAMESPACE::ByteChannel;
+using ci::HWY_NAMESPACE::DotFromCentre;
 using ci::HWY_NAMESPACE::ForEachPixelWords;
+using ci::HWY_NAMESPACE::ForEachRgbaVector;
+using ci::HWY_NAMESPACE::kNoByte;
+using ci::HWY_NAMESPACE::LaneShuffle;
 using ci::HWY_NAMESPACE::MakeByteShifts;
 using ci::HWY_NAMESPACE::PackPixels;
+using ci::HWY_NAMESPACE::PatternPoints;
 using ci::HWY_NAMESPACE::TruncateInRange;
 
 // The screens below take pattern coordinates plus ½, added once to a
@@ -71,97 +76,30 @@ HWY_INLINE V LineP(D d, V w)
     return hn::Mul(hn::Set(d, 2.0f), hn::Abs(FromCellCentre(d, w)));
 }
 
-// The dot's covered fraction straight from its formula, no table: with
-// x = s − ¼ past the inscribed circle, acos(½ / √s) = atan(2√x), so
-// P = s (π − 4 atan(2√x)) + 2√x, which is π s + 2√x x R(x) for R smooth on
-// 0 to ¼: one polynomial after the square root instead of an arctangent's
-// and the products around it. Gathers from the table cost more than this on
-// the processors we have. Of (u, v) plus ½.
+// P of the dot at (u, v) plus ½, at most 1 (s is at most ½ but for rounding).
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
-    const auto du = FromCellCentre(d, u), dv = FromCellCentre(d, v);
-    const auto s = hn::Min(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0.5f));
-    // 0 inside the inscribed circle, where P is π s exactly.
-    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
-    // z = 2√x = x r (3 − x r²), r the reciprocal square root's estimate (one
-    // Newton step) of x kept off 0, where the estimate is infinite.
-    const auto kept = hn::Max(x, hn::Set(d, 1e-20f));
-    const auto r = hn::ApproximateReciprocalSqrt(kept);
-    const auto xr = hn::Mul(kept, r);
-    const auto z = hn::Mul(xr, hn::NegMulAdd(xr, r, hn::Set(d, 3.0f)));
-    // R at Chebyshev points of 0 to ¼ (P to about 1e-7), by Horner's rule:
-    // with values made side by side, fewer steps pay more than a shorter chain.
-    auto q = hn::MulAdd(x, hn::Set(d, -21.3709583f), hn::Set(d, 26.6574535f));
-    q = hn::MulAdd(q, x, hn::Set(d, -16.6253014f));
-    q = hn::MulAdd(q, x, hn::Set(d, 7.81722164f));
-    q = hn::MulAdd(q, x, hn::Set(d, -3.64519072f));
-    q = hn::MulAdd(q, x, hn::Set(d, 2.13315368f));
-    q = hn::MulAdd(q, x, hn::Set(d, -2.66666627f));
-    return hn::Min(hn::MulAdd(hn::Mul(z, x), q, hn::Mul(s, hn::Set(d, 3.14159265f))), hn::Set(d, 1.0f));
+    return hn::Min(DotFromCentre(d, FromCellCentre(d, u), FromCellCentre(d, v)), hn::Set(d, 1.0f));
 }
 
-// Pattern coordinates start + offset × step, rounded once as a fused
-// multiply-add gives them, so every target places the same points; where
-// there is none, through double precision, where the product and sum are
-// exact for the offsets of a block.
+// Pattern points start + offset × step, as the plain loops place them.
 template <class D, class V>
 HWY_INLINE V PointsAt(D d, V offsets, float step, float start)
 {
-#if HWY_NATIVE_FMA || !HWY_HAVE_FLOAT64
-    return hn::MulAdd(offsets, hn::Set(d, step), hn::Set(d, start));
-#else
-    const hn::Half<D> dh;
-    const hn::Rebind<double, decltype(dh)> dd;
-    auto once = [&](auto half) {
-        return hn::DemoteTo(dh, hn::MulAdd(hn::PromoteTo(dd, half), hn::Set(dd, double(step)), hn::Set(dd, double(start))));
-    };
-    return hn::Combine(d, once(hn::UpperHalf(dh, offsets)), once(hn::LowerHalf(dh, offsets)));
-#endif
+    return PatternPoints(d, offsets, hn::Set(d, step), hn::Set(d, start));
 }
 
-// Runs pixels(r, g, b, a, i, put) over whole vectors of pixels, one pixel a
-// lane, i the first lane's pixel in the span; put(r, g, b, a) stores the
-// lanes' output. The last partial vector goes through a padded copy so every
-// pixel takes the same path.
+// The shared RGBA vector loops over a span of float or 8-bit pixels.
 template <class D, class F>
-void ForEachPixelVector(D d, const FloatPixels& row, int count, const F& pixels)
+HWY_INLINE void ForEachPixelVector(D d, const FloatPixels& row, int count, const F& pixels)
 {
-    const int n = int(hn::Lanes(d));
-    auto run = [&](const float* source, float* target, int i) {
-        hn::Vec<D> r, g, b, a;
-        hn::LoadInterleaved4(d, source, r, g, b, a);
-        pixels(r, g, b, a, i,
-               [&](auto outR, auto outG, auto outB, auto outA) { hn::StoreInterleaved4(outR, outG, outB, outA, d, target); });
-    };
-    // One call of `run`, so it is inlined into the loop.
-    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
-    const float* in = row.in;
-    float* out = row.out;
-    for (int i = 0; i < count; i += n) {
-        const bool whole = i + n <= count;
-        if (!whole)
-            std::fill(std::copy(in + 4 * i, in + 4 * count, padded), padded + 4 * n, 0.0f);
-        run(whole ? in + 4 * i : padded, whole ? out + 4 * i : padded, i);
-        if (!whole)
-            std::copy(padded, padded + 4 * (count - i), out + 4 * i);
-    }
+    ForEachRgbaVector(d, row.in, row.out, count, pixels);
 }
-
-// The same over 8-bit pixels: the channels read and stored as the float
-// rows' conversions do, so the bytes are those of the float rows.
 template <class D, class F>
-void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
+HWY_INLINE void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
 {
-    const hn::RebindToUnsigned<D> du;
-    const auto in = MakeByteShifts(du, byteOrder(row.inFormat)), out = MakeByteShifts(du, byteOrder(row.outFormat));
-    ForEachPixelWords<true>(du, row.in, row.out, count, row.stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
-        auto result = hn::Zero(du);
-        pixels(ByteChannel(d, words, in.r), ByteChannel(d, words, in.g), ByteChannel(d, words, in.b),
-               ByteChannel(d, words, in.a), i,
-               [&](auto outR, auto outG, auto outB, auto outA) { result = PackPixels(d, outR, outG, outB, outA, out); });
-        return result;
-    });
+    ForEachRgbaVector(d, row.in, byteOrder(row.inFormat), row.out, byteOrder(row.outFormat), count, row.stream, pixels);
 }
 
 // The part of a span from pixel `start`.
@@ -263,22 +201,6 @@ HWY_INLINE void ForEachGreyVector(D d, const FloatPixels& row, int count, const 
     });
 }
 
-// A byte shuffle's indices for TableLookupBytesOr0: byte k of each lane
-// takes the lane's byte at[k], or 0 where at[k] is kNoByte. A lane's bytes
-// lie in its 128-bit block, where the shuffle's indices count from.
-constexpr int kNoByte = 0x80;
-template <class DU>
-HWY_INLINE hn::Vec<hn::Repartition<std::uint8_t, DU>> LaneShuffle(DU du, int at0, int at1, int at2, int at3)
-{
-    const hn::Repartition<std::uint8_t, DU> d8;
-    const std::uint32_t pattern = std::uint32_t(at0) | std::uint32_t(at1) << 8 | std::uint32_t(at2) << 16 |
-                                  std::uint32_t(at3) << 24;
-    // The lane's first byte in its block added to each index: no carries,
-    // and an index of kNoByte stays past the block's 16.
-    const auto offsets = hn::Mul(hn::And(hn::Iota(du, 0u), hn::Set(du, 3u)), hn::Set(du, 0x04040404u));
-    return hn::BitCast(d8, hn::Add(hn::Set(du, pattern), offsets));
-}
-
 // The same over 8-bit pixels: the channels read as the float rows'
 // conversions read them and the grey rounded as they store it, so the
 // bytes are those of the float rows; alpha's byte is copied, which those
@@ -365,39 +287,6 @@ void RingPixels(const Pixels& row, int count, int first, const RingPoints& rings
     });
 }
 
-template <class Pixels>
-void CmykPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
-{
-    const hn::ScalableTag<float> d;
-    const auto edge = hn::Set(d, edgeValue);
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    HWY_ALIGN float values[4][ScreenValueRoom(d)];
-    for (int start = 0; start < count; start += kBlock) {
-        const int n = std::min(kBlock, count - start);
-        for (int ink = 0; ink < 4; ++ink) {
-            MakeScreenValues(d, values[ink], n, first + start, [&](auto i) {
-                return DotP(d, PointsAt(d, i, inks.stepU[ink], inks.u0[ink] + 0.5f),
-                            PointsAt(d, i, inks.stepV[ink], inks.v0[ink] + 0.5f));
-            });
-        }
-        ForEachPixelVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
-            const auto hasAlpha = hn::Gt(a, zero);
-            const auto unpremultiply = hn::Div(one, hn::IfThenElse(hasAlpha, a, one));
-            auto inkOf = [&](auto channel) { return hn::Sub(one, hn::Min(hn::Max(hn::Mul(channel, unpremultiply), zero), one)); };
-            auto c = inkOf(r), m = inkOf(g), y = inkOf(b);
-            const auto k = hn::Mul(hn::Set(d, gcr), hn::Min(c, hn::Min(m, y)));
-            const auto removed = hn::Mul(hn::Set(d, ucr), k);
-            c = hn::Max(hn::Sub(c, removed), zero);
-            m = hn::Max(hn::Sub(m, removed), zero);
-            y = hn::Max(hn::Sub(y, removed), zero);
-            auto printed = [&](int ink, auto value) { return Coverage(d, value, hn::LoadU(d, values[ink] + i), edge); };
-            const auto alpha = hn::IfThenElseZero(hasAlpha, a);
-            const auto paper = hn::Mul(hn::Sub(one, printed(3, k)), alpha);
-            put(hn::Mul(hn::Sub(one, printed(0, c)), paper), hn::Mul(hn::Sub(one, printed(1, m)), paper),
-                hn::Mul(hn::Sub(one, printed(2, y)), paper), alpha);
-        });
-    }
-}
 #endif
 
 void PeriodicRow(int screen, const float* in, float* out, int count, int first, float u0, float v0, float stepU,
@@ -449,27 +338,6 @@ void RingBytes(const BytePixels& row, int count, int first, const RingPoints& ri
 #endif
 }
 
-void CmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
-             float ucr)
-{
-#if HWY_TARGET != HWY_SCALAR
-    CmykPixels(FloatPixels{in, out}, count, first, inks, edge, gcr, ucr);
-#else
-    cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
-#endif
-}
-
-void CmykBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
-{
-#if HWY_TARGET != HWY_SCALAR
-    CmykPixels(row, count, first, inks, edge, gcr, ucr);
-#else
-    bytesThroughFloats(row, count, [&](const float* in, float* out) {
-        cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
-    });
-#endif
-}
-
 } // namespace HWY_NAMESPACE
 } // namespace ci::halftone
 HWY_AFTER_NAMESPACE();
@@ -481,8 +349,6 @@ HWY_EXPORT(PeriodicRow);
 HWY_EXPORT(PeriodicBytes);
 HWY_EXPORT(RingRow);
 HWY_EXPORT(RingBytes);
-HWY_EXPORT(CmykRow);
-HWY_EXPORT(CmykBytes);
 
 void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
 {
@@ -492,16 +358,6 @@ void ringScreenRow(const float* in, float* out, int count, int first, const Ring
 void ringScreenRow(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
 {
     HWY_DYNAMIC_DISPATCH(RingBytes)(row, count, first, rings, edge);
-}
-
-void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
-{
-    HWY_DYNAMIC_DISPATCH(CmykRow)(in, out, count, first, inks, edge, gcr, ucr);
-}
-
-void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
-{
-    HWY_DYNAMIC_DISPATCH(CmykBytes)(row, count, first, inks, edge, gcr, ucr);
 }
 
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,

@@ -148,8 +148,6 @@ void ringScreenRowReference(const float* in, float* out, int count, int first, c
 struct InkPoints {
     float u0[4], v0[4], stepU[4], stepV[4];
 };
-void cmykRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
-void cmykRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr);
 void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                       float ucr);
 // The same pixels as the filter makes them: a block's four screens first,

@@ -309,6 +309,50 @@ void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder
         return result;
     });
 }
+
+// Pattern coordinates offsets × step + start, rounded once as a fused
+// multiply-add gives them, so every target places the same points as the
+// plain loops' std::fma; where there is none, through doubles, where the
+// product is exact.
+template <class D, class V>
+HWY_INLINE V PatternPoints(D d, V offsets, V step, V start)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+#if HWY_NATIVE_FMA || !HWY_HAVE_FLOAT64
+    (void)d;
+    return hn::MulAdd(offsets, step, start);
+#else
+    const hn::Half<D> dh;
+    const hn::Rebind<double, decltype(dh)> dd;
+    auto half = [&](auto part) ZV_INLINED_LAMBDA {
+        const auto exact = hn::Mul(hn::PromoteTo(dd, part(offsets)), hn::PromoteTo(dd, part(step)));
+        return hn::DemoteTo(dh, hn::Add(exact, hn::PromoteTo(dd, part(start))));
+    };
+    return hn::Combine(d, half([&](V x) { return hn::UpperHalf(dh, x); }),
+                       half([&](V x) { return hn::LowerHalf(dh, x); }));
+#endif
+}
+
+// The dot screen's P, the covered fraction of a cell, from a point's offsets
+// (du, dv) from its cell's centre. Past the inscribed circle, with x = s − ¼
+// and s the squared distance, P = π s + x √x K(x): the clipped corners' loss
+// is smooth in √x, and K, a polynomial fitted to it on 0 to ¼ (weighted by
+// x √x), gives P within 6e-7 of the exact area. Gathers from a table cost
+// more than this on the processors we have.
+template <class D, class V>
+HWY_INLINE V DotFromCentre(D d, V du, V dv)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
+    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
+    auto k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
+    k = hn::MulAdd(k, x, hn::Set(d, -6.61879381f));
+    k = hn::MulAdd(k, x, hn::Set(d, 4.22924782f));
+    k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
+    // A true root: its unit is apart from the multiply-adds, which an
+    // estimate and its Newton step would load.
+    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, 3.14159265f)));
+}
 #endif
 
 } // namespace HWY_NAMESPACE
