@@ -392,4 +392,15 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
     });
 }
 
+bool Context::rendersBytesStraight(const Image& image, const Rect& bounds, PixelFormat format,
+                                   const ColorSpace& colorSpace) const
+{
+    if (image.isNull() || isInfiniteRect(bounds) || bytesPerPixel(format) != 4)
+        return false;
+    const PixelRect area = pixelsCentredIn(bounds);
+    const ColorSpace& output = colorSpace.isNull() ? d_->options.outputColorSpace : colorSpace;
+    return !area.isEmpty() && output == d_->options.workingColorSpace
+        && planRender(image.node())->rendersBytes(area, format);
+}
+
 } // namespace ci

@@ -56,6 +56,12 @@ public:
     void render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, const Rect& bounds,
                 PixelFormat format, const ColorSpace& colorSpace) const;
 
+    // Whether render makes the 8-bit pixels of `bounds` straight from 8-bit
+    // pixels, with no colour conversion: each tile then writes every pixel
+    // of the area itself, so memory rendered into needs no clearing first.
+    bool rendersBytesStraight(const Image& image, const Rect& bounds, PixelFormat format,
+                              const ColorSpace& colorSpace) const;
+
     // The image with its pixels over `bounds` of it seen through `transform`
     // rendered now, in the working space, and kept (ci/KeptPixels.cpp): the
     // same pixels as `image` everywhere. A later render that sees it through

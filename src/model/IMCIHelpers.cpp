@@ -71,9 +71,12 @@ void safeRender(const ci::Context& context, const ci::Image& image, void* toBitm
         return;
     // In bands over the cores, both the clearing (the first touch of new
     // memory) and the copy: on one thread they cost as much as the render.
-    imagelib::forEachRowBand(renderedHeight, scratchRowBytes, [&](std::size_t first, std::size_t end) {
-        std::memset(scratch.get() + first * scratchRowBytes, 0, (end - first) * scratchRowBytes);
-    });
+    // Bytes made straight from bytes are written whole by the tiles.
+    if (!context.rendersBytesStraight(image, rendered.toRect(), format, colorSpace)) {
+        imagelib::forEachRowBand(renderedHeight, scratchRowBytes, [&](std::size_t first, std::size_t end) {
+            std::memset(scratch.get() + first * scratchRowBytes, 0, (end - first) * scratchRowBytes);
+        });
+    }
     // Whole-pixel bounds select exactly the pixels of the area.
     context.render(image, scratch.get(), std::ptrdiff_t(scratchRowBytes), rendered.toRect(), format, colorSpace);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -149,6 +151,52 @@ TEST(SafeRenderTest, FractionalBoundsWriteThePixelsCentredInsideAndNothingElse)
                 ASSERT_EQ(got, expected[byte % 4]) << "row " << row << " byte " << byte;
             }
         }
+    }
+}
+
+// Whether the scratch is cleared first or left to tiles that write every
+// pixel, what lands is what the engine renders over zeroed memory: scratch
+// memory is dirtied first, so a pixel nobody wrote would show. A turned
+// 8-bit image is made straight to bytes (the clear skipped); the same image
+// in another output space is not, and keeps the clear. Both leave the
+// bounds' corners, outside the turned image, transparent.
+TEST(SafeRenderTest, PixelsOutsideTheImageComeOutTransparentWithOrWithoutTheClear)
+{
+    constexpr int width = 24, height = 20;
+    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 37 % 251);
+    const ci::Image turned =
+        ci::Image::imageWithBitmapCopy(bytes.data(), width * 4, width, height, ci::PixelFormat::BGRA8)
+            .imageByApplyingTransform(ci::AffineTransform::rotation(0.5));
+    // Whole pixels three beyond the turned image on every side.
+    const ci::PixelRect area = ci::pixelsTouchedBy(turned.extent());
+    const int columns = area.width + 6, rows = area.height + 6;
+    const platform::Rect bounds{double(area.x - 3), double(area.y - 3), double(columns), double(rows)};
+    const std::size_t rowBytes = std::size_t(columns) * 4, scratchRowBytes = (rowBytes + 63) / 64 * 64;
+    const std::size_t scratchRows = std::size_t(rows + rows % 2);
+    const ci::Context& context = IMCIRenderingContext();
+    const ci::ColorSpace other = ci::ColorSpace::genericRGB();
+    ASSERT_TRUE(context.rendersBytesStraight(turned, bounds, ci::PixelFormat::BGRA8, {}));
+    ASSERT_FALSE(context.rendersBytesStraight(turned, bounds, ci::PixelFormat::BGRA8, other));
+
+    for (const ci::ColorSpace& space : {ci::ColorSpace(), other}) {
+        SCOPED_TRACE(space.isNull() ? "straight" : "converted");
+        std::vector<std::uint8_t> expected(rowBytes * std::size_t(rows), 0);
+        context.render(turned, expected.data(), std::ptrdiff_t(rowBytes), bounds, ci::PixelFormat::BGRA8, space);
+        // Memory of the scratch's size, dirtied and given back for the scratch to reuse.
+        void* dirty = std::aligned_alloc(64, scratchRowBytes * scratchRows);
+        std::memset(dirty, 0xAB, scratchRowBytes * scratchRows);
+        std::free(dirty);
+        std::vector<std::uint8_t> destination(rowBytes * std::size_t(rows), 0xCD);
+        safeRender(context, turned, destination.data(), rowBytes, bounds, ci::PixelFormat::BGRA8, space);
+        EXPECT_EQ(destination, expected);
+        const std::vector<std::uint8_t> clear(4, 0);
+        for (const std::size_t corner : {std::size_t(0), rowBytes - 4, rowBytes * std::size_t(rows - 1),
+                                         rowBytes * std::size_t(rows) - 4})
+            EXPECT_EQ(std::vector<std::uint8_t>(destination.begin() + std::ptrdiff_t(corner),
+                                                destination.begin() + std::ptrdiff_t(corner) + 4),
+                      clear);
     }
 }
 
