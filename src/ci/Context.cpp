@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 namespace ci {
 namespace {
@@ -390,6 +391,54 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
             }
         }
     });
+}
+
+namespace {
+
+bool bitmapsLieOutside(const ImageNode& node, std::uintptr_t first, std::uintptr_t end,
+                       std::unordered_set<const ImageNode*>& seen)
+{
+    if (!seen.insert(&node).second)
+        return true;
+    if (!node.inputs().empty()) {
+        return std::all_of(node.inputs().begin(), node.inputs().end(),
+                           [&](const NodePointer& input) { return bitmapsLieOutside(*input, first, end, seen); });
+    }
+    const PixelRect r = node.pixelExtent();
+    if (r.isEmpty())
+        return true;
+    const std::uint8_t* bytes = nullptr;
+    std::ptrdiff_t stride = 0;
+    PixelFormat format = PixelFormat::BGRA8;
+    if (!node.viewBytes(r, &bytes, &stride, &format))
+        return false;
+    const std::ptrdiff_t last = std::ptrdiff_t(r.height - 1) * stride;
+    const auto low = reinterpret_cast<std::uintptr_t>(bytes) + std::uintptr_t(std::min<std::ptrdiff_t>(0, last));
+    const auto high =
+        reinterpret_cast<std::uintptr_t>(bytes) + std::uintptr_t(std::max<std::ptrdiff_t>(0, last) + r.width * 4);
+    return high <= first || low >= end;
+}
+
+} // namespace
+
+bool Context::readsOnlyBitmapsOutside(const Image& image, const void* memory, std::size_t length)
+{
+    if (image.isNull())
+        return true;
+    std::unordered_set<const ImageNode*> seen;
+    const auto first = reinterpret_cast<std::uintptr_t>(memory);
+    return bitmapsLieOutside(*image.node(), first, first + length, seen);
+}
+
+bool Context::rendersBytesStraight(const Image& image, const Rect& bounds, PixelFormat format,
+                                   const ColorSpace& colorSpace) const
+{
+    if (image.isNull() || isInfiniteRect(bounds) || bytesPerPixel(format) != 4)
+        return false;
+    const PixelRect area = pixelsCentredIn(bounds);
+    const ColorSpace& output = colorSpace.isNull() ? d_->options.outputColorSpace : colorSpace;
+    return !area.isEmpty() && output == d_->options.workingColorSpace
+        && planRender(image.node())->rendersBytes(area, format);
 }
 
 } // namespace ci

@@ -56,6 +56,16 @@ public:
     void render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, const Rect& bounds,
                 PixelFormat format, const ColorSpace& colorSpace) const;
 
+    // Whether render makes the 8-bit pixels of `bounds` straight from 8-bit
+    // pixels, with no colour conversion: each tile then writes every pixel
+    // of the area itself, so memory rendered into needs no clearing first.
+    bool rendersBytesStraight(const Image& image, const Rect& bounds, PixelFormat format,
+                              const ColorSpace& colorSpace) const;
+    // Whether every pixel `image` holds is a bitmap of 4-byte pixels lying
+    // wholly outside the `length` bytes at `memory`: a render into that
+    // memory cannot change what the render reads.
+    static bool readsOnlyBitmapsOutside(const Image& image, const void* memory, std::size_t length);
+
     // The image with its pixels over `bounds` of it seen through `transform`
     // rendered now, in the working space, and kept (ci/KeptPixels.cpp): the
     // same pixels as `image` everywhere. A later render that sees it through

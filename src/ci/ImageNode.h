@@ -117,8 +117,9 @@ public:
     // Straight to 8-bit pixels (BGRA8, ARGB8 or RGBA8), for a node that makes
     // them without float rows between: whether it can for `region` (inside
     // its extent) in `format`, and then those bytes, `bytes` being pixel
-    // (region.x, region.y) and `stride` the bytes to the row above. They are
-    // the bytes its float render rounds to; `uncached` as in ColorKernelByteSpan.
+    // (region.x, region.y) and `stride` the bytes to the row above, every
+    // pixel of the region written. They are the bytes its float render
+    // rounds to; `uncached` as in ColorKernelByteSpan.
     virtual bool rendersBytes(const PixelRect&, PixelFormat) const { return false; }
     virtual void renderBytes(RenderState&, const PixelRect&, std::uint8_t*, std::ptrdiff_t, PixelFormat, bool) const {}
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }

@@ -329,35 +329,48 @@ public:
     template <class Fetch>
     void forEachRow(Fetch fetch) const
     {
+        if (source_.isEmpty())
+            return;
+        // A row's window [y − 2, y + 3] ends on two whole lines: each edge's
+        // crossings of the lines are found once, not twice for every row.
+        const int firstLine = source_.y - 2, lines = source_.height + 5;
+        std::vector<double> lowest(std::size_t(lines), INFINITY), highest(std::size_t(lines), -INFINITY);
+        for (int i = 0; i < 4; ++i) {
+            const Point a = corners_[i], b = corners_[(i + 1) % 4];
+            const double bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
+            if (!(bottom < top))
+                continue;
+            // The lines strictly between the edge's ends.
+            const double last = firstLine + lines - 1.0;
+            const int from = int(std::clamp(std::floor(bottom) + 1, double(firstLine), last + 1));
+            const int to = int(std::clamp(std::ceil(top) - 1, double(firstLine) - 1, last));
+            for (int line = from; line <= to; ++line) {
+                const double edge = line;
+                if ((a.y - edge) * (b.y - edge) < 0) {
+                    const double x = a.x + slopes_[i] * (edge - a.y);
+                    const std::size_t k = std::size_t(line - firstLine);
+                    lowest[k] = std::min(lowest[k], x), highest[k] = std::max(highest[k], x);
+                }
+            }
+        }
         for (int y = source_.y; y < source_.maxY(); ++y) {
-            const auto [first, end] = columnsReadInRow(y);
-            const PixelRect row = intersectPixelRects({first, y, end - first, 1}, source_);
-            if (!row.isEmpty())
-                fetch(row);
+            const std::size_t below = std::size_t(y - 2 - firstLine), above = below + 5;
+            double x0 = std::min(lowest[below], lowest[above]), x1 = std::max(highest[below], highest[above]);
+            const double low = y - 2.0, high = y + 3.0;
+            for (const Point& corner : corners_) {
+                if (corner.y >= low && corner.y <= high)
+                    x0 = std::min(x0, corner.x), x1 = std::max(x1, corner.x);
+            }
+            if (!(x0 <= x1))
+                continue;
+            const int first = std::max(wholeCoordinate(std::floor(x0)) - 2, source_.x);
+            const int end = std::min(wholeCoordinate(std::ceil(x1)) + 2, source_.maxX());
+            if (end > first)
+                fetch(PixelRect{first, y, end - first, 1});
         }
     }
 
 private:
-    std::pair<int, int> columnsReadInRow(int y) const
-    {
-        const double low = y - 2.0, high = y + 3.0;
-        double x0 = INFINITY, x1 = -INFINITY;
-        for (int i = 0; i < 4; ++i) {
-            const Point a = corners_[i], b = corners_[(i + 1) % 4];
-            if (a.y >= low && a.y <= high)
-                x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
-            for (const double edge : {low, high}) {
-                if ((a.y - edge) * (b.y - edge) < 0) {
-                    const double x = a.x + slopes_[i] * (edge - a.y);
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                }
-            }
-        }
-        if (!(x0 <= x1))
-            return {0, 0};
-        return {wholeCoordinate(std::floor(x0)) - 2, wholeCoordinate(std::ceil(x1)) + 2};
-    }
-
     PixelRect source_;
     Point corners_[4];
     double slopes_[4];

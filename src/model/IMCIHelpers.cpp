@@ -62,6 +62,15 @@ void safeRender(const ci::Context& context, const ci::Image& image, void* toBitm
     const auto renderedHeight = std::size_t(rendered.height);
 
     const std::size_t rowLength = width * std::size_t(ci::bytesPerPixel(format));
+    const bool straight = context.rendersBytesStraight(image, rendered.toRect(), format, colorSpace);
+    // Bytes made straight from bytes over an even height go where they
+    // belong, when the render reads nothing there: the same tiles, so the
+    // same bytes, without the copy out of a scratch.
+    if (straight && rendered == area && rowBytes >= rowLength && rowBytes <= std::size_t(PTRDIFF_MAX) / height
+        && ci::Context::readsOnlyBitmapsOutside(image, toBitmap, (height - 1) * rowBytes + rowLength)) {
+        context.render(image, toBitmap, std::ptrdiff_t(rowBytes), rendered.toRect(), format, colorSpace);
+        return;
+    }
     const std::size_t scratchRowBytes = ZVImageBuffer::allignedBytesOf(rowLength);
     if (renderedHeight > std::numeric_limits<std::size_t>::max() / scratchRowBytes)
         return;
@@ -71,9 +80,12 @@ void safeRender(const ci::Context& context, const ci::Image& image, void* toBitm
         return;
     // In bands over the cores, both the clearing (the first touch of new
     // memory) and the copy: on one thread they cost as much as the render.
-    imagelib::forEachRowBand(renderedHeight, scratchRowBytes, [&](std::size_t first, std::size_t end) {
-        std::memset(scratch.get() + first * scratchRowBytes, 0, (end - first) * scratchRowBytes);
-    });
+    // Bytes made straight from bytes are written whole by the tiles.
+    if (!straight) {
+        imagelib::forEachRowBand(renderedHeight, scratchRowBytes, [&](std::size_t first, std::size_t end) {
+            std::memset(scratch.get() + first * scratchRowBytes, 0, (end - first) * scratchRowBytes);
+        });
+    }
     // Whole-pixel bounds select exactly the pixels of the area.
     context.render(image, scratch.get(), std::ptrdiff_t(scratchRowBytes), rendered.toRect(), format, colorSpace);
 

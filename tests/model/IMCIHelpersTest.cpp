@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -150,6 +152,87 @@ TEST(SafeRenderTest, FractionalBoundsWriteThePixelsCentredInsideAndNothingElse)
             }
         }
     }
+}
+
+// An opaque BGRA8 pattern of w × h pixels.
+std::vector<std::uint8_t> patternBytes(int width, int height)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 37 % 251);
+    return bytes;
+}
+
+// Whether the scratch is cleared first, left to tiles that write every pixel
+// or skipped for the caller's memory, what lands is what the engine renders
+// over zeroed memory: scratch-sized memory is dirtied first, so a pixel
+// nobody wrote would show. A turned 8-bit image is made straight to bytes;
+// the same image in another output space is not, and keeps the clear. Odd
+// and even heights; the corners, outside the turned image, are transparent.
+TEST(SafeRenderTest, PixelsOutsideTheImageComeOutTransparentWithOrWithoutTheClear)
+{
+    constexpr int width = 24, height = 20;
+    const std::vector<std::uint8_t> bytes = patternBytes(width, height);
+    const ci::Image turned =
+        ci::Image::imageWithBitmapCopy(bytes.data(), width * 4, width, height, ci::PixelFormat::BGRA8)
+            .imageByApplyingTransform(ci::AffineTransform::rotation(0.5));
+    const ci::Context& context = IMCIRenderingContext();
+    const ci::ColorSpace other = ci::ColorSpace::genericRGB();
+    // Whole pixels three beyond the turned image on every side, one more row for the other parity.
+    const ci::PixelRect area = ci::pixelsTouchedBy(turned.extent());
+    for (const int rows : {area.height + 6, area.height + 7}) {
+        const int columns = area.width + 6;
+        const platform::Rect bounds{double(area.x - 3), double(area.y - 3), double(columns), double(rows)};
+        const std::size_t rowBytes = std::size_t(columns) * 4, scratchRowBytes = (rowBytes + 63) / 64 * 64;
+        const std::size_t scratchRows = std::size_t(rows + rows % 2);
+        ASSERT_TRUE(context.rendersBytesStraight(turned, bounds, ci::PixelFormat::BGRA8, {}));
+        ASSERT_FALSE(context.rendersBytesStraight(turned, bounds, ci::PixelFormat::BGRA8, other));
+        for (const ci::ColorSpace& space : {ci::ColorSpace(), other}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, " << (space.isNull() ? "straight" : "converted"));
+            std::vector<std::uint8_t> expected(rowBytes * std::size_t(rows), 0);
+            context.render(turned, expected.data(), std::ptrdiff_t(rowBytes), bounds, ci::PixelFormat::BGRA8,
+                           space);
+            // Memory of the scratch's size, dirtied and given back for the scratch to reuse.
+            void* dirty = std::aligned_alloc(64, scratchRowBytes * scratchRows);
+            std::memset(dirty, 0xAB, scratchRowBytes * scratchRows);
+            std::free(dirty);
+            std::vector<std::uint8_t> destination(rowBytes * std::size_t(rows), 0xCD);
+            safeRender(context, turned, destination.data(), rowBytes, bounds, ci::PixelFormat::BGRA8, space);
+            EXPECT_EQ(destination, expected);
+            const std::vector<std::uint8_t> clear(4, 0);
+            for (const std::size_t corner : {std::size_t(0), rowBytes - 4, rowBytes * std::size_t(rows - 1),
+                                             rowBytes * std::size_t(rows) - 4})
+                EXPECT_EQ(std::vector<std::uint8_t>(destination.begin() + std::ptrdiff_t(corner),
+                                                    destination.begin() + std::ptrdiff_t(corner) + 4),
+                          clear);
+        }
+    }
+}
+
+// A turned bitmap rendered into its own memory (as a commit writes a layer's
+// pixels) reads every tap before any is written over: the bytes are those
+// of the same render from a copy.
+TEST(SafeRenderTest, AnImageRenderedIntoTheBitmapItReadsReadsItAsItWas)
+{
+    constexpr int width = 300, height = 200;
+    std::vector<std::uint8_t> pixels = patternBytes(width, height);
+    const auto turnedOf = [&](const void* bytes) {
+        return ci::Image::imageWithBitmap(bytes, width * 4, width, height, ci::PixelFormat::BGRA8)
+            .imageByApplyingTransform(ci::AffineTransform::translation(150, 100).rotatedBy(0.4).translatedBy(-150, -100));
+    };
+    const std::vector<std::uint8_t> copy = pixels;
+    const ci::Image fromCopy = turnedOf(copy.data());
+    const ci::Image inPlace = turnedOf(pixels.data());
+    const platform::Rect bounds{0, 0, width, height};
+    ASSERT_TRUE(IMCIRenderingContext().rendersBytesStraight(inPlace, bounds, ci::PixelFormat::BGRA8, {}));
+    EXPECT_FALSE(ci::Context::readsOnlyBitmapsOutside(inPlace, pixels.data(), pixels.size()));
+    EXPECT_TRUE(ci::Context::readsOnlyBitmapsOutside(inPlace, copy.data(), copy.size()));
+
+    std::vector<std::uint8_t> expected(pixels.size(), 0);
+    safeRender(IMCIRenderingContext(), fromCopy, expected.data(), width * 4, bounds, ci::PixelFormat::BGRA8, {});
+    ASSERT_NE(expected, copy);
+    safeRender(IMCIRenderingContext(), inPlace, pixels.data(), width * 4, bounds, ci::PixelFormat::BGRA8, {});
+    EXPECT_EQ(pixels, expected);
 }
 
 TEST(SafeRenderTest, NothingRenderedWritesNothing)
