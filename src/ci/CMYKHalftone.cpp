@@ -207,15 +207,6 @@ void CmykInkRow(const Pixels& row, int count, int first, const InkPoints& inks, 
     else
         CmykInkPixels<true>(row, count, first, inks, edge, gcr, ucr);
 }
-#else
-// The plain loop, on bytes through the float conversions.
-void FloatsOfBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
-{
-    std::vector<float> in(std::size_t(count) * 4), out(std::size_t(count) * 4);
-    convertRowToFloat(reinterpret_cast<const std::byte*>(row.in), row.inFormat, in.data(), count);
-    cmykRowReference(in.data(), out.data(), count, first, inks, edge, gcr, ucr);
-    convertRowFromFloat(out.data(), row.outFormat, reinterpret_cast<std::byte*>(row.out), count);
-}
 #endif
 
 } // namespace
@@ -236,7 +227,9 @@ void CmykScreenBytes(const BytePixels& row, int count, int first, const InkPoint
 #if HWY_TARGET != HWY_SCALAR
     CmykInkRow(row, count, first, inks, edge, gcr, ucr);
 #else
-    FloatsOfBytes(row, count, first, inks, edge, gcr, ucr);
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+    });
 #endif
 }
 

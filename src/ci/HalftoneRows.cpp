@@ -28,17 +28,6 @@ struct FloatPixels {
     float* out;
 };
 
-// The plain rows on bytes, for processors without vectors: the row through
-// the float conversions.
-template <class F>
-void bytesThroughFloats(const BytePixels& row, int count, const F& floats)
-{
-    std::vector<float> in(std::size_t(count) * 4), out(std::size_t(count) * 4);
-    convertRowToFloat(reinterpret_cast<const std::byte*>(row.in), row.inFormat, in.data(), count);
-    floats(in.data(), out.data());
-    convertRowFromFloat(out.data(), row.outFormat, reinterpret_cast<std::byte*>(row.out), count);
-}
-
 } // namespace
 } // namespace ci::halftone
 #endif

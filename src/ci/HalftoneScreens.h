@@ -10,6 +10,7 @@
 
 #include "ci/Filter.h"
 #include "ci/Image.h"
+#include "ci/PixelRows.h"
 
 #include <algorithm>
 #include <array>
@@ -116,6 +117,17 @@ struct BytePixels {
     PixelFormat outFormat;
     bool stream;
 };
+
+// The plain rows on bytes, for processors without vectors: the row through
+// the float conversions, floats(in, out) making its float pixels.
+template <class F>
+void bytesThroughFloats(const BytePixels& row, int count, const F& floats)
+{
+    std::vector<float> in(std::size_t(count) * 4), out(std::size_t(count) * 4);
+    convertRowToFloat(reinterpret_cast<const std::byte*>(row.in), row.inFormat, in.data(), count);
+    floats(in.data(), out.data());
+    convertRowFromFloat(out.data(), row.outFormat, reinterpret_cast<std::byte*>(row.out), count);
+}
 
 // Pixels of a screen's grey (dot, line or hatched): pixel i's pattern point
 // is (u0 + (first + i) stepU, v0 + (first + i) stepV) in single precision,

@@ -29,6 +29,38 @@ HWY_BEFORE_NAMESPACE();
 namespace ci {
 namespace HWY_NAMESPACE {
 
+// The channel `shift` bits up each lane's pixel, as the float rows read
+// it: the byte times 1 / 255.
+template <class D, class VU>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, VU shift)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    const auto byte = hn::And(hn::Shr(words, shift), hn::Set(du, 0xffu));
+    return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
+}
+
+// Floats truncated to integers, for values well inside their range: on x86
+// the bare instruction, without the fix-up for overflow that ConvertTo adds.
+template <class D, class V>
+HWY_INLINE auto TruncateInRange(D d, V v)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::RebindToSigned<D> di;
+#if HWY_ARCH_X86
+    using VI = decltype(hn::Zero(di));
+    if constexpr (sizeof(v.raw) == 16)
+        return VI{_mm_cvttps_epi32(v.raw)};
+    else if constexpr (sizeof(v.raw) == 32)
+        return VI{_mm256_cvttps_epi32(v.raw)};
+    else
+        return hn::ConvertTo(di, v);
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
 #if HWY_TARGET != HWY_SCALAR
 // Runs `op` (one vector of whole pixels in, one out) over count pixels. The
 // last partial vector goes through a padded copy, so a pixel gets the same
@@ -64,38 +96,6 @@ HWY_INLINE ByteShifts<DU> MakeByteShifts(DU du, ByteOrder order)
     namespace hn = hwy::HWY_NAMESPACE;
     return {hn::Set(du, 8u * unsigned(order.r)), hn::Set(du, 8u * unsigned(order.g)), hn::Set(du, 8u * unsigned(order.b)),
             hn::Set(du, 8u * unsigned(order.a))};
-}
-
-// The channel `shift` bits up each lane's pixel, as the float rows read
-// it: the byte times 1 / 255.
-template <class D, class VU>
-HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, VU shift)
-{
-    namespace hn = hwy::HWY_NAMESPACE;
-    const hn::RebindToUnsigned<D> du;
-    const hn::RebindToSigned<D> di;
-    const auto byte = hn::And(hn::Shr(words, shift), hn::Set(du, 0xffu));
-    return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, byte)), hn::Set(d, 1.0f / 255.0f));
-}
-
-// Floats truncated to integers, for values well inside their range: on x86
-// the bare instruction, without the fix-up for overflow that ConvertTo adds.
-template <class D, class V>
-HWY_INLINE auto TruncateInRange(D d, V v)
-{
-    namespace hn = hwy::HWY_NAMESPACE;
-    const hn::RebindToSigned<D> di;
-#if HWY_ARCH_X86
-    using VI = decltype(hn::Zero(di));
-    if constexpr (sizeof(v.raw) == 16)
-        return VI{_mm_cvttps_epi32(v.raw)};
-    else if constexpr (sizeof(v.raw) == 32)
-        return VI{_mm256_cvttps_epi32(v.raw)};
-    else
-        return hn::ConvertTo(di, v);
-#else
-    return hn::ConvertTo(di, v);
-#endif
 }
 
 // Each lane's pixel with its channels at `shifts`, each channel rounded to

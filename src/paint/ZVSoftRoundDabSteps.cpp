@@ -7,6 +7,8 @@
 
 #include <hwy/highway.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "paint/ZVSoftRoundDabSteps.h"
 
 #include <algorithm>
@@ -24,17 +26,7 @@ using D8 = hn::Rebind<std::uint8_t, DI>;
 using VF = hn::Vec<DF>;
 using VI = hn::Vec<DI>;
 
-// Truncated towards zero, for values well within 32 bits: x86's conversion
-// then needs none of the fix-up ConvertTo makes for overflow.
-HWY_INLINE hn::Vec<DI> TruncateInRange(DI di, hn::Vec<DF> v)
-{
-#if HWY_TARGET == HWY_AVX2
-    (void)di;
-    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
-#else
-    return hn::ConvertTo(di, v);
-#endif
-}
+using ci::HWY_NAMESPACE::TruncateInRange;
 
 // The fall-off steps of a vector of columns of one row.
 struct StepMaker {

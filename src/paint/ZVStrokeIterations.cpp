@@ -15,6 +15,8 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "paint/ZVStrokeKernels.h"
 
 #include "ci/ImageNode.h"
@@ -239,7 +241,6 @@ struct BytePixels {
 template <class D>
 struct ByteShape {
     D d;
-    hn::RebindToSigned<D> di;
     hn::RebindToUnsigned<D> du;
     const std::uint8_t* shape;
     int alphaByte;
@@ -247,8 +248,7 @@ struct ByteShape {
     hn::Vec<D> operator()(int x) const
     {
         const auto pixels = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(shape + 4 * x));
-        const auto alpha = hn::And(hn::ShiftRightSame(pixels, 8 * alphaByte), hn::Set(du, 0xFFu));
-        return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, alpha)), hn::Set(d, 1.0f / 255.0f));
+        return ci::HWY_NAMESPACE::ByteChannel(d, pixels, hn::Set(du, 8u * unsigned(alphaByte)));
     }
     float at(int x) const { return shape[4 * x + alphaByte] * (1.0f / 255.0f); }
 };
@@ -288,7 +288,7 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
 void FinishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus, const float* color,
                           float* out, int count)
 {
-    const ByteShape<FloatTag> bytes{FloatTag(), {}, {}, shape, alphaByte};
+    const ByteShape<FloatTag> bytes{FloatTag(), {}, shape, alphaByte};
     FinishedRowInto(in, &bytes, surplus, color, FloatPixels<FloatTag>(color, out), count);
 }
 
@@ -314,7 +314,7 @@ void FinishedBytes(const float* in, const float* floatShape, const std::uint8_t*
     const int order[4] = {o.r, o.g, o.b, o.a};
     const BytePixels<FloatTag> bytes(color, order, out);
     if (byteShape) {
-        const ByteShape<FloatTag> shape{FloatTag(), {}, {}, byteShape, alphaByte};
+        const ByteShape<FloatTag> shape{FloatTag(), {}, byteShape, alphaByte};
         FinishedRowInto(in, &shape, surplus, color, bytes, count);
     } else {
         const FloatShape<FloatTag> shape{FloatTag(), floatShape};
