@@ -34,6 +34,7 @@
 #include "window/ZVDrawWindowController.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -158,30 +159,41 @@ void setZoom(float zoom)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Sets the slider, sends its action, and waits for the canvas frame after it;
-// adds the milliseconds of the window's last composition and swap to `composed`.
+// Counts the canvas's paint events.
+class PaintCounter : public QObject {
+public:
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
+// Sets the slider, sends its action, and waits for the canvas frame after it
+// to reach the display; adds the milliseconds of the wait for the display
+// server, after the paint, to `composed`.
 bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
 {
     ZVView& view = *setup().view;
-    int presented = 0;
+    PaintCounter counter;
+    view.installEventFilter(&counter);
     QElapsedTimer waited;
-    qint64 composeStart = 0, swapped = 0;
-    const QMetaObject::Connection counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] {
-        ++presented;
-        swapped = waited.nsecsElapsed();
-    });
-    const QMetaObject::Connection composing =
-        QObject::connect(&view, &QOpenGLWidget::aboutToCompose, [&] { composeStart = waited.nsecsElapsed(); });
     waited.start();
     slider->setDoubleValue(value);
     slider->sendAction();
-    while (presented == 0 && waited.elapsed() < 5000)
+    while (counter.painted == 0 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QObject::disconnect(counting);
-    QObject::disconnect(composing);
-    if (composed && presented > 0)
-        *composed += double(swapped - composeStart) * 1e-6;
-    return presented > 0;
+    view.removeEventFilter(&counter);
+    const qint64 painted = waited.nsecsElapsed();
+    // A round trip: the server has drawn what the window sent before it.
+    QGuiApplication::sync();
+    if (composed && counter.painted > 0)
+        *composed += double(waited.nsecsElapsed() - painted) * 1e-6;
+    return counter.painted > 0;
 }
 
 ZVEffectFilterManager* managerOf(const Palette& palette)

@@ -6,7 +6,7 @@
 // the stroke thread drains them (the batch), then the tool's dirty rectangle
 // is redrawn and the frame presented (the redraw). Printed: the longest batch,
 // the longest and the mean redraw (the mean also split into the canvas's paint
-// and the window's composition with the swap), the floor (a frame whose dirty
+// and the wait for the display server to take the frame), the floor (a frame whose dirty
 // rectangle is one pixel), and the commit at mouse-up. Run under Xvfb with
 // Mesa: our threads and Mesa's (LP_NUM_THREADS) 8.
 
@@ -135,7 +135,7 @@ void strokeFrames(benchmark::State& state, float zoom, int radius, bool pen)
     state.counters["mean redraw ms"] = redraws ? allRedraws / redraws : 0;
     state.counters["commit ms"] = commit;
     state.counters["floor redraw ms"] = floor;
-    // The mean redraw in two: the canvas's paint, and the window's composition with the swap.
+    // The mean redraw in two: the canvas's paint with its copy to the window, and the display server's round trip.
     state.counters["mean paint ms"] = redraws ? presenter.paintSum() / redraws : 0;
     state.counters["mean compose ms"] = redraws ? presenter.composeSum() / redraws : 0;
 }

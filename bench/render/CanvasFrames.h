@@ -10,11 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QSurfaceFormat>
 #include <QElapsedTimer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QGuiApplication>
+#include <QSurfaceFormat>
 #include <QWindow>
 
 #include <algorithm>
@@ -117,28 +115,12 @@ inline void setZoom(ZVView& view, float zoom, Pan& pan)
     pan.y = std::min(pan.y, frame.height - kViewHeight);
 }
 
-// Counts the frames the window composed and swapped after the widget painted,
-// and splits each frame's time in two: the widget's paint (from the request
-// to the window's composition) and the composition with the swap.
+// Draws a frame of the canvas and waits until the display has it, splitting
+// each frame's time in two: the widget's paint with the copy of its dirty
+// part to the window, and the wait for the display server to take it.
 class Presenter {
 public:
-    explicit Presenter(ZVView& view) : m_view(view)
-    {
-        m_counting = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [this] {
-            ++m_presented;
-            m_composeSum += double(m_clock.nsecsElapsed() - m_composeStart) * 1e-6;
-        });
-        m_composing = QObject::connect(&view, &QOpenGLWidget::aboutToCompose, [this] {
-            m_composeStart = m_clock.nsecsElapsed();
-            m_paintSum += double(m_composeStart - m_requested) * 1e-6;
-        });
-        m_clock.start();
-    }
-    ~Presenter()
-    {
-        QObject::disconnect(m_counting);
-        QObject::disconnect(m_composing);
-    }
+    explicit Presenter(ZVView& view) : m_view(view) { m_clock.start(); }
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
@@ -146,22 +128,16 @@ public:
     // was not presented. Adds the view pixels rendered to `rendered`.
     bool present(double& rendered)
     {
-        const int before = m_presented;
-        m_requested = m_clock.nsecsElapsed();
+        const qint64 requested = m_clock.nsecsElapsed();
         m_view.repaint();
-        // Qt turns a repaint that comes sooner than a display refresh after
-        // the last one into a later update: wait for it.
-        QElapsedTimer waited;
-        waited.start();
-        while (m_presented == before && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const bool presented = m_presented != before && platform::isEmptyRect(m_view.dirtyRect());
+        const qint64 painted = m_clock.nsecsElapsed();
+        // A round trip: the server has drawn what the window sent before it.
+        QGuiApplication::sync();
+        m_paintSum += double(painted - requested) * 1e-6;
+        m_composeSum += double(m_clock.nsecsElapsed() - painted) * 1e-6;
         for (const platform::Rect& r : m_view.renderedRects())
             rendered += r.size.width * r.size.height;
-        m_view.makeCurrent();
-        m_view.context()->functions()->glFinish();
-        m_view.doneCurrent();
-        return presented;
+        return m_view.isVisible() && platform::isEmptyRect(m_view.dirtyRect());
     }
 
     // Milliseconds summed over the frames since the last reset.
@@ -171,14 +147,9 @@ public:
 
 private:
     ZVView& m_view;
-    int m_presented = 0;
     QElapsedTimer m_clock;
-    qint64 m_requested = 0;
-    qint64 m_composeStart = 0;
     double m_paintSum = 0;
     double m_composeSum = 0;
-    QMetaObject::Connection m_counting;
-    QMetaObject::Connection m_composing;
 };
 
 // Three frames to settle, then the timed ones, counted as frames per second.

@@ -16,9 +16,9 @@
 #include "render/ZVRenderer.h"
 #include "render/ZVRendererFilters.h"
 
-#include <QOpenGLExtraFunctions>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLTexture>
+#include "render/ZVInvertedDrawing.h"
+
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -43,35 +43,6 @@ const QStringList& guidesAndGridKeys()
 }
 
 constexpr int kCheckerSide = 32;
-
-// Quads in drawable pixels (y up): a colour or the checkerboard through one
-// small program, the kept composite through a plain copy.
-const char* const kVertexShader = R"(
-attribute vec2 position;
-attribute vec2 texCoord;
-uniform vec2 drawableSize;
-varying vec2 uv;
-void main() {
-    uv = texCoord;
-    gl_Position = vec4(position / drawableSize * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-const char* const kFragmentShader = R"(
-uniform sampler2D texture0;
-uniform vec4 color;
-uniform float useTexture;
-varying vec2 uv;
-void main() {
-    gl_FragColor = useTexture > 0.5 ? texture2D(texture0, uv) : color;
-}
-)";
-const char* const kCopyFragmentShader = R"(
-uniform sampler2D texture0;
-varying vec2 uv;
-void main() {
-    gl_FragColor = texture2D(texture0, uv);
-}
-)";
 
 // x modulo m, in 0 ... m.
 double wrapped(double x, double m)
@@ -113,25 +84,6 @@ std::vector<std::pair<double, double>> wrappedSpans(double from, double to, doub
 
 } // namespace
 
-struct ZVView::GL {
-    QOpenGLShaderProgram program;
-    QOpenGLShaderProgram copyProgram;
-    GLuint checkerName = 0;
-    GLuint compositeName = 0;
-    // The kept composite's texture: the canvas as shown, composite over the
-    // checkerboard, texel (x mod width, y mod height) for view pixel (x, y).
-    // A little larger than the drawable, so that a visible rectangle rounded
-    // out to whole pixels fits.
-    QSize compositeSize;
-    // The kept composite as a framebuffer to copy from, where the context
-    // can: its rows run the drawable's way up, so that whole pixels go over
-    // as a plain copy instead of a textured quad the rasteriser shades.
-    GLuint compositeFramebuffer = 0;
-    // What the drawable showed after the last frame.
-    platform::Rect drawnVisible;
-    platform::Rect drawnDrawable;
-};
-
 void ZVView::setCollaborators(ZVViewCollaborators collaborators)
 {
     installedCollaborators() = std::move(collaborators);
@@ -142,11 +94,9 @@ const ZVViewCollaborators& ZVView::collaborators()
     return installedCollaborators();
 }
 
-ZVView::ZVView(QWidget* parent) : QOpenGLWidget(parent)
+ZVView::ZVView(QWidget* parent) : QWidget(parent)
 {
     registerRendererFilters();
-    // Frames draw only their dirty part; the rest of the drawable stays.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -193,23 +143,13 @@ ZVView::ZVView(QWidget* parent) : QOpenGLWidget(parent)
 
 ZVView::~ZVView()
 {
-    platform::NotificationCenter::defaultCenter().postNotification(mainOpenGLContextWillDeallocNotificationName,
-                                                                    context());
+    platform::NotificationCenter::defaultCenter().postNotification(mainOpenGLContextWillDeallocNotificationName, this);
     _removeRulersClientView();
     removeGuidesOverlayWindow();
     removeObservers();
     for (const auto token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
     m_observers.clear();
-    if (m_gl && context()) {
-        makeCurrent();
-        glDeleteTextures(1, &m_gl->checkerName);
-        glDeleteTextures(1, &m_gl->compositeName);
-        if (m_gl->compositeFramebuffer)
-            glDeleteFramebuffers(1, &m_gl->compositeFramebuffer);
-        m_gl.reset();
-        doneCurrent();
-    }
     if (const auto& application = collaborators().application; application && application->lastDocumentKeyWindow()
                                                                    && application->lastDocumentKeyWindow() == window())
         application->setLastDocumentKeyWindow(nullptr);
@@ -332,22 +272,8 @@ void ZVView::checkerboardChanged()
             row[4 * c + 3] = 255;
         }
     }
-    m_checkerboardDirty = true;
+    m_checkerTile = QPixmap::fromImage(m_checkImage.convertToFormat(QImage::Format_RGB32));
     setNeedsDisplay();
-}
-
-void ZVView::uploadCheckerboard()
-{
-    glBindTexture(GL_TEXTURE_2D, m_gl->checkerName);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kCheckerSide, kCheckerSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m_checkImage.constBits());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    m_checkerboardDirty = false;
 }
 
 // Redraw requests.
@@ -373,8 +299,15 @@ void ZVView::setNeedsDisplayInRect(const platform::Rect& r)
     const double y0 = std::floor(float(r.origin.y));
     const double x1 = std::ceil(float(r.origin.x + r.size.width));
     const double y1 = std::ceil(float(r.origin.y + r.size.height));
-    m_dirtyRect = platform::unionRect(m_dirtyRect, {x0, y0, x1 - x0, y1 - y0});
-    update();
+    const platform::Rect marked{x0, y0, x1 - x0, y1 - y0};
+    m_dirtyRect = platform::unionRect(m_dirtyRect, marked);
+    // Only the marked part goes to the window: its backing store keeps the
+    // rest. A part off the drawable still needs a frame to be taken up.
+    const QRect inWidget = widgetRectFromViewRect(marked).toAlignedRect() & rect();
+    if (inWidget.isEmpty())
+        update();
+    else
+        update(inWidget);
 }
 
 void ZVView::setTextSelectionRects(std::vector<platform::Rect> rects)
@@ -431,43 +364,41 @@ platform::Rect ZVView::sourceRectForClipRect(const platform::Rect& v, const plat
     return {x, y, w, h};
 }
 
-void ZVView::initializeGL()
+void ZVView::resizeEvent(QResizeEvent* event)
 {
-    initializeOpenGLFunctions();
-    m_gl = std::make_unique<GL>();
-    for (const auto& [program, fragment] : {std::pair{&m_gl->program, kFragmentShader},
-                                            std::pair{&m_gl->copyProgram, kCopyFragmentShader}}) {
-        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
-        program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
-        program->bindAttributeLocation("position", 0);
-        program->bindAttributeLocation("texCoord", 1);
-        if (!program->link())
-            ZV_LOG(QStringLiteral("The canvas program did not link: %1").arg(program->log()));
-    }
-    glGenTextures(1, &m_gl->checkerName);
-    glGenTextures(1, &m_gl->compositeName);
-    // A framebuffer blit needs OpenGL (ES) 3 and a single-sampled drawable.
-    const QSurfaceFormat surface = context()->format();
-    if (surface.majorVersion() >= 3 && format().samples() <= 0)
-        glGenFramebuffers(1, &m_gl->compositeFramebuffer);
-    m_checkerboardDirty = true;
-    rebuildCIContextIfNeeded();
-}
-
-void ZVView::resizeGL(int, int)
-{
+    QWidget::resizeEvent(event);
     // A new drawable holds nothing yet.
     setNeedsDisplay();
 }
 
-void ZVView::paintGL()
+QRectF ZVView::widgetRectFromViewRect(const platform::Rect& r) const
+{
+    const platform::Rect d = drawableRect();
+    return {r.origin.x - d.origin.x, d.origin.y + d.size.height - platform::maxY(r), r.size.width, r.size.height};
+}
+
+platform::Rect ZVView::viewRectFromWidgetRect(const QRectF& r) const
+{
+    const platform::Rect d = drawableRect();
+    return {d.origin.x + r.x(), d.origin.y + d.size.height - (r.y() + r.height()), r.width(), r.height()};
+}
+
+void ZVView::paintEvent(QPaintEvent* event)
 {
     const platform::Rect dirty = m_dirtyRect;
     m_dirtyRect = platform::zeroRect;
-    drawFrame(dirty);
+    QPainter painter(this);
+    // What the window asks for beyond the dirty rectangle (a part uncovered,
+    // a grab) comes from the kept composite.
+    drawFrame(painter, dirty, viewRectFromWidgetRect(QRectF(event->rect())));
 }
 
-void ZVView::drawFrame(const platform::Rect& dirtyRect)
+QImage ZVView::grabFramebuffer()
+{
+    return grab().toImage();
+}
+
+void ZVView::drawFrame(QPainter& painter, const platform::Rect& dirtyRect, const platform::Rect& askedRect)
 {
     const platform::Rect visible = visibleRect();
     const float z = m_zoom;
@@ -491,185 +422,93 @@ void ZVView::drawFrame(const platform::Rect& dirtyRect)
     // A pan or a moved drawable shifts every pixel the drawable shows: all of
     // it is drawn again, from the kept composite where it holds the pixels.
     const platform::Rect drawable = drawableRect();
-    const bool moved = !m_gl || visible != m_gl->drawnVisible || drawable != m_gl->drawnDrawable;
-    const platform::Rect clip = clipRectForDirtyRect(visible, moved ? visible : dirtyRect);
+    const bool moved = !m_drawnOnce || visible != m_drawnVisible || drawable != m_drawnDrawable;
+    const platform::Rect shown = moved ? drawable : platform::unionRect(dirtyRect, askedRect);
+    const platform::Rect clip = clipRectForDirtyRect(visible, shown);
     m_renderedRects.clear();
-    if (moved && m_gl && !platform::containsRect(visible, drawable)) {
-        // Beside the canvas nothing is drawn; what was there moved away.
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+    // Beside the canvas nothing is drawn: the window's background shows.
+    if (!platform::containsRect(visible, drawable)) {
+        for (const platform::Rect& part : rectsOutside(platform::intersectionRect(shown, drawable), visible))
+            painter.fillRect(widgetRectFromViewRect(part), palette().window());
     }
     if (!platform::isEmptyRect(clip))
-        drawFrameContent(clip, dirtyRect);
-    if (m_gl) {
-        m_gl->drawnVisible = visible;
-        m_gl->drawnDrawable = drawable;
-    }
+        drawFrameContent(painter, clip, dirtyRect);
+    m_drawnVisible = visible;
+    m_drawnDrawable = drawable;
+    m_drawnOnce = true;
     if (chain)
-        drawOverlays(clip);
+        drawOverlays(painter, clip);
 }
 
-void ZVView::drawFrameContent(const platform::Rect& clipRect, const platform::Rect& dirtyRect)
+void ZVView::drawFrameContent(QPainter& painter, const platform::Rect& clipRect, const platform::Rect& dirtyRect)
 {
-    if (!m_gl)
+    if (width() < 1 || height() < 1)
         return;
     const platform::Rect v = visibleRect();
     const platform::Rect d = drawableRect();
     const platform::Rect b = bounds();
     const float z = m_zoom;
-    const int drawableWidth = int(d.size.width);
-    const int drawableHeight = int(d.size.height);
-    if (drawableWidth < 1 || drawableHeight < 1)
-        return;
-    glActiveTexture(GL_TEXTURE0);
-    if (m_checkerboardDirty)
-        uploadCheckerboard();
     const bool hasImage = updateKeptComposite(dirtyRect);
-
-    // The clip rectangle in view coordinates and in the drawable's.
     const platform::Rect clipInView = platform::offsetRect(clipRect, v.origin.x, v.origin.y);
-    const platform::Rect clipInDrawable = platform::offsetRect(clipInView, -d.origin.x, -d.origin.y);
 
-    // The standing state: scissor to the clip rectangle; the canvas is opaque.
-    glViewport(0, 0, drawableWidth, drawableHeight);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(int(clipInDrawable.origin.x), int(clipInDrawable.origin.y), int(clipInDrawable.size.width),
-              int(clipInDrawable.size.height));
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    const QVector2D drawableSize{float(drawableWidth), float(drawableHeight)};
-
-    // A quad in drawable pixels, the texture coordinates (s0, t0) at its
-    // top-left corner and (s1, t1) at its bottom-right one.
-    auto drawQuad = [this](QOpenGLShaderProgram& program, const platform::Rect& r, double s0, double t0, double s1,
-                       double t1) {
-        const GLfloat x0 = GLfloat(r.origin.x), y0 = GLfloat(r.origin.y);
-        const GLfloat x1 = GLfloat(platform::maxX(r)), y1 = GLfloat(platform::maxY(r));
-        const GLfloat positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const GLfloat texCoords[] = {GLfloat(s0), GLfloat(t1), GLfloat(s1), GLfloat(t1),
-                                     GLfloat(s0), GLfloat(t0), GLfloat(s1), GLfloat(t0)};
-        program.enableAttributeArray(0);
-        program.enableAttributeArray(1);
-        program.setAttributeArray(0, GL_FLOAT, positions, 2);
-        program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        program.disableAttributeArray(0);
-        program.disableAttributeArray(1);
-    };
-    // Canvas rows of the clip rectangle, down from the canvas's top.
-    const double left = clipInView.origin.x, right = platform::maxX(clipInView);
-    const double top = b.size.height - platform::maxY(clipInView), bottom = b.size.height - clipInView.origin.y;
-
-    QOpenGLShaderProgram& program = m_gl->program;
     if (hasImage) {
-        // The kept pixels, in up to four pieces: one each side of the
-        // texture's edges.
-        const double texWidth = m_gl->compositeSize.width(), texHeight = m_gl->compositeSize.height();
-        struct Piece {
-            platform::Rect inDrawable;
-            double s, t;
-        };
-        std::vector<Piece> pieces;
-        bool whole = true;
-        for (const auto& [x0, x1] : wrappedSpans(left, right, texWidth)) {
-            for (const auto& [y0, y1] : wrappedSpans(clipInView.origin.y, platform::maxY(clipInView), texHeight)) {
-                const Piece piece{{x0 - d.origin.x, y0 - d.origin.y, x1 - x0, y1 - y0},
-                                  wrapped(x0, texWidth),
-                                  wrapped(y0, texHeight)};
-                const platform::Rect& r = piece.inDrawable;
-                for (const double c : {r.origin.x, r.origin.y, r.size.width, r.size.height, piece.s, piece.t})
-                    whole = whole && c == std::floor(c);
-                pieces.push_back(piece);
+        // The kept pixels, in up to four pieces: one each side of the kept
+        // image's edges. Rows go by q = −y, down the widget.
+        const platform::Rect c = platform::intersectionRect(platform::integralRect(clipInView), m_keptRect);
+        const double keptWidth = m_keptImage.width(), keptHeight = m_keptImage.height();
+        for (const auto& [x0, x1] : wrappedSpans(c.origin.x, platform::maxX(c), keptWidth)) {
+            for (const auto& [q0, q1] : wrappedSpans(-platform::maxY(c), -c.origin.y, keptHeight)) {
+                const QRect source(int(wrapped(x0, keptWidth)), int(wrapped(q0, keptHeight)), int(x1 - x0), int(q1 - q0));
+                painter.drawImage(QPointF(x0 - d.origin.x, d.origin.y + d.size.height + q0), m_keptImage, source);
             }
-        }
-        if (whole && m_gl->compositeFramebuffer) {
-            // Whole pixels: copies, which the scissor test would turn back
-            // into shaded quads.
-            QOpenGLExtraFunctions* extra = context()->extraFunctions();
-            glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gl->compositeFramebuffer);
-            for (const Piece& piece : pieces) {
-                const platform::Rect& r = piece.inDrawable;
-                const int x = int(r.origin.x), y = int(r.origin.y), w = int(r.size.width), h = int(r.size.height);
-                const int s = int(piece.s), t = int(piece.t);
-                extra->glBlitFramebuffer(s, t, s + w, t + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            }
-            glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-            glEnable(GL_SCISSOR_TEST);
-        } else {
-            QOpenGLShaderProgram& copy = m_gl->copyProgram;
-            copy.bind();
-            copy.setUniformValue("drawableSize", drawableSize);
-            copy.setUniformValue("texture0", 0);
-            glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
-            for (const Piece& piece : pieces) {
-                const platform::Rect& r = piece.inDrawable;
-                drawQuad(copy, r, piece.s / texWidth, (piece.t + r.size.height) / texHeight,
-                         (piece.s + r.size.width) / texWidth, piece.t / texHeight);
-            }
-            copy.release();
         }
     } else {
         // The checkerboard alone, one texel a view pixel, anchored at the canvas's top-left corner.
-        program.bind();
-        program.setUniformValue("drawableSize", drawableSize);
-        program.setUniformValue("texture0", 0);
-        program.setUniformValue("useTexture", 1.0f);
-        glBindTexture(GL_TEXTURE_2D, m_gl->checkerName);
-        drawQuad(program, clipInDrawable, left / kCheckerSide, top / kCheckerSide, right / kCheckerSide,
-                 bottom / kCheckerSide);
-        program.release();
+        const double left = clipInView.origin.x, top = b.size.height - platform::maxY(clipInView);
+        painter.drawTiledPixmap(widgetRectFromViewRect(clipInView), m_checkerTile,
+                                QPointF(wrapped(left, kCheckerSide), wrapped(top, kCheckerSide)));
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
 
     // Text selected in place shows inverted.
     if (hasImage && !m_textSelectionRects.empty()) {
-        program.bind();
-        program.setUniformValue("drawableSize", drawableSize);
-        program.setUniformValue("useTexture", 0.0f);
-        program.setUniformValue("color", QVector4D(1, 1, 1, 1));
-        glEnable(GL_BLEND);
-        // Colours only: an inverted alpha would let the window show through.
-        glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+        std::vector<QRect> rects;
         for (const platform::Rect& r : m_textSelectionRects) {
-            const platform::Rect inDrawable{r.origin.x * z - d.origin.x, r.origin.y * z - d.origin.y,
-                                            r.size.width * z, r.size.height * z};
-            drawQuad(program, inDrawable, 0, 0, 0, 0);
+            const QRectF w = widgetRectFromViewRect({r.origin.x * z, r.origin.y * z, r.size.width * z, r.size.height * z});
+            // The pixels whose centres the rectangle covers.
+            const QPoint from(int(std::lround(w.left())), int(std::lround(w.top())));
+            const QPoint to(int(std::lround(w.right())), int(std::lround(w.bottom())));
+            rects.emplace_back(from, QSize(to.x() - from.x(), to.y() - from.y()));
         }
-        glDisable(GL_BLEND);
-        program.release();
+        painter.save();
+        painter.setClipRect(widgetRectFromViewRect(clipInView));
+        ZVInvertedDrawing::invertRects(painter, rects);
+        painter.restore();
     }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 namespace {
 
 // The pixels of a view rectangle as the canvas shows them: the image's
-// premultiplied composite over the checkerboard, rows from the bottom, the
-// way the kept texture holds them.
+// premultiplied composite over the checkerboard, opaque BGRA rows from the
+// top, at `out` with `rowBytes` between rows.
 void renderCanvasPixels(const ci::Context& context, const ci::Image& image, const platform::Rect& rect,
-                        const QImage& checker, double canvasHeight, std::vector<std::uint8_t>& pixels)
+                        const QImage& checker, double canvasHeight, std::uint8_t* out, std::size_t rowBytes)
 {
     const int w = int(rect.size.width), h = int(rect.size.height);
-    const std::size_t rowBytes = std::size_t(w) * 4;
     // The render writes every pixel of its bounds, transparent where the
     // image has none: only without an image is there anything to clear.
-    if (image)
-        pixels.resize(rowBytes * std::size_t(h));
-    else
-        pixels.assign(rowBytes * std::size_t(h), 0);
-    // Rendered bottom row first: no pass turns the rows over.
     if (image && h > 0)
-        context.render(image, pixels.data() + std::size_t(h - 1) * rowBytes, -std::ptrdiff_t(rowBytes),
-                       ci::Rect(rect.origin.x, rect.origin.y, w, h), ci::PixelFormat::RGBA8);
+        context.render(image, out, std::ptrdiff_t(rowBytes), ci::Rect(rect.origin.x, rect.origin.y, w, h),
+                       ci::PixelFormat::BGRA8);
     const int left = int(rect.origin.x);
     const int top = int(canvasHeight - platform::maxY(rect));
     const int side = checker.width();
-    // Row y from the bottom over the checkerboard, whose rows go down.
+    // Row y from the top over the checkerboard.
     auto overChecker = [&](int y) {
-        const std::uint8_t* greys = checker.constScanLine((top + h - 1 - y) % checker.height());
-        std::uint8_t* p = pixels.data() + std::size_t(y) * rowBytes;
+        const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
+        std::uint8_t* p = out + std::size_t(y) * rowBytes;
+        if (!image)
+            std::memset(p, 0, std::size_t(w) * 4);
         int column = left % side;
         for (int x = 0; x < w; ++x, p += 4) {
             const int alpha = p[3];
@@ -704,25 +543,9 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     const platform::Rect d = drawableRect();
     const double canvasHeight = bounds().size.height;
     const QSize size(int(std::ceil(d.size.width)) + 2, int(std::ceil(d.size.height)) + 2);
-    glBindTexture(GL_TEXTURE_2D, m_gl->compositeName);
-    if (m_gl->compositeSize != size) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        m_gl->compositeSize = size;
+    if (m_keptImage.size() != size) {
+        m_keptImage = QImage(size, QImage::Format_RGB32);
         m_keptRect = platform::zeroRect;
-        if (m_gl->compositeFramebuffer) {
-            glBindFramebuffer(GL_FRAMEBUFFER, m_gl->compositeFramebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_gl->compositeName, 0);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                ZV_LOG(QStringLiteral("The canvas cannot copy from its kept composite; it draws it instead"));
-                glDeleteFramebuffers(1, &m_gl->compositeFramebuffer);
-                m_gl->compositeFramebuffer = 0;
-            }
-            glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        }
     }
     if (m_keptZoom != m_zoom || m_keptBoundsSize != bounds().size)
         m_keptRect = platform::zeroRect;
@@ -731,9 +554,9 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     std::vector<platform::Rect> stale = rectsOutside(v, m_keptRect);
     platform::Rect requested =
         platform::integralRect(platform::intersectionRect(platform::intersectionRect(dirtyRect, v), m_keptRect));
-    // During a live edit at 100 %, of what the texture shows only the part
-    // the editor's image changed is drawn again, from the composite of the
-    // whole view that the renderer keeps around the edit: the same pixels.
+    // During a live edit at 100 %, of what the kept composite shows only the
+    // part the editor's image changed is drawn again, from the composite of
+    // the whole view that the renderer keeps around the edit: the same pixels.
     const ZVRenderer::LiveEditState shown{std::move(m_shownLiveEditSignature), std::move(m_shownLiveEditImage), {}};
     const ZVRenderer::LiveEditState now = r ? r->liveEditState(m_zoom) : ZVRenderer::LiveEditState();
     bool narrowed = false;
@@ -755,44 +578,40 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     else if (!platform::isEmptyRect(requested))
         stale.push_back(requested);
 
-    // Each part rendered, then put in the texture; one that crosses the
-    // texture's edges goes in as the pieces either side of them.
-    const double texWidth = size.width(), texHeight = size.height();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Each part rendered into the kept image where it lies in one piece;
+    // one that crosses the image's edges is rendered apart and goes in as
+    // the pieces either side of them.
+    const double keptWidth = size.width(), keptHeight = size.height();
+    std::uint8_t* kept = m_keptImage.bits();
+    const std::size_t keptRowBytes = std::size_t(m_keptImage.bytesPerLine());
     std::vector<std::uint8_t>& pixels = m_canvasPixels;
-    std::vector<std::uint8_t> piece;
-    // An unpack row length lets a piece go in from the rendered rows in
-    // place; OpenGL ES 2 lacks it, and there the piece's rows are copied.
-    const bool rowLength = !context()->isOpenGLES() || context()->format().majorVersion() >= 3;
     for (const platform::Rect& rect : stale) {
         m_renderedRects.push_back(rect);
-        renderCanvasPixels(*m_ciContext, viewImageForViewRect(narrowed ? v : rect, r), rect, m_checkImage,
-                           canvasHeight, pixels);
-        const double left = rect.origin.x, bottom = rect.origin.y;
-        const int w = int(rect.size.width);
-        for (const auto& [x0, x1] : wrappedSpans(left, left + w, texWidth)) {
-            for (const auto& [t0, t1] : wrappedSpans(bottom, bottom + rect.size.height, texHeight)) {
-                const int pw = int(x1 - x0), ph = int(t1 - t0);
-                const std::uint8_t* first =
-                    pixels.data() + (std::size_t(t0 - bottom) * std::size_t(w) + std::size_t(x0 - left)) * 4;
-                if (pw != w && rowLength) {
-                    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-                } else if (pw != w) {
-                    // The piece's rows alone: an upload takes whole rows.
-                    piece.resize(std::size_t(pw) * std::size_t(ph) * 4);
-                    for (int y = 0; y < ph; ++y)
-                        std::memcpy(piece.data() + std::size_t(y) * std::size_t(pw) * 4,
-                                    first + std::size_t(y) * std::size_t(w) * 4, std::size_t(pw) * 4);
-                    first = piece.data();
-                }
-                glTexSubImage2D(GL_TEXTURE_2D, 0, int(wrapped(x0, texWidth)), int(wrapped(t0, texHeight)), pw, ph,
-                                GL_RGBA, GL_UNSIGNED_BYTE, first);
-                if (pw != w && rowLength)
-                    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        const ci::Image image = viewImageForViewRect(narrowed ? v : rect, r);
+        const double left = rect.origin.x, top = -platform::maxY(rect);
+        const int w = int(rect.size.width), h = int(rect.size.height);
+        const auto columns = wrappedSpans(left, left + w, keptWidth);
+        const auto rows = wrappedSpans(top, top + h, keptHeight);
+        if (columns.size() == 1 && rows.size() == 1) {
+            std::uint8_t* first =
+                kept + std::size_t(wrapped(top, keptHeight)) * keptRowBytes + std::size_t(wrapped(left, keptWidth)) * 4;
+            renderCanvasPixels(*m_ciContext, image, rect, m_checkImage, canvasHeight, first, keptRowBytes);
+            continue;
+        }
+        const std::size_t rowBytes = std::size_t(w) * 4;
+        pixels.resize(rowBytes * std::size_t(h));
+        renderCanvasPixels(*m_ciContext, image, rect, m_checkImage, canvasHeight, pixels.data(), rowBytes);
+        for (const auto& [x0, x1] : columns) {
+            for (const auto& [q0, q1] : rows) {
+                const std::size_t column = std::size_t(wrapped(x0, keptWidth)) * 4;
+                const std::size_t row = std::size_t(wrapped(q0, keptHeight));
+                for (int y = 0; y < int(q1 - q0); ++y)
+                    std::memcpy(kept + (row + std::size_t(y)) * keptRowBytes + column,
+                                pixels.data() + std::size_t(q0 - top + y) * rowBytes + std::size_t(x0 - left) * 4,
+                                std::size_t(x1 - x0) * 4);
             }
         }
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
     m_shownLiveEditSignature = now.signature;
     m_shownLiveEditImage = now.editorImage;
     m_keptRect = v;
@@ -820,11 +639,11 @@ ci::Image ZVView::viewImageForViewRect(const platform::Rect& viewRect, ZVRendere
     return image;
 }
 
-void ZVView::drawOverlays(const platform::Rect& clipRect)
+void ZVView::drawOverlays(QPainter& painter, const platform::Rect& clipRect)
 {
     const platform::Rect v = visibleRect();
     const platform::Rect d = drawableRect();
-    QPainter painter(this);
+    painter.save();
     ZVViewDrawContext context;
     context.painter = &painter;
     context.zoom = m_zoom;
@@ -836,4 +655,5 @@ void ZVView::drawOverlays(const platform::Rect& clipRect)
     painter.setClipRect(context.viewToWidget.mapRect(clipInView.toQRectF()));
     painter.setTransform(context.baseToView * context.viewToWidget);
     m_viewInterfaceController->viewDrawRect(context);
+    painter.restore();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// ZVView: the canvas of one document window. An OpenGL widget that shows the
+// ZVView: the canvas of one document window. A widget that shows the
 // document's composite at the current zoom over the transparency
 // checkerboard and lets the window's interface delegates draw their overlays
 // on top; it converts between its three coordinate systems, runs the zoom
@@ -22,10 +22,13 @@
 //
 // Drawing: each frame renders only the dirty part R = D ∩ V of the visible
 // rectangle, through the renderer at the zoom, at view resolution, with a
-// ci::Context into a buffer that is laid over the checkerboard and uploaded
-// as a texture sub-image (partial updates keep the rest of the drawable).
-// Above zoom 1.5 the magnified image is sampled nearest-neighbour. The
-// texture keeps the canvas pixels of the last visible rectangle, addressed
+// ci::Context into a buffer that is laid over the checkerboard and put in
+// the kept composite, whose dirty part is then copied to the window (the
+// window's backing store keeps the rest). Every pixel is made on the
+// processor: an OpenGL widget would only add the window's composition of
+// its texture, a whole window a frame. Above zoom 1.5 the magnified image is
+// sampled nearest-neighbour. The kept composite holds the canvas pixels of
+// the last visible rectangle, addressed
 // by view pixel modulo its size, so that a pan renders only the strips it
 // uncovers and draws the rest from what is kept; a redraw request, a new
 // zoom, canvas size, render image or colour context makes them stale.
@@ -50,12 +53,12 @@
 #include "render/ZVViewEvent.h"
 
 #include <QImage>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +67,7 @@
 
 class IMBaseLayer;
 class QMenu;
-class QOpenGLShaderProgram;
+class QPainter;
 class ZVRenderer;
 namespace ci {
 class Context;
@@ -84,7 +87,7 @@ struct ZVViewBitmap {
     }
 };
 
-class ZVView : public QOpenGLWidget, protected QOpenGLFunctions, public IMMagickWandView {
+class ZVView : public QWidget, public IMMagickWandView {
     Q_OBJECT
 
 public:
@@ -96,7 +99,8 @@ public:
     static constexpr int toolEventTrackerPriority = 100;
     static constexpr int viewShortcutsTrackerPriority = 4000;
     static constexpr int rulersTrackerPriority = 7500;
-    // Posted as the view goes, with the view's OpenGL context as object.
+    // Posted as the view goes, with the view as object (it has no OpenGL
+    // context of its own to name).
     static inline const QString mainOpenGLContextWillDeallocNotificationName =
         QStringLiteral("ZVViewMainOpenGLContextWillDeallocNotificationName");
     // Autoscroll period, in milliseconds.
@@ -148,6 +152,8 @@ public:
     platform::Rect dirtyRect() const { return m_dirtyRect; }
     // The view rectangles the last frame rendered through the renderer.
     const std::vector<platform::Rect>& renderedRects() const { return m_renderedRects; }
+    // The canvas as the window shows it: a frame drawn now, whole.
+    QImage grabFramebuffer();
     void resetQuartzEraseCache() { m_lastFrame = platform::zeroRect; }
     void didRedrawImage() override;
     // Drawn instead of the composite while set; the caller asks for the redraw.
@@ -353,9 +359,8 @@ public:
     void setHasTextView(bool has) { m_hasTextView = has; }
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int width, int height) override;
-    void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -369,18 +374,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct GL;
-
-    // One frame, for the dirty rectangle D (view coordinates).
-    void drawFrame(const platform::Rect& dirtyRect);
-    void drawFrameContent(const platform::Rect& clipRect, const platform::Rect& dirtyRect);
+    // One frame, for the dirty rectangle D and the part of the drawable the
+    // window asks for (view coordinates).
+    void drawFrame(QPainter& painter, const platform::Rect& dirtyRect, const platform::Rect& askedRect);
+    void drawFrameContent(QPainter& painter, const platform::Rect& clipRect, const platform::Rect& dirtyRect);
     // Brings the kept composite up to the visible rectangle: renders what it
     // lacks and what the dirty rectangle made stale. False without an image.
     bool updateKeptComposite(const platform::Rect& dirtyRect);
     // The image a view rectangle shows, in view pixels.
     ci::Image viewImageForViewRect(const platform::Rect& viewRect, ZVRenderer* renderer);
-    void drawOverlays(const platform::Rect& clipRect);
-    void uploadCheckerboard();
+    void drawOverlays(QPainter& painter, const platform::Rect& clipRect);
+    // A view rectangle in the widget's coordinates (y down) and back.
+    QRectF widgetRectFromViewRect(const platform::Rect& viewRect) const;
+    platform::Rect viewRectFromWidgetRect(const QRectF& widgetRect) const;
     void showActionTip(const QString& message);
     void observeNotifications();
     void setContextualMenuObservers(QMenu* menu);
@@ -403,19 +409,28 @@ private:
     bool m_zoomOptimizationDisabled = false;
 
     QImage m_checkImage;
-    bool m_checkerboardDirty = true;
-    std::unique_ptr<GL> m_gl;
+    QPixmap m_checkerTile;
+    // The kept composite: the canvas as shown, composite over the
+    // checkerboard; view pixel (x, y) at column x mod width and row
+    // (−y − 1) mod height, so that the rows of a view rectangle run down as
+    // the widget's do. A little larger than the drawable, so that a visible
+    // rectangle rounded out to whole pixels fits.
+    QImage m_keptImage;
+    // What the drawable showed after the last frame.
+    platform::Rect m_drawnVisible;
+    platform::Rect m_drawnDrawable;
+    bool m_drawnOnce = false;
     std::unique_ptr<ci::Context> m_ciContext;
     std::optional<ci::ColorSpace> m_cachedWorkingSpace;
     ci::ColorSpace m_cachedDisplaySpace;
     ci::Image m_renderImage;
-    // The view rectangle whose composite the canvas texture holds, and the
+    // The view rectangle whose composite is kept, and the
     // zoom and canvas size it was rendered at.
     platform::Rect m_keptRect;
     float m_keptZoom = 0;
     platform::Size m_keptBoundsSize;
     std::vector<platform::Rect> m_renderedRects;
-    // What the texture shows of a live edit (ZVRenderer::LiveEditState).
+    // What the kept composite shows of a live edit (ZVRenderer::LiveEditState).
     std::vector<std::uint64_t> m_shownLiveEditSignature;
     ci::Image m_shownLiveEditImage;
     // The pixels of the last part rendered, kept for the next: a fresh

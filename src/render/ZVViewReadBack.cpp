@@ -7,6 +7,9 @@
 #include "model/IMMagickWand.h"
 #include "render/ZVRenderer.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,24 +51,14 @@ ZVViewBitmap ZVView::bitmapImageRepFromRect(const platform::Rect& r)
     bitmap.height = int(r.size.height);
     bitmap.bytesPerRow = qsizetype(4 * bitmap.width);
     bitmap.bytes = QByteArray(bitmap.bytesPerRow * bitmap.height, '\0');
-    if (!context())
-        return bitmap;
-    makeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(int(r.origin.x), int(r.origin.y), bitmap.width, bitmap.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bitmap.bytes.data());
-    doneCurrent();
-    // The drawable's first row is its bottom row.
-    QByteArray row(bitmap.bytesPerRow, '\0');
-    char* bytes = bitmap.bytes.data();
-    for (int i = 0; i < bitmap.height - 1 - i; ++i) {
-        char* a = bytes + qsizetype(i) * bitmap.bytesPerRow;
-        char* b = bytes + qsizetype(bitmap.height - 1 - i) * bitmap.bytesPerRow;
-        std::memcpy(row.data(), a, std::size_t(bitmap.bytesPerRow));
-        std::memcpy(a, b, std::size_t(bitmap.bytesPerRow));
-        std::memcpy(b, row.data(), std::size_t(bitmap.bytesPerRow));
-    }
+    // As the window shows them: a frame drawn now, of that part.
+    const int top = height() - int(r.origin.y) - bitmap.height;
+    const QImage shown =
+        grab(QRect(int(r.origin.x), top, bitmap.width, bitmap.height)).toImage().convertToFormat(QImage::Format_RGBA8888);
+    const int rows = std::min(bitmap.height, shown.height());
+    const qsizetype rowBytes = std::min<qsizetype>(bitmap.bytesPerRow, shown.bytesPerLine());
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(bitmap.bytes.data() + qsizetype(y) * bitmap.bytesPerRow, shown.constScanLine(y), std::size_t(rowBytes));
     return bitmap;
 }
 
