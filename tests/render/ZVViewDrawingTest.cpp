@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <cmath>
@@ -162,6 +163,41 @@ TEST_F(ZVViewDrawing, OnlyTheDirtyPartIsRedrawn)
     EXPECT_EQ(shown.pixel(15, 96 - 15), qRgb(255, 255, 0));
     EXPECT_NE(shown.pixel(40, 96 - 40), qRgb(255, 255, 0));
     EXPECT_NE(shown.pixel(5, 96 - 5), qRgb(255, 255, 0));
+}
+
+// The paint events a widget gets.
+class PaintRegions : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ZVViewDrawing, ARedrawRequestSendsTheWindowOnlyItsPartAndTheRestStays)
+{
+    makeDocument();
+    showAtZoom(1.0f);
+    const QImage before = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCoreApplication::processEvents();
+    PaintRegions regions;
+    view->installEventFilter(&regions);
+    model->rootLayer()->insertSublayer(rendertest::solidLayer({0, 0, 128, 96}, bgra(255, 255, 0, 255)), 0);
+    view->markAsNeedsDisplayInImageRect({10, 10, 20, 20}); // image coordinates, y up
+    QTRY_VERIFY(!regions.painted.isEmpty());
+    view->removeEventFilter(&regions);
+    // Widget rows go down: image rows 10 ... 29 are widget rows 66 ... 85.
+    EXPECT_EQ(regions.painted, QRegion(10, 66, 20, 20));
+    // A part the window asks for again, with nothing marked, shows the kept pixels.
+    const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->renderedRects().empty());
+    for (const QPoint p : {QPoint(15, 70), QPoint(40, 56), QPoint(5, 91), QPoint(100, 20)})
+        EXPECT_EQ(shown.pixel(p), p == QPoint(15, 70) ? qRgb(255, 255, 0) : before.pixel(p)) << p.x() << " " << p.y();
 }
 
 TEST_F(ZVViewDrawing, AChangeOverMostOfTheViewRedrawsAllOfIt)
