@@ -6,6 +6,8 @@
 #include "ci/ShaperRows.h"
 #include "platform/Log.h"
 
+#include <hwy/cache_control.h>
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -267,10 +269,23 @@ void renderBytesTiled(RenderState& state, const ImageNode& root, const PixelRect
     // The top row of the area is the first row of the bitmap.
     auto* bottomRow = reinterpret_cast<std::uint8_t*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowBytes;
     const bool uncached = std::size_t(area.width) * std::size_t(area.height) * 4 >= kUncachedOutputBytes;
-    forEachTile(area, root.tileWidthWanted(), [&](const PixelRect& tile) {
-        std::uint8_t* first = bottomRow - std::ptrdiff_t(tile.y - area.y) * rowBytes + std::ptrdiff_t(tile.x - area.x) * 4;
-        root.renderBytes(state, tile, first, -rowBytes, format, uncached);
-    });
+    // Tiles that meet on a cache line each write part of it through the
+    // caches, which first reads it from memory: where rows keep their place
+    // on the lines and the bytes allow, the tiles start at a line.
+    const auto address = reinterpret_cast<std::uintptr_t>(bitmap);
+    const int lead = uncached && rowBytes % 64 == 0 && address % 4 == 0 && root.bytesIndependentOfTiles()
+        ? int((64 - address % 64) % 64 / 4)
+        : 0;
+    forEachTile(
+        area, root.tileWidthWanted(),
+        [&](const PixelRect& tile) {
+            std::uint8_t* first = bottomRow - std::ptrdiff_t(tile.y - area.y) * rowBytes + std::ptrdiff_t(tile.x - area.x) * 4;
+            root.renderBytes(state, tile, first, -rowBytes, format, uncached);
+            // The tile's streamed stores ordered before the render is seen to end.
+            if (uncached)
+                hwy::FlushStream();
+        },
+        lead);
 }
 
 } // namespace

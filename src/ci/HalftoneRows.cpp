@@ -14,7 +14,9 @@
 #include "ci/PixelRows.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -27,6 +29,27 @@ struct FloatPixels {
     const float* in;
     float* out;
 };
+
+// The part of a span from pixel `start`.
+inline FloatPixels Advanced(const FloatPixels& row, int start)
+{
+    return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
+}
+inline BytePixels Advanced(const BytePixels& row, int start)
+{
+    BytePixels part = row;
+    part.in += 4 * std::ptrdiff_t(start);
+    part.out += 4 * std::ptrdiff_t(start);
+    return part;
+}
+
+// Calls f(part, piece) for each piece of a span, part its pixels.
+template <class Piece, class F>
+void forEachPiece(const BytePixels& row, const Piece* pieces, int pieceCount, const F& f)
+{
+    for (int k = 0, start = 0; k < pieceCount; start += pieces[k].count, ++k)
+        f(Advanced(row, start), pieces[k]);
+}
 
 } // namespace
 } // namespace ci::halftone
@@ -72,13 +95,6 @@ HWY_INLINE V DotP(D d, V u, V v)
     return hn::Min(DotFromCentre(d, FromCellCentre(d, u), FromCellCentre(d, v)), hn::Set(d, 1.0f));
 }
 
-// Pattern points start + offset × step, as the plain loops place them.
-template <class D, class V>
-HWY_INLINE V PointsAt(D d, V offsets, float step, float start)
-{
-    return PatternPoints(d, offsets, hn::Set(d, step), hn::Set(d, start));
-}
-
 // The shared RGBA vector loops over a span of float or 8-bit pixels.
 template <class D, class F>
 HWY_INLINE void ForEachPixelVector(D d, const FloatPixels& row, int count, const F& pixels)
@@ -89,19 +105,6 @@ template <class D, class F>
 HWY_INLINE void ForEachPixelVector(D d, const BytePixels& row, int count, const F& pixels)
 {
     ForEachRgbaVector(d, row.in, byteOrder(row.inFormat), row.out, byteOrder(row.outFormat), count, row.stream, pixels);
-}
-
-// The part of a span from pixel `start`.
-inline FloatPixels Advanced(const FloatPixels& row, int start)
-{
-    return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
-}
-inline BytePixels Advanced(const BytePixels& row, int start)
-{
-    BytePixels part = row;
-    part.in += 4 * std::ptrdiff_t(start);
-    part.out += 4 * std::ptrdiff_t(start);
-    return part;
 }
 
 // Screen values made a few vectors at a time: their chains are long and
@@ -128,11 +131,12 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
     // Whole numbers, exact as floats.
     const auto step = hn::Set(d, float(n));
     auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first)));
+    // Unaligned: a piece after the first starts where the one before ended.
     for (int i = 0; i < count + n; i += 2 * n) {
         const auto next = hn::Add(offsets, step);
         const auto p0 = screenP(offsets), p1 = screenP(next);
-        hn::Store(p0, d, values + i);
-        hn::Store(p1, d, values + i + n);
+        hn::StoreU(p0, d, values + i);
+        hn::StoreU(p1, d, values + i + n);
         offsets = hn::Add(next, step);
     }
 }
@@ -228,51 +232,72 @@ HWY_INLINE void ForEachGreyVector(D d, const BytePixels& row, int count, const F
     });
 }
 
-// A screen's grey over a span: screenP(offsets) gives P for the lanes' pixel offsets.
-template <class D, class Pixels, class ScreenP>
-HWY_INLINE void GreyRow(D d, const Pixels& row, int count, int first, float edgeValue, const ScreenP& screenP)
+// A screen's grey over a span made of pieces of blocks, in order: its
+// pixels run as one row whatever blocks they fall in, so a row's cache
+// lines are whole. screenP(piece) gives the function of the lanes' pixel
+// offsets that makes a piece's values.
+template <class D, class Pixels, class Piece, class ScreenP>
+HWY_INLINE void GreyRow(D d, const Pixels& row, const Piece* pieces, int pieceCount, float edgeValue,
+                        const ScreenP& screenP)
 {
     const auto edge = hn::Set(d, edgeValue);
     HWY_ALIGN float values[ScreenValueRoom(d)];
-    for (int start = 0; start < count; start += kBlock) {
-        const int n = std::min(kBlock, count - start);
-        MakeScreenValues(d, values, n, first + start, screenP);
-        ForEachGreyVector(d, Advanced(row, start), n, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
+    int piece = 0, done = 0;
+    for (int start = 0; piece < pieceCount;) {
+        // Up to a block's values, from as many pieces as they take.
+        int filled = 0;
+        while (piece < pieceCount && filled < kBlock) {
+            const int n = std::min(pieces[piece].count - done, kBlock - filled);
+            MakeScreenValues(d, values + filled, n, pieces[piece].first + done, screenP(pieces[piece]));
+            filled += n;
+            done += n;
+            if (done == pieces[piece].count)
+                ++piece, done = 0;
+        }
+        ForEachGreyVector(d, Advanced(row, start), filled, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
             return UnweightedGrey<decltype(opaque)::value>(d, r, g, b, a, hn::LoadU(d, values + i), edge);
         });
+        start += filled;
     }
 }
 
 template <Screen screen, class Pixels>
-void ScreenRow(const Pixels& row, int count, int first, float u0, float v0, float stepU, float stepV, float edge)
+void ScreenRow(const Pixels& row, const PeriodicPiece* pieces, int pieceCount, float stepU, float stepV, float edge)
 {
     const hn::ScalableTag<float> d;
-    GreyRow(d, row, count, first, edge, [&](auto i) {
-        const auto u = PointsAt(d, i, stepU, u0 + 0.5f);
-        const auto v = PointsAt(d, i, stepV, v0 + 0.5f);
-        if constexpr (screen == Screen::Dot) {
-            return DotP(d, u, v);
-        } else if constexpr (screen == Screen::Line) {
-            return LineP(d, v);
-        } else {
-            const auto q = hn::Max(LineP(d, u), LineP(d, v));
-            return hn::Mul(q, q);
-        }
+    GreyRow(d, row, pieces, pieceCount, edge, [&](const PeriodicPiece& piece) {
+        const auto u0 = hn::Set(d, piece.u0 + 0.5f), v0 = hn::Set(d, piece.v0 + 0.5f);
+        const auto du = hn::Set(d, stepU), dv = hn::Set(d, stepV);
+        return [=](auto i) {
+            const auto u = PatternPoints(d, i, du, u0);
+            const auto v = PatternPoints(d, i, dv, v0);
+            if constexpr (screen == Screen::Dot) {
+                return DotP(d, u, v);
+            } else if constexpr (screen == Screen::Line) {
+                return LineP(d, v);
+            } else {
+                const auto q = hn::Max(LineP(d, u), LineP(d, v));
+                return hn::Mul(q, q);
+            }
+        };
     });
 }
 
 template <class Pixels>
-void RingPixels(const Pixels& row, int count, int first, const RingPoints& rings, float edge)
+void RingPixels(const Pixels& row, const RingPiece* pieces, int pieceCount, float edge)
 {
     const hn::ScalableTag<float> d;
-    const auto fraction = hn::Set(d, rings.fraction + 0.5f), radius = hn::Set(d, rings.radius);
-    const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
-    const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
-    GreyRow(d, row, count, first, edge, [&](auto i) {
-        const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
-        const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
-        const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
-        return LineP(d, hn::Add(fraction, change));
+    GreyRow(d, row, pieces, pieceCount, edge, [&](const RingPiece& piece) {
+        const RingPoints& rings = piece.rings;
+        const auto fraction = hn::Set(d, rings.fraction + 0.5f), radius = hn::Set(d, rings.radius);
+        const auto radiusSquared = hn::Set(d, rings.radius * rings.radius);
+        const auto along = hn::Set(d, 2 * rings.along), stepSquared = hn::Set(d, rings.stepSquared);
+        return [=](auto i) {
+            const auto q = hn::Mul(i, hn::MulAdd(i, stepSquared, along));
+            const auto root = hn::Sqrt(hn::Max(hn::Add(radiusSquared, q), hn::Zero(d)));
+            const auto change = hn::Div(q, hn::Max(hn::Add(root, radius), hn::Set(d, 1e-30f)));
+            return LineP(d, hn::Add(fraction, change));
+        };
     });
 }
 
@@ -282,27 +307,31 @@ void PeriodicRow(int screen, const float* in, float* out, int count, int first, 
                  float stepV, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    using Row = void (*)(const FloatPixels&, int, int, float, float, float, float, float);
+    using Row = void (*)(const FloatPixels&, const PeriodicPiece*, int, float, float, float);
     // In the order of Screen.
     static constexpr Row rows[] = {&ScreenRow<Screen::Dot, FloatPixels>, &ScreenRow<Screen::Line, FloatPixels>,
                                    &ScreenRow<Screen::Hatched, FloatPixels>};
-    rows[screen]({in, out}, count, first, u0, v0, stepU, stepV, edge);
+    const PeriodicPiece piece{count, first, u0, v0};
+    rows[screen]({in, out}, &piece, 1, stepU, stepV, edge);
 #else
     periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
 #endif
 }
 
-void PeriodicBytes(int screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+void PeriodicBytes(int screen, const BytePixels& row, const PeriodicPiece* pieces, int pieceCount, float stepU,
                    float stepV, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    using Row = void (*)(const BytePixels&, int, int, float, float, float, float, float);
+    using Row = void (*)(const BytePixels&, const PeriodicPiece*, int, float, float, float);
     static constexpr Row rows[] = {&ScreenRow<Screen::Dot, BytePixels>, &ScreenRow<Screen::Line, BytePixels>,
                                    &ScreenRow<Screen::Hatched, BytePixels>};
-    rows[screen](row, count, first, u0, v0, stepU, stepV, edge);
+    rows[screen](row, pieces, pieceCount, stepU, stepV, edge);
 #else
-    bytesThroughFloats(row, count, [&](const float* in, float* out) {
-        periodicScreenRowReference(Screen(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
+    forEachPiece(row, pieces, pieceCount, [&](const BytePixels& part, const PeriodicPiece& piece) {
+        bytesThroughFloats(part, piece.count, [&](const float* in, float* out) {
+            periodicScreenRowReference(Screen(screen), in, out, piece.count, piece.first, piece.u0, piece.v0, stepU,
+                                       stepV, edge);
+        });
     });
 #endif
 }
@@ -310,19 +339,22 @@ void PeriodicBytes(int screen, const BytePixels& row, int count, int first, floa
 void RingRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    RingPixels(FloatPixels{in, out}, count, first, rings, edge);
+    const RingPiece piece{count, first, rings};
+    RingPixels(FloatPixels{in, out}, &piece, 1, edge);
 #else
     ringScreenRowReference(in, out, count, first, rings, edge);
 #endif
 }
 
-void RingBytes(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
+void RingBytes(const BytePixels& row, const RingPiece* pieces, int pieceCount, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    RingPixels(row, count, first, rings, edge);
+    RingPixels(row, pieces, pieceCount, edge);
 #else
-    bytesThroughFloats(row, count, [&](const float* in, float* out) {
-        ringScreenRowReference(in, out, count, first, rings, edge);
+    forEachPiece(row, pieces, pieceCount, [&](const BytePixels& part, const RingPiece& piece) {
+        bytesThroughFloats(part, piece.count, [&](const float* in, float* out) {
+            ringScreenRowReference(in, out, piece.count, piece.first, piece.rings, edge);
+        });
     });
 #endif
 }
@@ -344,9 +376,9 @@ void ringScreenRow(const float* in, float* out, int count, int first, const Ring
     HWY_DYNAMIC_DISPATCH(RingRow)(in, out, count, first, rings, edge);
 }
 
-void ringScreenRow(const BytePixels& row, int count, int first, const RingPoints& rings, float edge)
+void ringScreenRow(const BytePixels& row, std::span<const RingPiece> pieces, float edge)
 {
-    HWY_DYNAMIC_DISPATCH(RingBytes)(row, count, first, rings, edge);
+    HWY_DYNAMIC_DISPATCH(RingBytes)(row, pieces.data(), int(pieces.size()), edge);
 }
 
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
@@ -355,10 +387,10 @@ void periodicScreenRow(Screen screen, const float* in, float* out, int count, in
     HWY_DYNAMIC_DISPATCH(PeriodicRow)(int(screen), in, out, count, first, u0, v0, stepU, stepV, edge);
 }
 
-void periodicScreenRow(Screen screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+void periodicScreenRow(Screen screen, const BytePixels& row, std::span<const PeriodicPiece> pieces, float stepU,
                        float stepV, float edge)
 {
-    HWY_DYNAMIC_DISPATCH(PeriodicBytes)(int(screen), row, count, first, u0, v0, stepU, stepV, edge);
+    HWY_DYNAMIC_DISPATCH(PeriodicBytes)(int(screen), row, pieces.data(), int(pieces.size()), stepU, stepV, edge);
 }
 
 } // namespace ci::halftone

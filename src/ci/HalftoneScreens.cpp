@@ -138,29 +138,60 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
     const double c = std::cos(placement.angle), s = std::sin(placement.angle);
     const double stepU = c / placement.width;
     const double stepV = -s / placement.width;
-    // A block's pixels from its first pattern point, as floats or as bytes.
-    auto blockRow = [=](PatternPoint start, int count, int first, const auto&... pixels) {
-        if (screen == Screen::Circular)
-            ringScreenRow(pixels..., count, first, ringPoints(start, stepU, stepV), edge);
-        else
-            periodicScreenRow(screen, pixels..., count, first, float(detail::frac(start.u)),
-                              float(detail::frac(start.v)), float(stepU), float(stepV), edge);
+    // A block's piece of a span from the block's first pattern point.
+    auto periodicPiece = [=](PatternPoint start, int count, int first) {
+        return PeriodicPiece{count, first, float(detail::frac(start.u)), float(detail::frac(start.v))};
+    };
+    auto ringPiece = [=](PatternPoint start, int count, int first) {
+        return RingPiece{count, first, ringPoints(start, stepU, stepV)};
+    };
+    // The byte rows take a span's pieces a few at a time, each run as one row.
+    auto bytePieces = [=](const ColorKernelByteSpan& span, auto piece, const auto& row) {
+        constexpr int kPieces = 8;
+        std::array<decltype(piece(PatternPoint{}, 0, 0)), kPieces> pieces;
+        int count = 0, start = 0;
+        auto flush = [&] {
+            row(BytePixels{span.input + 4 * start, span.inputFormat, span.output + 4 * start, span.outputFormat,
+                           span.outputUncached},
+                std::span(pieces.data(), std::size_t(count)));
+            for (int k = 0; k < count; ++k)
+                start += pieces[std::size_t(k)].count;
+            count = 0;
+        };
+        forEachBlock(int(std::floor(span.x)), span.count, [&](int, int n, int blockX, int first) {
+            pieces[std::size_t(count++)] = piece(patternPoint(placement, c, s, blockX + 0.5, span.y), n, first);
+            if (count == kPieces)
+                flush();
+        });
+        if (count > 0)
+            flush();
     };
     const ColorKernel kernel(
         "HalftoneScreen", 1,
         [=](const ColorKernelSpan& span) {
             forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
-                blockRow(patternPoint(placement, c, s, blockX + 0.5, span.y), count, first, span.inputs[0] + 4 * i,
-                         span.output + 4 * i);
+                const PatternPoint start = patternPoint(placement, c, s, blockX + 0.5, span.y);
+                const float* in = span.inputs[0] + 4 * i;
+                float* out = span.output + 4 * i;
+                if (screen == Screen::Circular) {
+                    ringScreenRow(in, out, count, first, ringPoints(start, stepU, stepV), edge);
+                } else {
+                    const PeriodicPiece piece = periodicPiece(start, count, first);
+                    periodicScreenRow(screen, in, out, count, first, piece.u0, piece.v0, float(stepU), float(stepV),
+                                      edge);
+                }
             });
         },
         ColorKernelReads::ColorsAndPosition,
         [=](const ColorKernelByteSpan& span) {
-            forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int count, int blockX, int first) {
-                blockRow(patternPoint(placement, c, s, blockX + 0.5, span.y), count, first,
-                         BytePixels{span.input + 4 * i, span.inputFormat, span.output + 4 * i, span.outputFormat,
-                                    span.outputUncached});
-            });
+            if (screen == Screen::Circular)
+                bytePieces(span, ringPiece, [&](const BytePixels& row, std::span<const RingPiece> pieces) {
+                    ringScreenRow(row, pieces, edge);
+                });
+            else
+                bytePieces(span, periodicPiece, [&](const BytePixels& row, std::span<const PeriodicPiece> pieces) {
+                    periodicScreenRow(screen, row, pieces, float(stepU), float(stepV), edge);
+                });
         });
     return kernel.apply(input.extent(), {input});
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ci::halftone {
@@ -135,7 +136,14 @@ void bytesThroughFloats(const BytePixels& row, int count, const F& floats)
 // Vectorised; the reference is the plain loop.
 void periodicScreenRow(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                        float stepU, float stepV, float edge);
-void periodicScreenRow(Screen screen, const BytePixels& row, int count, int first, float u0, float v0, float stepU,
+// The same over bytes for a span made of pieces of blocks (see forEachBlock),
+// in order, each with its own first point: the span's pixels run as one row,
+// its cache lines whole, wherever the blocks split it.
+struct PeriodicPiece {
+    int count, first;
+    float u0, v0;
+};
+void periodicScreenRow(Screen screen, const BytePixels& row, std::span<const PeriodicPiece> pieces, float stepU,
                        float stepV, float edge);
 void periodicScreenRowReference(Screen screen, const float* in, float* out, int count, int first, float u0, float v0,
                                 float stepU, float stepV, float edge);
@@ -152,7 +160,11 @@ struct RingPoints {
 // The rings' points for a span starting at pattern point start, stepping by (stepU, stepV).
 RingPoints ringPoints(PatternPoint start, double stepU, double stepV);
 void ringScreenRow(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
-void ringScreenRow(const BytePixels& row, int count, int first, const RingPoints& rings, float edge);
+struct RingPiece {
+    int count, first;
+    RingPoints rings;
+};
+void ringScreenRow(const BytePixels& row, std::span<const RingPiece> pieces, float edge);
 void ringScreenRowReference(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
 
 // The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,

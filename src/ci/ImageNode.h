@@ -121,6 +121,9 @@ public:
     // pixel of the region written. They are the bytes its float render
     // rounds to; `uncached` as in ColorKernelByteSpan.
     virtual bool rendersBytes(const PixelRect&, PixelFormat) const { return false; }
+    // Whether those bytes are the same wherever a render's tiles fall, so the
+    // tiles may be lined up with the destination's cache lines.
+    virtual bool bytesIndependentOfTiles() const { return false; }
     virtual void renderBytes(RenderState&, const PixelRect&, std::uint8_t*, std::ptrdiff_t, PixelFormat, bool) const {}
     virtual const ColorKernelNode* asColorKernel() const { return nullptr; }
     bool isIntermediate() const { return isIntermediate_; }
@@ -219,8 +222,11 @@ NodePointer planRender(const NodePointer& root);
 // corner, the last ones smaller), handed to `renderTile` over all cores:
 // renders to floats and to bytes sample the same tiles alike.
 void forEachTile(const PixelRect& region, const std::function<void(const PixelRect& tile)>& renderTile);
-// The same with tiles `width` wide, as many pixels as one of tileWidth × tileHeight.
-void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile);
+// The same with tiles `width` wide, as many pixels as one of tileWidth × tileHeight;
+// with a `lead` (below `width`), the first column is that many pixels wide
+// and the others follow from there.
+void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile,
+                 int lead = 0);
 // Renders `region` of `root` over all cores, tile by tile, handing each
 // finished tile to `consume` (called from many threads at once).
 // Intermediates under `root` are evaluated first.

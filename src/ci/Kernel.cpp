@@ -58,6 +58,8 @@ public:
         return kernel_->byteRoutine && inputs().size() == 1 && intersectPixelRects(region, pixelExtent()) == region
             && inputs().front()->viewBytes(region, &bytes, &stride, &format) && bytesPerPixel(format) == 4;
     }
+    // Each pixel's bytes whatever span it falls in, as its floats.
+    bool bytesIndependentOfTiles() const override { return true; }
     void renderBytes(RenderState&, const PixelRect& region, std::uint8_t* out, std::ptrdiff_t outStride,
                      PixelFormat outFormat, bool uncached) const override
     {

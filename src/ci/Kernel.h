@@ -48,7 +48,9 @@
 // kernel of one input over a bitmap, or a general kernel, can also be given
 // a routine over bytes (ColorKernelByteRoutine, GeneralKernelByteRoutine),
 // which must give the very bytes that its float routine's output rounds to
-// (a general kernel's 8-bit bitmap inputs come as their own bytes).
+// (a general kernel's 8-bit bitmap inputs come as their own bytes); a colour
+// kernel's bytes for a pixel must not depend on the span it falls in, as a
+// render may split its rows anywhere.
 //
 // Every kernel answers a null image when any of its inputs is null.
 // Routines run on many threads at once: keep them free of shared mutable state.

@@ -212,17 +212,20 @@ void forEachTile(const PixelRect& region, const std::function<void(const PixelRe
     forEachTile(region, tileWidth, renderTile);
 }
 
-void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile)
+void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile,
+                 int lead)
 {
     if (region.isEmpty())
         return;
     // Tiles of other widths keep the pixels of one.
     const int across = std::clamp(width, 1, tileWidth * tileHeight);
     const int down = std::max(tileWidth * tileHeight / across, 1);
-    const int columns = (region.width + across - 1) / across;
+    // The grid starts a column early, clipped to the lead.
+    const int left = lead > 0 && lead < across && lead < region.width ? region.x + lead - across : region.x;
+    const int columns = (region.maxX() - left + across - 1) / across;
     const int rows = (region.height + down - 1) / down;
     const auto tileAt = [&](int index) {
-        const PixelRect tile{region.x + index % columns * across, region.y + index / columns * down, across, down};
+        const PixelRect tile{left + index % columns * across, region.y + index / columns * down, across, down};
         return intersectPixelRects(tile, region);
     };
     const int count = columns * rows;

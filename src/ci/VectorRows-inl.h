@@ -120,7 +120,8 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<DU> PackPixels(D d, V r, V g, V b, V a, const
 // lane. With `stream` the whole cache lines bypass the caches and the pixels
 // before the first and after the last go through them: a line written partly
 // past the caches costs a read of the rest from memory, and its rest is
-// often another tile's.
+// often another tile's. The caller fences the streamed stores (the render
+// does once a tile): a fence a row waits for every row's lines to reach memory.
 template <bool kReads, class DU, class F>
 void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
 {
@@ -178,7 +179,6 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
     run(0, first, false);
     run(first, last, true);
     run(last, count, false);
-    hwy::FlushStream();
 }
 
 // Runs pixels(r, g, b, a, i, put) (a ZV_INLINED_LAMBDA) over `count` RGBA

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -191,6 +192,34 @@ TEST(CIContext, LargeRendersAreSeamlessAcrossTiles)
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Tiles lined up with a destination's cache lines: a first column `lead`
+// wide, then whole tiles from there; each pixel in one tile, none too wide.
+TEST(CIContext, TilesWithALeadCoverTheRegionOnce)
+{
+    const PixelRect region{-5, 3, 700, 150};
+    for (const int lead : {0, 12, 255, 256, 900}) {
+        std::mutex mutex;
+        std::vector<PixelRect> tiles;
+        forEachTile(region, tileWidth, [&](const PixelRect& tile) {
+            std::lock_guard lock(mutex);
+            tiles.push_back(tile);
+        }, lead);
+        const bool leads = lead < tileWidth && lead < region.width;
+        std::vector<int> covered(std::size_t(region.width) * std::size_t(region.height));
+        for (const PixelRect& tile : tiles) {
+            EXPECT_LE(tile.width, tileWidth) << "lead " << lead;
+            const int start = tile.x - region.x - (leads && lead > 0 ? lead : 0);
+            EXPECT_TRUE(tile.x == region.x || start % tileWidth == 0) << "lead " << lead << " tile at " << tile.x;
+            for (int y = tile.y; y < tile.maxY(); ++y)
+                for (int x = tile.x; x < tile.maxX(); ++x)
+                    ++covered[std::size_t(y - region.y) * std::size_t(region.width) + std::size_t(x - region.x)];
+        }
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), std::ptrdiff_t(covered.size())) << "lead " << lead;
+        if (leads && lead > 0)
+            EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(), [&](const PixelRect& t) { return t.width == lead; }));
+    }
 }
 
 TEST(CIContext, ConvertsOnlyWhenTheOutputSpaceDiffers)
