@@ -35,25 +35,12 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::DotFromCentre;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
 using ci::HWY_NAMESPACE::PatternPoints;
-
-// P of the dot from the squared distance s to the cell's centre, as
-// DotFromCentre makes it from the offsets (the same steps, so a lane inside
-// the inscribed circle gets π s whichever way it is made).
-template <class D, class V>
-HWY_INLINE V DotFromSquare(D d, V s)
-{
-    const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
-    auto k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
-    k = hn::MulAdd(k, x, hn::Set(d, -6.61879381f));
-    k = hn::MulAdd(k, x, hn::Set(d, 4.22924782f));
-    k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
-    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, 3.14159265f)));
-}
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
 // edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
@@ -181,9 +168,9 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     }
 }
 
-// A block's pixels in three passes, each with short chains of steps that the
-// processor overlaps from one vector to the next: the inks and their edges,
-// then each ink's paper white from its screen, then the products and the
+// A block's pixels in four passes, each with chains of steps short enough
+// for the processor to overlap from one vector to the next: the inks, their
+// edges, each ink's paper white from its screen, then the products and the
 // stores. Past the inscribed circle P is at least π/4, where the screen
 // only matters for an ink dark enough to reach it: the corners' polynomial
 // and root are made only for vectors with such an ink.
@@ -211,7 +198,8 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     }
     const int lanes = int(hn::Lanes(d));
     constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
-    // Per ink: the edge's slope and offset (a value's with kSharp), then its white.
+    // Per ink: its value, then its edge's slope and offset (the value stays
+    // there with kSharp), then its white.
     HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], whites[4][kRoom];
     // Per ink and vector: whether some lane's edge reaches the corners.
     bool dark[4][kRoom / hn::MaxLanes(d) + 1];
@@ -242,6 +230,14 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
             // Never below 0: ucr k ≤ k ≤ each of C, M and Y.
             for (int k = 0; k < 3; ++k)
                 e[k].value = hn::NegMulAdd(e[3].value, ucrV, e[k].value);
+            for (int k = 0; k < 4; ++k)
+                hn::Store(e[k].value, d, offsets[k] + i);
+        });
+        // The edges from the inks.
+        for (int i = 0; i < n; i += lanes) {
+            Edge e[4];
+            for (int k = 0; k < 4; ++k)
+                e[k].value = hn::Load(d, offsets[k] + i);
             MakeInkEdges(d, edge, twoEdge, e[0], e[1], e[2], e[3]);
             for (int k = 0; k < 4; ++k) {
                 V reach = e[k].value;
@@ -250,12 +246,10 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                     hn::Store(e[k].offset, d, offsets[k] + i);
                     // Where the edge turns white: (1 − offset) / slope.
                     reach = hn::MulAdd(hn::Min(e[k].value, hn::Sub(one, e[k].value)), edge, e[k].value);
-                } else {
-                    hn::Store(e[k].value, d, offsets[k] + i);
                 }
                 dark[k][i / lanes] = !hn::AllFalse(d, hn::Gt(reach, cornerFloor));
             }
-        });
+        }
         // The screens and each ink's white. Whole numbers, exact as floats.
         auto at = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first + start)));
         for (int i = 0; i < n; i += lanes) {
@@ -263,12 +257,11 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 const auto u = PatternPoints(d, at, stepU[k], startU[k]), v = PatternPoints(d, at, stepV[k], startV[k]);
                 // frac − ½, exact from 1 up, is the offset from the cell's centre.
                 const auto du = hn::Sub(hn::Sub(u, hn::Floor(u)), half), dv = hn::Sub(hn::Sub(v, hn::Floor(v)), half);
-                const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
                 V p;
                 if (dark[k][i / lanes])
-                    p = hn::Min(DotFromSquare(d, s), belowOne);
-                else
-                    p = hn::Mul(s, pi);
+                    p = hn::Min(DotFromCentre(d, du, dv), belowOne);
+                else // DotFromCentre's π s in the same steps: the same bits where both apply.
+                    p = hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), pi);
                 Edge e;
                 if constexpr (!kSharp) {
                     e.slope = hn::Load(d, slopes[k] + i);
