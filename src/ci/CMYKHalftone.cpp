@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <type_traits>
 #include <vector>
@@ -37,16 +38,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 using ci::HWY_NAMESPACE::DotFromCentre;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
+using ci::HWY_NAMESPACE::kNoByte;
+using ci::HWY_NAMESPACE::LaneShuffle;
 using ci::HWY_NAMESPACE::PatternPoints;
-
-// P of the dot at pattern point (u, v): frac − ½, exact from 1 up, is the
-// offset from the cell's centre.
-template <class D, class V>
-HWY_INLINE V InkDotP(D d, V u, V v)
-{
-    const auto half = hn::Set(d, 0.5f);
-    return DotFromCentre(d, hn::Sub(hn::Sub(u, hn::Floor(u)), half), hn::Sub(hn::Sub(v, hn::Floor(v)), half));
-}
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
 // edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
@@ -79,8 +73,7 @@ HWY_INLINE void MakeInkEdges(D d, V edge, V twoEdge, InkEdge<kSharp, D, V>& e0, 
         const auto w0 = hn::Max(hn::Mul(n0, twoEdge), least), w1 = hn::Max(hn::Mul(n1, twoEdge), least);
         const auto w2 = hn::Max(hn::Mul(n2, twoEdge), least), w3 = hn::Max(hn::Mul(n3, twoEdge), least);
         const auto w01 = hn::Mul(w0, w1), w23 = hn::Mul(w2, w3);
-        const auto all = hn::Div(one, hn::Mul(w01, w23));
-        const auto over01 = hn::Mul(w23, all), over23 = hn::Mul(w01, all);
+        const auto over01 = hn::Div(one, w01), over23 = hn::Div(one, w23);
         auto finish = [&](auto& e, V nearestValue, V slope) ZV_INLINED_LAMBDA {
             e.slope = slope;
             e.offset = hn::NegMulAdd(hn::MulAdd(nearestValue, edge, e.value), slope, one);
@@ -118,16 +111,84 @@ HWY_INLINE void ForEachInkVector(D d, const BytePixels& row, int start, int coun
                                  row.out + 4 * std::ptrdiff_t(start), byteOrder(row.outFormat), count, row.stream, pixels);
 }
 
+// Runs inks(opaque, r, g, b, a, i) over pixels start ... start + count − 1
+// of a row, reading them as ForEachInkVector does; a partial vector goes
+// through a padded copy.
+template <class D, class F>
+HWY_INLINE void ForEachInkInput(D d, const FloatRow& row, int start, int count, const F& inks)
+{
+    const int lanes = int(hn::Lanes(d));
+    const float* in = row.in + 4 * std::ptrdiff_t(start);
+    HWY_ALIGN float padded[4 * hn::MaxLanes(d)];
+    for (int i = 0; i < count; i += lanes) {
+        const float* source = in + 4 * i;
+        if (i + lanes > count) {
+            std::fill(std::copy(source, in + 4 * count, padded), padded + 4 * lanes, 0.0f);
+            source = padded;
+        }
+        hn::Vec<D> r, g, b, a;
+        hn::LoadInterleaved4(d, source, r, g, b, a);
+        if (hn::AllTrue(d, hn::Eq(a, hn::Set(d, 1.0f))))
+            inks(std::true_type(), r, g, b, a, i);
+        else
+            inks(std::false_type(), r, g, b, a, i);
+    }
+}
+template <class D, class F>
+HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count, const F& inks)
+{
+    const hn::RebindToUnsigned<D> du;
+    const hn::RebindToSigned<D> di;
+    const hn::Repartition<std::uint8_t, D> d8;
+    const ByteOrder order = byteOrder(row.inFormat);
+    auto channel = [&](int at) { return LaneShuffle(du, at, kNoByte, kNoByte, kNoByte); };
+    const auto inR = channel(order.r), inG = channel(order.g), inB = channel(order.b), inA = channel(order.a);
+    const auto alphaMask = hn::Set(du, 0xffu << (8 * order.a));
+    const auto byteScale = hn::Set(d, 1.0f / 255.0f);
+    const int lanes = int(hn::Lanes(d));
+    const std::uint8_t* in = row.in + 4 * std::ptrdiff_t(start);
+    HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)] = {};
+    for (int i = 0; i < count; i += lanes) {
+        hn::Vec<decltype(du)> words;
+        if (i + lanes <= count) {
+            words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)));
+        } else {
+            std::memcpy(padded, in + 4 * std::ptrdiff_t(i), std::size_t(count - i) * 4);
+            words = hn::Load(du, padded);
+        }
+        const auto bytes = hn::BitCast(d8, words);
+        auto decode = [&](auto control) ZV_INLINED_LAMBDA {
+            return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, hn::TableLookupBytesOr0(bytes, control))), byteScale);
+        };
+        const auto r = decode(inR), g = decode(inG), b = decode(inB);
+        if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask)))
+            inks(std::true_type(), r, g, b, hn::Set(d, 1.0f), i);
+        else
+            inks(std::false_type(), r, g, b, decode(inA), i);
+    }
+}
+
+// A block's pixels in four passes, each with chains of steps short enough
+// for the processor to overlap from one vector to the next: the inks, their
+// edges, each ink's paper white from its screen, then the products and the
+// stores. Past the inscribed circle P is at least π/4, where the screen
+// only matters for an ink dark enough to reach it: the corners' polynomial
+// and root are made only for vectors with such an ink.
 template <bool kSharp, class Pixels>
 void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
 {
     using D = hn::ScalableTag<float>;
     const D d;
     using V = hn::Vec<D>;
+    using Edge = InkEdge<kSharp, D, V>;
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto edge = hn::Set(d, edgeValue), twoEdge = hn::Set(d, 2 * edgeValue);
     // Below 1 by one step, so that P < v = 1 everywhere.
     const auto belowOne = hn::Set(d, 1.0f - 0x1p-24f);
+    // Below π/4 by more than the corners' polynomial and roundings take
+    // from P there: an edge ending before it leaves the corners white.
+    const auto cornerFloor = hn::Set(d, 0.785f);
+    const auto half = hn::Set(d, 0.5f), pi = hn::Set(d, 3.14159265f);
     V stepU[4], stepV[4], startU[4], startV[4];
     for (int k = 0; k < 4; ++k) {
         stepU[k] = hn::Set(d, inks.stepU[k]);
@@ -136,66 +197,95 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
         startV[k] = hn::Set(d, inks.v0[k]);
     }
     const int lanes = int(hn::Lanes(d));
-    HWY_ALIGN float values[4][kBlock + hn::MaxLanes(d)];
+    constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
+    // Per ink: its value, then its edge's slope and offset (the value stays
+    // there with kSharp), then its white.
+    HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], whites[4][kRoom];
+    // Per ink and vector: whether some lane's edge reaches the corners.
+    bool dark[4][kRoom / hn::MaxLanes(d) + 1];
     for (int start = 0; start < count; start += kBlock) {
         const int n = std::min(kBlock, count - start);
-        // The screens first, apart from the pixels: their chains of steps are
-        // long, and made one vector after another they overlap.
-        auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first + start)));
-        for (int i = 0; i < n; i += lanes) {
-            for (int k = 0; k < 4; ++k) {
-                const auto p = InkDotP(d, PatternPoints(d, offsets, stepU[k], startU[k]), PatternPoints(d, offsets, stepV[k], startV[k]));
-                hn::Store(hn::Min(p, belowOne), d, values[k] + i);
-            }
-            // Whole numbers, exact as floats.
-            offsets = hn::Add(offsets, hn::Set(d, float(lanes)));
-        }
-        // The lanes' inks and output; with kOpaque every alpha is 1, and the
-        // division by it and the products with it, which would change no
-        // bit, are left out. i need not be a whole number of vectors (streamed
-        // stores start on a cache line): the screen values' loads are unaligned.
-        const auto inkPixels = [&](auto opaque, V r, V g, V b, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+        // The inks; with kOpaque every alpha is 1, and the division by it,
+        // which would change no bit, is left out.
+        ForEachInkInput(d, row, start, n, [&](auto opaque, V r, V g, V b, V a, int i) ZV_INLINED_LAMBDA {
             constexpr bool kOpaque = decltype(opaque)::value;
-            using Edge = InkEdge<kSharp, D, V>;
-            Edge cyan, magenta, yellow, black;
+            Edge e[4];
             if constexpr (kOpaque) {
-                cyan.value = hn::Sub(one, r);
-                magenta.value = hn::Sub(one, g);
-                yellow.value = hn::Sub(one, b);
+                e[0].value = hn::Sub(one, r);
+                e[1].value = hn::Sub(one, g);
+                e[2].value = hn::Sub(one, b);
             } else {
                 const auto unpremultiply = hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one));
-                cyan.value = hn::NegMulAdd(r, unpremultiply, one);
-                magenta.value = hn::NegMulAdd(g, unpremultiply, one);
-                yellow.value = hn::NegMulAdd(b, unpremultiply, one);
+                e[0].value = hn::NegMulAdd(r, unpremultiply, one);
+                e[1].value = hn::NegMulAdd(g, unpremultiply, one);
+                e[2].value = hn::NegMulAdd(b, unpremultiply, one);
             }
             // Opaque bytes make inks in 0 to 1 already.
             if constexpr (!(kOpaque && std::is_same_v<Pixels, BytePixels>)) {
-                auto clamped = [&](V v) ZV_INLINED_LAMBDA { return hn::Min(hn::Max(v, zero), one); };
-                cyan.value = clamped(cyan.value);
-                magenta.value = clamped(magenta.value);
-                yellow.value = clamped(yellow.value);
+                for (int k = 0; k < 3; ++k)
+                    e[k].value = hn::Min(hn::Max(e[k].value, zero), one);
             }
-            black.value = hn::Mul(hn::Set(d, gcr), hn::Min(cyan.value, hn::Min(magenta.value, yellow.value)));
+            e[3].value = hn::Mul(hn::Set(d, gcr), hn::Min(e[0].value, hn::Min(e[1].value, e[2].value)));
             const auto ucrV = hn::Set(d, ucr);
             // Never below 0: ucr k ≤ k ≤ each of C, M and Y.
-            auto less = [&](V v) ZV_INLINED_LAMBDA { return hn::NegMulAdd(black.value, ucrV, v); };
-            cyan.value = less(cyan.value);
-            magenta.value = less(magenta.value);
-            yellow.value = less(yellow.value);
-            MakeInkEdges(d, edge, twoEdge, cyan, magenta, yellow, black);
-            auto white = [&](const Edge& e, int k) ZV_INLINED_LAMBDA { return e.White(d, hn::LoadU(d, values[k] + i)); };
-            if constexpr (kOpaque) {
-                const auto paper = white(black, 3);
-                put(hn::Mul(white(cyan, 0), paper), hn::Mul(white(magenta, 1), paper), hn::Mul(white(yellow, 2), paper),
-                    one);
+            for (int k = 0; k < 3; ++k)
+                e[k].value = hn::NegMulAdd(e[3].value, ucrV, e[k].value);
+            for (int k = 0; k < 4; ++k)
+                hn::Store(e[k].value, d, offsets[k] + i);
+        });
+        // The edges from the inks.
+        for (int i = 0; i < n; i += lanes) {
+            Edge e[4];
+            for (int k = 0; k < 4; ++k)
+                e[k].value = hn::Load(d, offsets[k] + i);
+            MakeInkEdges(d, edge, twoEdge, e[0], e[1], e[2], e[3]);
+            for (int k = 0; k < 4; ++k) {
+                V reach = e[k].value;
+                if constexpr (!kSharp) {
+                    hn::Store(e[k].slope, d, slopes[k] + i);
+                    hn::Store(e[k].offset, d, offsets[k] + i);
+                    // Where the edge turns white: (1 − offset) / slope.
+                    reach = hn::MulAdd(hn::Min(e[k].value, hn::Sub(one, e[k].value)), edge, e[k].value);
+                }
+                dark[k][i / lanes] = !hn::AllFalse(d, hn::Gt(reach, cornerFloor));
+            }
+        }
+        // The screens and each ink's white. Whole numbers, exact as floats.
+        auto at = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first + start)));
+        for (int i = 0; i < n; i += lanes) {
+            for (int k = 0; k < 4; ++k) {
+                const auto u = PatternPoints(d, at, stepU[k], startU[k]), v = PatternPoints(d, at, stepV[k], startV[k]);
+                // frac − ½, exact from 1 up, is the offset from the cell's centre.
+                const auto du = hn::Sub(hn::Sub(u, hn::Floor(u)), half), dv = hn::Sub(hn::Sub(v, hn::Floor(v)), half);
+                V p;
+                if (dark[k][i / lanes])
+                    p = hn::Min(DotFromCentre(d, du, dv), belowOne);
+                else // DotFromCentre's π s in the same steps: the same bits where both apply.
+                    p = hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), pi);
+                Edge e;
+                if constexpr (!kSharp) {
+                    e.slope = hn::Load(d, slopes[k] + i);
+                    e.offset = hn::Load(d, offsets[k] + i);
+                } else {
+                    e.value = hn::Load(d, offsets[k] + i);
+                }
+                hn::Store(e.White(d, p), d, whites[k] + i);
+            }
+            at = hn::Add(at, hn::Set(d, float(lanes)));
+        }
+        // The products. i need not be a whole number of vectors (streamed
+        // stores start on a cache line): the whites' loads are unaligned.
+        ForEachInkVector(d, row, start, n, [&](auto opaque, V, V, V, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+            auto white = [&](int k) ZV_INLINED_LAMBDA { return hn::LoadU(d, whites[k] + i); };
+            if constexpr (decltype(opaque)::value) {
+                const auto paper = white(3);
+                put(hn::Mul(white(0), paper), hn::Mul(white(1), paper), hn::Mul(white(2), paper), one);
             } else {
                 const auto alpha = hn::IfThenElseZero(hn::Gt(a, zero), a);
-                const auto paper = hn::Mul(white(black, 3), alpha);
-                put(hn::Mul(white(cyan, 0), paper), hn::Mul(white(magenta, 1), paper), hn::Mul(white(yellow, 2), paper),
-                    alpha);
+                const auto paper = hn::Mul(white(3), alpha);
+                put(hn::Mul(white(0), paper), hn::Mul(white(1), paper), hn::Mul(white(2), paper), alpha);
             }
-        };
-        ForEachInkVector(d, row, start, n, inkPixels);
+        });
     }
 }
 

@@ -371,6 +371,36 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
     });
 }
 
+// The dots' corners (P past π/4) are worked out only for vectors where some
+// ink's edge reaches them: inks ending just before, reaching into them, and
+// both in one vector agree with the plain loop, soft and sharp.
+TEST(HalftoneScreens, CMYKCornersAgreeWhereInksReachThemOrNot)
+{
+    const struct {
+        float edge, light, dark;
+    } cases[] = {{0.3f, 0.685f, 0.75f}, {0.0f, 0.78f, 0.82f}};
+    const ci::halftone::InkPoints inks{{0.1f, 0.7f, 0.4f, 0.9f}, {0.2f, 0.3f, 0.6f, 0.05f},
+                                       {0.15f, -0.05f, 0.2f, 0.1f}, {0.04f, 0.16f, 0.0f, -0.11f}};
+    const int count = 262;
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const auto& c : cases) {
+            // All light, all dark, then runs of three of each.
+            for (const int run : {count, 0, 3}) {
+                std::vector<float> source;
+                for (int i = 0; i < count; ++i) {
+                    const float cyan = run > 0 && (i / run) % 2 == 0 ? c.light : c.dark;
+                    source.insert(source.end(), {1 - cyan, 1, 1, 1});
+                }
+                std::vector<float> expected(source.size()), actual(source.size());
+                ci::halftone::cmykRowReference(source.data(), expected.data(), count, 0, inks, c.edge, 0, 0);
+                ci::halftone::cmykScreenRow(source.data(), actual.data(), count, 0, inks, c.edge, 0, 0);
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " edge " << c.edge << " run " << run << " at " << i;
+            }
+        }
+    });
+}
+
 // Where the vector rows take reciprocals instead of dividing: alphas and
 // values at the bottom of the float range, and the hard and soft ends of sharpness.
 TEST(HalftoneScreens, VectorRowsAgreeAtTheEdgesOfTheFloatRange)
