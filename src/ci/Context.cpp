@@ -376,7 +376,8 @@ void Context::render(const Image& image, void* bitmap, std::ptrdiff_t rowBytes, 
         && reinterpret_cast<std::uintptr_t>(bitmap) % alignof(float) == 0) {
         const std::ptrdiff_t rowFloats = rowBytes / std::ptrdiff_t(sizeof(float));
         float* bottomRow = static_cast<float*>(bitmap) + std::ptrdiff_t(area.height - 1) * rowFloats;
-        renderTiledInto(state, *root, PixelBuffer{area, bottomRow, -rowFloats});
+        const bool uncached = std::size_t(area.width) * std::size_t(area.height) * 16 >= kUncachedOutputBytes;
+        renderTiledInto(state, *root, PixelBuffer{area, bottomRow, -rowFloats, uncached});
         return;
     }
     // Bytes made straight from bytes: no float tile between.

@@ -26,11 +26,14 @@ struct PixelBuffer {
     PixelRect region;
     float* pixels = nullptr;
     std::ptrdiff_t stride = 0;
+    // The caller's memory, so large that it leaves the caches before anyone
+    // reads it: whole cache lines may be written past them.
+    bool uncached = false;
 
     float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * stride; }
     float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
     // `part` must lie inside region.
-    PixelBuffer sub(const PixelRect& part) const { return {part, pixel(part.x, part.y), stride}; }
+    PixelBuffer sub(const PixelRect& part) const { return {part, pixel(part.x, part.y), stride, uncached}; }
 };
 
 PixelRect intersectPixelRects(const PixelRect& a, const PixelRect& b);

@@ -499,7 +499,7 @@ void GeneralKernelNode::render(RenderState& state, const PixelBuffer& out) const
         pixels.push_back(renderRegion(state, input, inputRegion(*this, input, int(i), inside)));
         bound[i].bind(pixels.back().pixels, pixels.back().stride, pixels.back().region);
     }
-    const KernelOutput output{inside, out.pixel(inside.x, inside.y), out.stride};
+    const KernelOutput output{inside, out.pixel(inside.x, inside.y), out.stride, out.uncached};
     kernel_->routine(output, std::span<const Sampler>(bound));
 }
 

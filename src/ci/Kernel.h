@@ -171,6 +171,7 @@ struct KernelOutput {
     PixelRect region;
     float* pixels = nullptr;     // pixel (region.x, region.y)
     std::ptrdiff_t rowStride = 0; // in floats
+    bool outputUncached = false;  // as in ColorKernelByteSpan
 
     float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * rowStride; }
     float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }

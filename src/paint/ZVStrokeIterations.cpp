@@ -191,6 +191,23 @@ struct FloatPixels {
     void tail(const float* pixels, int x, int n) const { std::copy(pixels, pixels + 4 * n, out + 4 * x); }
 };
 
+// The same stores past the caches, for `out` on a whole vector: a vector of
+// pixels is put together on the stack, then streamed.
+template <class D>
+struct StreamedFloatPixels : FloatPixels<D> {
+    using FloatPixels<D>::FloatPixels;
+    void operator()(hn::Vec<D> a, int x) const
+    {
+        const D d;
+        constexpr std::size_t lanes = hn::MaxLanes(D());
+        HWY_ALIGN float pixels[4 * lanes];
+        hn::StoreInterleaved4(hn::Mul(this->r, a), hn::Mul(this->g, a), hn::Mul(this->b, a), a, d, pixels);
+        float* to = this->out + 4 * x;
+        for (std::size_t i = 0; i < 4; ++i)
+            hn::Stream(hn::Load(d, pixels + i * hn::Lanes(d)), d, to + i * hn::Lanes(d));
+    }
+};
+
 static_assert(std::endian::native == std::endian::little, "pixels are put together as 32-bit words");
 
 // Stores of 8-bit pixels into `out`, each channel at its byte of `order`,
@@ -279,10 +296,33 @@ struct FloatShape {
 
 using FloatTag = hn::ScalableTag<float>;
 
-void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count)
+void FinishedRow(const float* in, const float* shape, float surplus, const float* color, float* out, int count,
+                 bool stream)
 {
-    const FloatShape<FloatTag> floats{FloatTag(), shape};
-    FinishedRowInto(in, shape ? &floats : nullptr, surplus, color, FloatPixels<FloatTag>(color, out), count);
+    const FloatTag d;
+    const auto part = [&](int from, int to, auto store) {
+        const FloatShape<FloatTag> floats{d, shape ? shape + 4 * from : nullptr};
+        FinishedRowInto(in + 4 * from, shape ? &floats : nullptr, surplus, color, store, to - from);
+    };
+    // Whole vectors of pixels from a cache line's start past the caches: a
+    // vector of 4 pixels or more fills whole lines. A line written in part
+    // there would cost a read of the rest from memory, so the pixels before
+    // the first line and after the last vector go through the caches.
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    const int lanes = int(hn::Lanes(d));
+    int first = 0, last = 0;
+    if (stream && address % 16 == 0 && lanes >= 4) {
+        first = std::min(count, int((std::uintptr_t(0) - address) % 64 / 16));
+        last = first + (count - first) / lanes * lanes;
+    }
+    if (last == first) {
+        part(0, count, FloatPixels<FloatTag>(color, out));
+        return;
+    }
+    part(0, first, FloatPixels<FloatTag>(color, out));
+    part(first, last, StreamedFloatPixels<FloatTag>(color, out + 4 * first));
+    part(last, count, FloatPixels<FloatTag>(color, out + 4 * last));
+    hwy::FlushStream();
 }
 
 void FinishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus, const float* color,
@@ -306,7 +346,7 @@ void FinishedBytes(const float* in, const float* floatShape, const std::uint8_t*
         if (byteShape)
             FinishedRowOverBytes(in + 4 * x, byteShape + 4 * x, alphaByte, surplus, color, pixels, n);
         else
-            FinishedRow(in + 4 * x, floatShape ? floatShape + 4 * x : nullptr, surplus, color, pixels, n);
+            FinishedRow(in + 4 * x, floatShape ? floatShape + 4 * x : nullptr, surplus, color, pixels, n, false);
         ci::convertRowFromFloat(pixels, format, reinterpret_cast<std::byte*>(out + 4 * x), n);
     }
 #else
@@ -336,9 +376,10 @@ HWY_EXPORT(FinishedRow);
 HWY_EXPORT(FinishedRowOverBytes);
 HWY_EXPORT(FinishedBytes);
 
-void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count)
+void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count,
+                 bool stream)
 {
-    HWY_DYNAMIC_DISPATCH(FinishedRow)(in, shape, surplus, color, out, count);
+    HWY_DYNAMIC_DISPATCH(FinishedRow)(in, shape, surplus, color, out, count, stream);
 }
 
 void finishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus,

@@ -241,7 +241,7 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
                                // Beyond the shape its alpha is 0: the same as no subtraction.
                                finishedRow(spreadHeld ? spread.pixel(from, y) : beyond.data(),
                                            shapeHeld ? in[1].pixel(from, y) : nullptr, n, rgb.data(),
-                                           out.pixel(from, y), count);
+                                           out.pixel(from, y), count, out.outputUncached);
                            });
             }
         },

@@ -65,8 +65,10 @@ ci::Image colorize(const ci::Image& image, const ci::Color& color, const ci::Rec
 // when `shape` is null, and 0 wherever the shape's alpha is 1 or more
 // (whatever the spread holds there, a NaN included) or the spread alone
 // leaves +0 (whatever the shape holds there). Null when `image` is.
-// Its rule on `count` pixels of a row; `shape` may be null.
-void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count);
+// Its rule on `count` pixels of a row; `shape` may be null. With `stream`
+// the whole cache lines of the row are written past the caches.
+void finishedRow(const float* in, const float* shape, float surplus, const float color[3], float* out, int count,
+                 bool stream = false);
 // The same over an 8-bit shape, its alpha at byte `alphaByte` of a pixel.
 void finishedRowOverBytes(const float* in, const std::uint8_t* shape, int alphaByte, float surplus,
                           const float color[3], float* out, int count);

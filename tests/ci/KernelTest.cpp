@@ -1,10 +1,12 @@
 #include "EngineTestSupport.h"
 
+#include "ci/Context.h"
 #include "ci/ImageNode.h"
 #include "ci/Kernel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -152,6 +154,46 @@ TEST(CIKernelRegions, AKernelAskingForWideTilesGetsThemWithTheSamePixels)
         EXPECT_EQ((r.x + 3) % (4 * tileWidth), 0);
         EXPECT_EQ(r.width, std::min(4 * tileWidth, 2097 - r.x)) << r.x;
         EXPECT_LE(r.height, tileWidth * tileHeight / (4 * tileWidth));
+    }
+}
+
+TEST(CIKernelRegions, OnlyALargeFloatRenderIntoTheCallersMemoryIsMarkedUncached)
+{
+    // Float pixels past the caches' size written where they go, a crop on
+    // the way included, may be streamed past the caches; a small render, a
+    // byte render and a kernel rendered for another kernel to read may not.
+    auto marked = std::make_shared<std::atomic<int>>(0), unmarked = std::make_shared<std::atomic<int>>(0);
+    const GeneralKernel kernel("Marks", [marked, unmarked](const KernelOutput& out, std::span<const Sampler>) {
+        ++*(out.outputUncached ? marked : unmarked);
+        for (int y = out.region.y; y < out.region.maxY(); ++y)
+            std::fill(out.row(y), out.row(y) + std::ptrdiff_t(out.region.width) * 4, 0.5f);
+    });
+    const Image image = kernel.apply(infiniteRect(), {}, {});
+    const ColorKernel halve("Halve", 1, [](const ColorKernelSpan& span) {
+        for (int i = 0; i < 4 * span.count; ++i)
+            span.output[i] = span.inputs[0][i] * 0.5f;
+    });
+    // 8.8 MB of float pixels.
+    const Rect large(0, 0, 1100, 500);
+    struct Case {
+        Image image;
+        Rect bounds;
+        PixelFormat format;
+        bool expectMarked;
+    };
+    const Case cases[] = {{image, large, PixelFormat::RGBAf, true},
+                          {image.imageByCroppingToRect(Rect(0, 0, 1100, 490)), large, PixelFormat::RGBAf, true},
+                          {image, Rect(0, 0, 300, 200), PixelFormat::RGBAf, false},
+                          {image, large, PixelFormat::RGBA8, false},
+                          {halve.apply(large, {image}), large, PixelFormat::RGBAf, false}};
+    const Context context;
+    for (const Case& c : cases) {
+        *marked = *unmarked = 0;
+        const int bpp = bytesPerPixel(c.format);
+        std::vector<std::byte> out(std::size_t(c.bounds.size.width * c.bounds.size.height) * std::size_t(bpp));
+        context.render(c.image, out.data(), std::ptrdiff_t(c.bounds.size.width) * bpp, c.bounds, c.format);
+        EXPECT_EQ(*marked > 0, c.expectMarked) << c.bounds.size.width << " " << bpp;
+        EXPECT_EQ(*unmarked > 0, !c.expectMarked) << c.bounds.size.width << " " << bpp;
     }
 }
 

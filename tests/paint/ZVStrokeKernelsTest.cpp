@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -375,4 +377,73 @@ TEST(ZVStrokeKernels, FinishedRowLeavesNothingWhereTheShapeCoversOrTheBandEnds)
     finishedRow(spread.data(), shape.data(), 2.0f, color, out.data(), count);
     for (int x = 0; x < count; ++x)
         EXPECT_EQ(out[4 * x + 3], covered(x) || beyond(x) ? 0.0f : 0.25f) << x;
+}
+
+TEST(ZVStrokeKernels, FinishedRowPastTheCachesGivesTheSameFloats)
+{
+    // Rows starting at each pixel of a cache line and off the pixel grid,
+    // shorter than a line to several vectors long: the same floats as the
+    // row through the caches, and nothing written beside the row.
+    constexpr int longest = 75;
+    std::vector<float> spread(4 * longest), shape(4 * longest);
+    for (int x = 0; x < longest; ++x) {
+        spread[4 * std::size_t(x)] = float(x % 4) * 0.25f;
+        spread[4 * std::size_t(x) + 3] = x % 17 < 5 ? -1000.0f : float((x * 7) % 23) * 0.5f - 3.0f;
+        shape[4 * std::size_t(x) + 3] = x % 29 < 12 ? 1.0f : float(x % 5) / 4;
+    }
+    const float color[3] = {0.9f, -0.3f, 0.6f};
+    std::vector<float> cached(4 * longest + 64), streamed(4 * longest + 64);
+    const auto lineStart = [](std::vector<float>& v) {
+        const auto address = reinterpret_cast<std::uintptr_t>(v.data());
+        return v.data() + (std::uintptr_t(0) - address) % 64 / sizeof(float);
+    };
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const float* s : {static_cast<const float*>(shape.data()), static_cast<const float*>(nullptr)}) {
+            for (int offset : {0, 4, 8, 12, 1}) {
+                for (int count : {0, 1, 3, 4, 7, 8, 9, 16, 23, 33, 64, longest - 3}) {
+                    std::fill(cached.begin(), cached.end(), 7.0f);
+                    std::fill(streamed.begin(), streamed.end(), 7.0f);
+                    finishedRow(spread.data(), s, 1.5f, color, lineStart(cached) + offset, count, false);
+                    finishedRow(spread.data(), s, 1.5f, color, lineStart(streamed) + offset, count, true);
+                    EXPECT_EQ(std::memcmp(cached.data(), streamed.data(), cached.size() * sizeof(float)), 0)
+                        << target << " offset " << offset << " count " << count << (s ? " shape" : "");
+                }
+            }
+        }
+    });
+}
+
+TEST(ZVStrokeKernels, FinishedStrokeIntoALargeBitmapEqualsItsRenderInParts)
+{
+    // A float render too large to stay in the caches, into rows wider than
+    // the render and at every alignment: the floats of the same stroke
+    // rendered in parts small enough to stay there.
+    constexpr int width = 1031, height = 517;
+    const ci::Image image = citest::makeImage(width, height, [](int x, int y) {
+        const float v = (x / 11 + y) % 3 == 0 ? negativeInfinity : float((x * 7 + y * 3) % 23) * 0.5f - 3.0f;
+        return Pixel{float((x + y) % 4) * 0.25f, 0, 0, v};
+    });
+    const ci::Image shape = citest::makeImage(width - 40, height - 30, [](int x, int y) {
+        const float a = (x / 9 + y) % 3 == 0 ? 1.0f : float((x + 2 * y) % 5) / 4;
+        return Pixel{0, 0, 0, a};
+    }).imageByApplyingTransform(ci::AffineTransform::translation(13, 9), ci::Sampling::Nearest);
+    const ci::Rect domain(0, 0, width, height);
+    const ci::Image stroke = finishedStroke(image, 1.5, shape, ci::Color(0.2, -0.5, 0.7), domain);
+    const std::size_t rowFloats = std::size_t(width) * 4 + 5;
+    std::vector<float> whole(rowFloats * height, 7.0f);
+    const ci::Context context;
+    context.render(stroke, whole.data(), std::ptrdiff_t(rowFloats * sizeof(float)), domain, ci::PixelFormat::RGBAf);
+    constexpr int partHeight = 60;
+    for (int top = 0; top < height; top += partHeight) {
+        const int rows = std::min(partHeight, height - top);
+        // Bounds are y up: the first rows of the bitmap are the top ones.
+        const citest::FloatBitmap part =
+            citest::renderFloats(stroke, ci::Rect(0, height - top - rows, width, rows));
+        for (int y = 0; y < rows; ++y) {
+            const float* row = whole.data() + std::size_t(top + y) * rowFloats;
+            ASSERT_EQ(std::memcmp(row, part.pixels.data() + std::size_t(y) * width * 4, std::size_t(width) * 16), 0)
+                << "row " << top + y;
+            EXPECT_TRUE(std::all_of(row + width * 4, row + rowFloats, [](float f) { return f == 7.0f; }));
+        }
+    }
 }
