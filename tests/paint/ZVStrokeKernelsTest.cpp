@@ -405,7 +405,8 @@ TEST(ZVStrokeKernels, FinishedRowPastTheCachesGivesTheSameFloats)
                     std::fill(streamed.begin(), streamed.end(), 7.0f);
                     finishedRow(spread.data(), s, 1.5f, color, lineStart(cached) + offset, count, false);
                     finishedRow(spread.data(), s, 1.5f, color, lineStart(streamed) + offset, count, true);
-                    EXPECT_EQ(std::memcmp(cached.data(), streamed.data(), cached.size() * sizeof(float)), 0)
+                    // From each buffer's first line on: the two may lie differently on the lines.
+                    EXPECT_EQ(std::memcmp(lineStart(cached), lineStart(streamed), (4 * longest + 48) * sizeof(float)), 0)
                         << target << " offset " << offset << " count " << count << (s ? " shape" : "");
                 }
             }
