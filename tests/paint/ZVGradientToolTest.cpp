@@ -62,6 +62,10 @@ TEST_F(GradientToolTest, commitAndCancelTriggers)
     elsewhere.setGeometry(1200, 600, 100, 100);
     elsewhere.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    // The canvas's window active again before the first press: an activation
+    // that came in later would end the gradient of the case running then.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
 
     struct Trigger {
         const char* name;
@@ -120,7 +124,7 @@ TEST_F(GradientToolTest, commitAndCancelTriggers)
         // A cancel ends in the pointer-following state of nothing.
         view->setFocus();
         view->activateWindow();
-        QTest::qWait(10);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
     }
 }
 
