@@ -41,6 +41,7 @@ using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
 using ci::HWY_NAMESPACE::PatternPoints;
+using ci::HWY_NAMESPACE::RoundDotFromCentre;
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
 // edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
@@ -188,7 +189,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     // Below π/4 by more than the corners' polynomial and roundings take
     // from P there: an edge ending before it leaves the corners white.
     const auto cornerFloor = hn::Set(d, 0.785f);
-    const auto half = hn::Set(d, 0.5f), pi = hn::Set(d, 3.14159265f);
+    const auto half = hn::Set(d, 0.5f);
     V stepU[4], stepV[4], startU[4], startV[4];
     for (int k = 0; k < 4; ++k) {
         stepU[k] = hn::Set(d, inks.stepU[k]);
@@ -260,8 +261,8 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 V p;
                 if (dark[k][i / lanes])
                     p = hn::Min(DotFromCentre(d, du, dv), belowOne);
-                else // DotFromCentre's π s in the same steps: the same bits where both apply.
-                    p = hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), pi);
+                else
+                    p = RoundDotFromCentre(d, du, dv);
                 Edge e;
                 if constexpr (!kSharp) {
                     e.slope = hn::Load(d, slopes[k] + i);

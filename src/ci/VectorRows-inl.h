@@ -339,6 +339,14 @@ HWY_INLINE V PatternPoints(D d, V offsets, V step, V start)
 // is smooth in √x, and K, a polynomial fitted to it on 0 to ¼ (weighted by
 // x √x), gives P within 6e-7 of the exact area. Gathers from a table cost
 // more than this on the processors we have.
+// Within the inscribed circle the dot is round: P = π s. Its own function so
+// that a caller sure of the round part gets the very bits DotFromCentre gives.
+template <class D, class V>
+HWY_INLINE V RoundDotFromCentre(D d, V du, V dv)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    return hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 3.14159265f));
+}
 template <class D, class V>
 HWY_INLINE V DotFromCentre(D d, V du, V dv)
 {
@@ -351,7 +359,7 @@ HWY_INLINE V DotFromCentre(D d, V du, V dv)
     k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
     // A true root: its unit is apart from the multiply-adds, which an
     // estimate and its Newton step would load.
-    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, 3.14159265f)));
+    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, RoundDotFromCentre(d, du, dv));
 }
 #endif
 
