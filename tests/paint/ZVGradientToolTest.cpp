@@ -4,6 +4,8 @@
 
 #include "GradientToolTestSupport.h"
 
+#include <QGuiApplication>
+
 namespace {
 
 using gradienttooltest::GradientToolTest;
@@ -66,6 +68,8 @@ TEST_F(GradientToolTest, commitAndCancelTriggers)
     // that came in later would end the gradient of the case running then.
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    // And every focus event the display server still holds delivered now.
+    QGuiApplication::sync();
 
     struct Trigger {
         const char* name;
@@ -125,6 +129,7 @@ TEST_F(GradientToolTest, commitAndCancelTriggers)
         view->setFocus();
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+        QGuiApplication::sync();
     }
 }
 
