@@ -9,7 +9,8 @@ set(ZV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno
 function(zv_apply_common target)
   target_compile_options(${target} PRIVATE ${ZV_WARNINGS})
   if(ZV_SANITIZE)
-    target_compile_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
+    # Its reports need lines, not types.
+    target_compile_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS} -g1)
     target_link_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
   endif()
 endfunction()
@@ -108,5 +109,8 @@ function(zv_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   zv_apply_common(${name})
+  # Benchmarks are timed from the release tree; a tree with debug sections
+  # only builds them, to keep them compiling.
+  target_link_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--strip-debug>)
   set_property(GLOBAL APPEND PROPERTY ZV_BENCHMARKS ${name})
 endfunction()
