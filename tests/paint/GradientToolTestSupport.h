@@ -23,10 +23,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
+#include "support/X11Windows.h"
 #include "window/ZVCustomWindow.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -82,9 +82,7 @@ protected:
     // The pointer over a canvas point (image pixels, y down).
     QPoint pointAt(double x, double y)
     {
-        const QPoint global = view->mapToGlobal(widgetPoint(x, y));
-        QCursor::setPos(global);
-        QTest::qWait(5);
+        zvtest::movePointerTo(view->mapToGlobal(widgetPoint(x, y)));
         return widgetPoint(x, y);
     }
     void press(double x, double y, Qt::KeyboardModifiers modifiers = {})

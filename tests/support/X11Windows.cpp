@@ -1,7 +1,9 @@
 #include "support/X11Windows.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -67,6 +69,22 @@ public:
         return false;
     }
     bool seen = false;
+};
+
+class MotionSeen : public QObject {
+public:
+    explicit MotionSeen(const QPoint& global) : m_global(global) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && event->spontaneous()
+            && static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == m_global)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    QPoint m_global;
 };
 
 } // namespace
@@ -195,6 +213,18 @@ bool sendWindowManagerClose(QWidget* window)
     const bool delivered = QTest::qWaitFor([&seen] { return seen.seen; }, 5000);
     if (native)
         native->removeEventFilter(&seen);
+    return delivered;
+}
+
+bool movePointerTo(const QPoint& global)
+{
+    if (QCursor::pos() == global)
+        return true;
+    MotionSeen seen(global);
+    qApp->installEventFilter(&seen);
+    QCursor::setPos(global);
+    const bool delivered = QTest::qWaitFor([&seen] { return seen.seen; }, 2000);
+    qApp->removeEventFilter(&seen);
     return delivered;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct xcb_connection_t;
+class QPoint;
 class QWidget;
 
 namespace zvtest {
@@ -48,6 +49,12 @@ xcb_connection_t* qtX11Connection();
 bool sendWindowManagerClose(QWidget* window);
 // The same request to a window of any client; nothing is waited for.
 bool sendWindowManagerClose(quint32 windowId);
+
+// Moves the real pointer to a global point and runs the event loop until the
+// motion the move makes has reached this application: arriving later, during
+// a press say, it would be a drag. False when no motion came (the point is
+// over no window of ours); nothing is waited for when the pointer is there.
+bool movePointerTo(const QPoint& global);
 
 class PrivateXServer {
 public:

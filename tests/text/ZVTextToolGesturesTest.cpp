@@ -4,6 +4,7 @@
 
 #include "TextToolWindowSupport.h"
 
+#include "support/X11Windows.h"
 #include "tools/ZVCursors.h"
 #include "text/ZVTT_PointTextLayout.h"
 #include "transform/ZVTransformCursors.h"
@@ -160,8 +161,7 @@ TEST_F(ZVTextToolGesturesTest, thePointerSetsTheCursorOverTheEditedBox)
 {
     gesture({60, 50}, {{260, 150}}, {260, 150});
     const auto cursorAt = [&](platform::Point image) {
-        QCursor::setPos(m_view->mapToGlobal(widgetPoint(image)));
-        QTest::qWait(10);
+        zvtest::movePointerTo(m_view->mapToGlobal(widgetPoint(image)));
         return tool().cursorForView(*m_view);
     };
     EXPECT_TRUE(ZVCursorExtensions::isSameCursor(cursorAt({150, 100}), tool().TT_cursorForAction(1, false)));

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
+#include "support/X11Windows.h"
 #include "tools/ZVCursors.h"
 #include "tools/ZVKeyboardState.h"
 #include "transform/ZVCropOverlayContentView.h"
@@ -67,8 +68,7 @@ protected:
     // The pointer at an overlay point (y up).
     void moveTo(platform::Point p)
     {
-        QCursor::setPos(overlay->mapToGlobal(QPoint(int(p.x), overlay->height() - int(p.y))));
-        QTest::qWait(5);
+        zvtest::movePointerTo(overlay->mapToGlobal(QPoint(int(p.x), overlay->height() - int(p.y))));
     }
     ZVViewEvent mouse(ZVViewEvent::Type type, quint32 flags = 0, int clicks = 1) const
     {
