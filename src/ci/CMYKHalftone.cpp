@@ -22,9 +22,11 @@
 #include "ci/PixelRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -35,20 +37,20 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
-using ci::HWY_NAMESPACE::DotFromCentre;
+using ci::HWY_NAMESPACE::DotFromSquaredDistance;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
+using ci::HWY_NAMESPACE::kDotPi;
 using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
-using ci::HWY_NAMESPACE::PatternPoints;
-using ci::HWY_NAMESPACE::RoundDotFromCentre;
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
 // edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
 // w = 2 edge min(v, 1 − v). With no edge (sharpness 1) a step inks where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
-    V slope, offset, value;
+    // reach: where the edge turns white, (1 − offset) / slope; the value with kSharp.
+    V slope, offset, value, reach;
 
     HWY_INLINE V White(D d, V p) const
     {
@@ -67,7 +69,9 @@ template <bool kSharp, class D, class V>
 HWY_INLINE void MakeInkEdges(D d, V edge, V twoEdge, InkEdge<kSharp, D, V>& e0, InkEdge<kSharp, D, V>& e1,
                              InkEdge<kSharp, D, V>& e2, InkEdge<kSharp, D, V>& e3)
 {
-    if constexpr (!kSharp) {
+    if constexpr (kSharp) {
+        e0.reach = e0.value, e1.reach = e1.value, e2.reach = e2.value, e3.reach = e3.value;
+    } else {
         const auto one = hn::Set(d, 1.0f), least = hn::Set(d, 1e-9f);
         auto nearest = [&](const auto& e) ZV_INLINED_LAMBDA { return hn::Min(e.value, hn::Sub(one, e.value)); };
         const auto n0 = nearest(e0), n1 = nearest(e1), n2 = nearest(e2), n3 = nearest(e3);
@@ -77,7 +81,8 @@ HWY_INLINE void MakeInkEdges(D d, V edge, V twoEdge, InkEdge<kSharp, D, V>& e0, 
         const auto over01 = hn::Div(one, w01), over23 = hn::Div(one, w23);
         auto finish = [&](auto& e, V nearestValue, V slope) ZV_INLINED_LAMBDA {
             e.slope = slope;
-            e.offset = hn::NegMulAdd(hn::MulAdd(nearestValue, edge, e.value), slope, one);
+            e.reach = hn::MulAdd(nearestValue, edge, e.value);
+            e.offset = hn::NegMulAdd(e.reach, slope, one);
         };
         finish(e0, n0, hn::Mul(w1, over01));
         finish(e1, n1, hn::Mul(w0, over01));
@@ -169,19 +174,23 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     }
 }
 
-// A block's pixels in four passes, each with chains of steps short enough
-// for the processor to overlap from one vector to the next: the inks, their
-// edges, each ink's paper white from its screen, then the products and the
-// stores. Past the inscribed circle P is at least π/4, where the screen
-// only matters for an ink dark enough to reach it: the corners' polynomial
-// and root are made only for vectors with such an ink.
+// A span's pixels, up to a block of them at a time from as many pieces as
+// they take, so that its cache lines are whole wherever the blocks split it;
+// four passes, each with chains of steps short enough for the processor to
+// overlap from one vector to the next: the inks, their edges, each ink's
+// paper white from its screen, then the products and the stores. Past the
+// inscribed circle P is at least π/4, where the screen only matters for an
+// ink dark enough to reach it: the corners' polynomial and root are made
+// only for vectors with such an ink.
 template <bool kSharp, class Pixels>
-void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr, float ucr)
+void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, float edgeValue, float gcr, float ucr)
 {
     using D = hn::ScalableTag<float>;
     const D d;
     using V = hn::Vec<D>;
     using Edge = InkEdge<kSharp, D, V>;
+    const hn::RebindToUnsigned<D> du32;
+    const hn::RebindToSigned<D> di32;
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto edge = hn::Set(d, edgeValue), twoEdge = hn::Set(d, 2 * edgeValue);
     // Below 1 by one step, so that P < v = 1 everywhere.
@@ -189,26 +198,26 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     // Below π/4 by more than the corners' polynomial and roundings take
     // from P there: an edge ending before it leaves the corners white.
     const auto cornerFloor = hn::Set(d, 0.785f);
-    const auto half = hn::Set(d, 0.5f);
-    V stepU[4], stepV[4], startU[4], startV[4];
-    for (int k = 0; k < 4; ++k) {
-        stepU[k] = hn::Set(d, inks.stepU[k]);
-        stepV[k] = hn::Set(d, inks.stepV[k]);
-        startU[k] = hn::Set(d, inks.u0[k]);
-        startV[k] = hn::Set(d, inks.v0[k]);
-    }
     const int lanes = int(hn::Lanes(d));
-    constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
+    // A block and the vector past it that a piece's last vector writes.
+    constexpr int kRoom = kBlock + 2 * int(hn::MaxLanes(d));
     // Per ink: its value, then its edge's slope and offset (the value stays
-    // there with kSharp), then its white.
-    HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], whites[4][kRoom];
-    // Per ink and vector: whether some lane's edge reaches the corners.
-    bool dark[4][kRoom / hn::MaxLanes(d) + 1];
-    for (int start = 0; start < count; start += kBlock) {
-        const int n = std::min(kBlock, count - start);
+    // there with kSharp) and where the edge turns white, then its white.
+    HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], reaches[4][kRoom], whites[4][kRoom];
+    int piece = 0, done = 0;
+    for (int start = 0; piece < pieceCount;) {
+        const int firstPiece = piece, firstDone = done;
+        int filled = 0;
+        while (piece < pieceCount && filled < kBlock) {
+            const int n = std::min(pieces[piece].count - done, kBlock - filled);
+            filled += n;
+            done += n;
+            if (done == pieces[piece].count)
+                ++piece, done = 0;
+        }
         // The inks; with kOpaque every alpha is 1, and the division by it,
         // which would change no bit, is left out.
-        ForEachInkInput(d, row, start, n, [&](auto opaque, V r, V g, V b, V a, int i) ZV_INLINED_LAMBDA {
+        ForEachInkInput(d, row, start, filled, [&](auto opaque, V r, V g, V b, V a, int i) ZV_INLINED_LAMBDA {
             constexpr bool kOpaque = decltype(opaque)::value;
             Edge e[4];
             if constexpr (kOpaque) {
@@ -235,48 +244,71 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 hn::Store(e[k].value, d, offsets[k] + i);
         });
         // The edges from the inks.
-        for (int i = 0; i < n; i += lanes) {
+        for (int i = 0; i < filled; i += lanes) {
             Edge e[4];
             for (int k = 0; k < 4; ++k)
                 e[k].value = hn::Load(d, offsets[k] + i);
             MakeInkEdges(d, edge, twoEdge, e[0], e[1], e[2], e[3]);
             for (int k = 0; k < 4; ++k) {
-                V reach = e[k].value;
                 if constexpr (!kSharp) {
                     hn::Store(e[k].slope, d, slopes[k] + i);
                     hn::Store(e[k].offset, d, offsets[k] + i);
-                    // Where the edge turns white: (1 − offset) / slope.
-                    reach = hn::MulAdd(hn::Min(e[k].value, hn::Sub(one, e[k].value)), edge, e[k].value);
                 }
-                dark[k][i / lanes] = !hn::AllFalse(d, hn::Gt(reach, cornerFloor));
+                hn::Store(e[k].reach, d, reaches[k] + i);
             }
         }
-        // The screens and each ink's white. Whole numbers, exact as floats.
-        auto at = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first + start)));
-        for (int i = 0; i < n; i += lanes) {
+        // The screens and each ink's white, piece by piece: a piece's last
+        // vector runs into the next piece's pixels, which that piece then
+        // makes again. Unaligned where a piece starts inside a vector.
+        for (int p = firstPiece, from = firstDone, at = 0; at < filled; ++p, from = 0) {
+            const int n = std::min(pieces[p].count - from, filled - at);
+            const InkPoints& inks = pieces[p].inks;
             for (int k = 0; k < 4; ++k) {
-                const auto u = PatternPoints(d, at, stepU[k], startU[k]), v = PatternPoints(d, at, stepV[k], startV[k]);
-                // frac − ½, exact from 1 up, is the offset from the cell's centre.
-                const auto du = hn::Sub(hn::Sub(u, hn::Floor(u)), half), dv = hn::Sub(hn::Sub(v, hn::Floor(v)), half);
-                V p;
-                if (dark[k][i / lanes])
-                    p = hn::Min(DotFromCentre(d, du, dv), belowOne);
-                else
-                    p = RoundDotFromCentre(d, du, dv);
-                Edge e;
-                if constexpr (!kSharp) {
-                    e.slope = hn::Load(d, slopes[k] + i);
-                    e.offset = hn::Load(d, offsets[k] + i);
-                } else {
-                    e.value = hn::Load(d, offsets[k] + i);
+                // The lanes' phases, a vector's steps apart.
+                const std::uint32_t index = std::uint32_t(pieces[p].first + from);
+                auto lanePhases = [&](std::uint32_t start, std::uint32_t step) {
+                    const auto laneSteps = hn::Mul(hn::Iota(du32, 0u), hn::Set(du32, step));
+                    return hn::Add(hn::Set(du32, start + index * step), laneSteps);
+                };
+                auto phaseU = lanePhases(inks.u0[k], inks.stepU[k]), phaseV = lanePhases(inks.v0[k], inks.stepV[k]);
+                const auto stepU = hn::Set(du32, std::uint32_t(lanes) * inks.stepU[k]);
+                const auto stepV = hn::Set(du32, std::uint32_t(lanes) * inks.stepV[k]);
+                auto white = [&](int i) ZV_INLINED_LAMBDA {
+                    // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64:
+                    // powers of two, which change no bit of P.
+                    const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
+                    const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
+                    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
+                    V screen;
+                    if (!hn::AllFalse(d, hn::Gt(hn::LoadU(d, reaches[k] + i), cornerFloor)))
+                        screen = hn::Min(DotFromSquaredDistance(d, hn::Mul(s, hn::Set(d, 0x1p-64f))), belowOne);
+                    else
+                        screen = hn::Mul(s, hn::Set(d, kDotPi * 0x1p-64f));
+                    Edge e;
+                    if constexpr (!kSharp) {
+                        e.slope = hn::LoadU(d, slopes[k] + i);
+                        e.offset = hn::LoadU(d, offsets[k] + i);
+                    } else {
+                        e.value = hn::LoadU(d, offsets[k] + i);
+                    }
+                    hn::StoreU(e.White(d, screen), d, whites[k] + i);
+                    phaseU = hn::Add(phaseU, stepU);
+                    phaseV = hn::Add(phaseV, stepV);
+                };
+                // Two vectors a turn, for fewer of the loop's own steps.
+                int i = at;
+                for (; i + lanes < at + n; i += 2 * lanes) {
+                    white(i);
+                    white(i + lanes);
                 }
-                hn::Store(e.White(d, p), d, whites[k] + i);
+                if (i < at + n)
+                    white(i);
             }
-            at = hn::Add(at, hn::Set(d, float(lanes)));
+            at += n;
         }
         // The products. i need not be a whole number of vectors (streamed
         // stores start on a cache line): the whites' loads are unaligned.
-        ForEachInkVector(d, row, start, n, [&](auto opaque, V, V, V, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
+        auto products = [&](auto opaque, V, V, V, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
             auto white = [&](int k) ZV_INLINED_LAMBDA { return hn::LoadU(d, whites[k] + i); };
             if constexpr (decltype(opaque)::value) {
                 const auto paper = white(3);
@@ -286,17 +318,19 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 const auto paper = hn::Mul(white(3), alpha);
                 put(hn::Mul(white(0), paper), hn::Mul(white(1), paper), hn::Mul(white(2), paper), alpha);
             }
-        });
+        };
+        ForEachInkVector(d, row, start, filled, products);
+        start += filled;
     }
 }
 
 template <class Pixels>
-void CmykInkRow(const Pixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+void CmykInkRow(const Pixels& row, const InkPiece* pieces, int pieceCount, float edge, float gcr, float ucr)
 {
     if (edge > 0)
-        CmykInkPixels<false>(row, count, first, inks, edge, gcr, ucr);
+        CmykInkPixels<false>(row, pieces, pieceCount, edge, gcr, ucr);
     else
-        CmykInkPixels<true>(row, count, first, inks, edge, gcr, ucr);
+        CmykInkPixels<true>(row, pieces, pieceCount, edge, gcr, ucr);
 }
 #endif
 
@@ -306,20 +340,22 @@ void CmykScreenFloats(const float* in, float* out, int count, int first, const I
                       float ucr)
 {
 #if HWY_TARGET != HWY_SCALAR
-    CmykInkRow(FloatRow{in, out}, count, first, inks, edge, gcr, ucr);
+    const InkPiece piece{count, first, inks};
+    CmykInkRow(FloatRow{in, out}, &piece, 1, edge, gcr, ucr);
 #else
     cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
 #endif
 }
 
-void CmykScreenBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
-                     float ucr)
+void CmykScreenBytes(const BytePixels& row, const InkPiece* pieces, int pieceCount, float edge, float gcr, float ucr)
 {
 #if HWY_TARGET != HWY_SCALAR
-    CmykInkRow(row, count, first, inks, edge, gcr, ucr);
+    CmykInkRow(row, pieces, pieceCount, edge, gcr, ucr);
 #else
-    bytesThroughFloats(row, count, [&](const float* in, float* out) {
-        cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
+    forEachPiece(row, pieces, pieceCount, [&](const BytePixels& part, const InkPiece& piece) {
+        bytesThroughFloats(part, piece.count, [&](const float* in, float* out) {
+            cmykRowReference(in, out, piece.count, piece.first, piece.inks, edge, gcr, ucr);
+        });
     });
 #endif
 }
@@ -341,9 +377,9 @@ void cmykScreenRow(const float* in, float* out, int count, int first, const InkP
     HWY_DYNAMIC_DISPATCH(CmykScreenFloats)(in, out, count, first, inks, edge, gcr, ucr);
 }
 
-void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
+void cmykScreenRow(const BytePixels& row, std::span<const InkPiece> pieces, float edge, float gcr, float ucr)
 {
-    HWY_DYNAMIC_DISPATCH(CmykScreenBytes)(row, count, first, inks, edge, gcr, ucr);
+    HWY_DYNAMIC_DISPATCH(CmykScreenBytes)(row, pieces.data(), int(pieces.size()), edge, gcr, ucr);
 }
 
 } // namespace halftone
@@ -359,45 +395,42 @@ Image cmykHalftoneOutput(const FilterInputs& in)
     const float edge = halftone::edgeFromInputs(in);
     const float gcr = float(std::clamp(in.number("inputGCR"), 0.0, 1.0));
     const float ucr = float(std::clamp(in.number("inputUCR"), 0.0, 1.0));
-    halftone::Placement inks[4];
-    double cosines[4], sines[4];
-    float stepU[4], stepV[4];
-    for (int k = 0; k < 4; ++k) {
+    std::array<halftone::Placement, 4> inks;
+    std::array<double, 4> cosines, sines;
+    for (std::size_t k = 0; k < 4; ++k) {
         inks[k] = placement;
         inks[k].angle += kInkAngles[k] * std::numbers::pi / 180;
         cosines[k] = std::cos(inks[k].angle);
         sines[k] = std::sin(inks[k].angle);
-        stepU[k] = float(cosines[k] / inks[k].width);
-        stepV[k] = float(-sines[k] / inks[k].width);
     }
-    // A span's blocks, each with its inks' first pattern points.
-    auto forEachInkBlock = [=](double x, double y, int count, const auto& row) {
-        halftone::forEachBlock(int(std::floor(x)), count, [&](int i, int n, int blockX, int first) {
-            halftone::InkPoints points;
-            for (int k = 0; k < 4; ++k) {
-                const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], blockX + 0.5, y);
-                points.u0[k] = float(halftone::detail::frac(start.u));
-                points.v0[k] = float(halftone::detail::frac(start.v));
-                points.stepU[k] = stepU[k];
-                points.stepV[k] = stepV[k];
-            }
-            row(i, n, first, points);
-        });
+    // The inks' first pattern points of the block starting at column blockX.
+    auto blockPoints = [=](int blockX, double y) {
+        std::array<double, 4> u0, v0, stepU, stepV;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], blockX + 0.5, y);
+            u0[k] = start.u;
+            v0[k] = start.v;
+            stepU[k] = cosines[k] / inks[k].width;
+            stepV[k] = -sines[k] / inks[k].width;
+        }
+        return halftone::inkPoints(u0, v0, stepU, stepV);
     };
     const ColorKernel kernel(
         "CICMYKHalftone", 1,
         [=](const ColorKernelSpan& span) {
-            forEachInkBlock(span.x, span.y, span.count, [&](int i, int n, int first, const halftone::InkPoints& points) {
-                halftone::cmykScreenRow(span.inputs[0] + 4 * i, span.output + 4 * i, n, first, points, edge, gcr, ucr);
+            halftone::forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int n, int blockX, int first) {
+                halftone::cmykScreenRow(span.inputs[0] + 4 * i, span.output + 4 * i, n, first,
+                                        blockPoints(blockX, span.y), edge, gcr, ucr);
             });
         },
         ColorKernelReads::ColorsAndPosition,
         [=](const ColorKernelByteSpan& span) {
-            forEachInkBlock(span.x, span.y, span.count, [&](int i, int n, int first, const halftone::InkPoints& points) {
-                const halftone::BytePixels row{span.input + 4 * i, span.inputFormat, span.output + 4 * i,
-                                               span.outputFormat, span.outputUncached};
-                halftone::cmykScreenRow(row, n, first, points, edge, gcr, ucr);
-            });
+            halftone::forEachPieces(
+                span,
+                [&](int blockX, int n, int first) { return halftone::InkPiece{n, first, blockPoints(blockX, span.y)}; },
+                [&](const halftone::BytePixels& row, std::span<const halftone::InkPiece> pieces) {
+                    halftone::cmykScreenRow(row, pieces, edge, gcr, ucr);
+                });
         });
     return kernel.apply(input.extent(), {input});
 }
@@ -422,11 +455,12 @@ void cmykRowReference(const float* in, float* out, int count, int first, const I
         ink[3] = gcr * std::min({ink[0], ink[1], ink[2]});
         for (int c = 0; c < 3; ++c)
             ink[c] = std::max(ink[c] - ucr * ink[3], 0.0f);
-        const float offset = float(first + i);
+        const std::uint32_t n = std::uint32_t(first + i);
         float printed[4];
         for (int k = 0; k < 4; ++k) {
-            const float p = dotValue(std::fma(offset, inks.stepU[k], inks.u0[k]),
-                                     std::fma(offset, inks.stepV[k], inks.v0[k]));
+            // The offsets from the cell's centre plus ½: the coordinates, up to whole cells.
+            const float p = dotValue(offsetFromCentre(inks.u0[k] + n * inks.stepU[k]) + 0.5,
+                                     offsetFromCentre(inks.v0[k] + n * inks.stepV[k]) + 0.5);
             printed[k] = coverage(ink[k], p, edge);
         }
         const float paper = (1 - printed[3]) * a;

@@ -37,18 +37,7 @@ inline FloatPixels Advanced(const FloatPixels& row, int start)
 }
 inline BytePixels Advanced(const BytePixels& row, int start)
 {
-    BytePixels part = row;
-    part.in += 4 * std::ptrdiff_t(start);
-    part.out += 4 * std::ptrdiff_t(start);
-    return part;
-}
-
-// Calls f(part, piece) for each piece of a span, part its pixels.
-template <class Piece, class F>
-void forEachPiece(const BytePixels& row, const Piece* pieces, int pieceCount, const F& f)
-{
-    for (int k = 0, start = 0; k < pieceCount; start += pieces[k].count, ++k)
-        f(Advanced(row, start), pieces[k]);
+    return bytesFrom(row, start);
 }
 
 } // namespace

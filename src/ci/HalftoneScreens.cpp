@@ -133,6 +133,40 @@ void ringScreenRowReference(const float* in, float* out, int count, int first, c
     }
 }
 
+namespace {
+
+// A fraction of a cell, 0 to 1, in 2^-32 of one; 1 rounds to 0 again.
+std::uint32_t phaseOfFraction(double fraction)
+{
+    return std::uint32_t(std::uint64_t(std::llround(fraction * 0x1p32)));
+}
+
+} // namespace
+
+std::uint32_t cellPhase(double coordinate)
+{
+    return phaseOfFraction(detail::frac(coordinate + 0.5));
+}
+
+std::uint32_t phaseStep(double step)
+{
+    // Whole cells are no step at all.
+    return phaseOfFraction(detail::frac(step));
+}
+
+InkPoints inkPoints(const std::array<double, 4>& u0, const std::array<double, 4>& v0,
+                    const std::array<double, 4>& stepU, const std::array<double, 4>& stepV)
+{
+    InkPoints points;
+    for (std::size_t k = 0; k < 4; ++k) {
+        points.u0[k] = cellPhase(u0[k]);
+        points.v0[k] = cellPhase(v0[k]);
+        points.stepU[k] = phaseStep(stepU[k]);
+        points.stepV[k] = phaseStep(stepV[k]);
+    }
+    return points;
+}
+
 Image screenImage(const Image& input, Screen screen, const Placement& placement, float edge)
 {
     const double c = std::cos(placement.angle), s = std::sin(placement.angle);
@@ -144,27 +178,6 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
     };
     auto ringPiece = [=](PatternPoint start, int count, int first) {
         return RingPiece{count, first, ringPoints(start, stepU, stepV)};
-    };
-    // The byte rows take a span's pieces a few at a time, each run as one row.
-    auto bytePieces = [=](const ColorKernelByteSpan& span, auto piece, const auto& row) {
-        constexpr int kPieces = 8;
-        std::array<decltype(piece(PatternPoint{}, 0, 0)), kPieces> pieces;
-        int count = 0, start = 0;
-        auto flush = [&] {
-            row(BytePixels{span.input + 4 * start, span.inputFormat, span.output + 4 * start, span.outputFormat,
-                           span.outputUncached},
-                std::span(pieces.data(), std::size_t(count)));
-            for (int k = 0; k < count; ++k)
-                start += pieces[std::size_t(k)].count;
-            count = 0;
-        };
-        forEachBlock(int(std::floor(span.x)), span.count, [&](int, int n, int blockX, int first) {
-            pieces[std::size_t(count++)] = piece(patternPoint(placement, c, s, blockX + 0.5, span.y), n, first);
-            if (count == kPieces)
-                flush();
-        });
-        if (count > 0)
-            flush();
     };
     const ColorKernel kernel(
         "HalftoneScreen", 1,
@@ -184,14 +197,20 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
         },
         ColorKernelReads::ColorsAndPosition,
         [=](const ColorKernelByteSpan& span) {
+            // A block's pattern point on the span's row.
+            auto from = [&](int blockX) { return patternPoint(placement, c, s, blockX + 0.5, span.y); };
             if (screen == Screen::Circular)
-                bytePieces(span, ringPiece, [&](const BytePixels& row, std::span<const RingPiece> pieces) {
-                    ringScreenRow(row, pieces, edge);
-                });
+                forEachPieces(
+                    span, [&](int blockX, int n, int first) { return ringPiece(from(blockX), n, first); },
+                    [&](const BytePixels& row, std::span<const RingPiece> pieces) {
+                        ringScreenRow(row, pieces, edge);
+                    });
             else
-                bytePieces(span, periodicPiece, [&](const BytePixels& row, std::span<const PeriodicPiece> pieces) {
-                    periodicScreenRow(screen, row, pieces, float(stepU), float(stepV), edge);
-                });
+                forEachPieces(
+                    span, [&](int blockX, int n, int first) { return periodicPiece(from(blockX), n, first); },
+                    [&](const BytePixels& row, std::span<const PeriodicPiece> pieces) {
+                        periodicScreenRow(screen, row, pieces, float(stepU), float(stepV), edge);
+                    });
         });
     return kernel.apply(input.extent(), {input});
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -119,6 +120,23 @@ struct BytePixels {
     bool stream;
 };
 
+// The part of a byte row from pixel `start`.
+inline BytePixels bytesFrom(const BytePixels& row, int start)
+{
+    BytePixels part = row;
+    part.in += 4 * std::ptrdiff_t(start);
+    part.out += 4 * std::ptrdiff_t(start);
+    return part;
+}
+
+// Calls f(part, piece) for each piece of a span, part its pixels.
+template <class Piece, class F>
+void forEachPiece(const BytePixels& row, const Piece* pieces, int pieceCount, const F& f)
+{
+    for (int k = 0, start = 0; k < pieceCount; start += pieces[k].count, ++k)
+        f(bytesFrom(row, start), pieces[k]);
+}
+
 // The plain rows on bytes, for processors without vectors: the row through
 // the float conversions, floats(in, out) making its float pixels.
 template <class F>
@@ -168,18 +186,35 @@ void ringScreenRow(const BytePixels& row, std::span<const RingPiece> pieces, flo
 void ringScreenRowReference(const float* in, float* out, int count, int first, const RingPoints& rings, float edge);
 
 // The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,
-// black), as periodicScreenRow takes them, and its pixels.
+// black), and its pixels. Their pattern points are fixed-point phases, in
+// 2^-32 of a cell, of the coordinates plus ½: pixel n of a piece is at
+// phase u0 + n stepU (mod 2^32), its offset from the cell's centre that as
+// a signed number, exact, with no rounding to find the cell.
 struct InkPoints {
-    float u0[4], v0[4], stepU[4], stepV[4];
+    std::uint32_t u0[4], v0[4], stepU[4], stepV[4];
 };
+// The phase of a coordinate plus ½, and of a step.
+std::uint32_t cellPhase(double coordinate);
+std::uint32_t phaseStep(double step);
+// The inks' points from their first coordinates and their steps, in cells.
+InkPoints inkPoints(const std::array<double, 4>& u0, const std::array<double, 4>& v0,
+                    const std::array<double, 4>& stepU, const std::array<double, 4>& stepV);
+// A phase's offset from its cell's centre, in cells: −½ to ½.
+inline double offsetFromCentre(std::uint32_t phase)
+{
+    return double(std::int32_t(phase)) * 0x1p-32;
+}
 void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                       float ucr);
-// The same pixels as the filter makes them: a block's four screens first,
-// then its pixels.
+// The same pixels as the filter makes them: up to a block's inks and
+// screens first, then its pixels.
 void cmykScreenRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                    float ucr);
-void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
-                   float ucr);
+struct InkPiece {
+    int count, first;
+    InkPoints inks;
+};
+void cmykScreenRow(const BytePixels& row, std::span<const InkPiece> pieces, float edge, float gcr, float ucr);
 
 // Single-precision pattern points restart every kBlock pixels of a row, at
 // multiples of kBlock, so a pixel gets the same bits whatever span it falls
@@ -197,6 +232,32 @@ void forEachBlock(int x, int count, const F& f)
         f(i, n, blockX, column - blockX);
         i += n;
     }
+}
+
+// Runs row(part, pieces) over a byte span's blocks a few at a time, each
+// run as one row, part their pixels; piece(blockX, count, first) makes the
+// piece of the block starting at column blockX (see forEachBlock).
+template <class Span, class MakePiece, class Row>
+void forEachPieces(const Span& span, const MakePiece& piece, const Row& row)
+{
+    constexpr int kPieces = 8;
+    std::array<decltype(piece(0, 0, 0)), kPieces> pieces;
+    int count = 0, start = 0;
+    auto flush = [&] {
+        row(BytePixels{span.input + 4 * start, span.inputFormat, span.output + 4 * start, span.outputFormat,
+                       span.outputUncached},
+            std::span(pieces.data(), std::size_t(count)));
+        for (int k = 0; k < count; ++k)
+            start += pieces[std::size_t(k)].count;
+        count = 0;
+    };
+    forEachBlock(int(std::floor(span.x)), span.count, [&](int, int n, int blockX, int first) {
+        pieces[std::size_t(count++)] = piece(blockX, n, first);
+        if (count == kPieces)
+            flush();
+    });
+    if (count > 0)
+        flush();
 }
 
 // A grey screen of the input's luma, the input's alpha kept; the input's extent.

@@ -333,25 +333,19 @@ HWY_INLINE V PatternPoints(D d, V offsets, V step, V start)
 #endif
 }
 
-// The dot screen's P, the covered fraction of a cell, from a point's offsets
-// (du, dv) from its cell's centre. Past the inscribed circle, with x = s − ¼
-// and s the squared distance, P = π s + x √x K(x): the clipped corners' loss
-// is smooth in √x, and K, a polynomial fitted to it on 0 to ¼ (weighted by
+// The dot screen's P, the covered fraction of a cell, from the squared
+// distance s from its cell's centre, or from a point's offsets (du, dv)
+// from it. Within the inscribed circle the dot is round: P = π s, made as
+// kDotPi × s, which a caller sure of the round part may make itself. Past
+// it, with x = s − ¼, P = π s + x √x K(x): the clipped corners' loss is
+// smooth in √x, and K, a polynomial fitted to it on 0 to ¼ (weighted by
 // x √x), gives P within 6e-7 of the exact area. Gathers from a table cost
 // more than this on the processors we have.
-// Within the inscribed circle the dot is round: P = π s. Its own function so
-// that a caller sure of the round part gets the very bits DotFromCentre gives.
+inline constexpr float kDotPi = 3.14159265f;
 template <class D, class V>
-HWY_INLINE V RoundDotFromCentre(D d, V du, V dv)
+HWY_INLINE V DotFromSquaredDistance(D d, V s)
 {
     namespace hn = hwy::HWY_NAMESPACE;
-    return hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 3.14159265f));
-}
-template <class D, class V>
-HWY_INLINE V DotFromCentre(D d, V du, V dv)
-{
-    namespace hn = hwy::HWY_NAMESPACE;
-    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
     const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
     auto k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
     k = hn::MulAdd(k, x, hn::Set(d, -6.61879381f));
@@ -359,7 +353,13 @@ HWY_INLINE V DotFromCentre(D d, V du, V dv)
     k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
     // A true root: its unit is apart from the multiply-adds, which an
     // estimate and its Newton step would load.
-    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, RoundDotFromCentre(d, du, dv));
+    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, kDotPi)));
+}
+template <class D, class V>
+HWY_INLINE V DotFromCentre(D d, V du, V dv)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    return DotFromSquaredDistance(d, hn::MulAdd(du, du, hn::Mul(dv, dv)));
 }
 #endif
 

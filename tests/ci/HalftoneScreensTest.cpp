@@ -359,8 +359,8 @@ TEST(HalftoneScreens, VectorRowsMatchThePlainLoopOnEverySimdTarget)
                     ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " rings from " << start.u << " at " << i;
             }
         }
-        const ci::halftone::InkPoints inks{{0.1f, 0.7f, 0.4f, 0.9f}, {0.2f, 0.3f, 0.6f, 0.05f},
-                                           {0.15f, -0.05f, 0.2f, 0.1f}, {0.04f, 0.16f, 0.0f, -0.11f}};
+        const ci::halftone::InkPoints inks = ci::halftone::inkPoints(
+            {0.1, 0.7, 0.4, 0.9}, {0.2, 0.3, 0.6, 0.05}, {0.15, -0.05, 0.2, 0.1}, {0.04, 0.16, 0.0, -0.11});
         for (const int first : {0, 5}) {
             std::vector<float> expected(source.pixels.size()), actual(source.pixels.size());
             ci::halftone::cmykRowReference(source.pixels.data(), expected.data(), count, first, inks, 0.3f, 0.8f, 0.5f);
@@ -379,8 +379,8 @@ TEST(HalftoneScreens, CMYKCornersAgreeWhereInksReachThemOrNot)
     const struct {
         float edge, light, dark;
     } cases[] = {{0.3f, 0.685f, 0.75f}, {0.0f, 0.78f, 0.82f}};
-    const ci::halftone::InkPoints inks{{0.1f, 0.7f, 0.4f, 0.9f}, {0.2f, 0.3f, 0.6f, 0.05f},
-                                       {0.15f, -0.05f, 0.2f, 0.1f}, {0.04f, 0.16f, 0.0f, -0.11f}};
+    const ci::halftone::InkPoints inks = ci::halftone::inkPoints({0.1, 0.7, 0.4, 0.9}, {0.2, 0.3, 0.6, 0.05},
+                                                                 {0.15, -0.05, 0.2, 0.1}, {0.04, 0.16, 0.0, -0.11});
     const int count = 262;
     zvtest::forEachSimdTarget([&](const std::string& target) {
         for (const auto& c : cases) {
@@ -435,8 +435,8 @@ TEST(HalftoneScreens, VectorRowsAgreeAtTheEdgesOfTheFloatRange)
             ci::halftone::ringScreenRowReference(source.data(), expected.data(), count, 0, rings, edge);
             ci::halftone::ringScreenRow(source.data(), actual.data(), count, 0, rings, edge);
             check(expected, actual, what + " rings");
-            const ci::halftone::InkPoints inks{{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f},
-                                               {0.13f, -0.05f, 0.2f, 0.1f}, {0.05f, 0.16f, 0.0f, -0.11f}};
+            const ci::halftone::InkPoints inks = ci::halftone::inkPoints(
+                {0.5, 0.5, 0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, {0.13, -0.05, 0.2, 0.1}, {0.05, 0.16, 0.0, -0.11});
             ci::halftone::cmykRowReference(source.data(), expected.data(), count, 0, inks, edge, 0.8f, 0.5f);
             ci::halftone::cmykScreenRow(source.data(), actual.data(), count, 0, inks, edge, 0.8f, 0.5f);
             check(expected, actual, what + " CMYK");
