@@ -39,6 +39,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_TARGET != HWY_SCALAR
 using ci::HWY_NAMESPACE::DotFromSquaredDistance;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
+using ci::HWY_NAMESPACE::ForEachRunOfPieces;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 using ci::HWY_NAMESPACE::kDotPi;
 using ci::HWY_NAMESPACE::kNoByte;
@@ -90,11 +91,6 @@ HWY_INLINE void MakeInkEdges(D d, V edge, V twoEdge, InkEdge<kSharp, D, V>& e0, 
         finish(e3, n3, hn::Mul(w2, over23));
     }
 }
-
-struct FloatRow {
-    const float* in;
-    float* out;
-};
 
 // Runs pixels(opaque, r, g, b, a, i, put) over pixels start ... start +
 // count − 1 of a row through the shared vector loops; opaque says every
@@ -204,17 +200,7 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
     // Per ink: its value, then its edge's slope and offset (the value stays
     // there with kSharp) and where the edge turns white, then its white.
     HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], reaches[4][kRoom], whites[4][kRoom];
-    int piece = 0, done = 0;
-    for (int start = 0; piece < pieceCount;) {
-        const int firstPiece = piece, firstDone = done;
-        int filled = 0;
-        while (piece < pieceCount && filled < kBlock) {
-            const int n = std::min(pieces[piece].count - done, kBlock - filled);
-            filled += n;
-            done += n;
-            if (done == pieces[piece].count)
-                ++piece, done = 0;
-        }
+    ForEachRunOfPieces(pieces, pieceCount, kBlock, [&](int start, int filled, const auto& parts) ZV_INLINED_LAMBDA {
         // The inks; with kOpaque every alpha is 1, and the division by it,
         // which would change no bit, is left out.
         ForEachInkInput(d, row, start, filled, [&](auto opaque, V r, V g, V b, V a, int i) ZV_INLINED_LAMBDA {
@@ -260,15 +246,14 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
         // The screens and each ink's white, piece by piece: a piece's last
         // vector runs into the next piece's pixels, which that piece then
         // makes again. Unaligned where a piece starts inside a vector.
-        for (int p = firstPiece, from = firstDone, at = 0; at < filled; ++p, from = 0) {
-            const int n = std::min(pieces[p].count - from, filled - at);
-            const InkPoints& inks = pieces[p].inks;
+        parts([&](const InkPiece& piece, int from, int at, int n) ZV_INLINED_LAMBDA {
+            const InkPoints& inks = piece.inks;
             for (int k = 0; k < 4; ++k) {
                 // The lanes' phases, a vector's steps apart.
-                const std::uint32_t index = std::uint32_t(pieces[p].first + from);
-                auto lanePhases = [&](std::uint32_t start, std::uint32_t step) {
+                const std::uint32_t index = std::uint32_t(piece.first + from);
+                auto lanePhases = [&](std::uint32_t phase0, std::uint32_t step) {
                     const auto laneSteps = hn::Mul(hn::Iota(du32, 0u), hn::Set(du32, step));
-                    return hn::Add(hn::Set(du32, start + index * step), laneSteps);
+                    return hn::Add(hn::Set(du32, phase0 + index * step), laneSteps);
                 };
                 auto phaseU = lanePhases(inks.u0[k], inks.stepU[k]), phaseV = lanePhases(inks.v0[k], inks.stepV[k]);
                 const auto stepU = hn::Set(du32, std::uint32_t(lanes) * inks.stepU[k]);
@@ -304,8 +289,7 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
                 if (i < at + n)
                     white(i);
             }
-            at += n;
-        }
+        });
         // The products. i need not be a whole number of vectors (streamed
         // stores start on a cache line): the whites' loads are unaligned.
         auto products = [&](auto opaque, V, V, V, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
@@ -320,8 +304,7 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
             }
         };
         ForEachInkVector(d, row, start, filled, products);
-        start += filled;
-    }
+    });
 }
 
 template <class Pixels>
@@ -425,7 +408,7 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         },
         ColorKernelReads::ColorsAndPosition,
         [=](const ColorKernelByteSpan& span) {
-            halftone::forEachPieces(
+            halftone::runBlocksAsPieces(
                 span,
                 [&](int blockX, int n, int first) { return halftone::InkPiece{n, first, blockPoints(blockX, span.y)}; },
                 [&](const halftone::BytePixels& row, std::span<const halftone::InkPiece> pieces) {

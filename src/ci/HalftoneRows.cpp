@@ -25,13 +25,8 @@
 namespace ci::halftone {
 namespace {
 
-struct FloatPixels {
-    const float* in;
-    float* out;
-};
-
 // The part of a span from pixel `start`.
-inline FloatPixels Advanced(const FloatPixels& row, int start)
+inline FloatRow Advanced(const FloatRow& row, int start)
 {
     return {row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start)};
 }
@@ -54,6 +49,7 @@ using ci::HWY_NAMESPACE::ByteChannel;
 using ci::HWY_NAMESPACE::DotFromCentre;
 using ci::HWY_NAMESPACE::ForEachPixelWords;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
+using ci::HWY_NAMESPACE::ForEachRunOfPieces;
 using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
 using ci::HWY_NAMESPACE::MakeByteShifts;
@@ -86,7 +82,7 @@ HWY_INLINE V DotP(D d, V u, V v)
 
 // The shared RGBA vector loops over a span of float or 8-bit pixels.
 template <class D, class F>
-HWY_INLINE void ForEachPixelVector(D d, const FloatPixels& row, int count, const F& pixels)
+HWY_INLINE void ForEachPixelVector(D d, const FloatRow& row, int count, const F& pixels)
 {
     ForEachRgbaVector(d, row.in, row.out, count, pixels);
 }
@@ -168,7 +164,7 @@ HWY_INLINE V UnweightedGrey(D d, V r, V g, V b, V a, V p, V edge)
 // lane, i the first lane's pixel; opaque says every lane's alpha is 1 (a
 // then unused). The output is the grey times alpha, alpha kept where positive.
 template <class D, class F>
-HWY_INLINE void ForEachGreyVector(D d, const FloatPixels& row, int count, const F& grey)
+HWY_INLINE void ForEachGreyVector(D d, const FloatRow& row, int count, const F& grey)
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     ForEachPixelVector(d, row, count, [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
@@ -231,23 +227,15 @@ HWY_INLINE void GreyRow(D d, const Pixels& row, const Piece* pieces, int pieceCo
 {
     const auto edge = hn::Set(d, edgeValue);
     HWY_ALIGN float values[ScreenValueRoom(d)];
-    int piece = 0, done = 0;
-    for (int start = 0; piece < pieceCount;) {
-        // Up to a block's values, from as many pieces as they take.
-        int filled = 0;
-        while (piece < pieceCount && filled < kBlock) {
-            const int n = std::min(pieces[piece].count - done, kBlock - filled);
-            MakeScreenValues(d, values + filled, n, pieces[piece].first + done, screenP(pieces[piece]));
-            filled += n;
-            done += n;
-            if (done == pieces[piece].count)
-                ++piece, done = 0;
-        }
-        ForEachGreyVector(d, Advanced(row, start), filled, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
+    // Up to a block's values, from as many pieces as they take.
+    ForEachRunOfPieces(pieces, pieceCount, kBlock, [&](int start, int count, const auto& parts) ZV_INLINED_LAMBDA {
+        parts([&](const Piece& piece, int from, int at, int n) ZV_INLINED_LAMBDA {
+            MakeScreenValues(d, values + at, n, piece.first + from, screenP(piece));
+        });
+        ForEachGreyVector(d, Advanced(row, start), count, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
             return UnweightedGrey<decltype(opaque)::value>(d, r, g, b, a, hn::LoadU(d, values + i), edge);
         });
-        start += filled;
-    }
+    });
 }
 
 template <Screen screen, class Pixels>
@@ -296,10 +284,10 @@ void PeriodicRow(int screen, const float* in, float* out, int count, int first, 
                  float stepV, float edge)
 {
 #if HWY_TARGET != HWY_SCALAR
-    using Row = void (*)(const FloatPixels&, const PeriodicPiece*, int, float, float, float);
+    using Row = void (*)(const FloatRow&, const PeriodicPiece*, int, float, float, float);
     // In the order of Screen.
-    static constexpr Row rows[] = {&ScreenRow<Screen::Dot, FloatPixels>, &ScreenRow<Screen::Line, FloatPixels>,
-                                   &ScreenRow<Screen::Hatched, FloatPixels>};
+    static constexpr Row rows[] = {&ScreenRow<Screen::Dot, FloatRow>, &ScreenRow<Screen::Line, FloatRow>,
+                                   &ScreenRow<Screen::Hatched, FloatRow>};
     const PeriodicPiece piece{count, first, u0, v0};
     rows[screen]({in, out}, &piece, 1, stepU, stepV, edge);
 #else
@@ -329,7 +317,7 @@ void RingRow(const float* in, float* out, int count, int first, const RingPoints
 {
 #if HWY_TARGET != HWY_SCALAR
     const RingPiece piece{count, first, rings};
-    RingPixels(FloatPixels{in, out}, &piece, 1, edge);
+    RingPixels(FloatRow{in, out}, &piece, 1, edge);
 #else
     ringScreenRowReference(in, out, count, first, rings, edge);
 #endif

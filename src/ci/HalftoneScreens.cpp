@@ -200,13 +200,13 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
             // A block's pattern point on the span's row.
             auto from = [&](int blockX) { return patternPoint(placement, c, s, blockX + 0.5, span.y); };
             if (screen == Screen::Circular)
-                forEachPieces(
+                runBlocksAsPieces(
                     span, [&](int blockX, int n, int first) { return ringPiece(from(blockX), n, first); },
                     [&](const BytePixels& row, std::span<const RingPiece> pieces) {
                         ringScreenRow(row, pieces, edge);
                     });
             else
-                forEachPieces(
+                runBlocksAsPieces(
                     span, [&](int blockX, int n, int first) { return periodicPiece(from(blockX), n, first); },
                     [&](const BytePixels& row, std::span<const PeriodicPiece> pieces) {
                         periodicScreenRow(screen, row, pieces, float(stepU), float(stepV), edge);

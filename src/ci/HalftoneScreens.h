@@ -120,6 +120,12 @@ struct BytePixels {
     bool stream;
 };
 
+// A span of float RGBA pixels for the same rows.
+struct FloatRow {
+    const float* in;
+    float* out;
+};
+
 // The part of a byte row from pixel `start`.
 inline BytePixels bytesFrom(const BytePixels& row, int start)
 {
@@ -238,7 +244,7 @@ void forEachBlock(int x, int count, const F& f)
 // run as one row, part their pixels; piece(blockX, count, first) makes the
 // piece of the block starting at column blockX (see forEachBlock).
 template <class Span, class MakePiece, class Row>
-void forEachPieces(const Span& span, const MakePiece& piece, const Row& row)
+void runBlocksAsPieces(const Span& span, const MakePiece& piece, const Row& row)
 {
     constexpr int kPieces = 8;
     std::array<decltype(piece(0, 0, 0)), kPieces> pieces;

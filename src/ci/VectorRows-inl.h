@@ -29,6 +29,56 @@ HWY_BEFORE_NAMESPACE();
 namespace ci {
 namespace HWY_NAMESPACE {
 
+// A span made of pieces (each with its count), run up to `most` pixels at
+// a time whatever pieces they fall in: calls chunk(start, count, parts) for
+// each run, pixels start ... start + count − 1 of the span, where parts(f)
+// calls f(piece, from, at, n) for the run's part of each piece in order: n
+// pixels from the piece's pixel `from`, at the run's pixel `at`. Here, not
+// beside the pieces, so that the rows' loops inline into it on every target.
+template <class Piece, class F>
+HWY_INLINE void ForEachRunOfPieces(const Piece* pieces, int pieceCount, int most, const F& chunk)
+{
+    for (int piece = 0, done = 0, start = 0; piece < pieceCount;) {
+        const int firstPiece = piece, firstDone = done;
+        int filled = 0;
+        while (piece < pieceCount && filled < most) {
+            const int n = std::min(pieces[piece].count - done, most - filled);
+            filled += n;
+            done += n;
+            if (done == pieces[piece].count)
+                ++piece, done = 0;
+        }
+        chunk(start, filled, [&](const auto& f) ZV_INLINED_LAMBDA {
+            for (int p = firstPiece, from = firstDone, at = 0; at < filled; ++p, from = 0) {
+                const int n = std::min(pieces[p].count - from, filled - at);
+                f(pieces[p], from, at, n);
+                at += n;
+            }
+        });
+        start += filled;
+    }
+}
+
+// The pixels first ... last − 1 of a row of `count` pixels of `pixelBytes`
+// bytes at `out` that go past the caches, `vectorPixels` at a time in stores
+// of `storeBytes` each: whole cache lines, in whole vectors, from the first
+// line (or store, where larger) on. None (first == last) where the pixels do
+// not lie evenly on the lines.
+struct StreamedPart {
+    int first = 0, last = 0;
+};
+HWY_INLINE StreamedPart StreamedPixels(const void* out, int count, int pixelBytes, int vectorPixels, int storeBytes)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    const int line = std::max(64, storeBytes);
+    if (line % pixelBytes != 0 || address % std::uintptr_t(pixelBytes) != 0)
+        return {};
+    const int unit = std::max(line / pixelBytes, vectorPixels);
+    const auto toLine = (std::uintptr_t(0) - address) % std::uintptr_t(line);
+    const int first = std::min(count, int(toLine / std::uintptr_t(pixelBytes)));
+    return {first, first + (count - first) / unit * unit};
+}
+
 // The channel `shift` bits up each lane's pixel, as the float rows read
 // it: the byte times 1 / 255.
 template <class D, class VU>
@@ -163,15 +213,7 @@ void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int cou
         if (i < end)
             part(i, end - i);
     };
-    // The whole lines, first ... last − 1; a line is a whole number of vectors.
-    int first = 0, last = 0;
-    const auto address = reinterpret_cast<std::uintptr_t>(out);
-    if (stream && address % 4 == 0) {
-        const std::size_t line = std::max<std::size_t>(64, 4 * std::size_t(n));
-        const int linePixels = int(line / 4);
-        first = std::min(count, int((std::uintptr_t(0) - address) % line / 4));
-        last = first + (count - first) / linePixels * linePixels;
-    }
+    const auto [first, last] = stream ? StreamedPixels(out, count, 4, n, 4 * n) : StreamedPart();
     if (last == first) {
         run(0, count, false);
         return;

@@ -304,17 +304,14 @@ void FinishedRow(const float* in, const float* shape, float surplus, const float
         const FloatShape<FloatTag> floats{d, shape ? shape + 4 * from : nullptr};
         FinishedRowInto(in + 4 * from, shape ? &floats : nullptr, surplus, color, store, to - from);
     };
-    // Whole vectors of pixels from a cache line's start past the caches: a
-    // vector of 4 pixels or more fills whole lines. A line written in part
-    // there would cost a read of the rest from memory, so the pixels before
-    // the first line and after the last vector go through the caches.
-    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    // Whole vectors of pixels from a cache line's start past the caches, for
+    // vectors of 4 pixels or more, which fill whole lines. A line written in
+    // part there would cost a read of the rest from memory, so the pixels
+    // before the first line and after the last vector go through the caches.
     const int lanes = int(hn::Lanes(d));
-    int first = 0, last = 0;
-    if (stream && address % 16 == 0 && lanes >= 4) {
-        first = std::min(count, int((std::uintptr_t(0) - address) % 64 / 16));
-        last = first + (count - first) / lanes * lanes;
-    }
+    using ci::HWY_NAMESPACE::StreamedPart;
+    const auto [first, last] =
+        stream && lanes >= 4 ? ci::HWY_NAMESPACE::StreamedPixels(out, count, 16, lanes, 4 * lanes) : StreamedPart();
     if (last == first) {
         part(0, count, FloatPixels<FloatTag>(color, out));
         return;
