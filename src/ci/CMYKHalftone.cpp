@@ -7,7 +7,7 @@
 // extent are the input's.
 //
 // The rows are compiled once per SIMD target (Highway's foreach_target),
-// one pixel a lane: a block's four screens first, then its pixels.
+// one pixel a lane: up to a block's four screens first, then its pixels.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ci/CMYKHalftone.cpp"
@@ -39,7 +39,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_TARGET != HWY_SCALAR
 using ci::HWY_NAMESPACE::DotFromSquaredDistance;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
-using ci::HWY_NAMESPACE::ForEachRunOfPieces;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 using ci::HWY_NAMESPACE::kDotPi;
 using ci::HWY_NAMESPACE::kNoByte;
@@ -170,16 +169,16 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     }
 }
 
-// A span's pixels, up to a block of them at a time from as many pieces as
-// they take, so that its cache lines are whole wherever the blocks split it;
-// four passes, each with chains of steps short enough for the processor to
-// overlap from one vector to the next: the inks, their edges, each ink's
+// A row's pixels, up to a block of them at a time in four passes, each
+// with chains of steps short enough for the processor to overlap from one
+// vector to the next: the inks, their edges, each ink's
 // paper white from its screen, then the products and the stores. Past the
 // inscribed circle P is at least π/4, where the screen only matters for an
 // ink dark enough to reach it: the corners' polynomial and root are made
 // only for vectors with such an ink.
 template <bool kSharp, class Pixels>
-void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, float edgeValue, float gcr, float ucr)
+void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr,
+                   float ucr)
 {
     using D = hn::ScalableTag<float>;
     const D d;
@@ -195,12 +194,13 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
     // from P there: an edge ending before it leaves the corners white.
     const auto cornerFloor = hn::Set(d, 0.785f);
     const int lanes = int(hn::Lanes(d));
-    // A block and the vector past it that a piece's last vector writes.
-    constexpr int kRoom = kBlock + 2 * int(hn::MaxLanes(d));
+    // A block and the vector past it that its last vector writes.
+    constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
     // Per ink: its value, then its edge's slope and offset (the value stays
     // there with kSharp) and where the edge turns white, then its white.
     HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], reaches[4][kRoom], whites[4][kRoom];
-    ForEachRunOfPieces(pieces, pieceCount, kBlock, [&](int start, int filled, const auto& parts) ZV_INLINED_LAMBDA {
+    for (int start = 0; start < count; start += kBlock) {
+        const int filled = std::min(kBlock, count - start);
         // The inks; with kOpaque every alpha is 1, and the division by it,
         // which would change no bit, is left out.
         ForEachInkInput(d, row, start, filled, [&](auto opaque, V r, V g, V b, V a, int i) ZV_INLINED_LAMBDA {
@@ -243,53 +243,48 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
                 hn::Store(e[k].reach, d, reaches[k] + i);
             }
         }
-        // The screens and each ink's white, piece by piece: a piece's last
-        // vector runs into the next piece's pixels, which that piece then
-        // makes again. Unaligned where a piece starts inside a vector.
-        parts([&](const InkPiece& piece, int from, int at, int n) ZV_INLINED_LAMBDA {
-            const InkPoints& inks = piece.inks;
-            for (int k = 0; k < 4; ++k) {
-                // The lanes' phases, a vector's steps apart.
-                const std::uint32_t index = std::uint32_t(piece.first + from);
-                auto lanePhases = [&](std::uint32_t phase0, std::uint32_t step) {
-                    const auto laneSteps = hn::Mul(hn::Iota(du32, 0u), hn::Set(du32, step));
-                    return hn::Add(hn::Set(du32, phase0 + index * step), laneSteps);
-                };
-                auto phaseU = lanePhases(inks.u0[k], inks.stepU[k]), phaseV = lanePhases(inks.v0[k], inks.stepV[k]);
-                const auto stepU = hn::Set(du32, std::uint32_t(lanes) * inks.stepU[k]);
-                const auto stepV = hn::Set(du32, std::uint32_t(lanes) * inks.stepV[k]);
-                auto white = [&](int i) ZV_INLINED_LAMBDA {
-                    // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64:
-                    // powers of two, which change no bit of P.
-                    const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
-                    const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
-                    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
-                    V screen;
-                    if (!hn::AllFalse(d, hn::Gt(hn::LoadU(d, reaches[k] + i), cornerFloor)))
-                        screen = hn::Min(DotFromSquaredDistance(d, hn::Mul(s, hn::Set(d, 0x1p-64f))), belowOne);
-                    else
-                        screen = hn::Mul(s, hn::Set(d, kDotPi * 0x1p-64f));
-                    Edge e;
-                    if constexpr (!kSharp) {
-                        e.slope = hn::LoadU(d, slopes[k] + i);
-                        e.offset = hn::LoadU(d, offsets[k] + i);
-                    } else {
-                        e.value = hn::LoadU(d, offsets[k] + i);
-                    }
-                    hn::StoreU(e.White(d, screen), d, whites[k] + i);
-                    phaseU = hn::Add(phaseU, stepU);
-                    phaseV = hn::Add(phaseV, stepV);
-                };
-                // Two vectors a turn, for fewer of the loop's own steps.
-                int i = at;
-                for (; i + lanes < at + n; i += 2 * lanes) {
-                    white(i);
-                    white(i + lanes);
+        // The screens and each ink's white.
+        for (int k = 0; k < 4; ++k) {
+            // The lanes' phases, a vector's steps apart.
+            const std::uint32_t index = std::uint32_t(first) + std::uint32_t(start);
+            auto lanePhases = [&](std::uint32_t phase0, std::uint32_t step) {
+                const auto laneSteps = hn::Mul(hn::Iota(du32, 0u), hn::Set(du32, step));
+                return hn::Add(hn::Set(du32, phase0 + index * step), laneSteps);
+            };
+            auto phaseU = lanePhases(inks.u0[k], inks.stepU[k]), phaseV = lanePhases(inks.v0[k], inks.stepV[k]);
+            const auto stepU = hn::Set(du32, std::uint32_t(lanes) * inks.stepU[k]);
+            const auto stepV = hn::Set(du32, std::uint32_t(lanes) * inks.stepV[k]);
+            auto white = [&](int i) ZV_INLINED_LAMBDA {
+                // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64:
+                // powers of two, which change no bit of P.
+                const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
+                const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
+                const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
+                V screen;
+                if (!hn::AllFalse(d, hn::Gt(hn::Load(d, reaches[k] + i), cornerFloor)))
+                    screen = hn::Min(DotFromSquaredDistance(d, hn::Mul(s, hn::Set(d, 0x1p-64f))), belowOne);
+                else
+                    screen = hn::Mul(s, hn::Set(d, kDotPi * 0x1p-64f));
+                Edge e;
+                if constexpr (!kSharp) {
+                    e.slope = hn::Load(d, slopes[k] + i);
+                    e.offset = hn::Load(d, offsets[k] + i);
+                } else {
+                    e.value = hn::Load(d, offsets[k] + i);
                 }
-                if (i < at + n)
-                    white(i);
+                hn::Store(e.White(d, screen), d, whites[k] + i);
+                phaseU = hn::Add(phaseU, stepU);
+                phaseV = hn::Add(phaseV, stepV);
+            };
+            // Two vectors a turn, for fewer of the loop's own steps.
+            int i = 0;
+            for (; i + lanes < filled; i += 2 * lanes) {
+                white(i);
+                white(i + lanes);
             }
-        });
+            if (i < filled)
+                white(i);
+        }
         // The products. i need not be a whole number of vectors (streamed
         // stores start on a cache line): the whites' loads are unaligned.
         auto products = [&](auto opaque, V, V, V, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
@@ -304,16 +299,16 @@ void CmykInkPixels(const Pixels& row, const InkPiece* pieces, int pieceCount, fl
             }
         };
         ForEachInkVector(d, row, start, filled, products);
-    });
+    }
 }
 
 template <class Pixels>
-void CmykInkRow(const Pixels& row, const InkPiece* pieces, int pieceCount, float edge, float gcr, float ucr)
+void CmykInkRow(const Pixels& row, int count, int first, const InkPoints& inks, float edge, float gcr, float ucr)
 {
     if (edge > 0)
-        CmykInkPixels<false>(row, pieces, pieceCount, edge, gcr, ucr);
+        CmykInkPixels<false>(row, count, first, inks, edge, gcr, ucr);
     else
-        CmykInkPixels<true>(row, pieces, pieceCount, edge, gcr, ucr);
+        CmykInkPixels<true>(row, count, first, inks, edge, gcr, ucr);
 }
 #endif
 
@@ -323,22 +318,20 @@ void CmykScreenFloats(const float* in, float* out, int count, int first, const I
                       float ucr)
 {
 #if HWY_TARGET != HWY_SCALAR
-    const InkPiece piece{count, first, inks};
-    CmykInkRow(FloatRow{in, out}, &piece, 1, edge, gcr, ucr);
+    CmykInkRow(FloatRow{in, out}, count, first, inks, edge, gcr, ucr);
 #else
     cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
 #endif
 }
 
-void CmykScreenBytes(const BytePixels& row, const InkPiece* pieces, int pieceCount, float edge, float gcr, float ucr)
+void CmykScreenBytes(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
+                     float ucr)
 {
 #if HWY_TARGET != HWY_SCALAR
-    CmykInkRow(row, pieces, pieceCount, edge, gcr, ucr);
+    CmykInkRow(row, count, first, inks, edge, gcr, ucr);
 #else
-    forEachPiece(row, pieces, pieceCount, [&](const BytePixels& part, const InkPiece& piece) {
-        bytesThroughFloats(part, piece.count, [&](const float* in, float* out) {
-            cmykRowReference(in, out, piece.count, piece.first, piece.inks, edge, gcr, ucr);
-        });
+    bytesThroughFloats(row, count, [&](const float* in, float* out) {
+        cmykRowReference(in, out, count, first, inks, edge, gcr, ucr);
     });
 #endif
 }
@@ -360,9 +353,10 @@ void cmykScreenRow(const float* in, float* out, int count, int first, const InkP
     HWY_DYNAMIC_DISPATCH(CmykScreenFloats)(in, out, count, first, inks, edge, gcr, ucr);
 }
 
-void cmykScreenRow(const BytePixels& row, std::span<const InkPiece> pieces, float edge, float gcr, float ucr)
+void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
+                   float ucr)
 {
-    HWY_DYNAMIC_DISPATCH(CmykScreenBytes)(row, pieces.data(), int(pieces.size()), edge, gcr, ucr);
+    HWY_DYNAMIC_DISPATCH(CmykScreenBytes)(row, count, first, inks, edge, gcr, ucr);
 }
 
 } // namespace halftone
@@ -386,34 +380,32 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         cosines[k] = std::cos(inks[k].angle);
         sines[k] = std::sin(inks[k].angle);
     }
-    // The inks' first pattern points of the block starting at column blockX.
-    auto blockPoints = [=](int blockX, double y) {
-        std::array<double, 4> u0, v0, stepU, stepV;
+    // Column x of a row lies x steps on from column 0, in phases: exact, so
+    // a pixel gets the same bits whatever span it falls in.
+    halftone::InkPoints steps{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        steps.stepU[k] = halftone::phaseStep(cosines[k] / inks[k].width);
+        steps.stepV[k] = halftone::phaseStep(-sines[k] / inks[k].width);
+    }
+    auto rowPoints = [=](double y) {
+        halftone::InkPoints points = steps;
         for (std::size_t k = 0; k < 4; ++k) {
-            const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], blockX + 0.5, y);
-            u0[k] = start.u;
-            v0[k] = start.v;
-            stepU[k] = cosines[k] / inks[k].width;
-            stepV[k] = -sines[k] / inks[k].width;
+            const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], 0.5, y);
+            points.u0[k] = halftone::cellPhase(start.u);
+            points.v0[k] = halftone::cellPhase(start.v);
         }
-        return halftone::inkPoints(u0, v0, stepU, stepV);
+        return points;
     };
     const ColorKernel kernel(
         "CICMYKHalftone", 1,
         [=](const ColorKernelSpan& span) {
-            halftone::forEachBlock(int(std::floor(span.x)), span.count, [&](int i, int n, int blockX, int first) {
-                halftone::cmykScreenRow(span.inputs[0] + 4 * i, span.output + 4 * i, n, first,
-                                        blockPoints(blockX, span.y), edge, gcr, ucr);
-            });
+            halftone::cmykScreenRow(span.inputs[0], span.output, span.count, int(std::floor(span.x)),
+                                    rowPoints(span.y), edge, gcr, ucr);
         },
         ColorKernelReads::ColorsAndPosition,
         [=](const ColorKernelByteSpan& span) {
-            halftone::runBlocksAsPieces(
-                span,
-                [&](int blockX, int n, int first) { return halftone::InkPiece{n, first, blockPoints(blockX, span.y)}; },
-                [&](const halftone::BytePixels& row, std::span<const halftone::InkPiece> pieces) {
-                    halftone::cmykScreenRow(row, pieces, edge, gcr, ucr);
-                });
+            halftone::cmykScreenRow(halftone::bytePixels(span), span.count, int(std::floor(span.x)), rowPoints(span.y),
+                                    edge, gcr, ucr);
         });
     return kernel.apply(input.extent(), {input});
 }

@@ -135,10 +135,12 @@ void ringScreenRowReference(const float* in, float* out, int count, int first, c
 
 namespace {
 
-// A fraction of a cell, 0 to 1, in 2^-32 of one; 1 rounds to 0 again.
+// A fraction of a cell, 0 to 1, in 2^-32 of one, to nearest; 1 rounds to 0
+// again. The sum with ½ truncated: std::llround is a library call, made for
+// every block of every row.
 std::uint32_t phaseOfFraction(double fraction)
 {
-    return std::uint32_t(std::uint64_t(std::llround(fraction * 0x1p32)));
+    return std::uint32_t(std::uint64_t(std::int64_t(fraction * 0x1p32 + 0.5)));
 }
 
 } // namespace

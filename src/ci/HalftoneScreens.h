@@ -126,6 +126,13 @@ struct FloatRow {
     float* out;
 };
 
+// A kernel's byte span as the rows above take it.
+template <class Span>
+BytePixels bytePixels(const Span& span)
+{
+    return {span.input, span.inputFormat, span.output, span.outputFormat, span.outputUncached};
+}
+
 // The part of a byte row from pixel `start`.
 inline BytePixels bytesFrom(const BytePixels& row, int start)
 {
@@ -193,9 +200,9 @@ void ringScreenRowReference(const float* in, float* out, int count, int first, c
 
 // The four inks' dot screens of CICMYKHalftone (cyan, magenta, yellow,
 // black), and its pixels. Their pattern points are fixed-point phases, in
-// 2^-32 of a cell, of the coordinates plus ½: pixel n of a piece is at
-// phase u0 + n stepU (mod 2^32), its offset from the cell's centre that as
-// a signed number, exact, with no rounding to find the cell.
+// 2^-32 of a cell, of the coordinates plus ½: pixel i of a row is at phase
+// u0 + n stepU (mod 2^32), n = first + i, its offset from the cell's centre
+// that as a signed number, exact, with no rounding to find the cell.
 struct InkPoints {
     std::uint32_t u0[4], v0[4], stepU[4], stepV[4];
 };
@@ -212,15 +219,11 @@ inline double offsetFromCentre(std::uint32_t phase)
 }
 void cmykRowReference(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                       float ucr);
-// The same pixels as the filter makes them: up to a block's inks and
-// screens first, then its pixels.
+// The same pixels as the filter makes them, over floats or bytes.
 void cmykScreenRow(const float* in, float* out, int count, int first, const InkPoints& inks, float edge, float gcr,
                    float ucr);
-struct InkPiece {
-    int count, first;
-    InkPoints inks;
-};
-void cmykScreenRow(const BytePixels& row, std::span<const InkPiece> pieces, float edge, float gcr, float ucr);
+void cmykScreenRow(const BytePixels& row, int count, int first, const InkPoints& inks, float edge, float gcr,
+                   float ucr);
 
 // Single-precision pattern points restart every kBlock pixels of a row, at
 // multiples of kBlock, so a pixel gets the same bits whatever span it falls
@@ -250,9 +253,7 @@ void runBlocksAsPieces(const Span& span, const MakePiece& piece, const Row& row)
     std::array<decltype(piece(0, 0, 0)), kPieces> pieces;
     int count = 0, start = 0;
     auto flush = [&] {
-        row(BytePixels{span.input + 4 * start, span.inputFormat, span.output + 4 * start, span.outputFormat,
-                       span.outputUncached},
-            std::span(pieces.data(), std::size_t(count)));
+        row(bytesFrom(bytePixels(span), start), std::span(pieces.data(), std::size_t(count)));
         for (int k = 0; k < count; ++k)
             start += pieces[std::size_t(k)].count;
         count = 0;
