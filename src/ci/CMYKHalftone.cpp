@@ -45,57 +45,42 @@ using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
-// edge as a line in P made from the value alone: white = (P − (v + w / 2)) / w + 1,
-// w = 2 edge min(v, 1 − v). With no edge (sharpness 1) a step inks where P < v.
+// edge as a line in P: white = 1 + (P − reach) / w, reach = v + w / 2 where
+// it turns white, w = 2 edge min(v, 1 − v). Widths are kept at 1e-9 or
+// more, which leaves v = 0 the paper white and, with P kept below 1, lets
+// v = 1 cover it. With no edge (sharpness 1) a step inks where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
-    // reach: where the edge turns white, (1 − offset) / slope; the value with kSharp.
-    V slope, offset, value, reach;
+    V slope, offset, reach;
+
+    HWY_INLINE InkEdge(D d, V value, V edge, V twoEdge)
+    {
+        if constexpr (kSharp) {
+            reach = value;
+        } else {
+            const auto one = hn::Set(d, 1.0f);
+            const auto nearest = hn::Min(value, hn::Sub(one, value));
+            slope = hn::Div(one, hn::Max(hn::Mul(nearest, twoEdge), hn::Set(d, 1e-9f)));
+            reach = hn::MulAdd(nearest, edge, value);
+            offset = hn::NegMulAdd(reach, slope, one);
+        }
+    }
 
     HWY_INLINE V White(D d, V p) const
     {
         if constexpr (kSharp)
-            return hn::IfThenElseZero(hn::Ge(p, value), hn::Set(d, 1.0f));
+            return hn::IfThenElseZero(hn::Ge(p, reach), hn::Set(d, 1.0f));
         else
             return hn::Min(hn::Max(hn::MulAdd(p, slope, offset), hn::Zero(d)), hn::Set(d, 1.0f));
     }
 };
 
-// The four inks' edges with one division: each width's reciprocal is the
-// other three's product over all four's. Widths are kept at 1e-9 or more,
-// which leaves v = 0 the paper white and, with P kept below 1, lets v = 1
-// cover it, and keeps the product of four a normal float.
-template <bool kSharp, class D, class V>
-HWY_INLINE void MakeInkEdges(D d, V edge, V twoEdge, InkEdge<kSharp, D, V>& e0, InkEdge<kSharp, D, V>& e1,
-                             InkEdge<kSharp, D, V>& e2, InkEdge<kSharp, D, V>& e3)
-{
-    if constexpr (kSharp) {
-        e0.reach = e0.value, e1.reach = e1.value, e2.reach = e2.value, e3.reach = e3.value;
-    } else {
-        const auto one = hn::Set(d, 1.0f), least = hn::Set(d, 1e-9f);
-        auto nearest = [&](const auto& e) ZV_INLINED_LAMBDA { return hn::Min(e.value, hn::Sub(one, e.value)); };
-        const auto n0 = nearest(e0), n1 = nearest(e1), n2 = nearest(e2), n3 = nearest(e3);
-        const auto w0 = hn::Max(hn::Mul(n0, twoEdge), least), w1 = hn::Max(hn::Mul(n1, twoEdge), least);
-        const auto w2 = hn::Max(hn::Mul(n2, twoEdge), least), w3 = hn::Max(hn::Mul(n3, twoEdge), least);
-        const auto w01 = hn::Mul(w0, w1), w23 = hn::Mul(w2, w3);
-        const auto over01 = hn::Div(one, w01), over23 = hn::Div(one, w23);
-        auto finish = [&](auto& e, V nearestValue, V slope) ZV_INLINED_LAMBDA {
-            e.slope = slope;
-            e.reach = hn::MulAdd(nearestValue, edge, e.value);
-            e.offset = hn::NegMulAdd(e.reach, slope, one);
-        };
-        finish(e0, n0, hn::Mul(w1, over01));
-        finish(e1, n1, hn::Mul(w0, over01));
-        finish(e2, n2, hn::Mul(w3, over23));
-        finish(e3, n3, hn::Mul(w2, over23));
-    }
-}
-
 // Runs pixels(opaque, r, g, b, a, i, put) over pixels start ... start +
 // count − 1 of a row through the shared vector loops; opaque says every
-// lane's alpha is 1.
+// lane's alpha is 1, allOpaque that every pixel's is (then r, g and b may
+// not be read).
 template <class D, class F>
-HWY_INLINE void ForEachInkVector(D d, const FloatRow& row, int start, int count, const F& pixels)
+HWY_INLINE void ForEachInkVector(D d, const FloatRow& row, int start, int count, bool, const F& pixels)
 {
     ForEachRgbaVector(d, row.in + 4 * std::ptrdiff_t(start), row.out + 4 * std::ptrdiff_t(start), count,
                       [&](auto r, auto g, auto b, auto a, int i, const auto& put) ZV_INLINED_LAMBDA {
@@ -106,15 +91,16 @@ HWY_INLINE void ForEachInkVector(D d, const FloatRow& row, int start, int count,
                       });
 }
 template <class D, class F>
-HWY_INLINE void ForEachInkVector(D d, const BytePixels& row, int start, int count, const F& pixels)
+HWY_INLINE void ForEachInkVector(D d, const BytePixels& row, int start, int count, bool allOpaque, const F& pixels)
 {
     ForEachRgbVectorKeepingAlpha(d, row.in + 4 * std::ptrdiff_t(start), byteOrder(row.inFormat),
-                                 row.out + 4 * std::ptrdiff_t(start), byteOrder(row.outFormat), count, row.stream, pixels);
+                                 row.out + 4 * std::ptrdiff_t(start), byteOrder(row.outFormat), count, row.stream,
+                                 allOpaque, pixels);
 }
 
 // Runs inks(opaque, r, g, b, a, i) over pixels start ... start + count − 1
 // of a row, reading them as ForEachInkVector does; a partial vector goes
-// through a padded copy.
+// through a copy padded with white, which takes no ink.
 template <class D, class F>
 HWY_INLINE void ForEachInkInput(D d, const FloatRow& row, int start, int count, const F& inks)
 {
@@ -124,7 +110,7 @@ HWY_INLINE void ForEachInkInput(D d, const FloatRow& row, int start, int count, 
     for (int i = 0; i < count; i += lanes) {
         const float* source = in + 4 * i;
         if (i + lanes > count) {
-            std::fill(std::copy(source, in + 4 * count, padded), padded + 4 * lanes, 0.0f);
+            std::fill(std::copy(source, in + 4 * count, padded), padded + 4 * lanes, 1.0f);
             source = padded;
         }
         hn::Vec<D> r, g, b, a;
@@ -148,12 +134,13 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     const auto byteScale = hn::Set(d, 1.0f / 255.0f);
     const int lanes = int(hn::Lanes(d));
     const std::uint8_t* in = row.in + 4 * std::ptrdiff_t(start);
-    HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)] = {};
+    HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
     for (int i = 0; i < count; i += lanes) {
         hn::Vec<decltype(du)> words;
         if (i + lanes <= count) {
             words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)));
         } else {
+            std::fill(std::begin(padded), std::end(padded), 0xffffffffu);
             std::memcpy(padded, in + 4 * std::ptrdiff_t(i), std::size_t(count - i) * 4);
             words = hn::Load(du, padded);
         }
@@ -169,13 +156,13 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     }
 }
 
-// A row's pixels, up to a block of them at a time in four passes, each
+// A row's pixels, up to a block of them at a time in three passes, each
 // with chains of steps short enough for the processor to overlap from one
-// vector to the next: the inks, their edges, each ink's
-// paper white from its screen, then the products and the stores. Past the
-// inscribed circle P is at least π/4, where the screen only matters for an
-// ink dark enough to reach it: the corners' polynomial and root are made
-// only for vectors with such an ink.
+// vector to the next: the inks, each ink's edge and paper white from its
+// screen, then the products and the stores. Past the inscribed circle P is
+// at least π/4, where the screen only matters for an ink dark enough to
+// reach it: the corners' polynomial and root are made only for vectors
+// with such an ink.
 template <bool kSharp, class Pixels>
 void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& inks, float edgeValue, float gcr,
                    float ucr)
@@ -196,54 +183,48 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     const int lanes = int(hn::Lanes(d));
     // A block and the vector past it that its last vector writes.
     constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
-    // Per ink: its value, then its edge's slope and offset (the value stays
-    // there with kSharp) and where the edge turns white, then its white.
-    HWY_ALIGN float slopes[4][kRoom], offsets[4][kRoom], reaches[4][kRoom], whites[4][kRoom];
+    // Per ink: its value, then its white.
+    HWY_ALIGN float values[4][kRoom];
     for (int start = 0; start < count; start += kBlock) {
         const int filled = std::min(kBlock, count - start);
+        // Each lane's darkest ink over the block's pixels, and whether every alpha is 1.
+        V darkest = zero;
+        bool allOpaque = true;
         // The inks; with kOpaque every alpha is 1, and the division by it,
         // which would change no bit, is left out.
         ForEachInkInput(d, row, start, filled, [&](auto opaque, V r, V g, V b, V a, int i) ZV_INLINED_LAMBDA {
             constexpr bool kOpaque = decltype(opaque)::value;
-            Edge e[4];
+            if constexpr (!kOpaque)
+                allOpaque = false;
+            V ink[4];
             if constexpr (kOpaque) {
-                e[0].value = hn::Sub(one, r);
-                e[1].value = hn::Sub(one, g);
-                e[2].value = hn::Sub(one, b);
+                ink[0] = hn::Sub(one, r);
+                ink[1] = hn::Sub(one, g);
+                ink[2] = hn::Sub(one, b);
             } else {
                 const auto unpremultiply = hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one));
-                e[0].value = hn::NegMulAdd(r, unpremultiply, one);
-                e[1].value = hn::NegMulAdd(g, unpremultiply, one);
-                e[2].value = hn::NegMulAdd(b, unpremultiply, one);
+                ink[0] = hn::NegMulAdd(r, unpremultiply, one);
+                ink[1] = hn::NegMulAdd(g, unpremultiply, one);
+                ink[2] = hn::NegMulAdd(b, unpremultiply, one);
             }
             // Opaque bytes make inks in 0 to 1 already.
             if constexpr (!(kOpaque && std::is_same_v<Pixels, BytePixels>)) {
                 for (int k = 0; k < 3; ++k)
-                    e[k].value = hn::Min(hn::Max(e[k].value, zero), one);
+                    ink[k] = hn::Min(hn::Max(ink[k], zero), one);
             }
-            e[3].value = hn::Mul(hn::Set(d, gcr), hn::Min(e[0].value, hn::Min(e[1].value, e[2].value)));
+            ink[3] = hn::Mul(hn::Set(d, gcr), hn::Min(ink[0], hn::Min(ink[1], ink[2])));
             const auto ucrV = hn::Set(d, ucr);
             // Never below 0: ucr k ≤ k ≤ each of C, M and Y.
             for (int k = 0; k < 3; ++k)
-                e[k].value = hn::NegMulAdd(e[3].value, ucrV, e[k].value);
+                ink[k] = hn::NegMulAdd(ink[3], ucrV, ink[k]);
             for (int k = 0; k < 4; ++k)
-                hn::Store(e[k].value, d, offsets[k] + i);
+                hn::Store(ink[k], d, values[k] + i);
+            darkest = hn::Max(darkest, hn::Max(hn::Max(ink[0], ink[1]), hn::Max(ink[2], ink[3])));
         });
-        // The edges from the inks.
-        for (int i = 0; i < filled; i += lanes) {
-            Edge e[4];
-            for (int k = 0; k < 4; ++k)
-                e[k].value = hn::Load(d, offsets[k] + i);
-            MakeInkEdges(d, edge, twoEdge, e[0], e[1], e[2], e[3]);
-            for (int k = 0; k < 4; ++k) {
-                if constexpr (!kSharp) {
-                    hn::Store(e[k].slope, d, slopes[k] + i);
-                    hn::Store(e[k].offset, d, offsets[k] + i);
-                }
-                hn::Store(e[k].reach, d, reaches[k] + i);
-            }
-        }
-        // The screens and each ink's white.
+        // The edge reaches further the darker the ink: the darkest lanes
+        // tell whether any pixel's reaches the corners.
+        const bool corners = !hn::AllFalse(d, hn::Gt(Edge(d, darkest, edge, twoEdge).reach, cornerFloor));
+        // Each ink's edge and white from its screen.
         for (int k = 0; k < 4; ++k) {
             // The lanes' phases, a vector's steps apart.
             const std::uint32_t index = std::uint32_t(first) + std::uint32_t(start);
@@ -254,41 +235,43 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
             auto phaseU = lanePhases(inks.u0[k], inks.stepU[k]), phaseV = lanePhases(inks.v0[k], inks.stepV[k]);
             const auto stepU = hn::Set(du32, std::uint32_t(lanes) * inks.stepU[k]);
             const auto stepV = hn::Set(du32, std::uint32_t(lanes) * inks.stepV[k]);
-            auto white = [&](int i) ZV_INLINED_LAMBDA {
-                // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64:
-                // powers of two, which change no bit of P.
-                const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
-                const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
-                const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
-                V screen;
-                if (!hn::AllFalse(d, hn::Gt(hn::Load(d, reaches[k] + i), cornerFloor)))
-                    screen = hn::Min(DotFromSquaredDistance(d, hn::Mul(s, hn::Set(d, 0x1p-64f))), belowOne);
-                else
-                    screen = hn::Mul(s, hn::Set(d, kDotPi * 0x1p-64f));
-                Edge e;
-                if constexpr (!kSharp) {
-                    e.slope = hn::Load(d, slopes[k] + i);
-                    e.offset = hn::Load(d, offsets[k] + i);
-                } else {
-                    e.value = hn::Load(d, offsets[k] + i);
+            // With kCorners some vector of the block may reach the corners.
+            auto whites = [&](auto corners) ZV_INLINED_LAMBDA {
+                constexpr bool kCorners = decltype(corners)::value;
+                auto white = [&](int i) ZV_INLINED_LAMBDA {
+                    // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64:
+                    // powers of two, which change no bit of P.
+                    const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
+                    const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
+                    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
+                    const Edge e(d, hn::Load(d, values[k] + i), edge, twoEdge);
+                    V screen = hn::Mul(s, hn::Set(d, kDotPi * 0x1p-64f));
+                    if constexpr (kCorners) {
+                        if (!hn::AllFalse(d, hn::Gt(e.reach, cornerFloor)))
+                            screen = hn::Min(DotFromSquaredDistance(d, hn::Mul(s, hn::Set(d, 0x1p-64f))), belowOne);
+                    }
+                    hn::Store(e.White(d, screen), d, values[k] + i);
+                    phaseU = hn::Add(phaseU, stepU);
+                    phaseV = hn::Add(phaseV, stepV);
+                };
+                // Two vectors a turn, for fewer of the loop's own steps.
+                int i = 0;
+                for (; i + lanes < filled; i += 2 * lanes) {
+                    white(i);
+                    white(i + lanes);
                 }
-                hn::Store(e.White(d, screen), d, whites[k] + i);
-                phaseU = hn::Add(phaseU, stepU);
-                phaseV = hn::Add(phaseV, stepV);
+                if (i < filled)
+                    white(i);
             };
-            // Two vectors a turn, for fewer of the loop's own steps.
-            int i = 0;
-            for (; i + lanes < filled; i += 2 * lanes) {
-                white(i);
-                white(i + lanes);
-            }
-            if (i < filled)
-                white(i);
+            if (corners)
+                whites(std::true_type());
+            else
+                whites(std::false_type());
         }
         // The products. i need not be a whole number of vectors (streamed
         // stores start on a cache line): the whites' loads are unaligned.
         auto products = [&](auto opaque, V, V, V, V a, int i, const auto& put) ZV_INLINED_LAMBDA {
-            auto white = [&](int k) ZV_INLINED_LAMBDA { return hn::LoadU(d, whites[k] + i); };
+            auto white = [&](int k) ZV_INLINED_LAMBDA { return hn::LoadU(d, values[k] + i); };
             if constexpr (decltype(opaque)::value) {
                 const auto paper = white(3);
                 put(hn::Mul(white(0), paper), hn::Mul(white(1), paper), hn::Mul(white(2), paper), one);
@@ -298,7 +281,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 put(hn::Mul(white(0), paper), hn::Mul(white(1), paper), hn::Mul(white(2), paper), alpha);
             }
         };
-        ForEachInkVector(d, row, start, filled, products);
+        ForEachInkVector(d, row, start, filled, allOpaque, products);
     }
 }
 

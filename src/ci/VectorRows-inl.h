@@ -293,10 +293,11 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::Repartition<std::uint8_t,
 // and alpha's byte is copied, which the float conversions give back
 // unchanged (its a is not read). The channels are read as those conversions
 // read them, by byte shuffles. Where every lane's alpha is 255, opaque is
-// std::true_type and a is 1 without a decode.
+// std::true_type and a is 1 without a decode. With `allOpaque` the caller
+// knows every alpha is 255 and has no use for r, g and b: the input is not read.
 template <class D, class F>
 void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder, std::uint8_t* out,
-                                  ByteOrder outOrder, int count, bool stream, const F& pixels)
+                                  ByteOrder outOrder, int count, bool stream, bool allOpaque, const F& pixels)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const hn::RebindToUnsigned<D> du;
@@ -323,7 +324,9 @@ void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder
 #else
     const auto to = MakeByteShifts(du, outOrder);
 #endif
-    ForEachPixelWords<true>(du, in, out, count, stream, [&](auto words, int i) ZV_INLINED_LAMBDA {
+    const auto opaqueAlpha = hn::Set(du, 0xffu << (8 * outOrder.a));
+    auto each = [&](auto words, int i, auto known) ZV_INLINED_LAMBDA {
+        constexpr bool kKnownOpaque = decltype(known)::value;
         const auto bytes = hn::BitCast(d8, words);
         auto decode = [&](auto control) ZV_INLINED_LAMBDA {
             return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, hn::TableLookupBytesOr0(bytes, control))), byteScale);
@@ -337,19 +340,37 @@ void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder
             const __m256i blue = level(b).raw;
             const auto packed = hn::Vec<decltype(d8)>{_mm256_packus_epi16(_mm256_packs_epi32(level(r).raw, level(g).raw),
                                                                           _mm256_packs_epi32(blue, blue))};
-            result = hn::BitCast(du, hn::Or(hn::TableLookupBytesOr0(packed, pixelOrder),
-                                            hn::TableLookupBytesOr0(bytes, alphaBytes)));
+            const auto colours = hn::BitCast(du, hn::TableLookupBytesOr0(packed, pixelOrder));
+            if constexpr (kKnownOpaque)
+                result = hn::Or(colours, opaqueAlpha);
+            else
+                result = hn::Or(colours, hn::BitCast(du, hn::TableLookupBytesOr0(bytes, alphaBytes)));
 #else
-            result = hn::Or(PackPixels(d, r, g, b, hn::Zero(d), to), hn::BitCast(du, hn::TableLookupBytesOr0(bytes, alphaBytes)));
+            const auto colours = PackPixels(d, r, g, b, hn::Zero(d), to);
+            if constexpr (kKnownOpaque)
+                result = hn::Or(colours, opaqueAlpha);
+            else
+                result = hn::Or(colours, hn::BitCast(du, hn::TableLookupBytesOr0(bytes, alphaBytes)));
 #endif
         };
-        const auto r = decode(inR), g = decode(inG), b = decode(inB);
-        if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask)))
-            pixels(std::true_type(), r, g, b, hn::Set(d, 1.0f), i, put);
-        else
-            pixels(std::false_type(), r, g, b, decode(inA), i, put);
+        if constexpr (kKnownOpaque) {
+            const auto none = hn::Zero(d);
+            pixels(std::true_type(), none, none, none, hn::Set(d, 1.0f), i, put);
+        } else {
+            const auto r = decode(inR), g = decode(inG), b = decode(inB);
+            if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask)))
+                pixels(std::true_type(), r, g, b, hn::Set(d, 1.0f), i, put);
+            else
+                pixels(std::false_type(), r, g, b, decode(inA), i, put);
+        }
         return result;
-    });
+    };
+    if (allOpaque)
+        ForEachPixelWords<false>(du, in, out, count, stream,
+                                 [&](auto words, int i) ZV_INLINED_LAMBDA { return each(words, i, std::true_type()); });
+    else
+        ForEachPixelWords<true>(du, in, out, count, stream,
+                                [&](auto words, int i) ZV_INLINED_LAMBDA { return each(words, i, std::false_type()); });
 }
 
 // Pattern coordinates offsets × step + start, rounded once as a fused
