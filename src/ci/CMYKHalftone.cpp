@@ -37,18 +37,22 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
-using ci::HWY_NAMESPACE::DotFromSquaredDistance;
+using ci::HWY_NAMESPACE::DotCornerFactors;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 using ci::HWY_NAMESPACE::kDotPi;
 using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
 
+// Inks and P are in units of π 2^-64 of P, in which the round dot's P is
+// the squared distance s itself.
+constexpr float kInkUnit = 0x1p64f / kDotPi;
+
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
-// edge as a line in P: white = 1 + (P − reach) / w, reach = v + w / 2 where
-// it turns white, w = 2 edge min(v, 1 − v). Widths are kept at 1e-9 or
-// more, which leaves v = 0 the paper white and, with P kept below 1, lets
-// v = 1 cover it. With no edge (sharpness 1) a step inks where P < v.
+// edge as a line in P: white = 1 + (P − reach) / w, reach = v + edge min(v,
+// 1 − v) where it turns white, w = 2 edge min(v, 1 − v) + 1e-9; the 1e-9
+// leaves v = 0 the paper white and, with P kept below 1, lets v = 1 cover
+// it. With no edge (sharpness 1) a step inks where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
     V slope, offset, reach;
@@ -59,8 +63,8 @@ struct InkEdge {
             reach = value;
         } else {
             const auto one = hn::Set(d, 1.0f);
-            const auto nearest = hn::Min(value, hn::Sub(one, value));
-            slope = hn::Div(one, hn::Max(hn::Mul(nearest, twoEdge), hn::Set(d, 1e-9f)));
+            const auto nearest = hn::Min(value, hn::Sub(hn::Set(d, kInkUnit), value));
+            slope = hn::Div(one, hn::MulAdd(nearest, twoEdge, hn::Set(d, 1e-9f * kInkUnit)));
             reach = hn::MulAdd(nearest, edge, value);
             offset = hn::NegMulAdd(reach, slope, one);
         }
@@ -173,13 +177,13 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     using Edge = InkEdge<kSharp, D, V>;
     const hn::RebindToUnsigned<D> du32;
     const hn::RebindToSigned<D> di32;
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), full = hn::Set(d, kInkUnit);
     const auto edge = hn::Set(d, edgeValue), twoEdge = hn::Set(d, 2 * edgeValue);
-    // Below 1 by one step, so that P < v = 1 everywhere.
-    const auto belowOne = hn::Set(d, 1.0f - 0x1p-24f);
+    // Below a whole P by one step, so that P < v = 1 everywhere.
+    const auto belowFull = hn::Set(d, std::nextafter(kInkUnit, 0.0f));
     // Below π/4 by more than the corners' polynomial and roundings take
     // from P there: an edge ending before it leaves the corners white.
-    const auto cornerFloor = hn::Set(d, 0.785f);
+    const auto cornerFloor = hn::Set(d, 0.785f * kInkUnit);
     const int lanes = int(hn::Lanes(d));
     // A block and the vector past it that its last vector writes.
     constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
@@ -198,19 +202,19 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 allOpaque = false;
             V ink[4];
             if constexpr (kOpaque) {
-                ink[0] = hn::Sub(one, r);
-                ink[1] = hn::Sub(one, g);
-                ink[2] = hn::Sub(one, b);
+                ink[0] = hn::NegMulAdd(r, full, full);
+                ink[1] = hn::NegMulAdd(g, full, full);
+                ink[2] = hn::NegMulAdd(b, full, full);
             } else {
-                const auto unpremultiply = hn::Div(one, hn::IfThenElse(hn::Gt(a, zero), a, one));
-                ink[0] = hn::NegMulAdd(r, unpremultiply, one);
-                ink[1] = hn::NegMulAdd(g, unpremultiply, one);
-                ink[2] = hn::NegMulAdd(b, unpremultiply, one);
+                const auto unpremultiply = hn::Div(full, hn::IfThenElse(hn::Gt(a, zero), a, one));
+                ink[0] = hn::NegMulAdd(r, unpremultiply, full);
+                ink[1] = hn::NegMulAdd(g, unpremultiply, full);
+                ink[2] = hn::NegMulAdd(b, unpremultiply, full);
             }
             // Opaque bytes make inks in 0 to 1 already.
             if constexpr (!(kOpaque && std::is_same_v<Pixels, BytePixels>)) {
                 for (int k = 0; k < 3; ++k)
-                    ink[k] = hn::Min(hn::Max(ink[k], zero), one);
+                    ink[k] = hn::Min(hn::Max(ink[k], zero), full);
             }
             ink[3] = hn::Mul(hn::Set(d, gcr), hn::Min(ink[0], hn::Min(ink[1], ink[2])));
             const auto ucrV = hn::Set(d, ucr);
@@ -239,28 +243,34 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
             auto whites = [&](auto corners) ZV_INLINED_LAMBDA {
                 constexpr bool kCorners = decltype(corners)::value;
                 auto white = [&](int i) ZV_INLINED_LAMBDA {
-                    // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64:
-                    // powers of two, which change no bit of P.
+                    // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64.
                     const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
                     const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
                     const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
                     const Edge e(d, hn::Load(d, values[k] + i), edge, twoEdge);
-                    V screen = hn::Mul(s, hn::Set(d, kDotPi * 0x1p-64f));
+                    V screen = s;
+                    // Within the circle the corners' term is 0 and P stays
+                    // s, whichever way a vector goes.
                     if constexpr (kCorners) {
-                        if (!hn::AllFalse(d, hn::Gt(e.reach, cornerFloor)))
-                            screen = hn::Min(DotFromSquaredDistance(d, hn::Mul(s, hn::Set(d, 0x1p-64f))), belowOne);
+                        if (!hn::AllFalse(d, hn::Gt(e.reach, cornerFloor))) {
+                            V xRootX, poly;
+                            DotCornerFactors(d, hn::Mul(s, hn::Set(d, 0x1p-64f)), xRootX, poly);
+                            screen = hn::Min(hn::MulAdd(xRootX, hn::Mul(poly, full), s), belowFull);
+                        }
                     }
                     hn::Store(e.White(d, screen), d, values[k] + i);
                     phaseU = hn::Add(phaseU, stepU);
                     phaseV = hn::Add(phaseV, stepV);
                 };
-                // Two vectors a turn, for fewer of the loop's own steps.
+                // Four vectors a turn, for fewer of the loop's own steps.
                 int i = 0;
-                for (; i + lanes < filled; i += 2 * lanes) {
+                for (; i + 3 * lanes < filled; i += 4 * lanes) {
                     white(i);
                     white(i + lanes);
+                    white(i + 2 * lanes);
+                    white(i + 3 * lanes);
                 }
-                if (i < filled)
+                for (; i < filled; i += lanes)
                     white(i);
             };
             if (corners)

@@ -173,7 +173,7 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<DU> PackPixels(D d, V r, V g, V b, V a, const
 // often another tile's. The caller fences the streamed stores (the render
 // does once a tile): a fence a row waits for every row's lines to reach memory.
 template <bool kReads, class DU, class F>
-void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
+HWY_INLINE void ForEachPixelWords(DU du, const std::uint8_t* in, std::uint8_t* out, int count, bool stream, const F& pixels)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const int n = int(hn::Lanes(du));
@@ -296,7 +296,7 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::Repartition<std::uint8_t,
 // std::true_type and a is 1 without a decode. With `allOpaque` the caller
 // knows every alpha is 255 and has no use for r, g and b: the input is not read.
 template <class D, class F>
-void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder, std::uint8_t* out,
+HWY_INLINE void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOrder inOrder, std::uint8_t* out,
                                   ByteOrder outOrder, int count, bool stream, bool allOpaque, const F& pixels)
 {
     namespace hn = hwy::HWY_NAMESPACE;
@@ -405,18 +405,27 @@ HWY_INLINE V PatternPoints(D d, V offsets, V step, V start)
 // x √x), gives P within 6e-7 of the exact area. Gathers from a table cost
 // more than this on the processors we have.
 inline constexpr float kDotPi = 3.14159265f;
+// The corners' term x √x K(x) as its two factors, both 0 within the circle.
 template <class D, class V>
-HWY_INLINE V DotFromSquaredDistance(D d, V s)
+HWY_INLINE void DotCornerFactors(D d, V s, V& xRootX, V& k)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const auto x = hn::Max(hn::Sub(s, hn::Set(d, 0.25f)), hn::Zero(d));
-    auto k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
+    k = hn::MulAdd(x, hn::Set(d, -8.12146608f), hn::Set(d, 9.87627913f));
     k = hn::MulAdd(k, x, hn::Set(d, -6.61879381f));
     k = hn::MulAdd(k, x, hn::Set(d, 4.22924782f));
     k = hn::MulAdd(k, x, hn::Set(d, -5.33260513f));
     // A true root: its unit is apart from the multiply-adds, which an
     // estimate and its Newton step would load.
-    return hn::MulAdd(hn::Mul(x, hn::Sqrt(x)), k, hn::Mul(s, hn::Set(d, kDotPi)));
+    xRootX = hn::Mul(x, hn::Sqrt(x));
+}
+template <class D, class V>
+HWY_INLINE V DotFromSquaredDistance(D d, V s)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    V xRootX, k;
+    DotCornerFactors(d, s, xRootX, k);
+    return hn::MulAdd(xRootX, k, hn::Mul(s, hn::Set(d, kDotPi)));
 }
 template <class D, class V>
 HWY_INLINE V DotFromCentre(D d, V du, V dv)
