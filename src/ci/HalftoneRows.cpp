@@ -73,11 +73,11 @@ HWY_INLINE V LineP(D d, V w)
     return hn::Mul(hn::Set(d, 2.0f), hn::Abs(FromCellCentre(d, w)));
 }
 
-// P of the dot at (u, v) plus ½, at most 1 (s is at most ½ but for rounding).
+// P of the dot at (u, v) plus ½.
 template <class D, class V>
 HWY_INLINE V DotP(D d, V u, V v)
 {
-    return hn::Min(DotFromCentre(d, FromCellCentre(d, u), FromCellCentre(d, v)), hn::Set(d, 1.0f));
+    return DotFromCentre(d, FromCellCentre(d, u), FromCellCentre(d, v));
 }
 
 // The shared RGBA vector loops over a span of float or 8-bit pixels.
@@ -109,9 +109,12 @@ constexpr std::size_t ScreenValueRoom(D d)
 // position alone, and made apart, their long chains of dependent steps
 // overlap one another instead of waiting on the pixels'. screenP(offsets)
 // gives the values of the lanes' pixel offsets; count is at most kBlock.
+// The values are kept below 1 (where a line's edge or the dot's corner,
+// rounded, reach it), as Coverage needs.
 template <class D, class ScreenP>
 HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP)
 {
+    const auto belowOne = hn::Set(d, 1.0f - 0x1p-24f);
     const int n = int(hn::Lanes(d));
     // Whole numbers, exact as floats.
     const auto step = hn::Set(d, float(n));
@@ -119,26 +122,30 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
     // Unaligned: a piece after the first starts where the one before ended.
     for (int i = 0; i < count + n; i += 2 * n) {
         const auto next = hn::Add(offsets, step);
-        const auto p0 = screenP(offsets), p1 = screenP(next);
+        const auto p0 = hn::Min(screenP(offsets), belowOne), p1 = hn::Min(screenP(next), belowOne);
         hn::StoreU(p0, d, values + i);
         hn::StoreU(p1, d, values + i + n);
         offsets = hn::Add(next, step);
     }
 }
 
-// The same as coverage() in HalftoneScreens.h, a lane at a time. A true
-// division: one step where an estimate and its refinement take three, and
-// as short a wait. Where the edge is 0 the quotient is discarded.
-template <class D, class V>
-HWY_INLINE V Coverage(D d, V value, V p, V edge)
+// coverage() of HalftoneScreens.h, a lane at a time. With kSharp (an edge
+// of 0) the step. Otherwise (reach − p) / w clamped, reach = value + w / 2,
+// w = 2 edge min(value, 1 − value) and 1e-9 more, which leaves the step at
+// value 0 and 1 (p below 1, as the screens keep it), and a true division:
+// one step where an estimate and its refinement take three.
+template <bool kSharp, class D, class V>
+HWY_INLINE V Coverage(D d, V value, V p, V edge, V twoEdge)
 {
-    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
-    // edge × min(1, 2 min(value, 1 − value)) to the bit, a step shorter.
-    const auto width = hn::Min(edge, hn::Mul(hn::Add(edge, edge), hn::Min(value, hn::Sub(one, value))));
-    const auto ramp = hn::Add(hn::Div(hn::Sub(value, p), width), hn::Set(d, 0.5f));
-    const auto smooth = hn::Min(hn::Max(ramp, zero), one);
-    const auto step = hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
-    return hn::IfThenElse(hn::Gt(width, zero), smooth, step);
+    const auto one = hn::Set(d, 1.0f);
+    if constexpr (kSharp) {
+        return hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
+    } else {
+        const auto nearest = hn::Min(value, hn::Sub(one, value));
+        const auto width = hn::MulAdd(nearest, twoEdge, hn::Set(d, 1e-9f));
+        const auto reach = hn::MulAdd(nearest, edge, value);
+        return hn::Min(hn::Max(hn::Div(hn::Sub(reach, p), width), hn::Zero(d)), one);
+    }
 }
 #endif
 
@@ -147,8 +154,8 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge)
 // alpha multiplies it: coverage of the unpremultiplied luma. With kOpaque
 // every lane's alpha is 1, and the division by it, which would change
 // nothing, is left out.
-template <bool kOpaque, class D, class V>
-HWY_INLINE V UnweightedGrey(D d, V r, V g, V b, V a, V p, V edge)
+template <bool kOpaque, bool kSharp, class D, class V>
+HWY_INLINE V UnweightedGrey(D d, V r, V g, V b, V a, V p, V edge, V twoEdge)
 {
     const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     auto luma = hn::Mul(r, hn::Set(d, kLumaRed));
@@ -157,7 +164,7 @@ HWY_INLINE V UnweightedGrey(D d, V r, V g, V b, V a, V p, V edge)
     // A true division, so an opaque white stays exactly 1 and prints no ink.
     if constexpr (!kOpaque)
         luma = hn::Div(luma, hn::IfThenElse(hn::Gt(a, zero), a, one));
-    return Coverage(d, hn::Min(hn::Max(luma, zero), one), p, edge);
+    return Coverage<kSharp>(d, hn::Min(hn::Max(luma, zero), one), p, edge, twoEdge);
 }
 
 // Runs grey(r, g, b, a, opaque, i) over a span's float pixels, one pixel a
@@ -221,11 +228,11 @@ HWY_INLINE void ForEachGreyVector(D d, const BytePixels& row, int count, const F
 // pixels run as one row whatever blocks they fall in, so a row's cache
 // lines are whole. screenP(piece) gives the function of the lanes' pixel
 // offsets that makes a piece's values.
-template <class D, class Pixels, class Piece, class ScreenP>
-HWY_INLINE void GreyRow(D d, const Pixels& row, const Piece* pieces, int pieceCount, float edgeValue,
-                        const ScreenP& screenP)
+template <bool kSharp, class D, class Pixels, class Piece, class ScreenP>
+HWY_INLINE void GreyRowWithEdge(D d, const Pixels& row, const Piece* pieces, int pieceCount, float edgeValue,
+                                const ScreenP& screenP)
 {
-    const auto edge = hn::Set(d, edgeValue);
+    const auto edge = hn::Set(d, edgeValue), twoEdge = hn::Set(d, 2 * edgeValue);
     HWY_ALIGN float values[ScreenValueRoom(d)];
     // Up to a block's values, from as many pieces as they take.
     ForEachRunOfPieces(pieces, pieceCount, kBlock, [&](int start, int count, const auto& parts) ZV_INLINED_LAMBDA {
@@ -233,9 +240,18 @@ HWY_INLINE void GreyRow(D d, const Pixels& row, const Piece* pieces, int pieceCo
             MakeScreenValues(d, values + at, n, piece.first + from, screenP(piece));
         });
         ForEachGreyVector(d, Advanced(row, start), count, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
-            return UnweightedGrey<decltype(opaque)::value>(d, r, g, b, a, hn::LoadU(d, values + i), edge);
+            return UnweightedGrey<decltype(opaque)::value, kSharp>(d, r, g, b, a, hn::LoadU(d, values + i), edge,
+                                                                   twoEdge);
         });
     });
+}
+template <class D, class Pixels, class Piece, class ScreenP>
+HWY_INLINE void GreyRow(D d, const Pixels& row, const Piece* pieces, int pieceCount, float edge, const ScreenP& screenP)
+{
+    if (edge > 0)
+        GreyRowWithEdge<false>(d, row, pieces, pieceCount, edge, screenP);
+    else
+        GreyRowWithEdge<true>(d, row, pieces, pieceCount, edge, screenP);
 }
 
 template <Screen screen, class Pixels>
