@@ -43,16 +43,17 @@ using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
 using ci::HWY_NAMESPACE::kDotPi;
 using ci::HWY_NAMESPACE::kNoByte;
 using ci::HWY_NAMESPACE::LaneShuffle;
+using ci::HWY_NAMESPACE::SoftEdge;
 
 // Inks and P are in units of π 2^-64 of P, in which the round dot's P is
 // the squared distance s itself.
 constexpr float kInkUnit = 0x1p64f / kDotPi;
 
 // One ink's pixels: what it leaves of the paper, 1 − coverage. The soft
-// edge as a line in P: white = 1 + (P − reach) / w, reach = v + edge min(v,
-// 1 − v) where it turns white, w = 2 edge min(v, 1 − v) + 1e-9; the 1e-9
-// leaves v = 0 the paper white and, with P kept below 1, lets v = 1 cover
-// it. With no edge (sharpness 1) a step inks where P < v.
+// edge (SoftEdge, at least 1e-9 wide) as a line in P: white = 1 + (P −
+// reach) / width; the least width leaves v = 0 the paper white and, with P
+// kept below 1, lets v = 1 cover it. With no edge (sharpness 1) a step inks
+// where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
     V slope, offset, reach;
@@ -63,9 +64,9 @@ struct InkEdge {
             reach = value;
         } else {
             const auto one = hn::Set(d, 1.0f);
-            const auto nearest = hn::Min(value, hn::Sub(hn::Set(d, kInkUnit), value));
-            slope = hn::Div(one, hn::MulAdd(nearest, twoEdge, hn::Set(d, 1e-9f * kInkUnit)));
-            reach = hn::MulAdd(nearest, edge, value);
+            V width;
+            SoftEdge(value, hn::Set(d, kInkUnit), edge, twoEdge, hn::Set(d, 1e-9f * kInkUnit), reach, width);
+            slope = hn::Div(one, width);
             offset = hn::NegMulAdd(reach, slope, one);
         }
     }

@@ -55,6 +55,7 @@ using ci::HWY_NAMESPACE::LaneShuffle;
 using ci::HWY_NAMESPACE::MakeByteShifts;
 using ci::HWY_NAMESPACE::PackPixels;
 using ci::HWY_NAMESPACE::PatternPoints;
+using ci::HWY_NAMESPACE::SoftEdge;
 using ci::HWY_NAMESPACE::TruncateInRange;
 
 // The screens below take pattern coordinates plus ½, added once to a
@@ -130,10 +131,9 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
 }
 
 // coverage() of HalftoneScreens.h, a lane at a time. With kSharp (an edge
-// of 0) the step. Otherwise (reach − p) / w clamped, reach = value + w / 2,
-// w = 2 edge min(value, 1 − value) and 1e-9 more, which leaves the step at
-// value 0 and 1 (p below 1, as the screens keep it), and a true division:
-// one step where an estimate and its refinement take three.
+// of 0) the step. Otherwise the soft edge, at least 1e-9 wide, which leaves
+// the step at value 0 and 1 (p below 1, as the screens keep it), and a true
+// division: one step where an estimate and its refinement take three.
 template <bool kSharp, class D, class V>
 HWY_INLINE V Coverage(D d, V value, V p, V edge, V twoEdge)
 {
@@ -141,9 +141,8 @@ HWY_INLINE V Coverage(D d, V value, V p, V edge, V twoEdge)
     if constexpr (kSharp) {
         return hn::IfThenElseZero(hn::Or(hn::Ge(value, one), hn::Lt(p, value)), one);
     } else {
-        const auto nearest = hn::Min(value, hn::Sub(one, value));
-        const auto width = hn::MulAdd(nearest, twoEdge, hn::Set(d, 1e-9f));
-        const auto reach = hn::MulAdd(nearest, edge, value);
+        V reach, width;
+        SoftEdge(value, one, edge, twoEdge, hn::Set(d, 1e-9f), reach, width);
         return hn::Min(hn::Max(hn::Div(hn::Sub(reach, p), width), hn::Zero(d)), one);
     }
 }

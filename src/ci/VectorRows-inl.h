@@ -396,6 +396,20 @@ HWY_INLINE V PatternPoints(D d, V offsets, V step, V start)
 #endif
 }
 
+// The screens' soft edge for a value v, in units where `full` is 1: the
+// coverage is 1 up to P = reach and falls to 0 over `width` before it,
+// reach = v + edge n, width = 2 edge n + least, n = min(v, full − v): the
+// edge narrows to black and white, which print solid, and `least` (above 0)
+// leaves a step there.
+template <class V>
+HWY_INLINE void SoftEdge(V value, V full, V edge, V twoEdge, V least, V& reach, V& width)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    const auto nearest = hn::Min(value, hn::Sub(full, value));
+    reach = hn::MulAdd(nearest, edge, value);
+    width = hn::MulAdd(nearest, twoEdge, least);
+}
+
 // The dot screen's P, the covered fraction of a cell, from the squared
 // distance s from its cell's centre, or from a point's offsets (du, dv)
 // from it. Within the inscribed circle the dot is round: P = π s, made as
