@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <span>
@@ -374,19 +375,25 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         cosines[k] = std::cos(inks[k].angle);
         sines[k] = std::sin(inks[k].angle);
     }
-    // Column x of a row lies x steps on from column 0, in phases: exact, so
-    // a pixel gets the same bits whatever span it falls in.
-    halftone::InkPoints steps{};
+    // Pixel (x, y) lies x steps along and y steps down from pixel (0, 0), in
+    // phases: exact, so a pixel gets the same bits whatever span it falls in.
+    halftone::InkPoints origin{};
+    std::array<std::uint32_t, 4> downU, downV;
     for (std::size_t k = 0; k < 4; ++k) {
-        steps.stepU[k] = halftone::phaseStep(cosines[k] / inks[k].width);
-        steps.stepV[k] = halftone::phaseStep(-sines[k] / inks[k].width);
+        const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], 0.5, 0.5);
+        origin.u0[k] = halftone::cellPhase(start.u);
+        origin.v0[k] = halftone::cellPhase(start.v);
+        origin.stepU[k] = halftone::phaseStep(cosines[k] / inks[k].width);
+        origin.stepV[k] = halftone::phaseStep(-sines[k] / inks[k].width);
+        downU[k] = halftone::phaseStep(sines[k] / inks[k].width);
+        downV[k] = halftone::phaseStep(cosines[k] / inks[k].width);
     }
     auto rowPoints = [=](double y) {
-        halftone::InkPoints points = steps;
+        const auto row = std::uint32_t(std::int64_t(std::floor(y)));
+        halftone::InkPoints points = origin;
         for (std::size_t k = 0; k < 4; ++k) {
-            const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], 0.5, y);
-            points.u0[k] = halftone::cellPhase(start.u);
-            points.v0[k] = halftone::cellPhase(start.v);
+            points.u0[k] += row * downU[k];
+            points.v0[k] += row * downV[k];
         }
         return points;
     };
