@@ -38,6 +38,7 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::AllBitsSet;
 using ci::HWY_NAMESPACE::DotCornerFactors;
 using ci::HWY_NAMESPACE::ForEachRgbaVector;
 using ci::HWY_NAMESPACE::ForEachRgbVectorKeepingAlpha;
@@ -140,25 +141,25 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     const auto byteScale = hn::Set(d, 1.0f / 255.0f);
     const int lanes = int(hn::Lanes(d));
     const std::uint8_t* in = row.in + 4 * std::ptrdiff_t(start);
-    HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
-    for (int i = 0; i < count; i += lanes) {
-        hn::Vec<decltype(du)> words;
-        if (i + lanes <= count) {
-            words = hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i)));
-        } else {
-            std::fill(std::begin(padded), std::end(padded), 0xffffffffu);
-            std::memcpy(padded, in + 4 * std::ptrdiff_t(i), std::size_t(count - i) * 4);
-            words = hn::Load(du, padded);
-        }
+    auto vector = [&](auto words, int i) ZV_INLINED_LAMBDA {
         const auto bytes = hn::BitCast(d8, words);
         auto decode = [&](auto control) ZV_INLINED_LAMBDA {
             return hn::Mul(hn::ConvertTo(d, hn::BitCast(di, hn::TableLookupBytesOr0(bytes, control))), byteScale);
         };
         const auto r = decode(inR), g = decode(inG), b = decode(inB);
-        if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask)))
+        if (AllBitsSet(du, words, alphaMask))
             inks(std::true_type(), r, g, b, hn::Set(d, 1.0f), i);
         else
             inks(std::false_type(), r, g, b, decode(inA), i);
+    };
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        vector(hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i))), i);
+    if (i < count) {
+        HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
+        std::fill(std::begin(padded), std::end(padded), 0xffffffffu);
+        std::memcpy(padded, in + 4 * std::ptrdiff_t(i), std::size_t(count - i) * 4);
+        vector(hn::Load(du, padded), i);
     }
 }
 

@@ -45,6 +45,7 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
+using ci::HWY_NAMESPACE::AllBitsSet;
 using ci::HWY_NAMESPACE::ByteChannel;
 using ci::HWY_NAMESPACE::DotFromCentre;
 using ci::HWY_NAMESPACE::ForEachPixelWords;
@@ -212,7 +213,7 @@ HWY_INLINE void ForEachGreyVector(D d, const BytePixels& row, int count, const F
         };
         const auto r = decode(inR), g = decode(inG), b = decode(inB);
         hn::Vec<D> value;
-        if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask))) {
+        if (AllBitsSet(du, words, alphaMask)) {
             value = grey(r, g, b, r, std::true_type(), i);
         } else {
             const auto a = decode(inA);

@@ -79,6 +79,20 @@ HWY_INLINE StreamedPart StreamedPixels(const void* out, int count, int pixelByte
     return {first, first + (count - first) / unit * unit};
 }
 
+// Whether every lane has every bit of `mask` set (an alpha of 255, say):
+// on AVX2 one test of the words themselves.
+template <class DU, class VU>
+HWY_INLINE bool AllBitsSet(DU du, VU words, VU mask)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+#if HWY_TARGET == HWY_AVX2
+    (void)du;
+    return _mm256_testc_si256(words.raw, mask.raw) != 0;
+#else
+    return hn::AllTrue(du, hn::Eq(hn::And(words, mask), mask));
+#endif
+}
+
 // The channel `shift` bits up each lane's pixel, as the float rows read
 // it: the byte times 1 / 255.
 template <class D, class VU>
@@ -358,7 +372,7 @@ HWY_INLINE void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOr
             pixels(std::true_type(), none, none, none, hn::Set(d, 1.0f), i, put);
         } else {
             const auto r = decode(inR), g = decode(inG), b = decode(inB);
-            if (hn::AllTrue(du, hn::Eq(hn::And(words, alphaMask), alphaMask)))
+            if (AllBitsSet(du, words, alphaMask))
                 pixels(std::true_type(), r, g, b, hn::Set(d, 1.0f), i, put);
             else
                 pixels(std::false_type(), r, g, b, decode(inA), i, put);
