@@ -398,6 +398,7 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         }
         return points;
     };
+    // In wide tiles: each row's call and the set-up of its loops serve four blocks.
     const ColorKernel kernel(
         "CICMYKHalftone", 1,
         [=](const ColorKernelSpan& span) {
@@ -408,7 +409,8 @@ Image cmykHalftoneOutput(const FilterInputs& in)
         [=](const ColorKernelByteSpan& span) {
             halftone::cmykScreenRow(halftone::bytePixels(span), span.count, int(std::floor(span.x)), rowPoints(span.y),
                                     edge, gcr, ucr);
-        });
+        },
+        true);
     return kernel.apply(input.extent(), {input});
 }
 

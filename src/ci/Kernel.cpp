@@ -20,6 +20,7 @@ struct ColorKernel::Data {
     ColorKernelRoutine routine;
     ColorKernelReads reads;
     ColorKernelByteRoutine byteRoutine;
+    bool wideTiles = false;
 };
 
 struct WarpKernel::Data {
@@ -44,6 +45,7 @@ public:
 
     const ColorKernelNode* asColorKernel() const override { return this; }
     const ColorKernel::Data& kernel() const { return *kernel_; }
+    int tileWidthWanted() const override { return kernel_->wideTiles ? 4 * tileWidth : tileWidth; }
 
     void render(RenderState& state, const PixelBuffer& out) const override;
     bool renderRows(RenderState& state, const PixelRect& region,
@@ -561,11 +563,11 @@ void WholeRegionKernelNode::render(RenderState& state, const PixelBuffer& out) c
 } // namespace
 
 ColorKernel::ColorKernel(QString name, int inputCount, ColorKernelRoutine routine, ColorKernelReads reads,
-                         ColorKernelByteRoutine byteRoutine)
+                         ColorKernelByteRoutine byteRoutine, bool wideTiles)
 {
     ZV_ASSERT(inputCount >= 1 && inputCount <= maximumColorKernelInputs, "A colour kernel takes 1 to 3 inputs");
     data_ = std::make_shared<const Data>(Data{std::move(name), std::clamp(inputCount, 1, maximumColorKernelInputs),
-                                              std::move(routine), reads, std::move(byteRoutine)});
+                                              std::move(routine), reads, std::move(byteRoutine), wideTiles});
 }
 
 const QString& ColorKernel::name() const

@@ -115,8 +115,11 @@ using RegionOfInterest = std::function<Rect(int inputIndex, const Rect& destRect
 class ColorKernel {
 public:
     ColorKernel() = default;
+    // `wideTiles`: rendered at the root of a render, in tiles wider than the
+    // engine's, for a routine whose every row costs a set-up.
     ColorKernel(QString name, int inputCount, ColorKernelRoutine routine,
-                ColorKernelReads reads = ColorKernelReads::ColorsOnly, ColorKernelByteRoutine byteRoutine = {});
+                ColorKernelReads reads = ColorKernelReads::ColorsOnly, ColorKernelByteRoutine byteRoutine = {},
+                bool wideTiles = false);
 
     const QString& name() const;
     int inputCount() const;
