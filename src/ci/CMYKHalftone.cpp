@@ -58,7 +58,7 @@ constexpr float kInkUnit = 0x1p64f / kDotPi;
 // where P < v.
 template <bool kSharp, class D, class V>
 struct InkEdge {
-    V slope, offset, reach;
+    V slope, reach;
 
     HWY_INLINE InkEdge(D d, V value, V edge, V twoEdge)
     {
@@ -69,16 +69,16 @@ struct InkEdge {
             V width;
             SoftEdge(value, hn::Set(d, kInkUnit), edge, twoEdge, hn::Set(d, 1e-9f * kInkUnit), reach, width);
             slope = hn::Div(one, width);
-            offset = hn::NegMulAdd(reach, slope, one);
         }
     }
 
     HWY_INLINE V White(D d, V p) const
     {
+        const auto one = hn::Set(d, 1.0f);
         if constexpr (kSharp)
-            return hn::IfThenElseZero(hn::Ge(p, reach), hn::Set(d, 1.0f));
+            return hn::IfThenElseZero(hn::Ge(p, reach), one);
         else
-            return hn::Min(hn::Max(hn::MulAdd(p, slope, offset), hn::Zero(d)), hn::Set(d, 1.0f));
+            return hn::Min(hn::Max(hn::MulAdd(hn::Sub(p, reach), slope, one), hn::Zero(d)), one);
     }
 };
 
