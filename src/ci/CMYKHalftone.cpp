@@ -378,17 +378,18 @@ Image cmykHalftoneOutput(const FilterInputs& in)
     }
     // Pixel (x, y) lies x steps along and y steps down from pixel (0, 0), in
     // phases: exact, so a pixel gets the same bits whatever span it falls in.
-    halftone::InkPoints origin{};
+    std::array<double, 4> u0, v0, stepU, stepV;
     std::array<std::uint32_t, 4> downU, downV;
     for (std::size_t k = 0; k < 4; ++k) {
         const halftone::PatternPoint start = halftone::patternPoint(inks[k], cosines[k], sines[k], 0.5, 0.5);
-        origin.u0[k] = halftone::cellPhase(start.u);
-        origin.v0[k] = halftone::cellPhase(start.v);
-        origin.stepU[k] = halftone::phaseStep(cosines[k] / inks[k].width);
-        origin.stepV[k] = halftone::phaseStep(-sines[k] / inks[k].width);
+        u0[k] = start.u;
+        v0[k] = start.v;
+        stepU[k] = cosines[k] / inks[k].width;
+        stepV[k] = -sines[k] / inks[k].width;
         downU[k] = halftone::phaseStep(sines[k] / inks[k].width);
         downV[k] = halftone::phaseStep(cosines[k] / inks[k].width);
     }
+    const halftone::InkPoints origin = halftone::inkPoints(u0, v0, stepU, stepV);
     auto rowPoints = [=](double y) {
         const auto row = std::uint32_t(std::int64_t(std::floor(y)));
         halftone::InkPoints points = origin;

@@ -35,6 +35,16 @@ struct GeneralKernel::Data {
     bool wideTiles = false;
 };
 
+namespace {
+
+// The tile width a kernel asks for, wide or the engine's.
+int tileWidthFor(bool wideTiles)
+{
+    return wideTiles ? 4 * tileWidth : tileWidth;
+}
+
+} // namespace
+
 class ColorKernelNode final : public ImageNode {
 public:
     ColorKernelNode(std::shared_ptr<const ColorKernel::Data> kernel, const Rect& extent,
@@ -45,7 +55,7 @@ public:
 
     const ColorKernelNode* asColorKernel() const override { return this; }
     const ColorKernel::Data& kernel() const { return *kernel_; }
-    int tileWidthWanted() const override { return kernel_->wideTiles ? 4 * tileWidth : tileWidth; }
+    int tileWidthWanted() const override { return tileWidthFor(kernel_->wideTiles); }
 
     void render(RenderState& state, const PixelBuffer& out) const override;
     bool renderRows(RenderState& state, const PixelRect& region,
@@ -387,7 +397,7 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override;
 
-    int tileWidthWanted() const override { return kernel_->wideTiles ? 4 * tileWidth : tileWidth; }
+    int tileWidthWanted() const override { return tileWidthFor(kernel_->wideTiles); }
 
     // Inputs are read as they lie where they can be, else rendered tile by
     // tile; an input holding a whole-region step is left to the float render,

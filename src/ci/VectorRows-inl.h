@@ -355,17 +355,13 @@ HWY_INLINE void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOr
             const auto packed = hn::Vec<decltype(d8)>{_mm256_packus_epi16(_mm256_packs_epi32(level(r).raw, level(g).raw),
                                                                           _mm256_packs_epi32(blue, blue))};
             const auto colours = hn::BitCast(du, hn::TableLookupBytesOr0(packed, pixelOrder));
-            if constexpr (kKnownOpaque)
-                result = hn::Or(colours, opaqueAlpha);
-            else
-                result = hn::Or(colours, hn::BitCast(du, hn::TableLookupBytesOr0(bytes, alphaBytes)));
 #else
             const auto colours = PackPixels(d, r, g, b, hn::Zero(d), to);
+#endif
             if constexpr (kKnownOpaque)
                 result = hn::Or(colours, opaqueAlpha);
             else
                 result = hn::Or(colours, hn::BitCast(du, hn::TableLookupBytesOr0(bytes, alphaBytes)));
-#endif
         };
         if constexpr (kKnownOpaque) {
             const auto none = hn::Zero(d);
@@ -424,10 +420,10 @@ HWY_INLINE void SoftEdge(V value, V full, V edge, V twoEdge, V least, V& reach, 
     width = hn::MulAdd(nearest, twoEdge, least);
 }
 
-// The dot screen's P, the covered fraction of a cell, from the squared
-// distance s from its cell's centre, or from a point's offsets (du, dv)
-// from it. Within the inscribed circle the dot is round: P = π s, made as
-// kDotPi × s, which a caller sure of the round part may make itself. Past
+// The dot screen's P, the covered fraction of a cell, from a point's offsets
+// (du, dv) from its cell's centre, s their squared distance. Within the
+// inscribed circle the dot is round: P = π s, made as kDotPi × s, which a
+// caller sure of the round part may make itself. Past
 // it, with x = s − ¼, P = π s + x √x K(x): the clipped corners' loss is
 // smooth in √x, and K, a polynomial fitted to it on 0 to ¼ (weighted by
 // x √x), gives P within 6e-7 of the exact area. Gathers from a table cost
@@ -448,18 +444,13 @@ HWY_INLINE void DotCornerFactors(D d, V s, V& xRootX, V& k)
     xRootX = hn::Mul(x, hn::Sqrt(x));
 }
 template <class D, class V>
-HWY_INLINE V DotFromSquaredDistance(D d, V s)
-{
-    namespace hn = hwy::HWY_NAMESPACE;
-    V xRootX, k;
-    DotCornerFactors(d, s, xRootX, k);
-    return hn::MulAdd(xRootX, k, hn::Mul(s, hn::Set(d, kDotPi)));
-}
-template <class D, class V>
 HWY_INLINE V DotFromCentre(D d, V du, V dv)
 {
     namespace hn = hwy::HWY_NAMESPACE;
-    return DotFromSquaredDistance(d, hn::MulAdd(du, du, hn::Mul(dv, dv)));
+    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
+    V xRootX, k;
+    DotCornerFactors(d, s, xRootX, k);
+    return hn::MulAdd(xRootX, k, hn::Mul(s, hn::Set(d, kDotPi)));
 }
 #endif
 
