@@ -1,5 +1,9 @@
 # Every library the build links, found once for all folders.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network OpenGL OpenGLWidgets PrintSupport Test)
+# Qt's test library would give every test file the checkout's absolute paths
+# (for a macro no test uses), so no clone in another folder could reuse the
+# compiler cache.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 find_package(TBB REQUIRED)
 find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -9,10 +9,23 @@ set(ZV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno
 function(zv_apply_common target)
   target_compile_options(${target} PRIVATE ${ZV_WARNINGS})
   if(ZV_SANITIZE)
-    # Its reports need lines, not types.
-    target_compile_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS} -g1)
+    target_compile_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
   endif()
+endfunction()
+
+# Headers most files of a library or test program include, parsed once a
+# target instead of once a file.
+set(ZV_PRECOMPILED_HEADERS
+  <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <optional> <vector>
+  <QByteArray> <QImage> <QPainter> <QPointer> <QString> <QStringList> <QVariantMap> <QWidget>)
+set(ZV_TEST_PRECOMPILED_HEADERS ${ZV_PRECOMPILED_HEADERS}
+  <gtest/gtest.h> <QApplication> <QDir> <QFile> <QTest> <QTimer>)
+
+function(zv_precompile_headers target)
+  foreach(header IN LISTS ARGN)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
 endfunction()
 
 # Automatic moc remembers only the files it scanned last time, so a globbed
@@ -58,6 +71,7 @@ function(zv_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zv_rescan_moc_when_sources_change(${name} "${sources}")
   zv_apply_common(${name})
+  zv_precompile_headers(${name} ${ZV_PRECOMPILED_HEADERS})
 endfunction()
 
 # zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE] [PRIVATE_DISPLAY])
@@ -90,9 +104,11 @@ function(zv_add_test_executable target sources libs label private_display)
   add_executable(${target} ${sources})
   zv_rescan_moc_when_sources_change(${target} "${sources}")
   target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zv_apply_common(${target})
+  list(LENGTH sources count)
+  if(count GREATER 2)
+    zv_precompile_headers(${target} ${ZV_TEST_PRECOMPILED_HEADERS})
+  endif()
   set(properties LABELS ${label} TIMEOUT 120)
   if(private_display)
     list(APPEND properties ENVIRONMENT ZV_TEST_PRIVATE_DISPLAY=1)

@@ -96,7 +96,7 @@ public:
         if (role != Qt::EditRole)
             return false;
         m_controller.setObjectValue(value.toString(), kKeywordColumn, index.row());
-        emit dataChanged(index, index);
+        Q_EMIT dataChanged(index, index);
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override

@@ -68,7 +68,7 @@ public:
     // accepted, the file chosen.
     QUrl URL() const;
 
-public slots:
+public Q_SLOTS:
     void accept() override;
 
 private:

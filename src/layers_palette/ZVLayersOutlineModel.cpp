@@ -105,7 +105,7 @@ bool ZVLayersOutlineModel::setData(const QModelIndex& index, const QVariant& val
         m_dataSource->outlineViewSetObjectValue(value, column, *layer);
     else
         return false;
-    emit dataChanged(index, index, {role});
+    Q_EMIT dataChanged(index, index, {role});
     return true;
 }
 

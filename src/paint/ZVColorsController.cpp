@@ -91,7 +91,7 @@ void ZVColorsController::setPanelActivationView(QObject* view)
     if (ZVPlatformColorWell::activeWell() != view)
         ZVPlatformColorWell::deactivateActiveWell();
     m_panelActivationView = view;
-    emit panelActivationViewChanged(view);
+    Q_EMIT panelActivationViewChanged(view);
 }
 
 ZVColorsController::~ZVColorsController()

@@ -110,7 +110,7 @@ bool ZVTT_PointTextLayout::isCurrent() const
 void ZVTT_PointTextLayout::documentChanged(int from, int, int charsAdded)
 {
     layOutChanged(from, from + charsAdded);
-    emit update(QRectF(0, 0, std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::max()));
+    Q_EMIT update(QRectF(0, 0, std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::max()));
 }
 
 void ZVTT_PointTextLayout::layOut() { layOutChanged(-1, -1); }
@@ -160,7 +160,7 @@ void ZVTT_PointTextLayout::layOutChanged(int from, int to)
     m_documentSize = QSizeF(std::max(right, m_containerWidth), y);
     m_laidOutWidth = m_containerWidth;
     m_laidOutCenter = m_typesetter ? m_typesetter->TT_getContainerCenter() : 0;
-    emit documentSizeChanged(m_documentSize);
+    Q_EMIT documentSizeChanged(m_documentSize);
 }
 
 void ZVTT_PointTextLayout::draw(QPainter* painter, const PaintContext& context)

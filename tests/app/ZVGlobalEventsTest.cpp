@@ -59,6 +59,9 @@ protected:
         m_layer = IMBitmapLayer::create();
         m_shell.layers.all = {m_layer};
         m_shell.layers.selected = {m_layer};
+        // The application remembers the last modifiers it saw, perhaps another test's: a move
+        // without any makes the change from them happen now, not in the test.
+        moveMouse();
         m_shown.received.clear();
     }
 

@@ -7,7 +7,7 @@
 #include "ci/Convolution.h"
 #include "ci/Image.h"
 
-#include <hwy/targets.h>
+#include "support/SimdTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,17 +105,6 @@ inline double maximumDifference(const FloatImage& a, const FloatImage& b)
     for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
         worst = std::max(worst, double(std::fabs(a.pixels[i] - b.pixels[i])));
     return a.pixels.size() == b.pixels.size() ? worst : HUGE_VAL;
-}
-
-// Runs `body` once per SIMD target this processor can run, with the fast
-// paths dispatched to that target, then restores the normal choice.
-inline void forEachSimdTarget(const std::function<void(const std::string& target)>& body)
-{
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        body(hwy::TargetName(target));
-    }
-    hwy::SetSupportedTargetsForTest(0);
 }
 
 } // namespace zvtest

@@ -5,6 +5,7 @@
 #include "controls/UmbraArtwork.h"
 #include "controls/UmbraImageSlot.h"
 #include "controls/UmbraImages.h"
+#include "controls/ZVCanvasSizeAnchorView.h"
 #include "controls/ZVQuartzUtilities.h"
 #include "support/TestEnvironment.h"
 
@@ -32,14 +33,19 @@ QList<ManifestEntry> manifestEntries()
     const QRegularExpression row(QStringLiteral(R"(^\|\s*([^|]+?)\s*\|\s*(\d+)\s*[×x]\s*(\d+)\s*\|)"));
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = row.match(line);
-        if (match.hasMatch())
-            entries.append({match.captured(1), QSize(match.captured(2).toInt(), match.captured(3).toInt())});
+        if (!match.hasMatch())
+            continue;
+        // A row may list several images of one size: "| a, b, c | W×H | how |".
+        for (const QString& name : match.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            entries.append({name.trimmed(), QSize(match.captured(2).toInt(), match.captured(3).toInt())});
     }
     return entries;
 }
 
 TEST(UmbraImages, EveryRegisteredImageIsInTheManifestWithItsSize)
 {
+    // The anchor picker registers its images when first made: check them whatever ran before.
+    { const ZVCanvasSizeAnchorView anchors; }
     const QList<ManifestEntry> entries = manifestEntries();
     ASSERT_FALSE(entries.isEmpty());
     QHash<QString, QSize> sizes;

@@ -570,14 +570,14 @@ TEST(UmbraUtilityPanel, HasNoCloseButtonAndHidesWhileTheApplicationIsInactive)
     EXPECT_EQ(QString::fromLatin1(panel.contentView()->metaObject()->className()),
               QStringLiteral("UmbraUtilityContentView"));
     panel.show();
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(panel.isVisible());
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(panel.isVisible());
     // A panel hidden by its owner stays hidden when the application comes back.
     panel.hide();
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(panel.isVisible());
 }
 

@@ -268,7 +268,7 @@ TEST_F(FilterOpening, TheImageMenuFollowsEditAndEnablesWhatCanOpen)
     ZVLayerEditor::setLayerForEditingSource([layer]() -> std::shared_ptr<IMBaseLayer> { return layer; });
     selection.layers = {layer};
     const auto enabledActions = [&] {
-        emit image->aboutToShow();
+        Q_EMIT image->aboutToShow();
         QSet<QString> enabled;
         for (QAction* item : image->actions()) {
             if (!item->isSeparator() && item->isEnabled())
@@ -315,7 +315,7 @@ TEST_F(FilterOpening, AnImageMenuOfTheMainMenuGainsTheAdjustmentsAboveItsOwnItem
     EXPECT_EQ(items.last(), turn);
     EXPECT_EQ(controller->installImageMenu(&bar), own);
     EXPECT_EQ(own->actions().size(), items.size()) << "installed once";
-    emit own->aboutToShow();
+    Q_EMIT own->aboutToShow();
     EXPECT_TRUE(turn->isEnabled());
 }
 

@@ -251,7 +251,7 @@ TEST_F(FiltersMenu, BuildsTheCategorySubmenusOnceFromTheEngineAndTheImageUnits)
     // A second opening builds nothing.
     const QStringList before = titles(&menu_);
     QAction* firstMotion = itemTitled(submenu(6003), "Motion...");
-    emit menu_.aboutToShow();
+    Q_EMIT menu_.aboutToShow();
     EXPECT_EQ(titles(&menu_), before);
     EXPECT_EQ(itemTitled(submenu(6003), "Motion..."), firstMotion);
 }
@@ -324,7 +324,7 @@ TEST_F(FiltersMenu, ItemsAreDisabledWithoutALayerToEdit)
 {
     build();
     QMenu* blur = submenu(6003);
-    emit blur->aboutToShow();
+    Q_EMIT blur->aboutToShow();
     for (QAction* item : blur->actions()) {
         if (!item->isSeparator())
             EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
@@ -376,7 +376,7 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     QMenu* compositions = itemWithTag(submenu(6020), 6021)->menu();
     const auto allEnabled = [&](bool expected) {
         for (QMenu* menu : {blur, compositions}) {
-            emit menu->aboutToShow();
+            Q_EMIT menu->aboutToShow();
             for (QAction* item : menu->actions()) {
                 if (!item->isSeparator() && item->isEnabled() != expected)
                     return false;
@@ -387,7 +387,7 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     EXPECT_TRUE(allEnabled(true));
     QMenu* halftone = submenu(6006);
     ASSERT_NE(halftone, nullptr);
-    emit halftone->aboutToShow();
+    Q_EMIT halftone->aboutToShow();
     for (QAction* item : halftone->actions())
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
 

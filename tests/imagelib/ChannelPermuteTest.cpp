@@ -1,8 +1,10 @@
 #include "imagelib/ChannelPermute.h"
 #include "imagelib/TestPixels.h"
 #include "imagelib/ZVILConversion.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace testpixels;
 
@@ -35,23 +37,25 @@ TEST(ChannelPermute, ConvertsAlphaFirstToBlueGreenRedAlphaInPlace)
 
 TEST(ChannelPermute, VectorCodeMatchesThePixelLoopOnOddShapes)
 {
-    for (const Shape& shape : oddShapes()) {
-        for (const imagelib::ChannelMap& map : {imagelib::kSwapFirstAndThirdChannel, imagelib::kReverseChannels}) {
-            TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
-            source.fillRandom(unsigned(shape.width * 31 + shape.height));
-            TestImage fast(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
-            TestImage plain(shape.width, shape.height, 4, shape.padding, shape.offset);
-            imagelib::permuteChannels(source.description(), fast.description(), map);
-            imagelib::plain::permuteChannels(source.description(), plain.description(), map);
-            EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << " x " << shape.height;
-            EXPECT_TRUE(fast.paddingUntouched());
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        for (const Shape& shape : oddShapes()) {
+            for (const imagelib::ChannelMap& map : {imagelib::kSwapFirstAndThirdChannel, imagelib::kReverseChannels}) {
+                TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
+                source.fillRandom(unsigned(shape.width * 31 + shape.height));
+                TestImage fast(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
+                TestImage plain(shape.width, shape.height, 4, shape.padding, shape.offset);
+                imagelib::permuteChannels(source.description(), fast.description(), map);
+                imagelib::plain::permuteChannels(source.description(), plain.description(), map);
+                EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << " x " << shape.height;
+                EXPECT_TRUE(fast.paddingUntouched());
 
-            // In place gives the same as from one buffer into another.
-            imagelib::permuteChannels(source.description(), source.description(), map);
-            EXPECT_EQ(source.pixels(), plain.pixels());
-            EXPECT_TRUE(source.paddingUntouched());
+                // In place gives the same as from one buffer into another.
+                imagelib::permuteChannels(source.description(), source.description(), map);
+                EXPECT_EQ(source.pixels(), plain.pixels());
+                EXPECT_TRUE(source.paddingUntouched());
+            }
         }
-    }
+    });
 }
 
 TEST(ChannelPermute, CoversOnlyWhatBothBuffersHold)
@@ -76,27 +80,29 @@ TEST(ChannelPermute, ScaledByMaskKeepsClearsOrTruncatesEachPixel)
 
 TEST(ChannelPermute, ScaledByMaskMatchesThePixelLoopOnOddShapes)
 {
-    // Masks of long selected and unselected runs with soft edges, so whole
-    // vectors of each kind and mixed ones all occur.
-    for (const Shape& shape : oddShapes()) {
-        TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
-        source.fillRandom(unsigned(shape.width * 17 + shape.height));
-        TestImage mask(shape.width, shape.height, 1, shape.padding + 3, shape.offset);
-        std::mt19937 generator(unsigned(shape.width + shape.height * 7));
-        for (std::size_t y = 0; y < shape.height; ++y)
-            for (std::size_t x = 0; x < shape.width;) {
-                const int kind = int(generator() % 3);
-                for (std::size_t run = 1 + generator() % 40; run > 0 && x < shape.width; --run, ++x)
-                    *mask.pixel(x, y) = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(generator());
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        // Masks of long selected and unselected runs with soft edges, so whole
+        // vectors of each kind and mixed ones all occur.
+        for (const Shape& shape : oddShapes()) {
+            TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
+            source.fillRandom(unsigned(shape.width * 17 + shape.height));
+            TestImage mask(shape.width, shape.height, 1, shape.padding + 3, shape.offset);
+            std::mt19937 generator(unsigned(shape.width + shape.height * 7));
+            for (std::size_t y = 0; y < shape.height; ++y)
+                for (std::size_t x = 0; x < shape.width;) {
+                    const int kind = int(generator() % 3);
+                    for (std::size_t run = 1 + generator() % 40; run > 0 && x < shape.width; --run, ++x)
+                        *mask.pixel(x, y) = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(generator());
+                }
+            for (const imagelib::ChannelMap& map : {imagelib::kSameChannels, imagelib::kSwapFirstAndThirdChannel}) {
+                TestImage fast(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
+                TestImage plain(shape.width, shape.height, 4);
+                imagelib::permuteChannelsScaledByMask(source.description(), mask.description(), fast.description(), map);
+                imagelib::plain::permuteChannelsScaledByMask(source.description(), mask.description(),
+                                                             plain.description(), map);
+                EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << " x " << shape.height;
+                EXPECT_TRUE(fast.paddingUntouched());
             }
-        for (const imagelib::ChannelMap& map : {imagelib::kSameChannels, imagelib::kSwapFirstAndThirdChannel}) {
-            TestImage fast(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
-            TestImage plain(shape.width, shape.height, 4);
-            imagelib::permuteChannelsScaledByMask(source.description(), mask.description(), fast.description(), map);
-            imagelib::plain::permuteChannelsScaledByMask(source.description(), mask.description(),
-                                                         plain.description(), map);
-            EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << " x " << shape.height;
-            EXPECT_TRUE(fast.paddingUntouched());
         }
-    }
+    });
 }

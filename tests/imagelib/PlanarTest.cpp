@@ -1,12 +1,14 @@
 #include "imagelib/Planar.h"
 #include "imagelib/TestPixels.h"
 #include "imagelib/ZVILConversion.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace testpixels;
 
@@ -114,65 +116,67 @@ TEST(Planar, ChannelExtractionReadsNothingPastTheLastPixelsChannel)
 
 TEST(Planar, VectorCodeMatchesTheByteLoops)
 {
-    for (const Shape& shape : oddShapes()) {
-        TestImage a(shape.width, shape.height, 1, shape.padding, shape.offset);
-        TestImage b(shape.width, shape.height, 1, shape.padding + 1, shape.offset + 3);
-        a.fillRandom(unsigned(shape.width * 3 + shape.height));
-        b.fillRandom(unsigned(shape.width * 5 + shape.height));
-        const auto reset = [&](TestImage& image, const TestImage& from) {
-            for (std::size_t y = 0; y < image.height(); ++y)
-                std::memcpy(image.description().row(y), from.description().row(y), image.width());
-        };
-        TestImage fast(shape.width, shape.height, 1, shape.padding, shape.offset);
-        TestImage plain(shape.width, shape.height, 1, 2, 0);
-        const auto check = [&](const char* what) {
-            EXPECT_EQ(fast.pixels(), plain.pixels()) << what << " " << shape.width << " x " << shape.height;
-            EXPECT_TRUE(fast.paddingUntouched()) << what;
-        };
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        for (const Shape& shape : oddShapes()) {
+            TestImage a(shape.width, shape.height, 1, shape.padding, shape.offset);
+            TestImage b(shape.width, shape.height, 1, shape.padding + 1, shape.offset + 3);
+            a.fillRandom(unsigned(shape.width * 3 + shape.height));
+            b.fillRandom(unsigned(shape.width * 5 + shape.height));
+            const auto reset = [&](TestImage& image, const TestImage& from) {
+                for (std::size_t y = 0; y < image.height(); ++y)
+                    std::memcpy(image.description().row(y), from.description().row(y), image.width());
+            };
+            TestImage fast(shape.width, shape.height, 1, shape.padding, shape.offset);
+            TestImage plain(shape.width, shape.height, 1, 2, 0);
+            const auto check = [&](const char* what) {
+                EXPECT_EQ(fast.pixels(), plain.pixels()) << what << " " << shape.width << " x " << shape.height;
+                EXPECT_TRUE(fast.paddingUntouched()) << what;
+            };
 
-        EXPECT_EQ(imagelib::maximumPlanar8(a.description()), imagelib::plain::maximumPlanar8(a.description()));
+            EXPECT_EQ(imagelib::maximumPlanar8(a.description()), imagelib::plain::maximumPlanar8(a.description()));
 
-        reset(fast, a);
-        reset(plain, a);
-        imagelib::invertPlanar8(fast.description());
-        imagelib::plain::invertPlanar8(plain.description());
-        check("invert");
+            reset(fast, a);
+            reset(plain, a);
+            imagelib::invertPlanar8(fast.description());
+            imagelib::plain::invertPlanar8(plain.description());
+            check("invert");
 
-        reset(fast, b);
-        reset(plain, b);
-        imagelib::multiplyAndScalePlanar8(a.description(), fast.description());
-        imagelib::plain::multiplyAndScalePlanar8(a.description(), plain.description());
-        check("multiply");
+            reset(fast, b);
+            reset(plain, b);
+            imagelib::multiplyAndScalePlanar8(a.description(), fast.description());
+            imagelib::plain::multiplyAndScalePlanar8(a.description(), plain.description());
+            check("multiply");
 
-        reset(fast, a);
-        reset(plain, a);
-        imagelib::thresholdGreaterPlanar8(fast.description(), 100, 3);
-        imagelib::plain::thresholdGreaterPlanar8(plain.description(), 100, 3);
-        check("threshold");
+            reset(fast, a);
+            reset(plain, a);
+            imagelib::thresholdGreaterPlanar8(fast.description(), 100, 3);
+            imagelib::plain::thresholdGreaterPlanar8(plain.description(), 100, 3);
+            check("threshold");
 
-        TestImage fastPixels(shape.width, shape.height, 4, shape.padding, shape.offset);
-        TestImage plainPixels(shape.width, shape.height, 4);
-        imagelib::interleavePlanar8(a.description(), b.description(), a.description(), b.description(),
-                                    fastPixels.description());
-        imagelib::plain::interleavePlanar8(a.description(), b.description(), a.description(), b.description(),
-                                           plainPixels.description());
-        EXPECT_EQ(fastPixels.pixels(), plainPixels.pixels());
-        EXPECT_TRUE(fastPixels.paddingUntouched());
+            TestImage fastPixels(shape.width, shape.height, 4, shape.padding, shape.offset);
+            TestImage plainPixels(shape.width, shape.height, 4);
+            imagelib::interleavePlanar8(a.description(), b.description(), a.description(), b.description(),
+                                        fastPixels.description());
+            imagelib::plain::interleavePlanar8(a.description(), b.description(), a.description(), b.description(),
+                                               plainPixels.description());
+            EXPECT_EQ(fastPixels.pixels(), plainPixels.pixels());
+            EXPECT_TRUE(fastPixels.paddingUntouched());
 
-        imagelib::extractChannelToPlanar8(fastPixels.description(), fast.description());
-        imagelib::plain::extractChannelToPlanar8(plainPixels.description(), plain.description());
-        check("extract");
-        EXPECT_EQ(fast.pixels(), a.pixels());
+            imagelib::extractChannelToPlanar8(fastPixels.description(), fast.description());
+            imagelib::plain::extractChannelToPlanar8(plainPixels.description(), plain.description());
+            check("extract");
+            EXPECT_EQ(fast.pixels(), a.pixels());
 
-        TestImage colours(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
-        colours.fillRandom(unsigned(shape.width * 7 + shape.height));
-        const std::array<std::uint8_t, 4> colour{200, 3, 128, 255};
-        for (std::uint8_t least : {0, 1, 90}) {
-            imagelib::largestDifferenceToPlanar8(colours.description(), colour, least, fast.description());
-            imagelib::plain::largestDifferenceToPlanar8(colours.description(), colour, least, plain.description());
-            check("difference");
+            TestImage colours(shape.width, shape.height, 4, shape.padding + 4, shape.offset + 1);
+            colours.fillRandom(unsigned(shape.width * 7 + shape.height));
+            const std::array<std::uint8_t, 4> colour{200, 3, 128, 255};
+            for (std::uint8_t least : {0, 1, 90}) {
+                imagelib::largestDifferenceToPlanar8(colours.description(), colour, least, fast.description());
+                imagelib::plain::largestDifferenceToPlanar8(colours.description(), colour, least, plain.description());
+                check("difference");
+            }
         }
-    }
+    });
 }
 
 TEST(Planar, LargestDifferenceFromAColour)
@@ -189,15 +193,17 @@ TEST(Planar, LargestDifferenceFromAColour)
 
 TEST(Planar, MultiplyAndScaleIsExactForEveryPair)
 {
-    TestImage a(256, 256, 1);
-    TestImage b(256, 256, 1);
-    for (std::size_t y = 0; y < 256; ++y)
-        for (std::size_t x = 0; x < 256; ++x) {
-            *a.pixel(x, y) = std::uint8_t(x);
-            *b.pixel(x, y) = std::uint8_t(y);
-        }
-    imagelib::multiplyAndScalePlanar8(a.description(), b.description());
-    for (std::size_t y = 0; y < 256; ++y)
-        for (std::size_t x = 0; x < 256; ++x)
-            ASSERT_EQ(*b.pixel(x, y), std::uint8_t(std::lround(double(x) * double(y) / 255.0))) << x << " " << y;
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        TestImage a(256, 256, 1);
+        TestImage b(256, 256, 1);
+        for (std::size_t y = 0; y < 256; ++y)
+            for (std::size_t x = 0; x < 256; ++x) {
+                *a.pixel(x, y) = std::uint8_t(x);
+                *b.pixel(x, y) = std::uint8_t(y);
+            }
+        imagelib::multiplyAndScalePlanar8(a.description(), b.description());
+        for (std::size_t y = 0; y < 256; ++y)
+            for (std::size_t x = 0; x < 256; ++x)
+                ASSERT_EQ(*b.pixel(x, y), std::uint8_t(std::lround(double(x) * double(y) / 255.0))) << x << " " << y;
+    });
 }

@@ -1,10 +1,12 @@
 #include "imagelib/Premultiply.h"
 #include "imagelib/TestPixels.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 using namespace testpixels;
 
@@ -65,24 +67,26 @@ TEST(Premultiply, RoundTripStaysWithinWhatAlphaAllows)
 
 TEST(Premultiply, VectorCodeMatchesThePixelLoop)
 {
-    TestImage source = everyColourAndAlpha();
-    for (auto operation : {std::make_pair(imagelib::premultiply, imagelib::plain::premultiply),
-                           std::make_pair(imagelib::unpremultiply, imagelib::plain::unpremultiply)}) {
-        TestImage fast(256, 256, 4, 0, 1);
-        TestImage plain(256, 256, 4, 8, 0);
-        operation.first(source.description(), fast.description());
-        operation.second(source.description(), plain.description());
-        EXPECT_EQ(fast.pixels(), plain.pixels());
-        EXPECT_TRUE(fast.paddingUntouched());
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        TestImage source = everyColourAndAlpha();
+        for (auto operation : {std::make_pair(imagelib::premultiply, imagelib::plain::premultiply),
+                               std::make_pair(imagelib::unpremultiply, imagelib::plain::unpremultiply)}) {
+            TestImage fast(256, 256, 4, 0, 1);
+            TestImage plain(256, 256, 4, 8, 0);
+            operation.first(source.description(), fast.description());
+            operation.second(source.description(), plain.description());
+            EXPECT_EQ(fast.pixels(), plain.pixels());
+            EXPECT_TRUE(fast.paddingUntouched());
 
-        for (const Shape& shape : oddShapes()) {
-            TestImage odd(shape.width, shape.height, 4, shape.padding, shape.offset);
-            odd.fillRandom(unsigned(shape.width + 7 * shape.height));
-            TestImage oddPlain(shape.width, shape.height, 4);
-            operation.second(odd.description(), oddPlain.description());
-            operation.first(odd.description(), odd.description());
-            EXPECT_EQ(odd.pixels(), oddPlain.pixels()) << shape.width << " x " << shape.height;
-            EXPECT_TRUE(odd.paddingUntouched());
+            for (const Shape& shape : oddShapes()) {
+                TestImage odd(shape.width, shape.height, 4, shape.padding, shape.offset);
+                odd.fillRandom(unsigned(shape.width + 7 * shape.height));
+                TestImage oddPlain(shape.width, shape.height, 4);
+                operation.second(odd.description(), oddPlain.description());
+                operation.first(odd.description(), odd.description());
+                EXPECT_EQ(odd.pixels(), oddPlain.pixels()) << shape.width << " x " << shape.height;
+                EXPECT_TRUE(odd.paddingUntouched());
+            }
         }
-    }
+    });
 }

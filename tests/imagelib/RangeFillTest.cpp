@@ -1,11 +1,13 @@
 #include "imagelib/RangeFill.h"
 #include "imagelib/TestPixels.h"
 #include "imagelib/ZVILComputerVision.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+#include <string>
 
 using namespace testpixels;
 
@@ -74,47 +76,51 @@ TEST(RangeFill, NewValueInsideTheRangeStillEnds)
 
 TEST(RangeFill, EqualsThePlainFillOnRandomMasks)
 {
-    std::mt19937 generator(37);
-    for (int round = 0; round < 60; ++round) {
-        const std::size_t width = 1 + generator() % 40, height = 1 + generator() % 30;
-        TestImage fast(width, height, 1, round % 3 * 7, round % 5);
-        TestImage plain(width, height, 1);
-        // Few levels make large connected areas with holes.
-        for (std::size_t y = 0; y < height; ++y)
-            for (std::size_t x = 0; x < width; ++x)
-                *fast.pixel(x, y) = *plain.pixel(x, y) = std::uint8_t(1 + generator() % 6 * 40);
-        const int seedX = int(generator() % width), seedY = int(generator() % height);
-        const std::uint8_t maxDelta = std::uint8_t(generator() % 130);
-        SCOPED_TRACE(round);
-        expectSameFill(fast, plain, seedX, seedY, 0, 0, maxDelta);
-    }
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        std::mt19937 generator(37);
+        for (int round = 0; round < 60; ++round) {
+            const std::size_t width = 1 + generator() % 40, height = 1 + generator() % 30;
+            TestImage fast(width, height, 1, round % 3 * 7, round % 5);
+            TestImage plain(width, height, 1);
+            // Few levels make large connected areas with holes.
+            for (std::size_t y = 0; y < height; ++y)
+                for (std::size_t x = 0; x < width; ++x)
+                    *fast.pixel(x, y) = *plain.pixel(x, y) = std::uint8_t(1 + generator() % 6 * 40);
+            const int seedX = int(generator() % width), seedY = int(generator() % height);
+            const std::uint8_t maxDelta = std::uint8_t(generator() % 130);
+            SCOPED_TRACE(round);
+            expectSameFill(fast, plain, seedX, seedY, 0, 0, maxDelta);
+        }
+    });
 }
 
 TEST(RangeFill, EqualsThePlainFillOnWideMasksOfLongRuns)
 {
-    // Runs longer than a vector between walls as thin as a pixel, so spans
-    // end inside, at and across vector boundaries; ranges on both sides of
-    // the seed's value, and new values inside (the visited bits) and outside
-    // the range.
-    std::mt19937 generator(41);
-    for (int round = 0; round < 80; ++round) {
-        const std::size_t width = 1 + generator() % 300, height = 1 + generator() % 40;
-        TestImage fast(width, height, 1, round % 4 * 9, round % 7);
-        TestImage plain(width, height, 1);
-        for (std::size_t y = 0; y < height; ++y) {
-            for (std::size_t x = 0; x < width;) {
-                const std::uint8_t value = std::uint8_t(generator() % 5 * 60 + generator() % 3);
-                const std::size_t length = generator() % 3 == 0 ? 1 : 1 + generator() % 90;
-                for (std::size_t run = length; run > 0 && x < width; --run, ++x)
-                    *fast.pixel(x, y) = *plain.pixel(x, y) = value;
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        // Runs longer than a vector between walls as thin as a pixel, so spans
+        // end inside, at and across vector boundaries; ranges on both sides of
+        // the seed's value, and new values inside (the visited bits) and outside
+        // the range.
+        std::mt19937 generator(41);
+        for (int round = 0; round < 80; ++round) {
+            const std::size_t width = 1 + generator() % 300, height = 1 + generator() % 40;
+            TestImage fast(width, height, 1, round % 4 * 9, round % 7);
+            TestImage plain(width, height, 1);
+            for (std::size_t y = 0; y < height; ++y) {
+                for (std::size_t x = 0; x < width;) {
+                    const std::uint8_t value = std::uint8_t(generator() % 5 * 60 + generator() % 3);
+                    const std::size_t length = generator() % 3 == 0 ? 1 : 1 + generator() % 90;
+                    for (std::size_t run = length; run > 0 && x < width; --run, ++x)
+                        *fast.pixel(x, y) = *plain.pixel(x, y) = value;
+                }
             }
+            const int seedX = int(generator() % width), seedY = int(generator() % height);
+            const std::uint8_t minDelta = std::uint8_t(generator() % 70), maxDelta = std::uint8_t(generator() % 70);
+            const std::uint8_t newValue = round % 3 == 0 ? std::uint8_t(*plain.pixel(seedX, seedY)) : std::uint8_t(round);
+            SCOPED_TRACE(round);
+            expectSameFill(fast, plain, seedX, seedY, newValue, minDelta, maxDelta);
         }
-        const int seedX = int(generator() % width), seedY = int(generator() % height);
-        const std::uint8_t minDelta = std::uint8_t(generator() % 70), maxDelta = std::uint8_t(generator() % 70);
-        const std::uint8_t newValue = round % 3 == 0 ? std::uint8_t(*plain.pixel(seedX, seedY)) : std::uint8_t(round);
-        SCOPED_TRACE(round);
-        expectSameFill(fast, plain, seedX, seedY, newValue, minDelta, maxDelta);
-    }
+    });
 }
 
 TEST(RangeFill, LibraryCallReportsTheBoxAsARectangle)

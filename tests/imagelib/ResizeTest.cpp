@@ -1,10 +1,12 @@
 #include "imagelib/Resize.h"
 #include "imagelib/TestPixels.h"
 #include "imagelib/ZVILResize.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace testpixels;
 
@@ -75,41 +77,43 @@ TEST(Resize, OvershootNeverLeavesColourAboveAlpha)
 
 TEST(Resize, VectorCodeMatchesThePlainLoops)
 {
-    const std::pair<double, double> scales[] = {{0.3, 0.45}, {0.5, 0.5}, {0.77, 1.0}, {1.6, 0.9}, {3.0, 2.5}};
-    for (const Shape& shape : oddShapes()) {
-        if (shape.width > 200)
-            continue;
-        for (auto [sx, sy] : scales) {
-            const auto width = std::max<std::size_t>(1, std::size_t(double(shape.width) * sx));
-            const auto height = std::max<std::size_t>(1, std::size_t(double(shape.height) * sy));
-            TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
-            source.fillRandom(unsigned(shape.width + shape.height), true);
-            TestImage fast(width, height, 4, 5, 1);
-            TestImage plain(width, height, 4);
-            imagelib::scaleFourChannel8(source.description(), fast.description());
-            imagelib::plain::scaleFourChannel8(source.description(), plain.description());
-            EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << "x" << shape.height << " -> " << width << "x"
-                                                     << height;
-            EXPECT_TRUE(fast.paddingUntouched());
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        const std::pair<double, double> scales[] = {{0.3, 0.45}, {0.5, 0.5}, {0.77, 1.0}, {1.6, 0.9}, {3.0, 2.5}};
+        for (const Shape& shape : oddShapes()) {
+            if (shape.width > 200)
+                continue;
+            for (auto [sx, sy] : scales) {
+                const auto width = std::max<std::size_t>(1, std::size_t(double(shape.width) * sx));
+                const auto height = std::max<std::size_t>(1, std::size_t(double(shape.height) * sy));
+                TestImage source(shape.width, shape.height, 4, shape.padding, shape.offset);
+                source.fillRandom(unsigned(shape.width + shape.height), true);
+                TestImage fast(width, height, 4, 5, 1);
+                TestImage plain(width, height, 4);
+                imagelib::scaleFourChannel8(source.description(), fast.description());
+                imagelib::plain::scaleFourChannel8(source.description(), plain.description());
+                EXPECT_EQ(fast.pixels(), plain.pixels()) << shape.width << "x" << shape.height << " -> " << width << "x"
+                                                         << height;
+                EXPECT_TRUE(fast.paddingUntouched());
 
-            TestImage mask(shape.width, shape.height, 1, shape.padding, shape.offset);
-            mask.fillRandom(unsigned(shape.width * 3));
-            TestImage fastMask(width, height, 1, 3, 2);
-            TestImage plainMask(width, height, 1);
-            imagelib::scalePlanar8(mask.description(), fastMask.description());
-            imagelib::plain::scalePlanar8(mask.description(), plainMask.description());
-            EXPECT_EQ(fastMask.pixels(), plainMask.pixels());
-            EXPECT_TRUE(fastMask.paddingUntouched());
+                TestImage mask(shape.width, shape.height, 1, shape.padding, shape.offset);
+                mask.fillRandom(unsigned(shape.width * 3));
+                TestImage fastMask(width, height, 1, 3, 2);
+                TestImage plainMask(width, height, 1);
+                imagelib::scalePlanar8(mask.description(), fastMask.description());
+                imagelib::plain::scalePlanar8(mask.description(), plainMask.description());
+                EXPECT_EQ(fastMask.pixels(), plainMask.pixels());
+                EXPECT_TRUE(fastMask.paddingUntouched());
+            }
         }
-    }
-    // A large reduction runs in bands over the cores.
-    TestImage large(1000, 300, 4, 36, 5);
-    large.fillRandom(5, true);
-    TestImage fast(500, 150, 4);
-    TestImage plain(500, 150, 4);
-    imagelib::scaleFourChannel8(large.description(), fast.description());
-    imagelib::plain::scaleFourChannel8(large.description(), plain.description());
-    EXPECT_EQ(fast.pixels(), plain.pixels());
+        // A large reduction runs in bands over the cores.
+        TestImage large(1000, 300, 4, 36, 5);
+        large.fillRandom(5, true);
+        TestImage fast(500, 150, 4);
+        TestImage plain(500, 150, 4);
+        imagelib::scaleFourChannel8(large.description(), fast.description());
+        imagelib::plain::scaleFourChannel8(large.description(), plain.description());
+        EXPECT_EQ(fast.pixels(), plain.pixels());
+    });
 }
 
 TEST(Resize, RegionsLimitWhatIsReadAndWritten)

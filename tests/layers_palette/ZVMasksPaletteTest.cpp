@@ -408,7 +408,7 @@ TEST_F(ZVMasksPaletteTest, ButtonsAndMenuTagsFollowTheSelectedRow)
     EXPECT_EQ(tags(), (B{true, false, false, false, false}));
     // The palette's menu carries the tags and is enabled by them as it shows.
     QMenu* menu = masks->menu();
-    emit menu->aboutToShow();
+    Q_EMIT menu->aboutToShow();
     QList<int> menuTags;
     B enabled;
     for (QAction* action : menu->actions()) {

@@ -30,7 +30,7 @@ class BlendReceiver : public QObject {
     Q_OBJECT
 public:
     int chosen = 0;
-public slots:
+public Q_SLOTS:
     void blendModeChosen()
     {
         if (auto* action = qobject_cast<QAction*>(sender()))

@@ -119,7 +119,7 @@ TEST(Bundle, UsualSearchOrder)
         fromEnvironment,
         executable + "/resources",
         QDir::cleanPath(executable + "/../resources"),
-        QDir::cleanPath(QStringLiteral(ZV_SOURCE_DIR) + "/resources"),
+        QDir::cleanPath(zvtest::sourceDir() + "/resources"),
         ":/resources",
     };
     EXPECT_EQ(paths.join('\n').toStdString(), expected.join('\n').toStdString());

@@ -142,9 +142,13 @@ public:
         const Bitmap shown = seen(renderer->viewImageForVisibleRect(rect, zoom), rect, zoom);
         const Bitmap reference = seen(live().fullComposite(rect, zoom), rect, zoom);
         ASSERT_EQ(shown.pixels.size(), reference.pixels.size());
+        // The kept composites sum the same layers in other tiles than the full
+        // composite, so a value may round differently in its last place on
+        // processors with wider vectors; far below what the canvas shows.
+        constexpr float kTolerance = 1e-6f;
         std::size_t differing = 0, first = 0;
         for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
-            if (shown.pixels[i] != reference.pixels[i] && differing++ == 0)
+            if (!(std::fabs(shown.pixels[i] - reference.pixels[i]) <= kTolerance) && differing++ == 0)
                 first = i;
         }
         EXPECT_EQ(differing, 0u) << what << ", zoom " << zoom << ": first at pixel " << first / 4 << " ("

@@ -255,7 +255,7 @@ namespace {
 TEST_F(ZVTextToolTest, aFileWrittenBeforeTheTextToolOpensWithItsTextLayers)
 {
     const QString path = layeredFilePath("older.zvm");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/tests/text/files/text-layers-before-the-text-tool.zvm"), path));
+    ASSERT_TRUE(QFile::copy(zvtest::sourceDir() + "/tests/text/files/text-layers-before-the-text-tool.zvm", path));
     ZVDocument opened;
     platform::Error error;
     ASSERT_TRUE(openLayered(opened, path, &error)) << error.userInfo().value("_reason").toString().toStdString();

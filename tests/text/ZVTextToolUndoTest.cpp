@@ -361,7 +361,7 @@ TEST_F(ZVTextToolUndoTest, theCanvasMenuFollowsTheSelectedLayers)
         if (!menu)
             continue;
         EXPECT_EQ(menu->title(), "Text Tool Contextual Menu");
-        emit menu->aboutToShow();
+        Q_EMIT menu->aboutToShow();
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 3) << c.name;
         EXPECT_EQ(items[0]->text(), "Edit Type...");

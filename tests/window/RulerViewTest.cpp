@@ -244,7 +244,7 @@ TEST_F(RulerViewTest, LabelsBeforeTheOriginArePositiveAndVerticalOnesAreOneChara
 TEST_F(RulerViewTest, TheHighlightFollowsThePointerRepaintingOnlyItsRectangles)
 {
     ZVDrawWindowController& controller = showDocument({400, 300});
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     ZVRulerView* ruler = horizontal(controller);
     QCursor::setPos(ruler->mapToGlobal(QPoint(120, 8)));
     ruler->handleMouseEvent({});
@@ -272,17 +272,17 @@ TEST_F(RulerViewTest, ABackgroundWindowDimsTheLabelsAndAnInactiveApplicationKeep
     ZVDrawWindowController& controller = showDocument({400, 300});
     ZVRulerView* ruler = vertical(controller);
     QCursor::setPos(ruler->mapToGlobal(QPoint(8, 60)));
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     ruler->handleMouseEvent({});
     ASSERT_EQ(ruler->highlightOpacity(), 1.0);
     ASSERT_TRUE(controller.documentWindow()->isMainWindow());
 
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
     ruler->handleMouseEvent({});
     EXPECT_EQ(ruler->highlightOpacity(), 0.01);
     EXPECT_EQ(ruler->labelsOpacity(), 1.0);
 
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("NSWindowDidResignMainNotification"),
                                                                    controller.documentWindow());
     ASSERT_FALSE(controller.documentWindow()->isMainWindow());
@@ -294,7 +294,7 @@ TEST_F(RulerViewTest, ABackgroundWindowDimsTheLabelsAndAnInactiveApplicationKeep
 TEST_F(RulerViewTest, ASheetDimsBothRulersAndItsEndRestoresThem)
 {
     ZVDrawWindowController& controller = showDocument({400, 300});
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_EQ(ZVApplication::sharedApplication()->lastActiveDocumentWindow(), controller.documentWindow());
     controller.showNewGuideSheet();
     for (ZVRulerView* ruler : {horizontal(controller), vertical(controller)}) {
@@ -726,7 +726,7 @@ TEST_F(RulerViewTest, TheShellAndFullScreenScrollsRedrawTheWholeRulers)
 {
     ZVDrawWindowController& controller = showDocument({400, 300});
     registerDocument(controller);
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     ZVRulerView* ruler = horizontal(controller);
     int x = 100;
     // A pointer move leaves a partial repaint behind.

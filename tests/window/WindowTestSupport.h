@@ -59,7 +59,9 @@ protected:
         ZVView::setCollaborators(std::move(view));
         previousDocument = ZVDocument::setCollaborators({});
         installDocumentWindowFactory();
+        // Choices a test made stay in the process's defaults: each test starts from none.
         platform::UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("defaultFullscreenBackgroundColor"));
+        platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVDrawWindowController::RulersVisibleKey);
     }
     void TearDown() override
     {

@@ -161,7 +161,7 @@ TEST_F(ZVActionTipAnimatorTest, APressOnTheCanvasAClosingWindowOrLeavingTheAppli
         std::function<void()> act;
     } cases[] = {
         {"press on the canvas", [&] { QTest::mousePress(controller.view(), Qt::LeftButton, {}, QPoint(30, 30)); }},
-        {"application inactive", [] { emit qApp->applicationStateChanged(Qt::ApplicationInactive); }},
+        {"application inactive", [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); }},
         {"another window closing", [&] { other.documentWindow()->close(); }},
     };
     for (const auto& c : cases) {
