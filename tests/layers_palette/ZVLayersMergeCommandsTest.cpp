@@ -50,23 +50,6 @@ protected:
         layer->setLayerOrigin(rect.origin);
         return layer;
     }
-    // The tree top first, with what a merge may lose: hidden layers as ~name,
-    // clipping ones as name^.
-    static std::string look(const IMGroupLayer& group)
-    {
-        QStringList names;
-        for (const auto& layer : group.sublayers()) {
-            QString name = (layer->isVisible() ? QString() : QStringLiteral("~")) + layer->name();
-            if (const auto* clipping = dynamic_cast<const IMClippingMaskProtocol*>(layer.get());
-                clipping && clipping->isClippingMaskLayer())
-                name += QLatin1Char('^');
-            if (layer->isGroupLayer())
-                name += QLatin1Char('(') + QString::fromStdString(look(static_cast<IMGroupLayer&>(*layer))) +
-                        QLatin1Char(')');
-            names.append(name);
-        }
-        return names.join(QLatin1Char(' ')).toStdString();
-    }
     void expandAll(const IMGroupLayer& root)
     {
         for (const auto& layer : root.sublayers())
@@ -175,7 +158,7 @@ TEST_F(ZVLayersMergeCommandsTest, LayersMergedInsideAHiddenGroupKeepTheirPixelsT
     select({a, b});
     palette->mergeSelectedLayers();
     endTurn();
-    EXPECT_EQ(look(doc.root()), "~g(a) bottom");
+    EXPECT_EQ(tree(doc.root(), true), "~g(a) bottom");
     const auto merged = std::dynamic_pointer_cast<IMBitmapLayer>(g->sublayers().at(0));
     ASSERT_TRUE(merged);
     ASSERT_EQ(merged->layerRect(), (platform::Rect{0, 0, 30, 30}));
@@ -186,7 +169,7 @@ TEST_F(ZVLayersMergeCommandsTest, LayersMergedInsideAHiddenGroupKeepTheirPixelsT
     EXPECT_EQ(layertest::pixelAt(pixels, 25, 0), kGreen);
 
     undo->undo();
-    EXPECT_EQ(look(doc.root()), "~g(a ~b) bottom");
+    EXPECT_EQ(tree(doc.root(), true), "~g(a ~b) bottom");
     EXPECT_EQ(g->sublayers().at(0), a);
 }
 
@@ -321,7 +304,7 @@ TEST_F(ZVLayersMergeCommandsTest, MergingKeepsTheImageAndUndoAndRedoGiveBackEach
             }
             return images;
         };
-        const std::string treeBefore = look(doc.root());
+        const std::string treeBefore = tree(doc.root(), true);
         const std::vector<Composite> before = views();
         switch (scene.command) {
         case Command::MergeLayers:
@@ -336,7 +319,7 @@ TEST_F(ZVLayersMergeCommandsTest, MergingKeepsTheImageAndUndoAndRedoGiveBackEach
             break;
         }
         endTurn();
-        EXPECT_EQ(look(doc.root()), scene.treeAfter);
+        EXPECT_EQ(tree(doc.root(), true), scene.treeAfter);
         const std::vector<Composite> after = views();
         std::vector<Composite> expected = before;
         if (scene.newlyShown)
@@ -345,10 +328,10 @@ TEST_F(ZVLayersMergeCommandsTest, MergingKeepsTheImageAndUndoAndRedoGiveBackEach
             EXPECT_EQ(firstDifference(expected[i], after[i]), std::nullopt) << (i ? "shown" : "as it is");
 
         undo->undo();
-        EXPECT_EQ(look(doc.root()), treeBefore);
+        EXPECT_EQ(tree(doc.root(), true), treeBefore);
         EXPECT_TRUE(views() == before);
         undo->redo();
-        EXPECT_EQ(look(doc.root()), scene.treeAfter);
+        EXPECT_EQ(tree(doc.root(), true), scene.treeAfter);
         EXPECT_TRUE(views() == after);
     }
 }
