@@ -258,6 +258,7 @@ public:
     LayerList _selectedLayersInOutlineViewForDocument(const ZVDocument* document) const;
     static LayerList masksFilteredOutArrayFromArray(const LayerList& layers);
     static LayerList _arrayWithLinkedLayersIncludedFromLayersArray(const LayerList& layers);
+    // The layers that show, in list order: visible, in visible groups only.
     LayerList visibleLayers() const;
     static bool isLayerEmpty(const IMBaseLayer& layer, bool ignoreSelection = false);
     // No pixel of width × height (rows rowBytes apart, alpha the fourth byte)

@@ -145,7 +145,28 @@ LayerPointer ZVLayersController::mergeLayersRegistering(const LayerList& layers,
     const QVariantList visibility = visibilityOf(layers);
     for (const auto& layer : layers)
         layer->setVisible(true);
-    const auto merged = model->mergeLayers(layers);
+    const auto root = model->rootLayer();
+    // Directly above the top-most merged layer, or on top of the document.
+    IMGroupLayer::Pointer parent = root;
+    std::size_t index = 0;
+    if (!keepSources) {
+        const int rows = m_outlineView->numberOfRows();
+        int top = rows;
+        for (const auto& layer : layers) {
+            const int row = m_outlineView->rowForItem(layer.get());
+            if (row >= 0)
+                top = std::min(top, row);
+        }
+        const LayerPointer above = top < rows ? m_outlineView->itemAtRow(top) : nullptr;
+        if (const auto aboveParent = above ? above->parentLayer() : nullptr) {
+            parent = aboveParent;
+            const auto& children = parent->sublayers();
+            index = std::size_t(std::find(children.begin(), children.end(), above) - children.begin());
+        }
+    }
+    // Made for the group it goes into, which adds its own opacity, mask and
+    // blend mode again.
+    const auto merged = model->mergeLayers(layers, false, parent);
     if (!merged) {
         // Not the memory for the result: nothing changes.
         for (std::size_t i = 0; i < layers.size(); ++i)
@@ -156,29 +177,9 @@ LayerPointer ZVLayersController::mergeLayersRegistering(const LayerList& layers,
     if (!record.isEmpty())
         registerUndo(&ZVLayersController::_mergeLayersUndo, record, record.value(kActionName).toString());
     registerTreeStep(keepSources ? ZVLocalizedString("Merge Layers with Copy") : ZVLocalizedString("Merge Layers"));
-    const auto root = model->rootLayer();
-    if (keepSources) {
-        root->insertSublayer(merged, 0);
-    } else {
-        // Directly above the top-most merged layer.
-        const int rows = m_outlineView->numberOfRows();
-        int top = rows;
-        for (const auto& layer : layers) {
-            const int row = m_outlineView->rowForItem(layer.get());
-            if (row >= 0)
-                top = std::min(top, row);
-        }
-        const LayerPointer above = top < rows ? m_outlineView->itemAtRow(top) : nullptr;
-        const auto parent = above ? above->parentLayer() : nullptr;
-        if (parent) {
-            const auto& children = parent->sublayers();
-            parent->insertSublayer(merged, std::size_t(std::find(children.begin(), children.end(), above) -
-                                                        children.begin()));
-        } else {
-            root->insertSublayer(merged, 0);
-        }
+    parent->insertSublayer(merged, index);
+    if (!keepSources)
         model->removeLayers(layers);
-    }
     loadLayers();
     selectLayers({merged});
     if (!keepSources)

@@ -145,11 +145,19 @@ LayerList ZVLayersController::_arrayWithLinkedLayersIncludedFromLayersArray(cons
     return gathered;
 }
 
+// A layer inside a hidden group does not show, whatever its own flag says:
+// Merge Visible leaves it where it is, with its pixels.
 LayerList ZVLayersController::visibleLayers() const
 {
+    auto shows = [](const LayerPointer& layer) {
+        for (IMBaseLayer* at = layer.get(); at; at = at->parentLayer().get())
+            if (!at->isVisible())
+                return false;
+        return true;
+    };
     LayerList visible;
     for (const auto& layer : layers())
-        if (layer->isVisible())
+        if (shows(layer))
             visible.push_back(layer);
     return visible;
 }

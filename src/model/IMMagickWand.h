@@ -348,13 +348,19 @@ public:
     // layers) over the canvas, or over the union of their rectangles, in a
     // new holder; the rectangle it covers goes to resultRect. Null, with
     // the layers untouched, when there is not enough memory for its pixels:
-    // callers give up and tell the person.
+    // callers give up and tell the person. The groups that hold the layers
+    // show them even when hidden; a clipped layer is clipped by its base,
+    // merged or not. intoGroup, the group the result is to go into: it and
+    // its ancestors leave out their opacity, mask and blend mode, which act
+    // on the result there.
     std::shared_ptr<ZVLayerPixelsHolder> pixelHolderOfMergedLayers(const LayerList& layers, bool cropToImage,
-                                                                   platform::Rect* resultRect = nullptr);
+                                                                   platform::Rect* resultRect = nullptr,
+                                                                   const std::shared_ptr<IMGroupLayer>& intoGroup = nullptr);
     // A new trimmed layer of the merged pixels named after the first layer;
     // null for no layers or without the memory for them. Not inserted
     // anywhere.
-    std::shared_ptr<IMBitmapLayer> mergeLayers(const LayerList& layers, bool cropToImage = false);
+    std::shared_ptr<IMBitmapLayer> mergeLayers(const LayerList& layers, bool cropToImage = false,
+                                               const std::shared_ptr<IMGroupLayer>& intoGroup = nullptr);
     // Every layer over the canvas with the resolution: red, green, blue,
     // alpha for printing; blue, green, red, alpha for saving. Null without
     // the memory for them.

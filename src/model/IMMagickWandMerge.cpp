@@ -12,6 +12,7 @@
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMCIHelpers.h"
 #include "model/IMGroupLayer.h"
+#include "model/IMLayerProtocols.h"
 #include "model/ZVLayerPixelsHolder.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr double kThumbnailMaximumSide = 800;
+constexpr std::int32_t kNormalCode = 39;
+constexpr std::int32_t kPassThroughCode = 63;
 
 void appendWithDescendants(const IMBaseLayer::Pointer& layer, IMLayerList& list)
 {
@@ -30,6 +33,117 @@ void appendWithDescendants(const IMBaseLayer::Pointer& layer, IMLayerList& list)
         list.insert(list.end(), descendants.begin(), descendants.end());
     }
 }
+
+bool isClippingLayer(const IMBaseLayer& layer)
+{
+    const auto* clipping = dynamic_cast<const IMClippingMaskProtocol*>(&layer);
+    return clipping && clipping->isClippingMaskLayer();
+}
+
+// The layer a clipped layer clips to: the first sibling beneath it that
+// clips to nothing itself.
+IMBaseLayer::Pointer clippingBaseOf(const IMBaseLayer::Pointer& layer)
+{
+    const auto parent = layer->parentLayer();
+    if (!parent)
+        return nullptr;
+    const IMLayerList& siblings = parent->sublayers();
+    auto it = std::find(siblings.begin(), siblings.end(), layer);
+    if (it == siblings.end())
+        return nullptr;
+    it = std::find_if(std::next(it), siblings.end(), [](const IMBaseLayer::Pointer& sibling) {
+        return !isClippingLayer(*sibling);
+    });
+    return it == siblings.end() ? nullptr : *it;
+}
+
+// What the render of a merge changes on the tree, given back when it ends.
+// Only the merged layers show, and every group that holds one shows too: a
+// hidden group must not hide what is merged out of it. A clipped layer
+// merged without its base shows as the base shapes it, without the base's
+// own pixels. The group the result goes into and that group's ancestors are
+// drawn plain: their opacity, mask and blend mode act on the result there
+// again.
+class MergeRendering {
+public:
+    MergeRendering(const IMLayerList& all, const IMLayerList& merged, const IMGroupLayer::Pointer& intoGroup)
+    {
+        std::unordered_set<const IMBaseLayer*> merging;
+        for (const IMBaseLayer::Pointer& layer : merged)
+            merging.insert(layer.get());
+        // A merged group keeps its own visibility; a group that only holds
+        // merged layers is shown.
+        std::unordered_set<const IMBaseLayer*> holders;
+        for (const IMBaseLayer::Pointer& layer : merged) {
+            for (auto parent = layer->parentLayer(); parent; parent = parent->parentLayer()) {
+                if (!merging.count(parent.get()) && !holders.insert(parent.get()).second)
+                    break;
+            }
+        }
+        for (const IMBaseLayer::Pointer& layer : merged) {
+            if (!isClippingLayer(*layer))
+                continue;
+            const IMBaseLayer::Pointer base = clippingBaseOf(layer);
+            if (base && !merging.count(base.get()) && !holders.count(base.get()))
+                m_basesForTheirClipOnly.insert(base.get());
+        }
+
+        for (const IMBaseLayer::Pointer& layer : all) {
+            if (merging.count(layer.get()))
+                continue;
+            const bool shown = holders.count(layer.get()) || m_basesForTheirClipOnly.count(layer.get());
+            if (shown != layer->isVisible()) {
+                keep(layer);
+                layer->setVisible(shown);
+            }
+        }
+        for (IMGroupLayer::Pointer group = intoGroup; group; group = group->parentLayer()) {
+            keep(group);
+            group->setOpacity(100);
+            if (const auto mask = group->hasLayerMask() ? group->layerMask() : nullptr)
+                mask->setVisible(false);
+            if (group->compositeOperator() != kPassThroughCode)
+                group->setCompositeOperator(kNormalCode);
+        }
+    }
+    ~MergeRendering()
+    {
+        for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
+            it->layer->setVisible(it->visible);
+            it->layer->setOpacity(it->opacity);
+            it->layer->setCompositeOperator(it->compositeOperator);
+            if (it->mask)
+                it->mask->setVisible(it->maskVisible);
+        }
+    }
+    MergeRendering(const MergeRendering&) = delete;
+    MergeRendering& operator=(const MergeRendering&) = delete;
+
+    const std::unordered_set<const IMBaseLayer*>& basesForTheirClipOnly() const { return m_basesForTheirClipOnly; }
+
+private:
+    struct KeptLook {
+        IMBaseLayer::Pointer layer;
+        bool visible;
+        std::int32_t opacity;
+        std::int32_t compositeOperator;
+        std::shared_ptr<IMBitmapLayerMask> mask;
+        bool maskVisible;
+    };
+    void keep(const IMBaseLayer::Pointer& layer)
+    {
+        if (std::any_of(m_kept.begin(), m_kept.end(), [&](const KeptLook& kept) { return kept.layer == layer; }))
+            return;
+        const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(layer.get());
+        std::shared_ptr<IMBitmapLayerMask> mask = maskable && maskable->hasLayerMask() ? maskable->layerMask() : nullptr;
+        const bool maskVisible = mask && mask->isVisible();
+        m_kept.push_back({layer, layer->isVisible(), layer->opacity(), layer->compositeOperator(), std::move(mask),
+                          maskVisible});
+    }
+
+    std::vector<KeptLook> m_kept;
+    std::unordered_set<const IMBaseLayer*> m_basesForTheirClipOnly;
+};
 
 } // namespace
 
@@ -50,7 +164,8 @@ std::optional<IMLayerList> IMMagickWandLayersPalette::flatListOfAllSublayersFrom
 
 std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderOfMergedLayers(const LayerList& layers,
                                                                              bool cropToImage,
-                                                                             platform::Rect* resultRect)
+                                                                             platform::Rect* resultRect,
+                                                                             const IMGroupLayer::Pointer& intoGroup)
 {
     const LayerList all = layersList();
     const LayerList flat = IMMagickWandLayersPalette::flatListOfAllSublayersFromLayers(layers).value_or(all);
@@ -75,40 +190,25 @@ std::shared_ptr<ZVLayerPixelsHolder> IMMagickWand::pixelHolderOfMergedLayers(con
 
     if (m_renderer) {
         m_renderer->prepareForRenderingToPixels();
-        // Layers outside the merge are hidden for the render; groups stay as
-        // they are, so their children's own visibility decides.
-        const std::unordered_set<const IMBaseLayer*> merging = [&] {
-            std::unordered_set<const IMBaseLayer*> set;
-            for (const IMBaseLayer::Pointer& layer : flat)
-                set.insert(layer.get());
-            return set;
-        }();
-        std::vector<IMBaseLayer::Pointer> hidden;
-        for (const IMBaseLayer::Pointer& layer : all) {
-            if (!merging.count(layer.get()) && !layer->isGroupLayer() && layer->isVisible()) {
-                layer->setVisible(false);
-                hidden.push_back(layer);
-            }
-        }
-        if (const ci::Image image = m_renderer->documentImageForRenderingRect(merged)) {
+        MergeRendering rendering(all, flat, intoGroup);
+        if (const ci::Image image = m_renderer->mergeImageForRenderingRect(merged, rendering.basesForTheirClipOnly())) {
             IMCIRenderingContext(workingColorSpace())
                 .render(image, buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
                         canvasRectToCoreImage(merged, imageSize().height), ci::PixelFormat::ARGB8);
             ZVILConversion::sharedInstance()->imageLibConvertARGBtoBGRA8888(buffer->bufferDescription());
         }
-        for (const IMBaseLayer::Pointer& layer : hidden)
-            layer->setVisible(true);
         m_renderer->doneRenderingToPixels();
     }
     return ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(std::move(buffer));
 }
 
-std::shared_ptr<IMBitmapLayer> IMMagickWand::mergeLayers(const LayerList& layers, bool cropToImage)
+std::shared_ptr<IMBitmapLayer> IMMagickWand::mergeLayers(const LayerList& layers, bool cropToImage,
+                                                         const IMGroupLayer::Pointer& intoGroup)
 {
     if (layers.empty() || !layers.front())
         return nullptr;
     platform::Rect merged;
-    ZVLayerPixelsHolder::Pointer holder = pixelHolderOfMergedLayers(layers, cropToImage, &merged);
+    ZVLayerPixelsHolder::Pointer holder = pixelHolderOfMergedLayers(layers, cropToImage, &merged, intoGroup);
     if (!holder)
         return nullptr;
     const QString name = layers.front()->name().isEmpty() ? uniqueLayerName() : layers.front()->name();

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class IMMagickWand;
@@ -52,6 +53,13 @@ public:
     // The same without what only the view shows (the quick-mask tint, the
     // overlay layer): what merges, saves and prints are made of.
     virtual ci::Image documentImageForRenderingRect(const platform::Rect& rect) { return imageForRenderingRect(rect); }
+    // The same for a merge: the given bases shape the layers clipped to
+    // them and show none of their own pixels.
+    virtual ci::Image mergeImageForRenderingRect(const platform::Rect& rect,
+                                                 const std::unordered_set<const IMBaseLayer*>& basesForTheirClipOnly)
+    {
+        return documentImageForRenderingRect(rect);
+    }
     virtual ci::Image imageOfLayer(const IMBaseLayer::Pointer& layer) { return {}; }
     virtual void clearCache() {}
     virtual void removeCacheForUUID(const QString& uuid) {}

@@ -125,6 +125,15 @@ ci::Image ZVRenderer::documentImageForRenderingRect(const platform::Rect& rect)
     return compositeForVisibleRect(flippedRect(rect), 1.0f, false);
 }
 
+ci::Image ZVRenderer::mergeImageForRenderingRect(const platform::Rect& rect,
+                                                 const std::unordered_set<const IMBaseLayer*>& basesForTheirClipOnly)
+{
+    m_basesForTheirClipOnly = &basesForTheirClipOnly;
+    ci::Image image = documentImageForRenderingRect(rect);
+    m_basesForTheirClipOnly = nullptr;
+    return image;
+}
+
 ci::Image ZVRenderer::imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect,
                                                float zoom, std::int32_t returnForPlacement)
 {
@@ -367,8 +376,10 @@ ci::Image ZVRenderer::clippedImage(const IMBaseLayer::Pointer& layer, const ci::
     if (found == siblings.end())
         return base;
 
-    // The run of clipping layers directly above, bottom first.
-    ci::Image image = base;
+    // The run of clipping layers directly above, bottom first. A base that
+    // only clips lends them its shape and nothing of its own.
+    const bool clipOnly = m_basesForTheirClipOnly && m_basesForTheirClipOnly->count(layer.get());
+    ci::Image image = clipOnly ? transparentImage() : base;
     bool blendedAny = false;
     for (auto it = std::make_reverse_iterator(found); it != siblings.rend(); ++it) {
         const IMBaseLayer::Pointer& sibling = *it;
@@ -383,7 +394,15 @@ ci::Image ZVRenderer::clippedImage(const IMBaseLayer::Pointer& layer, const ci::
         }
     }
     if (!blendedAny)
-        return base;
+        return clipOnly ? ci::Image() : base;
+    if (clipOnly) {
+        // The base's alpha as a grey mask.
+        const ci::Image shape = outputOfFilter(
+            "CISourceAtopCompositing",
+            {{"inputImage", outputOfFilter("CIConstantColorGenerator", {{"inputColor", ci::Color::white()}})},
+             {"inputBackgroundImage", base}});
+        return outputOfFilter("CIBlendWithMask", {{"inputImage", image}, {"inputMaskImage", shape}});
+    }
     // The clipped stack takes the base layer's alpha.
     return outputOfFilter("ZVPreserveTransparencyFilter", {{"inputImage", image}, {"inputOriginalImage", base}});
 }

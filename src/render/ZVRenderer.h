@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class IMBitmapLayer;
@@ -108,6 +109,8 @@ public:
     // The view composite of a canvas rectangle (model space) at zoom 1.
     ci::Image imageForRenderingRect(const platform::Rect& rect) override;
     ci::Image documentImageForRenderingRect(const platform::Rect& rect) override;
+    ci::Image mergeImageForRenderingRect(const platform::Rect& rect,
+                                         const std::unordered_set<const IMBaseLayer*>& basesForTheirClipOnly) override;
     // One layer for a canvas rectangle at a zoom, up to a placement (10: the
     // finished image), drawn alone.
     ci::Image imageForLayerVisibleRect(const IMBaseLayer::Pointer& layer, const platform::Rect& visibleRect, float zoom,
@@ -365,6 +368,8 @@ private:
     LiveEdit m_liveEdit;
     // Set while the canvas's composite is walked.
     bool m_drawingView = false;
+    // While a merge's composite is walked: the bases that only clip.
+    const std::unordered_set<const IMBaseLayer*>* m_basesForTheirClipOnly = nullptr;
 
     // Last, so it drains before the fields its operations use go.
     platform::OperationQueue m_renderingQueue{QStringLiteral("Rendering queue")};

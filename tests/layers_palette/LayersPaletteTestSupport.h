@@ -167,17 +167,25 @@ protected:
     // What one user action registered becomes one step.
     static void endTurn() { platform::RunLoop::runPendingActionsForTesting(); }
     void select(const ZVLayersController::LayerList& layers) { palette->selectLayers(layers); }
-    // The tree top first: a group as name(children).
-    static std::string tree(const IMGroupLayer& group) { return treeText(group).toStdString(); }
-    static QString treeText(const IMGroupLayer& group)
+    // The tree top first: a group as name(children); with marks, a hidden
+    // layer as ~name and a clipping one as name^.
+    static std::string tree(const IMGroupLayer& group, bool withMarks = false)
+    {
+        return treeText(group, withMarks).toStdString();
+    }
+    static QString treeText(const IMGroupLayer& group, bool withMarks = false)
     {
         QStringList names;
         for (const auto& layer : group.sublayers()) {
+            QString name = layer->name();
+            if (withMarks && !layer->isVisible())
+                name.prepend(QLatin1Char('~'));
+            if (const auto* clipping = dynamic_cast<const IMClippingMaskProtocol*>(layer.get());
+                withMarks && clipping && clipping->isClippingMaskLayer())
+                name += QLatin1Char('^');
             if (layer->isGroupLayer())
-                names.append(layer->name() + QLatin1Char('(') + treeText(static_cast<IMGroupLayer&>(*layer)) +
-                             QLatin1Char(')'));
-            else
-                names.append(layer->name());
+                name += QLatin1Char('(') + treeText(static_cast<IMGroupLayer&>(*layer), withMarks) + QLatin1Char(')');
+            names.append(name);
         }
         return names.join(QLatin1Char(' '));
     }
