@@ -5,6 +5,8 @@
  * - ZV_TEST_FILTERS_OUTSIDE: the filter array points outside the library;
  * - ZV_TEST_PROGRAM_NAMES: filters named as the program's own, which paint
  *   magenta, beside the sound "TestProgramNamesSound";
+ * - ZV_TEST_MENU_ITEMS: "TestMenuGaussianBlur", titled "Gaussian Blur", with a
+ *   parameter, and "TestMenuWithoutParameters", both copies of their image;
  * - ZV_TEST_WIDE_REACH: "TestWideReach" and "TestNoReach", neighbourhood
  *   kernels of reach 4096 and 0 that copy the centre pixel;
  * - none of these: filters whose names, inputs or kernels lie outside the
@@ -66,6 +68,22 @@ static const zv_image_unit_filter filters[] = {
      NULL, 0},
     {"ZVFooCIFilter", NULL, stylize, soundInputs, COUNT(soundInputs), ZV_IMAGE_UNIT_PER_PIXEL, magenta, NULL, 0},
     {"TestProgramNamesSound", NULL, stylize, soundInputs, COUNT(soundInputs), ZV_IMAGE_UNIT_PER_PIXEL, copy, NULL, 0},
+};
+static const zv_image_unit_description unit = {ZV_IMAGE_UNIT_ABI_VERSION, filters, COUNT(filters)};
+
+#elif defined(ZV_TEST_MENU_ITEMS)
+
+static const char* const blur[] = {"CICategoryBlur", NULL};
+static const zv_image_unit_input radiusInputs[] = {
+    IMAGE("inputImage"),
+    {"inputRadius", ZV_IMAGE_UNIT_NUMBER, "CIAttributeTypeDistance", ZV_IMAGE_UNIT_HAS_DEFAULT, {{10}, 1}, 0, 0, 0, 0,
+     NULL},
+};
+static const zv_image_unit_filter filters[] = {
+    {"TestMenuGaussianBlur", "Gaussian Blur", blur, radiusInputs, COUNT(radiusInputs), ZV_IMAGE_UNIT_PER_PIXEL, copy,
+     NULL, 0},
+    {"TestMenuWithoutParameters", NULL, stylize, soundInputs, COUNT(soundInputs), ZV_IMAGE_UNIT_PER_PIXEL, copy, NULL,
+     0},
 };
 static const zv_image_unit_description unit = {ZV_IMAGE_UNIT_ABI_VERSION, filters, COUNT(filters)};
 
@@ -135,7 +153,7 @@ EXPORTED const zv_image_unit_description* zv_image_unit(void)
     (void)stylize;
     (void)soundInputs;
 #if !defined(ZV_TEST_HUGE_FILTER_COUNT) && !defined(ZV_TEST_FILTERS_OUTSIDE) && !defined(ZV_TEST_PROGRAM_NAMES) && \
-    !defined(ZV_TEST_WIDE_REACH)
+    !defined(ZV_TEST_WIDE_REACH) && !defined(ZV_TEST_MENU_ITEMS)
     /* A kernel that is data: C has no constant cast from data to code. */
     const void* data = notCode;
     memcpy(&filters[1].per_pixel, &data, sizeof data);
