@@ -11,7 +11,8 @@
  *
  * answering a description that lives as long as the library (a static), whose
  * first field is the ABI version it was built for. A library of another
- * version is not loaded.
+ * version is not loaded. The description, its arrays and strings and its
+ * kernels lie in the library itself: whatever points elsewhere is refused.
  *
  * Pixels are premultiplied float RGBA, four floats a pixel, in the working
  * colour space of the render; rows run y up (Core Image space). The parameter
@@ -30,6 +31,11 @@ extern "C" {
 #define ZV_IMAGE_UNIT_ENTRY_SYMBOL "zv_image_unit"
 #define ZV_IMAGE_UNIT_MAX_COMPONENTS 8
 #define ZV_IMAGE_UNIT_MAX_IMAGE_INPUTS 3
+/* Limits of a description; a unit beyond them is refused. */
+#define ZV_IMAGE_UNIT_MAX_FILTERS 1024
+#define ZV_IMAGE_UNIT_MAX_INPUTS 64
+#define ZV_IMAGE_UNIT_MAX_CATEGORIES 32
+#define ZV_IMAGE_UNIT_MAX_TEXT_LENGTH 4096
 
 typedef enum zv_image_unit_input_kind {
     ZV_IMAGE_UNIT_NUMBER = 1,

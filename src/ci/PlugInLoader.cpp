@@ -1,3 +1,7 @@
+// Before Qt, whose "emit" keyword clashes with oneTBB.
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "ci/PlugInLoader.h"
 
 #include "ci/BuiltInFilters.h"
@@ -5,9 +9,12 @@
 #include "ci/Filter.h"
 #include "ci/ImageUnitABI.h"
 #include "ci/Kernel.h"
+#include "ci/LoadedLibraryImage.h"
 #include "platform/Log.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSet>
@@ -21,7 +28,7 @@
 namespace ci {
 namespace {
 
-// Wider reaches than this would have every tile render most of the image.
+// A reach past this is surely a mistake of the unit.
 constexpr int maximumReach = 4096;
 
 struct LoadedPlugIns {
@@ -44,14 +51,74 @@ struct UnitFilter {
     QStringList parameterKeys; // the other inputs, in order
 };
 
-QString text(const char* utf8)
-{
-    return utf8 ? QString::fromUtf8(utf8) : QString();
-}
+// Reads what a unit's description points at, only where it lies inside the
+// unit's own image; the first thing that does not becomes the problem.
+class UnitReader {
+public:
+    UnitReader(const LoadedLibraryImage& image, QString* problem) : image_(image), problem_(problem) {}
 
-std::optional<InputDescription> inputDescription(const zv_image_unit_input& in, QString* problem)
+    // A text that may be null (then empty).
+    QString text(const char* utf8, const QString& what)
+    {
+        if (!utf8 || !problem_->isEmpty())
+            return {};
+        const std::optional<QByteArray> bytes = image_.text(utf8, ZV_IMAGE_UNIT_MAX_TEXT_LENGTH);
+        if (!bytes) {
+            *problem_ = QStringLiteral("%1 lies outside the unit or is longer than %2 bytes")
+                            .arg(what)
+                            .arg(ZV_IMAGE_UNIT_MAX_TEXT_LENGTH);
+            return {};
+        }
+        return QString::fromUtf8(*bytes);
+    }
+
+    template <class T>
+    bool holdsArray(const T* array, int count, const QString& what)
+    {
+        if (count == 0 || image_.holds(array, sizeof(T) * std::size_t(count), alignof(T)))
+            return true;
+        *problem_ = QStringLiteral("%1 lie outside the unit").arg(what);
+        return false;
+    }
+
+    bool holdsFunction(const void* function, const QString& what)
+    {
+        if (!function || image_.holdsFunction(function))
+            return true;
+        *problem_ = QStringLiteral("%1 lies outside the unit's code").arg(what);
+        return false;
+    }
+
+    QStringList categories(const char* const* list)
+    {
+        QStringList categories;
+        for (int i = 0; list && problem_->isEmpty(); ++i) {
+            if (i == ZV_IMAGE_UNIT_MAX_CATEGORIES || !image_.holds(list + i, sizeof(char*), alignof(char*))) {
+                *problem_ = QStringLiteral("its categories lie outside the unit or are more than %1")
+                                .arg(ZV_IMAGE_UNIT_MAX_CATEGORIES);
+                break;
+            }
+            if (!list[i])
+                break;
+            categories << text(list[i], QStringLiteral("a category"));
+        }
+        return categories;
+    }
+
+    bool failed() const { return !problem_->isEmpty(); }
+
+private:
+    const LoadedLibraryImage& image_;
+    QString* problem_;
+};
+
+std::optional<InputDescription> inputDescription(const zv_image_unit_input& in, UnitReader& reader, QString* problem)
 {
-    const QString key = text(in.key);
+    const QString key = reader.text(in.key, QStringLiteral("an input's key"));
+    const QString displayName = reader.text(in.display_name, QStringLiteral("the display name of \"%1\"").arg(key));
+    QString type = reader.text(in.attribute_type, QStringLiteral("the type of \"%1\"").arg(key));
+    if (reader.failed())
+        return std::nullopt;
     if (key.isEmpty()) {
         *problem = QStringLiteral("an input without a key");
         return std::nullopt;
@@ -63,13 +130,12 @@ std::optional<InputDescription> inputDescription(const zv_image_unit_input& in, 
     const bool hasDefault = in.attributes & ZV_IMAGE_UNIT_HAS_DEFAULT;
     const double* components = in.default_value.components;
     const auto component = [&](int i, double missing) { return i < in.default_value.count ? components[i] : missing; };
-    QString type = text(in.attribute_type);
 
     InputDescription input;
     switch (in.kind) {
     case ZV_IMAGE_UNIT_NUMBER:
     case ZV_IMAGE_UNIT_BOOLEAN:
-        input = valueInput(key, Value::Kind::Number, text(in.display_name));
+        input = valueInput(key, Value::Kind::Number, displayName);
         if (in.kind == ZV_IMAGE_UNIT_BOOLEAN && type.isEmpty())
             type = QStringLiteral("CIAttributeTypeBoolean");
         if (hasDefault)
@@ -84,19 +150,19 @@ std::optional<InputDescription> inputDescription(const zv_image_unit_input& in, 
             input.sliderMaximum = in.slider_maximum;
         break;
     case ZV_IMAGE_UNIT_VECTOR:
-        input = valueInput(key, Value::Kind::Vector, text(in.display_name));
+        input = valueInput(key, Value::Kind::Vector, displayName);
         if (hasDefault)
             input.defaultValue = Vector::withValues(components, in.default_value.count);
         break;
     case ZV_IMAGE_UNIT_COLOR:
-        input = valueInput(key, Value::Kind::Color, text(in.display_name));
+        input = valueInput(key, Value::Kind::Color, displayName);
         if (type.isEmpty())
             type = QStringLiteral("CIAttributeTypeColor");
         if (hasDefault)
             input.defaultValue = Color(component(0, 0), component(1, 0), component(2, 0), component(3, 1));
         break;
     case ZV_IMAGE_UNIT_IMAGE:
-        input = imageInput(key, true, text(in.display_name));
+        input = imageInput(key, true, displayName);
         if (!type.isEmpty())
             input.type = type;
         return input;
@@ -108,24 +174,36 @@ std::optional<InputDescription> inputDescription(const zv_image_unit_input& in, 
     return input;
 }
 
-std::shared_ptr<const UnitFilter> checkedUnitFilter(const zv_image_unit_filter& entry, QString* problem)
+std::shared_ptr<const UnitFilter> checkedUnitFilter(const zv_image_unit_filter& entry, const LoadedLibraryImage& image,
+                                                    QString* problem)
 {
+    UnitReader reader(image, problem);
     auto unitFilter = std::make_shared<UnitFilter>();
     unitFilter->entry = entry;
-    unitFilter->description.name = text(entry.name);
+    unitFilter->description.name = reader.text(entry.name, QStringLiteral("its name"));
+    if (reader.failed())
+        return nullptr;
     if (unitFilter->description.name.isEmpty()) {
         *problem = QStringLiteral("a filter without a name");
         return nullptr;
     }
-    unitFilter->description.displayName = text(entry.display_name);
-    for (const char* const* category = entry.categories; category && *category; ++category)
-        unitFilter->description.categories << text(*category);
-    if (entry.input_count < 0 || (entry.input_count > 0 && !entry.inputs)) {
+    unitFilter->description.displayName = reader.text(entry.display_name, QStringLiteral("its display name"));
+    unitFilter->description.categories = reader.categories(entry.categories);
+    if (entry.input_count < 0 || entry.input_count > ZV_IMAGE_UNIT_MAX_INPUTS) {
+        *problem = QStringLiteral("it has %1 inputs, not 0 to %2").arg(entry.input_count).arg(ZV_IMAGE_UNIT_MAX_INPUTS);
+        return nullptr;
+    }
+    if (entry.input_count > 0 && !entry.inputs) {
         *problem = QStringLiteral("its inputs are missing");
         return nullptr;
     }
+    if (!reader.holdsArray(entry.inputs, entry.input_count, QStringLiteral("its inputs"))
+        || !reader.holdsFunction(reinterpret_cast<const void*>(entry.per_pixel), QStringLiteral("its per-pixel kernel"))
+        || !reader.holdsFunction(reinterpret_cast<const void*>(entry.neighbourhood),
+                                 QStringLiteral("its neighbourhood kernel")))
+        return nullptr;
     for (int i = 0; i < entry.input_count; ++i) {
-        std::optional<InputDescription> input = inputDescription(entry.inputs[i], problem);
+        std::optional<InputDescription> input = inputDescription(entry.inputs[i], reader, problem);
         if (!input)
             return nullptr;
         if (unitFilter->description.input(input->key)) {
@@ -158,6 +236,38 @@ std::shared_ptr<const UnitFilter> checkedUnitFilter(const zv_image_unit_filter& 
     return problem->isEmpty() ? unitFilter : nullptr;
 }
 
+// Each 256 x 64 tile converts its own margin of the source: from this reach
+// on the margins outweigh the tiles, and a wide reach would have every tile
+// in flight hold most of the image. Such kernels run once over the whole
+// area a render needs, whose source is at most the image itself.
+constexpr int wideReach = 16;
+
+bool rendersWholeUnitAreas(int reach)
+{
+    return reach >= wideReach;
+}
+
+// A whole area on every core: bands of rows, each handed the rows of the
+// source within the reach of it, as a tile would be.
+template <class Run>
+void runInBands(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, int reach, const Run& run)
+{
+    constexpr int bandRows = 16;
+    tbb::parallel_for(tbb::blocked_range<int>(0, destination.height, bandRows), [&](const tbb::blocked_range<int>& rows) {
+        FloatPixelRegion band = destination;
+        band.y = destination.y + rows.begin();
+        band.height = int(rows.size());
+        band.pixels = destination.pixelAt(destination.x, band.y);
+        ConstFloatPixelRegion reads;
+        const int top = std::max(source.y, band.y - reach);
+        const int bottom = std::min(source.y + source.height, band.y + band.height + reach);
+        if (source.pixels && source.width > 0 && bottom > top)
+            reads = ConstFloatPixelRegion(source.pixels + std::ptrdiff_t(top - source.y) * source.rowStride,
+                                          source.rowStride, source.x, top, source.width, bottom - top);
+        run(reads, band);
+    });
+}
+
 class PlugInFilter final : public Filter {
 public:
     explicit PlugInFilter(std::shared_ptr<const UnitFilter> unitFilter)
@@ -175,16 +285,25 @@ public:
         const zv_image_unit_filter& entry = unitFilter_->entry;
         if (entry.kernel_kind == ZV_IMAGE_UNIT_NEIGHBOURHOOD) {
             const zv_image_unit_neighbourhood_kernel kernel = entry.neighbourhood;
-            return applyRegionConvolution(name(), images.front(), entry.reach, entry.reach,
-                [kernel, parameters](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination,
-                                     SourceEdges) {
-                    // The unit promises to read its source only.
-                    const zv_image_unit_region in{const_cast<float*>(source.pixels), source.rowStride, source.x,
-                                                  source.y, source.width, source.height};
-                    const zv_image_unit_region out{destination.pixels, destination.rowStride, destination.x,
-                                                   destination.y, destination.width, destination.height};
-                    kernel(&in, &out, parameters.data(), int(parameters.size()));
-                });
+            const int reach = entry.reach;
+            const bool whole = rendersWholeUnitAreas(reach);
+            return applyRegionConvolution(name(), images.front(), reach, reach,
+                [kernel, parameters, reach, whole](const ConstFloatPixelRegion& source,
+                                                   const FloatPixelRegion& destination, SourceEdges) {
+                    const auto run = [&](const ConstFloatPixelRegion& reads, const FloatPixelRegion& band) {
+                        // The unit promises to read its source only.
+                        const zv_image_unit_region in{const_cast<float*>(reads.pixels), reads.rowStride, reads.x,
+                                                      reads.y, reads.width, reads.height};
+                        const zv_image_unit_region out{band.pixels, band.rowStride, band.x, band.y, band.width,
+                                                       band.height};
+                        kernel(&in, &out, parameters.data(), int(parameters.size()));
+                    };
+                    if (!whole)
+                        run(source, destination);
+                    else
+                        runInBands(source, destination, reach, run);
+                },
+                whole);
         }
         const zv_image_unit_per_pixel_kernel kernel = entry.per_pixel;
         const ColorKernel colorKernel(name(), int(images.size()), [kernel, parameters](const ColorKernelSpan& span) {
@@ -235,21 +354,42 @@ private:
     std::shared_ptr<const UnitFilter> unitFilter_;
 };
 
-QStringList registerUnit(const zv_image_unit_description& unit, const QString& path)
+// The program's own filters carry its prefix and may register only after
+// the units loaded (on first use): a unit never takes such a name.
+bool isProgramFilterName(const QString& name)
+{
+    return name.startsWith(QLatin1String("ZV"));
+}
+
+QStringList registerUnit(const zv_image_unit_description& unit, const LoadedLibraryImage& image, const QString& path)
 {
     QStringList registered;
-    if (unit.filter_count < 0 || (unit.filter_count > 0 && !unit.filters)) {
-        ZV_LOG(QStringLiteral("The Image Unit %1 lists no readable filters").arg(path));
+    if (unit.filter_count < 0 || unit.filter_count > ZV_IMAGE_UNIT_MAX_FILTERS) {
+        ZV_LOG(QStringLiteral("The Image Unit %1 lists %2 filters, not 0 to %3")
+                   .arg(path)
+                   .arg(unit.filter_count)
+                   .arg(ZV_IMAGE_UNIT_MAX_FILTERS));
+        return registered;
+    }
+    QString problem;
+    if (unit.filter_count > 0 && (!unit.filters || !UnitReader(image, &problem).holdsArray(unit.filters, unit.filter_count,
+                                                                                          QStringLiteral("its filters")))) {
+        ZV_LOG(QStringLiteral("The Image Unit %1 lists no readable filters: they lie outside the unit").arg(path));
         return registered;
     }
     for (int i = 0; i < unit.filter_count; ++i) {
-        QString problem;
-        std::shared_ptr<const UnitFilter> unitFilter = checkedUnitFilter(unit.filters[i], &problem);
+        problem.clear();
+        std::shared_ptr<const UnitFilter> unitFilter = checkedUnitFilter(unit.filters[i], image, &problem);
         if (!unitFilter) {
             ZV_LOG(QStringLiteral("Filter %1 of the Image Unit %2 skipped: %3").arg(i).arg(path, problem));
             continue;
         }
         const QString name = unitFilter->description.name;
+        if (isProgramFilterName(name)) {
+            ZV_LOG(QStringLiteral("The Image Unit %1 names the filter \"%2\", a name the program keeps for its own")
+                       .arg(path, name));
+            continue;
+        }
         const auto factory = [unitFilter] { return std::make_shared<PlugInFilter>(unitFilter); };
         if (!registerFilter(unitFilter->description, factory)) {
             ZV_LOG(QStringLiteral("The Image Unit %1 names the filter \"%2\", which exists already").arg(path, name));
@@ -273,28 +413,57 @@ QStringList loadUnit(const QString& path)
         ZV_LOG(QStringLiteral("The Image Unit %1 did not load: %2").arg(path, library.errorString()));
         return {};
     }
-    const auto entry = reinterpret_cast<zv_image_unit_entry>(library.resolve(ZV_IMAGE_UNIT_ENTRY_SYMBOL));
-    const zv_image_unit_description* unit = entry ? entry() : nullptr;
-    if (!unit || unit->abi_version != ZV_IMAGE_UNIT_ABI_VERSION) {
-        if (!entry)
-            ZV_LOG(QStringLiteral("The Image Unit %1 has no \"%2\"").arg(path, ZV_IMAGE_UNIT_ENTRY_SYMBOL));
-        else if (!unit)
-            ZV_LOG(QStringLiteral("The Image Unit %1 describes nothing").arg(path));
-        else
-            ZV_LOG(QStringLiteral("The Image Unit %1 is of ABI version %2, not %3")
-                       .arg(path)
-                       .arg(unit->abi_version)
-                       .arg(ZV_IMAGE_UNIT_ABI_VERSION));
+    const auto refuse = [&](const QString& why) {
+        ZV_LOG(QStringLiteral("The Image Unit %1 %2").arg(path, why));
         library.unload();
-        return {};
-    }
+        return QStringList();
+    };
+    const QString entryName = QStringLiteral(ZV_IMAGE_UNIT_ENTRY_SYMBOL);
+    const auto symbol = reinterpret_cast<const void*>(library.resolve(ZV_IMAGE_UNIT_ENTRY_SYMBOL));
+    if (!symbol)
+        return refuse(QStringLiteral("has no \"%1\"").arg(entryName));
+    // Nothing of the unit is called or read before it is known to be its own.
+    const std::optional<LoadedLibraryImage> image = LoadedLibraryImage::containing(symbol, path);
+    if (!image)
+        return refuse(QStringLiteral("takes its \"%1\" from another library").arg(entryName));
+    if (!LoadedLibraryImage::isFunctionSymbol(symbol) || !image->holdsFunction(symbol))
+        return refuse(QStringLiteral("exports \"%1\" as data, not as a function").arg(entryName));
+    const zv_image_unit_description* unit = reinterpret_cast<zv_image_unit_entry>(symbol)();
+    if (!unit)
+        return refuse(QStringLiteral("describes nothing"));
+    // The version first: another version's description may be of another size.
+    if (!image->holds(unit, sizeof(unit->abi_version), alignof(zv_image_unit_description)))
+        return refuse(QStringLiteral("describes itself outside the unit"));
+    if (unit->abi_version != ZV_IMAGE_UNIT_ABI_VERSION)
+        return refuse(QStringLiteral("is of ABI version %1, not %2").arg(unit->abi_version).arg(ZV_IMAGE_UNIT_ABI_VERSION));
+    if (!image->holds(unit, sizeof(*unit), alignof(zv_image_unit_description)))
+        return refuse(QStringLiteral("describes itself outside the unit"));
     // Kept loaded for good: the registered filters call into it.
-    return registerUnit(*unit, path);
+    return registerUnit(*unit, *image, path);
+}
+
+// Written before a unit loads and removed after: one still there at the
+// next start names the unit the program ended in.
+QString crashMarkerPath(const QFileInfo& unit)
+{
+    return unit.absoluteFilePath() + QStringLiteral(".loading");
+}
+
+// A unit the program ended in stays out until the file is replaced.
+bool endedTheProgramBefore(const QFileInfo& unit)
+{
+    const QFileInfo marker(crashMarkerPath(unit));
+    if (!marker.exists())
+        return false;
+    if (unit.lastModified() <= marker.lastModified())
+        return true;
+    QFile::remove(marker.filePath());
+    return false;
 }
 
 } // namespace
 
-QStringList loadAllPlugIns(const QString& folder)
+QStringList loadAllPlugIns(const QString& folder, QStringList* skippedAfterAnEnd)
 {
     // Built-in names are taken first, so that no unit replaces one.
     registerBuiltInFilters();
@@ -311,7 +480,20 @@ QStringList loadAllPlugIns(const QString& folder)
                 continue;
             loaded().libraries.insert(path);
         }
+        if (endedTheProgramBefore(file)) {
+            ZV_LOG(QStringLiteral("The Image Unit %1 was skipped: the program ended while it was loading").arg(path));
+            if (skippedAfterAnEnd)
+                *skippedAfterAnEnd << file.absoluteFilePath();
+            continue;
+        }
+        QFile marker(crashMarkerPath(file));
+        // Without a marker (a folder that cannot be written) the unit still loads.
+        const bool marked = marker.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                            && marker.write(file.fileName().toUtf8() + '\n') > 0 && marker.flush();
+        marker.close();
         registered << loadUnit(path);
+        if (marked)
+            marker.remove();
     }
     return registered;
 }

@@ -227,13 +227,17 @@ double ZVCustomUnitsManager::parseStringIntoDecimalNumber(const std::optional<QS
         return 0.0;
     QString copy = *text;
     copy.remove(QLatin1Char(' ')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // A "-" before the first digit is the sign, never the separator.
+    qsizetype firstDigit = 0;
+    while (firstDigit < copy.size() && !copy.at(firstDigit).isDigit())
+        ++firstDigit;
     std::string result;
     bool separatorFound = false;
     for (qsizetype i = copy.size(); i-- > 0;) {
         const QChar c = copy.at(i);
         if (c.isDigit()) {
             result.insert(result.begin(), char('0' + c.digitValue()));
-        } else if (!separatorFound) {
+        } else if (!separatorFound && !(c == QLatin1Char('-') && i < firstDigit)) {
             separatorFound = true;
             result.insert(result.begin(), '.');
         } else if (c == QLatin1Char('-')) {

@@ -415,8 +415,11 @@ void ZVFiltersController::addFilterItems(QMenu* menu, const std::map<QString, QS
             ZVMainMenu::setTagOfItem(item, 0);
         }
         item->setData(filterName);
-        connect(item, &QAction::triggered, this,
-                [this, item] { perform(item->property(ActionProperty).toString()); });
+        connect(item, &QAction::triggered, this, [this, item] {
+            const QString action = item->property(ActionProperty).toString();
+            action == QLatin1String("filter_customImageUnitAction:") ? filter_customImageUnitAction(item)
+                                                                     : perform(action);
+        });
     }
 }
 
@@ -591,7 +594,10 @@ void ZVFiltersController::validateSubmenu(QMenu* menu)
             continue;
         // An engine filter whose palette is not built yet opens nothing: its item stays off.
         const QString action = item->property(ActionProperty).toString();
-        item->setEnabled(!actionLacksManager(action) && validateMenuItem(item));
+        const bool opens = action == QLatin1String("filter_customImageUnitAction:")
+                               ? ZVFilterManager::isClassRegistered(customImageUnitManagerClass(item->data().toString()))
+                               : !actionLacksManager(action);
+        item->setEnabled(opens && validateMenuItem(item));
     }
 }
 

@@ -114,6 +114,10 @@ public:
     static const std::vector<FilterAction>& filterActions();
     void showPalleteOfFilter(const QString& filterID);
     void applyPalleteLessFilter(const QString& filterID);
+    // An Image Unit's item: its filter in the generated palette, or at once
+    // without one when it has no parameters.
+    void filter_customImageUnitAction(QAction* item);
+    void applyCustomImageUnitWithName(const QString& filterName);
     // The cached manager of the class; null when none was made.
     ZVFilterManager* filterManagerOfClass(const QString& className) const;
     template <class Manager>
@@ -160,6 +164,11 @@ private:
     // A filter action whose palette manager is not there (other actions: false).
     bool actionLacksManager(const QString& action) const;
     void openFilter(const QString& filterID, bool withPalette);
+    // The manager class an Image Unit's filter opens with.
+    static QString customImageUnitManagerClass(const QString& filterName);
+    // The cached manager of the class, made (and its panels loaded, with a
+    // palette) when missing; null when the class cannot be made.
+    ZVFilterManager* managerOfClassMadeWhenMissing(const QString& className, bool withPalette);
     // The layer check; false when the filter must not go on.
     bool selectedLayerCanTakeFilter();
     bool runRasterizeAlert();

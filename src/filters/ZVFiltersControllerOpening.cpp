@@ -6,6 +6,7 @@
 
 #include "app/ZVApplication.h"
 #include "app/ZVMainMenu.h"
+#include "ci/Filter.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
@@ -271,21 +272,63 @@ void ZVFiltersController::openFilter(const QString& filterID, bool withPalette)
     // The entry may not outlive a rebuilt registry; the name does.
     const QString className = entry->className;
     // A text layer is not turned into pixels for a filter that cannot run.
-    ZVFilterManager* manager = filterManagerOfClass(className);
-    if ((!manager && !ZVFilterManager::isClassRegistered(className)) || !selectedLayerCanTakeFilter())
+    if ((!filterManagerOfClass(className) && !ZVFilterManager::isClassRegistered(className))
+        || !selectedLayerCanTakeFilter())
         return;
-    if (!manager) {
-        std::unique_ptr<ZVFilterManager> made = ZVFilterManager::createManagerOfClass(className);
-        if (!made)
-            return;
-        if (withPalette)
-            made->loadNib();
-        manager = made.get();
-        _filterManagers.emplace_back(className, std::move(made));
-    }
-
+    ZVFilterManager* manager = managerOfClassMadeWhenMissing(className, withPalette);
+    if (!manager)
+        return;
     setUndoLastName(localizedNameForFilterID(filterID));
     withPalette ? manager->showPalleteForFilter(filterID) : manager->applyFilter(filterID);
+}
+
+ZVFilterManager* ZVFiltersController::managerOfClassMadeWhenMissing(const QString& className, bool withPalette)
+{
+    if (ZVFilterManager* manager = filterManagerOfClass(className))
+        return manager;
+    std::unique_ptr<ZVFilterManager> made = ZVFilterManager::createManagerOfClass(className);
+    if (!made)
+        return nullptr;
+    if (withPalette)
+        made->loadNib();
+    ZVFilterManager* manager = made.get();
+    _filterManagers.emplace_back(className, std::move(made));
+    return manager;
+}
+
+// Image Units.
+
+QString ZVFiltersController::customImageUnitManagerClass(const QString& filterName)
+{
+    const auto filter = ci::Filter::filterWithName(filterName);
+    if (!filter)
+        return {};
+    return hasFilterParameters(*filter) ? QStringLiteral("ZVCustomUnitsManager")
+                                        : QStringLiteral("ZVPalleteLessFiltersManager");
+}
+
+void ZVFiltersController::filter_customImageUnitAction(QAction* item)
+{
+    if (item)
+        applyCustomImageUnitWithName(item->data().toString());
+}
+
+void ZVFiltersController::applyCustomImageUnitWithName(const QString& filterName)
+{
+    const DocumentHold hold(_filterDocument, dynamic_cast<ZVDocument*>(ZVApplication::currentDocument()));
+    const QString className = customImageUnitManagerClass(filterName);
+    if (className.isEmpty() || (!filterManagerOfClass(className) && !ZVFilterManager::isClassRegistered(className))
+        || !selectedLayerCanTakeFilter())
+        return;
+    const bool withPalette = className == QLatin1String("ZVCustomUnitsManager");
+    ZVFilterManager* manager = managerOfClassMadeWhenMissing(className, withPalette);
+    if (!manager)
+        return;
+    // The filter's localized display name, through the same string table.
+    const ci::FilterDescription* attributes = ci::Filter::attributesForFilterName(filterName);
+    setUndoLastName(localizedNameForFilterID(attributes && !attributes->displayName.isEmpty() ? attributes->displayName
+                                                                                               : filterName));
+    withPalette ? manager->showPalleteForFilter(filterName) : manager->applyFilter(filterName);
 }
 
 // The layer check.

@@ -9,5 +9,9 @@
 
 // The folder's path; it need not exist.
 QString ZVImageUnitsFolder();
-// Loads every unit of the folder not loaded yet; the filter names it registered.
+// Loads every unit of the folder not loaded yet; the filter names it
+// registered. Units left out because the program ended while one loaded
+// are told to the person once no menu is open any more.
 QStringList ZVLoadInstalledImageUnits();
+// The alert's text for those units (their paths).
+QString ZVSkippedImageUnitsMessage(const QStringList& paths);

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <fstream>
+#include <string>
 
 using namespace ci;
 using citest::Pixel;
@@ -21,6 +27,25 @@ const QStringList& firstLoad()
 {
     static const QStringList names = loadAllPlugIns(unitsFolder);
     return names;
+}
+
+// Copies the named units of the fault folder into `folder`.
+void copyFaultUnits(const QTemporaryDir& folder, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        ASSERT_TRUE(QFile::copy(faultsFolder + "/" + name, folder.filePath(name))) << name;
+}
+
+// The process's resident-memory figure of /proc/self/status, in bytes.
+long long statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::strlen(field))) * 1024;
+    }
+    return -1;
 }
 
 void expectPixel(const Pixel& actual, const Pixel& expected)
@@ -190,4 +215,102 @@ TEST(ImageUnits, AMissingFolderLoadsNothing)
 {
     EXPECT_TRUE(loadAllPlugIns(QStringLiteral(ZV_TEST_PLUGINS_DIR "/no-such-folder")).isEmpty());
     EXPECT_TRUE(loadAllPlugIns(QString()).isEmpty());
+}
+
+TEST(ImageUnits, MalformedUnitsAreRefusedBeforeAnythingOfThemIsCalledOrRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    copyFaultUnits(folder, {"TestImageUnitDataEntry.so", "TestImageUnitHugeFilterCount.so",
+                            "TestImageUnitFiltersOutside.so", "TestImageUnitMalformedFilters.so"});
+
+    testing::internal::CaptureStderr();
+    const QStringList registered = loadAllPlugIns(folder.path());
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(registered, QStringList{"TestMalformedSound"});
+    EXPECT_NE(Filter::filterWithName("TestMalformedSound"), nullptr);
+    for (const char* refused : {"TestMalformedDataKernel", "TestMalformedManyInputs", "TestMalformedInputsOutside",
+                                "TestMalformedKeyOutside", "TestMalformedCategories"})
+        EXPECT_FALSE(isFilterRegistered(refused)) << refused;
+    for (const char* line :
+         {"TestImageUnitDataEntry.so exports \"zv_image_unit\" as data, not as a function",
+          "TestImageUnitHugeFilterCount.so lists 100000000 filters, not 0 to 1024",
+          "TestImageUnitFiltersOutside.so lists no readable filters: they lie outside the unit",
+          "Filter 0 of the Image Unit", "its name lies outside the unit",
+          "its per-pixel kernel lies outside the unit's code", "it has 100000000 inputs, not 0 to 64",
+          "its inputs lie outside the unit", "an input's key lies outside the unit",
+          "its categories lie outside the unit or are more than 32"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.loading"}, QDir::Files).isEmpty()) << "markers left behind";
+}
+
+TEST(ImageUnits, AUnitTheProgramEndedInIsSkippedUntilItsFileIsReplaced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A unit that is refused when it loads, so that the log tells a load.
+    const QString source = faultsFolder + "/TestImageUnitOtherVersion.so";
+    for (const char* name : {"Crashed.so", "Replaced.so"}) {
+        ASSERT_TRUE(QFile::copy(source, folder.filePath(name)));
+        QFile marker(folder.filePath(QString(name) + ".loading"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write(name);
+        marker.close();
+    }
+    // Replaced.so is newer than the marker its last load left.
+    QFile replacedMarker(folder.filePath("Replaced.so.loading"));
+    ASSERT_TRUE(replacedMarker.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(replacedMarker.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                           QFileDevice::FileModificationTime));
+    replacedMarker.close();
+
+    QStringList skipped;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(loadAllPlugIns(folder.path(), &skipped).isEmpty());
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(skipped, QStringList{QDir(folder.path()).filePath("Crashed.so")});
+    EXPECT_NE(log.find("Crashed.so was skipped: the program ended while it was loading"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Crashed.so is of ABI version"), std::string::npos) << "it was not loaded\n" << log;
+    EXPECT_NE(log.find("Replaced.so is of ABI version 2"), std::string::npos) << "it was loaded\n" << log;
+    EXPECT_TRUE(QFile::exists(folder.filePath("Crashed.so.loading"))) << "it stays out at the next start too";
+    EXPECT_FALSE(QFile::exists(folder.filePath("Replaced.so.loading")));
+}
+
+TEST(ImageUnits, AWideReachRendersWithinAFewCopiesOfTheImage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    copyFaultUnits(folder, {"TestImageUnitWideReach.so"});
+    loadAllPlugIns(folder.path());
+    ASSERT_TRUE(isFilterRegistered("TestWideReach"));
+
+    constexpr int width = 3000, height = 2000;
+    // 8-bit pixels, as a layer holds them: each tile converts what it reads.
+    std::vector<unsigned char> bytes(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 4 == 3 ? 255 : (unsigned char)((i * 7 + i / 4 / width * 13) % 251);
+    const Image image =
+        Image::imageWithBitmapCopy(bytes.data(), std::ptrdiff_t(width) * 4, width, height, PixelFormat::BGRA8);
+    const Rect bounds(0, 0, width, height);
+    const long long floatSize = 16LL * width * height;
+    std::vector<float> wide(std::size_t(width) * height * 4, -1.0f), copy(wide.size(), -1.0f);
+    const Context context;
+
+    {
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    }
+    const long long before = statusBytes("VmRSS:");
+    context.render(Filter::filterWithName("TestWideReach", {{"inputImage", image}})->outputImage(), wide.data(),
+                   std::ptrdiff_t(width) * 16, bounds, PixelFormat::RGBAf);
+    const long long peak = statusBytes("VmHWM:");
+    ASSERT_GT(before, 0);
+    // Tile by tile, every tile in flight held most of the image (gigabytes).
+    EXPECT_LT(peak - before, 3 * floatSize) << "peak " << (peak - before) / (1 << 20) << " MiB over "
+                                            << floatSize / (1 << 20) << " MiB of floats";
+
+    context.render(Filter::filterWithName("TestNoReach", {{"inputImage", image}})->outputImage(), copy.data(),
+                   std::ptrdiff_t(width) * 16, bounds, PixelFormat::RGBAf);
+    EXPECT_TRUE(wide == copy);
 }

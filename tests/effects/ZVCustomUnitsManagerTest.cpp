@@ -153,7 +153,8 @@ TEST(CustomUnitsText, SliderTextsAndTypedNumbers)
     EXPECT_EQ(M::sliderValueText(250.7, "CIAttributeTypeScalar"), "250");
     EXPECT_EQ(M::sliderValueText(2.5, ""), "2.50");
     const std::pair<std::optional<QString>, double> typed[] = {
-        {"1,234.5", 1234.5}, {"1.234,5", 1234.5}, {"12,5", 12.5}, {"-3.5", -3.5}, {"  7\n", 7.0}, {std::nullopt, 0.0}};
+        {"1,234.5", 1234.5}, {"1.234,5", 1234.5}, {"12,5", 12.5}, {"-3.5", -3.5}, {"  7\n", 7.0}, {std::nullopt, 0.0},
+        {"-35", -35.0}, {"-3", -3.0}, {"- 7", -7.0}, {"-,5", -0.5}, {"3-", 3.0}};
     for (const auto& [text, value] : typed)
         EXPECT_EQ(M::parseStringIntoDecimalNumber(text), value) << text.value_or("nil").toStdString();
 }

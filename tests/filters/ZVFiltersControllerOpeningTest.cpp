@@ -6,12 +6,16 @@
 
 #include "app/ZVApplication.h"
 #include "app/ZVMainMenu.h"
+#include "ci/PlugInLoader.h"
 #include "controls/UmbraButton.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -95,6 +99,85 @@ TEST_F(FilterOpening, AGeneratedFiltersItemOpensItsFilter)
     ASSERT_EQ(requests().size(), 1u);
     EXPECT_EQ(requests().front().kind, "show");
     EXPECT_EQ(requests().front().filterID, "Box Blur");
+}
+
+// Each item of a unit opens its filter with the manager its parameters call
+// for, or is off while that manager is not built; a unit's "Gaussian Blur",
+// which takes the engine's item, opens the generated palette.
+TEST_F(FilterOpening, EveryImageUnitItemOpensItsFilterOrIsOff)
+{
+    QTemporaryDir units;
+    ASSERT_TRUE(units.isValid());
+    ASSERT_TRUE(QFile::copy(ZV_TEST_PLUGINS_DIR "/image-unit-faults/TestImageUnitMenuItems.so",
+                            units.filePath("TestImageUnitMenuItems.so")));
+    ci::loadAllPlugIns(units.path());
+    ASSERT_TRUE(ci::isPlugInFilter("TestMenuGaussianBlur"));
+    openDocument();
+    const auto layer = selection.layers.front();
+    ZVLayerEditor::setLayerForEditingSource([layer] { return layer; });
+    registerRecording("ZVCustomUnitsManager", true);
+    const auto unregister = qScopeGuard([] { ZVFilterManager::registerClass("ZVCustomUnitsManager", {}); });
+
+    QMenu filters;
+    const std::pair<QStringList, int> rows[] = {
+        {{"CICategoryBlur"}, 6003},    {{"CICategoryStylize"}, 6005},          {{"CICategoryGenerator"}, 6009},
+        {{"CICategoryGeometryAdjustment"}, 6011}, {{"CICategoryGradient"}, 6012},
+    };
+    for (const auto& [categories, tag] : rows) {
+        if (tag < 6011)
+            ZVMainMenu::setTagOfItem(filters.addMenu(QString::number(tag))->menuAction(), tag);
+    }
+    controller->becomeDelegateOfFiltersMenu(&filters);
+    for (const auto& [categories, tag] : rows)
+        controller->loadFiltersForCategory(categories, tag);
+    controller->becomeDelegateOfFiltersMenu(nullptr);
+
+    for (const bool withoutPaletteBuilt : {true, false}) {
+        SCOPED_TRACE(withoutPaletteBuilt ? "all managers built" : "no manager for filters without parameters");
+        if (!withoutPaletteBuilt) {
+            controller->releaseFilterManagers();
+            ZVFilterManager::registerClass("ZVPalleteLessFiltersManager", {});
+        }
+        int unitItems = 0;
+        for (QAction* category : filters.actions()) {
+            QMenu* submenu = category->menu();
+            emit submenu->aboutToShow();
+            for (QAction* item : submenu->actions()) {
+                const QString filterName = item->data().toString();
+                if (item->isSeparator() || !ci::isPlugInFilter(filterName))
+                    continue;
+                ++unitItems;
+                const bool withPalette = item->text().endsWith("...");
+                EXPECT_EQ(item->isEnabled(), withPalette || withoutPaletteBuilt) << item->text().toStdString();
+                requests().clear();
+                if (item->isEnabled())
+                    item->trigger();
+                if (!item->isEnabled())
+                    continue;
+                ASSERT_EQ(requests().size(), 1u) << item->text().toStdString();
+                EXPECT_EQ(requests().front().kind, withPalette ? "show" : "apply");
+                EXPECT_EQ(requests().front().className,
+                          withPalette ? "ZVCustomUnitsManager" : "ZVPalleteLessFiltersManager");
+                EXPECT_EQ(requests().front().filterID, filterName);
+                EXPECT_EQ(requests().front().filteredDocument, document.get());
+            }
+        }
+        // Its two, and the test unit's when another test installed it.
+        EXPECT_GE(unitItems, 2);
+    }
+
+    QAction* gaussian = nullptr;
+    for (QAction* item : filters.actions().front()->menu()->actions()) {
+        if (item->text() == "Gaussian...")
+            gaussian = item;
+    }
+    ASSERT_NE(gaussian, nullptr);
+    EXPECT_TRUE(ci::isPlugInFilter(gaussian->data().toString()));
+    requests().clear();
+    gaussian->trigger();
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests().front().kind, "show");
+    EXPECT_EQ(requests().front().undoName, controller->localizedNameForFilterID("Gaussian Blur"));
 }
 
 TEST_F(FilterOpening, TheIDIsFoundIgnoringCaseAndHandedOnWithItsOwnUndoName)
