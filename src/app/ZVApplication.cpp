@@ -100,6 +100,8 @@ ZVApplication::ZVApplication(int& argc, char** argv)
     // Key-window changes come from the window system; they reach observers
     // as the same notification the windows post themselves.
     connect(this, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
+        // A Command release the new key window takes never reaches the move tool.
+        ZVShellService<ZVShellTools>::shared().fixAutoselectLayer();
         if (QWidget* window = activeWindow())
             platform::NotificationCenter::defaultCenter().postNotification(kDidBecomeKeyNotification, window);
     });

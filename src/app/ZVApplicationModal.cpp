@@ -4,6 +4,7 @@
 
 #include "app/ZVPalettesController.h"
 #include "app/ZVSheetPositionDelegate.h"
+#include "app/ZVShellServices.h"
 #include "controls/RopeWindow.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSheet.h"
@@ -151,6 +152,8 @@ void ZVApplication::beginSheet(QWidget* sheet, QWidget* window, SheetDidEnd didE
     if (!sheet || !window || sheet == window)
         return;
     window = window->window();
+    // The sheet takes the keys, a Command release too.
+    ZVShellService<ZVShellTools>::shared().fixAutoselectLayer();
     ZVPalettesController::setAlphaValue(sheet, 1.0);
     const bool alreadyAttached = std::any_of(m_sheets.begin(), m_sheets.end(),
                                              [sheet](const auto& record) { return record->sheet == sheet; });
@@ -244,6 +247,7 @@ void ZVApplication::endSheetInBase(QWidget* sheet, int returnCode)
                                     [sheet](const auto& record) { return record->sheet == sheet; });
     if (!sheet || found == m_sheets.end())
         return;
+    ZVShellService<ZVShellTools>::shared().fixAutoselectLayer();
     // Out of the list before the callback, which may begin the next sheet.
     std::shared_ptr<SheetRecord> record = std::move(*found);
     m_sheets.erase(found);
@@ -325,6 +329,8 @@ int ZVApplication::runModalForWindow(QWidget* window)
     if (!window)
         return ModalResponseAbort;
 
+    // The modal window takes the keys, a Command release too.
+    ZVShellService<ZVShellTools>::shared().fixAutoselectLayer();
     // An open sheet is cancelled first; a sheet running itself is not.
     QWidget* sheet = app_sheetWindow();
     if (sheet && sheet != window)
@@ -398,6 +404,7 @@ void ZVApplication::endModalSession(ModalSession* session, int returnCode)
     m_modalSessions.erase(found);
     session->returnCode = returnCode;
     session->loop.exit();
+    ZVShellService<ZVShellTools>::shared().fixAutoselectLayer();
 }
 
 void ZVApplication::endModalSessionInBase(int returnCode)

@@ -434,7 +434,10 @@ bool ZVApplication::evaluateShortcuts(QKeyEvent* event)
         return true;
     }
 
-    if (*keyCode == platform::MacKey::Tab && !canvas && !isTextView(firstResponder))
+    // Controls that take Tab focus (check boxes, buttons) pass it on to the
+    // next control, as text fields do; elsewhere the key does nothing.
+    if (*keyCode == platform::MacKey::Tab && !canvas && !isTextView(firstResponder)
+        && !(firstResponder && (firstResponder->focusPolicy() & Qt::TabFocus)))
         return true;
 
     if (!canvas || modal || sheet || transform || mouseDown || textEditing || gradient || crop
@@ -618,6 +621,9 @@ bool ZVApplication::handleTabKeyUp(QKeyEvent* event)
         return false;
     if (!hasOpenDocument() || isTextView(firstResponder) || (canvas && tools().isSaveForWebInProgress()))
         return true;
+    // A Tab among the controls of a panel, sheet or dialog only moved the focus.
+    if (!canvas)
+        return false;
     ZVPalettesController::sharedPalettesController()->togglePalettes();
     return false;
 }

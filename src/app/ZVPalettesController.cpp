@@ -1,5 +1,6 @@
 #include "app/ZVPalettesController.h"
 
+#include "controls/UmbraPanel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -273,6 +274,9 @@ QWidget* ZVPalettesController::windowForPalette(const QString& name)
     loadDefaultsForPalette(name);
     // Moves and closes of the window reach the manager as its delegate's would.
     window->installEventFilter(this);
+    // A click on a palette leaves the keys with the document.
+    if (auto* panel = qobject_cast<UmbraPanel*>(window))
+        panel->setBecomesKeyOnlyIfNeeded(true);
     return window;
 }
 

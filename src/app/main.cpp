@@ -4,6 +4,7 @@
 #include "app/ZVDocumentSavingSheets.h"
 #include "app/ZVLaunch.h"
 #include "app/ZVMainMenu.h"
+#include "app/ZVMainMenuWindow.h"
 #include "app/ZVPalettesController.h"
 #include "app/ZVReadBackBenchmark.h"
 #include "app/ZVSharedSizePanelController.h"
@@ -11,6 +12,7 @@
 #include "app/ZVSingleInstance.h"
 #include "app/ZVWindowActivation.h"
 #include "controls/UmbraPanel.h"
+#include "controls/X11WindowHints.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
@@ -55,12 +57,12 @@
 #include "window/ZVWindowsShellService.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 // The selection model of the document in front, if any.
@@ -364,13 +366,10 @@ int main(int argc, char** argv)
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;
 
-    // The main menu bar; the document windows come with their own layer.
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Zanvora"));
-    mainWindow.menuBar()->setNativeMenuBar(false);
+    // The main menu bar, above the documents at the top of the screen.
+    ZVMainMenuWindow mainWindow;
     ZVMainMenu mainMenu(mainWindow.menuBar(), delegate);
-    mainWindow.resize(640, 32);
-    mainWindow.show();
+    mainWindow.showBar();
 
     // A second plain launch brings nothing to open.
     const auto openHandedOverFiles = [&delegate](const QStringList& paths) -> std::optional<bool> {
@@ -390,12 +389,25 @@ int main(int argc, char** argv)
         instance.listen(openHandedOverFiles);
     }
 
-    // Launch runs inside the event loop, as the files the desktop sends do.
-    QTimer::singleShot(0, &application, [&] {
+    // Launch runs inside the event loop, as the files the desktop sends do,
+    // once the window manager has taken the menu bar out of the work area
+    // the first windows and the palettes are placed in.
+    bool launched = false;
+    const auto launch = [&] {
+        if (std::exchange(launched, true))
+            return;
         delegate.applicationWillFinishLaunching(mainMenu.submenuWithTag(6000));
         if (!files.isEmpty())
             delegate.applicationOpenFiles(files);
         delegate.applicationDidFinishLaunching();
-    });
+    };
+    if (x11WindowManagerReservesBars() && !mainWindow.isLeftOutOfWorkArea() && application.primaryScreen()) {
+        QObject::connect(application.primaryScreen(), &QScreen::availableGeometryChanged, &application,
+                         [&] { QTimer::singleShot(0, &application, launch); });
+        // A window manager that never answers delays the launch only a little.
+        QTimer::singleShot(1000, &application, launch);
+    } else {
+        QTimer::singleShot(0, &application, launch);
+    }
     return application.exec();
 }

@@ -8,9 +8,17 @@
 #include "controls/UmbraSheet.h"
 #include "controls/UmbraStyle.h"
 
+#include "controls/X11WindowHints.h"
+
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -183,8 +191,72 @@ platform::Rect UmbraPanel::frame() const
 
 void UmbraPanel::makeKeyAndOrderFront()
 {
-    activateWindow();
+    makeKeyWindow();
     orderFront();
+}
+
+void UmbraPanel::makeKeyWindow()
+{
+    setAcceptsKeys(true);
+    activateWindow();
+}
+
+void UmbraPanel::setBecomesKeyOnlyIfNeeded(bool onlyIfNeeded)
+{
+    m_becomesKeyOnlyIfNeeded = onlyIfNeeded;
+    setAcceptsKeys(!onlyIfNeeded || isActiveWindow());
+}
+
+bool UmbraPanel::needsPanelToBecomeKey(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+            || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+            return widget->isEnabled();
+    }
+    return false;
+}
+
+// The window system's word for a window that a click does not make key.
+void UmbraPanel::setAcceptsKeys(bool accepts)
+{
+    // Not setWindowFlag(), which would make the window again and hide it.
+    overrideWindowFlags(windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, !accepts));
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+}
+
+void UmbraPanel::becomeKeyIfPressNeedsIt(QWidget* receiver)
+{
+    if (!m_becomesKeyOnlyIfNeeded || isActiveWindow())
+        return;
+    if (needsPanelToBecomeKey(receiver)) {
+        makeKeyWindow();
+        return;
+    }
+    // The press may open a field of its own (a name to edit, say).
+    QPointer<QWidget> focusBefore = focusWidget();
+    QTimer::singleShot(0, this, [this, focusBefore] {
+        QWidget* focus = focusWidget();
+        if (focus && focus != focusBefore && !isActiveWindow() && needsPanelToBecomeKey(focus))
+            makeKeyWindow();
+    });
+}
+
+void UmbraPanel::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // Floating: above every window of the editor, not only one of them. A
+    // panel attached to a window of its own stays with that window.
+    if (visible && isWindow() && !parentWidget())
+        x11SetTransientForGroup(this);
+}
+
+void UmbraPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && m_becomesKeyOnlyIfNeeded && !isActiveWindow())
+        setAcceptsKeys(false);
+    QWidget::changeEvent(event);
 }
 
 void UmbraPanel::orderFront()
@@ -265,6 +337,8 @@ bool UmbraPanel::dispatchEvent(QWidget* receiver, QEvent* event)
     }
     if ((modal && modal != this) || services.hasSheet())
         return true;
+    if (leftMouseDown)
+        becomeKeyIfPressNeedsIt(receiver);
     return false;
 }
 

@@ -79,8 +79,19 @@ public:
     platform::Rect frame() const;
 
     void makeKeyAndOrderFront();
+    // Makes the panel the key window, the one that gets the keys.
+    void makeKeyWindow();
     void orderFront();
     void orderOut();
+
+    // A panel that becomes key only if needed stays out of the keyboard's
+    // way: a click on it leaves the key window where it is, unless the click
+    // goes to a control that takes typing (or opens one), and once another
+    // window is key the panel gives the keys up again.
+    void setBecomesKeyOnlyIfNeeded(bool onlyIfNeeded);
+    bool becomesKeyOnlyIfNeeded() const { return m_becomesKeyOnlyIfNeeded; }
+    // Whether a press on `widget` needs the keys: text fields and the like.
+    static bool needsPanelToBecomeKey(const QWidget* widget);
 
     bool hasShadow() const { return true; }
     bool canBecomeKeyWindow() const { return true; }
@@ -105,6 +116,8 @@ protected:
     UmbraPanel(const platform::Rect& contentRect, unsigned styleMask, const CreationOptions& options,
                QWidget* parent);
 
+    void setVisible(bool visible) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -113,6 +126,8 @@ private:
     void createCloseButton();
     bool dispatchLeftMouseDownWhileModal(QWidget* receiver, QMouseEvent* event);
     bool continueSheetDrag(QMouseEvent* event);
+    void setAcceptsKeys(bool accepts);
+    void becomeKeyIfPressNeedsIt(QWidget* receiver);
 
     UmbraContentView* m_contentView = nullptr;
     QPointer<UmbraButton> m_closeButton;
@@ -124,5 +139,6 @@ private:
     bool m_preciseNumberEditorClosed = false;
     bool m_draggingWasPerformed = false;
     bool m_trackingSheetDrag = false;
+    bool m_becomesKeyOnlyIfNeeded = false;
     QPointer<ZVPlatformButton> m_cancelButtonOutlet;
 };

@@ -299,7 +299,8 @@ void ZVLayersController::contextmenu_renameLayer(QWidget*)
     const QList<qint64> rows = m_outlineView->selectedRowIndexes();
     if (rows.isEmpty())
         return;
-    m_window->activateWindow();
+    // The name field takes the typing.
+    m_window->makeKeyWindow();
     m_outlineView->setDataCellEditable(true);
     m_outlineView->editColumn(ZVLayersOutlineView::cellColumn, int(rows.front()), nullptr, false);
     m_outlineView->setDataCellEditable(false);

@@ -164,6 +164,9 @@ void ZVMoveTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVV
     if (selection)
         selection->dissolveSelection();
     context.didCopyLayersDuringCurrentOperation = false;
+    // A Command release that went to another window left the inversion on.
+    if (!(modifiers & ZVModifiers::command))
+        fixAutoselectLayer();
     if (m_selectModeState == 1)
         autoSelectLayerAtPoint(basePoint, modifiers, view);
     _rebuildPointsWithLayers(layers ? layers->selectedLayersForEditingWithLinked() : LayerList());

@@ -17,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -334,6 +338,98 @@ TEST_F(GlobalEventsTest, TabReleasedTogglesThePalettesOnlyOverTheCanvasWithADocu
     zvtest::waitForAnimations();
     EXPECT_TRUE(tools->isVisible());
     EXPECT_FALSE(zvtest::app().tabFromPreciseNumber());
+}
+
+// A Tab among the controls of a dialog moves the focus through all of them,
+// check box and button too, and leaves the palettes alone.
+TEST_F(GlobalEventsTest, TabThroughTheControlsOfADialogOrSheetOnlyMovesTheFocus)
+{
+    ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+    palettes->showPalettesAnimated(false);
+    const QWidget* tools = palettes->windowForPalette(ZVPalettesController::ToolsPalette);
+    ASSERT_TRUE(tools && tools->isVisible());
+
+    for (const bool asSheet : {false, true}) {
+        QWidget dialog(nullptr, Qt::Dialog);
+        auto* width = new QLineEdit(&dialog);
+        auto* height = new QLineEdit(&dialog);
+        auto* keepRatio = new QCheckBox(QStringLiteral("Keep aspect ratio"), &dialog);
+        auto* apply = new QPushButton(QStringLiteral("Apply"), &dialog);
+        apply->setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(&dialog);
+        for (QWidget* control : std::initializer_list<QWidget*>{width, height, keepRatio, apply})
+            layout->addWidget(control);
+        if (asSheet)
+            zvtest::app().beginSheet(&dialog, &m_window, {});
+        else
+            dialog.show();
+        dialog.activateWindow();
+        width->setFocus();
+        ASSERT_TRUE(zvtest::waitFor([&] { return QApplication::focusWidget() == width; })) << asSheet;
+
+        const QWidget* expected[] = {height, keepRatio, apply, width, height};
+        for (const QWidget* next : expected) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            pressKeyAt(MacKey::Tab, Qt::Key_Tab, Qt::NoModifier, {}, focus);
+            releaseKeyAt(MacKey::Tab, Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+            zvtest::waitForAnimations();
+            EXPECT_EQ(QApplication::focusWidget(), next) << (asSheet ? "sheet" : "dialog");
+            EXPECT_TRUE(tools->isVisible()) << "after the Tab onto " << next->metaObject()->className();
+        }
+        if (asSheet)
+            zvtest::app().endSheet(&dialog);
+    }
+
+    // On the canvas the Tab still hides and shows the palettes.
+    m_window.activateWindow();
+    m_canvas.setFocus();
+    ASSERT_TRUE(zvtest::waitFor([&] { return QApplication::focusWidget() == &m_canvas; }));
+    releaseKeyAt(MacKey::Tab, Qt::Key_Tab, Qt::NoModifier);
+    zvtest::waitForAnimations();
+    EXPECT_FALSE(tools->isVisible());
+    releaseKeyAt(MacKey::Tab, Qt::Key_Tab, Qt::NoModifier);
+    zvtest::waitForAnimations();
+    EXPECT_TRUE(tools->isVisible());
+}
+
+// A Command release that another window takes never reaches the move tool,
+// so its inversion of auto-select ends whenever the keys go elsewhere.
+TEST_F(GlobalEventsTest, TheMoveToolsCommandInversionEndsWithEveryModalRunSheetAndKeyWindowChange)
+{
+    const auto fixes = [this] { return m_shell.log.calls.count(QStringLiteral("fixAutoselectLayer")); };
+    m_window.activateWindow();
+    ASSERT_TRUE(zvtest::waitFor([&] { return QApplication::activeWindow() == &m_window; }));
+
+    QWidget sheet(nullptr, Qt::Dialog);
+    sheet.resize(200, 100);
+    qsizetype before = fixes();
+    zvtest::app().beginSheet(&sheet, &m_window, {});
+    EXPECT_GT(fixes(), before) << "a sheet begins";
+    before = fixes();
+    zvtest::app().endSheet(&sheet);
+    EXPECT_GT(fixes(), before) << "a sheet ends";
+
+    QWidget modal(nullptr, Qt::Dialog);
+    modal.resize(200, 100);
+    qsizetype duringRun = 0;
+    before = fixes();
+    QTimer::singleShot(0, &modal, [&] {
+        duringRun = fixes();
+        zvtest::app().stopModal();
+    });
+    zvtest::app().runModalForWindow(&modal);
+    EXPECT_GT(duringRun, before) << "a modal run begins";
+    EXPECT_GT(fixes(), duringRun) << "a modal run ends";
+    modal.hide();
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    before = fixes();
+    other.activateWindow();
+    ASSERT_TRUE(zvtest::waitFor([&] { return QApplication::activeWindow() == &other; }));
+    EXPECT_GT(fixes(), before) << "the key window changes";
 }
 
 TEST_F(GlobalEventsTest, LeftMouseNotificationsCarryTheEvent)

@@ -2,6 +2,7 @@
 // starts it, the refused empty name, the rename command, the document window
 // key again after) and the drag image of rows and of a dragged mask.
 
+#include "controls/UmbraPanel.h"
 #include "LayersPaletteTestSupport.h"
 
 #include "../support/TestEnvironment.h"
@@ -35,7 +36,10 @@ protected:
     {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
+        if (auto* panel = qobject_cast<UmbraPanel*>(window))
+            panel->makeKeyWindow();
+        else
+            window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 };

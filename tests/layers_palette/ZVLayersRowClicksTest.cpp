@@ -327,7 +327,7 @@ TEST_F(ZVLayersRowClicksTest, TheClippingCursorShowsOnlyOverABandWhereAClipIsPos
     auto a = bitmap("a"), b = bitmap("b");
     auto folder = group("folder", {bitmap("inside")});
     showOnPalette({a, b, folder});
-    palette->window()->activateWindow();
+    palette->window()->makeKeyWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(palette->window()));
     auto& cursors = ZVCursorController::sharedInstance();
     const auto moveTo = [&](const QPointF& point, Qt::KeyboardModifiers modifiers) {
@@ -365,7 +365,7 @@ TEST_F(ZVLayersRowClicksTest, APaletteWithOneLayerHasNoBand)
 {
     auto only = bitmap("only");
     showOnPalette({only});
-    palette->window()->activateWindow();
+    palette->window()->makeKeyWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(palette->window()));
     QMouseEvent move(QEvent::MouseMove, at(bandBelow(0, -2)), viewport()->mapToGlobal(at(bandBelow(0, -2))),
                      Qt::NoButton, Qt::NoButton, Qt::AltModifier);

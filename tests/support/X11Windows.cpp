@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -150,6 +151,45 @@ quint32 x11InputFocus(xcb_connection_t* connection)
     const quint32 focus = reply ? reply->focus : 0;
     std::free(reply);
     return focus;
+}
+
+std::vector<quint32> x11ClientStacking(xcb_connection_t* connection)
+{
+    std::vector<quint32> windows;
+    if (!connection)
+        return windows;
+    const QByteArray list =
+        propertyOf(connection, rootOf(connection), atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    for (qsizetype at = 0; at + 4 <= list.size(); at += 4)
+        windows.push_back(*reinterpret_cast<const quint32*>(list.constData() + at));
+    return windows;
+}
+
+quint32 x11ActiveWindow(xcb_connection_t* connection)
+{
+    if (!connection)
+        return 0;
+    const QByteArray active =
+        propertyOf(connection, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return active.size() >= 4 ? *reinterpret_cast<const quint32*>(active.constData()) : 0;
+}
+
+QString x11WindowName(xcb_connection_t* connection, quint32 window)
+{
+    return connection ? windowName(connection, window) : QString();
+}
+
+QRect x11WindowRect(xcb_connection_t* connection, quint32 window)
+{
+    if (!connection)
+        return {};
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, rootOf(connection), 0, 0), nullptr);
+    const QRect rect = geometry && origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    std::free(geometry);
+    std::free(origin);
+    return rect;
 }
 
 QImage x11Screenshot(xcb_connection_t* connection)

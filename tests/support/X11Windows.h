@@ -16,6 +16,7 @@
 
 struct xcb_connection_t;
 class QPoint;
+class QRect;
 class QWidget;
 
 namespace zvtest {
@@ -36,6 +37,13 @@ QStringList x11ViewableStacking(xcb_connection_t* connection, const QStringList&
 // The viewable top-level window named so (the first from the top), or 0.
 quint32 x11WindowNamed(xcb_connection_t* connection, const QString& name);
 quint32 x11InputFocus(xcb_connection_t* connection);
+// What a stacking window manager says on the root window: the client
+// windows it manages, bottom to top, and the active one (0 when none).
+std::vector<quint32> x11ClientStacking(xcb_connection_t* connection);
+quint32 x11ActiveWindow(xcb_connection_t* connection);
+QString x11WindowName(xcb_connection_t* connection, quint32 window);
+// The window's place on the root, its frame left out; empty when it is gone.
+QRect x11WindowRect(xcb_connection_t* connection, quint32 window);
 QImage x11Screenshot(xcb_connection_t* connection);
 
 // The connection of this process's Qt, when it runs on X11.

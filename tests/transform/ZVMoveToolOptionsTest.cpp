@@ -218,6 +218,28 @@ TEST_F(MoveToolCommandKey, HoldingCommandInvertsAutoSelectUntilReleaseToolSwitch
     EXPECT_EQ(tool->selectModeState(), 0);
 }
 
+// The Command release went to another window (a Save As panel, a window
+// that closed): a press without Command ends the inversion first.
+TEST_F(MoveToolCommandKey, APressWithoutCommandEndsAnInversionWhoseReleaseWasLost)
+{
+    auto bottom = solid("bottom", {10, 10, 60, 60});
+    auto middle = solid("middle", {80, 10, 40, 40});
+    auto top = solid("top", {20, 20, 30, 30});
+    showDocument({200, 150}, {bottom, middle, top});
+    ZVToolsController::sharedInstance().switchToolOptionsToTool(*tool);
+    setAutoSelect(false);
+    select({middle});
+    flagsChanged(Qt::ControlModifier);
+    ASSERT_EQ(tool->autoSelectButton()->state(), ZVOnState);
+
+    drag(at(30, 30), 5, 5);
+    EXPECT_EQ(tool->autoSelectButton()->state(), ZVOffState);
+    EXPECT_EQ(selectedNames(), std::vector<QString>{"middle"});
+    EXPECT_EQ(origin(middle), (Point{85, 15}));
+    EXPECT_EQ(origin(top), (Point{20, 20}));
+    EXPECT_EQ(origin(bottom), (Point{10, 10}));
+}
+
 TEST_F(MoveToolCommandKey, CommandIsIgnoredWhileTheMoveToolIsOnlyItsTemporaryTool)
 {
     auto a = solid("a", {60, 10, 30, 30});
