@@ -141,7 +141,7 @@ TEST_F(FilterOpening, EveryImageUnitItemOpensItsFilterOrIsOff)
         int unitItems = 0;
         for (QAction* category : filters.actions()) {
             QMenu* submenu = category->menu();
-            emit submenu->aboutToShow();
+            Q_EMIT submenu->aboutToShow();
             for (QAction* item : submenu->actions()) {
                 const QString filterName = item->data().toString();
                 if (item->isSeparator() || !ci::isPlugInFilter(filterName))
