@@ -33,7 +33,8 @@ const RegisteredFilter* findFilter(const QString& name)
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const auto it = r.filters.find(name);
-    // Entries are never removed, so the pointer stays valid after unlocking.
+    // Only the tests' reset removes entries, never while filters are made, so
+    // the pointer stays valid after unlocking.
     return it == r.filters.end() ? nullptr : &it->second;
 }
 
@@ -169,6 +170,13 @@ bool registerFilter(const FilterDescription& description, FilterFactory factory)
         .try_emplace(description.name,
                      RegisteredFilter{std::make_shared<const FilterDescription>(description), std::move(factory)})
         .second;
+}
+
+bool unregisterFilter(const QString& name)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.filters.erase(name) > 0;
 }
 
 bool isFilterRegistered(const QString& name)

@@ -198,6 +198,8 @@ using FilterFactory = std::function<std::shared_ptr<Filter>()>;
 // Thread-safe. The first registration of a name wins; later ones are ignored
 // (answering false).
 bool registerFilter(const FilterDescription& description, FilterFactory factory);
+// Removes a registration; the plug-in loader's reset for tests.
+bool unregisterFilter(const QString& name);
 bool isFilterRegistered(const QString& name);
 
 // The name of a category as menus show it ("CICategoryGradient" -> "Gradient"),

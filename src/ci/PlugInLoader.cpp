@@ -498,6 +498,15 @@ QStringList loadAllPlugIns(const QString& folder, QStringList* skippedAfterAnEnd
     return registered;
 }
 
+void forgetLoadedPlugIns()
+{
+    std::lock_guard lock(loaded().mutex);
+    for (const QString& name : std::as_const(loaded().filterNames))
+        unregisterFilter(name);
+    loaded().filterNames.clear();
+    loaded().libraries.clear();
+}
+
 bool isPlugInFilter(const QString& name)
 {
     std::lock_guard lock(loaded().mutex);

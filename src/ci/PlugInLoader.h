@@ -34,5 +34,9 @@ namespace ci {
 
 QStringList loadAllPlugIns(const QString& folder, QStringList* skippedAfterAnEnd = nullptr);
 bool isPlugInFilter(const QString& name);
+// Unregisters every filter the units registered and forgets which libraries
+// were loaded, so that the next load starts afresh; the libraries stay mapped
+// (tests only).
+void forgetLoadedPlugIns();
 
 } // namespace ci

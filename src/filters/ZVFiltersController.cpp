@@ -17,6 +17,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,11 @@ ZVFiltersController* ZVFiltersController::sharedInstance()
     if (!g_sharedInstance)
         g_sharedInstance = new ZVFiltersController();
     return g_sharedInstance;
+}
+
+void ZVFiltersController::releaseSharedInstance()
+{
+    delete std::exchange(g_sharedInstance, nullptr);
 }
 
 ZVFiltersController::ZVFiltersController()

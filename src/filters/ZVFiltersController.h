@@ -76,6 +76,8 @@ public:
 
     // The one controller, made on first use; init() answers the same one.
     static ZVFiltersController* sharedInstance();
+    // Deletes the shared controller: the next sharedInstance() makes a new one (tests only).
+    static void releaseSharedInstance();
     static ZVFiltersController* init() { return sharedInstance(); }
 
     const std::vector<RegistryEntry>& filters() const { return _filters; }
