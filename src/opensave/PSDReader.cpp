@@ -135,6 +135,7 @@ struct Header {
 };
 
 struct Resources {
+    // Pixels per inch, whatever the unit it is shown in.
     double resolution = 72;
     int resolutionUnit = 1;
     QVariantList guides;
@@ -300,10 +301,12 @@ private:
         BigEndianReader layers = needSection(section, need(section.unsigned32(), "the layers"), "the layer information");
         if (!layers.atEnd()) {
             readLayerInfo(layers);
-            return;
+            if (!m_layers.empty())
+                return;
         }
         // Files of 16 bits keep their layers in a tagged block behind the
-        // global mask.
+        // global mask; a file without layers says there whether its merged
+        // image has transparency.
         if (section.atEnd())
             return;
         needSection(section, need(section.unsigned32(), "the global mask"), "the global mask");
@@ -313,18 +316,23 @@ private:
             BigEndianReader data = needSection(section, *section.unsigned32(), "a tagged block");
             if (std::memcmp(signature.data(), "8B", 2) != 0)
                 damaged(QStringLiteral("a tagged block has no signature"));
-            if (std::memcmp(key.data(), "Lr16", 4) == 0 || std::memcmp(key.data(), "Layr", 4) == 0) {
+            const auto is = [&key](const char* name) { return std::memcmp(key.data(), name, 4) == 0; };
+            if (is("Lr16") || is("Layr")) {
                 readLayerInfo(data);
-                return;
+                if (!m_layers.empty())
+                    return;
+            } else if (is("Mtrn") || is("Mt16") || is("Mt32")) {
+                m_mergedHasTransparency = true;
             }
         }
     }
 
     void readLayerInfo(BigEndianReader& layers)
     {
-        // A negative count says the merged image has transparency; without
-        // layer records its first channel past the colours is taken as such.
+        // A negative count says the merged image has transparency, in its
+        // first channel past the colours.
         const std::int16_t signedCount = need(layers.signed16(), "the layer count");
+        m_mergedHasTransparency = m_mergedHasTransparency || signedCount < 0;
         const std::size_t count = std::size_t(std::abs(int(signedCount)));
         // Each record is at least its rectangle, channel count, blend key,
         // four bytes of flags and the length of its extra data.
@@ -463,10 +471,13 @@ private:
 
     bool usesMergedImage() const { return m_layers.empty(); }
 
-    // The colour channels and the transparency, when it has one.
+    // The colour channels and the transparency when the file says it has
+    // one. Other channels past the colours are saved selections or spot
+    // colours, which change neither colour nor alpha.
     std::size_t mergedChannelsUsed() const
     {
-        return std::min(m_merged.size(), std::size_t(colourChannelsOf(m_header.mode)) + 1);
+        const std::size_t colours = std::size_t(colourChannelsOf(m_header.mode));
+        return std::min(m_merged.size(), colours + (m_mergedHasTransparency ? 1 : 0));
     }
 
     // The channels a layer's pixels and mask are decoded from; the others
@@ -630,6 +641,8 @@ private:
 
     std::optional<platform::Error> deliver()
     {
+        // Before the merged image joins the layers as their background.
+        const QVariantMap fileProperties = properties();
         if (usesMergedImage()) {
             LayerRecord background;
             background.name = QStringLiteral("Background");
@@ -652,9 +665,11 @@ private:
             if (answer)
                 return answer;
         }
+        // The file stores pixels per inch; the model keeps them per unit.
+        const double perUnit = m_resources.resolutionUnit == 2 ? m_resources.resolution / 2.54 : m_resources.resolution;
         return m_delegate.ZVOSF_Open_PSD_LoadImage_Size(
-            platform::Size{double(m_header.width), double(m_header.height)}, float(m_resources.resolution),
-            m_resources.resolutionUnit, m_resources.iccProfile, properties(), keywords(), m_resources.guides,
+            platform::Size{double(m_header.width), double(m_header.height)}, float(perUnit),
+            m_resources.resolutionUnit, m_resources.iccProfile, fileProperties, keywords(), m_resources.guides,
             m_header.mode != Mode::rgb, m_header.mode != Mode::rgb);
     }
 
@@ -675,7 +690,9 @@ private:
         record.linkedGroupID = index < m_resources.linkGroupIDs.size() ? m_resources.linkGroupIDs[index] : 0;
         record.hasLayerMask = layer.hasMask;
         if (layer.hasMask) {
-            record.isLinkedWithLayer = (layer.maskFlags & 1) != 0;
+            // Writers leave bit 0 clear for masks that move with their
+            // layers; it is set only for a mask positioned on its own.
+            record.isLinkedWithLayer = (layer.maskFlags & 1) == 0;
             record.maskIsVisible = (layer.maskFlags & 2) == 0;
             record.maskSize = {double(layer.mask.width), double(layer.mask.height)};
             record.maskOrigin = {double(layer.maskRect.left), double(layer.maskRect.top)};
@@ -693,8 +710,9 @@ private:
                                  : m_header.mode == Mode::grey || m_header.mode == Mode::bitmap ? ColorModel::grey
                                  : m_header.mode == Mode::indexed                               ? ColorModel::palette
                                                                                                 : ColorModel::rgb;
-        ImageDescription description{m_header.width, m_header.height, m_header.depth, model,
-                                     m_header.channels > std::size_t(colourChannelsOf(m_header.mode)), {}};
+        const bool hasAlpha = usesMergedImage() ? mergedChannelsUsed() > std::size_t(colourChannelsOf(m_header.mode))
+                                                : m_header.channels > std::size_t(colourChannelsOf(m_header.mode));
+        ImageDescription description{m_header.width, m_header.height, m_header.depth, model, hasAlpha, {}};
         profileForModel(m_resources.iccProfile, model, &description.profileName);
         setResolution(properties, m_resources.resolution, m_resources.resolution, 2);
         finishProperties(properties, description);
@@ -720,6 +738,7 @@ private:
     Resources m_resources;
     std::vector<LayerRecord> m_layers;
     std::vector<ChannelData> m_merged;
+    bool m_mergedHasTransparency = false;
     Image m_mergedImage;
 };
 
