@@ -38,6 +38,48 @@ std::optional<QString> checkRaw(const ChannelData& channel, std::uint64_t availa
 
 std::uint8_t eightBits(std::uint16_t sample) { return std::uint8_t((unsigned(sample) + 128) / 257); }
 
+// Inflates data into the size bytes at out. True when the stream gives
+// them all and, unless more follows (left unread), ends there.
+bool inflateExactly(FileBytes data, std::uint8_t* out, std::size_t size, bool moreFollows)
+{
+    // zlib counts what one call may read or write in 32 bits.
+    constexpr std::size_t kStep = std::size_t(1) << 30;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(data.data());
+    std::size_t inputLeft = data.size();
+    std::size_t outputLeft = size;
+    // One byte past the plane, which a stream that ends there never fills.
+    std::uint8_t past = 0;
+    bool pastGiven = false;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.avail_in == 0 && inputLeft > 0) {
+            stream.avail_in = uInt(std::min(inputLeft, kStep));
+            inputLeft -= stream.avail_in;
+        }
+        if (stream.avail_out == 0) {
+            if (outputLeft > 0) {
+                stream.next_out = out + (size - outputLeft);
+                stream.avail_out = uInt(std::min(outputLeft, kStep));
+                outputLeft -= stream.avail_out;
+            } else if (moreFollows || pastGiven) {
+                break;
+            } else {
+                stream.next_out = &past;
+                stream.avail_out = 1;
+                pastGiven = true;
+            }
+        }
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    // The loop stops at the stream's end, at an error or with all it may write written.
+    const bool whole = stream.total_out == size && (result == Z_STREAM_END || (moreFollows && result == Z_OK));
+    inflateEnd(&stream);
+    return whole;
+}
+
 } // namespace
 
 std::optional<QString> planChannel(ChannelData& channel, FileBytes bytes)
@@ -113,23 +155,13 @@ std::optional<QString> planMergedChannels(std::vector<ChannelData>& channels, Fi
     return std::nullopt;
 }
 
-bool inflateChannel(ChannelData& channel)
+bool inflateChannel(ChannelData& channel, bool moreFollows)
 {
     const std::size_t rowBytes = channel.storedRowBytes();
     const std::size_t planeBytes = rowBytes * channel.height;
     // Every byte is written before it is read: no need to clear them first.
     channel.inflated = std::make_shared_for_overwrite<std::uint8_t[]>(planeBytes);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = const_cast<Bytef*>(channel.data.data());
-    stream.avail_in = uInt(std::min<std::size_t>(channel.data.size(), 0xFFFFFFFFu));
-    stream.next_out = channel.inflated.get();
-    stream.avail_out = uInt(planeBytes);
-    const int result = inflate(&stream, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && stream.total_out == planeBytes;
-    inflateEnd(&stream);
-    if (!whole)
+    if (!inflateExactly(channel.data, channel.inflated.get(), planeBytes, moreFollows))
         return false;
     if (channel.compression != Compression::zipWithPrediction)
         return true;

@@ -51,8 +51,10 @@ std::optional<QString> planChannel(ChannelData& channel, FileBytes bytes);
 std::optional<QString> planMergedChannels(std::vector<ChannelData>& channels, FileBytes bytes);
 
 // ZIP channels: inflates the plane and undoes the prediction. False when the
-// stream is damaged or does not give exactly the plane.
-bool inflateChannel(ChannelData& channel);
+// stream is damaged or does not give exactly the plane; with moreFollows
+// the stream goes on behind the plane (planes the reader does not use),
+// and that is left unread. Throws std::bad_alloc without the memory.
+bool inflateChannel(ChannelData& channel, bool moreFollows = false);
 
 // Row y as width 8-bit samples: 16-bit samples rounded, a bitmap's bits as
 // 0 (set, black) or 255. scratch holds storedRowBytes(). A PackBits row that

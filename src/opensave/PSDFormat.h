@@ -23,8 +23,9 @@
 //
 // Failures are errors of "ZVPSDErrorDomain" with "_filePath" and "_reason"
 // (also logged): 10101 not a Photoshop file, 10102 a version, colour mode or
-// depth not read, 10103 damaged, truncated or too large. An error a callback
-// answers ends the open and is answered as it is.
+// depth not read, 10103 damaged, truncated, too large (past
+// kMaximumDecodedBytes, or more than the process can have) or nested too
+// deeply. An error a callback answers ends the open and is answered as it is.
 
 #include "opensave/DecodedPage.h"
 #include "opensave/ZVOS_OpenSaveDelegate.h"
@@ -43,6 +44,15 @@ namespace opensave::psd {
 // The format's own limits on a canvas's or layer's side and on channels.
 inline constexpr std::int64_t kMaximumSide = 30000;
 inline constexpr int kMaximumChannels = 56;
+
+// Groups nest at most this deep: the layer tree is walked recursively, on
+// threads with small stacks too.
+inline constexpr int kMaximumGroupNesting = 100;
+
+// All that one file decodes, as if held at once: the buffers of its layers,
+// masks or merged image (the flat readers' pixel budget at four bytes a
+// pixel) and the inflated planes they are decoded from.
+inline constexpr std::uint64_t kMaximumDecodedBytes = std::uint64_t(kMaximumPixels) * 4;
 
 bool hasSignature(FileBytes file);
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace opensave::psd {
 
@@ -96,7 +97,33 @@ struct LayerRecord {
     Image mask;
 
     bool opensGroup() const { return dividerType == 3; }
+    bool closesGroup() const { return dividerType == 1 || dividerType == 2; }
+    // The channel of the id; the last one when the file lists it twice.
+    ChannelData* channel(int id)
+    {
+        ChannelData* found = nullptr;
+        for (ChannelData& candidate : channels)
+            if (candidate.id == id)
+                found = &candidate;
+        return found;
+    }
 };
+
+// The bytes of a decoded image's buffer, rows padded as the layers keep them.
+std::uint64_t imageBytes(std::size_t width, std::size_t height)
+{
+    Image image;
+    image.width = std::max<std::size_t>(width, 1);
+    image.height = std::max<std::size_t>(height, 1);
+    return std::uint64_t(image.rowBytes()) * image.height;
+}
+
+// The bytes a ZIP channel inflates to before it is decoded.
+std::uint64_t inflatedBytes(const ChannelData& channel)
+{
+    const bool zip = channel.compression == Compression::zip || channel.compression == Compression::zipWithPrediction;
+    return zip && !channel.isEmpty() ? std::uint64_t(channel.storedRowBytes()) * channel.height : 0;
+}
 
 // What the file holds besides its layers.
 struct Header {
@@ -108,6 +135,7 @@ struct Header {
 };
 
 struct Resources {
+    // Pixels per inch, whatever the unit it is shown in.
     double resolution = 72;
     int resolutionUnit = 1;
     QVariantList guides;
@@ -134,10 +162,13 @@ public:
             planMergedImage(reader);
             budgetImages();
             decodeImages();
+            return deliver();
         } catch (const Failure& failure) {
             return error(failure.code, failure.reason);
+        } catch (const std::bad_alloc&) {
+            // Within the budget, and still more than this process can have.
+            return error(ZVPSDDamagedError, QStringLiteral("there is not enough memory for its images"));
         }
-        return deliver();
     }
 
 private:
@@ -270,10 +301,12 @@ private:
         BigEndianReader layers = needSection(section, need(section.unsigned32(), "the layers"), "the layer information");
         if (!layers.atEnd()) {
             readLayerInfo(layers);
-            return;
+            if (!m_layers.empty())
+                return;
         }
         // Files of 16 bits keep their layers in a tagged block behind the
-        // global mask.
+        // global mask; a file without layers says there whether its merged
+        // image has transparency.
         if (section.atEnd())
             return;
         needSection(section, need(section.unsigned32(), "the global mask"), "the global mask");
@@ -283,18 +316,23 @@ private:
             BigEndianReader data = needSection(section, *section.unsigned32(), "a tagged block");
             if (std::memcmp(signature.data(), "8B", 2) != 0)
                 damaged(QStringLiteral("a tagged block has no signature"));
-            if (std::memcmp(key.data(), "Lr16", 4) == 0 || std::memcmp(key.data(), "Layr", 4) == 0) {
+            const auto is = [&key](const char* name) { return std::memcmp(key.data(), name, 4) == 0; };
+            if (is("Lr16") || is("Layr")) {
                 readLayerInfo(data);
-                return;
+                if (!m_layers.empty())
+                    return;
+            } else if (is("Mtrn") || is("Mt16") || is("Mt32")) {
+                m_mergedHasTransparency = true;
             }
         }
     }
 
     void readLayerInfo(BigEndianReader& layers)
     {
-        // A negative count says the merged image has transparency; without
-        // layer records its first channel past the colours is taken as such.
+        // A negative count says the merged image has transparency, in its
+        // first channel past the colours.
         const std::int16_t signedCount = need(layers.signed16(), "the layer count");
+        m_mergedHasTransparency = m_mergedHasTransparency || signedCount < 0;
         const std::size_t count = std::size_t(std::abs(int(signedCount)));
         // Each record is at least its rectangle, channel count, blend key,
         // four bytes of flags and the length of its extra data.
@@ -302,8 +340,16 @@ private:
         if (count * kSmallestRecord > layers.remaining())
             damaged(QStringLiteral("%1 layers in %2 bytes").arg(count).arg(layers.remaining()));
         m_layers.resize(count);
-        for (LayerRecord& layer : m_layers)
+        // Groups open bottom first. The layer tree is walked recursively,
+        // so its depth is bounded here, before anything is decoded.
+        int openGroups = 0;
+        for (LayerRecord& layer : m_layers) {
             readLayerRecord(layers, layer);
+            if (layer.opensGroup() && ++openGroups > kMaximumGroupNesting)
+                damaged(QStringLiteral("its groups are nested more than %1 deep").arg(kMaximumGroupNesting));
+            if (layer.closesGroup() && openGroups > 0)
+                --openGroups;
+        }
         for (LayerRecord& layer : m_layers) {
             for (std::size_t index = 0; index < layer.channels.size(); ++index) {
                 ChannelData& channel = layer.channels[index];
@@ -365,6 +411,17 @@ private:
             channel.width = channel.id < -2 ? 0 : rect.width();
             channel.height = channel.id < -2 ? 0 : rect.height();
         }
+        // Missing colour channels read as 0: a record of pixels without any
+        // would be nothing but its size.
+        if (!layer.opensGroup() && layer.rect.width() > 0 && layer.rect.height() > 0) {
+            bool hasColour = false;
+            for (int id = 0; id < colourChannelsOf(m_header.mode); ++id)
+                hasColour = hasColour || layer.channel(id) != nullptr;
+            if (!hasColour)
+                damaged(QStringLiteral("a layer of %1 × %2 pixels has no colour channel")
+                            .arg(layer.rect.width())
+                            .arg(layer.rect.height()));
+        }
     }
 
     void readTaggedBlocks(BigEndianReader& extra, LayerRecord& layer)
@@ -414,22 +471,58 @@ private:
 
     bool usesMergedImage() const { return m_layers.empty(); }
 
+    // The colour channels and the transparency when the file says it has
+    // one. Other channels past the colours are saved selections or spot
+    // colours, which change neither colour nor alpha.
+    std::size_t mergedChannelsUsed() const
+    {
+        const std::size_t colours = std::size_t(colourChannelsOf(m_header.mode));
+        return std::min(m_merged.size(), colours + (m_mergedHasTransparency ? 1 : 0));
+    }
+
+    // The channels a layer's pixels and mask are decoded from; the others
+    // (extra channels, a second mask) are never decoded.
+    std::vector<int> usedChannelIDs(const LayerRecord& layer) const
+    {
+        std::vector<int> ids{-1};
+        for (int id = 0; id < colourChannelsOf(m_header.mode); ++id)
+            ids.push_back(id);
+        if (layer.hasMask)
+            ids.push_back(-2);
+        return ids;
+    }
+
+    // Everything decoded is sized before anything is allocated, all of it
+    // as if held at once, as the layers decoding in parallel may: each
+    // image's buffer, the inflated planes it is decoded from, a CMYK
+    // image's separate alpha. Layers are not counted as pages: the format's
+    // layer count bounds them.
     void budgetImages()
     {
-        PixelBudget budget;
-        const auto take = [&budget](std::size_t width, std::size_t height) {
-            if (!budget.take(std::max<std::size_t>(width, 1), std::max<std::size_t>(height, 1)))
+        std::uint64_t left = kMaximumDecodedBytes;
+        const auto take = [&left](std::uint64_t bytes) {
+            if (bytes > left)
                 damaged(QStringLiteral("its images are larger than can be opened"));
+            left -= bytes;
         };
-        for (const LayerRecord& layer : m_layers) {
+        const std::uint64_t cmykAlpha = m_header.mode == Mode::cmyk ? 1 : 0;
+        for (LayerRecord& layer : m_layers) {
             if (layer.opensGroup())
                 continue;
-            take(layer.rect.width(), layer.rect.height());
+            take(imageBytes(layer.rect.width(), layer.rect.height()));
+            take(cmykAlpha * layer.rect.width() * layer.rect.height());
             if (layer.hasMask)
-                take(layer.maskRect.width(), layer.maskRect.height());
+                take(imageBytes(layer.maskRect.width(), layer.maskRect.height()));
+            for (int id : usedChannelIDs(layer))
+                if (const ChannelData* channel = layer.channel(id))
+                    take(inflatedBytes(*channel));
         }
-        if (usesMergedImage())
-            take(m_header.width, m_header.height);
+        if (usesMergedImage()) {
+            take(imageBytes(m_header.width, m_header.height));
+            take(cmykAlpha * m_header.width * m_header.height);
+            for (std::size_t index = 0; index < mergedChannelsUsed(); ++index)
+                take(inflatedBytes(m_merged[index]));
+        }
     }
 
     void decodeImages()
@@ -450,7 +543,7 @@ private:
             for (std::size_t index = 0; index < colours; ++index)
                 channels[index] = &m_merged[index];
             // The first channel past the colours is the transparency.
-            const ChannelData* alpha = m_merged.size() > colours ? &m_merged[colours] : nullptr;
+            const ChannelData* alpha = mergedChannelsUsed() > colours ? &m_merged[colours] : nullptr;
             Colours merged = m_colours;
             merged.matteIsWhite = alpha != nullptr;
             if (!decodeImage(m_mergedImage, channels, alpha, merged))
@@ -469,14 +562,16 @@ private:
     {
         if (m_merged.front().compression != Compression::zip && m_merged.front().compression != Compression::zipWithPrediction)
             return true;
-        // One stream holds every plane, one after another.
+        // One stream holds every plane, one after another; the planes
+        // behind those used are not inflated.
+        const std::size_t used = mergedChannelsUsed();
         ChannelData all = m_merged.front();
-        all.height = m_header.height * m_merged.size();
-        if (!inflateChannel(all))
+        all.height = m_header.height * used;
+        if (!inflateChannel(all, used < m_merged.size()))
             return false;
         // Each channel reads its own plane of the one buffer.
         const std::size_t planeBytes = m_merged.front().storedRowBytes() * m_header.height;
-        for (std::size_t index = 0; index < m_merged.size(); ++index)
+        for (std::size_t index = 0; index < used; ++index)
             m_merged[index].inflated = std::shared_ptr<std::uint8_t[]>(all.inflated, all.inflated.get() + index * planeBytes);
         return true;
     }
@@ -485,27 +580,20 @@ private:
     {
         if (layer.opensGroup())
             return true;
-        std::vector<const ChannelData*> colours(4, nullptr);
-        const ChannelData* alpha = nullptr;
-        const ChannelData* mask = nullptr;
+        const std::vector<int> ids = usedChannelIDs(layer);
         std::atomic<bool> inflated{true};
-        tbb::parallel_for(std::size_t(0), layer.channels.size(), [&](std::size_t index) {
-            ChannelData& channel = layer.channels[index];
-            if (!channel.isEmpty() && (channel.compression == Compression::zip
-                                       || channel.compression == Compression::zipWithPrediction)
-                && !inflateChannel(channel))
+        tbb::parallel_for(std::size_t(0), ids.size(), [&](std::size_t index) {
+            ChannelData* channel = layer.channel(ids[index]);
+            if (channel && inflatedBytes(*channel) > 0 && !inflateChannel(*channel))
                 inflated = false;
         });
         if (!inflated)
             return false;
-        for (const ChannelData& channel : layer.channels) {
-            if (channel.id >= 0 && channel.id < colourChannelsOf(m_header.mode))
-                colours[std::size_t(channel.id)] = &channel;
-            else if (channel.id == -1)
-                alpha = &channel;
-            else if (channel.id == -2)
-                mask = &channel;
-        }
+        std::vector<const ChannelData*> colours(4, nullptr);
+        for (int id = 0; id < colourChannelsOf(m_header.mode); ++id)
+            colours[std::size_t(id)] = layer.channel(id);
+        const ChannelData* alpha = layer.channel(-1);
+        const ChannelData* mask = layer.channel(-2);
         layer.pixels.width = std::max<std::size_t>(layer.rect.width(), 1);
         layer.pixels.height = std::max<std::size_t>(layer.rect.height(), 1);
         if (layer.rect.width() == 0 || layer.rect.height() == 0) {
@@ -553,6 +641,8 @@ private:
 
     std::optional<platform::Error> deliver()
     {
+        // Before the merged image joins the layers as their background.
+        const QVariantMap fileProperties = properties();
         if (usesMergedImage()) {
             LayerRecord background;
             background.name = QStringLiteral("Background");
@@ -575,9 +665,11 @@ private:
             if (answer)
                 return answer;
         }
+        // The file stores pixels per inch; the model keeps them per unit.
+        const double perUnit = m_resources.resolutionUnit == 2 ? m_resources.resolution / 2.54 : m_resources.resolution;
         return m_delegate.ZVOSF_Open_PSD_LoadImage_Size(
-            platform::Size{double(m_header.width), double(m_header.height)}, float(m_resources.resolution),
-            m_resources.resolutionUnit, m_resources.iccProfile, properties(), keywords(), m_resources.guides,
+            platform::Size{double(m_header.width), double(m_header.height)}, float(perUnit),
+            m_resources.resolutionUnit, m_resources.iccProfile, fileProperties, keywords(), m_resources.guides,
             m_header.mode != Mode::rgb, m_header.mode != Mode::rgb);
     }
 
@@ -598,7 +690,9 @@ private:
         record.linkedGroupID = index < m_resources.linkGroupIDs.size() ? m_resources.linkGroupIDs[index] : 0;
         record.hasLayerMask = layer.hasMask;
         if (layer.hasMask) {
-            record.isLinkedWithLayer = (layer.maskFlags & 1) != 0;
+            // Writers leave bit 0 clear for masks that move with their
+            // layers; it is set only for a mask positioned on its own.
+            record.isLinkedWithLayer = (layer.maskFlags & 1) == 0;
             record.maskIsVisible = (layer.maskFlags & 2) == 0;
             record.maskSize = {double(layer.mask.width), double(layer.mask.height)};
             record.maskOrigin = {double(layer.maskRect.left), double(layer.maskRect.top)};
@@ -616,8 +710,9 @@ private:
                                  : m_header.mode == Mode::grey || m_header.mode == Mode::bitmap ? ColorModel::grey
                                  : m_header.mode == Mode::indexed                               ? ColorModel::palette
                                                                                                 : ColorModel::rgb;
-        ImageDescription description{m_header.width, m_header.height, m_header.depth, model,
-                                     m_header.channels > std::size_t(colourChannelsOf(m_header.mode)), {}};
+        const bool hasAlpha = usesMergedImage() ? mergedChannelsUsed() > std::size_t(colourChannelsOf(m_header.mode))
+                                                : m_header.channels > std::size_t(colourChannelsOf(m_header.mode));
+        ImageDescription description{m_header.width, m_header.height, m_header.depth, model, hasAlpha, {}};
         profileForModel(m_resources.iccProfile, model, &description.profileName);
         setResolution(properties, m_resources.resolution, m_resources.resolution, 2);
         finishProperties(properties, description);
@@ -643,6 +738,7 @@ private:
     Resources m_resources;
     std::vector<LayerRecord> m_layers;
     std::vector<ChannelData> m_merged;
+    bool m_mergedHasTransparency = false;
     Image m_mergedImage;
 };
 

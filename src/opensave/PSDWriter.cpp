@@ -302,12 +302,14 @@ private:
         const auto fixed = [](double value) {
             return std::uint32_t(std::lround(std::clamp(value, 1.0, 32767.0) * 65536.0));
         };
-        // Without a unit the resolution is 72 pixels per inch.
+        // Without a unit the resolution is 72 pixels per inch. The file
+        // stores pixels per inch whatever unit it shows them in.
         const std::uint16_t fileUnit = unit == 2 ? 2 : 1;
-        put32(resolution, unit == 0 ? fixed(72) : fixed(dpi.width));
+        const double perInch = unit == 2 ? 2.54 : 1.0;
+        put32(resolution, unit == 0 ? fixed(72) : fixed(dpi.width * perInch));
         put16(resolution, fileUnit);
         put16(resolution, 1);
-        put32(resolution, unit == 0 ? fixed(72) : fixed(dpi.height));
+        put32(resolution, unit == 0 ? fixed(72) : fixed(dpi.height * perInch));
         put16(resolution, fileUnit);
         put16(resolution, 1);
         putResource(section, 1005, resolution);
@@ -365,7 +367,8 @@ private:
         const QByteArray keyBytes = key.toLatin1();
         bytes.insert(bytes.end(), keyBytes.begin(), keyBytes.end());
         const int percent = std::clamp(m_delegate.ZVOSF_Save_PSD_Layer_Opacity_atIndex(index).value_or(100), 0, 100);
-        put8(bytes, std::uint8_t(std::lround(percent * 2.55)));
+        // Rounded in integers: 2.55 has no exact double, and 50 and 90 % would round down.
+        put8(bytes, std::uint8_t((percent * 255 + 50) / 100));
         put8(bytes, m_delegate.ZVOSF_Save_PSD_Layer_isClipping_atIndex(index).value_or(false) ? 1 : 0);
         std::uint8_t flags = 0;
         if (m_delegate.ZVOSF_Save_PSD_Layer_preserveTr_atIndex(index).value_or(false))
@@ -383,8 +386,10 @@ private:
             put32(extra, std::uint32_t(record.maskBottom));
             put32(extra, std::uint32_t(record.maskRight));
             put8(extra, std::uint8_t(std::clamp(m_delegate.ZVOSF_Save_PSD_Layer_MaskDefaultColor_atIndex(index).value_or(255), 0, 255)));
+            // Bit 0 (positioned on its own) only for a mask that does not
+            // move with its layer, as other editors write it.
             std::uint8_t maskFlags = 0;
-            if (m_delegate.ZVOSF_Save_PSD_Layer_MaskLinked_atIndex(index).value_or(true))
+            if (!m_delegate.ZVOSF_Save_PSD_Layer_MaskLinked_atIndex(index).value_or(true))
                 maskFlags |= 1;
             if (!m_delegate.ZVOSF_Save_PSD_Layer_MaskVisible_atIndex(index).value_or(true))
                 maskFlags |= 2;

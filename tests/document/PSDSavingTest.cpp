@@ -280,12 +280,80 @@ TEST_F(PSDSavingTest, everyBlendCodeAndOpacityComesBackExactly)
     }
     const QString file = path("modes.psd");
     ASSERT_TRUE(save(m_document, file));
+    // Each percentage stored as round(percent × 2.55), in integers.
+    for (const psdtest::Layer& layer : psdtest::read(fileBytes(file)).layers) {
+        const int percent = std::stoi(layer.name);
+        EXPECT_EQ(layer.opacity, (percent * 255 + 50) / 100) << percent;
+    }
     ASSERT_TRUE(reopen(file));
     for (int opacity = 0; opacity <= 100; ++opacity) {
         const IMBaseLayer::Pointer opened = named(m_reopened, QString::number(opacity));
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->opacity(), opacity);
         EXPECT_EQ(opened->compositeOperator(), codes[std::size_t(opacity) % codes.size()]) << opacity;
+    }
+}
+
+// The file stores pixels per inch; its unit only says how they are shown.
+// Per centimetre the document holds the value / 2.54, and saves it back.
+TEST_F(PSDSavingTest, aResolutionShownPerCentimetreIsStoredPerInch)
+{
+    const auto resolutionResource = [&](const QString& file) {
+        for (const psdtest::Resource& resource : psdtest::read(fileBytes(file)).resources)
+            if (resource.id == 1005)
+                return resource.data;
+        return QByteArray();
+    };
+    psdtest::File file = psdtest::rgbFile(2, 2);
+    file.layers.push_back(psdtest::solidLayer("only", {0, 0, 2, 2}, 1, 2, 3));
+    file.resources = {psdtest::resolutionResource(300, 2)};
+    const QString stored = path("per-cm.psd");
+    ASSERT_TRUE(writeBytes(stored, psdtest::write(file)));
+    ASSERT_TRUE(reopen(stored));
+    EXPECT_EQ(m_reopened.magickWand().imageUnits(), 2);
+    EXPECT_NEAR(m_reopened.magickWand().imageResolution().width, 118.11, 0.005);
+    EXPECT_NEAR(m_reopened.magickWand().imageResolution().height, 118.11, 0.005);
+    const QString resaved = path("per-cm-again.psd");
+    ASSERT_TRUE(save(m_reopened, resaved));
+    EXPECT_EQ(resolutionResource(resaved), psdtest::resolutionResource(300, 2).data);
+
+    for (const auto& [perUnit, unit, perInch] : {std::tuple{100.0f, 2, 254.0}, std::tuple{150.0f, 1, 150.0}}) {
+        SCOPED_TRACE(unit);
+        IMMagickWand& model = m_document.magickWand();
+        model.newImageWithSize({2, 2}, perUnit, unit, nullptr, true);
+        const QString saved = path("made.psd");
+        ASSERT_TRUE(save(m_document, saved));
+        EXPECT_EQ(resolutionResource(saved), psdtest::resolutionResource(perInch, std::uint16_t(unit)).data);
+    }
+}
+
+// Other editors write flags 0 for masks, which move with their layers; bit
+// 0 marks a mask positioned on its own. Both open as stored and save back
+// with the same flags.
+TEST_F(PSDSavingTest, maskFlagsOfOtherEditorsOpenLinkedAndSaveAsTheyWere)
+{
+    for (const std::uint8_t flags : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(2), std::uint8_t(3)}) {
+        SCOPED_TRACE(int(flags));
+        psdtest::File file = psdtest::rgbFile(2, 2);
+        psdtest::Layer layer = psdtest::solidLayer("masked", {0, 0, 2, 2}, 1, 2, 3);
+        layer.mask = psdtest::Mask{{0, 0, 1, 2}, 255, flags};
+        layer.channels.push_back({-2, {0, 128}});
+        file.layers = {layer};
+        const QString stored = path("mask.psd");
+        ASSERT_TRUE(writeBytes(stored, psdtest::write(file)));
+        ZVDocument opened;
+        platform::Error error;
+        ASSERT_TRUE(opened.readFromURL(QUrl::fromLocalFile(stored), QStringLiteral("PSD"), &error));
+        const auto* maskable = dynamic_cast<const IMMaskableLayerProtocol*>(named(opened, "masked").get());
+        ASSERT_TRUE(maskable && maskable->layerMask());
+        EXPECT_EQ(maskable->isLinkedWithMask(), (flags & 1) == 0);
+        EXPECT_EQ(maskable->layerMask()->isVisible(), (flags & 2) == 0);
+        const QString saved = path("mask-again.psd");
+        ASSERT_TRUE(save(opened, saved));
+        const psdtest::File back = psdtest::read(fileBytes(saved));
+        ASSERT_EQ(back.layers.size(), 1u);
+        ASSERT_TRUE(back.layers[0].mask);
+        EXPECT_EQ(back.layers[0].mask->flags, flags);
     }
 }
 
@@ -370,7 +438,7 @@ TEST_F(PSDSavingTest, theFileHoldsTheLayoutOtherReadersExpect)
     EXPECT_EQ(read.layers[1].unicodeName, std::u16string(u"\u00e9t\u00e9"));
     ASSERT_TRUE(read.layers[1].mask);
     EXPECT_EQ(read.layers[1].mask->defaultColor, 0);
-    EXPECT_EQ(read.layers[1].mask->flags, 2); // disabled, not moving with the layer
+    EXPECT_EQ(read.layers[1].mask->flags, 1 | 2); // not moving with the layer, disabled
     EXPECT_EQ(read.layers[2].dividerType, 2u); // closed: the palette shows it collapsed
     EXPECT_EQ(read.layers[2].dividerKey, "pass");
     // Straight red 255, green 128 on the layer.

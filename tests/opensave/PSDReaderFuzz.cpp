@@ -189,7 +189,7 @@ std::vector<std::pair<std::string, psdtest::File>> seeds()
 
     psdtest::File flat = psdtest::rgbFile(7, 3);
     flat.channels = 4;
-    flat.hasLayerSection = false;
+    flat.mergedTransparency = true;
     flat.mergedCompression = C::packBits;
     flat.merged = {ramp(7, 3, 1), ramp(7, 3, 2), ramp(7, 3, 3), ramp(7, 3, 4)};
     files.emplace_back("merged only", flat);

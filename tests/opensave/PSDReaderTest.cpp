@@ -288,13 +288,15 @@ TEST(PSDReaderTest, recordsArriveInFileOrderWithTheirFieldsGroupsAndMasks)
     bottom.opacity = 128;
     bottom.blendKey = "mul ";
     bottom.unicodeName = u"b\u00f6ttom";
-    // A mask that hides its outside, positioned relative to the layer, disabled.
+    // A mask that hides its outside, positioned on its own (not moving
+    // with the layer), disabled.
     bottom.mask = psdtest::Mask{{4, 5, 6, 6}, 0, 1 | 2};
     bottom.channels.push_back({-2, {9, 250}});
     psdtest::Layer start = psdtest::groupStart();
     psdtest::Layer inside = psdtest::solidLayer("inside", {0, 0, 1, 1}, 1, 2, 3);
     inside.clipping = 1;
-    // A mask that shows its outside, with an empty rectangle.
+    // A mask that shows its outside, with an empty rectangle, its flags 0
+    // as other editors write every mask that moves with its layer.
     inside.mask = psdtest::Mask{{0, 0, 0, 0}, 255, 0};
     psdtest::Layer group = psdtest::groupRecord("G", false, "pass");
     file.layers = {bottom, start, inside, group};
@@ -324,7 +326,7 @@ TEST(PSDReaderTest, recordsArriveInFileOrderWithTheirFieldsGroupsAndMasks)
     EXPECT_FALSE(first.clipping);
     EXPECT_EQ(first.linkedGroupID, 5);
     ASSERT_TRUE(first.hasMask);
-    EXPECT_TRUE(first.maskLinked);
+    EXPECT_FALSE(first.maskLinked);
     EXPECT_FALSE(first.maskVisible);
     EXPECT_EQ(first.maskDefaultColor, 0);
     EXPECT_EQ(first.maskOrigin, (platform::Point{5, 4}));
@@ -345,7 +347,7 @@ TEST(PSDReaderTest, recordsArriveInFileOrderWithTheirFieldsGroupsAndMasks)
     EXPECT_EQ(second.maskSize, (platform::Size{1, 1}));
     EXPECT_EQ(second.maskPixels[0].r, 255);
     EXPECT_EQ(second.maskDefaultColor, 255);
-    EXPECT_FALSE(second.maskLinked);
+    EXPECT_TRUE(second.maskLinked);
     EXPECT_TRUE(second.maskVisible);
 
     const PSDCall& record = recorder.layer(3);
@@ -368,8 +370,10 @@ TEST(PSDReaderTest, theDocumentCarriesCanvasResolutionGuidesProfileAndKeywords)
     const PSDCall& document = recorder.calls.back();
     ASSERT_EQ(document.kind, "document");
     EXPECT_EQ(document.canvas, (platform::Size{640, 480}));
-    EXPECT_FLOAT_EQ(document.resolution, 300);
+    // 300 pixels per inch shown per centimetre.
+    EXPECT_FLOAT_EQ(document.resolution, float(300 / 2.54));
     EXPECT_EQ(document.unit, 2);
+    EXPECT_EQ(document.properties.value("DPIWidth").toDouble(), 300);
     EXPECT_EQ(document.profile, sRGBProfile());
     EXPECT_EQ(document.keywords, (QStringList{"sea", "sky"}));
     ASSERT_EQ(document.guides.size(), 2);
@@ -382,33 +386,47 @@ TEST(PSDReaderTest, theDocumentCarriesCanvasResolutionGuidesProfileAndKeywords)
     EXPECT_EQ(document.properties.value("PixelWidth").toLongLong(), 640);
 }
 
-TEST(PSDReaderTest, aFileWithoutLayerRecordsOpensItsMergedImageDemattedFromWhite)
+// A flat file's merged image has transparency only where the file says so
+// (a tagged block behind the global mask), in its first channel past the
+// colours, stored over white. Otherwise that channel is a saved selection
+// and changes nothing: a black one leaves the image opaque.
+TEST(PSDReaderTest, aFileWithoutLayerRecordsTakesTransparencyOnlyWhereItSaysSo)
 {
     using C = psdtest::Compression;
-    for (C compression : {C::raw, C::packBits, C::zip}) {
-        SCOPED_TRACE(int(compression));
-        psdtest::File file = psdtest::rgbFile(3, 1);
-        file.channels = 4;
-        file.hasLayerSection = false;
-        file.mergedCompression = compression;
-        // Straight red at alpha 128 over white is (255, 127, 127); transparent is white.
-        file.merged = {{255, 255, 10}, {127, 255, 20}, {127, 255, 30}, {128, 0, 255}};
-        file.resources = {psdtest::guidesResource({{7, false}})};
-        PSDRecorder recorder;
-        ASSERT_FALSE(openPSD(psdtest::write(file), recorder));
-        ASSERT_EQ(recorder.calls.size(), 2u);
-        const PSDCall& background = recorder.layer(0);
-        EXPECT_EQ(background.name, "Background");
-        EXPECT_EQ(background.opacity, 255);
-        EXPECT_TRUE(background.visible);
-        EXPECT_EQ(background.at(0, 0).r, 128);
-        EXPECT_EQ(background.at(0, 0).g, 0);
-        EXPECT_EQ(background.at(0, 0).a, 128);
-        EXPECT_EQ(background.at(1, 0).r, 0);
-        EXPECT_EQ(background.at(1, 0).a, 0);
-        EXPECT_EQ(background.at(2, 0).r, 10);
-        EXPECT_EQ(background.at(2, 0).b, 30);
-        EXPECT_EQ(recorder.calls.back().guides.size(), 1);
+    for (bool transparent : {true, false}) {
+        for (C compression : {C::raw, C::packBits, C::zip}) {
+            SCOPED_TRACE(std::to_string(transparent) + " " + std::to_string(int(compression)));
+            psdtest::File file = psdtest::rgbFile(3, 1);
+            file.channels = 5;
+            file.mergedTransparency = transparent;
+            file.mergedCompression = compression;
+            // Straight red at alpha 128 over white is (255, 127, 127); transparent is white.
+            file.merged = {{255, 255, 10}, {127, 255, 20}, {127, 255, 30}, {128, 0, 255}, {0, 0, 0}};
+            if (!transparent)
+                file.merged[3] = {0, 0, 0};
+            file.resources = {psdtest::guidesResource({{7, false}}), {1006, QByteArray("\x07" "Alpha 1")}};
+            PSDRecorder recorder;
+            ASSERT_FALSE(openPSD(psdtest::write(file), recorder));
+            ASSERT_EQ(recorder.calls.size(), 2u);
+            const PSDCall& background = recorder.layer(0);
+            EXPECT_EQ(background.name, "Background");
+            EXPECT_EQ(background.opacity, 255);
+            EXPECT_TRUE(background.visible);
+            EXPECT_EQ(recorder.calls.back().guides.size(), 1);
+            EXPECT_EQ(recorder.calls.back().properties.value("HasAlpha").toBool(), transparent);
+            const std::vector<int> first{background.at(0, 0).r, background.at(0, 0).g, background.at(0, 0).a};
+            const std::vector<int> second{background.at(1, 0).r, background.at(1, 0).a};
+            EXPECT_EQ(background.at(2, 0).r, 10);
+            EXPECT_EQ(background.at(2, 0).b, 30);
+            EXPECT_EQ(background.at(2, 0).a, 255);
+            if (transparent) {
+                EXPECT_EQ(first, (std::vector<int>{128, 0, 128}));
+                EXPECT_EQ(second, (std::vector<int>{0, 0}));
+            } else {
+                EXPECT_EQ(first, (std::vector<int>{255, 127, 255}));
+                EXPECT_EQ(second, (std::vector<int>{255, 255}));
+            }
+        }
     }
 }
 

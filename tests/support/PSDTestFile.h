@@ -98,6 +98,9 @@ struct File {
     bool negativeLayerCount = false;
     // The layer information in an "Lr16" tagged block, as 16-bit files keep it.
     bool layersInTaggedBlock = false;
+    // A tagged block ("Mtrn", "Mt16" at 16 bits) behind the global mask
+    // saying the merged image has transparency.
+    bool mergedTransparency = false;
     std::vector<Layer> layers;
     std::vector<Plane> merged; // one plane per channel
     Compression mergedCompression = Compression::raw;
@@ -380,13 +383,19 @@ inline QByteArray write(const File& file)
                 section.u32(0); // global mask
                 section.text("8BIMLr16");
                 section.withLength([&](Bytes& info) { writeLayerInfo(info, file); });
-                return;
+            } else {
+                section.withLength([&](Bytes& info) {
+                    if (file.layers.empty() && !file.negativeLayerCount)
+                        return; // a flat file's layer information is empty
+                    writeLayerInfo(info, file);
+                    info.pad(2);
+                });
+                section.u32(0); // global mask
             }
-            section.withLength([&](Bytes& info) {
-                writeLayerInfo(info, file);
-                info.pad(2);
-            });
-            section.u32(0); // global mask
+            if (file.mergedTransparency) {
+                section.text(file.depth == 16 ? "8BIMMt16" : "8BIMMtrn");
+                section.u32(0);
+            }
         });
     } else {
         out.u32(0);
@@ -632,18 +641,19 @@ inline File read(const QByteArray& bytes)
     Cursor section = cursor.section(sectionLength);
     if (file.hasLayerSection) {
         Cursor info = section.section(section.u32());
-        if (info.left() > 0) {
+        if (info.left() > 0)
             readLayerInfo(info, file);
-        } else {
-            section.section(section.u32());
-            while (section.left() >= 12) {
-                section.take(4);
-                const std::string key = section.text(4);
-                Cursor block = section.section(section.u32());
-                if (key == "Lr16" || key == "Layr") {
-                    file.layersInTaggedBlock = true;
-                    readLayerInfo(block, file);
-                }
+        if (section.left() >= 4)
+            section.section(section.u32()); // global mask
+        while (section.left() >= 12) {
+            section.take(4);
+            const std::string key = section.text(4);
+            Cursor block = section.section(section.u32());
+            if (key == "Lr16" || key == "Layr") {
+                file.layersInTaggedBlock = true;
+                readLayerInfo(block, file);
+            } else if (key == "Mtrn" || key == "Mt16" || key == "Mt32") {
+                file.mergedTransparency = true;
             }
         }
     }
