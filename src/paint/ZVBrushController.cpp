@@ -447,9 +447,13 @@ void ZVBrushController::renumberBrushes()
         m_brushes[index]->setNum(qint64(index));
 }
 
-void ZVBrushController::insertBrush(const ZVBrushHolder::Pointer& holder, int index)
+void ZVBrushController::insertBrush(const ZVBrushHolder::Pointer& holder, int index) { insertBrushes({holder}, index); }
+
+void ZVBrushController::insertBrushes(const ZVBrushList& holders, int index)
 {
-    m_brushes.insert(m_brushes.begin() + index, holder);
+    // In one step: brush by brush, an import of n brushes would move and
+    // renumber the list n times.
+    m_brushes.insert(m_brushes.begin() + index, holders.begin(), holders.end());
     renumberBrushes();
 }
 
@@ -542,12 +546,13 @@ void ZVBrushController::copyBrushesWithNumbers(const std::vector<int>& numbers, 
     const int count = int(m_brushes.size());
     if (std::any_of(numbers.begin(), numbers.end(), [count](int n) { return n < 0 || n >= count; }))
         return;
-    const int target = std::clamp(index, 0, count);
-    for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) {
+    ZVBrushList copies;
+    for (const int n : numbers) {
         auto copy = ZVBrushHolder::create();
-        updateSettingsOfBrushHolder(*copy, *paintingBrushFromBrushHolder(*m_brushes[std::size_t(*n)]));
-        insertBrush(copy, target);
+        updateSettingsOfBrushHolder(*copy, *paintingBrushFromBrushHolder(*m_brushes[std::size_t(n)]));
+        copies.push_back(std::move(copy));
     }
+    insertBrushes(copies, std::clamp(index, 0, count));
     saveBrushes();
     brushesChanged();
 }
