@@ -82,7 +82,8 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault 
 // long as the file can decode to, and never more than an import can hold.
 class SampleBudget {
 public:
-    // A run of 129 bytes costs two bytes of code; raw samples cost a byte each.
+    // A run of 129 bytes costs two bytes of code, so no code decodes to
+    // more than 64.5 bytes a byte; raw samples hold one byte a byte.
     static constexpr std::uint64_t bytesPerFileByte = 65;
     static constexpr std::uint64_t largestTip =
         std::uint64_t(ZVBitmapBrushBuffer::maximumSide) * ZVBitmapBrushBuffer::maximumSide;

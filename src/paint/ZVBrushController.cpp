@@ -546,13 +546,12 @@ void ZVBrushController::copyBrushesWithNumbers(const std::vector<int>& numbers, 
     const int count = int(m_brushes.size());
     if (std::any_of(numbers.begin(), numbers.end(), [count](int n) { return n < 0 || n >= count; }))
         return;
-    ZVBrushList copies;
-    for (const int n : numbers) {
+    const int target = std::clamp(index, 0, count);
+    for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) {
         auto copy = ZVBrushHolder::create();
-        updateSettingsOfBrushHolder(*copy, *paintingBrushFromBrushHolder(*m_brushes[std::size_t(n)]));
-        copies.push_back(std::move(copy));
+        updateSettingsOfBrushHolder(*copy, *paintingBrushFromBrushHolder(*m_brushes[std::size_t(*n)]));
+        insertBrush(copy, target);
     }
-    insertBrushes(copies, std::clamp(index, 0, count));
     saveBrushes();
     brushesChanged();
 }
