@@ -158,6 +158,7 @@ std::uint32_t readAbr(Bytes data, BrushDelegate* delegate, Fault* fault)
 std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fault)
 {
     ByteReader reader(data);
+    SampleBudget budget(data.size());
     const std::optional<std::uint16_t> version = reader.unsigned16();
     if (!version || (*version != 1 && *version != 2))
         return fail(reader, fault, ZVLocalizedString("it is not of version 1 or 2"));
@@ -199,7 +200,7 @@ std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fa
         if (!compression)
             return fail(reader, fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
         const QVariantMap settings{{QStringLiteral("spacing"), int(*spacing)}};
-        if (!uncompress(reader, *compression, bounds->width, bounds->height, delegate, index, settings, fault))
+        if (!uncompress(reader, budget, *compression, bounds->width, bounds->height, delegate, index, settings, fault))
             return 0;
     }
     return *count;
@@ -221,6 +222,8 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
     }
 
     const std::vector<QVariantMap> presets = BIMdescFromData(data);
+    const std::vector<std::size_t> sampledPresets = sampledPresetPositions(presets);
+    SampleBudget budget(data.size());
 
     const std::optional<Bytes> signature = reader.take(4);
     const std::optional<Bytes> tag = reader.take(4);
@@ -239,7 +242,7 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
 
     const std::uint64_t padAfterSample = *subversion == 2 ? 8 : 0;
     std::int32_t brushIndex = 0;
-    std::vector<QVariantMap> computedBefore;
+    std::span<const QVariantMap> computedBefore;
     while (std::int64_t(reader.position()) < endMark) {
         const std::optional<std::uint32_t> recordLength = reader.unsigned32();
         if (!recordLength)
@@ -264,10 +267,11 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
             return fail(reader, fault, ZVLocalizedString("the file ends before a brush\u2019s sample"));
 
         const std::optional<QVariantMap> settings =
-            userInfoFromBIMdescArray(presets, std::uint32_t(brushIndex), &computedBefore);
+            userInfoFromBIMdescArray(presets, sampledPresets, std::uint32_t(brushIndex), &computedBefore);
         for (const QVariantMap& preset : computedBefore)
             deliverPreset(delegate, preset, brushIndex);
-        if (!uncompress(reader, *compression, bounds->width, bounds->height, delegate, brushIndex, settings, fault))
+        if (!uncompress(reader, budget, *compression, bounds->width, bounds->height, delegate, brushIndex, settings,
+                        fault))
             return 0;
         reader.setPosition(reader.position() + pad + padAfterSample);
         ++brushIndex;
@@ -286,12 +290,17 @@ std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault)
     return std::uint32_t(brushIndex);
 }
 
-bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t width, std::uint32_t height,
-                BrushDelegate* delegate, std::int32_t brushIndex, const std::optional<QVariantMap>& userInfo,
-                Fault* fault)
+bool uncompress(ByteReader& reader, SampleBudget& budget, std::uint8_t compression, std::uint32_t width,
+                std::uint32_t height, BrushDelegate* delegate, std::int32_t brushIndex,
+                const std::optional<QVariantMap>& userInfo, Fault* fault)
 {
     const std::uint64_t area = std::uint64_t(width) * height;
     const QSizeF size(width, height);
+    if (!budget.take(area)) {
+        fail(reader, fault,
+             ZVLocalizedString("its samples would take more than %1 MB").arg(budget.limit() / (1024 * 1024)));
+        return false;
+    }
     if (compression == 0) {
         const std::optional<Bytes> pixels = reader.take(area);
         if (!pixels) {
@@ -372,24 +381,28 @@ std::vector<QVariantMap> BIMdescFromData(Bytes data)
     return presets;
 }
 
-std::optional<QVariantMap> userInfoFromBIMdescArray(const std::vector<QVariantMap>& presets, std::uint32_t k,
-                                                    std::vector<QVariantMap>* computedBefore)
+std::vector<std::size_t> sampledPresetPositions(const std::vector<QVariantMap>& presets)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t position = 0; position < presets.size(); ++position)
+        if (!isComputed(presets[position]))
+            positions.push_back(position);
+    return positions;
+}
+
+std::optional<QVariantMap> userInfoFromBIMdescArray(const std::vector<QVariantMap>& presets,
+                                                    const std::vector<std::size_t>& sampled, std::uint32_t k,
+                                                    std::span<const QVariantMap>* computedBefore)
 {
     if (computedBefore)
-        computedBefore->clear();
-    std::uint32_t sampled = 0;
-    std::size_t found = 0;
-    for (; found < presets.size(); ++found)
-        if (!isComputed(presets[found]) && sampled++ == k)
-            break;
-    if (found == presets.size())
+        *computedBefore = {};
+    if (k >= sampled.size())
         return std::nullopt;
-    // The run of computed presets right before it.
-    std::size_t first = found;
-    while (first > 0 && isComputed(presets[first - 1]))
-        --first;
+    // Everything between the previous sampled preset and this one is computed.
+    const std::size_t found = sampled[k];
+    const std::size_t first = k == 0 ? 0 : sampled[k - 1] + 1;
     if (computedBefore)
-        computedBefore->assign(presets.begin() + std::ptrdiff_t(first), presets.begin() + std::ptrdiff_t(found));
+        *computedBefore = std::span(presets).subspan(first, found - first);
     return presets[found];
 }
 

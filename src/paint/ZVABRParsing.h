@@ -11,12 +11,14 @@
 //   const std::uint32_t count = abr::readAbr(bytes, &delegate, &fault);
 
 #include "opensave/BigEndianReader.h"
+#include "paint/ZVBitmapBrushBuffer.h"
 
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -74,21 +76,61 @@ std::uint32_t readAbr(Bytes data, BrushDelegate* delegate, Fault* fault = nullpt
 std::uint32_t readAbrVersion1And2(Bytes data, BrushDelegate* delegate, Fault* fault = nullptr);
 std::uint32_t readAbrVersion6(Bytes data, BrushDelegate* delegate, Fault* fault = nullptr);
 
+// The sample bytes one read may hand over. A packed sample decodes to its
+// full size whatever its code holds, so a small file could otherwise ask
+// for gigabytes: the budget is one largest tip, plus what an honest code as
+// long as the file can decode to, and never more than an import can hold.
+class SampleBudget {
+public:
+    // A run of 129 bytes costs two bytes of code, so no code decodes to
+    // more than 64.5 bytes a byte; raw samples hold one byte a byte.
+    static constexpr std::uint64_t bytesPerFileByte = 65;
+    static constexpr std::uint64_t largestTip =
+        std::uint64_t(ZVBitmapBrushBuffer::maximumSide) * ZVBitmapBrushBuffer::maximumSide;
+    // An import holds each tip about four times over.
+    static constexpr std::uint64_t ceiling = std::uint64_t(1) << 30;
+
+    explicit SampleBudget(std::uint64_t fileLength)
+        : m_limit(std::min(ceiling, largestTip + bytesPerFileByte * fileLength))
+    {
+    }
+    // Counts a sample of area bytes; false, counting nothing, when it would
+    // pass the budget.
+    bool take(std::uint64_t area)
+    {
+        if (area > m_limit - m_taken)
+            return false;
+        m_taken += area;
+        return true;
+    }
+    std::uint64_t limit() const { return m_limit; }
+
+private:
+    std::uint64_t m_limit;
+    std::uint64_t m_taken = 0;
+};
+
 // The sample at the reader's position, raw (compression 0) or packed,
 // handed to the delegate with size (width, height); the reader moves
-// behind it. False on a shortfall, with nothing handed over.
-bool uncompress(ByteReader& reader, std::uint8_t compression, std::uint32_t width, std::uint32_t height,
-                BrushDelegate* delegate, std::int32_t brushIndex, const std::optional<QVariantMap>& userInfo,
-                Fault* fault = nullptr);
+// behind it. False on a shortfall or past the budget, with nothing handed
+// over.
+bool uncompress(ByteReader& reader, SampleBudget& budget, std::uint8_t compression, std::uint32_t width,
+                std::uint32_t height, BrushDelegate* delegate, std::int32_t brushIndex,
+                const std::optional<QVariantMap>& userInfo, Fault* fault = nullptr);
 
 // The brush presets of the file's descriptor block, in file order, each
 // with "isComputed", "radius", "hardness" and "spacing"; empty when the
 // file has none or their count does not match.
 std::vector<QVariantMap> BIMdescFromData(Bytes data);
+// Where the presets that are not computed stand in the list, in order:
+// found once per file, so that pairing a sample is one look-up.
+std::vector<std::size_t> sampledPresetPositions(const std::vector<QVariantMap>& presets);
 // The k-th preset that is not computed, with the computed presets right
-// before it in computedBefore; empty when there are not that many.
-std::optional<QVariantMap> userInfoFromBIMdescArray(const std::vector<QVariantMap>& presets, std::uint32_t k,
-                                                    std::vector<QVariantMap>* computedBefore);
+// before it in computedBefore; empty, leaving computedBefore empty, when
+// there are not that many. sampled is sampledPresetPositions(presets).
+std::optional<QVariantMap> userInfoFromBIMdescArray(const std::vector<QVariantMap>& presets,
+                                                    const std::vector<std::size_t>& sampled, std::uint32_t k,
+                                                    std::span<const QVariantMap>* computedBefore);
 // The big-endian double right behind the first occurrence of key in the
 // preset; 0 without the key or without eight bytes behind it.
 double brushPresetDoubleValueOfId(std::string_view key, Bytes preset);

@@ -447,9 +447,13 @@ void ZVBrushController::renumberBrushes()
         m_brushes[index]->setNum(qint64(index));
 }
 
-void ZVBrushController::insertBrush(const ZVBrushHolder::Pointer& holder, int index)
+void ZVBrushController::insertBrush(const ZVBrushHolder::Pointer& holder, int index) { insertBrushes({holder}, index); }
+
+void ZVBrushController::insertBrushes(const ZVBrushList& holders, int index)
 {
-    m_brushes.insert(m_brushes.begin() + index, holder);
+    // In one step: brush by brush, an import of n brushes would move and
+    // renumber the list n times.
+    m_brushes.insert(m_brushes.begin() + index, holders.begin(), holders.end());
     renumberBrushes();
 }
 

@@ -256,6 +256,8 @@ private:
     bool loadFirstCollectionInFolder();
     void renumberBrushes();
     void insertBrush(const ZVBrushHolder::Pointer& holder, int index);
+    // Inserts the holders at index, in their order, and renumbers once.
+    void insertBrushes(const ZVBrushList& holders, int index);
     void stepSelectedBrush(const QString& key, double (*step)(double, bool), bool increase);
     void brushesChanged();
     void startWatching();

@@ -78,17 +78,16 @@ bool ZVBrushController::importBrushesFromFile(const QString& path, int index, bo
         return true;
     }
 
-    const int target = std::clamp(index, 0, int(m_brushes.size()));
-    ZVBrushHolder::Pointer first;
-    for (std::size_t i = 0; i < fetched->size(); ++i) {
+    ZVBrushList imported;
+    imported.reserve(fetched->size());
+    for (const ZVBrushHolder::Pointer& brush : *fetched) {
         auto holder = ZVBrushHolder::create();
-        updateSettingsOfBrushHolder(*holder, *paintingBrushFromBrushHolder(*(*fetched)[i]));
-        insertBrush(holder, target + int(i));
-        if (!first)
-            first = holder;
+        updateSettingsOfBrushHolder(*holder, *paintingBrushFromBrushHolder(*brush));
+        imported.push_back(std::move(holder));
     }
+    insertBrushes(imported, std::clamp(index, 0, int(m_brushes.size())));
     saveBrushes();
-    selectBrushQuietly(first);
+    selectBrushQuietly(imported.front());
     brushesChanged();
     platform::NotificationCenter::defaultCenter().postNotification(BrushChangedNotification, this);
     return true;
@@ -154,9 +153,7 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
         }
     }
 
-    const int target = std::clamp(index, 0, int(m_brushes.size()));
-    int imported = 0;
-    ZVBrushHolder::Pointer last;
+    ZVBrushList imported;
     for (const QVariantMap& tip : m_abrReader->brushes()) {
         const std::optional<QVariantMap> settings = settingsForABRBrush(tip);
         if (!settings) {
@@ -170,20 +167,19 @@ bool ZVBrushController::importPhotoshopBrushesFromFile(const QString& path, int 
         brush->updateSettingsToDictionary(*settings);
         auto holder = ZVBrushHolder::create();
         updateSettingsOfBrushHolder(*holder, *brush);
-        insertBrush(holder, target + imported);
-        last = holder;
-        ++imported;
+        imported.push_back(std::move(holder));
     }
     m_abrReader->clearBrushes();
+    insertBrushes(imported, std::clamp(index, 0, int(m_brushes.size())));
 
-    const bool succeeded = read || imported > 0;
+    const bool succeeded = read || !imported.empty();
     if (!succeeded)
         presentImportError(importError(path, readError.isNull() ? ZVLocalizedString("no brush could be read from it")
                                                                 : readError.localizedFailureReason()));
     if (moreComing)
         return succeeded;
-    if (last)
-        selectBrushQuietly(last);
+    if (!imported.empty())
+        selectBrushQuietly(imported.back());
     brushesChanged();
     platform::NotificationCenter::defaultCenter().postNotification(BrushChangedNotification, this);
     m_abrReader.reset();

@@ -78,7 +78,8 @@ inline QByteArray packBits(const std::uint8_t* row, int count)
 }
 
 // A sample with its bounds. packed writes row counts and run-length code,
-// made from grey unless code or rowCounts say otherwise.
+// made from grey unless code or rowCounts say otherwise; with both given,
+// grey is not read.
 struct Tip {
     std::int32_t top = 0;
     std::int32_t left = 0;
@@ -111,6 +112,12 @@ inline QByteArray sample(const Tip& tip)
     fields.u8(tip.packed ? 1 : 0);
     if (!tip.packed)
         return fields.bytes(tip.grey).data();
+    // Given whole, grey is not needed: large tips need not hold their pixels.
+    if (tip.code && tip.rowCounts) {
+        for (const std::uint16_t count : *tip.rowCounts)
+            fields.u16(count);
+        return fields.bytes(*tip.code).data();
+    }
     const int width = tip.width();
     const int height = tip.height();
     std::vector<std::uint16_t> counts;

@@ -66,6 +66,7 @@ protected:
         painttest::defaults().setObject(painttest::archivedRGB(1, 1, 1), ZVColorsController::BackgroundColorKey);
         painttest::defaults().setBool(true, QStringLiteral("preferences_general_infoLabelsEnabled"));
         painttest::defaults().removeObjectForKey(ZVToolsController::selectedToolClassKey);
+        // A test that picks another sample size keeps it in the defaults.
         painttest::defaults().removeObjectForKey(ZVEyeDropperTool::modeKey);
 
         previousServices = &UmbraApplicationServices::shared();

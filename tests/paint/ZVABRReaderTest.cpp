@@ -1,11 +1,15 @@
 // The ABR reader over files written on the spot: the records each kind of
 // file gives, the pairing of version 6 samples with their presets, the
 // packed-sample decoder, and each malformed file refused with its reason
-// while the brushes before the fault stay.
+// while the brushes before the fault stay; the samples' budget and the
+// pairing's time, linear in the file.
 
 #include "paint/ZVABRReader.h"
+#include "paint/ZVBitmapBrushBuffer.h"
 
 #include "ABRFileWriter.h"
+#include "support/AddressSpaceLimit.h"
+#include "support/FastestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +31,28 @@ struct Outcome {
     platform::Error error;
 };
 
-Outcome readBytes(const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath("Brushes.abr");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-    file.close();
+}
+
+Outcome readPath(const QString& path)
+{
     ZVABRReader reader;
     Outcome outcome;
     outcome.answer = reader.readFile(path, &outcome.error);
     outcome.brushes = reader.brushes();
     return outcome;
+}
+
+Outcome readBytes(const QByteArray& bytes)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("Brushes.abr");
+    writeFile(path, bytes);
+    return readPath(path);
 }
 
 // What one record should hold; no data and no settings unless given.
@@ -333,4 +346,118 @@ TEST(ZVABRReader, SevenBitIntegersEndWithinFiveBytes)
         EXPECT_EQ(abr::read7BitPhotoshopBrushInt(reader), test.value) << test.bytes.toHex().toStdString();
         EXPECT_EQ(reader.position(), test.position) << test.bytes.toHex().toStdString();
     }
+}
+
+TEST(ZVABRReader, SamplesDecodeWithinABudgetThatGrowsWithTheFile)
+{
+    const int side = int(ZVBitmapBrushBuffer::maximumSide);
+    // Row counts of 0: the largest tip, all 0, from 2 bytes a row.
+    const Tip empty{0, 0, side, side, {}, true, QByteArray(), std::vector<std::uint16_t>(side, 0)};
+    // Every row coded, as runs of 128 zeros: as small as honest code gets.
+    const Tip honest{0, 0, side, side, {}, true, QByteArray("\x81\0", 2).repeated(side * side / 128),
+                     std::vector<std::uint16_t>(side, 128)};
+    const Tip small = tip(3, 2);
+    const std::vector<Tip> hostile = [&] {
+        std::vector<Tip> tips{small};
+        tips.insert(tips.end(), 16, empty);
+        return tips;
+    }();
+    const auto version1 = [](const std::vector<Tip>& tips) {
+        std::vector<Brush> brushes;
+        for (const Tip& each : tips)
+            brushes.push_back({2, 5, {}, each});
+        return version1Or2(1, brushes);
+    };
+    const auto version6Of = [](const std::vector<Tip>& tips) { return version6({1, tips, {}, false}); };
+
+    // The budget holds one largest tip and 65 bytes a byte of file: the
+    // second empty tip passes it, where its sample begins, behind 26 bytes
+    // of record (version 1) or 27 (version 6).
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::vector<Tip> kept;
+        std::optional<qsizetype> faultAt;
+    };
+    const Case cases[] = {
+        {"version 1", version1(hostile), {small, empty}, version1({small, empty}).size() + 26},
+        {"version 6", version6Of(hostile), {small, empty}, version6Of({small, empty}).size() + 27},
+        {"honest code of two largest tips", version6Of({honest, honest}), {honest, honest}, std::nullopt},
+    };
+    const QByteArray zeros(qsizetype(side) * side, '\0');
+    QTemporaryDir folder;
+    for (const Case& test : cases) {
+        const QString path = QDir(folder.path()).filePath("Brushes.abr");
+        writeFile(path, test.file);
+        const Outcome outcome = readPath(path);
+        EXPECT_EQ(outcome.answer, !test.faultAt) << test.name;
+        if (test.faultAt) {
+            EXPECT_EQ(outcome.error.code(), ZVABRReaderDamagedError) << test.name;
+            EXPECT_TRUE(outcome.error.localizedFailureReason().startsWith(
+                QStringLiteral("it is damaged at offset %1: its samples would take more than").arg(*test.faultAt)))
+                << test.name << ": " << outcome.error.localizedFailureReason().toStdString();
+        }
+        ASSERT_EQ(outcome.brushes.size(), test.kept.size()) << test.name;
+        for (std::size_t i = 0; i < test.kept.size(); ++i) {
+            const Tip& kept = test.kept[i];
+            EXPECT_EQ(outcome.brushes[i].value("size").toSizeF(), QSizeF(kept.width(), kept.height())) << test.name;
+            EXPECT_TRUE(outcome.brushes[i].value("data").toByteArray() == (kept.grey.isEmpty() ? zeros : kept.grey))
+                << test.name << " record " << i;
+        }
+
+        // Unbounded, the hostile files would take 1 GB.
+        if (!zvtest::canLimitAddressSpace())
+            continue;
+        const int delivered = zvtest::exitCodeOfChildWithAddressSpaceLimit(512 << 20, [&] {
+            ZVABRReader reader;
+            reader.readFile(path);
+            return int(reader.brushes().size());
+        });
+        EXPECT_EQ(delivered, int(test.kept.size())) << test.name;
+    }
+}
+
+TEST(ZVABRReader, PairingSamplesWithPresetsTakesTimeLinearInTheFile)
+{
+    // count 1 × 1 samples and as many presets, computed and sampled by turns,
+    // each of its own diameter: sample k < count / 2 follows preset 2k and
+    // takes preset 2k + 1; the later samples take none.
+    const auto file = [](int count) {
+        Version6 made(1, {}, {}, true);
+        for (int i = 0; i < count; ++i) {
+            Tip sample = tip(1, 1);
+            sample.grey[0] = char(i % 251);
+            made.samples.push_back(sample);
+            made.presets.push_back({i % 2 == 0, double(i + 1), 50, 25});
+        }
+        return made;
+    };
+    const auto expected = [](const Version6& made) {
+        std::vector<Expected> records;
+        const int count = int(made.samples.size());
+        for (int k = 0; k < count; ++k) {
+            if (k < count / 2)
+                records.push_back(computed(2 * k + 1, made.presets[std::size_t(2 * k)]));
+            records.push_back(sampled(made.samples[std::size_t(k)],
+                                      k < count / 2 ? std::optional(settingsOf(made.presets[std::size_t(2 * k + 1)]))
+                                                    : std::nullopt));
+        }
+        return records;
+    };
+
+    QTemporaryDir folder;
+    const auto secondsToRead = [&](int count) {
+        const Version6 made = file(count);
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.abr").arg(count));
+        writeFile(path, version6(made));
+        const Outcome outcome = readPath(path);
+        EXPECT_TRUE(outcome.answer) << count;
+        expectRecords(outcome.brushes, expected(made), "alternating presets");
+        return zvtest::fastestRunCpuSeconds(3, [&] { readPath(path); });
+    };
+    // Eight times the file: eight times the time, where pairing each sample
+    // by a walk through the presets took 64 times.
+    const double small = secondsToRead(4000);
+    const double large = secondsToRead(32000);
+    EXPECT_LT(large, 24 * small) << small << " s, then " << large << " s";
 }

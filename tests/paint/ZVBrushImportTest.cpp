@@ -7,6 +7,7 @@
 
 #include "app/ZVShellServices.h"
 #include "paint/ZVBrushImportPanelFilter.h"
+#include "support/FastestRun.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -307,6 +308,48 @@ TEST_F(ZVBrushImportTest, ARealABRFileImportsItsTipsAndPresets)
         << alerts[0].toStdString();
     EXPECT_EQ(alerts[0].count("damaged at offset"), 1) << "the reason is said once";
     EXPECT_EQ(radii().size(), 5u);
+}
+
+TEST_F(ZVBrushImportTest, ManyABRBrushesAreInsertedInOneStepInFileOrder)
+{
+    startWith({1, 2});
+    // n tips of 1 × 1, their order told by their spacing.
+    const auto writeFile = [this](const char* name, int count) {
+        std::vector<abrfile::Brush> brushes;
+        for (int i = 0; i < count; ++i)
+            brushes.push_back({2, std::uint16_t(1 + i % 1000), {}, abrfile::tip(1, 1)});
+        writeBytes(outsideFile(name), abrfile::version1Or2(1, brushes));
+    };
+    writeFile("Few.abr", 5000);
+    writeFile("Many.abr", 40000);
+    const auto secondsToImport = [](const QString& path) {
+        return zvtest::fastestRunCpuSeconds(
+            1, [&] { EXPECT_TRUE(shell().importPhotoshopBrushesFromFile(path, 1, false, false)); });
+    };
+    const double few = secondsToImport(outsideFile("Few.abr"));
+    const double many = secondsToImport(outsideFile("Many.abr"));
+
+    // 1, the 40,000, the 5,000, 2.
+    const ZVBrushList& brushes = controller().brushes();
+    ASSERT_EQ(brushes.size(), 45002u);
+    std::vector<double> expected{1};
+    for (const int count : {40000, 5000})
+        for (int i = 0; i < count; ++i)
+            expected.push_back(1 + i % 1000);
+    expected.push_back(2);
+    for (std::size_t i = 0; i < brushes.size(); ++i) {
+        ASSERT_EQ(brushes[i]->num(), qint64(i));
+        const bool imported = i > 0 && i + 1 < brushes.size();
+        const double order =
+            imported ? settingsOf(*brushes[i]).value(brushkeys::spacing).toDouble() : radiusOf(*brushes[i]);
+        ASSERT_EQ(order, expected[i]) << "at " << i;
+    }
+    EXPECT_EQ(controller().selectedBrushIndex(), 40000);
+    EXPECT_TRUE(answerAlerts().isEmpty());
+
+    // Eight times the brushes, into a list as long: eight times the time,
+    // where renumbering the list for each brush took some 20 times.
+    EXPECT_LT(many, 12 * few) << few << " s, then " << many << " s";
 }
 
 TEST_F(ZVBrushImportTest, ThePanelEnablesFoldersAndBrushFilesOnly)
