@@ -19,7 +19,7 @@
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/IMMagickWandCommitFailure.h"
-#include "model/ZVLayerPixelsHolder.h"
+#include "model/ZVImageBuffer.h"
 #include "model/IMSelectionLayer.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -56,28 +56,20 @@ std::map<qint64, ZVTransformController::OperationMaker>& operationMakers()
     return makers;
 }
 
-// The commit grows a layer to take the whole area; grown here first, a
-// layer that cannot grow is known, and the person told, before anything
-// is written into it.
-bool grownToTake(IMBaseLayer& layer, const platform::Rect& area)
+// The commit grows a layer to take the whole area. A layer that cannot have
+// pixels of that size is known, and the person told, before anything is
+// written into any layer; the trial buffer goes at once.
+bool canGrowToTake(const IMBaseLayer& layer, const platform::Rect& area)
 {
-    auto* bitmap = dynamic_cast<IMBitmapLayer*>(&layer);
-    const ZVLayerPixelsHolder::Pointer holder = bitmap ? bitmap->layerPixelsHolder() : nullptr;
-    if (!holder)
+    const auto* bitmap = dynamic_cast<const IMBitmapLayer*>(&layer);
+    if (!bitmap || !bitmap->layerPixelsHolder())
         return true;
     const platform::Rect present = layer.layerRect();
     const platform::Rect grown = platform::unionRect(platform::integralRect(area), present);
-    if (grown == present)
+    if (grown == present || ZVImageBuffer::initWithSize(grown.size))
         return true;
-    if (!holder->extentImageToWidth(std::uint64_t(grown.size.width), std::uint64_t(grown.size.height),
-                                    std::int64_t(grown.origin.x - present.origin.x),
-                                    std::int64_t(grown.origin.y - present.origin.y))) {
-        presentNotEnoughMemoryToCommit(layer);
-        return false;
-    }
-    layer.setLayerOrigin(grown.origin);
-    layer.setDirty(true);
-    return true;
+    presentNotEnoughMemoryToCommit(layer);
+    return false;
 }
 
 bool isInteractiveType(qint64 type) { return type >= ZVTransformOperation::kTypeFree && type <= ZVTransformOperation::kTypePerspective; }
@@ -433,7 +425,7 @@ bool ZVTransformController::_applyAndRenderCurrentChangesWithRemovingLayerEditor
             continue;
         if (model && editable->layerEditor()) {
             const platform::Rect area = platform::unionRect(B, layer->layerRect());
-            if (grownToTake(*layer, area))
+            if (canGrowToTake(*layer, area))
                 model->renderLayer(layer, area, QString());
             else
                 baked = false;
