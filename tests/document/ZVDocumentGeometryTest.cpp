@@ -12,8 +12,12 @@
 
 #include <QTextBlock>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 using namespace documenttest;
 
@@ -208,6 +212,44 @@ TEST_F(DocumentGeometryTest, ImageSizeScalesLayersOffTheCanvasWithinTheLimit)
     EXPECT_FLOAT_EQ(float(model().imageResolution().width), 150);
     EXPECT_EQ(undo().undoActionName(), "Image Size");
     EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A resample that cannot be allocated, although within the limit: the layers
+// resampled before it are put back, and no step is left.
+TEST_F(DocumentGeometryTest, ImageSizeThatRunsOutOfMemoryLeavesTheDocumentAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own reservations do not fit under an address-space limit";
+#endif
+    document = makeDocument({1000, 1000});
+    // Whichever end the resampling starts from, a small layer comes before the large one.
+    const auto small = add(bitmap(patternBuffer({50, 40}, 3), {10, 20}));
+    const auto large = add(bitmap(uniformBuffer({1000, 1000}, 90), {0, 0}));
+    const auto other = add(bitmap(patternBuffer({30, 60}, 4), {-5, 900}));
+    document->setRulersValue(QVariantList{guide(40, 1)}, "ZVGuidesArrayKey");
+    addSlice(3, {10, 10, 20, 20});
+    const LayerState smallBefore = stateOf(*small), largeBefore = stateOf(*large), otherBefore = stateOf(*other);
+    AlertAnswerer alerts;
+
+    // Room for everything but the 1.6 GB of the large layer at 20000 × 20000.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit tight{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20), previous.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    step([&] { resize({20000, 20000}); });
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
+
+    EXPECT_EQ(model().imageSize(), (platform::Size{1000, 1000}));
+    EXPECT_EQ(stateOf(*small), smallBefore);
+    EXPECT_EQ(stateOf(*large), largeBefore);
+    EXPECT_EQ(stateOf(*other), otherBefore);
+    EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 40}}));
+    EXPECT_EQ(sliceRect(3), (platform::Rect{10, 10, 20, 20}));
+    EXPECT_FALSE(undo().canUndo());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].informativeText, "There is not enough memory.");
 }
 
 // A sliver scaled below one pixel keeps one column, and a slice one pixel of width.
