@@ -22,6 +22,8 @@
 #include "platform/Log.h"
 #include "platform/UndoManager.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -44,6 +46,27 @@ bool isAcceptedSize(platform::Size size)
 {
     return std::isfinite(size.width) && std::isfinite(size.height) && size.width >= 1 && size.height >= 1
            && size.width <= kLargestSide && size.height <= kLargestSide;
+}
+
+// An item's place and pixel size after Image Size: both edges rounded, and a
+// sliver scaled below one pixel keeps one column or row.
+platform::Rect scaledRect(const platform::Rect& r, double widthRatio, double heightRatio)
+{
+    const double x0 = rounded(r.origin.x * widthRatio);
+    const double y0 = rounded(r.origin.y * heightRatio);
+    const double columns = std::max(1.0, rounded((r.origin.x + r.size.width) * widthRatio) - x0);
+    const double rows = std::max(1.0, rounded((r.origin.y + r.size.height) * heightRatio) - y0);
+    return {x0, y0, columns, rows};
+}
+
+// A layer may grow up to the canvas's bound; one larger already may keep
+// its size or shrink.
+bool isAcceptedScaling(const platform::Rect& r, double widthRatio, double heightRatio)
+{
+    const platform::Size scaled = scaledRect(r, widthRatio, heightRatio).size;
+    return std::isfinite(scaled.width) && std::isfinite(scaled.height)
+           && scaled.width <= std::max(kLargestSide, r.size.width)
+           && scaled.height <= std::max(kLargestSide, r.size.height);
 }
 
 // A group's own origin does not move (its extent follows its children); its
@@ -92,6 +115,42 @@ void restoreSelectionHolder(const QVariantMap& record)
 {
     if (const auto holder = valueOf<ZVSelectionUndoHolder::Pointer>(record, kSelectionHolderKey))
         holder->restoreState();
+}
+
+// A turn or mirror only moves live text: its box, draw offset and anchor go
+// back as they were recorded, with no new layout that could shift them.
+void restoreTextGeometry(const LayerList& layers, const QVariantMap& record)
+{
+    const QVariantMap textLayers = record.value(kTextLayersInfoKey).toMap();
+    for (const IMBaseLayer::Pointer& layer : layers) {
+        const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(layer);
+        if (!text || !textLayers.contains(text->uniqueID()))
+            continue;
+        const QVariantMap entry = textLayers.value(text->uniqueID()).toMap();
+        text->TT_setLayerOrigin(pointFromString(entry.value(QStringLiteral("_ORIGIN_POINT_")).toString()), true);
+        text->TT_setLayerSize(sizeFromString(entry.value(QStringLiteral("_SIZE_")).toString()));
+        text->TT_setDrawOffsetPoint(pointFromString(entry.value(QStringLiteral("_DRAW_OFFSET_")).toString()));
+        text->TT_setOriginalMouseDownPoint(pointFromString(entry.value(QStringLiteral("_MOUSE_DOWN_POINT_")).toString()));
+        text->setDirty(true);
+    }
+}
+
+// Nothing was changed; the person is told why.
+void refuseImageSize(ZVDocument& document, const QString& reason)
+{
+    ZV_LOG(QStringLiteral("Image Size refused: %1").arg(reason));
+    document.presentError(platform::Error(QStringLiteral("ZVDocumentErrorDomain"), ENOMEM,
+                                          {{platform::Error::LocalizedDescriptionKey,
+                                            ZVLocalizedString("The image size could not be changed.")},
+                                           {platform::Error::LocalizedFailureReasonKey, reason}}));
+}
+
+// Puts back the saved state of the layers a command had changed when it gave up.
+void restoreChangedLayers(const ZVLayerUndoHolderGroup& group, const LayerList& changed)
+{
+    for (const ZVLayerUndoHolder::Pointer& holder : group.holders())
+        if (std::find(changed.begin(), changed.end(), holder->layer()) != changed.end())
+            holder->restoreState();
 }
 
 } // namespace
@@ -195,6 +254,17 @@ void ZVDocument::resizeImageWithInfo(const QVariantMap& info)
 
     LayerList items = layersWithTheirMasks(model);
     const platform::Size oldSize = model.imageSize();
+    const double widthRatio = newSize.width / oldSize.width;
+    const double heightRatio = newSize.height / oldSize.height;
+    // Layers reach beyond the canvas, so the canvas's bound does not bound them.
+    for (const IMBaseLayer::Pointer& item : items) {
+        if (!item->isGroupLayer() && !isAcceptedScaling(item->layerRect(), widthRatio, heightRatio)) {
+            refuseImageSize(*this, ZVLocalizedString("A layer would be more than %1 pixels wide or high.")
+                                .arg(kLargestSide, 0, 'f', 0));
+            return;
+        }
+    }
+
     const QString actionName = ZVLocalizedString("Image Size");
     const ZVLayerUndoHolderGroup::Pointer group = ZVLayerUndoHolderGroup::undoHolderGroupWithLayers(items);
     group->setActionName(actionName);
@@ -208,10 +278,39 @@ void ZVDocument::resizeImageWithInfo(const QVariantMap& info)
     addSelectionHolder(record, selection);
     if (hasGuides())
         record.insert(kGuidesKey, guides());
-
-    const double widthRatio = newSize.width / oldSize.width;
-    const double heightRatio = newSize.height / oldSize.height;
     _imageResize_addTextLayersInfoForOperation(0, items, record);
+
+    const std::shared_ptr<IMSelectionLayer> selectionLayer = takeSelectionLayer(selection);
+    if (selectionLayer)
+        items.push_back(selectionLayer);
+
+    // The pixels first, as they alone can fail: a resample that cannot be
+    // made puts back what was resampled before it, and nothing else has
+    // changed yet.
+    LayerList resampled;
+    for (const IMBaseLayer::Pointer& item : items) {
+        const ZVLayerPixelsHolder::Pointer pixels = pixelsOf(item);
+        if (!pixels)
+            continue;
+        const platform::Rect scaled = scaledRect(item->layerRect(), widthRatio, heightRatio);
+        if (!pixels->resizeImageToColumns(std::uint64_t(scaled.size.width), std::uint64_t(scaled.size.height))) {
+            restoreChangedLayers(*group, resampled);
+            refuseImageSize(*this, ZVLocalizedString("There is not enough memory."));
+            return;
+        }
+        item->setLayerOrigin(scaled.origin);
+        item->setDirty(true);
+        resampled.push_back(item);
+    }
+    QVariantMap textInfo = info;
+    textInfo.insert(QStringLiteral("__widthRatio"), float(widthRatio));
+    textInfo.insert(QStringLiteral("__heightRatio"), float(heightRatio));
+    for (const IMBaseLayer::Pointer& item : items) {
+        if (const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(item)) {
+            text->TT_resizeWithInfo(textInfo);
+            text->setDirty(true);
+        }
+    }
 
     if (!m_layeredState.slices.isEmpty()) {
         record.insert(kSlicesKey, sliceRectsByUniqueID());
@@ -227,35 +326,6 @@ void ZVDocument::resizeImageWithInfo(const QVariantMap& info)
     }
     if (hasGuides())
         setRulersValue(guidesCopyWithWRatio(float(widthRatio), float(heightRatio)), kGuidesArrayKey);
-
-    const std::shared_ptr<IMSelectionLayer> selectionLayer = takeSelectionLayer(selection);
-    if (selectionLayer)
-        items.push_back(selectionLayer);
-
-    QVariantMap textInfo = info;
-    textInfo.insert(QStringLiteral("__widthRatio"), float(widthRatio));
-    textInfo.insert(QStringLiteral("__heightRatio"), float(heightRatio));
-    for (const IMBaseLayer::Pointer& item : items) {
-        if (const std::shared_ptr<IMBitmapLayer> text = unrasterizedText(item)) {
-            text->TT_resizeWithInfo(textInfo);
-            text->setDirty(true);
-            continue;
-        }
-        // A group's extent follows its children.
-        if (item->isGroupLayer())
-            continue;
-        const platform::Rect r = item->layerRect();
-        const double x0 = rounded(r.origin.x * widthRatio);
-        const double y0 = rounded(r.origin.y * heightRatio);
-        item->setLayerOrigin({x0, y0});
-        if (const ZVLayerPixelsHolder::Pointer pixels = pixelsOf(item)) {
-            // A sliver scaled below one pixel keeps one column or row.
-            const double columns = std::max(1.0, rounded((r.origin.x + r.size.width) * widthRatio) - x0);
-            const double rows = std::max(1.0, rounded((r.origin.y + r.size.height) * heightRatio) - y0);
-            pixels->resizeImageToColumns(std::uint64_t(columns), std::uint64_t(rows));
-            item->setDirty(true);
-        }
-    }
 
     model.setImageUnits(resolutionType + 1);
     model.setImageResolution({resolution, resolution});
@@ -458,6 +528,8 @@ void ZVDocument::rotateCanvas(CanvasTurn turn)
     group->setActionName(actionName);
     record.insert(kGroupHolderKey, QVariant::fromValue(group));
     record.insert(kOldSizeKey, stringFromSize(size));
+    // The holders keep no live text: its boxes go in the record.
+    _imageResize_addTextLayersInfoForOperation(1, items, record);
 
     // The new rectangle of an item of the old canvas; a quarter turn swaps
     // its sides.
@@ -565,6 +637,7 @@ void ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& 
 
     opposite.insert(kGroupHolderKey, QVariant::fromValue(present));
     opposite.insert(kOldSizeKey, stringFromSize(presentSize));
+    _imageResize_addTextLayersInfoForOperation(1, layers, opposite);
     if (hasGuides())
         opposite.insert(kGuidesKey, guides());
     restoreGuides(record.value(kGuidesKey));
@@ -576,6 +649,7 @@ void ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& 
     restoreSliceRects(record.value(kSlicesKey));
 
     model.setImageSize(oldSize);
+    restoreTextGeometry(layers, record);
     restoreSelectionHolder(record);
     showNewCanvasSize(model.imageSize(), layers, false);
 }

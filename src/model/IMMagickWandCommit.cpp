@@ -8,6 +8,7 @@
 #include <tbb/parallel_for.h>
 
 #include "model/IMMagickWand.h"
+#include "model/IMMagickWandCommitFailure.h"
 
 #include "imagelib/ChannelPermute.h"
 #include "imagelib/RowBands.h"
@@ -58,6 +59,8 @@ bool growPixels(ZVLayerPixelsHolder& holder, std::uint64_t width, std::uint64_t 
     return x == 0 && y == 0 && holder.getImageWidth() == width && holder.getImageHeight() == height;
 }
 
+} // namespace
+
 void presentNotEnoughMemoryToCommit(const IMBaseLayer& layer)
 {
     const QString name = layer.name();
@@ -68,8 +71,6 @@ void presentNotEnoughMemoryToCommit(const IMBaseLayer& layer)
                          : ZVLocalizedString("The change could not be made to the layer \u201c%1\u201d.").arg(name)},
          {platform::Error::LocalizedFailureReasonKey, ZVLocalizedString("There is not enough memory.")}}));
 }
-
-} // namespace
 
 // Copying and selected portions.
 

@@ -152,7 +152,9 @@ public:
     void cancelAction() override { cancelAction(nullptr); }
     virtual void cancelAction(const void* sender);
     void _resetTransform();
-    void _applyAndRenderCurrentChangesWithRemovingLayerEditors(bool removing);
+    // False when a layer could not take its change (not enough memory; the
+    // person is told): the layers are then partly baked.
+    bool _applyAndRenderCurrentChangesWithRemovingLayerEditors(bool removing);
     void _performCleanup();
 
     // The panel and the action menu.
@@ -297,6 +299,9 @@ private:
     using Self = std::shared_ptr<ZVTransformController*>;
 
     void _startTransformWithInfo(const QVariantMap& request);
+    // The layers, the selection and the guides as the transform found them,
+    // with no step registered (cancel's restore).
+    void restoreStateAtBeginning();
     void rasterizeAndStart(const QVariantMap& request);
     std::shared_ptr<ZVTransformOperation> makeOperation(qint64 type, const platform::Rect& box, int realLayersCount);
     void installOperation(const std::shared_ptr<ZVTransformOperation>& operation);
@@ -342,6 +347,8 @@ private:
     Self m_self;
     std::unique_ptr<ZVTransformUndoManager> m_undoManager;
     QVariantMap m_master;
+    // The last bake left a layer without its change; cleared by the cleanup.
+    bool m_bakeFailed = false;
     bool m_keepAspectRatio = false;
     qint64 m_freeWidthUnit = kPercentUnit;
     qint64 m_freeHeightUnit = kPercentUnit;

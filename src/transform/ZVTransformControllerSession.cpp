@@ -18,7 +18,9 @@
 #include "layers_palette/ZVLayersController.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
+#include "model/IMMagickWandCommitFailure.h"
 #include "model/IMSelectionLayer.h"
+#include "model/ZVImageBuffer.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "render/ZVRenderer.h"
@@ -52,6 +54,22 @@ std::map<qint64, ZVTransformController::OperationMaker>& operationMakers()
         {ZVTransformOperation::kTypeFlipVertical, [] { return std::make_shared<ZVTransformOperationFlipVertical>(); }},
     };
     return makers;
+}
+
+// The commit grows a layer to take the whole area. A layer that cannot have
+// pixels of that size is known, and the person told, before anything is
+// written into any layer; the trial buffer goes at once.
+bool canGrowToTake(const IMBaseLayer& layer, const platform::Rect& area)
+{
+    const auto* bitmap = dynamic_cast<const IMBitmapLayer*>(&layer);
+    if (!bitmap || !bitmap->layerPixelsHolder())
+        return true;
+    const platform::Rect present = layer.layerRect();
+    const platform::Rect grown = platform::unionRect(platform::integralRect(area), present);
+    if (grown == present || ZVImageBuffer::initWithSize(grown.size))
+        return true;
+    presentNotEnoughMemoryToCommit(layer);
+    return false;
 }
 
 bool isInteractiveType(qint64 type) { return type >= ZVTransformOperation::kTypeFree && type <= ZVTransformOperation::kTypePerspective; }
@@ -276,9 +294,12 @@ void ZVTransformController::_startTransformWithInfo(const QVariantMap& request)
     displayOverlay();
     _showInterfacePaletteForType(type);
     if (!m_activeOperation) {
-        // A rotation or flip is done; an interactive kind without an operation never started.
-        if (!isInteractiveType(type))
+        // A rotation or flip is done; an interactive kind without an operation
+        // never started. A rotation a layer could not take is taken back.
+        if (!isInteractiveType(type) && !m_bakeFailed)
             _registerTransformUndoToZVDocumentOnlyIfNoOperation(true);
+        else if (!isInteractiveType(type))
+            restoreStateAtBeginning();
         _performCleanup();
     } else if (m_activeOperation->isInteractive()) {
         m_activeOperation->_forceUpdateCursor();
@@ -386,23 +407,29 @@ bool ZVTransformController::switchTransformToType(qint64 type, platform::Rect re
 
 // Baking, ending and the cleanup.
 
-void ZVTransformController::_applyAndRenderCurrentChangesWithRemovingLayerEditors(bool)
+bool ZVTransformController::_applyAndRenderCurrentChangesWithRemovingLayerEditors(bool)
 {
     if (!m_activeOperation)
-        return;
+        return true;
     if (!m_master.contains(LayersGroupHolderKey))
         if (const QVariant group = layersGroupHolder(); group.isValid())
             m_master.insert(LayersGroupHolderKey, group);
     updateActiveOperationTransformWithInfo({{ForceOKrenderingKey, true}, {ForceCacheClearKey, true}});
     const platform::Rect B = m_activeOperation->_boundingRectForControlPointsType(1, true);
     IMMagickWand* model = magickWand();
+    bool baked = true;
     for (const IMBaseLayer::Pointer& layer : m_layersToTransform) {
         // The selection follows through its copy in the final update.
         auto editable = std::dynamic_pointer_cast<IMEditableLayer>(layer);
         if (!editable || layer->isSelectionLayer())
             continue;
-        if (model && editable->layerEditor())
-            model->renderLayer(layer, platform::unionRect(B, layer->layerRect()), QString());
+        if (model && editable->layerEditor()) {
+            const platform::Rect area = platform::unionRect(B, layer->layerRect());
+            if (canGrowToTake(*layer, area))
+                model->renderLayer(layer, area, QString());
+            else
+                baked = false;
+        }
         editable->setLayerEditor(nullptr);
     }
     if (ZVSelectionController* selection = selectionOf(model))
@@ -411,6 +438,8 @@ void ZVTransformController::_applyAndRenderCurrentChangesWithRemovingLayerEditor
     if (ZVDrawWindowController* window = windowController())
         window->imageChanged(this);
     m_activeOperation->setIsDirty(false);
+    m_bakeFailed = !baked;
+    return baked;
 }
 
 void ZVTransformController::okAction(const void*, bool removeOperationWithPending)
@@ -419,8 +448,13 @@ void ZVTransformController::okAction(const void*, bool removeOperationWithPendin
     if (!operation)
         return;
     operation->setCommitIsInProgress(true);
-    _registerTransformUndoToZVDocumentOnlyIfNoOperation(false);
-    _applyAndRenderCurrentChangesWithRemovingLayerEditors(true);
+    // The step follows the bake: the record already holds the layers as they
+    // were before it. A layer that could not take its change ends the
+    // transform as a cancel, with no step on the document.
+    if (_applyAndRenderCurrentChangesWithRemovingLayerEditors(true))
+        _registerTransformUndoToZVDocumentOnlyIfNoOperation(false);
+    else
+        restoreStateAtBeginning();
     if (!removeOperationWithPending) {
         if (ZVViewInterfaceController* chain = interfaceController())
             chain->removeDelegateWithName(OperationName);
@@ -435,14 +469,19 @@ void ZVTransformController::okAction(const void*, bool removeOperationWithPendin
     postStateChanged();
 }
 
-void ZVTransformController::cancelAction(const void*)
+void ZVTransformController::restoreStateAtBeginning()
 {
-    if (!m_activeOperation && m_layersToTransform.empty())
-        return;
     QVariantMap record = m_master;
     record.remove(ActionNameIsUniqueKey);
     record.insert(IgnoreRedoRegisterKey, true);
     masterTransformUndoRedoWithInfo(record);
+}
+
+void ZVTransformController::cancelAction(const void*)
+{
+    if (!m_activeOperation && m_layersToTransform.empty())
+        return;
+    restoreStateAtBeginning();
     if (ZVViewInterfaceController* chain = interfaceController())
         chain->removeDelegateWithName(OperationName);
     displayOverlay();
@@ -490,6 +529,7 @@ void ZVTransformController::_performCleanup()
     detachLayerEditors();
     m_layersToTransform.clear();
     m_master.clear();
+    m_bakeFailed = false;
     m_undoManager = std::make_unique<ZVTransformUndoManager>();
     if (ZVRenderer* renderer = m_view ? m_view->renderer() : nullptr)
         renderer->_setUseROIBugFix(false);

@@ -70,6 +70,37 @@ inline QTextDocument* textOf(const IMBaseLayer::Pointer& layer)
     return text && text->TT_getTextView() ? text->TT_getTextView()->textStorage() : nullptr;
 }
 
+// What a whole-image command may change of live text: its box, draw offset,
+// anchor, rich text and rendering.
+struct TextLayerState {
+    platform::Rect frame;
+    platform::Point drawOffset;
+    platform::Point anchor;
+    QString html;
+    QByteArray rendering;
+    friend bool operator==(const TextLayerState&, const TextLayerState&) = default;
+    friend void PrintTo(const TextLayerState& state, std::ostream* out)
+    {
+        *out << "frame " << stringFromRect(state.frame).toStdString() << " offset "
+             << stringFromPoint(state.drawOffset).toStdString() << " anchor "
+             << stringFromPoint(state.anchor).toStdString() << " text " << state.html.size() << " chars, rendering "
+             << state.rendering.size() << " bytes " << qHash(state.rendering);
+    }
+};
+
+inline TextLayerState textLayerState(IMTextLayer_Cadra& layer)
+{
+    TextLayerState state{layer.TT_getLayerFrame(false), layer.TT_getDrawOffsetPoint(),
+                         layer.TT_getOriginalMouseDownPoint(), textOf(layer.shared_from_this())->toHtml(), {}};
+    if (const ZVLayerPixelsHolder::Pointer rendering = layer.TT_rasterizedLayerPixelsHolder()) {
+        const ZVImageBuffer::Pointer buffer = rendering->_imageBuffer();
+        for (std::size_t y = 0; y < buffer->bufferHeight(); ++y)
+            state.rendering.append(static_cast<const char*>(buffer->bytes()) + y * buffer->rowBytes(),
+                                   qsizetype(buffer->bufferWidth() * 4));
+    }
+    return state;
+}
+
 // A model that gets a renderer, for the time of one test.
 class RendererInstalled {
 public:

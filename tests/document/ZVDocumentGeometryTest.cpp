@@ -12,8 +12,12 @@
 
 #include <QTextBlock>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 using namespace documenttest;
 
@@ -159,6 +163,93 @@ TEST_F(DocumentGeometryTest, ImageSizeRefusesSizesAndResolutionsOutsideTheLimits
         EXPECT_EQ(stateOf(*layer), before);
     }
     EXPECT_FALSE(undo().canUndo());
+}
+
+// Layers reach beyond the canvas: a layer that would outgrow the canvas's
+// side limit is refused before anything changes, and the person is told.
+TEST_F(DocumentGeometryTest, ImageSizeRefusesALayerThatWouldOutgrowTheSideLimit)
+{
+    struct Case {
+        platform::Size canvas;
+        platform::Rect layer;
+        platform::Size newSize;
+    };
+    for (const Case& c : {Case{{100, 100}, {-950, -950, 2000, 2000}, {30000, 30000}},
+                          Case{{1000, 1000}, {-2000, 500, 5000, 1}, {10000, 10000}},
+                          Case{{1000, 1000}, {500, -2000, 1, 5000}, {1000, 10000}}}) {
+        SCOPED_TRACE(stringFromRect(c.layer).toStdString());
+        document = makeDocument(c.canvas);
+        const auto layer = add(bitmap(patternBuffer(c.layer.size, 9), c.layer.origin));
+        document->setRulersValue(QVariantList{guide(40, 1)}, "ZVGuidesArrayKey");
+        const LayerState before = stateOf(*layer);
+        AlertAnswerer alerts;
+        step([&] { resize(c.newSize); });
+        EXPECT_EQ(model().imageSize(), c.canvas);
+        EXPECT_EQ(stateOf(*layer), before);
+        EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 40}}));
+        EXPECT_FALSE(undo().canUndo());
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].messageText, "The image size could not be changed.");
+        EXPECT_EQ(alerts.alerts[0].informativeText, "A layer would be more than 30000 pixels wide or high.");
+    }
+}
+
+// Within the limit a layer partly off the canvas is scaled as before, and a
+// layer larger than the limit already may keep its size.
+TEST_F(DocumentGeometryTest, ImageSizeScalesLayersOffTheCanvasWithinTheLimit)
+{
+    const auto layer = add(bitmap(uniformBuffer({200, 10}, 200), {-50, 20}));
+    AlertAnswerer alerts;
+    step([&] { resize({900, 600}); });
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{-150, 60, 600, 30}));
+    EXPECT_EQ(stateOf(*layer).bytes, std::vector<std::uint8_t>(600 * 30 * 4, 200));
+
+    document = makeDocument({300, 200});
+    const auto wide = add(bitmap(uniformBuffer({40000, 1}, 7), {-20000, 0}));
+    const LayerState wideBefore = stateOf(*wide);
+    step([&] { resize({300, 200}, 150); });
+    EXPECT_EQ(stateOf(*wide), wideBefore);
+    EXPECT_FLOAT_EQ(float(model().imageResolution().width), 150);
+    EXPECT_EQ(undo().undoActionName(), "Image Size");
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A resample that cannot be allocated, although within the limit: the layers
+// resampled before it are put back, and no step is left.
+TEST_F(DocumentGeometryTest, ImageSizeThatRunsOutOfMemoryLeavesTheDocumentAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own reservations do not fit under an address-space limit";
+#endif
+    document = makeDocument({1000, 1000});
+    // Whichever end the resampling starts from, a small layer comes before the large one.
+    const auto small = add(bitmap(patternBuffer({50, 40}, 3), {10, 20}));
+    const auto large = add(bitmap(uniformBuffer({1000, 1000}, 90), {0, 0}));
+    const auto other = add(bitmap(patternBuffer({30, 60}, 4), {-5, 900}));
+    document->setRulersValue(QVariantList{guide(40, 1)}, "ZVGuidesArrayKey");
+    addSlice(3, {10, 10, 20, 20});
+    const LayerState smallBefore = stateOf(*small), largeBefore = stateOf(*large), otherBefore = stateOf(*other);
+    AlertAnswerer alerts;
+
+    // Room for everything but the 1.6 GB of the large layer at 20000 × 20000.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit tight{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20), previous.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    step([&] { resize({20000, 20000}); });
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
+
+    EXPECT_EQ(model().imageSize(), (platform::Size{1000, 1000}));
+    EXPECT_EQ(stateOf(*small), smallBefore);
+    EXPECT_EQ(stateOf(*large), largeBefore);
+    EXPECT_EQ(stateOf(*other), otherBefore);
+    EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 40}}));
+    EXPECT_EQ(sliceRect(3), (platform::Rect{10, 10, 20, 20}));
+    EXPECT_FALSE(undo().canUndo());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].informativeText, "There is not enough memory.");
 }
 
 // A sliver scaled below one pixel keeps one column, and a slice one pixel of width.
@@ -376,6 +467,64 @@ TEST_F(DocumentGeometryTest, LiveTextOnlyMovesItsBox)
     EXPECT_EQ(live->layerRect(), (platform::Rect{200 - 20 - 110, 10, 120, 110}));
     EXPECT_EQ(textOf(live)->toHtml(), html);
     model().rootLayer()->removeAllSublayers();
+}
+
+class RenderedGeometryTest : public DocumentGeometryTest {
+protected:
+    RenderedGeometryTest() { m_withRenderer = true; }
+};
+
+// Live text is not in the layer holders: undo and redo put each box back
+// exactly, and the canvas shows the text where it was.
+TEST_F(RenderedGeometryTest, UndoAndRedoOfEveryTurnAndMirrorPutLiveTextBack)
+{
+    using namespace layeredtest;
+    textTool();
+    struct Case {
+        void (ZVDocument::*command)();
+        // A box's new origin on the 300 × 200 canvas, by the table.
+        std::function<platform::Point(const platform::Rect&)> origin;
+    };
+    const auto x = [](const platform::Rect& r) { return r.origin.x; };
+    const auto y = [](const platform::Rect& r) { return r.origin.y; };
+    const auto w = [](const platform::Rect& r) { return r.size.width; };
+    const auto h = [](const platform::Rect& r) { return r.size.height; };
+    for (const Case& c : {
+             Case{&ZVDocument::imageFlipHorizontal, [&](auto& r) { return platform::Point{300 - x(r) - w(r), y(r)}; }},
+             Case{&ZVDocument::imageFlipVertical, [&](auto& r) { return platform::Point{x(r), 200 - y(r) - h(r)}; }},
+             Case{&ZVDocument::imageRotate180,
+                  [&](auto& r) { return platform::Point{300 - x(r) - w(r), 200 - y(r) - h(r)}; }},
+             Case{&ZVDocument::imageRotate90CW, [&](auto& r) { return platform::Point{200 - y(r) - h(r), x(r)}; }},
+             Case{&ZVDocument::imageRotate90CCW, [&](auto& r) { return platform::Point{y(r), 300 - x(r) - w(r)}; }}}) {
+        document = makeDocument({300, 200});
+        // The point text reaches over the top-left corner.
+        const auto point = add(textLayer("Point", "Hello", {-20, -18}, {120, 110}, {50, 50}));
+        const auto box = add(textLayer("Box", "<p>Boxed <b>words</b></p>", {170, 40}, {160, 120}, {50, 50}));
+        box->TT_setHasBox(true);
+        textTool().TT_redrawTextLayers({point, box}, nullptr);
+        const auto states = [&] { return std::pair{textLayerState(*point), textLayerState(*box)}; };
+        const auto before = states();
+        const std::vector<std::uint8_t> canvasBefore = renderedCanvas(model());
+
+        step([&] { ((*document).*c.command)(); });
+        const auto after = states();
+        const std::vector<std::uint8_t> canvasAfter = renderedCanvas(model());
+        EXPECT_EQ(after.first.frame.origin, c.origin(before.first.frame));
+        EXPECT_EQ(after.second.frame.origin, c.origin(before.second.frame));
+        EXPECT_EQ(after.first.frame.size, before.first.frame.size) << "upright";
+        EXPECT_EQ(after.first.rendering, before.first.rendering);
+        ASSERT_FALSE(before.first.rendering.isEmpty() || before.second.rendering.isEmpty());
+        ASSERT_NE(canvasAfter, canvasBefore);
+        for (int round = 0; round < 2; ++round) {
+            undo().undo();
+            EXPECT_EQ(states(), before);
+            EXPECT_EQ(renderedCanvas(model()), canvasBefore);
+            undo().redo();
+            EXPECT_EQ(states(), after);
+            EXPECT_EQ(renderedCanvas(model()), canvasAfter);
+        }
+        model().rootLayer()->removeAllSublayers();
+    }
 }
 
 // Each command carries the selection with the canvas; undo and redo bring

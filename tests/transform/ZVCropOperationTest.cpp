@@ -162,6 +162,71 @@ TEST_F(CropOperationTest, TextLayersAreMovedOrRemovedAndUndoPutsTheirBoxesBack)
     EXPECT_FALSE(inTree(outside));
 }
 
+// Every whole-image command in one history, live text among the layers:
+// undoing and redoing the whole chain, twice, brings back each state.
+TEST_F(CropOperationTest, AChainOfWholeImageCommandsUndoesAndRedoesToEveryState)
+{
+    using layeredtest::textLayerState;
+    layeredtest::textTool();
+    const auto pixels = addLayer({-10, 20, 60, 30}, kRed, "pixels");
+    const auto point = layeredtest::textLayer("Point", "Hello", {-20, -18}, {120, 110}, {50, 50});
+    const auto box = layeredtest::textLayer("Box", "<p>Boxed <b>words</b></p>", {40, 30}, {100, 80}, {50, 50});
+    box->TT_setHasBox(true);
+    for (const auto& layer : {point, box})
+        model().rootLayer()->insertSublayer(layer, 0);
+    layeredtest::textTool().TT_redrawTextLayers({point, box}, nullptr);
+    platform::RunLoop::runPendingActionsForTesting();
+
+    struct State {
+        platform::Size canvas;
+        platform::Rect pixelsRect;
+        std::vector<std::uint8_t> pixelBytes;
+        layeredtest::TextLayerState point, box;
+    };
+    const auto state = [&] {
+        return State{model().imageSize(), pixels->layerRect(), bytesOf(*pixels), textLayerState(*point),
+                     textLayerState(*box)};
+    };
+    const auto expectState = [](const State& actual, const State& expected) {
+        EXPECT_EQ(actual.canvas, expected.canvas);
+        EXPECT_EQ(actual.pixelsRect, expected.pixelsRect);
+        EXPECT_TRUE(actual.pixelBytes == expected.pixelBytes);
+        EXPECT_EQ(actual.point, expected.point);
+        EXPECT_EQ(actual.box, expected.box);
+    };
+    const std::vector<std::function<void()>> commands{
+        [&] { document->setCanvasSizeWithInfo({{"size", "{160, 100}"}, {"layersOffset", "{30, 0}"}}); },
+        [&] { document->imageFlipHorizontal(); },
+        [&] { document->imageRotate90CW(); },
+        [&] { document->resizeImageWithInfo({{"size", "{150, 240}"}, {"resolution", 72}, {"resolutionType", 0}}); },
+        [&] { document->imageRotate180(); },
+        [&] { document->imageFlipVertical(); },
+        [&] { document->imageRotate90CCW(); },
+        [&] { crop({20, 10, 200, 120}, false); },
+    };
+    std::vector<State> states{state()};
+    for (const auto& command : commands) {
+        command();
+        platform::RunLoop::runPendingActionsForTesting();
+        states.push_back(state());
+    }
+    ASSERT_EQ(model().imageSize(), (platform::Size{200, 120}));
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = commands.size(); i-- > 0;) {
+            SCOPED_TRACE("undone to state " + std::to_string(i) + ", round " + std::to_string(round));
+            undo().undo();
+            platform::RunLoop::runPendingActionsForTesting();
+            expectState(state(), states[i]);
+        }
+        for (std::size_t i = 1; i <= commands.size(); ++i) {
+            SCOPED_TRACE("redone to state " + std::to_string(i) + ", round " + std::to_string(round));
+            undo().redo();
+            platform::RunLoop::runPendingActionsForTesting();
+            expectState(state(), states[i]);
+        }
+    }
+}
+
 // A 40 × 2 strip turned a quarter about (50, 50): 2 × 40, every pixel kept.
 TEST_F(CropOperationTest, ARotatedCropTurnsEveryBitmapLayerAndLeavesNoUnrotatedPixel)
 {

@@ -4,6 +4,8 @@
 
 #include "TransformTestSupport.h"
 
+#include "../document/LayeredDocumentFixture.h"
+
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVLayersShellService.h"
 #include "platform/KeyCodes.h"
@@ -12,6 +14,8 @@
 #include "platform/UserDefaults.h"
 #include "tools/ZVKeyboardState.h"
 #include "transform/ZVTransformOperationFree.h"
+#include "model/ZVUndoStoreAlertPresenter.h"
+#include "model/ZVUndoStoreManager.h"
 #include "window/ZVActionTipAnimator.h"
 
 #include <cmath>
@@ -226,6 +230,52 @@ TEST_F(FreeTransformTest, ANumericResizeKeepsTheAngleAndTheCentre)
     const ZVTransformOperation::Points flat = free.copyControliPointsOfType(1);
     free.resizeToWidth(8, true);
     EXPECT_EQ(free.copyControliPointsOfType(1), flat);
+}
+
+// A size no layer can take (more bytes than any address space holds): OK
+// tells the person, leaves the layer as it was and adds no document step.
+TEST_F(FreeTransformTest, AnOKTheLayerCannotTakeEndsAsACancelWithoutAStep)
+{
+    struct Presenter : ZVUndoStoreAlertPresenter {
+        void runAlert(const QString&, const QString&, const QString&) override {}
+        void presentError(const platform::Error& error) override { errors.push_back(error); }
+        std::vector<platform::Error> errors;
+    };
+    const auto presenter = std::make_shared<Presenter>();
+    const auto previous = ZVUndoStoreManager::sharedUndoStoreManager()->setAlertPresenter(presenter);
+    paint(*layer, {0, 0, 40, 20}, [](int x, int y) { return Pixel{x * 6, y * 12, 90, 255}; });
+    const auto bytes = [&] { return layeredtest::packedPixels(*layer); };
+    const QByteArray before = bytes();
+    platform::RunLoop::runPendingActionsForTesting();
+    platform::UndoManager& history = *document->_realUndoManager();
+    const bool couldUndo = history.canUndo();
+
+    window->menu_edit_transform_begin(30000);
+    auto* free = dynamic_cast<Free*>(controller->activeOperation().get());
+    ASSERT_TRUE(free);
+    free->__saveControlPointsForUndo();
+    free->resizeToWidth(10'000'000, true);
+    controller->registerUndoWithActionName("Scale", false);
+    controller->okAction(nullptr);
+    platform::RunLoop::runPendingActionsForTesting();
+
+    EXPECT_FALSE(controller->transformIsActive());
+    EXPECT_EQ(layer->layerRect(), (platform::Rect{0, 0, 40, 20}));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(history.canUndo(), couldUndo);
+    ASSERT_EQ(presenter->errors.size(), 1u);
+    EXPECT_EQ(presenter->errors[0].localizedFailureReason(), "There is not enough memory.");
+    ZVUndoStoreManager::sharedUndoStoreManager()->setAlertPresenter(previous);
+
+    // A size it can take is baked and registered as before.
+    window->menu_edit_transform_begin(30000);
+    free = dynamic_cast<Free*>(controller->activeOperation().get());
+    ASSERT_TRUE(free);
+    free->resizeToWidth(80, true);
+    controller->okAction(nullptr);
+    platform::RunLoop::runPendingActionsForTesting();
+    EXPECT_EQ(layer->layerRect().size, (platform::Size{80, 40}));
+    EXPECT_EQ(history.undoActionName(), "Transform");
 }
 
 TEST_F(FreeTransformTest, TheInfoLabelSaysTheSizeTheAngleOrTheOffsets)
