@@ -33,6 +33,8 @@ protected:
         IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
         model.makeSelectionController = [] { return ZVSelectionController::create(); };
         IMMagickWand::setCollaborators(std::move(model));
+        // The frame's size and position show in the info label, which the person may turn off.
+        platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("preferences_general_infoLabelsEnabled"));
         ZVCropTool::installInToolsController();
         ZVToolsController::sharedInstance();
         controller = &makeDocument({100, 100});

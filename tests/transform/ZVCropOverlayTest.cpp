@@ -46,14 +46,12 @@ protected:
         // Nothing snaps unless a test asks.
         for (const char* key : kSnappingKeys)
             defaults().setBool(false, QString::fromLatin1(key));
-        defaults().setBool(true, QStringLiteral("preferences_general_showInfoLabels"));
     }
     void TearDown() override
     {
         ZVKeyboardState::forgetAllKeys();
         for (const char* key : kSnappingKeys)
             defaults().removeObjectForKey(QString::fromLatin1(key));
-        defaults().removeObjectForKey(QStringLiteral("preferences_general_showInfoLabels"));
         CropFixture::TearDown();
     }
     static platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
