@@ -1,5 +1,6 @@
 #include "app/ZVSingleInstance.h"
 
+#include "app/ZVLaunch.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -195,7 +196,7 @@ std::optional<bool> ZVSingleInstance::sendRequest(QLocalSocket& socket, const QS
 {
     QStringList absolute;
     for (const QString& path : paths)
-        absolute.append(QFileInfo(path).absoluteFilePath());
+        absolute.append(launchedFilePath(path));
     socket.write(requestForPaths(absolute, m_startupId));
     if (!socket.waitForBytesWritten(5000))
         return false;

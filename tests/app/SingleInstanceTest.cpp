@@ -5,6 +5,7 @@
 #include "app/ZVSingleInstance.h"
 #include "app/ZVWindowActivation.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsFile.h"
 #include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -40,21 +42,33 @@ namespace {
 
 const QStringList kDocumentNames = {QStringLiteral("a.png"), QStringLiteral("b.jpg")};
 
-TEST(CommandLine, FilesAreTheArgumentsThatAreNotSwitches)
+TEST(CommandLine, FilesAreTheArgumentsThatAreNotSwitchesAsAbsolutePaths)
 {
+    const QString here = QDir::currentPath();
+    const auto at = [&](const char* name) { return QDir::cleanPath(here + QLatin1Char('/') + QLatin1String(name)); };
     struct Case {
         QStringList arguments;
         QStringList files;
     };
     const Case cases[] = {
         {{"zanvora"}, {}},
-        {{"zanvora", "a.png", "b.jpg"}, {"a.png", "b.jpg"}},
-        {{"zanvora", "-dontShowWelcomeScreen", "YES", "a.png"}, {"a.png"}},
-        {{"zanvora", "a.png", "-ZVSU_checkOnStartup", "-1", "b.png"}, {"a.png", "b.png"}},
-        {{"zanvora", "-", "a.png"}, {"-", "a.png"}},
+        {{"zanvora", "a.png", "b.jpg"}, {at("a.png"), at("b.jpg")}},
+        {{"zanvora", "-dontShowWelcomeScreen", "YES", "a.png"}, {at("a.png")}},
+        {{"zanvora", "a.png", "-ZVSU_checkOnStartup", "-1", "b.png"}, {at("a.png"), at("b.png")}},
+        {{"zanvora", "-", "a.png"}, {at("-"), at("a.png")}},
+        {{"zanvora", "./x/../a.png", "/tmp//y/./b.png"}, {at("a.png"), QStringLiteral("/tmp/y/b.png")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileArgumentsFromCommandLine(c.arguments), c.files) << c.arguments.join(' ').toStdString();
+
+    // A file that exists is named by its links resolved.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString real = QFileInfo(folder.path()).canonicalFilePath() + QStringLiteral("/a.png");
+    QFile(real).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(real, folder.filePath(QStringLiteral("link.png"))));
+    EXPECT_EQ(launchedFilePath(folder.filePath(QStringLiteral("link.png"))), real);
+    EXPECT_EQ(launchedFilePath(folder.path() + QStringLiteral("/./a.png")), real);
 }
 
 TEST(SingleInstance, RequestsCarryAnyNameByItsLength)
@@ -383,6 +397,34 @@ TEST_F(SecondInstanceTest, TheWindowManagersCloseOnTheOpenAlertEndsItsRunAndTheW
     // No modal run is left: the next files open.
     EXPECT_EQ(runSecond({image("after.png")}), 0);
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(SecondInstanceTest, OneFileByAnyOfItsNamesIsOneWindowAndOneAbsoluteRecentEntry)
+{
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("launch")));
+    const QString file = image(QStringLiteral("launch/a.png"));
+    ASSERT_TRUE(QFile::link(file, m_folder.filePath(QStringLiteral("link.png"))));
+    startFirst({QStringLiteral("launch/a.png")});
+    for (const QString& name : {QStringLiteral("launch/a.png"), file, QStringLiteral("./launch/a.png"),
+                                QStringLiteral("launch/../launch/a.png"), QStringLiteral("link.png")})
+        EXPECT_EQ(runSecond({name}), 0) << name.toStdString();
+    // Once the last file shows, every earlier one would too.
+    EXPECT_EQ(runSecond({image(QStringLiteral("last.png"))}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowTitlesOf(m_first).contains(QStringLiteral("last.png")); }, 20000));
+    EXPECT_EQ(windowTitlesOf(m_first).count(QStringLiteral("a.png")), 1) << windowTitlesOf(m_first).join(", ").toStdString();
+
+    const QString settings = m_folder.filePath(QStringLiteral("config/Zanvora.conf"));
+    const QUrl expected = QUrl::fromLocalFile(QFileInfo(file).canonicalFilePath());
+    QVariantList recent;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<platform::UserDefaultsFile> stored = platform::UserDefaultsFile::read(settings);
+            recent = stored ? stored->values(settings).value(QStringLiteral("ZVRecentDocumentURLs")).toList()
+                            : QVariantList();
+            return recent.size() == 2;
+        },
+        20000));
+    EXPECT_EQ(recent.value(1).toString(), expected.toString());
 }
 
 // The sockets of running editors in the folder.
