@@ -2,6 +2,9 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdlib>
 
 LaunchOutcome launchOutcome(const platform::UserDefaults& defaults)
@@ -29,7 +32,14 @@ QStringList fileArgumentsFromCommandLine(const QStringList& arguments)
             continue;
         }
         if (!argument.isEmpty())
-            files.append(argument);
+            files.append(launchedFilePath(argument));
     }
     return files;
+}
+
+QString launchedFilePath(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
 }

@@ -22,5 +22,11 @@ inline constexpr const char* MagickConfigurePath = "/nonexistent/zanvora/magick-
 void prepareLaunchEnvironment();
 
 // The files named on the command line: every argument after the program's
-// name that is not a "-Key value" switch of the user defaults.
+// name that is not a "-Key value" switch of the user defaults, each as
+// launchedFilePath gives it.
 QStringList fileArgumentsFromCommandLine(const QStringList& arguments);
+
+// A file named at launch as one absolute, clean path with its links
+// resolved (only cleaned when it does not exist), so one file is one
+// document whatever name it was given by.
+QString launchedFilePath(const QString& path);

@@ -1,7 +1,10 @@
 #include "app/ZVSingleInstance.h"
 
+#include "app/ZVLaunch.h"
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +29,43 @@ constexpr char kNotOpened = '0';
 const char* const kRequestBufferProperty = "zvRequest";
 const QByteArray kStartupIdPrefix = QByteArrayLiteral("startup-id:");
 
-// Where the local socket of the name lives, as the socket classes place it.
+// The user's private folder for the socket: the session's runtime folder,
+// or else one of the user's own in the temporary folder.
+QString runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime))
+        return QDir::cleanPath(runtime);
+    const QString own = QDir::cleanPath(QDir::tempPath() + QStringLiteral("/zanvora-%1").arg(::getuid()));
+    // An existing one is checked before use, as any other folder is.
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return own;
+}
+
+// Where the local socket of the name lives: never a bare name the socket
+// classes would place in the shared temporary folder.
 QString socketPath(const QString& socketName)
 {
     if (QDir::isAbsolutePath(socketName))
-        return socketName;
-    return QDir::cleanPath(QDir::tempPath() + QLatin1Char('/') + socketName);
+        return QDir::cleanPath(socketName);
+    return runtimeFolder() + QLatin1Char('/') + socketName;
+}
+
+// Why the socket's folder, or the socket, is not this user's alone; empty
+// when both are. Another user could read every request there and answer it.
+QString whyNotPrivate(const QString& path)
+{
+    const QString folder = QFileInfo(path).path();
+    struct stat status {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return QStringLiteral("%1 is no folder").arg(folder);
+    if (status.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to user %2").arg(folder).arg(status.st_uid);
+    if ((status.st_mode & 077) != 0)
+        return QStringLiteral("%1 has mode %2, not 0700").arg(folder).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to user %2").arg(path).arg(status.st_uid);
+    return {};
 }
 
 // An editor answers on the socket now.
@@ -42,7 +77,7 @@ bool connectToEditor(QLocalSocket& socket, const QString& socketName)
 
 } // namespace
 
-ZVSingleInstance::ZVSingleInstance(QString socketName) : m_socketName(std::move(socketName)) {}
+ZVSingleInstance::ZVSingleInstance(QString socketName) : m_socketName(socketPath(socketName)) {}
 
 ZVSingleInstance::~ZVSingleInstance()
 {
@@ -53,8 +88,29 @@ QString ZVSingleInstance::defaultSocketName()
 {
     const QString named = qEnvironmentVariable(SocketNameVariable);
     if (!named.isEmpty())
-        return named;
-    return QStringLiteral("zanvora-%1").arg(::getuid());
+        return socketPath(named);
+    // One editor for each desktop session and settings folder.
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    const QString settings = QFileInfo(platform::UserDefaults::standardUserDefaults().filePath()).absolutePath();
+    const QByteArray session = display.toUtf8() + '\0' + QFile::encodeName(settings);
+    const QByteArray digest = QCryptographicHash::hash(session, QCryptographicHash::Sha256).toHex().left(16);
+    // The display stays readable in the name; the digest tells sessions apart.
+    QString readable;
+    for (const QChar c : display.right(24))
+        readable += c.isLetterOrNumber() && c.unicode() < 0x80 ? c : QLatin1Char('_');
+    return socketPath(QStringLiteral("zanvora-%1-%2-%3").arg(::getuid()).arg(readable, QString::fromLatin1(digest)));
+}
+
+bool ZVSingleInstance::socketIsPrivate()
+{
+    const QString why = whyNotPrivate(m_socketName);
+    if (!why.isEmpty() && !m_refusalLogged) {
+        ZV_LOG(QStringLiteral("No hand-over between editors: ") + why + QStringLiteral("; this editor runs alone."));
+        m_refusalLogged = true;
+    }
+    return why.isEmpty();
 }
 
 // Requests.
@@ -118,6 +174,8 @@ ZVSingleInstance::Request ZVSingleInstance::parseRequest(const QByteArray& reque
 
 std::optional<bool> ZVSingleInstance::handOver(const QStringList& paths, int timeoutMilliseconds)
 {
+    if (!socketIsPrivate())
+        return std::nullopt;
     {
         QLocalSocket socket;
         if (connectToEditor(socket, m_socketName))
@@ -138,7 +196,7 @@ std::optional<bool> ZVSingleInstance::sendRequest(QLocalSocket& socket, const QS
 {
     QStringList absolute;
     for (const QString& path : paths)
-        absolute.append(QFileInfo(path).absoluteFilePath());
+        absolute.append(launchedFilePath(path));
     socket.write(requestForPaths(absolute, m_startupId));
     if (!socket.waitForBytesWritten(5000))
         return false;
@@ -193,6 +251,10 @@ void ZVSingleInstance::releaseLaunchLock()
 bool ZVSingleInstance::listen(OpenFilesHandler handler)
 {
     m_handler = std::move(handler);
+    if (!socketIsPrivate()) {
+        releaseLaunchLock();
+        return false;
+    }
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

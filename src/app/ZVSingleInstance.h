@@ -1,9 +1,12 @@
 #pragma once
 
-// One editor per user: a second `zanvora FILE...` hands its files to the
-// running editor over a local socket and exits with the answer. The socket
-// is private to the user; its name is "zanvora-<uid>" unless the
-// environment variable ZANVORA_INSTANCE_SOCKET names another (tests do).
+// One editor per desktop session: a second `zanvora FILE...` hands its files
+// to the running editor over a local socket and exits with the answer. The
+// socket lives in the user's runtime folder ($XDG_RUNTIME_DIR, or else a
+// folder "zanvora-<uid>" of the user's own in the temporary folder), and its
+// name holds the display and the settings folder, unless the environment
+// variable ZANVORA_INSTANCE_SOCKET names another (tests do). A socket or
+// folder that is not the user's alone is never used: the editor runs alone.
 //
 // Launches at the same moment take turns through a lock file beside the
 // socket: the first becomes the editor and holds the lock until it serves
@@ -46,6 +49,7 @@ public:
     explicit ZVSingleInstance(QString socketName = defaultSocketName());
     ~ZVSingleInstance() override;
 
+    // An absolute path.
     static QString defaultSocketName();
     const QString& socketName() const { return m_socketName; }
 
@@ -86,6 +90,8 @@ private:
     void takeLaunchLock();
     void releaseLaunchLock();
     void readRequest(QLocalSocket* socket);
+    // Whether the socket and its folder are this user's alone (logged once when not).
+    bool socketIsPrivate();
 
     QString m_socketName;
     QLocalServer* m_server = nullptr;
@@ -93,4 +99,5 @@ private:
     ActivateHandler m_activateHandler;
     QByteArray m_startupId;
     int m_launchLock = -1;
+    bool m_refusalLogged = false;
 };

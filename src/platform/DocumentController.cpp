@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSet>
@@ -150,7 +151,8 @@ QList<QUrl> recentURLsFromDefaults()
     QList<QUrl> urls;
     for (const QVariant& entry : UserDefaults::standardUserDefaults().arrayForKey(DocumentController::RecentDocumentsKey)) {
         const QUrl url(entry.toString());
-        if (url.isLocalFile() && !urls.contains(url))
+        // A relative entry would name another file in every working folder.
+        if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()) && !urls.contains(url))
             urls.append(url);
     }
     while (urls.size() > DocumentController::maximumRecentDocumentCount)
@@ -432,7 +434,7 @@ int DocumentController::runModalOpenPanel(QFileDialog& openPanel, const QStringL
 
 void DocumentController::noteNewRecentDocumentURL(const QUrl& url)
 {
-    if (!url.isLocalFile())
+    if (!url.isLocalFile() || !QDir::isAbsolutePath(url.toLocalFile()))
         return;
     const QUrl recent = url.adjusted(QUrl::NormalizePathSegments);
     m_recentDocumentURLs.removeAll(recent);

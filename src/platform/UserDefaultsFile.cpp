@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -82,6 +83,46 @@ QString quotedString(const QString& text)
     return quoted;
 }
 
+// ISO 8601 in UTC with milliseconds. Years before 1 or after 9999 take the
+// standard's expanded form, a sign and the year counted astronomically (0 is
+// 1 BC), as Qt writes neither.
+QString textOfDate(const QDateTime& utc)
+{
+    const QDate day = utc.date();
+    if (day.year() >= 1 && day.year() <= 9999)
+        return utc.toString(Qt::ISODateWithMs);
+    const QTime time = utc.time();
+    const qint64 year = day.year() < 0 ? qint64(day.year()) + 1 : day.year();
+    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1%2-%3-%4T%5:%6:%7.%8Z")
+        .arg(QChar(year < 0 ? u'-' : u'+'))
+        .arg(std::abs(year), 4, 10, QLatin1Char('0'))
+        .arg(two(day.month()), two(day.day()), two(time.hour()), two(time.minute()), two(time.second()))
+        .arg(time.msec(), 3, 10, QLatin1Char('0'));
+}
+
+QDateTime dateOfText(const QString& text)
+{
+    const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (date.isValid())
+        return date.toUTC();
+    static const QRegularExpression expanded(
+        QStringLiteral("^([+-])([0-9]{4,10})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})\\.([0-9]{3})Z$"));
+    const QRegularExpressionMatch match = expanded.match(text);
+    if (!match.hasMatch())
+        return {};
+    const auto number = [&](int group) { return match.capturedView(group).toLongLong(); };
+    const qint64 astronomical = match.capturedView(1) == u'-' ? -number(2) : number(2);
+    const qint64 year = astronomical <= 0 ? astronomical - 1 : astronomical;
+    if (year < std::numeric_limits<int>::min() || year > std::numeric_limits<int>::max())
+        return {};
+    const QDate day(int(year), int(number(3)), int(number(4)));
+    const QTime time(int(number(5)), int(number(6)), int(number(7)), int(number(8)));
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time, Qt::UTC);
+}
+
 QString textOfValueAtDepth(const QVariant& value, int depth)
 {
     if (depth > maximumNesting)
@@ -107,7 +148,7 @@ QString textOfValueAtDepth(const QVariant& value, int depth)
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return {};
-        return u'@' + date.toUTC().toString(Qt::ISODateWithMs);
+        return u'@' + textOfDate(date.toUTC());
     }
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
@@ -354,11 +395,10 @@ private:
 
     std::optional<QVariant> readDate()
     {
-        const QString word = readWord().toString();
-        const QDateTime date = QDateTime::fromString(word, Qt::ISODateWithMs);
+        const QDateTime date = dateOfText(readWord().toString());
         if (!date.isValid())
             return std::nullopt;
-        return QVariant(date.toUTC());
+        return QVariant(date);
     }
 
     QStringView m_text;
@@ -390,9 +430,10 @@ bool keyCharacterNeedsEscape(QChar c, qsizetype index, qsizetype size)
 {
     if (c == u'%' || c == u'=' || c.unicode() < 0x20 || c.unicode() == 0x7f)
         return true;
-    if (index == 0 && (c == u'#' || c == u';' || c == u'[' || c == u' '))
+    if (index == 0 && (c == u'#' || c == u';' || c == u'['))
         return true;
-    return index == size - 1 && c == u' ';
+    // Every space the reader trims from either end of a line or a key.
+    return (index == 0 || index == size - 1) && c.isSpace();
 }
 
 } // namespace
@@ -518,10 +559,13 @@ QString UserDefaultsFile::textOfKey(const QString& key)
     text.reserve(key.size());
     for (qsizetype i = 0; i < key.size(); ++i) {
         const QChar c = key[i];
-        if (keyCharacterNeedsEscape(c, i, key.size()))
-            text += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-        else
+        if (keyCharacterNeedsEscape(c, i, key.size())) {
+            // Byte by byte of UTF-8, as the reader decodes it.
+            for (const char byte : QString(c).toUtf8())
+                text += QStringLiteral("%%1").arg(uint(quint8(byte)), 2, 16, QLatin1Char('0')).toUpper();
+        } else {
             text += c;
+        }
     }
     return text;
 }

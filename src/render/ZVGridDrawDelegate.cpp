@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,13 @@ double ZVGridDrawDelegate::gridOriginY(double offset, float spacing)
 qint64 ZVGridDrawDelegate::gridLineCount(double length, float spacing)
 {
     return qint64(std::ceil(float(length / spacing)));
+}
+
+float ZVGridDrawDelegate::subdivisionSpacing(float spacing, qint64 subdivisions)
+{
+    // count + 1 divisions, without passing the count's type.
+    const float divisions = subdivisions < std::numeric_limits<qint64>::max() ? float(subdivisions + 1) : 0x1p63f;
+    return spacing / divisions;
 }
 
 QColor ZVGridDrawDelegate::subdivisionColor(const QColor& gridColor)
@@ -137,8 +145,8 @@ bool ZVGridDrawDelegate::viewDrawRect(const ZVViewDrawContext& context)
         horizontalLine(std::round(float(j) * sy), solid);
 
     const qint64 n = settings.subdivisions;
-    const float subX = sx / float(n + 1);
-    const float subY = sy / float(n + 1);
+    const float subX = subdivisionSpacing(sx, n);
+    const float subY = subdivisionSpacing(sy, n);
     if (n > 0 && subX >= kMinimumSpacing && subY >= kMinimumSpacing) {
         const QColor subColor = subdivisionColor(color);
         // Dotted from each line's start: the canvas's top edge shifted by ty
@@ -147,15 +155,17 @@ bool ZVGridDrawDelegate::viewDrawRect(const ZVViewDrawContext& context)
         alongY.setTransform(QTransform::fromTranslate(0, pixelOf(ty) + rowShift));
         QBrush alongX = dottedBrush(subColor, false);
         alongX.setTransform(QTransform::fromTranslate(pixelOf(tx) + columnShift, 0));
+        // Only the subdivisions within the clip and the canvas (a pixel of
+        // margin for the rounding to a pixel): a line has up to spacing ÷ 5.
+        const double fromX = std::max(lowX, 0.0) - 1 - tx, toX = std::min(highX, double(f.width)) + 1 - tx;
+        const double fromY = std::max(lowY, 0.0) - 1 - ty, toY = std::min(highY, double(f.height)) + 1 - ty;
         for (qint64 i = firstColumn; i <= lastColumn; ++i) {
             const double base = std::trunc(std::round(float(i) * sx));
-            for (qint64 k = 1; k <= n; ++k)
-                verticalLine(base + std::trunc(float(k) * subX), alongY);
+            forSubdivisionsWithin(base, subX, n, fromX, toX, [&](double x) { verticalLine(x, alongY); });
         }
         for (qint64 j = firstRow; j <= lastRow; ++j) {
             const double base = std::trunc(std::round(float(j) * sy));
-            for (qint64 k = 1; k <= n; ++k)
-                horizontalLine(base + std::trunc(float(k) * subY), alongX);
+            forSubdivisionsWithin(base, subY, n, fromY, toY, [&](double y) { horizontalLine(y, alongX); });
         }
     }
     painter.restore();

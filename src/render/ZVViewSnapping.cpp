@@ -141,6 +141,21 @@ void forLinesInReach(const SnapAxis& axis, float d, double origin, float spacing
     }
 }
 
+// The subdivisions after the line at base that may be in reach of either
+// edge of the axis (the strip from t to t + 1 meets the band e ± d), each
+// once and ascending.
+template <class Visit>
+void forSubdivisionsInReach(const SnapAxis& axis, float d, double base, float sub, qint64 count, Visit visit)
+{
+    const double lowEdge = std::min(axis.origin, axis.origin + axis.size);
+    const double highEdge = std::max(axis.origin, axis.origin + axis.size);
+    // The band of each edge; the second starts where the first ends when they meet.
+    const double lowEnd = lowEdge + d;
+    ZVGridDrawDelegate::forSubdivisionsWithin(base, sub, count, std::floor(lowEdge - d - 1), lowEnd, visit);
+    ZVGridDrawDelegate::forSubdivisionsWithin(base, sub, count, std::max(lowEnd, std::floor(highEdge - d - 1)),
+                                              highEdge + d, visit);
+}
+
 // Rounding half away from zero of a value that is not negative, without
 // the library call: exact, as a float plus one half is exact in double.
 double roundPositive(float value) { return std::floor(double(value) + 0.5); }
@@ -261,24 +276,19 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
             if (s.checkpoint())
                 return s.result();
             const qint64 n = settings.subdivisions;
-            const float subX = sx / float(n + 1);
-            const float subY = sy / float(n + 1);
+            const float subX = Grid::subdivisionSpacing(sx, n);
+            const float subY = Grid::subdivisionSpacing(sy, n);
             if (n > 0 && subX >= Grid::kMinimumSpacing && subY >= Grid::kMinimumSpacing) {
-                // The same steps after every line: trunc(k × sub) for k = 1 ... n.
-                std::vector<double> stepsX, stepsY;
-                for (qint64 k = 1; k <= n; ++k) {
-                    stepsX.push_back(std::trunc(float(k) * subX));
-                    stepsY.push_back(std::trunc(float(k) * subY));
-                }
+                // After every line the same steps trunc(k × sub), k = 1 ... n:
+                // only those in reach of an edge are tested, in the order of k.
+                const auto subdivisions = [&](SnapAxis& axis, double base, float sub) {
+                    forSubdivisionsInReach(axis, d, base, sub, n, [&](double t) { axis.line(t, d); });
+                };
                 forLinesInReach(s.x, d, ox, sx, nx, [&](qint64 i) {
-                    const double base = std::trunc(roundPositive(float(i) * sx) + ox);
-                    for (const double step : stepsX)
-                        s.x.line(base + step, d);
+                    subdivisions(s.x, std::trunc(roundPositive(float(i) * sx) + ox), subX);
                 });
                 forLinesInReach(s.y, d, oy, sy, ny, [&](qint64 j) {
-                    const double base = std::trunc(roundPositive(float(j) * sy) + oy);
-                    for (const double step : stepsY)
-                        s.y.line(base + step, d);
+                    subdivisions(s.y, std::trunc(roundPositive(float(j) * sy) + oy), subY);
                 });
                 if (s.checkpoint())
                     return s.result();

@@ -4,6 +4,8 @@
 #include "app/ZVLaunch.h"
 #include "app/ZVSingleInstance.h"
 #include "app/ZVWindowActivation.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserDefaultsFile.h"
 #include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QPdfWriter>
@@ -20,35 +24,51 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QStringList kDocumentNames = {QStringLiteral("a.png"), QStringLiteral("b.jpg")};
 
-TEST(CommandLine, FilesAreTheArgumentsThatAreNotSwitches)
+TEST(CommandLine, FilesAreTheArgumentsThatAreNotSwitchesAsAbsolutePaths)
 {
+    const QString here = QDir::currentPath();
+    const auto at = [&](const char* name) { return QDir::cleanPath(here + QLatin1Char('/') + QLatin1String(name)); };
     struct Case {
         QStringList arguments;
         QStringList files;
     };
     const Case cases[] = {
         {{"zanvora"}, {}},
-        {{"zanvora", "a.png", "b.jpg"}, {"a.png", "b.jpg"}},
-        {{"zanvora", "-dontShowWelcomeScreen", "YES", "a.png"}, {"a.png"}},
-        {{"zanvora", "a.png", "-ZVSU_checkOnStartup", "-1", "b.png"}, {"a.png", "b.png"}},
-        {{"zanvora", "-", "a.png"}, {"-", "a.png"}},
+        {{"zanvora", "a.png", "b.jpg"}, {at("a.png"), at("b.jpg")}},
+        {{"zanvora", "-dontShowWelcomeScreen", "YES", "a.png"}, {at("a.png")}},
+        {{"zanvora", "a.png", "-ZVSU_checkOnStartup", "-1", "b.png"}, {at("a.png"), at("b.png")}},
+        {{"zanvora", "-", "a.png"}, {at("-"), at("a.png")}},
+        {{"zanvora", "./x/../a.png", "/tmp//y/./b.png"}, {at("a.png"), QStringLiteral("/tmp/y/b.png")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileArgumentsFromCommandLine(c.arguments), c.files) << c.arguments.join(' ').toStdString();
+
+    // A file that exists is named by its links resolved.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString real = QFileInfo(folder.path()).canonicalFilePath() + QStringLiteral("/a.png");
+    QFile(real).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(real, folder.filePath(QStringLiteral("link.png"))));
+    EXPECT_EQ(launchedFilePath(folder.filePath(QStringLiteral("link.png"))), real);
+    EXPECT_EQ(launchedFilePath(folder.path() + QStringLiteral("/./a.png")), real);
 }
 
 TEST(SingleInstance, RequestsCarryAnyNameByItsLength)
@@ -71,10 +91,77 @@ TEST(SingleInstance, RequestsCarryAnyNameByItsLength)
     for (const QByteArray& malformed : {QByteArray("/tmp/a.png\n\n"), QByteArray("0\n\n"), QByteArray("-3\n/ab\n"),
                                         QByteArray("3\n/ab\nmore"), QByteArray(64, '7')})
         EXPECT_EQ(ZVSingleInstance::parseRequest(malformed).state, State::Malformed) << malformed.constData();
+}
 
-    EXPECT_EQ(ZVSingleInstance::defaultSocketName(), qEnvironmentVariable(ZVSingleInstance::SocketNameVariable).isEmpty()
-                                                         ? QStringLiteral("zanvora-%1").arg(::getuid())
-                                                         : qEnvironmentVariable(ZVSingleInstance::SocketNameVariable));
+// Sets environment variables (an empty value removes one) for as long as it
+// lives, and the settings that follow them.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<const char*, QString>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            set(name, value.isEmpty() ? std::nullopt : std::optional(value.toUtf8()));
+        }
+        platform::UserDefaults::resetStandardUserDefaults();
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            set(it->first, it->second);
+        platform::UserDefaults::resetStandardUserDefaults();
+    }
+
+private:
+    static void set(const char* name, const std::optional<QByteArray>& value)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+};
+
+TEST(SingleInstance, TheSocketIsNamedForTheSessionInAPrivateFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString runtime = folder.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    const QString settingsA = folder.filePath(QStringLiteral("a")), settingsB = folder.filePath(QStringLiteral("b"));
+    const auto nameFor = [&](const QString& display, const QString& wayland, const QString& settings,
+                             const QString& runtimeFolder) {
+        const ScopedEnvironment environment({{ZVSingleInstance::SocketNameVariable, {}},
+                                             {"DISPLAY", display},
+                                             {"WAYLAND_DISPLAY", wayland},
+                                             {"ZANVORA_CONFIG_DIR", settings},
+                                             {"XDG_RUNTIME_DIR", runtimeFolder}});
+        return ZVSingleInstance::defaultSocketName();
+    };
+    const QString first = nameFor(":1", {}, settingsA, runtime);
+    EXPECT_EQ(QFileInfo(first).path(), runtime);
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("zanvora-%1-_1-").arg(::getuid())))
+        << first.toStdString();
+    EXPECT_EQ(nameFor(":1", {}, settingsA, runtime), first);
+    EXPECT_NE(nameFor(":2", {}, settingsA, runtime), first);
+    EXPECT_NE(nameFor(":1", {}, settingsB, runtime), first);
+    EXPECT_NE(nameFor(":1", QStringLiteral("wayland-0"), settingsA, runtime), first);
+    // Odd characters of a display are not kept, yet tell it apart.
+    EXPECT_NE(nameFor("_1", {}, settingsA, runtime), first);
+
+    // With no runtime folder: a folder of the user's own, never the shared one itself.
+    const ScopedEnvironment temporary({{"TMPDIR", folder.path()}});
+    const QString fallback = nameFor(":1", {}, settingsA, {});
+    const QString own = folder.filePath(QStringLiteral("zanvora-%1").arg(::getuid()));
+    EXPECT_EQ(QFileInfo(fallback).path(), own);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    // A name of a test's own is placed there too.
+    const ScopedEnvironment named({{ZVSingleInstance::SocketNameVariable, QStringLiteral("mine")},
+                                   {"XDG_RUNTIME_DIR", runtime}});
+    EXPECT_EQ(ZVSingleInstance::defaultSocketName(), runtime + QStringLiteral("/mine"));
 }
 
 TEST(SingleInstance, ARequestMayCarryTheLaunchsStartupId)
@@ -151,10 +238,11 @@ protected:
         FAIL() << "the first editor never listened";
     }
 
-    void startEditor(QProcess& process, const QStringList& files) const
+    void startEditor(QProcess& process, const QStringList& files,
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
     {
         process.setProcessEnvironment(m_environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(channels);
         process.setWorkingDirectory(m_folder.path());
         process.start(QStringLiteral(ZANVORA_BINARY), QStringList{"-dontShowWelcomeScreen", "YES"} + files);
     }
@@ -309,6 +397,128 @@ TEST_F(SecondInstanceTest, TheWindowManagersCloseOnTheOpenAlertEndsItsRunAndTheW
     // No modal run is left: the next files open.
     EXPECT_EQ(runSecond({image("after.png")}), 0);
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(SecondInstanceTest, OneFileByAnyOfItsNamesIsOneWindowAndOneAbsoluteRecentEntry)
+{
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("launch")));
+    const QString file = image(QStringLiteral("launch/a.png"));
+    ASSERT_TRUE(QFile::link(file, m_folder.filePath(QStringLiteral("link.png"))));
+    startFirst({QStringLiteral("launch/a.png")});
+    for (const QString& name : {QStringLiteral("launch/a.png"), file, QStringLiteral("./launch/a.png"),
+                                QStringLiteral("launch/../launch/a.png"), QStringLiteral("link.png")})
+        EXPECT_EQ(runSecond({name}), 0) << name.toStdString();
+    // Once the last file shows, every earlier one would too.
+    EXPECT_EQ(runSecond({image(QStringLiteral("last.png"))}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowTitlesOf(m_first).contains(QStringLiteral("last.png")); }, 20000));
+    EXPECT_EQ(windowTitlesOf(m_first).count(QStringLiteral("a.png")), 1) << windowTitlesOf(m_first).join(", ").toStdString();
+
+    const QString settings = m_folder.filePath(QStringLiteral("config/Zanvora.conf"));
+    const QUrl expected = QUrl::fromLocalFile(QFileInfo(file).canonicalFilePath());
+    QVariantList recent;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<platform::UserDefaultsFile> stored = platform::UserDefaultsFile::read(settings);
+            recent = stored ? stored->values(settings).value(QStringLiteral("ZVRecentDocumentURLs")).toList()
+                            : QVariantList();
+            return recent.size() == 2;
+        },
+        20000));
+    EXPECT_EQ(recent.value(1).toString(), expected.toString());
+}
+
+// The sockets of running editors in the folder.
+QStringList socketsIn(const QString& folder)
+{
+    QStringList sockets;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
+            continue;
+        QLocalSocket probe;
+        probe.connectToServer(entry.filePath());
+        if (probe.waitForConnected(200))
+            sockets.append(entry.filePath());
+    }
+    return sockets;
+}
+
+TEST_F(SecondInstanceTest, EachDisplayHasAnEditorOfItsOwn)
+{
+    zvtest::PrivateXServer other;
+    if (!other.start())
+        GTEST_SKIP() << "no second X server (Xvfb) could start";
+    const QString runtime = m_folder.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    m_environment.remove(QString::fromLatin1(ZVSingleInstance::SocketNameVariable));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString ownDisplay = m_environment.value(QStringLiteral("DISPLAY"));
+    const auto onDisplay = [&](const QString& display) {
+        m_environment.insert(QStringLiteral("DISPLAY"), display);
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    };
+
+    onDisplay(ownDisplay);
+    startEditor(m_first, {image("a.png")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socketsIn(runtime).size() == 1; }, 20000));
+    onDisplay(other.display());
+    QProcess second;
+    startEditor(second, {image("b.png")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socketsIn(runtime).size() == 2; }, 20000))
+        << "the launch on another display is an editor of its own";
+    EXPECT_EQ(second.state(), QProcess::Running);
+
+    // Launches on either display hand their files to that display's editor.
+    EXPECT_EQ(runSecond({image("c.png")}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zvtest::x11WindowNamed(other.connection(), QStringLiteral("c.png")) != 0; },
+                                20000));
+    onDisplay(ownDisplay);
+    EXPECT_EQ(runSecond({image("d.png")}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowTitlesOf(m_first).contains(QStringLiteral("d.png")); }, 20000))
+        << windowTitlesOf(m_first).join(", ").toStdString();
+    EXPECT_EQ(socketsIn(runtime).size(), 2);
+    second.kill();
+    second.waitForFinished();
+}
+
+TEST_F(SecondInstanceTest, ASocketAnotherUserCouldTakeIsRefusedAndTheLaunchIsAnEditor)
+{
+    const bool root = ::getuid() == 0;
+    enum class Stranger { OpenFolder, FolderOwner, SocketOwner };
+    for (const Stranger stranger : {Stranger::OpenFolder, Stranger::FolderOwner, Stranger::SocketOwner}) {
+        if (stranger != Stranger::OpenFolder && !root)
+            continue; // only root can give a file to another user
+        SCOPED_TRACE(int(stranger));
+        QTemporaryDir parent;
+        ASSERT_TRUE(parent.isValid());
+        const QString folder = parent.filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QByteArray folderName = QFile::encodeName(folder);
+        ASSERT_EQ(::chmod(folderName.constData(), stranger == Stranger::OpenFolder ? 0777 : 0700), 0);
+        const QString socket = folder + QStringLiteral("/instance.socket");
+        // The stranger listens where the editor would and would answer "opened".
+        QLocalServer listener;
+        ASSERT_TRUE(listener.listen(socket)) << listener.errorString().toStdString();
+        if (stranger == Stranger::FolderOwner) {
+            ASSERT_EQ(::chown(folderName.constData(), 65534, 65534), 0);
+        } else if (stranger == Stranger::SocketOwner) {
+            ASSERT_EQ(::lchown(QFile::encodeName(socket).constData(), 65534, 65534), 0);
+        }
+
+        m_environment.insert(QString::fromLatin1(ZVSingleInstance::SocketNameVariable), socket);
+        QProcess launch;
+        startEditor(launch, {image("mine.png")}, QProcess::SeparateChannels);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowTitlesOf(launch).contains(QStringLiteral("mine.png")); }, 30000))
+            << "the launch opens its own editor";
+        EXPECT_EQ(launch.state(), QProcess::Running);
+        EXPECT_FALSE(listener.waitForNewConnection(100)) << "the stranger heard of the file";
+        launch.kill();
+        launch.waitForFinished();
+        EXPECT_TRUE(launch.readAllStandardError().contains("No hand-over between editors"));
+        ::chown(folderName.constData(), ::getuid(), ::getgid());
+    }
 }
 
 // The real editor on an X server of its own (no window manager, no other

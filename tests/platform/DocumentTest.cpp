@@ -256,6 +256,16 @@ TEST_F(DocumentTest, RecentDocumentsAreNewestFirstWithoutRepeatsKeptAndCapped)
     m_controller.reset();
     m_controller = std::make_unique<TestDocumentController>();
     EXPECT_EQ(m_controller->recentDocumentURLs(), recent);
+
+    // A relative entry, as an earlier launch could leave, names another file
+    // in every working folder: it is dropped when read, and never noted.
+    m_controller->noteNewRecentDocumentURL(QUrl::fromLocalFile(QStringLiteral("launch/a.png")));
+    EXPECT_EQ(m_controller->recentDocumentURLs(), recent);
+    UserDefaults::standardUserDefaults().setObject(QStringList{QStringLiteral("file:launch/a.png"), file("5.png").toString()},
+                                                   DocumentController::RecentDocumentsKey);
+    m_controller.reset();
+    m_controller = std::make_unique<TestDocumentController>();
+    EXPECT_EQ(m_controller->recentDocumentURLs(), QList<QUrl>{file("5.png")});
 }
 
 TEST_F(DocumentTest, TheOpenRecentMenuOpensItsFilesAndClears)

@@ -155,6 +155,17 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirKindThroughTheFile)
         {"map", QVariant(QVariantMap{{QStringLiteral("colour"), colour}, {QStringLiteral("n"), qint64(2)}}), {}},
         {"empty map", QVariant(QVariantMap{}), {}},
         {"date", QVariant(QDateTime(QDate(2011, 7, 20), QTime(12, 0, 0, 250), Qt::UTC)), {}},
+        {"date of year 1", QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)), {}},
+        {"date of year 10000", QVariant(QDateTime(QDate(10000, 3, 4), QTime(5, 6, 7, 89), Qt::UTC)), {}},
+        {"date of 1 BC", QVariant(QDateTime(QDate(-1, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)), {}},
+        {"date of 4714 BC", QVariant(QDateTime(QDate(-4714, 11, 24), QTime(12, 0), Qt::UTC)), {}},
+        {"latest date",
+         QVariant(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max(), Qt::UTC)), {}},
+        {"earliest date",
+         QVariant(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min(), Qt::UTC)), {}},
+        {"dates in a list",
+         QVariant(QVariantList{QDateTime(QDate(-200, 1, 2), QTime(3, 4), Qt::UTC),
+                               QDateTime(QDate(12345, 6, 7), QTime(8, 9), Qt::UTC)}), {}},
     };
     for (const auto& c : cases)
         defaults().setObject(c.value, QString::fromLatin1(c.key));
@@ -169,6 +180,9 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirKindThroughTheFile)
     EXPECT_EQ(again.storedKeys().size(), static_cast<qsizetype>(std::size(cases)));
     EXPECT_FALSE(again.stringForKey(QStringLiteral("empty string")).isNull());
     EXPECT_FLOAT_EQ(again.floatForKey(QStringLiteral("float fraction")), 0.1f);
+    // Years past Qt's form are ISO 8601's expanded years, 0 being 1 BC.
+    EXPECT_TRUE(fileLines().contains(QStringLiteral("date of 1 BC=@+0000-12-31T23:59:59.999Z")));
+    EXPECT_TRUE(fileLines().contains(QStringLiteral("date of year 10000=@+10000-03-04T05:06:07.089Z")));
 }
 
 TEST_F(UserDefaultsTest, TheFileIsPlainTextAPersonCanRead)
@@ -356,7 +370,11 @@ TEST_F(UserDefaultsTest, KeysWithSeparatorsAndMarkersComeBackAsThemselves)
                               QStringLiteral("100%"),      QStringLiteral("literal%2F"), QStringLiteral("a//b/"),
                               QStringLiteral("a=b"),       QStringLiteral("#lead"),      QStringLiteral(";lead"),
                               QStringLiteral("[General]"), QStringLiteral(" spaced "),   QStringLiteral("line\nbreak"),
-                              QString::fromUtf8("schlüssel")};
+                              QString::fromUtf8("schlüssel"),
+                              // Spaces the reader trims, at either end.
+                              QString::fromUtf8("nbsp\u00a0"), QString::fromUtf8("\u00a0lead"),
+                              QString::fromUtf8("em\u2003"), QString::fromUtf8("\u3000ideographic\u3000"),
+                              QString::fromUtf8("tab\t"), QString::fromUtf8("in\u00a0the middle")};
     for (int i = 0; i < keys.size(); ++i)
         defaults().setInteger(i, keys[i]);
     UserDefaults& again = reread();

@@ -175,6 +175,47 @@ TEST_F(GuidesAndGridDrawing, GridLinesKeepFivePixelsApartAndSubdivisionsAreDropp
     EXPECT_GT(on, 20);
 }
 
+// Any count in the settings: only subdivisions 5 or more view pixels apart
+// are drawn, and a paint visits only those within the canvas.
+TEST_F(GuidesAndGridDrawing, SubdivisionsAsManyAsTheSettingsHoldDrawAtOnce)
+{
+    makeCanvas();
+    std::vector<int> every10;
+    for (int x = 10; x < 100; x += 10)
+        every10.push_back(x);
+    struct Case {
+        float space;
+        qint64 subdivisions;
+        std::vector<int> grid, subdivision; // the columns on a row of each colour
+    };
+    // 1e9 in 1e8 + 1 parts (and 1e11 in 1e10 + 1) are 10 pixels apart: the
+    // first line on the canvas is at 0, its subdivisions follow every 10.
+    const Case cases[] = {
+        {1e9f, 100000000, {}, every10},
+        {1e11f, 10000000000, {}, every10},
+        {50, std::numeric_limits<qint64>::max(), {0, 50}, {}},
+        {1e9f, std::numeric_limits<qint64>::max(), {0}, {}},
+        {50, 5, {0, 50}, {8, 16, 25, 33, 41, 58, 66, 75, 83, 91}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.space << " in " << c.subdivisions);
+        setGrid(c.space, c.subdivisions);
+        QElapsedTimer paint;
+        paint.start();
+        const QImage shown = drawnAtZoom(1);
+        // Drawing every subdivision took seconds; this is a few milliseconds.
+        EXPECT_LT(paint.elapsed(), 500);
+        // Column 0 holds the line and, dotted over it, the previous line's last subdivision.
+        std::vector<int> grid = onRow(shown, kGrid, 2), subdivision = onRow(shown, kSubdivision, 3);
+        std::erase(subdivision, 0);
+        if (c.grid.empty()) {
+            std::erase(grid, 0);
+        }
+        EXPECT_EQ(grid, c.grid);
+        EXPECT_EQ(subdivision, c.subdivision);
+    }
+}
+
 TEST_F(GuidesAndGridDrawing, TheRulersOriginMovesTheAxesWithOppositeSigns)
 {
     makeCanvas();

@@ -8,7 +8,10 @@
 #include "model/LayerTestSupport.h"
 #include "platform/UserDefaults.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -141,6 +144,11 @@ TEST_F(ZVViewSnapping, EdgeCasesOfTheTargetsAndTheirOrder)
         {"subdivisions 8 and 41", 4, gridOnly(50, 5, {}), {8.4, 40.6}, {8, 41}},
         {"subdivisions dropped below 5 pixels", 4, gridOnly(24, 5, {}), {4.2, 4.2}, {4.2, 4.2}},
         {"subdivisions of the first and last lines", 4, gridOnly(50, 5, {}), {-8.6, 191.4}, {-9, 191}},
+        // 1e9 in 1e8 + 1 parts, 1e11 in 1e10 + 1: subdivisions every 10 after the line at 0.
+        {"a hundred million subdivisions", 4, gridOnly(1e9f, 100000000, {}), {10.6, 29.4}, {10, 30}},
+        {"ten billion subdivisions", 4, gridOnly(1e11f, 10000000000, {}), {10.6, 29.4}, {10, 30}},
+        {"subdivisions past a qint64", 4, gridOnly(50, std::numeric_limits<qint64>::max(), {}), {49.6, 10.4},
+         {50, 10.4}},
         {"slices by their edges and centres", 1,
          [&] {
              switchOn({"ZVSnapToSlices"});
@@ -157,6 +165,29 @@ TEST_F(ZVViewSnapping, EdgeCasesOfTheTargetsAndTheirOrder)
         view->setZoom(c.zoom);
         c.setUp();
         EXPECT_EQ(view->snappedPoint(c.point), c.expected);
+    }
+}
+
+// Listing every subdivision took seconds a snap, or ended the editor.
+TEST_F(ZVViewSnapping, SubdivisionsAsManyAsTheSettingsHoldSnapAtOnce)
+{
+    makeView({200, 200}, {300, 300});
+    const std::pair<float, qint64> grids[] = {
+        {1e9f, 100000000}, {1e11f, 10000000000}, {1e30f, 1000000000000000000}, {50, std::numeric_limits<qint64>::max()}};
+    for (const auto& [space, subdivisions] : grids) {
+        SCOPED_TRACE(testing::Message() << space << " in " << subdivisions);
+        switchOn({"ZVSnapToGrid"});
+        document().rulers.insert("ZVGridVisibleKey", true);
+        platform::UserDefaults::standardUserDefaults().setFloat(space, "ZVGridSpaceKey");
+        platform::UserDefaults::standardUserDefaults().setInteger(subdivisions, "ZVGridSubdivisionsKey");
+        QElapsedTimer drag;
+        drag.start();
+        // A rectangle dragged across the canvas, both its edges near subdivisions.
+        for (int step = 0; step < 40; ++step) {
+            const platform::Rect snapped = view->snappedRect({step * 5.3, step * 4.1, 33.7, 21.2});
+            EXPECT_EQ(snapped.size, (platform::Size{33.7, 21.2}));
+        }
+        EXPECT_LT(drag.elapsed(), 500);
     }
 }
 
