@@ -128,7 +128,7 @@ QString richTextToString(const QTextDocument& text) { return text.toHtml(); }
 
 std::shared_ptr<QTextDocument> richTextFromString(const QString& html)
 {
-    if (html.size() > kMaximumRichTextLength)
+    if (html.size() > kMaximumRichTextLength || html.count(QLatin1Char('<')) > kMaximumRichTextTags)
         return nullptr;
     auto text = std::make_shared<TextDocumentWithoutResources>();
     text->setHtml(html);

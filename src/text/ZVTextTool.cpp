@@ -12,7 +12,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -82,7 +84,82 @@ platform::Point firstLineStart(const ZVTextLayerRecord& record, int alignment)
 
 double ascentOf(const QFont& font) { return QFontMetricsF(font, ZVTT_TextSystem::paintDevice()).ascent(); }
 
+// Qt lays text out in 26.6 fixed point, so past 2^25 pixels its coordinates
+// wrap round and a line is measured as short as it is not. Text whose lines
+// could reach half that far is not laid out at all.
+constexpr double maximumLayoutExtent = double(1 << 24);
+
+// Bounds from above the width of every line and the height of all of them,
+// from each run's widest character and its line spacing, without a layout.
+bool fitsTheLayoutCoordinates(const QTextDocument& text)
+{
+    struct Metrics {
+        double advance = 0;
+        double lineSpacing = 0;
+    };
+    std::unordered_map<int, Metrics> metricsOfFormat;
+    const double tab = text.defaultTextOption().tabStopDistance();
+    const auto metricsOf = [&](const QTextFragment& fragment) {
+        const auto [it, added] = metricsOfFormat.try_emplace(fragment.charFormatIndex());
+        if (added) {
+            const QFont font = fragment.charFormat().font().resolve(text.defaultFont());
+            const QFontMetricsF metrics(font, ZVTT_TextSystem::paintDevice());
+            // A character the font lacks comes from another font of the same size.
+            it->second = {std::max({metrics.maxWidth(), 2 * metrics.height(), tab}), metrics.lineSpacing()};
+        }
+        return it->second;
+    };
+    double height = 0;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        double width = 0;
+        double lineSpacing = QFontMetricsF(text.defaultFont(), ZVTT_TextSystem::paintDevice()).lineSpacing();
+        int lines = 1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const Metrics metrics = metricsOf(fragment);
+            width += metrics.advance * fragment.length();
+            lineSpacing = std::max(lineSpacing, metrics.lineSpacing);
+            lines += int(fragment.text().count(QChar::LineSeparator));
+        }
+        height += lineSpacing * lines;
+        if (!(width <= maximumLayoutExtent && height <= maximumLayoutExtent))
+            return false;
+    }
+    return true;
+}
+
+// The outer size, draw offset and centre that the layout after a change
+// gives point text, from the view's laid-out text.
+struct PointTextGeometry {
+    platform::Size textSize;
+    platform::Point drawOffset;
+    float center = 0;
+    platform::Size layerSize() const
+    {
+        return {textSize.width + 2 * drawOffset.x, textSize.height + 2 * drawOffset.y};
+    }
+};
+
+PointTextGeometry pointTextGeometry(const ZVTextTool& tool, const ZVTT_TextView& view)
+{
+    PointTextGeometry geometry;
+    const platform::Rect used = tool.TT_realUsedRectInTextView(&view, &geometry.center);
+    const double width = std::ceil(float(used.size.width));
+    const double height = std::ceil(float(used.size.height));
+    geometry.textSize = {width, height};
+    geometry.drawOffset = {std::max(50.0f, std::round(0.1f * float(width))),
+                           std::max(50.0f, std::round(0.1f * float(height)))};
+    return geometry;
+}
+
 } // namespace
+
+bool ZVTextTool::isRenderableLayerSize(platform::Size size)
+{
+    const double width = std::ceil(size.width);
+    const double height = std::ceil(size.height);
+    return width >= 1 && height >= 1 && width * height <= maximumRenderingPixels;
+}
 
 // Set-up.
 
@@ -149,7 +226,7 @@ int ZVTextTool::TT_firstAlignmentInAttributedString(const QTextDocument* text)
 // The layered format.
 
 IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record, const QString& name,
-                                                 QString* whyRefused)
+                                                 QString* whyRefused, platform::Size* renderedSize)
 {
     const auto refuse = [whyRefused](const QString& reason) -> IMBitmapLayer::Pointer {
         if (whyRefused)
@@ -167,6 +244,10 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
     std::shared_ptr<QTextDocument> text = TT_fixedAttributedString(record.attributedString);
     if (text && !hasUsableFontSizes(*text))
         return refuse(QStringLiteral("the text layer's font sizes are not usable"));
+    if (text && !fitsTheLayoutCoordinates(*text))
+        return refuse(QStringLiteral("the text layer's text is too large to lay out"));
+    if (record.hasBox && !isRenderableLayerSize(size))
+        return refuse(QStringLiteral("the text layer is too large to draw"));
 
     const IMTextLayer_Cadra::Pointer layer = IMTextLayer_Cadra::initWithWandContainer(nullptr, name);
     layer->TT_setIsRasterized(false);
@@ -195,6 +276,12 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
         view->setMaxSize(textFrame.size);
     if (text)
         view->setAttributedString(*text);
+    // Point text takes the size of its laid-out lines when it is first drawn.
+    const platform::Size rendered = record.hasBox ? size : pointTextGeometry(*this, *view).layerSize();
+    if (!isRenderableLayerSize(rendered))
+        return refuse(QStringLiteral("the text layer's text is too large to draw"));
+    if (renderedSize)
+        *renderedSize = rendered;
     layer->TT_setTextView(view);
     return layer;
 }
@@ -251,15 +338,14 @@ void ZVTextTool::_private_textDidChanged_inTextLayer(const IMBitmapLayer::Pointe
             baseline = ascent > 0 ? ascent : 0;
         }
 
-        float center = 0;
-        const platform::Rect used = TT_realUsedRectInTextView(&view, &center, layer.get());
-        const double width = std::ceil(float(used.size.width));
-        const double height = std::ceil(float(used.size.height));
-        const platform::Point offset{std::max(50.0f, std::round(0.1f * float(width))),
-                                     std::max(50.0f, std::round(0.1f * float(height)))};
+        const PointTextGeometry geometry = pointTextGeometry(*this, view);
+        const float center = geometry.center;
+        const double width = geometry.textSize.width;
+        const double height = geometry.textSize.height;
+        const platform::Point offset = geometry.drawOffset;
         layer->TT_setDrawOffsetPoint(offset);
         layer->TT_setLayerOrigin({0, 0}, true);
-        layer->TT_setLayerSize({width + 2 * offset.x, height + 2 * offset.y});
+        layer->TT_setLayerSize(geometry.layerSize());
         const double top = ignoreBaselineFix ? anchor.y - offset.y : anchor.y - offset.y - baseline;
         layer->TT_setLayerOrigin({anchor.x - offset.x - center, top}, true);
         if (view.typesetter())

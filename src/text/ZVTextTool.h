@@ -238,7 +238,11 @@ public:
 
     // The layered format.
     IMBitmapLayer::Pointer makeTextLayer(const ZVTextLayerRecord& record, const QString& name,
-                                         QString* whyRefused) override;
+                                         QString* whyRefused, platform::Size* renderedSize = nullptr) override;
+    // Whether a layer of this size can be rendered: the rendering of a text
+    // layer holds at most this many pixels.
+    static constexpr double maximumRenderingPixels = double(1 << 28);
+    static bool isRenderableLayerSize(platform::Size size);
     std::optional<ZVTextLayerRecord> textLayerRecord(const IMBaseLayer& layer) const override;
 
     // The current layer: the edited one, or a temporary one.
