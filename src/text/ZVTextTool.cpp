@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -186,16 +187,31 @@ std::shared_ptr<QTextDocument> ZVTextTool::TT_fixedAttributedString(const std::s
 {
     if (!text || text->isEmpty())
         return text;
-    auto fixed = std::make_shared<ZVTT_TextStorage>();
+    std::unique_ptr<ZVTT_TextStorage> fixed = TT_fixedTextStorage(*text);
+    fixed->setDocumentLayout(nullptr); // Qt's own, when it is asked for
+    return fixed;
+}
+
+std::unique_ptr<ZVTT_TextStorage> ZVTextTool::TT_fixedTextStorage(const QTextDocument& text)
+{
+    auto fixed = std::make_unique<ZVTT_TextStorage>();
+    // Laying out each run's family, most of them missing, is not for this
+    // text: its view lays it out.
+    fixed->stopLayingOut();
     QFont font = fixed->defaultFont();
-    font.setFamilies(text->defaultFont().families());
-    if (text->defaultFont().pointSizeF() > 0)
-        font.setPointSizeF(text->defaultFont().pointSizeF());
+    font.setFamilies(text.defaultFont().families());
+    if (text.defaultFont().pointSizeF() > 0)
+        font.setPointSizeF(text.defaultFont().pointSizeF());
     fixed->setDefaultFont(font);
+    // Each new format is compared with every one before it whose hash is
+    // the same, and font families do not enter the hash: a run's kept
+    // format is made once per format of the text, and the runs are written
+    // once, into the storage the text view keeps.
+    std::unordered_map<int, std::optional<QTextCharFormat>> keptOfFormat;
     QTextCursor cursor(fixed.get());
     cursor.beginEditBlock();
     bool first = true;
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat paragraph;
         paragraph.setAlignment(ZVTT_TextSystem::qtAlignment(ZVTT_TextSystem::alignmentOfBlock(block)));
         if (first)
@@ -205,11 +221,16 @@ std::shared_ptr<QTextDocument> ZVTextTool::TT_fixedAttributedString(const std::s
         first = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || fragment.charFormat().isImageFormat())
+            if (!fragment.isValid())
+                continue;
+            const auto [kept, added] = keptOfFormat.try_emplace(fragment.charFormatIndex());
+            if (added && !fragment.charFormat().isImageFormat())
+                kept->second = keptCharacterFormat(fragment.charFormat());
+            if (!kept->second)
                 continue;
             QString characters = fragment.text();
             characters.remove(QChar::ObjectReplacementCharacter);
-            cursor.insertText(characters, keptCharacterFormat(fragment.charFormat()));
+            cursor.insertText(characters, *kept->second);
         }
     }
     cursor.endEditBlock();
@@ -241,7 +262,10 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
         || !isFiniteRect(record.textViewFrame)
         || (record.containerCenter && !std::isfinite(*record.containerCenter)))
         return refuse(QStringLiteral("the text layer's frame is not a number"));
-    std::shared_ptr<QTextDocument> text = TT_fixedAttributedString(record.attributedString);
+    // The fixed text becomes the view's own storage, uncopied.
+    const std::shared_ptr<QTextDocument>& stored = record.attributedString;
+    std::unique_ptr<ZVTT_TextStorage> fixed = stored && !stored->isEmpty() ? TT_fixedTextStorage(*stored) : nullptr;
+    const QTextDocument* text = fixed ? fixed.get() : stored.get();
     if (text && !hasUsableFontSizes(*text))
         return refuse(QStringLiteral("the text layer's font sizes are not usable"));
     if (text && !fitsTheLayoutCoordinates(*text))
@@ -259,7 +283,7 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
     layer->TT_setLayerOrigin(record.layerOrigin);
     layer->TT_setLayerSize(size);
     layer->TT_setOriginalMouseDownPoint(
-        record.originalMouseDownPoint.value_or(firstLineStart(record, TT_firstAlignmentInAttributedString(text.get()))));
+        record.originalMouseDownPoint.value_or(firstLineStart(record, TT_firstAlignmentInAttributedString(text))));
     layer->TT_setNeedsManualRedraw(true);
 
     const ZVTT_TextView::Pointer view = ZVTT_TextView::create();
@@ -274,7 +298,9 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
     view->TT_setRealFrame(platform::isEmptyRect(record.textViewFrame) ? textFrame : record.textViewFrame);
     if (record.hasBox)
         view->setMaxSize(textFrame.size);
-    if (text)
+    if (fixed)
+        view->setTextStorage(std::move(fixed));
+    else if (text)
         view->setAttributedString(*text);
     // Point text takes the size of its laid-out lines when it is first drawn.
     const platform::Size rendered = record.hasBox ? size : pointTextGeometry(*this, *view).layerSize();

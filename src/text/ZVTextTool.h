@@ -35,6 +35,7 @@
 #include <optional>
 
 class ZVLayerEditor;
+class ZVTT_TextStorage;
 class QAction;
 class QObject;
 class QMenu;
@@ -56,6 +57,8 @@ public:
     // colours, letter spacing or anything that names a resource) and each
     // paragraph's alignment. None and empty texts come back as they are.
     static std::shared_ptr<QTextDocument> TT_fixedAttributedString(const std::shared_ptr<QTextDocument>& text);
+    // The same for a text that is not empty, as a text view's own storage.
+    static std::unique_ptr<ZVTT_TextStorage> TT_fixedTextStorage(const QTextDocument& text);
     // Of the first paragraph: 0 left (also natural), 1 right, 2 centred, 3 justified.
     static int TT_firstAlignmentInAttributedString(const QTextDocument* text);
     ~ZVTextTool() override;

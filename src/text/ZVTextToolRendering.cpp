@@ -159,14 +159,20 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     if (update) {
         image = update->image;
     } else {
-        // The layer's own view is never laid out for a whole rendering: a copy is.
-        copy = view.copy();
+        // A whole rendering draws the view's own layout when it is laid out
+        // as the view is set: copying a text of many formats costs more than
+        // drawing it. Else the own view is not laid out for it: a copy is.
+        const bool ownQtLayoutIsCurrent = !own && !view.typesetter()
+            && view.textStorage()->textWidth() == view.containerSize().width;
+        if (!(ownLayoutIsCurrent || ownQtLayoutIsCurrent))
+            copy = view.copy();
+        const ZVTT_TextView& drawn = copy ? *copy : view;
         image = ZVTT_LayerRendering::newImage(width, height);
         if (!image)
             return;
-        ZVTT_LayerRendering::drawWhole(*image, *copy->textStorage(), {offset.x, offset.y});
-        if (wholeOffset && copy->typesetter())
-            rendering.recordWholeRendering(image, *copy->textStorage(), pixelOffset, textOrigin);
+        ZVTT_LayerRendering::drawWhole(*image, *drawn.textStorage(), {offset.x, offset.y});
+        if (wholeOffset && drawn.typesetter())
+            rendering.recordWholeRendering(image, *drawn.textStorage(), pixelOffset, textOrigin);
         else
             rendering.clear();
     }

@@ -6,12 +6,17 @@
 #include "TextTestSupport.h"
 
 #include "opensave/DecodedPage.h"
+#include "opensave/ZVMFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 using namespace texttest;
 
@@ -136,34 +141,122 @@ TEST_F(TextLayerLoadBoundsTest, theRefusalNamesTheLayerThatWouldExceedTheFilesPi
     EXPECT_TRUE(reason.contains("more pixels than can be opened")) << reason.toStdString();
 }
 
-// A text of as many runs of distinct families as a text may have opens and
-// draws in seconds, with its runs; more runs are refused without being read.
+// One paragraph of `runs` runs of one letter each, run i in the family
+// "Missing" and i modulo `families`, every name as long.
+QString runsOfFamilies(int runs, int families)
+{
+    QString html = "<p>";
+    for (int i = 0; i < runs; ++i)
+        html += QStringLiteral("<span style=\"font-family:'Missing%1'\">a</span>").arg(i % families, 5, 10, QChar('0'));
+    return html + "</p>";
+}
+
+// Each run of the text: its characters and its format.
+std::vector<std::pair<QString, QTextCharFormat>> runsOf(const QTextDocument& text)
+{
+    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
+    return runs;
+}
+
+// A text of thousands of runs of distinct families opens, draws and draws
+// again in about what Qt's own reading of its HTML takes beside a text as
+// long of two formats, with every run; more runs than a text may have are
+// refused without being read.
 TEST_F(TextLayerLoadBoundsTest, aTextOfThousandsOfDistinctFamiliesOpensInSecondsAndMoreAreRefused)
 {
-    const int runs = 4000;
-    QString distinct = "<p>";
-    for (int i = 0; i < runs; ++i)
-        distinct += QStringLiteral("<span style=\"font-family:'Missing%1'\">a</span>").arg(i);
-    distinct += "</p>";
-    ZVDocument document;
-    QElapsedTimer timer;
-    timer.start();
-    platform::Error error;
-    ASSERT_TRUE(openAndDraw(document, craftedFile("runs.zvm", 1, distinct), &error))
-        << error.userInfo().value("_reason").toString().toStdString();
-    const IMTextLayer_Cadra::Pointer layer = textLayersOf(document).at(0);
-    // A re-render after a zoom or an undo.
-    textTool().TT_redrawTextLayer(layer, false, false);
-    EXPECT_LT(timer.elapsed(), 20000) << "minutes before the bound on runs";
-    EXPECT_EQ(layer->TT_getTextView()->string(), QString(runs, 'a'));
-    EXPECT_EQ(int(layer->TT_getTextView()->textStorage()->begin().textFormats().size()), runs);
+    // More runs than the first bound on tags let a file have.
+    const int runs = 5000;
+    const auto openDrawAndDrawAgain = [this](const QString& path, IMTextLayer_Cadra::Pointer* opened) {
+        ZVDocument document;
+        QElapsedTimer timer;
+        timer.start();
+        platform::Error error;
+        EXPECT_TRUE(openAndDraw(document, path, &error)) << error.userInfo().value("_reason").toString().toStdString();
+        const std::vector<IMTextLayer_Cadra::Pointer> layers = textLayersOf(document);
+        if (layers.size() != 1)
+            return qint64(-1);
+        // A re-render after a zoom or an undo.
+        textTool().TT_redrawTextLayer(layers[0], false, false);
+        const qint64 elapsed = timer.elapsed();
+        *opened = layers[0];
+        return elapsed;
+    };
+    const QString distinct = runsOfFamilies(runs, runs);
+    const QString twoFormatsPath = craftedFile("two-formats.zvm", 1, runsOfFamilies(runs, 2));
+    const QString distinctPath = craftedFile("distinct.zvm", 1, distinct);
 
-    QString tooMany = "<p>";
-    for (int i = 0; i < 40000; ++i)
-        tooMany += QStringLiteral("<span style=\"font-family:'Missing%1'\">a</span>").arg(i);
+    // The fastest of a few tries of what cannot be faster: the two-format
+    // file, and Qt's reading of the distinct families, which compares each
+    // with every one before it.
+    IMTextLayer_Cadra::Pointer layer;
+    qint64 twoFormats = std::numeric_limits<qint64>::max();
+    qint64 parse = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) {
+        twoFormats = std::min(twoFormats, openDrawAndDrawAgain(twoFormatsPath, &layer));
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(opensave::zvm::richTextFromString(distinct));
+        parse = std::min(parse, timer.elapsed());
+    }
+    ASSERT_GE(twoFormats, 0);
+    EXPECT_LT(layer->TT_getTextView()->textStorage()->allFormats().size(), 20);
+
+    const qint64 elapsed = openDrawAndDrawAgain(distinctPath, &layer);
+    ASSERT_GE(elapsed, 0);
+    // Its runs are written once more, into the view's storage; with a copy
+    // for the view and one for each drawing it took about twice as long.
+    EXPECT_LT(elapsed, 8 * (twoFormats + parse) + 100)
+        << "two formats " << twoFormats << " ms, Qt's reading " << parse << " ms";
+    EXPECT_EQ(layer->TT_getTextView()->string(), QString(runs, 'a'));
+    const auto opened = runsOf(*layer->TT_getTextView()->textStorage());
+    ASSERT_EQ(int(opened.size()), runs);
+    for (int i : {0, 1, runs / 2, runs - 1})
+        EXPECT_EQ(opened[i].second.fontFamilies().toStringList(),
+                  QStringList(QStringLiteral("Missing%1").arg(i, 5, 10, QChar('0'))));
+    ASSERT_TRUE(layer->TT_getCIImageRepresentation());
+
     ZVDocument refused;
-    EXPECT_FALSE(openLayered(refused, craftedFile("too-many-runs.zvm", 1, tooMany + "</p>"), &error));
+    platform::Error error;
+    EXPECT_FALSE(openLayered(refused, craftedFile("too-many-runs.zvm", 1, runsOfFamilies(40000, 40000)), &error));
     EXPECT_EQ(error.code(), ZVOSDamagedImageError);
+}
+
+// A saved text of mixed runs opens with the same characters, the same runs
+// and the same pixels as the layer that was saved.
+TEST_F(TextLayerLoadBoundsTest, anOrdinaryTextOfMixedRunsOpensAsItWasSaved)
+{
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "box text" : "point text");
+        const QString html = QStringLiteral(
+            "<p align=\"center\">Plain <b>bold</b> <i>italic <b>both</b></i> "
+            "<span style=\"color:#ff0000; font-size:30pt; font-family:'DejaVu Serif'\">big red</span></p>"
+            "<p>second <u>line</u> <span style=\"font-size:8pt\">small</span></p>");
+        ZVDocument document;
+        IMMagickWand& model = document.magickWand();
+        model.newImageWithSize({400, 300}, 72, 1, nullptr, true);
+        model.rootLayer()->removeAllSublayers();
+        const IMTextLayer_Cadra::Pointer saved
+            = box ? boxTextLayer(model, html, {20, 20, 300, 200}) : pointTextLayer(model, html, {40, 80});
+        const QString path = layeredFilePath("mixed.zvm");
+        platform::Error error;
+        ASSERT_TRUE(saveLayered(document, path, &error));
+
+        ZVDocument reopened;
+        ASSERT_TRUE(openAndDraw(reopened, path, &error)) << error.userInfo().value("_reason").toString().toStdString();
+        const std::vector<IMTextLayer_Cadra::Pointer> layers = textLayersOf(reopened);
+        ASSERT_EQ(layers.size(), 1u);
+        const IMTextLayer_Cadra::Pointer& opened = layers[0];
+        EXPECT_EQ(opened->TT_getTextView()->string(), saved->TT_getTextView()->string());
+        // The runs a view copied from the stored text had.
+        const ZVTT_TextView::Pointer copied = textView(opensave::zvm::richTextToString(*saved->TT_getTextView()->textStorage()), box);
+        EXPECT_EQ(runsOf(*opened->TT_getTextView()->textStorage()), runsOf(*copied->textStorage()));
+        EXPECT_EQ(opened->TT_getLayerFrame(true), saved->TT_getLayerFrame(true));
+        EXPECT_EQ(holderBytes(*opened->TT_rasterizedLayerPixelsHolder()),
+                  holderBytes(*saved->TT_rasterizedLayerPixelsHolder()));
+    }
 }
 
 } // namespace
