@@ -14,6 +14,7 @@
 #include "model/ZVLinkedLayersGroup.h"
 #include "model/ZVSharedInfoManager.h"
 #include "model/ZVTextToolInterface.h"
+#include "opensave/DecodedPage.h"
 #include "platform/UndoManager.h"
 
 #include <cmath>
@@ -136,12 +137,19 @@ void IMMagickWandOpenSave::beginLayeredOpenIfNeeded()
     if (m_layeredOpenStarted)
         return;
     m_layeredOpenStarted = true;
+    m_layeredPixelsTaken = 0;
     m_layerID2LayerMapping.clear();
     m_layerGroupsStack.clear();
     m_expandedGroups.clear();
     // The file's layers replace whatever the model held, as in a revert.
     m_magickWand._newLoadCommonWithBuffer(ZVImageBuffer::initWithSize({1, 1}), false);
     m_magickWand.rootLayer()->removeAllSublayers();
+}
+
+bool IMMagickWandOpenSave::takeLayeredPixels(platform::Size size)
+{
+    m_layeredPixelsTaken += std::ceil(size.width) * std::ceil(size.height);
+    return m_layeredPixelsTaken <= double(opensave::kMaximumPixels);
 }
 
 void IMMagickWandOpenSave::endLayeredOpenOrSave()
@@ -182,6 +190,10 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddImageLayer_Name(ZVOS_ZVMLayerInfo& 
         = holderOverPixels(info.layerSize, info.layerRowBytes, info.fileArchitecture, info.architectureBytes);
     if (!holder)
         return missingPixelData(QStringLiteral("the layer's pixels are missing"));
+    // The reader has budgeted these already: they count against the text layers still to come.
+    takeLayeredPixels(info.layerSize);
+    if (info.hasLayerMask)
+        takeLayeredPixels(info.maskSize);
     const IMBitmapLayer::Pointer layer = IMBitmapLayer::initWithWandContainer(holder, info.name);
     setLayerProperties(*layer, info);
     layer->setPreserveTransparency(info.preserveTransparency);
@@ -203,6 +215,8 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddGroupLayer_Name(ZVOS_ZVMLayerInfo& 
     setMaskFlags(*group, info);
     if (LoadAnswer failed = attachLayerMask(info, group))
         return failed;
+    if (info.hasLayerMask)
+        takeLayeredPixels(info.maskSize);
     group->setIsLinkedWithMask(info.linkedWithMask);
     return placeLoadedLayer(group, info.layerCustomInfoDict);
 }
@@ -237,9 +251,12 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddTextLayer_Name(ZVOS_ZVMLayerInfo& i
     if (!textTool)
         return badLayerData(QStringLiteral("text layers are not available"));
     QString whyRefused;
-    const IMBitmapLayer::Pointer layer = textTool->makeTextLayer(record, info.name, &whyRefused);
+    platform::Size rendered;
+    const IMBitmapLayer::Pointer layer = textTool->makeTextLayer(record, info.name, &whyRefused, &rendered);
     if (!layer)
         return badLayerData(whyRefused);
+    if (!takeLayeredPixels(rendered) || (info.hasLayerMask && !takeLayeredPixels(info.maskSize)))
+        return badLayerData(QStringLiteral("the document's text layers take more pixels than can be opened"));
     setLayerAppearance(*layer, info);
     layer->setIsClippingMaskLayer(info.isClippingLayer);
     setMaskFlags(*layer, info);
@@ -261,6 +278,7 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_AddMask_Name(const QString& name, plat
     ZVLayerPixelsHolder::Pointer holder = holderOverPixels(layerSize, layerRowBytes, fileArchitecture, architectureBytes);
     if (!holder)
         return missingPixelData(QStringLiteral("the saved mask's pixels are missing"));
+    takeLayeredPixels(layerSize);
     const IMMask::Pointer mask = IMMask::initWithWandContainer(holder, name);
     mask->setLayerOrigin(layerOrigin);
     mask->setUniqueID(uniqueID);

@@ -388,6 +388,10 @@ private:
     // _layerID2LayerMapping: unique ID to layer, for one open.
     std::map<QString, std::shared_ptr<IMBaseLayer>> m_layerID2LayerMapping;
     bool m_layeredOpenStarted = false;
+    // The pixels one open has built, text layers' renderings at their
+    // laid-out size included, which the budget of a file's pixels bounds.
+    double m_layeredPixelsTaken = 0;
+    bool takeLayeredPixels(platform::Size size);
     // The layer order, for one save.
     std::vector<std::shared_ptr<IMBaseLayer>> m_saveLayers;
 

@@ -76,9 +76,12 @@ public:
     virtual bool g_ignoreBaselineFixOnOpen() const { return false; }
 
     // A new unrasterized text layer of the record; none, with the reason,
-    // when the record is not one a text layer can hold.
+    // when the record is not one a text layer can hold or its text is too
+    // large to lay out and draw. `renderedSize` receives the size of the
+    // layer's rendering once the text is laid out, which for point text is
+    // not the stored one.
     virtual IMBitmapLayer::Pointer makeTextLayer(const ZVTextLayerRecord& record, const QString& name,
-                                                 QString* whyRefused)
+                                                 QString* whyRefused, platform::Size* renderedSize = nullptr)
     {
         if (whyRefused)
             *whyRefused = QStringLiteral("text layers are not available");

@@ -128,9 +128,16 @@ bool decompressBands(const std::vector<BandJob>& jobs, QString* failure);
 // Rich text is stored as HTML. Text read from a file loads nothing: the
 // document answers every resource it names with nothing, and the images and
 // background images it names are dropped, so its next save names none
-// either. Null for HTML longer than kMaximumRichTextLength characters or
-// nested deeper than kMaximumRichTextNesting frames and tables.
+// either. Null for HTML longer than kMaximumRichTextLength characters, with
+// more than kMaximumRichTextTags opening tags, or nested deeper than
+// kMaximumRichTextNesting frames and tables.
 inline constexpr qsizetype kMaximumRichTextLength = qsizetype(1) << 22;
+// Every format of a text begins at an opening tag, so this bounds its
+// formats. Qt finds a run's format among the document's formats by a hash
+// that font families do not enter, so each new family costs as much as all
+// the others before it: at this bound a text of distinct families takes
+// seconds to read, far beyond what anyone types.
+inline constexpr qsizetype kMaximumRichTextTags = qsizetype(1) << 13;
 inline constexpr int kMaximumRichTextNesting = 64;
 QString richTextToString(const QTextDocument& text);
 std::shared_ptr<QTextDocument> richTextFromString(const QString& html);

@@ -122,13 +122,24 @@ void removeExternalReferences(QTextDocument& text, const std::vector<QTextFrame*
     }
 }
 
+// The tags that open an element: each run's format is the one of the
+// elements open about it, so a text has no more formats than these, and no
+// more than twice as many runs.
+qsizetype openingTags(const QString& html)
+{
+    qsizetype tags = 0;
+    for (qsizetype at = html.indexOf(QLatin1Char('<')); at >= 0; at = html.indexOf(QLatin1Char('<'), at + 1))
+        tags += at + 1 == html.size() || html.at(at + 1) != QLatin1Char('/');
+    return tags;
+}
+
 } // namespace
 
 QString richTextToString(const QTextDocument& text) { return text.toHtml(); }
 
 std::shared_ptr<QTextDocument> richTextFromString(const QString& html)
 {
-    if (html.size() > kMaximumRichTextLength)
+    if (html.size() > kMaximumRichTextLength || openingTags(html) > kMaximumRichTextTags)
         return nullptr;
     auto text = std::make_shared<TextDocumentWithoutResources>();
     text->setHtml(html);

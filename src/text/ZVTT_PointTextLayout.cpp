@@ -1,5 +1,7 @@
 #include "text/ZVTT_PointTextLayout.h"
 
+#include "text/ZVTT_TextStorage.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -80,9 +82,13 @@ void installLayout(QTextDocument& document, const ZVTT_TypeSetter::Pointer& type
         }
         point->setContainerWidth(containerWidth);
     } else {
-        if (point)
-            document.setDocumentLayout(nullptr); // back to Qt's own
-        if (point || document.textWidth() != containerWidth)
+        const auto* storage = dynamic_cast<const ZVTT_TextStorage*>(&document);
+        const bool anew = point || (storage && !storage->isLaidOut());
+        if (anew) {
+            document.setDocumentLayout(nullptr); // back to Qt's own, measuring as the others do
+            document.documentLayout()->setPaintDevice(paintDevice());
+        }
+        if (anew || document.textWidth() != containerWidth)
             document.setTextWidth(containerWidth);
     }
     prepareDocument(document);

@@ -13,6 +13,10 @@ public:
     // Replaces this text by a copy of the other: characters, character
     // formats and block formats.
     void setContentsOf(const QTextDocument& text);
+    // From now until a view lays it out, the text is not laid out: a text
+    // is filled and checked before any layout measures it.
+    void stopLayingOut();
+    bool isLaidOut() const;
 
 protected:
     QVariant loadResource(int, const QUrl&) override { return QVariant(); }

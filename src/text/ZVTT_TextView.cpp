@@ -78,6 +78,16 @@ void ZVTT_TextView::setAttributedString(const QTextDocument& text)
     relayout();
 }
 
+void ZVTT_TextView::setTextStorage(std::unique_ptr<ZVTT_TextStorage> storage)
+{
+    m_selection = QTextCursor();
+    delete m_textStorage;
+    storage->setParent(this);
+    m_textStorage = storage.release();
+    m_selection = QTextCursor(m_textStorage);
+    relayout();
+}
+
 QString ZVTT_TextView::string() const
 {
     // One line break between paragraphs, as the text system keeps them.

@@ -28,6 +28,7 @@
 class QMenu;
 class QTextDocument;
 class ZVTextTool;
+class ZVTT_TextStorage;
 class ZVView;
 struct ZVViewEvent;
 
@@ -48,6 +49,9 @@ public:
     QTextDocument* textStorage() const { return m_textStorage; }
     // Replaces the whole text by a copy of the document.
     void setAttributedString(const QTextDocument& text);
+    // Replaces the whole text by this storage, which the view keeps: a text
+    // of many formats is not copied again.
+    void setTextStorage(std::unique_ptr<ZVTT_TextStorage> storage);
     QString string() const;
     void setString(const QString& string);
 

@@ -12,7 +12,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -82,7 +85,82 @@ platform::Point firstLineStart(const ZVTextLayerRecord& record, int alignment)
 
 double ascentOf(const QFont& font) { return QFontMetricsF(font, ZVTT_TextSystem::paintDevice()).ascent(); }
 
+// Qt lays text out in 26.6 fixed point, so past 2^25 pixels its coordinates
+// wrap round and a line is measured as short as it is not. Text whose lines
+// could reach half that far is not laid out at all.
+constexpr double maximumLayoutExtent = double(1 << 24);
+
+// Bounds from above the width of every line and the height of all of them,
+// from each run's widest character and its line spacing, without a layout.
+bool fitsTheLayoutCoordinates(const QTextDocument& text)
+{
+    struct Metrics {
+        double advance = 0;
+        double lineSpacing = 0;
+    };
+    std::unordered_map<int, Metrics> metricsOfFormat;
+    const double tab = text.defaultTextOption().tabStopDistance();
+    const auto metricsOf = [&](const QTextFragment& fragment) {
+        const auto [it, added] = metricsOfFormat.try_emplace(fragment.charFormatIndex());
+        if (added) {
+            const QFont font = fragment.charFormat().font().resolve(text.defaultFont());
+            const QFontMetricsF metrics(font, ZVTT_TextSystem::paintDevice());
+            // A character the font lacks comes from another font of the same size.
+            it->second = {std::max({metrics.maxWidth(), 2 * metrics.height(), tab}), metrics.lineSpacing()};
+        }
+        return it->second;
+    };
+    double height = 0;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        double width = 0;
+        double lineSpacing = QFontMetricsF(text.defaultFont(), ZVTT_TextSystem::paintDevice()).lineSpacing();
+        int lines = 1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const Metrics metrics = metricsOf(fragment);
+            width += metrics.advance * fragment.length();
+            lineSpacing = std::max(lineSpacing, metrics.lineSpacing);
+            lines += int(fragment.text().count(QChar::LineSeparator));
+        }
+        height += lineSpacing * lines;
+        if (!(width <= maximumLayoutExtent && height <= maximumLayoutExtent))
+            return false;
+    }
+    return true;
+}
+
+// The outer size, draw offset and centre that the layout after a change
+// gives point text, from the view's laid-out text.
+struct PointTextGeometry {
+    platform::Size textSize;
+    platform::Point drawOffset;
+    float center = 0;
+    platform::Size layerSize() const
+    {
+        return {textSize.width + 2 * drawOffset.x, textSize.height + 2 * drawOffset.y};
+    }
+};
+
+PointTextGeometry pointTextGeometry(const ZVTextTool& tool, const ZVTT_TextView& view)
+{
+    PointTextGeometry geometry;
+    const platform::Rect used = tool.TT_realUsedRectInTextView(&view, &geometry.center);
+    const double width = std::ceil(float(used.size.width));
+    const double height = std::ceil(float(used.size.height));
+    geometry.textSize = {width, height};
+    geometry.drawOffset = {std::max(50.0f, std::round(0.1f * float(width))),
+                           std::max(50.0f, std::round(0.1f * float(height)))};
+    return geometry;
+}
+
 } // namespace
+
+bool ZVTextTool::isRenderableLayerSize(platform::Size size)
+{
+    const double width = std::ceil(size.width);
+    const double height = std::ceil(size.height);
+    return width >= 1 && height >= 1 && width * height <= maximumRenderingPixels;
+}
 
 // Set-up.
 
@@ -109,16 +187,31 @@ std::shared_ptr<QTextDocument> ZVTextTool::TT_fixedAttributedString(const std::s
 {
     if (!text || text->isEmpty())
         return text;
-    auto fixed = std::make_shared<ZVTT_TextStorage>();
+    std::unique_ptr<ZVTT_TextStorage> fixed = TT_fixedTextStorage(*text);
+    fixed->setDocumentLayout(nullptr); // Qt's own, when it is asked for
+    return fixed;
+}
+
+std::unique_ptr<ZVTT_TextStorage> ZVTextTool::TT_fixedTextStorage(const QTextDocument& text)
+{
+    auto fixed = std::make_unique<ZVTT_TextStorage>();
+    // Laying out each run's family, most of them missing, is not for this
+    // text: its view lays it out.
+    fixed->stopLayingOut();
     QFont font = fixed->defaultFont();
-    font.setFamilies(text->defaultFont().families());
-    if (text->defaultFont().pointSizeF() > 0)
-        font.setPointSizeF(text->defaultFont().pointSizeF());
+    font.setFamilies(text.defaultFont().families());
+    if (text.defaultFont().pointSizeF() > 0)
+        font.setPointSizeF(text.defaultFont().pointSizeF());
     fixed->setDefaultFont(font);
+    // Each new format is compared with every one before it whose hash is
+    // the same, and font families do not enter the hash: a run's kept
+    // format is made once per format of the text, and the runs are written
+    // once, into the storage the text view keeps.
+    std::unordered_map<int, std::optional<QTextCharFormat>> keptOfFormat;
     QTextCursor cursor(fixed.get());
     cursor.beginEditBlock();
     bool first = true;
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat paragraph;
         paragraph.setAlignment(ZVTT_TextSystem::qtAlignment(ZVTT_TextSystem::alignmentOfBlock(block)));
         if (first)
@@ -128,11 +221,16 @@ std::shared_ptr<QTextDocument> ZVTextTool::TT_fixedAttributedString(const std::s
         first = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || fragment.charFormat().isImageFormat())
+            if (!fragment.isValid())
+                continue;
+            const auto [kept, added] = keptOfFormat.try_emplace(fragment.charFormatIndex());
+            if (added && !fragment.charFormat().isImageFormat())
+                kept->second = keptCharacterFormat(fragment.charFormat());
+            if (!kept->second)
                 continue;
             QString characters = fragment.text();
             characters.remove(QChar::ObjectReplacementCharacter);
-            cursor.insertText(characters, keptCharacterFormat(fragment.charFormat()));
+            cursor.insertText(characters, *kept->second);
         }
     }
     cursor.endEditBlock();
@@ -149,7 +247,7 @@ int ZVTextTool::TT_firstAlignmentInAttributedString(const QTextDocument* text)
 // The layered format.
 
 IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record, const QString& name,
-                                                 QString* whyRefused)
+                                                 QString* whyRefused, platform::Size* renderedSize)
 {
     const auto refuse = [whyRefused](const QString& reason) -> IMBitmapLayer::Pointer {
         if (whyRefused)
@@ -164,9 +262,16 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
         || !isFiniteRect(record.textViewFrame)
         || (record.containerCenter && !std::isfinite(*record.containerCenter)))
         return refuse(QStringLiteral("the text layer's frame is not a number"));
-    std::shared_ptr<QTextDocument> text = TT_fixedAttributedString(record.attributedString);
+    // The fixed text becomes the view's own storage, uncopied.
+    const std::shared_ptr<QTextDocument>& stored = record.attributedString;
+    std::unique_ptr<ZVTT_TextStorage> fixed = stored && !stored->isEmpty() ? TT_fixedTextStorage(*stored) : nullptr;
+    const QTextDocument* text = fixed ? fixed.get() : stored.get();
     if (text && !hasUsableFontSizes(*text))
         return refuse(QStringLiteral("the text layer's font sizes are not usable"));
+    if (text && !fitsTheLayoutCoordinates(*text))
+        return refuse(QStringLiteral("the text layer's text is too large to lay out"));
+    if (record.hasBox && !isRenderableLayerSize(size))
+        return refuse(QStringLiteral("the text layer is too large to draw"));
 
     const IMTextLayer_Cadra::Pointer layer = IMTextLayer_Cadra::initWithWandContainer(nullptr, name);
     layer->TT_setIsRasterized(false);
@@ -178,7 +283,7 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
     layer->TT_setLayerOrigin(record.layerOrigin);
     layer->TT_setLayerSize(size);
     layer->TT_setOriginalMouseDownPoint(
-        record.originalMouseDownPoint.value_or(firstLineStart(record, TT_firstAlignmentInAttributedString(text.get()))));
+        record.originalMouseDownPoint.value_or(firstLineStart(record, TT_firstAlignmentInAttributedString(text))));
     layer->TT_setNeedsManualRedraw(true);
 
     const ZVTT_TextView::Pointer view = ZVTT_TextView::create();
@@ -193,8 +298,16 @@ IMBitmapLayer::Pointer ZVTextTool::makeTextLayer(const ZVTextLayerRecord& record
     view->TT_setRealFrame(platform::isEmptyRect(record.textViewFrame) ? textFrame : record.textViewFrame);
     if (record.hasBox)
         view->setMaxSize(textFrame.size);
-    if (text)
+    if (fixed)
+        view->setTextStorage(std::move(fixed));
+    else if (text)
         view->setAttributedString(*text);
+    // Point text takes the size of its laid-out lines when it is first drawn.
+    const platform::Size rendered = record.hasBox ? size : pointTextGeometry(*this, *view).layerSize();
+    if (!isRenderableLayerSize(rendered))
+        return refuse(QStringLiteral("the text layer's text is too large to draw"));
+    if (renderedSize)
+        *renderedSize = rendered;
     layer->TT_setTextView(view);
     return layer;
 }
@@ -251,15 +364,14 @@ void ZVTextTool::_private_textDidChanged_inTextLayer(const IMBitmapLayer::Pointe
             baseline = ascent > 0 ? ascent : 0;
         }
 
-        float center = 0;
-        const platform::Rect used = TT_realUsedRectInTextView(&view, &center, layer.get());
-        const double width = std::ceil(float(used.size.width));
-        const double height = std::ceil(float(used.size.height));
-        const platform::Point offset{std::max(50.0f, std::round(0.1f * float(width))),
-                                     std::max(50.0f, std::round(0.1f * float(height)))};
+        const PointTextGeometry geometry = pointTextGeometry(*this, view);
+        const float center = geometry.center;
+        const double width = geometry.textSize.width;
+        const double height = geometry.textSize.height;
+        const platform::Point offset = geometry.drawOffset;
         layer->TT_setDrawOffsetPoint(offset);
         layer->TT_setLayerOrigin({0, 0}, true);
-        layer->TT_setLayerSize({width + 2 * offset.x, height + 2 * offset.y});
+        layer->TT_setLayerSize(geometry.layerSize());
         const double top = ignoreBaselineFix ? anchor.y - offset.y : anchor.y - offset.y - baseline;
         layer->TT_setLayerOrigin({anchor.x - offset.x - center, top}, true);
         if (view.typesetter())

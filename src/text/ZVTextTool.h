@@ -35,6 +35,7 @@
 #include <optional>
 
 class ZVLayerEditor;
+class ZVTT_TextStorage;
 class QAction;
 class QObject;
 class QMenu;
@@ -56,6 +57,8 @@ public:
     // colours, letter spacing or anything that names a resource) and each
     // paragraph's alignment. None and empty texts come back as they are.
     static std::shared_ptr<QTextDocument> TT_fixedAttributedString(const std::shared_ptr<QTextDocument>& text);
+    // The same for a text that is not empty, as a text view's own storage.
+    static std::unique_ptr<ZVTT_TextStorage> TT_fixedTextStorage(const QTextDocument& text);
     // Of the first paragraph: 0 left (also natural), 1 right, 2 centred, 3 justified.
     static int TT_firstAlignmentInAttributedString(const QTextDocument* text);
     ~ZVTextTool() override;
@@ -238,7 +241,11 @@ public:
 
     // The layered format.
     IMBitmapLayer::Pointer makeTextLayer(const ZVTextLayerRecord& record, const QString& name,
-                                         QString* whyRefused) override;
+                                         QString* whyRefused, platform::Size* renderedSize = nullptr) override;
+    // Whether a layer of this size can be rendered: the rendering of a text
+    // layer holds at most this many pixels.
+    static constexpr double maximumRenderingPixels = double(1 << 28);
+    static bool isRenderableLayerSize(platform::Size size);
     std::optional<ZVTextLayerRecord> textLayerRecord(const IMBaseLayer& layer) const override;
 
     // The current layer: the edited one, or a temporary one.

@@ -6,6 +6,7 @@
 
 #include "ci/Context.h"
 #include "model/IMMagickWand.h"
+#include "platform/Log.h"
 #include "render/ZVView.h"
 #include "text/ZVTT_CanvasText.h"
 #include "text/ZVTT_PointTextLayout.h"
@@ -22,9 +23,6 @@
 namespace {
 
 const double measuringLinePadding = 5;
-
-// Beyond this many pixels a rendering is not attempted.
-constexpr double maximumRenderingPixels = double(1 << 28);
 
 // The width the lines of point text take about their centre, and their
 // height: `laidOut` holds the lines, unwrapped, `own` their alignments.
@@ -131,10 +129,13 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     const platform::Size size = layer->TT_getLayerSize();
     if (size.width == 0 || size.height == 0)
         return;
+    if (!isRenderableLayerSize(size)) {
+        // What a file brings is refused at load; only an edit gets here.
+        ZV_LOG(QStringLiteral("a text layer of %1 × %2 is too large to draw").arg(size.width).arg(size.height));
+        return;
+    }
     const int width = int(std::ceil(size.width));
     const int height = int(std::ceil(size.height));
-    if (!(width > 0 && height > 0) || double(width) * double(height) > maximumRenderingPixels)
-        return;
 
     const platform::Point offset = layer->TT_getDrawOffsetPoint();
     const platform::Point origin = layer->TT_getLayerOrigin();
@@ -158,14 +159,20 @@ void ZVTextTool::TT_new_redrawTextLayer(const std::shared_ptr<IMTextLayer_Cadra>
     if (update) {
         image = update->image;
     } else {
-        // The layer's own view is never laid out for a whole rendering: a copy is.
-        copy = view.copy();
+        // A whole rendering draws the view's own layout when it is laid out
+        // as the view is set: copying a text of many formats costs more than
+        // drawing it. Else the own view is not laid out for it: a copy is.
+        const bool ownQtLayoutIsCurrent = !own && !view.typesetter()
+            && view.textStorage()->textWidth() == view.containerSize().width;
+        if (!(ownLayoutIsCurrent || ownQtLayoutIsCurrent))
+            copy = view.copy();
+        const ZVTT_TextView& drawn = copy ? *copy : view;
         image = ZVTT_LayerRendering::newImage(width, height);
         if (!image)
             return;
-        ZVTT_LayerRendering::drawWhole(*image, *copy->textStorage(), {offset.x, offset.y});
-        if (wholeOffset && copy->typesetter())
-            rendering.recordWholeRendering(image, *copy->textStorage(), pixelOffset, textOrigin);
+        ZVTT_LayerRendering::drawWhole(*image, *drawn.textStorage(), {offset.x, offset.y});
+        if (wholeOffset && drawn.typesetter())
+            rendering.recordWholeRendering(image, *drawn.textStorage(), pixelOffset, textOrigin);
         else
             rendering.clear();
     }

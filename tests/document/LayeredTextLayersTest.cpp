@@ -271,27 +271,15 @@ TEST_F(LayeredTextLayersMemoryTest, textLayersBeyondTheOpensBudgetAreRefusedBefo
                 testing::ExitedWithCode(0), "");
 }
 
-// Opening makes no pixels of a text layer; rendering one far too large for
-// the memory left draws nothing and leaves the layer without a rendering.
-[[noreturn]] void openAndRenderWithLimitedMemory(const QString& path, std::size_t headroom)
-{
-    limitAddressSpace(headroom);
-    ZVDocument document;
-    platform::Error error;
-    if (!openLayered(document, path, &error))
-        std::_Exit(1);
-    const IMBaseLayer::Pointer layer = document.magickWand().orderedLayersList().front();
-    textTool().TT_redrawTextLayers({layer}, nullptr);
-    const auto text = std::dynamic_pointer_cast<IMTextLayer_Cadra>(layer);
-    std::_Exit(text && !text->TT_rasterizedLayerPixelsHolder() ? 0 : 2);
-}
-
-TEST_F(LayeredTextLayersMemoryTest, aTextLayerTooLargeToRenderOpensWithoutARendering)
+// A text layer too large to render is refused at load, before anything is
+// allocated, instead of opening as a layer that shows nothing.
+TEST_F(LayeredTextLayersMemoryTest, aTextLayerTooLargeToRenderIsRefusedAtLoad)
 {
     // 20000 × 20000 with margins is 24000 × 24000: 2.3 GB where 512 MB are
     // left, far more than any mapping the process may drop meanwhile.
     ASSERT_TRUE(writeBytes(m_path, withLargeTextLayers(savedTextLayers(m_path, 1), 20000)));
-    EXPECT_EXIT(openAndRenderWithLimitedMemory(m_path, std::size_t(512) << 20), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(openWithLimitedMemory(m_path, std::size_t(512) << 20, QStringLiteral("too large to draw")),
+                testing::ExitedWithCode(0), "");
 }
 
 } // namespace
