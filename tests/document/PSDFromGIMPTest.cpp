@@ -5,6 +5,7 @@
 
 #include "LayeredDocumentFixture.h"
 
+#include "ci/ColorSpace.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMGroupLayer.h"
 #include "support/TestEnvironment.h"
@@ -13,6 +14,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace layeredtest;
@@ -20,6 +22,15 @@ using namespace layeredtest;
 namespace {
 
 QString fixture(const QString& name) { return zvtest::sourceDir() + "/tests/data/psd-gimp/" + name; }
+
+// An sRGB level as Generic RGB (gamma 1.8, the same white): what a grey file
+// converted through GIMP's grey profile, which has sRGB's curve, holds.
+int sRGBToGenericRGB(int level)
+{
+    const double encoded = level / 255.0;
+    const double linear = encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+    return int(std::lround(255 * std::pow(linear, 1 / 1.8)));
+}
 
 class PSDFromGIMPTest : public testing::Test {
 protected:
@@ -55,8 +66,9 @@ protected:
     }
 
     // Every bitmap layer's premultiplied pixels against GIMP's PNG of it,
-    // premultiplied the same way, within one level.
-    void expectPixelsOfGIMPsExport(const QString& prefix) const
+    // premultiplied the same way, within one level. The PNGs are sRGB;
+    // toDocument gives a value in the document's space.
+    void expectPixelsOfGIMPsExport(const QString& prefix, int (*toDocument)(int) = nullptr) const
     {
         for (const IMBaseLayer::Pointer& layer : m_document->magickWand().orderedLayersList()) {
             const auto* bitmap = dynamic_cast<const IMBitmapLayer*>(layer.get());
@@ -76,7 +88,8 @@ protected:
                     const int alpha = expected[4 * x + 3];
                     // Blue, green, red, alpha against red, green, blue, alpha.
                     for (int channel = 0; channel < 3; ++channel) {
-                        const int straight = expected[4 * x + 2 - channel];
+                        const int value = expected[4 * x + 2 - channel];
+                        const int straight = toDocument ? toDocument(value) : value;
                         const int premultiplied = (straight * alpha + 127) / 255;
                         worst = std::max(worst, std::abs(row[4 * x + channel] - premultiplied));
                     }
@@ -134,6 +147,30 @@ TEST_F(PSDFromGIMPTest, nestedGroupsMasksModesAndMillimetresOpenAsGIMPMadeThem)
     EXPECT_EQ(m_document->magickWand().imageSize(), (platform::Size{8, 6}));
     EXPECT_EQ(m_document->guides().size(), 2);
     expectPixelsOfGIMPsExport("layered");
+}
+
+TEST_F(PSDFromGIMPTest, greyscaleOpensThroughItsProfileInGenericRGB)
+{
+    // GIMP's own export is the same colours in sRGB: mid-greys differ by up to
+    // 19 levels as numbers, and agree once both are in one space.
+    ASSERT_TRUE(open("greyscale.psd"));
+    EXPECT_EQ(tree(), (QStringList{"ramp@1"}));
+    EXPECT_EQ(m_document->magickWand().workingColorSpace(), ci::ColorSpace::genericRGB());
+    EXPECT_EQ(m_document->magickWand().imageSize(), (platform::Size{16, 2}));
+    expectPixelsOfGIMPsExport("greyscale", sRGBToGenericRGB);
+}
+
+TEST_F(PSDFromGIMPTest, inchesAndALayerPastTheCanvasOpenAsGIMPMadeThem)
+{
+    ASSERT_TRUE(open("inches.psd"));
+    EXPECT_EQ(tree(), (QStringList{"corner@1", "Background@1"}));
+    EXPECT_EQ(named("corner")->layerOrigin(), (platform::Point{-1, -2}));
+    EXPECT_EQ(named("corner")->opacity(), 60);
+    EXPECT_EQ(m_document->magickWand().imageUnits(), 1);
+    EXPECT_EQ(m_document->magickWand().imageResolution(), (platform::Size{150, 150}));
+    EXPECT_EQ(m_document->magickWand().imageSize(), (platform::Size{5, 4}));
+    EXPECT_TRUE(m_document->guides().isEmpty());
+    expectPixelsOfGIMPsExport("inches");
 }
 
 } // namespace

@@ -87,4 +87,32 @@
     (save-psd image "layered.psd")
     (export-layers image "layered")))
 
+; Greyscale with GIMP's grey profile: a ramp from black to white, part of
+; it cleared.
+(define (greyscale)
+  (let* ((image (car (gimp-image-new 16 2 GRAY)))
+         (ramp (car (gimp-layer-new image 16 2 GRAYA-IMAGE "ramp" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer image ramp 0 -1)
+    (gimp-context-set-gradient-fg-bg-rgb)
+    (gimp-context-set-foreground '(0 0 0))
+    (gimp-context-set-background '(255 255 255))
+    (gimp-drawable-edit-gradient-fill ramp GRADIENT-LINEAR 0 FALSE 1 0 FALSE 0 0 16 0)
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 0 1 4 1)
+    (gimp-drawable-edit-clear ramp)
+    (gimp-selection-none image)
+    (save-psd image "greyscale.psd")
+    (export-layers image "greyscale")))
+
+; 150 ppi shown in inches, a layer reaching past the canvas's top left.
+(define (inches)
+  (let* ((image (car (gimp-image-new 5 4 RGB))))
+    (solid image "Background" 5 4 0 0 '(30 60 90) 100 LAYER-MODE-NORMAL)
+    (solid image "corner" 3 3 -1 -2 '(240 200 10) 60 LAYER-MODE-NORMAL)
+    (gimp-image-set-resolution image 150 150)
+    (gimp-image-set-unit image UNIT-INCH)
+    (save-psd image "inches.psd")
+    (export-layers image "inches")))
+
 (layered)
+(greyscale)
+(inches)
