@@ -1,6 +1,8 @@
 ; Makes the Photoshop fixtures of the GIMP read test, and the reference
 ; decode of each layer as a PNG of its own. Run by make-fixtures.sh.
 
+(load "list-tree.scm")
+
 (define (solid image name width height x y colour opacity mode)
   (let ((layer (car (gimp-layer-new image width height RGBA-IMAGE name opacity mode))))
     (gimp-image-insert-layer image layer 0 -1)
@@ -18,20 +20,8 @@
   (if (= (car (gimp-item-is-group item)) 1)
       (for-each (lambda (child) (export-tree child prefix))
                 (vector->list (cadr (gimp-item-get-children item))))
-      (let* ((width (car (gimp-drawable-width item)))
-             (height (car (gimp-drawable-height item)))
-             (copy (car (gimp-image-new width height RGB)))
-             (layer (car (gimp-layer-new-from-drawable item copy))))
-        (gimp-image-insert-layer copy layer 0 0)
-        (gimp-layer-set-offsets layer 0 0)
-        (if (not (= (car (gimp-layer-get-mask layer)) -1))
-            (gimp-layer-remove-mask layer MASK-DISCARD))
-        (gimp-item-set-visible layer TRUE)
-        (gimp-layer-set-opacity layer 100)
-        (gimp-layer-set-mode layer LAYER-MODE-NORMAL)
-        (let ((name (string-append prefix "-" (car (gimp-item-get-name item)) ".png")))
-          (file-png-save2 RUN-NONINTERACTIVE copy layer name name 0 9 0 0 0 0 0 0 0))
-        (gimp-image-delete copy))))
+      (let ((name (string-append prefix "-" (car (gimp-item-get-name item)) ".png")))
+        (export-drawable item name))))
 
 (define (save-psd image name)
   (let ((drawable (car (gimp-image-get-active-drawable image))))
