@@ -1,6 +1,8 @@
 ; Makes the Photoshop fixtures of the GIMP read test, and the reference
 ; decode of each layer as a PNG of its own. Run by make-fixtures.sh.
 
+(load "list-tree.scm")
+
 (define (solid image name width height x y colour opacity mode)
   (let ((layer (car (gimp-layer-new image width height RGBA-IMAGE name opacity mode))))
     (gimp-image-insert-layer image layer 0 -1)
@@ -18,20 +20,8 @@
   (if (= (car (gimp-item-is-group item)) 1)
       (for-each (lambda (child) (export-tree child prefix))
                 (vector->list (cadr (gimp-item-get-children item))))
-      (let* ((width (car (gimp-drawable-width item)))
-             (height (car (gimp-drawable-height item)))
-             (copy (car (gimp-image-new width height RGB)))
-             (layer (car (gimp-layer-new-from-drawable item copy))))
-        (gimp-image-insert-layer copy layer 0 0)
-        (gimp-layer-set-offsets layer 0 0)
-        (if (not (= (car (gimp-layer-get-mask layer)) -1))
-            (gimp-layer-remove-mask layer MASK-DISCARD))
-        (gimp-item-set-visible layer TRUE)
-        (gimp-layer-set-opacity layer 100)
-        (gimp-layer-set-mode layer LAYER-MODE-NORMAL)
-        (let ((name (string-append prefix "-" (car (gimp-item-get-name item)) ".png")))
-          (file-png-save2 RUN-NONINTERACTIVE copy layer name name 0 9 0 0 0 0 0 0 0))
-        (gimp-image-delete copy))))
+      (let ((name (string-append prefix "-" (car (gimp-item-get-name item)) ".png")))
+        (export-drawable item name))))
 
 (define (save-psd image name)
   (let ((drawable (car (gimp-image-get-active-drawable image))))
@@ -87,4 +77,32 @@
     (save-psd image "layered.psd")
     (export-layers image "layered")))
 
+; Greyscale with GIMP's grey profile: a ramp from black to white, part of
+; it cleared.
+(define (greyscale)
+  (let* ((image (car (gimp-image-new 16 2 GRAY)))
+         (ramp (car (gimp-layer-new image 16 2 GRAYA-IMAGE "ramp" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer image ramp 0 -1)
+    (gimp-context-set-gradient-fg-bg-rgb)
+    (gimp-context-set-foreground '(0 0 0))
+    (gimp-context-set-background '(255 255 255))
+    (gimp-drawable-edit-gradient-fill ramp GRADIENT-LINEAR 0 FALSE 1 0 FALSE 0 0 16 0)
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 0 1 4 1)
+    (gimp-drawable-edit-clear ramp)
+    (gimp-selection-none image)
+    (save-psd image "greyscale.psd")
+    (export-layers image "greyscale")))
+
+; 150 ppi shown in inches, a layer reaching past the canvas's top left.
+(define (inches)
+  (let* ((image (car (gimp-image-new 5 4 RGB))))
+    (solid image "Background" 5 4 0 0 '(30 60 90) 100 LAYER-MODE-NORMAL)
+    (solid image "corner" 3 3 -1 -2 '(240 200 10) 60 LAYER-MODE-NORMAL)
+    (gimp-image-set-resolution image 150 150)
+    (gimp-image-set-unit image UNIT-INCH)
+    (save-psd image "inches.psd")
+    (export-layers image "inches")))
+
 (layered)
+(greyscale)
+(inches)
