@@ -112,8 +112,9 @@ ci::Image ZVCloneStampTool::blendedBrushImage(const ci::Image& brushImage, const
 void ZVCloneStampTool::cleanupAfterMouseUp()
 {
     if (m_sourceLayer) {
-        if (m_sourceModel)
-            m_sourceModel->removeCacheForUUID(m_sourceLayer->uniqueID());
+        // A stroke abandoned with its window has no model left to tidy.
+        if (IMMagickWand* model = strokeModel())
+            model->removeCacheForUUID(m_sourceLayer->uniqueID());
         m_sourceLayer.reset();
     }
     m_sourceModel = nullptr;

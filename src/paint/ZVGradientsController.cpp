@@ -10,6 +10,7 @@
 #include "paint/ZVGradientToolThumbnails.h"
 #include "paint/ZVGradientsView.h"
 #include "paint/ZVPaletteResize.h"
+#include "platform/AtomicFile.h"
 #include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -128,8 +129,16 @@ void ZVGradientsController::_loadGradientsIfNeeded()
     state.loaded = true;
     const QString path = gradientsSavePath();
     const bool userFileExists = QFileInfo::exists(path);
-    state.gradients = userFileExists ? TinctGradient::gradientsWithContentsOfLibraryFile(path) : GradientList{};
+    platform::Error error;
+    state.gradients = userFileExists ? TinctGradient::gradientsWithContentsOfLibraryFile(path, &error) : GradientList{};
     if (state.gradients.empty()) {
+        if (userFileExists) {
+            // The defaults are saved at quit: what the person made is kept aside first.
+            const QString reason =
+                error.isNull() ? QStringLiteral("no entry is a gradient") : error.localizedDescription();
+            ZV_LOG(QStringLiteral("%1 gives no gradient: %2").arg(path, reason));
+            platform::keepUnreadableFileAside(path);
+        }
         // The bundled library is already of the current form.
         _noCustomGradientsFileFound();
         defaults().setBool(true, GradientsUpdatedKey);

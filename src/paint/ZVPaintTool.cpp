@@ -143,6 +143,14 @@ platform::Point ZVPaintTool::viewPointFromCGEventPoint(QPointF global, const ZVV
     return view.flippedPoint(view.unroundedBasePointFromPoint(inView));
 }
 
+ZVView* ZVPaintTool::strokeView() const { return m_view; }
+
+IMMagickWand* ZVPaintTool::strokeModel() const
+{
+    ZVViewWindowController* controller = m_view ? m_view->windowController() : nullptr;
+    return controller ? controller->magickWand() : nullptr;
+}
+
 ZVPaintingBrush::Pointer ZVPaintTool::brushForStroke()
 {
     const ZVPaintingBrush::Pointer brush = ZVBrushController::brushForPainting();
@@ -443,7 +451,6 @@ void ZVPaintTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZV
     }
 
     m_drawLayer = layer;
-    m_magickWand = magickWand;
     m_view = &view;
     m_straightLineState = 0;
     m_mouseDownPressure = event.pressure;
@@ -474,7 +481,6 @@ void ZVPaintTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZV
     }
     if (m_surfaceRect.size.width <= 0 || m_surfaceRect.size.height <= 0) {
         m_drawLayer.reset();
-        m_magickWand = nullptr;
         m_view = nullptr;
         m_canPaint = false;
         return;
@@ -562,6 +568,13 @@ void ZVPaintTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZV
     // Every pointer event of the stroke counts.
     m_compressedEvents = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    // A canvas deleted with its window leaves no release to end the stroke.
+    // A widget tells of its going while half destroyed, before the pointer
+    // to it is cleared.
+    m_viewGoneConnection = QObject::connect(&view, &QObject::destroyed, &m_mainThreadContext, [this] {
+        m_view = nullptr;
+        abandonStroke();
+    });
     if (m_runsStrokeThread)
         startStrokeThread();
     _redrawPainting();
@@ -580,6 +593,11 @@ void ZVPaintTool::mouseUpAt(platform::Point point, quint32, const ZVViewEvent&, 
 {
     if (!m_canPaint)
         return;
+    IMMagickWand* model = strokeModel();
+    if (!model) {
+        abandonStroke();
+        return;
+    }
     {
         std::lock_guard queueLock(m_queueLock);
         m_queueOpen = false;
@@ -606,12 +624,12 @@ void ZVPaintTool::mouseUpAt(platform::Point point, quint32, const ZVViewEvent&, 
     }
     m_cachedCursor.reset();
 
-    m_magickWand->setPaintToolPointClass(std::type_index(typeid(*this)));
+    model->setPaintToolPointClass(std::type_index(typeid(*this)));
     const int count = m_brush->engine().statesCount();
-    std::vector<float>& states = m_magickWand->lastBrushStateOfSize(count);
+    std::vector<float>& states = model->lastBrushStateOfSize(count);
     for (int id = 0; id < count && id < int(states.size()); ++id)
         states[std::size_t(id)] = m_brush->getStateOfID(id);
-    m_magickWand->setPaintToolPoint(
+    model->setPaintToolPoint(
         {m_lastStrokePoint.x + m_surfaceRect.origin.x, m_lastStrokePoint.y + m_surfaceRect.origin.y});
 
     const platform::Rect commitRect = platform::intersectionRect(
@@ -622,23 +640,44 @@ void ZVPaintTool::mouseUpAt(platform::Point point, quint32, const ZVViewEvent&, 
         platform::UndoManager* manager = undoManagerOfView(m_view);
         if (manager) {
             manager->beginUndoGrouping();
-            _undoResetPaintPointUndo(*manager, *m_magickWand, false);
+            _undoResetPaintPointUndo(*manager, *model, false);
         }
-        m_magickWand->renderLayer(m_drawLayer, commitRect, undoString());
+        model->renderLayer(m_drawLayer, commitRect, undoString());
         if (manager) {
             manager->setActionName(undoString());
             manager->endUndoGrouping();
         }
     }
-    endStroke();
+    endStroke(true);
 }
 
-void ZVPaintTool::endStroke()
+void ZVPaintTool::abandonStroke()
+{
+    if (!m_canPaint)
+        return;
+    {
+        std::lock_guard queueLock(m_queueLock);
+        m_queueOpen = false;
+    }
+    m_repaintTimer.stop();
+    _stopStrokeThread();
+    {
+        // Queued starts of the done-check find no sample and do nothing.
+        std::lock_guard timerLock(m_timerLock);
+        m_doneCheckSample.reset();
+        ++m_doneCheckGeneration;
+        m_doneCheckTimer.stop();
+    }
+    m_cachedCursor.reset();
+    endStroke(false);
+}
+
+void ZVPaintTool::endStroke(bool committed)
 {
     if (m_drawLayer)
         m_drawLayer->setLayerEditor(nullptr);
     cleanupAfterMouseUp();
-    if (IMMagickWandLayersPalette* palette = IMMagickWandLayersPalette::shared()) {
+    if (IMMagickWandLayersPalette* palette = committed ? IMMagickWandLayersPalette::shared() : nullptr) {
         const IMLayerList layers{m_drawLayer};
         palette->updateThumbnailOfLayersIfExists(&layers);
     }
@@ -656,10 +695,10 @@ void ZVPaintTool::endStroke()
         m_eventsQueue.clear();
     }
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, m_compressedEvents);
-    if (ZVViewWindowController* controller = m_view ? m_view->windowController() : nullptr)
+    if (ZVViewWindowController* controller = committed && m_view ? m_view->windowController() : nullptr)
         controller->imageChanged(this);
+    QObject::disconnect(m_viewGoneConnection);
     m_drawLayer.reset();
-    m_magickWand = nullptr;
     m_view = nullptr;
     m_canPaint = false;
 }

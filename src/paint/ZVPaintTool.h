@@ -8,6 +8,7 @@
 // drives a private copy of the current brush into the surface. A main-thread
 // timer redraws what changed. The release stops the thread, paints what is
 // left unsmoothed and commits the surface into the layer with one undo step.
+// A canvas that goes before the release ends the stroke with no commit.
 //
 // Subclasses change the look through the hooks (blendFilter, opacity,
 // isPencilMode, clipSurfaceRectToLayer...).
@@ -26,6 +27,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -124,6 +126,7 @@ public:
     bool canPaint() const { return m_canPaint; }
     bool isStrokeThreadRunning() const { return m_strokeThread.joinable(); }
     bool hasDoneCheckPending() const;
+    bool hasActiveTimers() const { return m_repaintTimer.isActive() || m_doneCheckTimer.isActive(); }
     const ZVPaintingSurface* surface() const { return m_surface.get(); }
     const ZVPaintingBrush::Pointer& brush() const { return m_brush; }
     const platform::Rect& surfaceRect() const { return m_surfaceRect; }
@@ -139,7 +142,10 @@ public:
 protected:
     // The stroke's private brush: a copy of the brush controller's.
     virtual ZVPaintingBrush::Pointer brushForStroke();
-    ZVView* strokeView() const { return m_view; }
+    ZVView* strokeView() const;
+    // The stroke's document, reached through its canvas: none once the
+    // canvas is gone.
+    IMMagickWand* strokeModel() const;
 
 private:
     void processEvent(const ZVPaintSample& sample, bool smooth);
@@ -153,7 +159,10 @@ private:
     void cancelDoneCheck();
     void strokeTo(platform::Point point, float pressure, double dTime);
     platform::Point heldPoint(platform::Point point, quint32 flags) const;
-    void endStroke();
+    // The canvas went with the button held: no release will come, so the
+    // stroke stops where it is and nothing is committed.
+    void abandonStroke();
+    void endStroke(bool committed);
 
     Clock m_clock;
     bool m_runsStrokeThread = true;
@@ -169,8 +178,9 @@ private:
     std::mutex m_drawLock;
     bool m_hasSelection = false;
     bool m_canPaint = false;
-    IMMagickWand* m_magickWand = nullptr;
-    ZVView* m_view = nullptr;
+    // Cleared when the canvas goes, which also abandons the stroke.
+    QPointer<ZVView> m_view;
+    QMetaObject::Connection m_viewGoneConnection;
     platform::Point m_strokeList[3];
     std::mutex m_queueLock;
     std::vector<ZVPaintSample> m_eventsQueue;

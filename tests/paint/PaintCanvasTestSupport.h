@@ -136,16 +136,8 @@ protected:
             view->markAsNeedsDisplayInImageRect(r);
         };
 
-        ZVDrawWindowController& controller = makeDocument({canvasWidth, canvasHeight});
-        undo = controller.document()->undoManager();
-        layer = std::dynamic_pointer_cast<IMBitmapLayer>(
-            dynamic_cast<ZVDocument*>(controller.document())->magickWand().layersList().front());
         ZVLayerEditor::setLayerForEditingSource([this] { return layer; });
-        QWidget* window = controller.window();
-        window->move(60, 60);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        view = window->findChild<ZVView*>();
+        openDocument();
     }
     void TearDown() override
     {
@@ -159,6 +151,21 @@ protected:
         ZVColorsController::releaseSharedInstance();
         painttest::removeSwatchesFile();
         WindowFixture::TearDown();
+    }
+
+    // A document of the canvas's size on a shown window; its canvas, layer
+    // and undo manager become the ones the test paints on.
+    void openDocument()
+    {
+        ZVDrawWindowController& controller = makeDocument({canvasWidth, canvasHeight});
+        undo = controller.document()->undoManager();
+        layer = std::dynamic_pointer_cast<IMBitmapLayer>(
+            dynamic_cast<ZVDocument*>(controller.document())->magickWand().layersList().front());
+        QWidget* window = controller.window();
+        window->move(60, 60);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        view = window->findChild<ZVView*>();
     }
 
     platform::Point viewPoint(double x, double y) const { return {x, view->baseSize().height - y}; }

@@ -48,6 +48,62 @@ TEST_F(ZVGradientsControllerTest, StoredIndicesOutOfRangeAndUnreadableUserFilesF
     EXPECT_EQ(ZVGradientsController::librarySelectedGradient()->colorStops().front()->position(), 0.0f);
 }
 
+TEST_F(ZVGradientsControllerTest, AUserLibraryThatGivesNoGradientIsKeptAsideBeforeTheDefaultsAreSaved)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString twelve = m_root.filePath("outside/twelve.zvg");
+    writeLibrary(twelve, markedList({0.5f, 0.51f, 0.52f, 0.53f, 0.54f, 0.55f, 0.56f, 0.57f, 0.58f, 0.59f, 0.6f, 0.61f}));
+    const QByteArray library = bytesOf(twelve);
+    const qsizetype closing = library.lastIndexOf("</array>");
+    ASSERT_GT(closing, 0);
+    QByteArray retagged = library;
+    retagged[closing + 3] = 'x';
+    const QString one = m_root.filePath("outside/one.zvg");
+    writeLibrary(one, {marked(0.5f)});
+    QByteArray foreign = bytesOf(one);
+    ASSERT_TRUE(foreign.contains("<string>TinctGradient</string>"));
+    foreign.replace("<string>TinctGradient</string>", "<string>NSWindow</string>");
+
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"not a property list", "not a property list"},
+        {"cut short", library.left(library.size() / 2)},
+        {"one tag byte changed", retagged},
+        {"only a foreign entry", foreign},
+    };
+    const QDir folder(supportFolder());
+    const QStringList keptPattern{QStringLiteral("SavedGradients.zvg.unreadable-*")};
+    const std::vector<float> defaults{0.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        restart();
+        for (const QString& old : folder.entryList(keptPattern))
+            QFile::remove(folder.filePath(old));
+        brushtest::writeBytes(savedLibraryPath(), bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(marks(), defaults);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(savedLibraryPath().toStdString() + " gives no gradient"), std::string::npos) << log;
+        EXPECT_EQ(gradients().selectedIndex(), 0);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+        EXPECT_EQ(marksOf(TinctGradient::gradientsWithContentsOfLibraryFile(savedLibraryPath())), defaults);
+        const QStringList kept = folder.entryList(keptPattern);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(bytesOf(folder.filePath(kept.first())), bytes);
+    }
+
+    // A first start has nothing to keep.
+    startAfresh();
+    for (const QString& old : folder.entryList(keptPattern))
+        QFile::remove(folder.filePath(old));
+    EXPECT_EQ(marks(), defaults);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(marksOf(TinctGradient::gradientsWithContentsOfLibraryFile(savedLibraryPath())), defaults);
+    EXPECT_TRUE(folder.entryList(keptPattern).isEmpty());
+}
+
 TEST_F(ZVGradientsControllerTest, AnOldRadialGradientIsUpdatedOnce)
 {
     auto radial = std::make_shared<TinctGradient>();
