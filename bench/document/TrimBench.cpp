@@ -189,7 +189,7 @@ int main(int argc, char** argv)
                         mine.origin.y, mine.size.width, mine.size.height, found.origin.x, found.origin.y,
                         found.size.width, found.size.height);
     }
-    const double whole = reporter.iterationTimeOf("WholeTrim20Layers/ours");
+    const double whole = reporter.medianOf("WholeTrim20Layers/ours");
     if (whole > 0)
         std::printf("  the whole Trim of the 20 layers (apart): %.1f ms\n", whole);
 
