@@ -184,13 +184,13 @@ int main(int argc, char** argv)
 
     std::printf("\nMerged 4000 x 3000 of 20 layers, 8 threads, ratio ours/libvips (medians ± standard deviations):\n");
     for (const auto& c : cases) {
-        const std::string ours = std::string(c.name) + "/ours", peer = std::string(c.name) + "/libvips";
+        const std::string oursName = std::string(c.name) + "/ours", peerName = std::string(c.name) + "/libvips";
         if (c.image == Bordered)
-            reporter.printRatio(c.name, ours, peer);
-        else if (reporter.medianOf(ours) > 0)
+            reporter.printRatio(c.name, oursName, peerName);
+        else if (reporter.medianOf(oursName) > 0)
             std::printf("  %s: ours %s ms, vips_find_trim's full pass %s ms (no ratio: content on every edge ends "
                         "our scan at once)\n",
-                        c.name, reporter.describe(ours).c_str(), reporter.describe(peer).c_str());
+                        c.name, reporter.describe(oursName).c_str(), reporter.describe(peerName).c_str());
         platform::Rect found;
         const platform::Rect mine = ours(c.image, c.mode);
         if (theirs(c.image, c.mode, &found))

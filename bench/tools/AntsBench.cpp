@@ -104,6 +104,16 @@ void AntsTick(benchmark::State& state)
     state.counters["edges"] = double(s.selection->edges().size());
 }
 
+// The overlay's rectangles at the zoom, in the overlay's y-up coordinates.
+std::vector<QRect> overlayRects(Scene& s, double zoom)
+{
+    std::vector<QRect> rects =
+        ZVSelectionController::selectionRectangles(s.selection->edges(), s.selection->maskOffset(), zoom);
+    const QRect overlay(0, 0, kOverlayWidth, kOverlayHeight);
+    std::erase_if(rects, [&](const QRect& r) { return !r.intersects(overlay); });
+    return rects;
+}
+
 void FillRectsAlone(benchmark::State& state)
 {
     Scene& s = scene();
@@ -120,16 +130,6 @@ void FillRectsAlone(benchmark::State& state)
         painter.drawRects(rects.data(), int(rects.size()));
     }
     state.counters["rects"] = double(rects.size());
-}
-
-// The overlay's rectangles at the zoom, in the overlay's y-up coordinates.
-std::vector<QRect> overlayRects(Scene& s, double zoom)
-{
-    std::vector<QRect> rects =
-        ZVSelectionController::selectionRectangles(s.selection->edges(), s.selection->maskOffset(), zoom);
-    const QRect overlay(0, 0, kOverlayWidth, kOverlayHeight);
-    std::erase_if(rects, [&](const QRect& r) { return !r.intersects(overlay); });
-    return rects;
 }
 
 void PatternThroughKeptMask(benchmark::State& state)
