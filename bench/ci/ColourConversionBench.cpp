@@ -1,12 +1,12 @@
 // The conversion from the working space to the display's in a render, beside
-// lcms2's float transform of the same pixels: a 4096 x 2048 premultiplied
-// RGBA8 picture with varied alpha, rendered into BGRA8 on 8 threads. lcms2's
-// side unpremultiplies each row, converts it with a float transform and
-// premultiplies again, as a render into float output does. "Unconverted" is
-// our render without a conversion, the floor of the other two.
+// lcms2 converting the same pixels the way an 8-bit conversion takes them: a
+// 4096 x 2048 premultiplied RGBA8 picture with varied alpha into BGRA8, on 8
+// threads each. lcms2's side is its 8-bit premultiplied transform (RGBA8 in,
+// BGRA8 out, alpha copied) over bands of rows in a task arena of 8, one
+// transform shared. "Unconverted" is our render without a conversion, the
+// floor of the other two.
 
 #include "ci/ColorSpace.h"
-#include "ci/PixelRows.h"
 #include "support/EngineBenchSupport.h"
 
 #include <lcms2.h>
@@ -56,21 +56,22 @@ void unconverted(benchmark::State& state)
     ours(state, {"", ci::ColorSpace::sRGB(), ci::ColorSpace::sRGB()});
 }
 
-cmsHTRANSFORM floatTransform(const Pair& pair)
+cmsHTRANSFORM eightBitTransform(const Pair& pair)
 {
     const QByteArray a = pair.working.iccProfile(), b = pair.output.iccProfile();
     cmsHPROFILE source = cmsOpenProfileFromMem(a.constData(), cmsUInt32Number(a.size()));
     cmsHPROFILE destination = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
-    cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGBA_FLT, destination, TYPE_RGBA_FLT, INTENT_PERCEPTUAL,
-                                                 cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+    // No one-pixel cache: the threads share the transform.
+    cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGBA_8_PREMUL, destination, TYPE_BGRA_8_PREMUL,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
     cmsCloseProfile(source);
     cmsCloseProfile(destination);
     return transform;
 }
 
-void lcms2Float(benchmark::State& state, const Pair& pair)
+void lcms2EightBit(benchmark::State& state, const Pair& pair)
 {
-    const cmsHTRANSFORM transform = floatTransform(pair);
+    const cmsHTRANSFORM transform = eightBitTransform(pair);
     if (!transform) {
         state.SkipWithError("lcms2 made no transform");
         return;
@@ -81,23 +82,9 @@ void lcms2Float(benchmark::State& state, const Pair& pair)
     for (auto _ : state) {
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<int>(0, kHeight, 16), [&](const tbb::blocked_range<int>& rows) {
-                std::vector<float> row(std::size_t(kSide) * 4);
-                for (int y = rows.begin(); y < rows.end(); ++y) {
-                    ci::convertRowToFloat(reinterpret_cast<const std::byte*>(in + y * kRowBytes),
-                                          ci::PixelFormat::RGBA8, row.data(), kSide);
-                    for (int x = 0; x < kSide; ++x) {
-                        float* p = row.data() + 4 * x;
-                        if (p[3] > 0)
-                            p[0] /= p[3], p[1] /= p[3], p[2] /= p[3];
-                    }
-                    cmsDoTransform(transform, row.data(), row.data(), kSide);
-                    for (int x = 0; x < kSide; ++x) {
-                        float* p = row.data() + 4 * x;
-                        p[0] *= p[3], p[1] *= p[3], p[2] *= p[3];
-                    }
-                    ci::convertRowFromFloat(row.data(), ci::PixelFormat::BGRA8,
-                                            reinterpret_cast<std::byte*>(out.data() + y * kRowBytes), kSide);
-                }
+                cmsDoTransformLineStride(transform, in + rows.begin() * kRowBytes,
+                                         out.data() + rows.begin() * kRowBytes, kSide, cmsUInt32Number(rows.size()),
+                                         cmsUInt32Number(kRowBytes), cmsUInt32Number(kRowBytes), 0, 0);
             });
         });
         benchmark::DoNotOptimize(out.data());
@@ -106,39 +93,6 @@ void lcms2Float(benchmark::State& state, const Pair& pair)
     cmsDeleteTransform(transform);
     state.counters["MP/s"] = megapixelRate(double(kSide) * kHeight);
 }
-
-// Keeps each case's median time (its only time when run once).
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    MedianReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && !medians.count(name))
-                latest[name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    double milliseconds(const std::string& prefix) const
-    {
-        for (const auto* runs : {&medians, &latest})
-            for (const auto& [name, value] : *runs)
-                if (name.rfind(prefix, 0) == 0)
-                    return value;
-        return 0;
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> latest;
-};
 
 } // namespace
 } // namespace bench
@@ -149,23 +103,26 @@ int main(int argc, char** argv)
     for (const Pair& pair : pairs()) {
         registerRun(std::string("ColourConversion/") + pair.name + "/ours",
                     [&pair](benchmark::State& s) { ours(s, pair); });
-        registerRun(std::string("ColourConversion/") + pair.name + "/lcms2_float",
-                    [&pair](benchmark::State& s) { lcms2Float(s, pair); });
+        registerRun(std::string("ColourConversion/") + pair.name + "/lcms2_8bit",
+                    [&pair](benchmark::State& s) { lcms2EightBit(s, pair); });
     }
     registerRun("ColourConversion/Unconverted/ours", unconverted);
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    zvbench::MedianTimesReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-16s %11s %17s %11s\n", "pair", "ours (ms)", "lcms2 float (ms)", "ours/lcms2");
+    std::printf("\n%-16s %17s %17s %11s  (medians ± standard deviations)\n", "pair", "ours (ms)", "lcms2 8-bit (ms)",
+                "ours/lcms2");
     for (const Pair& pair : pairs()) {
         const std::string prefix = std::string("ColourConversion/") + pair.name;
-        const double ms = reporter.milliseconds(prefix + "/ours");
-        const double peer = reporter.milliseconds(prefix + "/lcms2_float");
+        const double ms = reporter.medianOf(prefix + "/ours");
+        const double peer = reporter.medianOf(prefix + "/lcms2_8bit");
         if (ms > 0 && peer > 0)
-            std::printf("%-16s %11.2f %17.2f %11.3f\n", pair.name, ms, peer, ms / peer);
+            std::printf("%-16s %17s %17s %11.3f\n", pair.name, reporter.describe(prefix + "/ours").c_str(),
+                        reporter.describe(prefix + "/lcms2_8bit").c_str(), ms / peer);
     }
-    if (const double floor = reporter.milliseconds("ColourConversion/Unconverted/ours"); floor > 0)
-        std::printf("Our render without a conversion: %.2f ms\n", floor);
+    if (reporter.medianOf("ColourConversion/Unconverted/ours") > 0)
+        std::printf("Our render without a conversion: %s ms\n",
+                    reporter.describe("ColourConversion/Unconverted/ours").c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     std::printf("\n20 layers of 4000 x 3000, 8 threads, ratio ours/libvips (median):\n");
     for (const Case& c : cases)
         reporter.printRatio(c.name, std::string(c.name) + "/ours", std::string(c.name) + "/libvips");
-    const double snapshot = reporter.iterationTimeOf("UndoSnapshot20Layers/ours");
+    const double snapshot = reporter.medianOf("UndoSnapshot20Layers/ours");
     if (snapshot > 0)
         std::printf("  undo snapshot of the 20 layers (apart): %.1f ms\n", snapshot);
     std::printf("Layer 3 against libvips:\n");

@@ -1,9 +1,12 @@
 // Converting a 4000 × 3000 layer's pixels from sRGB to a wide-gamut profile:
 // the colour controller's row bands on 8 threads (a task arena of 8) beside
-// one lcms2 call over the whole buffer, with the transform made once and its
-// creation timed apart. The ratio of the median times is printed after the runs.
+// lcms2 on the same 8 threads (bands of rows, one call each, the transform
+// shared), with the transform made once and its creation timed apart. One
+// lcms2 call over the whole buffer on one thread is the scaling figure. The
+// ratios of the median times are printed after the runs.
 
 // Before any Qt header: Qt's emit macro breaks oneTBB's headers.
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include "document/ZVColorProfile.h"
@@ -108,8 +111,29 @@ void BM_SingleLittleCMSCall(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.source.image.size()));
 }
 
+// What a person would write with lcms2 alone on 8 threads: 8 bands of rows.
+void BM_LittleCMSOn8Threads(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    cmsHTRANSFORM transform = f.makeTransform();
+    tbb::task_arena arena(8);
+    const std::size_t rowBytes = f.source.rowBytes;
+    for (auto _ : state)
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, kHeight, kHeight / 8),
+                              [&](const tbb::blocked_range<std::uint32_t>& rows) {
+                                  cmsDoTransform(transform, f.source.image.data() + rows.begin() * rowBytes,
+                                                 f.target.image.data() + rows.begin() * rowBytes,
+                                                 cmsUInt32Number(rows.size() * kWidth));
+                              });
+        });
+    cmsDeleteTransform(transform);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.source.image.size()));
+}
+
 BENCHMARK(BM_TransformCreation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RowBandsOn8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LittleCMSOn8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SingleLittleCMSCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
@@ -120,10 +144,16 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double banded = reporter.medianOf("BM_RowBandsOn8Threads");
+    const double peer = reporter.medianOf("BM_LittleCMSOn8Threads");
     const double single = reporter.medianOf("BM_SingleLittleCMSCall");
-    if (banded > 0)
-        std::printf("Row bands on 8 threads are %.2fx as fast as one lcms2 call (target: at least 4x).\n",
-                    single / banded);
+    std::printf("\nMedian ms ± standard deviation: ours on 8 threads %s, lcms2 on 8 threads %s, one lcms2 call %s\n",
+                reporter.describe("BM_RowBandsOn8Threads").c_str(), reporter.describe("BM_LittleCMSOn8Threads").c_str(),
+                reporter.describe("BM_SingleLittleCMSCall").c_str());
+    if (banded > 0 && peer > 0)
+        std::printf("Ours / lcms2, both on 8 threads: %.3f\n", banded / peer);
+    if (banded > 0 && single > 0)
+        std::printf("Scaling figure: row bands on 8 threads are %.2fx as fast as one lcms2 call on one thread "
+                    "(target: at least 4x).\n", single / banded);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,9 +4,12 @@
 // vips_find_trim on the same pixels (8 threads, cache off), for transparent
 // borders (the alpha band against 0) and for the top-left pixel's colour
 // (the colour bands against it), threshold 0; and the same image with a
-// transparent border. The whole Trim of a document
+// transparent border. On the image as it is, our scan stops at the first
+// pixels of each side while vips_find_trim makes its full pass: those two
+// cases print both times and no ratio; the bordered ones, where both read the
+// background rows whole, print the ratio. The whole Trim of a document
 // holding those layers (merge, scan, undo snapshot, cut and move) is timed
-// apart, once. Prints the ratios ours / libvips and both rectangles.
+// apart, once. Prints the figures and both rectangles.
 
 #include "document/ZVDocument.h"
 #include "document/ZVTrimScan.h"
@@ -179,9 +182,15 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nMerged 4000 x 3000 of 20 layers, 8 threads, ratio ours/libvips (median):\n");
+    std::printf("\nMerged 4000 x 3000 of 20 layers, 8 threads, ratio ours/libvips (medians ± standard deviations):\n");
     for (const auto& c : cases) {
-        reporter.printRatio(c.name, std::string(c.name) + "/ours", std::string(c.name) + "/libvips");
+        const std::string oursName = std::string(c.name) + "/ours", peerName = std::string(c.name) + "/libvips";
+        if (c.image == Bordered)
+            reporter.printRatio(c.name, oursName, peerName);
+        else if (reporter.medianOf(oursName) > 0)
+            std::printf("  %s: ours %s ms, vips_find_trim's full pass %s ms (no ratio: content on every edge ends "
+                        "our scan at once)\n",
+                        c.name, reporter.describe(oursName).c_str(), reporter.describe(peerName).c_str());
         platform::Rect found;
         const platform::Rect mine = ours(c.image, c.mode);
         if (theirs(c.image, c.mode, &found))
@@ -189,9 +198,9 @@ int main(int argc, char** argv)
                         mine.origin.y, mine.size.width, mine.size.height, found.origin.x, found.origin.y,
                         found.size.width, found.size.height);
     }
-    const double whole = reporter.iterationTimeOf("WholeTrim20Layers/ours");
-    if (whole > 0)
-        std::printf("  the whole Trim of the 20 layers (apart): %.1f ms\n", whole);
+    if (reporter.medianOf("WholeTrim20Layers/ours") > 0)
+        std::printf("  the whole Trim of the 20 layers (apart, run once): %s ms\n",
+                    reporter.describe("WholeTrim20Layers/ours", "%.1f").c_str());
 
     benchmark::Shutdown();
     vips_shutdown();

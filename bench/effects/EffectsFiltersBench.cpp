@@ -337,8 +337,7 @@ int main(int argc, char** argv)
 
     std::printf("\nEffect filters, 4000 x 3000 output, 8 threads (median ms; ratio target <= 1.0):\n");
     const auto time = [&](const std::string& name) {
-        const double median = reporter.medianOf(name);
-        return median > 0 ? median : reporter.iterationTimeOf(name);
+        return reporter.medianOf(name);
     };
     for (const Case& c : cases) {
         const double ours = time(c.name + "_ours"), theirs = time(c.name + "_libvips");

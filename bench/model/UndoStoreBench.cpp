@@ -1,8 +1,13 @@
 // Paging a generated 4096 × 4096 photo-like layer out to the undo store and
 // back in, timed from the call until the pixels are usable again (compression,
 // the block file's write and read, decompression), beside compressing and
-// decompressing the same bytes with the bare LZ4 frame calls. The ratio and the
-// file system of the temporary folder are printed after the runs.
+// decompressing the same bytes with LZ4's block calls on the same threads as
+// the store (1 MB blocks in parallel, each with its checksum). The one-thread
+// LZ4 frame calls are kept as a scaling figure. The ratios and the file
+// system of the temporary folder are printed after the runs.
+
+// Before any Qt header: Qt's emit macro breaks oneTBB's headers.
+#include <tbb/parallel_for.h>
 
 #include "model/ZVLayerPixelsHolder.h"
 #include "model/ZVUndoStoreManager.h"
@@ -12,9 +17,12 @@
 #include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
+#include <lz4.h>
 #include <lz4frame.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +30,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,8 +131,60 @@ void BareLZ4(benchmark::State& state)
     std::free(reusedPixels);
 }
 
+// What the store does without the file: the same 1 MB blocks compressed and
+// decompressed in parallel on the default threads, each block checksummed.
+// Reused and fresh destinations as above.
+void ParallelLZ4Blocks(benchmark::State& state)
+{
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    const bool fresh = state.range(0) == 1;
+    const std::size_t length = photoLength();
+    const std::size_t blocks = (length + kBlock - 1) / kBlock;
+    const std::size_t stride = std::size_t(LZ4_compressBound(int(kBlock)));
+    const auto* source = static_cast<const char*>(photo()->bytes());
+    char* reusedFrames = static_cast<char*>(std::malloc(blocks * stride));
+    char* reusedPixels = static_cast<char*>(std::aligned_alloc(64, length));
+    std::memset(reusedFrames, 0, blocks * stride);
+    std::memset(reusedPixels, 0, length);
+    std::vector<int> compressed(blocks);
+    std::vector<XXH32_hash_t> checksums(blocks);
+    for (auto _ : state) {
+        char* frames = fresh ? static_cast<char*>(std::malloc(blocks * stride)) : reusedFrames;
+        tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t i) {
+            const std::size_t size = std::min(kBlock, length - i * kBlock);
+            compressed[i] = LZ4_compress_default(source + i * kBlock, frames + i * stride, int(size), int(stride));
+            checksums[i] = XXH32(frames + i * stride, std::size_t(compressed[i]), 0);
+        });
+        char* pixels = fresh ? static_cast<char*>(std::aligned_alloc(64, length)) : reusedPixels;
+        std::atomic<bool> intact{true};
+        tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t i) {
+            const std::size_t size = std::min(kBlock, length - i * kBlock);
+            const bool good = XXH32(frames + i * stride, std::size_t(compressed[i]), 0) == checksums[i]
+                && LZ4_decompress_safe(frames + i * stride, pixels + i * kBlock, compressed[i], int(size)) == int(size);
+            if (!good)
+                intact = false;
+        });
+        if (!intact)
+            state.SkipWithError("decompression failed");
+        benchmark::DoNotOptimize(pixels);
+        if (fresh) {
+            std::free(frames);
+            std::free(pixels);
+        }
+    }
+    std::size_t total = 0;
+    for (const int c : compressed)
+        total += std::size_t(c);
+    state.counters["compressed"] = double(total) / double(length);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(length));
+    std::free(reusedFrames);
+    std::free(reusedPixels);
+}
+
 BENCHMARK(PageOutPageIn)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(ParallelLZ4Blocks)->ArgName("fresh")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BareLZ4)->ArgName("fresh")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -144,15 +205,22 @@ int main(int argc, char** argv)
     ZVUndoStoreManager::flushUndoFolder();
 
     const double paging = reporter.medianOf("PageOutPageIn");
-    const double reused = reporter.medianOf("BareLZ4/fresh:0");
-    const double fresh = reporter.medianOf("BareLZ4/fresh:1");
-    std::printf("\nMedian times per page-out and page-in of a %zu x %zu layer (%s):\n", kSide, kSide,
-                qPrintable(ZVUndoStoreFolder::fileSystemNameAtPath(QDir::tempPath())));
+    const double reused = reporter.medianOf("ParallelLZ4Blocks/fresh:0");
+    const double fresh = reporter.medianOf("ParallelLZ4Blocks/fresh:1");
+    const double oneThread = reporter.medianOf("BareLZ4/fresh:0");
+    std::printf("\nMedian ms ± standard deviation per page-out and page-in of a %zu x %zu layer (%s): %s\n", kSide,
+                kSide, qPrintable(ZVUndoStoreFolder::fileSystemNameAtPath(QDir::tempPath())),
+                reporter.describe("PageOutPageIn").c_str());
+    std::printf("  LZ4 blocks on the same threads: reused destinations %s, fresh %s; one-thread LZ4 frame %s\n",
+                reporter.describe("ParallelLZ4Blocks/fresh:0").c_str(),
+                reporter.describe("ParallelLZ4Blocks/fresh:1").c_str(), reporter.describe("BareLZ4/fresh:0").c_str());
     if (paging > 0 && reused > 0)
-        std::printf("  page-out + page-in / bare LZ4 compress + decompress, reused destinations: %5.3f (target 1.3)\n",
+        std::printf("  page-out + page-in / LZ4 blocks on the same threads, reused destinations: %5.3f (target 1.3)\n",
                     paging / reused);
     if (paging > 0 && fresh > 0)
-        std::printf("  page-out + page-in / bare LZ4 compress + decompress, fresh destinations:  %5.3f\n",
+        std::printf("  page-out + page-in / LZ4 blocks on the same threads, fresh destinations:  %5.3f\n",
                     paging / fresh);
+    if (paging > 0 && oneThread > 0)
+        std::printf("  scaling figure, one-thread LZ4 frame calls / page-out + page-in: %.2fx\n", oneThread / paging);
     return 0;
 }

@@ -2,11 +2,14 @@
 // default round brush and for a bitmap-tip brush of radius 200, beside
 // libmypaint stroking the same 52 points with the same brush at radius 20
 // into its own fixed tiled surface of 281 × 63. One thread on both sides,
-// as the editor runs on the main thread.
+// as the editor runs on the main thread. A preview takes about a millisecond,
+// where a ratio flips between runs: each is held to the absolute budget of
+// under 8 ms, the ratio printed beside it.
 
 #include "paint/MyPaintBridge.h"
 #include "paint/ZVBrushEditor.h"
 #include "paint/ZVPaintingBrush.h"
+#include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <mypaint-brush.h>
@@ -17,7 +20,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -113,8 +118,20 @@ int main(int argc, char** argv)
     for (const auto& [name, function] :
          {std::pair{"BM_EditorPreview", &BM_EditorPreview}, {"BM_LibmypaintPreviewPath", &BM_LibmypaintPreviewPath}})
         benchmark::RegisterBenchmark(name, function)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zvbench::MedianTimesReporter reporter;
+    if (!zvbench::runBenchmarks(argc, argv, reporter))
+        return 1;
+    std::printf("\nThe preview stroke, median ms ± standard deviation (budget under 8 ms):\n");
+    for (const auto& [arg, label] : {std::pair{"0", "round brush"}, {"1", "bitmap tip at radius 200"}}) {
+        const std::string ours = std::string("BM_EditorPreview/") + arg;
+        const std::string peer = std::string("BM_LibmypaintPreviewPath/") + arg;
+        const double time = reporter.medianOf(ours);
+        if (time <= 0)
+            continue;
+        std::printf("  %s: ours %s%s", label, reporter.describe(ours, "%.3f").c_str(), time < 8.0 ? "" : "  over budget");
+        if (const double other = reporter.medianOf(peer); other > 0)
+            std::printf("; libmypaint %s, ratio %.2f", reporter.describe(peer, "%.3f").c_str(), time / other);
+        std::printf("\n");
+    }
     return 0;
 }

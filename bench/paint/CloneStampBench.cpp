@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto time = [&](const char* side, const Region& region) { return reporter.iterationTimeOf(caseName(side, region)); };
+    auto time = [&](const char* side, const Region& region) { return reporter.medianOf(caseName(side, region)); };
     std::printf("\nClone stamp redraw on a 6000 x 4000 layer under a full mask, 8 threads (times in ms):\n");
     for (const Region& region : kRegions) {
         const double clone = time("clone_ours", region), peer = time("clone_libvips", region);

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const std::string& name) { return reporter.iterationTimeOf(name); };
+    auto time = [&](const std::string& name) { return reporter.medianOf(name); };
     std::printf("\nGradient filters, five stops, dithered, 8 threads (times in ms):\n");
     for (int kind = 0; kind < 3; ++kind) {
         const std::string name = kShortNames[kind];

@@ -325,7 +325,7 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const auto time = [&](const std::string& name) { return reporter.iterationTimeOf(name); };
+    const auto time = [&](const std::string& name) { return reporter.medianOf(name); };
     std::printf("\nPaint bucket on a 4000 x 3000 photographic layer, 8 threads (times in ms):\n");
     for (const int t : {60, 200}) {
         const platform::Rect r = commitRect(t);

@@ -335,8 +335,7 @@ int main(int argc, char** argv)
     // that no case is taken for another whose name it begins.
     auto time = [&](const std::string& name) {
         const std::string full = name + "/real_time";
-        const double median = reporter.medianOf(full);
-        return median > 0 ? median : reporter.iterationTimeOf(full);
+        return reporter.medianOf(full);
     };
     std::printf("\nStroke filter, 2048 x 2048 soft shape, 8 threads (times in ms):\n");
     for (int type = 0; type < 3; ++type) {

@@ -233,9 +233,9 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double ours = reporter.iterationTimeOf("Composite20Layers/ours");
-    const double theirs = reporter.iterationTimeOf("Composite20Layers/libvips");
-    const double masked = reporter.iterationTimeOf("Composite20LayersWithMasks/ours");
+    const double ours = reporter.medianOf("Composite20Layers/ours");
+    const double theirs = reporter.medianOf("Composite20Layers/libvips");
+    const double masked = reporter.medianOf("Composite20LayersWithMasks/ours");
     std::printf("\n20 layers, 1920 x 1080 at zoom 1, 8 threads\n");
     if (ours > 0 && theirs > 0)
         std::printf("ours %.2f ms, libvips %.2f ms, ratio ours/libvips %.2f%s\n", ours, theirs, ours / theirs,

@@ -227,14 +227,14 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double zoom1 = reporter.iterationTimeOf("ZoomedView/zoom1/warm/ours");
+    const double zoom1 = reporter.medianOf("ZoomedView/zoom1/warm/ours");
     std::printf("\n20 layers 4000 x 3000, whole image in a 1920 x 1080 view, 8 threads\n");
     for (const char* z : {"zoom0.25", "zoom0.1"}) {
         const std::string p = std::string("ZoomedView/") + z;
-        const double firstOurs = reporter.iterationTimeOf(p + "/first/ours");
-        const double firstTheirs = reporter.iterationTimeOf(p + "/first/libvips");
-        const double warmOurs = reporter.iterationTimeOf(p + "/warm/ours");
-        const double warmTheirs = reporter.iterationTimeOf(p + "/warm/libvips");
+        const double firstOurs = reporter.medianOf(p + "/first/ours");
+        const double firstTheirs = reporter.medianOf(p + "/first/libvips");
+        const double warmOurs = reporter.medianOf(p + "/warm/ours");
+        const double warmTheirs = reporter.medianOf(p + "/warm/libvips");
         if (warmOurs > 0 && zoom1 > 0)
             std::printf("%s warm %.2f ms, zoom-1 pass %.2f ms: %.2fx faster\n", z, warmOurs, zoom1, zoom1 / warmOurs);
         if (firstOurs > 0 && firstTheirs > 0)

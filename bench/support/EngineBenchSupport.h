@@ -3,11 +3,12 @@
 // What the engine benchmarks share: the 4096 x 4096 premultiplied RGBA8
 // picture, rendering it through our engine and through libvips on 8 threads
 // with every result pixel written to memory, and the summary of time
-// ratios ours / libvips printed after the runs. A case without a libvips
+// ratios ours / libvips printed after the runs (medians of the repetitions). A case without a libvips
 // peer prints its throughput only.
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "MedianTimesReporter.h"
 #include "VipsRun.h"
 
 // oneTBB and GLib before Qt's keyword macros: the programs define QT_NO_KEYWORDS.
@@ -176,64 +177,42 @@ struct Case {
     std::function<void(benchmark::State&)> theirs;
 };
 
-// Keeps each run's time per iteration while printing as usual.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// Prints as usual, tabular, and keeps each case's median time and MP/s.
+class SummaryReporter : public zvbench::MedianTimesReporter {
 public:
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime(); // every case reports ms
-            const auto rate = run.counters.find("MP/s");
-            if (rate != run.counters.end())
-                megapixelsPerSecond[run.benchmark_name()] = rate->second.value;
-        }
-    }
-    std::map<std::string, double> milliseconds;
-    std::map<std::string, double> megapixelsPerSecond;
+    SummaryReporter() : MedianTimesReporter(OO_Tabular) {}
 };
 
-inline std::string findRun(const std::map<std::string, double>& runs, const std::string& prefix)
-{
-    for (const auto& [name, value] : runs)
-        if (name.rfind(prefix, 0) == 0)
-            return name;
-    return {};
-}
-
+// The summary: medians over the repetitions (the one time of a single run),
+// each with its standard deviation; every case reports ms.
 inline void printSummary(const SummaryReporter& reporter, const std::vector<Case>& list)
 {
-    std::printf("\n%-24s %11s %13s %13s %12s\n", "case", "ours (ms)", "libvips (ms)", "ours/libvips", "ours (MP/s)");
+    std::printf("\n%-24s %17s %17s %13s %12s\n", "case", "ours (ms)", "libvips (ms)", "ours/libvips", "ours (MP/s)");
     // A generator's bound is the bandwidth of setting its output bytes.
-    const auto fill = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memset"));
+    const double fill = reporter.counterOf("Memset", "MP/s");
     for (const Case& c : list) {
-        const std::string ours = findRun(reporter.milliseconds, c.name + "/ours");
-        if (ours.empty())
+        const std::string ours = c.name + "/ours";
+        const double a = reporter.medianOf(ours);
+        if (a <= 0)
             continue;
-        const double a = reporter.milliseconds.at(ours);
-        const auto rate = reporter.megapixelsPerSecond.find(ours);
-        const double megapixels = rate == reporter.megapixelsPerSecond.end() ? 0.0 : rate->second;
-        const std::string theirs = c.theirs ? findRun(reporter.milliseconds, c.name + "/libvips") : std::string();
-        if (theirs.empty()) {
-            std::printf("%-24s %11.2f %13s %13s %12.0f", c.name.c_str(), a, "-", "-", megapixels);
-            if (fill != reporter.megapixelsPerSecond.end() && megapixels > 0)
-                std::printf("  memset/ours %.1fx", fill->second / megapixels);
+        const double megapixels = reporter.counterOf(ours, "MP/s");
+        const std::string theirs = c.name + "/libvips";
+        const double b = c.theirs ? reporter.medianOf(theirs) : 0.0;
+        if (b <= 0) {
+            std::printf("%-24s %17s %17s %13s %12.0f", c.name.c_str(), reporter.describe(ours).c_str(), "-", "-",
+                        megapixels);
+            if (fill > 0 && megapixels > 0)
+                std::printf("  memset/ours %.1fx", fill / megapixels);
             std::printf("\n");
             continue;
         }
-        const double b = reporter.milliseconds.at(theirs);
-        std::printf("%-24s %11.2f %13.2f %13.2f %12.0f%s\n", c.name.c_str(), a, b, a / b, megapixels,
-                    a / b <= 1.0 ? "" : "  slower");
+        std::printf("%-24s %17s %17s %13.2f %12.0f%s\n", c.name.c_str(), reporter.describe(ours).c_str(),
+                    reporter.describe(theirs).c_str(), a / b, megapixels, a / b <= 1.0 ? "" : "  slower");
     }
-    const auto copy = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memcpy"));
-    if (copy != reporter.megapixelsPerSecond.end())
-        std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy->second);
-    if (fill != reporter.megapixelsPerSecond.end())
-        std::printf("8-thread memset of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", fill->second);
+    if (const double copy = reporter.counterOf("Memcpy", "MP/s"); copy > 0)
+        std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy);
+    if (fill > 0)
+        std::printf("8-thread memset of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", fill);
 }
 
 using BenchmarkRun = std::function<void(benchmark::State&)>;

@@ -2,7 +2,9 @@
 // on a document window's canvas, until the canvas has drawn it: the key into
 // the text view, the deferred layout, the layer's rendering and the canvas
 // frame. Beside it, Qt's own rich-text editor taking the same key into the
-// same text and repainting. Run under Xvfb; main thread.
+// same text and repainting. Each side takes its key back after the timing,
+// so every iteration types into the same 300 words. Run under Xvfb; main
+// thread.
 
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
@@ -109,6 +111,11 @@ void keystrokeInPointText(benchmark::State& state, bool draw)
         waitUntil([&] { return !e.tool->TT_hasPendingLayout(); });
         if (draw)
             e.view->repaint();
+        state.PauseTiming();
+        textView.deleteBackward();
+        waitUntil([&] { return !e.tool->TT_hasPendingLayout(); });
+        e.view->repaint();
+        state.ResumeTiming();
     }
     state.SetLabel("300 words, 30 lines");
 }
@@ -141,6 +148,10 @@ void keystrokeInQtTextEdit(benchmark::State& state)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QCoreApplication::sendEvent(edit, &press);
         edit->viewport()->repaint();
+        state.PauseTiming();
+        edit->textCursor().deletePreviousChar();
+        edit->viewport()->repaint();
+        state.ResumeTiming();
     }
     state.SetLabel("300 words, 30 lines");
 }
@@ -167,14 +178,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.medianOf("TextKeystroke/pointLayerUntilDrawn");
-    const double text = reporter.medianOf("TextKeystroke/pointLayerLaidOutAndRendered");
-    const double qt = reporter.medianOf("TextKeystroke/qtTextEdit");
-    const double frame = reporter.medianOf("TextKeystroke/canvasFrameAlone");
-    if (ours > 0)
-        std::printf("\nA keystroke in 300 words of point text, drawn: %.2f ms (target under 16 ms; the key, "
-                    "layout and rendering alone %.2f ms; a canvas frame alone %.2f ms); Qt's editor: %.2f ms\n",
-                    ours, text, frame, qt);
+    if (reporter.medianOf("TextKeystroke/pointLayerUntilDrawn") > 0)
+        std::printf("\nA keystroke in 300 words of point text, drawn: %s ms (target under 16 ms; the key, "
+                    "layout and rendering alone %s ms; a canvas frame alone %s ms); Qt's editor: %s ms "
+                    "(medians ± standard deviations)\n",
+                    reporter.describe("TextKeystroke/pointLayerUntilDrawn").c_str(),
+                    reporter.describe("TextKeystroke/pointLayerLaidOutAndRendered").c_str(),
+                    reporter.describe("TextKeystroke/canvasFrameAlone").c_str(),
+                    reporter.describe("TextKeystroke/qtTextEdit").c_str());
     // The window goes before the statics it reaches.
     editor().tool->TT_Action_CommitCurrentEditing();
     editor().document.reset();

@@ -1,8 +1,11 @@
 // One tick's repaint of the marching ants of a 2048 × 2048 noise selection
 // (about 4 million edge records) in a 1920 × 1080 overlay, at zoom 1 and
-// 0.5, beside QPainter filling the same rectangles, computed beforehand,
-// with the same brush: the drawing alone. One core. Prints the ratio and
-// the share of a core that 16 ticks a second take.
+// 0.5. Ours keeps the outline's pixels between ticks; its peer does the same
+// in QPainter's own terms: the same rectangles laid once into a mask of
+// their area, and each tick the pattern at its phase filled through the mask
+// and drawn once. QPainter filling every rectangle each tick is printed apart,
+// as what the kept raster saves. One core. Prints the ratios and the share of
+// a core that 16 ticks a second take.
 
 #include "model/IMMagickWand.h"
 #include "tools/ZVSelectionController.h"
@@ -101,14 +104,21 @@ void AntsTick(benchmark::State& state)
     state.counters["edges"] = double(s.selection->edges().size());
 }
 
-void FillRectsAlone(benchmark::State& state)
+// The overlay's rectangles at the zoom, in the overlay's y-up coordinates.
+std::vector<QRect> overlayRects(Scene& s, double zoom)
 {
-    Scene& s = scene();
-    const double zoom = double(state.range(0)) / 100.0;
     std::vector<QRect> rects =
         ZVSelectionController::selectionRectangles(s.selection->edges(), s.selection->maskOffset(), zoom);
     const QRect overlay(0, 0, kOverlayWidth, kOverlayHeight);
     std::erase_if(rects, [&](const QRect& r) { return !r.intersects(overlay); });
+    return rects;
+}
+
+void FillRectsAlone(benchmark::State& state)
+{
+    Scene& s = scene();
+    const double zoom = double(state.range(0)) / 100.0;
+    std::vector<QRect> rects = overlayRects(s, zoom);
     const QBrush brush = ZVSelectionController::selectionPatternColor();
     for (auto _ : state) {
         QPainter painter(&s.overlay);
@@ -122,8 +132,46 @@ void FillRectsAlone(benchmark::State& state)
     state.counters["rects"] = double(rects.size());
 }
 
+void PatternThroughKeptMask(benchmark::State& state)
+{
+    Scene& s = scene();
+    const double zoom = double(state.range(0)) / 100.0;
+    const std::vector<QRect> rects = overlayRects(s, zoom);
+    const QTransform flip(1, 0, 0, -1, 0, kOverlayHeight);
+    QRect bounds;
+    for (const QRect& r : rects)
+        bounds |= r;
+    const QRect area = flip.mapRect(bounds) & QRect(0, 0, kOverlayWidth, kOverlayHeight);
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setTransform(flip * QTransform::fromTranslate(-area.x(), -area.y()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRects(rects.data(), int(rects.size()));
+    }
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const QBrush brush = ZVSelectionController::selectionPatternColor();
+    for (auto _ : state) {
+        {
+            QPainter painter(&layer);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setBrushOrigin(0, -s.selection->_selectionAnimationPatternPhase());
+            painter.fillRect(layer.rect(), brush);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, mask);
+        }
+        QPainter painter(&s.overlay);
+        painter.drawImage(area.topLeft(), layer);
+    }
+    state.counters["rects"] = double(rects.size());
+}
+
 BENCHMARK(AntsTick)->ArgName("zoom%")->Arg(100)->Arg(50)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PatternThroughKeptMask)->ArgName("zoom%")->Arg(100)->Arg(50)->UseRealTime()->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(FillRectsAlone)->ArgName("zoom%")->Arg(100)->Arg(50)->UseRealTime()->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -139,13 +187,17 @@ int main(int argc, char** argv)
     if (!zvbench::runBenchmarks(argc, argv, reporter))
         return 1;
 
-    std::printf("\nOne tick of the ants of a 2048 x 2048 noise selection in a 1920 x 1080 overlay (ms):\n");
+    std::printf("\nOne tick of the ants of a 2048 x 2048 noise selection in a 1920 x 1080 overlay "
+                "(median ms ± standard deviation):\n");
     for (const int zoom : {100, 50}) {
         const std::string suffix = "/zoom%:" + std::to_string(zoom) + "/";
         const double ours = reporter.medianOf("AntsTick" + suffix);
-        const double fill = reporter.medianOf("FillRectsAlone" + suffix);
-        std::printf("  zoom %3d%%: tick %7.2f, fill alone %7.2f, ratio %.2f, 16 ticks a second %.0f %% of a core\n",
-                    zoom, ours, fill, fill > 0 ? ours / fill : 0.0, ours * 16 / 10);
+        const double peer = reporter.medianOf("PatternThroughKeptMask" + suffix);
+        std::printf("  zoom %3d%%: tick %s, QPainter through a kept mask %s, ratio %.2f, 16 ticks a second %.0f %% "
+                    "of a core; QPainter filling every rectangle each tick %s\n",
+                    zoom, reporter.describe("AntsTick" + suffix).c_str(),
+                    reporter.describe("PatternThroughKeptMask" + suffix).c_str(), peer > 0 ? ours / peer : 0.0,
+                    ours * 16 / 10, reporter.describe("FillRectsAlone" + suffix).c_str());
     }
     return 0;
 }

@@ -295,8 +295,7 @@ int main(int argc, char** argv)
         return 1;
 
     const auto time = [&](const std::string& name) {
-        const double median = reporter.medianOf(name);
-        return median > 0 ? median : reporter.iterationTimeOf(name);
+        return reporter.medianOf(name);
     };
     std::printf("\nTransform filters on a 4000 x 3000 layer, 8 threads (median ms; ratio target <= 1.0):\n");
     for (const Case& c : cases) {
