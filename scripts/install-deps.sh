@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core x11-xkb-utils libxtst6
   libvips-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
