@@ -210,12 +210,14 @@ TEST(JPEGReader, AScanCutShortIsRefusedWithOrWithoutAnEndMarker)
             }
     }
 
-    // Declaring a huge frame costs no decoding of rows past the cut.
+    // Declaring a huge frame costs no decoding of rows past the cut: decoding
+    // them all took seconds. The sanitizer tree spends some tenths of a second
+    // on the page's allocation alone.
     QByteArray huge = cutInFirstScan(encodeJPEG(image, withMetadata), 10, true);
     const qsizetype frame = huge.indexOf(QByteArray("\xFF\xC0", 2));
     // After the marker: length (2), precision (1), height (2), width (2): 20000 × 20000.
     huge.replace(frame + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(readsAPage(huge));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
