@@ -8,6 +8,8 @@
 #include "opensave/DecodedPage.h"
 #include "opensave/ZVOS_OpenSaveDelegate.h"
 
+#include <QGuiApplication>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,14 @@
     } while (false)
 
 namespace zvfuzz {
+
+// For a target whose reader draws with Qt's painter (PDF pages, gradient
+// swatches), from LLVMFuzzerInitialize.
+inline void startGuiApplication(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(*argc, *argv);
+}
 
 inline opensave::FileBytes bytesOf(const std::uint8_t* data, std::size_t size) { return {data, size}; }
 

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QUrl>
 
 #include <unistd.h>
@@ -25,9 +24,7 @@ QString scratchPath()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // PDF pages are drawn with Qt's painter, which needs a GUI application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
+    zvfuzz::startGuiApplication(argc, argv);
     return 0;
 }
 
