@@ -5,11 +5,15 @@ JOBS      ?= $(shell nproc)
 BUILD     ?= build
 RELEASE   ?= build-release
 ASAN      ?= build-asan
+FUZZ      ?= build-fuzz
+# `make fuzz FUZZ_TARGETS=psd FUZZ_SECONDS=3600` runs one target longer.
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?=
 GENERATOR := -G Ninja
 # Tests and benchmarks need a display; without one they run under Xvfb.
 XVFB      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24")
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -44,8 +48,17 @@ test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure -L "fuzz|asan"'
 
+# The readers' fuzz targets, in a tree of their own built with clang.
+$(FUZZ)/build.ninja: | deps
+	cmake -S . -B $(FUZZ) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZV_SANITIZE=ON -DZV_FUZZ=ON
+
+fuzz: deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+	JOBS=$(JOBS) bash scripts/run-fuzz.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS) --target run_benchmarks
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(ASAN)
+	rm -rf $(BUILD) $(RELEASE) $(ASAN) $(FUZZ)

@@ -17,6 +17,7 @@ packages=(
   openbox xdotool
   gimp
   libvips-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -228,9 +228,10 @@ QStringList Filter::filterNamesInCategories(const QStringList& categories)
     std::lock_guard lock(r.mutex);
     QStringList names;
     for (const auto& [name, entry] : r.filters) {
-        const bool inAll = std::all_of(categories.begin(), categories.end(), [&](const QString& c) {
-            return entry.description->categories.contains(c);
-        });
+        const bool inAll = std::all_of(categories.begin(), categories.end(),
+                                       [&filterCategories = entry.description->categories](const QString& c) {
+                                           return filterCategories.contains(c);
+                                       });
         if (inAll)
             names << name;
     }

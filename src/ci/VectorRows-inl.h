@@ -107,12 +107,13 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> ByteChannel(D d, VU words, VU shift)
 
 // Floats truncated to integers, for values well inside their range: on x86
 // the bare instruction, without the fix-up for overflow that ConvertTo adds.
+// The emulated and scalar targets' vectors hold arrays, not registers.
 template <class D, class V>
 HWY_INLINE auto TruncateInRange(D d, V v)
 {
     namespace hn = hwy::HWY_NAMESPACE;
     const hn::RebindToSigned<D> di;
-#if HWY_ARCH_X86
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
     using VI = decltype(hn::Zero(di));
     if constexpr (sizeof(v.raw) == 16)
         return VI{_mm_cvttps_epi32(v.raw)};

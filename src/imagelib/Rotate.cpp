@@ -100,7 +100,12 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
     if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
         return;
     const Turn turn(source, destination, radians, background);
-    const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
+    // Plain variables: the lambdas below capture them, which clang before 16
+    // refuses for structured bindings.
+    const Turn::Geometry& geometry = turn.geometry;
+    const double cosine = geometry.cosine, sine = geometry.sine;
+    const double sourceCentreX = geometry.sourceCentreX, sourceCentreY = geometry.sourceCentreY;
+    const double destinationCentreX = geometry.destinationCentreX, destinationCentreY = geometry.destinationCentreY;
     const auto width = long(source.width);
     const auto height = long(source.height);
     // The rows reach their pixels by 32-bit offsets.
@@ -202,7 +207,10 @@ void rotatePlanar8(const BufferDescription& source, const BufferDescription& des
     if (!holdsPixels(source, 1) || !holdsPixels(destination, 1))
         return;
     const Turn turn(source, destination, radians, background);
-    const auto [cosine, sine, sourceCentreX, sourceCentreY, destinationCentreX, destinationCentreY] = turn.geometry;
+    const Turn::Geometry& geometry = turn.geometry;
+    const double cosine = geometry.cosine, sine = geometry.sine;
+    const double sourceCentreX = geometry.sourceCentreX, sourceCentreY = geometry.sourceCentreY;
+    const double destinationCentreX = geometry.destinationCentreX, destinationCentreY = geometry.destinationCentreY;
     const auto sample = [&turn](long x, long y) { return turn.sample(x, y); };
     for (std::size_t dy = 0; dy < destination.height; ++dy) {
         std::uint8_t* out = destination.row(dy);

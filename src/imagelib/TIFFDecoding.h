@@ -34,6 +34,12 @@ std::optional<DecodedTIFFImage> decodeTIFF(const void* data, std::size_t length)
 using TIFFBufferMaker = std::function<BufferDescription(std::size_t width, std::size_t height)>;
 bool decodeTIFFInto(const void* data, std::size_t length, const TIFFBufferMaker& bufferFor, const ChannelMap& map);
 
+// The fuzz targets' tree lowers it, so that a run out of memory there is a
+// fault of its own and not a large image within the budget.
+#ifdef ZV_MAXIMUM_DECODED_PIXELS
+inline constexpr std::size_t kMaximumDecodedPixels = ZV_MAXIMUM_DECODED_PIXELS;
+#else
 inline constexpr std::size_t kMaximumDecodedPixels = std::size_t(1) << 30;
+#endif
 
 } // namespace imagelib

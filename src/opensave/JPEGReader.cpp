@@ -33,10 +33,11 @@ struct ErrorManager {
 }
 
 // Warnings are not printed; running out of data is noted, since libjpeg
-// would fill the missing rows with grey and carry on.
+// would fill the missing rows with grey and carry on. A scan that runs into
+// a marker (an end marker right after a cut, say) has run out all the same.
 void noteMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
         reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
 }
 

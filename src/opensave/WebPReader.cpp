@@ -53,10 +53,11 @@ FileDescription describe(WebPDemuxer* demuxer)
     return description;
 }
 
+// libwebp decodes the alpha a file holds whether or not its header announces
+// it, so every page is premultiplied (opaque pixels stay as they are).
 void finishPage(DecodedPage& page, const FileDescription& file, bool hasAlpha)
 {
-    if (hasAlpha)
-        imagelib::premultiply(page.description(), page.description());
+    imagelib::premultiply(page.description(), page.description());
     page.setColorModel(ColorModel::rgb);
     page.iccProfile = file.profile;
     page.properties = file.properties;

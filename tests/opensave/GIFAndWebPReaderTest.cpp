@@ -192,6 +192,42 @@ TEST(WebPReader, AnimationFramesArriveAsPages)
     }
 }
 
+// libwebp decodes the alpha a file holds even where its header says there is
+// none: the pages are premultiplied all the same.
+TEST(WebPReader, AlphaTheHeaderDoesNotAnnounceIsPremultipliedToo)
+{
+    Image still{4, 3, {}};
+    for (std::size_t index = 0; index < 12; ++index)
+        still.rgba.insert(still.rgba.end(), {200, 100, 50, std::uint8_t(index % 3 * 100)});
+    QByteArray lossless = encodeWebP(still, true);
+    // The alpha-is-used hint of the lossless header.
+    lossless[24] = char(lossless[24] & ~0x10);
+    const std::vector<Image> frames{patternImage(12, 12, true), patternImage(12, 12, false, 3)};
+    QByteArray animation = encodeAnimatedWebP(frames);
+    // The extended header's alpha flag.
+    animation[20] = char(animation[20] & ~0x10);
+    const struct {
+        const char* name;
+        QByteArray file;
+        std::vector<Image> pages;
+    } cases[] = {
+        {"lossless still without the hint", lossless, {still}},
+        {"animation without the flag", animation, frames},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::vector<Callback> callbacks = openAll(QStringLiteral("unannounced-alpha.webp"), testCase.file);
+        ASSERT_EQ(callbacks.size(), testCase.pages.size());
+        for (std::size_t index = 0; index < callbacks.size(); ++index) {
+            const Image page = callbacks[index].image();
+            for (std::size_t pixel = 0; pixel < page.rgba.size(); pixel += 4)
+                ASSERT_LE(std::max({page.rgba[pixel], page.rgba[pixel + 1], page.rgba[pixel + 2]}),
+                          page.rgba[pixel + 3]) << "page " << index << ", pixel " << pixel / 4;
+            EXPECT_EQ(differenceBetween(page, premultiplied(testCase.pages[index])), "") << "page " << index;
+        }
+    }
+}
+
 TEST(WebPReader, ProfileAndEXIFChunksArePassedOn)
 {
     const QByteArray profile = sRGBProfile();

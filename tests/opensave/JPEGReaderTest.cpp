@@ -3,10 +3,12 @@
 
 #include "OpenSaveTestSupport.h"
 
+#include "opensave/FlatImageReaders.h"
 #include "opensave/ZVOS_ImageProperties.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -47,6 +49,24 @@ Image referenceColour(const QByteArray& file)
     Image image;
     image.rgba = decodeWithLibJPEG(file, JCS_EXT_RGBA, &image.width, &image.height);
     return image;
+}
+
+// The file up to `kept` bytes past its first scan header, then the end
+// marker when asked.
+QByteArray cutInFirstScan(const QByteArray& file, qsizetype kept, bool endMarker)
+{
+    const qsizetype scan = file.indexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype length = (std::uint8_t(file[scan + 2]) << 8) | std::uint8_t(file[scan + 3]);
+    QByteArray cut = file.left(scan + 2 + length + kept);
+    if (endMarker)
+        cut.append("\xFF\xD9", 2);
+    return cut;
+}
+
+bool readsAPage(const QByteArray& file)
+{
+    return opensave::readJPEG({reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())})
+        .has_value();
 }
 
 Callback openOne(const QString& name, const QByteArray& file)
@@ -160,4 +180,44 @@ TEST(JPEGReader, AProfileOfTheWrongColourSpaceIsDropped)
         = openOne(QStringLiteral("grey-profile-on-rgb.jpg"),
                   encodeJPEG(patternImage(8, 8, false), JPEGOptions{.profile = linearGreyProfile()}));
     EXPECT_TRUE(callback.profile.isEmpty());
+}
+
+// libjpeg fills rows it has no data for with grey and only warns; a scan cut
+// short is damaged whether the file then ends or goes on with a marker.
+TEST(JPEGReader, AScanCutShortIsRefusedWithOrWithoutAnEndMarker)
+{
+    JPEGOptions withMetadata;
+    withMetadata.exif = exifBlock({.orientation = 6});
+    withMetadata.profile = sRGBProfile();
+    const Image image = patternImage(24, 16, false);
+    const struct {
+        const char* name;
+        QByteArray file;
+    } files[] = {
+        {"baseline", encodeJPEG(image, withMetadata)},
+        // Large enough that its first scan, of the DC coefficients alone, is
+        // longer than the bytes kept: a file that ends after a whole scan is
+        // a progressive file of fewer scans, not a damaged one.
+        {"progressive", encodeJPEG(patternImage(48, 32, false), JPEGOptions{.progressive = true})},
+    };
+    for (const auto& file : files) {
+        ASSERT_TRUE(readsAPage(file.file)) << file.name;
+        for (const qsizetype kept : {0, 1, 10})
+            for (const bool endMarker : {false, true}) {
+                SCOPED_TRACE(testing::Message() << file.name << ", " << kept << " bytes kept"
+                                                << (endMarker ? ", end marker" : ""));
+                EXPECT_FALSE(readsAPage(cutInFirstScan(file.file, kept, endMarker)));
+            }
+    }
+
+    // Declaring a huge frame costs no decoding of rows past the cut: decoding
+    // them all took seconds. The sanitizer tree spends some tenths of a second
+    // on the page's allocation alone.
+    QByteArray huge = cutInFirstScan(encodeJPEG(image, withMetadata), 10, true);
+    const qsizetype frame = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    // After the marker: length (2), precision (1), height (2), width (2): 20000 × 20000.
+    huge.replace(frame + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(readsAPage(huge));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
