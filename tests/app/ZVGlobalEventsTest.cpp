@@ -67,6 +67,7 @@ protected:
         // without any makes the change from them happen now, not in the test.
         moveMouse();
         m_shown.received.clear();
+        m_shell.log.calls.clear();
     }
 
     void TearDown() override
