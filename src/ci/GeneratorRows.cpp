@@ -1,5 +1,11 @@
 #include "ci/GeneratorRows.h"
 
+#include "ci/PixelRows.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <numbers>
 
 namespace ci {
@@ -157,12 +163,128 @@ void sunbeamsRow(const SunbeamsShape& shape, float* out, int x, int y, int count
     }
 }
 
-Image generatorImage(const QString& name, GeneratorRow row)
+namespace {
+
+LitOffsets disc(double radius, int y, const LightCentre& centre)
 {
-    const GeneralKernel kernel(name, [row = std::move(row)](const KernelOutput& out, std::span<const Sampler>) {
-        for (int y = out.region.y; y < out.region.maxY(); ++y)
-            row(out.row(y), out.region.x, y, out.region.width);
-    });
+    const double dy = centre.dy(y);
+    if (!(std::fabs(dy) < radius))
+        return {};
+    const double h = std::sqrt(radius * radius - dy * dy);
+    return {-h, h};
+}
+
+LitOffsets hull(const LitOffsets& a, const LitOffsets& b)
+{
+    if (a.lo > a.hi)
+        return b;
+    if (b.lo > b.hi)
+        return a;
+    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+// The offsets where |dx c + dy s| ≤ along and |dy c − dx s| ≤ across.
+LitOffsets box(double c, double s, double along, double across, double dy)
+{
+    constexpr double huge = 1e300;
+    LitOffsets out{-huge, huge};
+    const auto keep = [&](double k, double centreOffset, double half) {
+        if (std::fabs(k) < 1e-12) {
+            if (!(std::fabs(centreOffset) <= half))
+                out = {};
+            return;
+        }
+        const double a = (-half - centreOffset) / k, b = (half - centreOffset) / k;
+        out.lo = std::max(out.lo, std::min(a, b));
+        out.hi = std::min(out.hi, std::max(a, b));
+    };
+    keep(c, dy * s, along);
+    if (out.lo <= out.hi)
+        keep(-s, dy * c, across);
+    return out;
+}
+
+} // namespace
+
+LitOffsets haloLitOffsets(const HaloShape& shape, int y)
+{
+    const double outer =
+        double(std::max({shape.ringRadius[0], shape.ringRadius[1], shape.ringRadius[2]})) + shape.halfWidth;
+    return disc(outer + 1, y, shape.centre);
+}
+
+LitOffsets sunbeamsLitOffsets(const SunbeamsShape& shape, int y)
+{
+    return disc(std::max(double(shape.reach), shape.sunRadius + 0.5) + 1, y, shape.centre);
+}
+
+// A pixel is lit only where the sum reaches t = max(e^epsilon / 2, 1/512):
+// outside the disc where the glow is below t / 2 and the boxes where each
+// ray is below t / 4, it cannot (the margins cover rounding).
+LitOffsets starShineLitOffsets(const StarShineShape& shape, int y)
+{
+    const double t = std::max(shape.fadeEnd / 2.0, double(kLightFloor));
+    LitOffsets lit = disc(shape.radius * std::sqrt(std::max(2 / t - 1, 0.0)) * 1.01 + 1, y, shape.centre);
+    const double k = 4 * double(shape.rayOpacity) / t * 1.01;
+    if (shape.rayWidth > 0 && shape.rayLength > 0 && k > 1) {
+        const double along = shape.rayLength * std::log(k) + 1, across = shape.rayWidth * std::sqrt(std::log(k)) + 1;
+        const double dy = shape.centre.dy(y), c = shape.cosAngle, s = shape.sinAngle;
+        lit = hull(lit, box(c, s, along, across, dy));
+        lit = hull(lit, box(-s, c, along, across, dy));
+    }
+    return lit;
+}
+
+namespace {
+
+// The pixels [begin, end) of a region's row that may be lit.
+std::pair<int, int> litPixels(const GeneratorRows& rows, int y, int x, int count)
+{
+    const LitOffsets lit = rows.lit(y);
+    if (!(lit.lo <= lit.hi))
+        return {x, x};
+    // dx(px) = px − centre.x + fx: px = dx + centre.x − fx, with a pixel's slack.
+    const double origin = double(rows.centre.x) - rows.centre.fx;
+    const double first = std::floor(lit.lo + origin) - 1, last = std::ceil(lit.hi + origin) + 1;
+    const int begin = int(std::clamp(first, double(x), double(x) + count));
+    const int end = int(std::clamp(last + 1, double(begin), double(x) + count));
+    return {begin, end};
+}
+
+} // namespace
+
+Image generatorImage(const QString& name, GeneratorRows rows)
+{
+    const auto shared = std::make_shared<const GeneratorRows>(std::move(rows));
+    const GeneralKernel kernel(
+        name,
+        [shared](const KernelOutput& out, std::span<const Sampler>) {
+            const PixelRect& r = out.region;
+            for (int y = r.y; y < r.maxY(); ++y) {
+                float* row = out.row(y);
+                const auto [begin, end] = litPixels(*shared, y, r.x, r.width);
+                std::fill(row, row + std::ptrdiff_t(begin - r.x) * 4, 0.0f);
+                if (end > begin)
+                    shared->row(row + std::ptrdiff_t(begin - r.x) * 4, begin, y, end - begin);
+                std::fill(row + std::ptrdiff_t(end - r.x) * 4, row + std::ptrdiff_t(r.width) * 4, 0.0f);
+            }
+        },
+        [shared](const KernelByteOutput& out) {
+            const PixelRect& r = out.region;
+            std::vector<float> floats;
+            for (int y = r.y; y < r.maxY(); ++y) {
+                std::uint8_t* row = out.row(y);
+                const auto [begin, end] = litPixels(*shared, y, r.x, r.width);
+                std::memset(row, 0, std::size_t(begin - r.x) * 4);
+                if (end > begin) {
+                    floats.resize(std::size_t(end - begin) * 4);
+                    shared->row(floats.data(), begin, y, end - begin);
+                    convertRowFromFloat(floats.data(), out.format,
+                                        reinterpret_cast<std::byte*>(row + std::ptrdiff_t(begin - r.x) * 4), end - begin);
+                }
+                std::memset(row + std::ptrdiff_t(end - r.x) * 4, 0, std::size_t(r.maxX() - end) * 4);
+            }
+        });
     return kernel.apply(infiniteRect(), {}, {});
 }
 

@@ -99,8 +99,23 @@ void haloRow(const HaloShape& shape, float* out, int x, int y, int count);
 void starShineRow(const StarShineShape& shape, float* out, int x, int y, int count);
 void sunbeamsRow(const SunbeamsShape& shape, float* out, int x, int y, int count);
 
-// An infinite generator image whose pixels are made a row at a time.
-using GeneratorRow = std::function<void(float* out, int x, int y, int count)>;
-Image generatorImage(const QString& name, GeneratorRow row);
+// The offsets dx from the centre outside which row y is transparent, a
+// bound the rows themselves need not know: lo > hi for a transparent row.
+struct LitOffsets {
+    double lo = 1, hi = 0;
+};
+LitOffsets haloLitOffsets(const HaloShape& shape, int y);
+LitOffsets starShineLitOffsets(const StarShineShape& shape, int y);
+LitOffsets sunbeamsLitOffsets(const SunbeamsShape& shape, int y);
+
+// An infinite generator image whose pixels are made a row at a time; only
+// the pixels within each row's lit offsets are asked for, the others are
+// transparent. It renders to 8-bit memory through the same rows.
+struct GeneratorRows {
+    LightCentre centre;
+    std::function<void(float* out, int x, int y, int count)> row;
+    std::function<LitOffsets(int y)> lit;
+};
+Image generatorImage(const QString& name, GeneratorRows rows);
 
 } // namespace ci

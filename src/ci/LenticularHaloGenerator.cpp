@@ -30,8 +30,9 @@ Image lenticularHaloOutput(const FilterInputs& in)
     shape.halfWidth = float(width / 2);
     shape.striation = {float(in.number("inputStriationStrength")),
                        float(std::max(in.number("inputStriationContrast"), 0.0)), float(in.number("inputTime"))};
-    return generatorImage("CILenticularHaloGenerator",
-                          [shape](float* out, int x, int y, int count) { haloRow(shape, out, x, y, count); });
+    return generatorImage("CILenticularHaloGenerator", {shape.centre,
+                                  [shape](float* out, int x, int y, int count) { haloRow(shape, out, x, y, count); },
+                                  [shape](int y) { return haloLitOffsets(shape, y); }});
 }
 
 } // namespace

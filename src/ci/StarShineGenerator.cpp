@@ -32,8 +32,9 @@ Image starShineOutput(const FilterInputs& in)
     shape.rayLength = float(in.number("inputCrossScale") * radius);
     shape.rayOpacity = float(std::exp(std::min(in.number("inputCrossOpacity"), 80.0)));
     shape.fadeEnd = float(std::exp(std::clamp(in.number("inputEpsilon"), -80.0, 80.0)));
-    return generatorImage("CIStarShineGenerator",
-                          [shape](float* out, int x, int y, int count) { starShineRow(shape, out, x, y, count); });
+    return generatorImage("CIStarShineGenerator", {shape.centre,
+                                  [shape](float* out, int x, int y, int count) { starShineRow(shape, out, x, y, count); },
+                                  [shape](int y) { return starShineLitOffsets(shape, y); }});
 }
 
 } // namespace

@@ -26,8 +26,9 @@ Image sunbeamsOutput(const FilterInputs& in)
     shape.reach = float(sunRadius * (1 + std::max(in.number("inputMaxStriationRadius"), 0.0)));
     shape.striation = {float(in.number("inputStriationStrength")),
                        float(std::max(in.number("inputStriationContrast"), 0.0)), float(in.number("inputTime"))};
-    return generatorImage("CISunbeamsGenerator",
-                          [shape](float* out, int x, int y, int count) { sunbeamsRow(shape, out, x, y, count); });
+    return generatorImage("CISunbeamsGenerator", {shape.centre,
+                                  [shape](float* out, int x, int y, int count) { sunbeamsRow(shape, out, x, y, count); },
+                                  [shape](int y) { return sunbeamsLitOffsets(shape, y); }});
 }
 
 } // namespace

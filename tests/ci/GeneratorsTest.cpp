@@ -430,12 +430,40 @@ TEST(Generators, SameForAnyTilingMoveAndSimdTargetAndPremultiplied)
         EXPECT_TRUE(allTransparent(render(name, values, 3000, -4000, 30, 30))) << name.toStdString();
 }
 
-TEST(Generators, StripesRenderStraightToTheFloatRendersBytes)
+TEST(Generators, RenderStraightToTheFloatRendersBytes)
 {
-    const Stripes stripes{4.5, 6, 0.3, kWarm, ci::Color(0, 0.5, 1, 1)};
-    const ci::Image image = ci::Filter::filterWithName("CIStripesGenerator", stripes.values())->outputImage();
-    for (const ci::PixelFormat format : {ci::PixelFormat::BGRA8, ci::PixelFormat::RGBA8, ci::PixelFormat::ARGB8})
-        zvtest::expectFloatRenderBytes(image, ci::Rect(-7, 2, 75, 5), format, "stripes");
+    for (const Case& c : cases()) {
+        const ci::Image image = ci::Filter::filterWithName(c.name, c.values)->outputImage();
+        for (const ci::PixelFormat format : {ci::PixelFormat::BGRA8, ci::PixelFormat::RGBA8, ci::PixelFormat::ARGB8}) {
+            EXPECT_TRUE(zvtest::rendersStraightToBytes(image, ci::Rect(-7, 2, 75, 5), format)) << c.name.toStdString();
+            zvtest::expectFloatRenderBytes(image, ci::Rect(-7, 2, 75, 25), format, c.name.toStdString());
+        }
+    }
+}
+
+// The rows skip the pixels outside their lit offsets: far along the rays and
+// at the palettes' defaults, every pixel is still the formula's.
+TEST(Generators, SkippedPixelsAreTransparentByTheFormula)
+{
+    const ci::Color colour(1, 0.8, 0.6, 1);
+    for (const double angle : {0.0, 0.6, pi / 2}) {
+        const Star star{0.5, 0.25, 50, 15, angle, -2, 2.5, -2, colour};
+        expectFormula(render("CIStarShineGenerator", star.values(), -1400, -1400, 2800, 4), [star](double x, double y) {
+            return star.at(x, y);
+        }, 2e-4, "star row");
+        expectFormula(render("CIStarShineGenerator", star.values(), -4, -1400, 8, 2800), [star](double x, double y) {
+            return star.at(x, y);
+        }, 2e-4, "star column");
+        expectFormula(render("CIStarShineGenerator", star.values(), -300, -300, 600, 600), [star](double x, double y) {
+            return star.at(x, y);
+        }, 2e-4, "star");
+    }
+    const Halo halo{0.5, 0.25, 70, 87, 0.77, 0.5, 1, 0, colour};
+    expectFormula(render("CILenticularHaloGenerator", halo.values(), -200, -200, 400, 400),
+                  [halo](double x, double y) { return halo.at(x, y); }, 2e-4, "halo");
+    const Sun sun{0.5, 0.25, 40, 2.58, 0.5, 1.38, 0, colour};
+    expectFormula(render("CISunbeamsGenerator", sun.values(), -200, -200, 400, 400),
+                  [sun](double x, double y) { return sun.at(x, y); }, 2e-4, "sun");
 }
 
 TEST(Generators, BadValuesGiveDefinedImages)
