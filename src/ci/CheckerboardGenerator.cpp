@@ -29,12 +29,8 @@ Image checkerboardOutput(const FilterInputs& in)
         for (int y = out.region.y; y < out.region.maxY(); ++y) {
             const double vy = bandValue(y + 0.5 - centre.y, width, halfBand);
             float* row = out.row(y);
-            for (int x = out.region.x; x < out.region.maxX(); ++x, row += 4) {
-                const double t = bandValue(x + 0.5 - centre.x, width, halfBand) * vy;
-                const float mix = float((t + 1) / 2);
-                for (int c = 0; c < 4; ++c)
-                    row[c] = color1[size_t(c)] + (color0[size_t(c)] - color1[size_t(c)]) * mix;
-            }
+            for (int x = out.region.x; x < out.region.maxX(); ++x, row += 4)
+                mixBandColours(color0, color1, bandValue(x + 0.5 - centre.x, width, halfBand) * vy, row);
         }
     });
     return kernel.apply(infiniteRect(), {}, {});

@@ -1,32 +1,22 @@
 #include "ci/GeneratorRows.h"
 
+#include "ci/ColorEffectRows.h"
 #include "ci/PixelRows.h"
 
 #include <cstring>
 #include <memory>
-#include <vector>
-
 #include <numbers>
+#include <vector>
 
 namespace ci {
 namespace {
 
 constexpr int kStriationCells = 64;
 
-constexpr std::uint32_t mix32(std::uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
-}
-
 constexpr std::array<float, kStriationCells + 1> kCellValues = [] {
     std::array<float, kStriationCells + 1> v{};
     for (int i = 0; i < kStriationCells; ++i)
-        v[std::size_t(i)] = float(mix32(std::uint32_t(i) * 0x9e3779b9u + 0x632be5abu) >> 8) * (1.0f / 16777216.0f);
+        v[std::size_t(i)] = float(hash32(std::uint32_t(i) * 0x9e3779b9u + 0x2545f491u) >> 8) * (1.0f / 16777216.0f);
     v[kStriationCells] = v[0]; // the turn closes
     return v;
 }();
@@ -82,11 +72,6 @@ float striationNoise(float theta, float time)
 void haloRow(const HaloShape& shape, float* out, int x, int y, int count)
 {
     const float dy = shape.centre.dy(y);
-    const float outer = std::max({shape.ringRadius[0], shape.ringRadius[1], shape.ringRadius[2]}) + shape.halfWidth;
-    if (!(std::fabs(dy) < outer)) {
-        std::fill(out, out + std::ptrdiff_t(count) * 4, 0.0f);
-        return;
-    }
     const float inverseHalf = 1 / shape.halfWidth;
     const bool striated = shape.striation.strength != 0;
     for (int i = 0; i < count; ++i, out += 4) {
@@ -144,11 +129,6 @@ void sunbeamsRow(const SunbeamsShape& shape, float* out, int x, int y, int count
     const float dy = shape.centre.dy(y);
     const float sunEdge = shape.sunRadius + 0.5f;
     const bool beams = shape.reach > shape.sunRadius && shape.striation.strength > 0;
-    const float outer = beams ? std::max(shape.reach, sunEdge) : sunEdge;
-    if (!(std::fabs(dy) < outer)) {
-        std::fill(out, out + std::ptrdiff_t(count) * 4, 0.0f);
-        return;
-    }
     const float inverseSpan = beams ? 1 / (shape.reach - shape.sunRadius) : 0;
     for (int i = 0; i < count; ++i, out += 4) {
         const float dx = shape.centre.dx(x + i);

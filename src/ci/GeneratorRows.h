@@ -35,6 +35,15 @@ inline double bandValue(double p, double width, double halfBand)
     return sign * std::min(edge / halfBand, 1.0);
 }
 
+// Two premultiplied colours mixed by a band value t: colour0 at 1, colour1 at −1.
+inline void mixBandColours(const std::array<float, 4>& colour0, const std::array<float, 4>& colour1, double t,
+                           float* out)
+{
+    const float mix = float((t + 1) / 2);
+    for (std::size_t c = 0; c < 4; ++c)
+        out[c] = colour1[c] + (colour0[c] - colour1[c]) * mix;
+}
+
 // A generator colour as the light generators paint it: each component kept
 // within 0 to 1 (so the colour never exceeds its alpha), premultiplied.
 std::array<float, 4> lightColour(const Color& colour);

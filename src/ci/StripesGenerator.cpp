@@ -24,11 +24,8 @@ struct Stripes {
 
     void row(float* out, int x, int count) const
     {
-        for (int i = 0; i < count; ++i, out += 4) {
-            const float mix = float((bandValue(x + i + 0.5 - centreX, width, halfBand) + 1) / 2);
-            for (std::size_t c = 0; c < 4; ++c)
-                out[c] = colour1[c] + (colour0[c] - colour1[c]) * mix;
-        }
+        for (int i = 0; i < count; ++i, out += 4)
+            mixBandColours(colour0, colour1, bandValue(x + i + 0.5 - centreX, width, halfBand), out);
     }
 };
 
