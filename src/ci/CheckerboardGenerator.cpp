@@ -45,10 +45,7 @@ void registerCheckerboardGeneratorFilter()
         .displayName = "Checkerboard",
         .categories = {"CICategoryGenerator", "CICategoryVideo", "CICategoryStillImage", "CICategoryHighDynamicRange",
                        "CICategoryBuiltIn"},
-        .inputs = {vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150)),
-                   colorInput("inputColor0", Color(1, 1, 1, 1)), colorInput("inputColor1", Color(0, 0, 0, 1)),
-                   numberInput("inputWidth", "CIAttributeTypeDistance", 80, 0, 800),
-                   numberInput("inputSharpness", "CIAttributeTypeScalar", 1, 0, 1)},
+        .inputs = bandPatternInputs(),
     };
     registerFilterFunction(description, checkerboardOutput);
 }

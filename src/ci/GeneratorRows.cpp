@@ -41,6 +41,14 @@ void writeLight(const std::array<float, 4>& colour, float light, float* out)
 
 } // namespace
 
+std::vector<InputDescription> bandPatternInputs()
+{
+    return {vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150)),
+            colorInput("inputColor0", Color(1, 1, 1, 1)), colorInput("inputColor1", Color(0, 0, 0, 1)),
+            numberInput("inputWidth", "CIAttributeTypeDistance", 80, 0, 800),
+            numberInput("inputSharpness", "CIAttributeTypeScalar", 1, 0, 1)};
+}
+
 std::array<float, 4> lightColour(const Color& colour)
 {
     const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };

@@ -6,6 +6,7 @@
 // the colour times ℓ, premultiplied.
 
 #include "ci/Color.h"
+#include "ci/Filter.h"
 #include "ci/Geometry.h"
 #include "ci/Image.h"
 #include "ci/Kernel.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace ci {
 
@@ -34,6 +36,9 @@ inline double bandValue(double p, double width, double halfBand)
     const double edge = std::min(u - cell, cell + 1 - u) * width;
     return sign * std::min(edge / halfBand, 1.0);
 }
+
+// The inputs of the checkerboard and the stripes, which are the same.
+std::vector<InputDescription> bandPatternInputs();
 
 // Two premultiplied colours mixed by a band value t: colour0 at 1, colour1 at −1.
 inline void mixBandColours(const std::array<float, 4>& colour0, const std::array<float, 4>& colour1, double t,

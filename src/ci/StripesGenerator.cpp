@@ -69,10 +69,7 @@ void registerStripesGeneratorFilter()
         .name = "CIStripesGenerator",
         .displayName = "Stripes",
         .categories = {"CICategoryGenerator", "CICategoryStillImage", "CICategoryBuiltIn"},
-        .inputs = {vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150)),
-                   colorInput("inputColor0", Color(1, 1, 1, 1)), colorInput("inputColor1", Color(0, 0, 0, 1)),
-                   numberInput("inputWidth", "CIAttributeTypeDistance", 80, 0, 800),
-                   numberInput("inputSharpness", "CIAttributeTypeScalar", 1, 0, 1)},
+        .inputs = bandPatternInputs(),
     };
     registerFilterFunction(description, stripesOutput);
 }
