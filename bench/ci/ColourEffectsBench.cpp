@@ -3,7 +3,8 @@
 // threads and both made to write every result pixel to memory; libvips does
 // the same mixes with its colour matrix, gamma, linear and look-up-table
 // operations. The random generator and the halftone screens have no libvips
-// peer: their throughput prints beside an 8-thread memset of the same bytes.
+// peer, nor have the pattern generators: their throughput prints beside an
+// 8-thread memset of the same bytes.
 
 #include "support/EngineBenchSupport.h"
 
@@ -147,6 +148,26 @@ ci::Image ourScreen(const char* name)
     return applyFilter(name, values);
 }
 
+// The pattern generators as their palettes open, about the picture's centre.
+std::vector<std::pair<const char*, ci::ValueMap>> generatorsAtPaletteDefaults()
+{
+    const ci::Vector centre(kSide / 2, kSide / 2);
+    return {
+        {"CIStripesGenerator",
+         {{"inputCenter", centre}, {"inputWidth", 50.0}, {"inputSharpness", 1.0}, {"inputColor0", kColour0},
+          {"inputColor1", kColour1}}},
+        {"CILenticularHaloGenerator",
+         {{"inputCenter", centre}, {"inputHaloRadius", 70.0}, {"inputHaloWidth", 87.0}, {"inputHaloOverlap", 0.77},
+          {"inputStriationStrength", 0.5}, {"inputStriationContrast", 1.0}, {"inputTime", 0.0}, {"inputColor", kColour1}}},
+        {"CIStarShineGenerator",
+         {{"inputCenter", centre}, {"inputRadius", 50.0}, {"inputCrossScale", 15.0}, {"inputCrossAngle", 0.0},
+          {"inputCrossOpacity", -2.0}, {"inputCrossWidth", 2.5}, {"inputEpsilon", -2.0}, {"inputColor", kColour1}}},
+        {"CISunbeamsGenerator",
+         {{"inputCenter", centre}, {"inputSunRadius", 40.0}, {"inputMaxStriationRadius", 2.58},
+          {"inputStriationStrength", 0.5}, {"inputStriationContrast", 1.38}, {"inputTime", 0.0}, {"inputColor", kColour1}}},
+    };
+}
+
 // The bandwidth a generator cannot beat: the same output bytes set.
 void memsetBaseline(benchmark::State& state)
 {
@@ -194,6 +215,12 @@ std::vector<Case> cases()
                     [](benchmark::State& s) { ours(s, [] { return applyFilter("CIRandomGenerator", {}); }); }, {}});
     for (const char* name : {"CIDotScreen", "CILineScreen", "CIHatchedScreen", "CICircularScreen", "CICMYKHalftone"})
         list.push_back({name + 2, [name](benchmark::State& s) { ours(s, [name] { return ourScreen(name); }); }, {}});
+    for (const auto& generator : generatorsAtPaletteDefaults())
+        list.push_back({generator.first + 2,
+                        [generator](benchmark::State& s) {
+                            ours(s, [&] { return applyFilter(generator.first, generator.second); });
+                        },
+                        {}});
     return list;
 }
 

@@ -13,6 +13,10 @@ void registerBuiltInFilters()
         registerAffineClampFilter();
         registerConstantColorGeneratorFilter();
         registerCheckerboardGeneratorFilter();
+        registerStripesGeneratorFilter();
+        registerLenticularHaloGeneratorFilter();
+        registerStarShineGeneratorFilter();
+        registerSunbeamsGeneratorFilter();
         registerSourceOverCompositingFilter();
         registerSourceAtopCompositingFilter();
         registerMinimumCompositingFilter();

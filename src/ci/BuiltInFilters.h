@@ -16,6 +16,10 @@ void registerAffineTransformFilter();         // AffineTransform.cpp
 void registerAffineClampFilter();             // AffineClamp.cpp
 void registerConstantColorGeneratorFilter();  // ConstantColorGenerator.cpp
 void registerCheckerboardGeneratorFilter();   // CheckerboardGenerator.cpp
+void registerStripesGeneratorFilter();        // StripesGenerator.cpp
+void registerLenticularHaloGeneratorFilter(); // LenticularHaloGenerator.cpp
+void registerStarShineGeneratorFilter();      // StarShineGenerator.cpp
+void registerSunbeamsGeneratorFilter();       // SunbeamsGenerator.cpp
 void registerSourceOverCompositingFilter();   // SourceOverCompositing.cpp
 void registerSourceAtopCompositingFilter();   // SourceAtopCompositing.cpp
 void registerMinimumCompositingFilter();      // MinimumCompositing.cpp

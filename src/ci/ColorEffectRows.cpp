@@ -20,17 +20,6 @@
 namespace ci {
 namespace {
 
-// A 32-bit integer hash with good avalanche (two multiply rounds).
-inline std::uint32_t hash32(std::uint32_t v)
-{
-    v ^= v >> 16;
-    v *= 0x7feb352du;
-    v ^= v >> 15;
-    v *= 0x846ca68bu;
-    v ^= v >> 16;
-    return v;
-}
-
 // Per channel, spaced 2^30 apart so no two channels of one row share a
 // hashed value within a billion pixels.
 constexpr std::uint32_t kChannelKeys[4] = {0x00000000u, 0x40000000u, 0x80000000u, 0xc0000000u};

@@ -11,6 +11,18 @@
 
 namespace ci {
 
+// A 32-bit integer hash with good avalanche (two multiply rounds): the
+// noise of the random generator and the generators' striations.
+constexpr std::uint32_t hash32(std::uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352du;
+    v ^= v >> 15;
+    v *= 0x846ca68bu;
+    v ^= v >> 16;
+    return v;
+}
+
 // The engine's luma weights, on unpremultiplied colour.
 inline constexpr float kLumaRed = 0.2125f;
 inline constexpr float kLumaGreen = 0.7154f;
