@@ -6,12 +6,11 @@
 
 #include "model/ZVLayerPixelsHolder.h"
 #include "support/AddressSpaceLimit.h"
+#include "support/TIFFWriting.h"
 #include "window/ZVClipboardImage.h"
 
 #include <QBuffer>
 #include <QFile>
-
-#include <tiffio.h>
 
 #include <cstdio>
 
@@ -213,17 +212,9 @@ QByteArray blackDeflatedTIFF(std::uint32_t width, std::uint32_t height)
 {
     constexpr std::uint32_t rowsPerStrip = 16;
     const QString path = QDir(zvtest::isolatedRoot()).filePath(QStringLiteral("black-%1x%2.tif").arg(width).arg(height));
-    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFF* tiff = zvtest::openRGBTIFF(path, width, height, rowsPerStrip, COMPRESSION_ADOBE_DEFLATE);
     if (tiff == nullptr)
         return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     // A zlib stream, which is what a deflated strip holds, after qCompress's
     // four bytes of length.
     QByteArray strip = qCompress(QByteArray(qsizetype(width) * 3 * rowsPerStrip, '\0'), 9).mid(4);
