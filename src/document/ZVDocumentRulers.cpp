@@ -55,16 +55,25 @@ bool guidesEqual(const QVariantMap& a, const QVariantMap& b)
            && a.value(kGuidePositionKey).toDouble() == b.value(kGuidePositionKey).toDouble();
 }
 
+// Whole positions from here on fit a 64-bit integer with room to spare.
+constexpr double kLargestWholePosition = 9.0e18;
+
 // A copy of each guide with the orientation (true: vertical) and position
 // the function answers, the position made a whole number; an orientation
-// that stays keeps its stored value.
+// that stays keeps its stored value. A guide at a place no opened document
+// could have, or moved to one no whole number holds, is left out.
 QVariantList copiedGuides(const QVariantList& guides, const ZVDocument::GuideTransform& transform)
 {
     QVariantList copies;
     for (const QVariant& entry : guides) {
         const QVariantMap guide = entry.toMap();
         const bool vertical = isVertical(guide);
-        const auto [newVertical, position] = transform(vertical, positionOf(guide));
+        const float from = positionOf(guide);
+        if (!std::isfinite(from) || std::fabs(from) > kCoordinateLimit)
+            continue;
+        const auto [newVertical, position] = transform(vertical, from);
+        if (!(std::fabs(position) <= kLargestWholePosition))
+            continue;
         QVariantMap copy;
         copy.insert(kGuideOrientationKey,
                     newVertical == vertical ? guide.value(kGuideOrientationKey) : QVariant(qint64(newVertical)));

@@ -310,12 +310,14 @@ ZVImageBuffer::Pointer ZVImageBuffer::initWithSize(platform::Size size, bool mus
     return allocate(*width, *height, mustBeEmpty);
 }
 
-ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data)
+ZVImageBuffer::Pointer ZVImageBuffer::initWithTIFFData(const QByteArray& data, std::size_t maximumSide)
 {
     Pointer buffer;
     // Every pixel is written by the decoder, which writes red, green, blue,
     // alpha; the buffer holds blue, green, red, alpha.
-    const auto makeBuffer = [&buffer](std::size_t width, std::size_t height) {
+    const auto makeBuffer = [&buffer, maximumSide](std::size_t width, std::size_t height) {
+        if (width > maximumSide || height > maximumSide)
+            return imagelib::BufferDescription{};
         buffer = allocate(width, height, false);
         return buffer ? buffer->bufferDescription() : imagelib::BufferDescription{};
     };

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -124,8 +125,10 @@ public:
     static Pointer initWithWidth(std::size_t width, std::size_t height, std::size_t rowBytes,
                                  bool mustBeEmpty = true);
     // The first image of TIFF data, drawn in its own colours; null when the
-    // data is not a readable image.
-    static Pointer initWithTIFFData(const QByteArray& data);
+    // data is not a readable image, or when a side is over maximumSide, then
+    // without allocating the pixels or decoding them.
+    static Pointer initWithTIFFData(const QByteArray& data,
+                                    std::size_t maximumSide = std::numeric_limits<std::size_t>::max());
     // A picture's pixels as the TIFF form would decode them: premultiplied
     // blue, green, red, alpha. Null for a null picture or without memory.
     static Pointer initWithImage(const QImage& image);

@@ -55,7 +55,7 @@ ZVImageBuffer::Pointer ZVClipboardImage::bufferFromMimeData(const QMimeData& dat
     const QStringList formats = data.formats();
     const auto imageType = std::find_if(formats.begin(), formats.end(), isImageType);
     if (data.hasFormat(tiffType))
-        buffer = ZVImageBuffer::initWithTIFFData(data.data(tiffType));
+        buffer = ZVImageBuffer::initWithTIFFData(data.data(tiffType), maximumPastedSide);
     else if (data.hasImage())
         buffer = ZVImageBuffer::initWithImage(qvariant_cast<QImage>(data.imageData()));
     else if (imageType != formats.end())

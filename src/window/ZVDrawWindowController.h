@@ -325,6 +325,18 @@ private:
     std::shared_ptr<IMBitmapLayer> layerOfSelectedPixels(const std::shared_ptr<IMBaseLayer>& layer,
                                                          const QString& name) const;
     bool performLayerViaKey(bool cut);
+    // The outlets of a sheet built once, which delete the sheet when they go.
+    // A sheet still attached when its window goes has gone with the window.
+    template <class Outlets, class Sheet>
+    static std::shared_ptr<Outlets> outletsOwningSheet(Sheet* sheet)
+    {
+        auto outlets = std::shared_ptr<Outlets>(new Outlets, [guard = QPointer<Sheet>(sheet)](Outlets* o) {
+            delete guard.data();
+            delete o;
+        });
+        outlets->sheet = sheet;
+        return outlets;
+    }
     class CanvasView;
     class ViewDocument;
 

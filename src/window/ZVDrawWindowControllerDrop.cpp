@@ -100,6 +100,23 @@ void insertAbove(IMMagickWand& model, const IMBaseLayer::Pointer& layer, const I
     model.rootLayer()->insertSublayer(newLayer, 0);
 }
 
+// The layer of this document a dropped file goes above: the palette's edited
+// layer (a mask stands for its layer) when the palette shows this document,
+// otherwise none, which puts the file at the top.
+IMBaseLayer::Pointer fileDropAnchor(const IMMagickWand& model)
+{
+    IMBaseLayer::Pointer editing = layersPalette().selectedLayerForEditing();
+    if (const auto* mask = dynamic_cast<const IMLayerMaskProtocol*>(editing.get()))
+        editing = mask->maskParentLayer();
+    if (!editing)
+        return nullptr;
+    const IMGroupLayer* root = model.rootLayer().get();
+    for (std::shared_ptr<IMGroupLayer> parent = editing->parentLayer(); parent; parent = parent->parentLayer())
+        if (parent.get() == root)
+            return editing;
+    return nullptr;
+}
+
 QStringList droppedPaths(const QMimeData& pasteboard)
 {
     QStringList paths;
@@ -332,17 +349,7 @@ bool ZVDrawWindowController::performFilesDrop(const ZVViewDraggingInfo& info)
         layer->setOpacity(100);
         layer->setCompositeOperator(39);
 
-        // Next to the layer being edited; a mask stands for its layer.
-        IMBaseLayer::Pointer editing = layersPalette().selectedLayerForEditing();
-        if (const auto* mask = dynamic_cast<const IMLayerMaskProtocol*>(editing.get()))
-            editing = mask->maskParentLayer();
-        const ZVLayerList layers = layersPalette().layers();
-        const auto found = std::find(layers.begin(), layers.end(), editing);
-        const ZVLayerList rows = layersPalette().outlineRows();
-        std::size_t row = found == layers.end() ? 0 : std::size_t(found - layers.begin());
-        if (row >= rows.size())
-            row = 0;
-        insertAbove(model, row < rows.size() ? rows[row] : nullptr, layer);
+        insertAbove(model, fileDropAnchor(model), layer);
         added.push_back(layer);
     }
 

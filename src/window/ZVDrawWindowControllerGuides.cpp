@@ -15,14 +15,26 @@
 #include "document/ZVColorSyncPanelsLayout.h"
 #include "document/ZVDocument.h"
 #include "platform/LocalizedString.h"
+#include "platform/NumberFormatter.h"
 #include "render/ZVView.h"
 #include "window/ZVCenteringClipView.h"
 
-#include <QLocale>
+#include <optional>
 
 namespace {
 
 constexpr int kGuidesHelpTag = 10307;
+
+// The position field's text as a number, read as the other number fields
+// read it, in the locale's decimal separator; a sign may lead. Nothing when
+// the text is no number.
+std::optional<double> typedGuidePosition(const QString& text)
+{
+    platform::NumberFormatter formatter;
+    formatter.setLocalizesFormat(true);
+    formatter.setFormat(QStringLiteral("0.######"));
+    return formatter.numberFromString(text);
+}
 
 } // namespace
 
@@ -30,14 +42,10 @@ const ZVDrawWindowController::NewGuideSheetOutlets& ZVDrawWindowController::newG
 {
     if (m_newGuideSheet)
         return *m_newGuideSheet;
-    m_newGuideSheet = std::shared_ptr<NewGuideSheetOutlets>(new NewGuideSheetOutlets, [](NewGuideSheetOutlets* o) {
-        delete o->sheet;
-        delete o;
-    });
+    m_newGuideSheet = outletsOwningSheet<NewGuideSheetOutlets>(new UmbraSheet(platform::Rect(0, 0, 320, 168)));
     NewGuideSheetOutlets& outlets = *m_newGuideSheet;
     auto* self = const_cast<ZVDrawWindowController*>(this);
 
-    outlets.sheet = new UmbraSheet(platform::Rect(0, 0, 320, 168));
     outlets.sheet->setObjectName(QStringLiteral("NewGuide"));
     outlets.sheet->awakeFromNib();
     QWidget* view = outlets.sheet->contentView();
@@ -99,20 +107,28 @@ void ZVDrawWindowController::showNewGuideSheetWithOrientation(std::int32_t orien
 void ZVDrawWindowController::newGuideSheetOk()
 {
     const NewGuideSheetOutlets& outlets = newGuideSheetOutlets();
-    if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->endSheet(outlets.sheet, ZVApplication::ModalResponseOK);
     const int orientation = outlets.orientationMatrix->selectedTag() != 0 ? 1 : 0;
-    bool ok = false;
-    const float value = QLocale::c().toFloat(outlets.positionField->stringValue().trimmed(), &ok);
+    const std::optional<double> value = typedGuidePosition(outlets.positionField->stringValue());
     const ZVMenuItem* unit = outlets.positionUnitsPopUp->popUpCell()->selectedItem();
     // A horizontal guide lies at a height: it is measured along the
     // vertical ruler, and the other way round.
     const float factor =
         m_document->unitConversionFactorFromIndex(unit ? unit->tag : 0, std::uint64_t(1 - orientation));
     const float position =
-        m_document->guidePositionFromAbsolutePosition(factor * (ok ? value : 0), std::uint64_t(orientation));
-    m_document->addGuide({{QStringLiteral("ZVGuideOrientationKey"), orientation},
-                          {QStringLiteral("ZVGuidePositionKey"), position}});
+        m_document->guidePositionFromAbsolutePosition(factor * float(value.value_or(0)), std::uint64_t(orientation));
+    const QVariantMap guide{{QStringLiteral("ZVGuideOrientationKey"), orientation},
+                            {QStringLiteral("ZVGuidePositionKey"), position}};
+    // No number, or a place that a saved document could not keep: the sheet
+    // stays up with the text selected for correction.
+    if (!value || !ZVDocument::checkedGuide(guide)) {
+        beep();
+        outlets.positionField->setFocus();
+        outlets.positionField->selectAll();
+        return;
+    }
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->endSheet(outlets.sheet, ZVApplication::ModalResponseOK);
+    m_document->addGuide(guide);
     if (m_clipView)
         m_clipView->setNeedsDisplay();
     if (m_view)

@@ -15,8 +15,6 @@
 #include "platform/UserDefaults.h"
 #include "window/ZVTrimPreviewView.h"
 
-#include <QPointer>
-
 namespace {
 
 constexpr int kTrimHelpTag = 10312;
@@ -38,16 +36,10 @@ const ZVDrawWindowController::TrimSheetOutlets& ZVDrawWindowController::trimShee
     if (m_trimSheet)
         return *m_trimSheet;
     auto* sheet = new UmbraSheet(platform::Rect(0, 0, 400, 214));
-    // A sheet still up when the window goes is deleted with it.
-    m_trimSheet = std::shared_ptr<TrimSheetOutlets>(new TrimSheetOutlets,
-                                                    [guard = QPointer<UmbraSheet>(sheet)](TrimSheetOutlets* o) {
-                                                        delete guard.data();
-                                                        delete o;
-                                                    });
+    m_trimSheet = outletsOwningSheet<TrimSheetOutlets>(sheet);
     TrimSheetOutlets& o = *m_trimSheet;
     auto* self = const_cast<ZVDrawWindowController*>(this);
 
-    o.sheet = sheet;
     o.sheet->setObjectName(QStringLiteral("Trim"));
     o.sheet->awakeFromNib();
     QWidget* view = o.sheet->contentView();

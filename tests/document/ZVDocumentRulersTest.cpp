@@ -2,6 +2,7 @@
 // the guides with their undo, the moved and scaled copies, the ruler units
 // in pixels, the rulers' origin and the colours of guides and grid.
 #include "DocumentTestSupport.h"
+#include "GeometryTestSupport.h"
 
 #include "model/IMMagickWand.h"
 #include "platform/ColorArchive.h"
@@ -10,6 +11,9 @@
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace documenttest;
 
@@ -268,6 +272,35 @@ TEST_F(ZVDocumentRulersTest, ColoursComeFromTheDefaultsAndFallBackOnTheirOwn)
                        "ZVGridColorKey");
     EXPECT_EQ(m_document->guidesColor(), QColor::fromRgbF(1, 0, 0, 0.5f));
     EXPECT_EQ(m_document->gridColor(), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
+}
+
+// The copies that a turn and a resize store: guides as far out as a saved
+// document keeps them come to whole positions; a guide at a place no opened
+// document could have is left out rather than converted.
+class GuidesAtTheLimitsTest : public geometrytest::DocumentGeometryTest {};
+
+TEST_F(GuidesAtTheLimitsTest, GuidesAMillionPixelsOutTurnAndScaleToWholePositionsAndDamagedOnesAreLeftOut)
+{
+    using Guides = std::vector<std::pair<qint64, double>>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // On 300 × 200.
+    document->setRulersValue(QVariantList{guide(1e6, 0), guide(-1e6, 0), guide(1e6, 1), guide(-1e6, 1),
+                                          guide(nan, 1), guide(1e20, 0), guide(3e38, 1), guide(-inf, 0),
+                                          guide(1000001, 1)},
+                             "ZVGuidesArrayKey");
+
+    step([&] { document->imageRotate90CW(); });
+    // A horizontal guide at y turns into a vertical one at 200 − y, a
+    // vertical one at x into a horizontal one at x.
+    EXPECT_EQ(geometrytest::guidePairs(document->guides()),
+              (Guides{{1, -999800}, {1, 1000200}, {0, 1000000}, {0, -1000000}}));
+    undo().undo();
+    ASSERT_EQ(document->guides().size(), 9);
+
+    step([&] { resize({600, 100}); });
+    EXPECT_EQ(geometrytest::guidePairs(document->guides()),
+              (Guides{{0, 500000}, {0, -500000}, {1, 2000000}, {1, -2000000}}));
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "WindowCommandsTestSupport.h"
 
 #include "model/ZVLayerPixelsHolder.h"
+#include "support/AddressSpaceLimit.h"
+#include "support/TIFFWriting.h"
 #include "window/ZVClipboardImage.h"
 
 #include <QBuffer>
+#include <QFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -199,6 +204,79 @@ TEST_F(DocumentWindowCommands, ClipboardDataThatDoesNotDecodeOrIsTooLargeBeepsAn
     ASSERT_TRUE(perform(3005));
     EXPECT_EQ(asBitmap(root().sublayers().front())->layerSize(), (platform::Size{3, 2}));
     EXPECT_EQ(pixel(*asBitmap(root().sublayers().front()), 2, 1), (std::vector<std::uint8_t>{30, 20, 10, 255}));
+}
+
+// A black RGB TIFF of the size, deflated in strips of 16 rows that are all
+// the same few bytes: a declared size far larger than the data.
+QByteArray blackDeflatedTIFF(std::uint32_t width, std::uint32_t height)
+{
+    constexpr std::uint32_t rowsPerStrip = 16;
+    const QString path = QDir(zvtest::isolatedRoot()).filePath(QStringLiteral("black-%1x%2.tif").arg(width).arg(height));
+    TIFF* tiff = zvtest::openRGBTIFF(path, width, height, rowsPerStrip, COMPRESSION_ADOBE_DEFLATE);
+    if (tiff == nullptr)
+        return {};
+    // A zlib stream, which is what a deflated strip holds, after qCompress's
+    // four bytes of length.
+    QByteArray strip = qCompress(QByteArray(qsizetype(width) * 3 * rowsPerStrip, '\0'), 9).mid(4);
+    for (tstrip_t index = 0; index < TIFFNumberOfStrips(tiff); ++index)
+        TIFFWriteRawStrip(tiff, index, strip.data(), tmsize_t(strip.size()));
+    TIFFClose(tiff);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The process's peak resident memory so far, in bytes.
+std::size_t peakResidentBytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    unsigned long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lu kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return std::size_t(kilobytes) * 1024;
+}
+
+// An image over the side limit is refused before its pixels are asked for:
+// in a child of limited address space, no image comes and the peak memory
+// hardly moves, even for one small enough to have fitted; then Paste of the
+// 32000 × 32000 one beeps at once and adds nothing.
+TEST_F(DocumentWindowCommands, APasteOverTheSideLimitIsRefusedWithoutDecodingThePixels)
+{
+    if (!zvtest::canLimitAddressSpace())
+        GTEST_SKIP() << "The sanitizer's allocator stops the process instead of failing";
+    openPicture(40, 30);
+    const QByteArray huge = blackDeflatedTIFF(32000, 32000);
+    // 250 MB of pixels, within the child's limit.
+    const QByteArray wide = blackDeflatedTIFF(32000, 2048);
+    ASSERT_FALSE(huge.isEmpty());
+    ASSERT_FALSE(wide.isEmpty());
+    ASSERT_LT(huge.size(), 8 << 20);
+
+    for (const QByteArray* tiff : {&huge, &wide}) {
+        const int answer = zvtest::exitCodeOfChildWithAddressSpaceLimit(512 << 20, [tiff] {
+            QMimeData data;
+            data.setData(ZVClipboardImage::tiffType, *tiff);
+            const std::size_t before = peakResidentBytes();
+            if (ZVClipboardImage::bufferFromMimeData(data))
+                return 1;
+            return peakResidentBytes() - before < (32 << 20) ? 0 : 2;
+        });
+        ASSERT_EQ(answer, 0) << (tiff == &huge ? "32000 x 32000" : "32000 x 2048")
+                             << ": 1, an image came; 2, its pixels were decoded";
+    }
+
+    putOnClipboard(ZVClipboardImage::tiffType, huge);
+    const std::size_t layersBefore = root().sublayers().size();
+    const int before = beeps();
+    ASSERT_TRUE(enabled(3005));
+    perform(3005);
+    EXPECT_EQ(beeps(), before + 1);
+    EXPECT_EQ(root().sublayers().size(), layersBefore);
+    EXPECT_FALSE(undo().canUndo());
 }
 
 TEST_F(DocumentWindowCommands, CutWhileContentFloatsTakesTheContentAndLeavesTheLayerUnderneath)

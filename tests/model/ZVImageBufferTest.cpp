@@ -2,11 +2,10 @@
 
 #include "platform/Log.h"
 #include "platform/OperationQueue.h"
+#include "support/TIFFWriting.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <tiffio.h>
 
 #include <gtest/gtest.h>
 
@@ -314,14 +313,7 @@ TEST(ZVImageBuffer, RenderingSubbufferCopiesOnTheRenderingQueue)
 static QByteArray opaqueRedTIFF(std::uint32_t width, std::uint32_t height)
 {
     const QString path = QDir::temp().filePath("red.tif");
-    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    TIFF* tiff = zvtest::openRGBTIFF(path, width, height, height);
     std::vector<std::uint8_t> rgb;
     for (std::uint32_t i = 0; i < width * height; ++i)
         rgb.insert(rgb.end(), {255, 0, 0});

@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/ZVShellServices.h"
+#include "controls/UmbraButton.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSheet.h"
 #include "controls/UmbraTextField.h"
@@ -21,6 +22,7 @@
 #include "window/ZVRulerView.h"
 #include "window/ZVWindowsShellService.h"
 
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -530,6 +532,99 @@ TEST_F(RulerViewTest, OkAddsTheGuideAtTheTypedDistanceInTheChosenUnit)
         EXPECT_NEAR(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), c.position, 1e-4);
     }
     EXPECT_EQ(document.guides().size(), 4);
+}
+
+// Types into the open sheet's position field, over what it selected, and
+// clicks OK.
+void typeAndOk(const ZVDrawWindowController::NewGuideSheetOutlets& sheet, const QString& typed)
+{
+    QTest::keyClick(sheet.positionField, Qt::Key_Backspace);
+    QTest::keyClicks(sheet.positionField, typed);
+    for (UmbraButton* button : sheet.sheet->findChildren<UmbraButton*>()) {
+        if (button->keyEquivalent() == QLatin1String("\r")) {
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no OK button";
+}
+
+TEST_F(RulerViewTest, TheSheetTakesOnlyFiniteNumbersInTheLocalesNotationAndBeepsAtTheRest)
+{
+    ZVDrawWindowController& controller = showDocument({400, 300});
+    ZVDocument& document = *controller.zvDocument();
+    const ZVDrawWindowController::NewGuideSheetOutlets& sheet = controller.newGuideSheetOutlets();
+    // The default locale goes back whatever the cases leave.
+    struct RestoredLocale {
+        QLocale saved;
+        ~RestoredLocale() { QLocale::setDefault(saved); }
+    } const restored;
+    const QLocale comma(QLocale::German, QLocale::Germany);
+    const struct {
+        const char* typed;
+        QLocale locale;
+        int unit;
+        std::optional<float> position; // none: refused
+    } cases[] = {
+        {"12", QLocale::c(), 0, 12},
+        {"2.5", QLocale::c(), 0, 2.5f},
+        {"-7", QLocale::c(), 0, -7},
+        {"2,5", comma, 0, 2.5f},
+        {"2,5", QLocale::c(), 0, {}},
+        {"", QLocale::c(), 0, {}},
+        {"abc", QLocale::c(), 0, {}},
+        {"inf", QLocale::c(), 0, {}},
+        {"nan", QLocale::c(), 0, {}},
+        {"1e20", QLocale::c(), 0, {}},
+        {"3e38", QLocale::c(), 0, {}},
+        {"1000000", QLocale::c(), 0, 1000000},
+        {"1000001", QLocale::c(), 0, {}},
+        // Within the field's numbers, beyond any saved document's guides.
+        {"20000", QLocale::c(), 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        controller.showNewGuideSheetWithOrientation(1);
+        sheet.positionUnitsPopUp->selectItemWithTag(c.unit);
+        const qsizetype guides = document.guides().size();
+        const int beeps = windowtest::TestApplication::beeps;
+        step(controller, [&] { typeAndOk(sheet, QString::fromLatin1(c.typed)); });
+        if (c.position) {
+            EXPECT_EQ(windowtest::TestApplication::beeps, beeps);
+            EXPECT_FALSE(sheet.sheet->isVisible());
+            ASSERT_EQ(document.guides().size(), guides + 1);
+            EXPECT_EQ(lastGuide(controller).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), *c.position);
+        } else {
+            EXPECT_EQ(windowtest::TestApplication::beeps, beeps + 1);
+            EXPECT_EQ(document.guides().size(), guides);
+            // Up still, the text selected for a correction.
+            EXPECT_TRUE(sheet.sheet->isVisible());
+            EXPECT_EQ(sheet.positionField->selectedText(), sheet.positionField->text());
+            controller.newGuideSheetCancel();
+        }
+    }
+}
+
+TEST_F(RulerViewTest, ADocumentClosedWithItsNewGuideSheetUpTakesTheSheetAlongOnce)
+{
+    ZVDrawWindowController& first = showDocument({400, 300});
+    registerDocument(first);
+    first.showNewGuideSheet();
+    const QPointer<UmbraSheet> sheet = first.newGuideSheetOutlets().sheet;
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    // A close from outside the menus, which the sheet does not hold back.
+    first.zvDocument()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet);
+
+    ZVDrawWindowController& second = showDocument({200, 100});
+    const ZVDrawWindowController::NewGuideSheetOutlets& next = second.newGuideSheetOutlets();
+    second.showNewGuideSheetWithOrientation(0);
+    ASSERT_TRUE(next.sheet->isVisible());
+    step(second, [&] { typeAndOk(next, QStringLiteral("40")); });
+    EXPECT_FALSE(next.sheet->isVisible());
+    EXPECT_EQ(lastGuide(second).value(QStringLiteral("ZVGuidePositionKey")).toFloat(), 40.0f);
 }
 
 // The context menu.
