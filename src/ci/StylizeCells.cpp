@@ -1,0 +1,221 @@
+#include "ci/StylizeCells.h"
+
+#include "ci/Geometry.h"
+#include "ci/Sampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace ci {
+namespace {
+
+PixelRect intersectPixels(const PixelRect& a, const PixelRect& b)
+{
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The rendered pixels that lie inside the input (not those it is
+// transparent over), which alone count in a mean.
+PixelRect inputPixelsIn(const Sampler& input)
+{
+    const Rect inside = intersectRects(input.extent(), input.region().toRect());
+    if (isEmptyExtent(inside))
+        return {};
+    return intersectPixels(pixelsTouchedBy(inside), input.region());
+}
+
+void cellMeans(const KernelOutput& out, const Sampler& input, const CellIndexer& cells)
+{
+    const PixelRect r = out.region;
+    const std::size_t count = std::size_t(r.width) * std::size_t(r.height);
+    std::vector<int> outI(count), outJ(count);
+    cells(r, outI.data(), outJ.data());
+    const auto [minI, maxI] = std::minmax_element(outI.begin(), outI.end());
+    const auto [minJ, maxJ] = std::minmax_element(outJ.begin(), outJ.end());
+    const int i0 = *minI, j0 = *minJ;
+    const std::size_t columns = std::size_t(*maxI - i0 + 1), rows = std::size_t(*maxJ - j0 + 1);
+
+    // Sums of the four channels and the pixel count of each cell the output touches.
+    std::vector<double> sums(columns * rows * 5, 0.0);
+    const PixelRect source = inputPixelsIn(input);
+    if (!source.isEmpty()) {
+        std::vector<int> rowI(std::size_t(source.width)), rowJ(std::size_t(source.width));
+        for (int y = source.y; y < source.maxY(); ++y) {
+            cells({source.x, y, source.width, 1}, rowI.data(), rowJ.data());
+            const float* p = input.pixel(source.x, y);
+            for (int x = 0; x < source.width; ++x, p += 4) {
+                const std::size_t ci = std::size_t(rowI[std::size_t(x)] - i0);
+                const std::size_t cj = std::size_t(rowJ[std::size_t(x)] - j0);
+                if (ci >= columns || cj >= rows)
+                    continue;
+                double* s = &sums[(cj * columns + ci) * 5];
+                s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += p[3], s[4] += 1;
+            }
+        }
+    }
+    std::vector<float> means(columns * rows * 4, 0.0f);
+    for (std::size_t c = 0; c < columns * rows; ++c) {
+        const double* s = &sums[c * 5];
+        if (s[4] > 0)
+            for (int k = 0; k < 4; ++k)
+                means[c * 4 + std::size_t(k)] = float(s[k] / s[4]);
+    }
+    std::size_t n = 0;
+    for (int y = r.y; y < r.maxY(); ++y) {
+        float* o = out.row(y);
+        for (int x = 0; x < r.width; ++x, ++n, o += 4) {
+            const float* m = &means[(std::size_t(outJ[n] - j0) * columns + std::size_t(outI[n] - i0)) * 4];
+            o[0] = m[0], o[1] = m[1], o[2] = m[2], o[3] = m[3];
+        }
+    }
+}
+
+std::uint32_t mix(std::uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+std::uint32_t cellHash(int i, int j, std::uint32_t salt)
+{
+    return mix(mix(std::uint32_t(i) * 0x9e3779b9u ^ salt) + std::uint32_t(j) * 0x85ebca6bu);
+}
+
+int seedCellOf(double p, double origin, double spacing)
+{
+    return int(std::floor((p - origin) / spacing));
+}
+
+// The pixel index range of an axis of the input's extent, for clamping a
+// seed inside it; everything where the extent is infinite along the axis.
+std::pair<double, double> pixelRange(double minimum, double maximum)
+{
+    if (!(maximum - minimum < infiniteSize / 4))
+        return {-double(1 << 30), double(1 << 30)};
+    return {std::floor(minimum), std::ceil(maximum) - 1};
+}
+
+struct SeedGrid {
+    double spacing;
+    double originX;
+    double originY;
+    SeedRule rule;
+    std::pair<double, double> rangeX; // pixels a seed is read from
+    std::pair<double, double> rangeY;
+
+    int seedPixel(double p, const std::pair<double, double>& range) const
+    {
+        return int(std::clamp(std::floor(p), range.first, std::max(range.first, range.second)));
+    }
+};
+
+void seedColours(const KernelOutput& out, const Sampler& input, const SeedGrid& grid)
+{
+    const PixelRect r = out.region;
+    const double s = grid.spacing;
+    const int i0 = seedCellOf(r.x + 0.5, grid.originX, s) - 1;
+    const int i1 = seedCellOf(r.maxX() - 0.5, grid.originX, s) + 1;
+    const int j0 = seedCellOf(r.y + 0.5, grid.originY, s) - 1;
+    const int j1 = seedCellOf(r.maxY() - 0.5, grid.originY, s) + 1;
+    const std::size_t columns = std::size_t(i1 - i0 + 1), rows = std::size_t(j1 - j0 + 1);
+    std::vector<CellSeed> seeds(columns * rows);
+    std::vector<float> colours(columns * rows * 4);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const std::size_t c = std::size_t(j - j0) * columns + std::size_t(i - i0);
+            seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
+            input.read(grid.seedPixel(seeds[c].x, grid.rangeX), grid.seedPixel(seeds[c].y, grid.rangeY),
+                       &colours[c * 4]);
+        }
+    std::vector<int> columnCell(std::size_t(r.width));
+    for (int x = 0; x < r.width; ++x)
+        columnCell[std::size_t(x)] = seedCellOf(r.x + x + 0.5, grid.originX, s) - i0;
+    const double reach = s * s;
+    for (int y = r.y; y < r.maxY(); ++y) {
+        const double py = y + 0.5;
+        const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, s) - j0);
+        float* o = out.row(y);
+        for (int x = 0; x < r.width; ++x, o += 4) {
+            const double px = r.x + x + 0.5;
+            const std::size_t ci = std::size_t(columnCell[std::size_t(x)]);
+            std::size_t nearest = 0, covering = 0;
+            double nearestDistance = HUGE_VAL;
+            bool covered = false;
+            std::uint32_t priority = 0;
+            for (std::size_t b = cj - 1; b <= cj + 1; ++b)
+                for (std::size_t a = ci - 1; a <= ci + 1; ++a) {
+                    const std::size_t c = b * columns + a;
+                    const double dx = seeds[c].x - px, dy = seeds[c].y - py;
+                    const double d = dx * dx + dy * dy;
+                    if (d < nearestDistance)
+                        nearestDistance = d, nearest = c;
+                    if (grid.rule == SeedRule::CoveringDisc && d <= reach
+                        && (!covered || seeds[c].priority > priority))
+                        covered = true, covering = c, priority = seeds[c].priority;
+                }
+            const float* colour = &colours[(covered ? covering : nearest) * 4];
+            o[0] = colour[0], o[1] = colour[1], o[2] = colour[2], o[3] = colour[3];
+        }
+    }
+}
+
+} // namespace
+
+Image applyCellMeans(const QString& kernelName, const Image& input, double cellDiameter, CellIndexer cells)
+{
+    const GeneralKernel kernel(kernelName, [cells = std::move(cells)](const KernelOutput& out, std::span<const Sampler> in) {
+        cellMeans(out, in[0], cells);
+    });
+    const int reach = int(std::ceil(cellDiameter)) + 1;
+    return kernel.apply(input.extent(), {Sampler(input, Sampling::Nearest)},
+                        [reach](int, const Rect& dest) { return outsetRect(dest, reach, reach); });
+}
+
+double reducedCentre(double centre, double period)
+{
+    return centre - period * std::floor(centre / period);
+}
+
+CellSeed cellSeed(int i, int j, double spacing, double originX, double originY)
+{
+    const double u = double(cellHash(i, j, 0x243f6a88u) >> 8) / double(1 << 24);
+    const double v = double(cellHash(i, j, 0x13198a2eu) >> 8) / double(1 << 24);
+    return {originX + (i + u) * spacing, originY + (j + v) * spacing, cellHash(i, j, 0x03707344u)};
+}
+
+Image applySeedColours(const QString& kernelName, const Image& input, double spacing, double centreX,
+                       double centreY, SeedRule rule)
+{
+    const Rect extent = input.extent();
+    if (isEmptyExtent(extent))
+        return input;
+    const SeedGrid grid{spacing, reducedCentre(centreX, spacing), reducedCentre(centreY, spacing), rule,
+                        pixelRange(minX(extent), maxX(extent)), pixelRange(minY(extent), maxY(extent))};
+    const GeneralKernel kernel(kernelName, [grid](const KernelOutput& out, std::span<const Sampler> in) {
+        seedColours(out, in[0], grid);
+    });
+    // The seeds of the cells around the output, where the input is read.
+    auto roi = [grid](int, const Rect& dest) {
+        const double s = grid.spacing;
+        const double x0 = grid.originX + (seedCellOf(minX(dest) + 0.5, grid.originX, s) - 1) * s;
+        const double x1 = grid.originX + (seedCellOf(maxX(dest) - 0.5, grid.originX, s) + 2) * s;
+        const double y0 = grid.originY + (seedCellOf(minY(dest) + 0.5, grid.originY, s) - 1) * s;
+        const double y1 = grid.originY + (seedCellOf(maxY(dest) - 0.5, grid.originY, s) + 2) * s;
+        const int px0 = grid.seedPixel(x0, grid.rangeX), px1 = grid.seedPixel(x1, grid.rangeX);
+        const int py0 = grid.seedPixel(y0, grid.rangeY), py1 = grid.seedPixel(y1, grid.rangeY);
+        return Rect(px0, py0, px1 - px0 + 1, py1 - py0 + 1);
+    };
+    return kernel.apply(extent, {Sampler(input, Sampling::Nearest)}, roi);
+}
+
+} // namespace ci
