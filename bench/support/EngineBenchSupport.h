@@ -168,6 +168,27 @@ inline VipsImage* asUchar(VipsChain& chain, VipsImage* image)
     return chain.keep(cast);
 }
 
+// The bandwidth a one-pass colour kernel cannot beat: the same bytes copied.
+inline void memcpyBaseline(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& in = picture();
+    std::vector<std::uint8_t> out(in.size());
+    tbb::task_arena arena(kThreads);
+    constexpr int kBands = 64;
+    for (auto _ : state) {
+        arena.execute([&] {
+            tbb::parallel_for(0, kBands, [&](int band) {
+                const std::size_t begin = in.size() * std::size_t(band) / kBands;
+                const std::size_t end = in.size() * std::size_t(band + 1) / kBands;
+                std::memcpy(out.data() + begin, in.data() + begin, end - begin);
+            });
+        });
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = megapixelRate(double(kSide) * kSide);
+}
+
 // ---- Registration and the summary ----
 
 struct Case {
@@ -210,6 +231,8 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
     std::printf("\n%-24s %11s %13s %13s %12s\n", "case", "ours (ms)", "libvips (ms)", "ours/libvips", "ours (MP/s)");
     // A generator's bound is the bandwidth of setting its output bytes.
     const auto fill = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memset"));
+    // A filter's, that of copying its input's bytes.
+    const auto copy = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memcpy"));
     for (const Case& c : list) {
         const std::string ours = findRun(reporter.milliseconds, c.name + "/ours");
         if (ours.empty())
@@ -222,6 +245,8 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
             std::printf("%-24s %11.2f %13s %13s %12.0f", c.name.c_str(), a, "-", "-", megapixels);
             if (fill != reporter.megapixelsPerSecond.end() && megapixels > 0)
                 std::printf("  memset/ours %.1fx", fill->second / megapixels);
+            else if (copy != reporter.megapixelsPerSecond.end() && megapixels > 0)
+                std::printf("  memcpy/ours %.1fx", copy->second / megapixels);
             std::printf("\n");
             continue;
         }
@@ -229,7 +254,6 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
         std::printf("%-24s %11.2f %13.2f %13.2f %12.0f%s\n", c.name.c_str(), a, b, a / b, megapixels,
                     a / b <= 1.0 ? "" : "  slower");
     }
-    const auto copy = reporter.megapixelsPerSecond.find(findRun(reporter.megapixelsPerSecond, "Memcpy"));
     if (copy != reporter.megapixelsPerSecond.end())
         std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy->second);
     if (fill != reporter.megapixelsPerSecond.end())

@@ -17,9 +17,14 @@ Image bloomOutput(const FilterInputs& in)
     const GlowAmounts amounts = glowAmounts(in);
     if (amounts.changesNothing())
         return input;
+    // Transparent past the input as it is, but infinite: the blur then goes
+    // tile by tile rather than once over the whole render, which here is
+    // several times faster.
+    const Image padded = input.imageByCompositingOverImage(Image::imageWithColor(Color::clear()));
     const Image blurred = Filter::filterWithName("CIGaussianBlur",
-        {{"inputImage", input}, {"inputRadius", amounts.radius}})->outputImage();
-    return applyGlow("CIBloom", input, blurred, amounts.intensity, true, blurred.extent());
+        {{"inputImage", padded}, {"inputRadius", amounts.radius}})->outputImage();
+    const Rect reach = outsetRect(input.extent(), 3 * amounts.radius, 3 * amounts.radius);
+    return applyGlow("CIBloom", input, blurred, amounts.intensity, true, reach);
 }
 
 } // namespace

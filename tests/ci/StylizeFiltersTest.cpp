@@ -456,6 +456,9 @@ struct RenderCase {
     QString name;
     ci::ValueMap values;
     int reach; // how far inside a crop the output still equals the whole one
+    // Between tiles: the engine's recursive Gaussian (σ ≥ 3) starts afresh at
+    // the edges of the region each render needs of it.
+    float tileTolerance = 0;
 };
 
 std::vector<RenderCase> renderCases()
@@ -470,6 +473,11 @@ std::vector<RenderCase> renderCases()
         {"CIBloom", {{"inputRadius", 2.0}, {"inputIntensity", 0.7}}, 6},
         {"CIGloom", {{"inputRadius", 2.0}, {"inputIntensity", 0.7}}, 6},
         {"CIHeightFieldFromMask", {{"inputRadius", 5.0}}, 8},
+        // Past the crop's reach: tiles only.
+        {"CIBloom", {{"inputRadius", 10.0}, {"inputIntensity", 0.7}}, 30, 1e-3f},
+        {"CIGloom", {{"inputRadius", 10.0}, {"inputIntensity", 0.7}}, 30, 1e-3f},
+        {"CIEdgeWork", {{"inputRadius", 4.0}}, 20, 0.01f},
+        {"CIHeightFieldFromMask", {{"inputRadius", 20.0}}, 30, 1e-3f},
     };
 }
 
@@ -495,7 +503,7 @@ TEST(StylizeFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
                 for (int y = ty * 8; y < ty * 8 + 8; ++y)
                     for (int x = tx * 7; x < tx * 7 + 7; ++x)
                         for (int k = 0; k < 4; ++k)
-                            ASSERT_EQ(tile.at(x, y)[k], whole.at(x, y)[k]) << name << " " << x << "," << y;
+                            ASSERT_NEAR(tile.at(x, y)[k], whole.at(x, y)[k], c.tileTolerance) << name << " " << x << "," << y;
             }
         const FloatImage part = zvtest::renderPixels(filtered(c.name, cropped, c.values), 0, 0, 49, 40);
         for (int y = 6 + c.reach; y < 36 - c.reach; ++y)
