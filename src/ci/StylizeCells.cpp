@@ -1,10 +1,12 @@
 #include "ci/StylizeCells.h"
 
 #include "ci/Geometry.h"
+#include "ci/PixelRows.h"
 #include "ci/Sampler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -30,49 +32,94 @@ PixelRect inputPixelsIn(const Sampler& input)
     return intersectPixels(pixelsTouchedBy(inside), input.region());
 }
 
-void cellMeans(const KernelOutput& out, const Sampler& input, const CellIndexer& cells)
+// A row of the input's pixels as floats, from its bytes or its float render.
+struct InputRows {
+    const Sampler& input;
+    const KernelByteInput* view; // null or without bytes: the sampler's floats
+    std::vector<float> converted;
+
+    const float* row(int x, int y, int count)
+    {
+        if (!view || !view->bytes)
+            return input.pixel(x, y);
+        converted.resize(std::size_t(count) * 4);
+        const std::uint8_t* bytes = view->row(y, input.region()) + std::ptrdiff_t(x - input.region().x) * 4;
+        convertRowToFloat(reinterpret_cast<const std::byte*>(bytes), view->format, converted.data(), count);
+        return converted.data();
+    }
+};
+
+// The mean colour of each cell the region touches, and each pixel's cell
+// among them.
+struct CellMeans {
+    std::vector<float> means; // 4 floats a cell
+    std::vector<std::size_t> cellOfPixel; // rows from the region's bottom
+};
+
+CellMeans cellMeans(const PixelRect& r, InputRows& rows, const CellIndexer& cells)
 {
-    const PixelRect r = out.region;
     const std::size_t count = std::size_t(r.width) * std::size_t(r.height);
     std::vector<int> outI(count), outJ(count);
     cells(r, outI.data(), outJ.data());
     const auto [minI, maxI] = std::minmax_element(outI.begin(), outI.end());
     const auto [minJ, maxJ] = std::minmax_element(outJ.begin(), outJ.end());
     const int i0 = *minI, j0 = *minJ;
-    const std::size_t columns = std::size_t(*maxI - i0 + 1), rows = std::size_t(*maxJ - j0 + 1);
+    const std::size_t columns = std::size_t(*maxI - i0 + 1), cellRows = std::size_t(*maxJ - j0 + 1);
 
     // Sums of the four channels and the pixel count of each cell the output touches.
-    std::vector<double> sums(columns * rows * 5, 0.0);
-    const PixelRect source = inputPixelsIn(input);
+    std::vector<double> sums(columns * cellRows * 5, 0.0);
+    const PixelRect source = inputPixelsIn(rows.input);
     if (!source.isEmpty()) {
         std::vector<int> rowI(std::size_t(source.width)), rowJ(std::size_t(source.width));
         for (int y = source.y; y < source.maxY(); ++y) {
             cells({source.x, y, source.width, 1}, rowI.data(), rowJ.data());
-            const float* p = input.pixel(source.x, y);
+            const float* p = rows.row(source.x, y, source.width);
             for (int x = 0; x < source.width; ++x, p += 4) {
                 const std::size_t ci = std::size_t(rowI[std::size_t(x)] - i0);
                 const std::size_t cj = std::size_t(rowJ[std::size_t(x)] - j0);
-                if (ci >= columns || cj >= rows)
+                if (ci >= columns || cj >= cellRows)
                     continue;
                 double* s = &sums[(cj * columns + ci) * 5];
                 s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += p[3], s[4] += 1;
             }
         }
     }
-    std::vector<float> means(columns * rows * 4, 0.0f);
-    for (std::size_t c = 0; c < columns * rows; ++c) {
+    CellMeans result{std::vector<float>(columns * cellRows * 4, 0.0f), std::vector<std::size_t>(count)};
+    for (std::size_t c = 0; c < columns * cellRows; ++c) {
         const double* s = &sums[c * 5];
         if (s[4] > 0)
             for (int k = 0; k < 4; ++k)
-                means[c * 4 + std::size_t(k)] = float(s[k] / s[4]);
+                result.means[c * 4 + std::size_t(k)] = float(s[k] / s[4]);
     }
-    std::size_t n = 0;
-    for (int y = r.y; y < r.maxY(); ++y) {
+    for (std::size_t n = 0; n < count; ++n)
+        result.cellOfPixel[n] = std::size_t(outJ[n] - j0) * columns + std::size_t(outI[n] - i0);
+    return result;
+}
+
+// Colours (4 floats each) written to the float output, or first turned into
+// the output's bytes once each and copied.
+void writeChoices(const KernelOutput& out, const std::vector<float>& colours, const std::size_t* choice)
+{
+    for (int y = out.region.y; y < out.region.maxY(); ++y) {
         float* o = out.row(y);
-        for (int x = 0; x < r.width; ++x, ++n, o += 4) {
-            const float* m = &means[(std::size_t(outJ[n] - j0) * columns + std::size_t(outI[n] - i0)) * 4];
-            o[0] = m[0], o[1] = m[1], o[2] = m[2], o[3] = m[3];
-        }
+        for (int x = 0; x < out.region.width; ++x, o += 4)
+            std::memcpy(o, &colours[*choice++ * 4], 16);
+    }
+}
+
+std::vector<std::uint32_t> asBytes(const std::vector<float>& colours, PixelFormat format)
+{
+    std::vector<std::uint32_t> bytes(colours.size() / 4);
+    convertRowFromFloat(colours.data(), format, reinterpret_cast<std::byte*>(bytes.data()), int(bytes.size()));
+    return bytes;
+}
+
+void writeChoices(const KernelByteOutput& out, const std::vector<std::uint32_t>& colours, const std::size_t* choice)
+{
+    for (int y = out.region.y; y < out.region.maxY(); ++y) {
+        std::uint8_t* o = out.row(y);
+        for (int x = 0; x < out.region.width; ++x, o += 4)
+            std::memcpy(o, &colours[*choice++], 4);
     }
 }
 
@@ -119,9 +166,15 @@ struct SeedGrid {
     }
 };
 
-void seedColours(const KernelOutput& out, const Sampler& input, const SeedGrid& grid)
+// The seeds of the cells around a region, their colours (4 floats each,
+// read from the input) and each pixel's chosen seed among them.
+struct SeedChoices {
+    std::vector<float> colours;
+    std::vector<std::size_t> seedOfPixel; // rows from the region's bottom
+};
+
+SeedChoices chooseSeeds(const PixelRect& r, const Sampler& input, const KernelByteInput* view, const SeedGrid& grid)
 {
-    const PixelRect r = out.region;
     const double s = grid.spacing;
     const int i0 = seedCellOf(r.x + 0.5, grid.originX, s) - 1;
     const int i1 = seedCellOf(r.maxX() - 0.5, grid.originX, s) + 1;
@@ -129,25 +182,34 @@ void seedColours(const KernelOutput& out, const Sampler& input, const SeedGrid& 
     const int j1 = seedCellOf(r.maxY() - 0.5, grid.originY, s) + 1;
     const std::size_t columns = std::size_t(i1 - i0 + 1), rows = std::size_t(j1 - j0 + 1);
     std::vector<CellSeed> seeds(columns * rows);
-    std::vector<float> colours(columns * rows * 4);
+    SeedChoices result{std::vector<float>(columns * rows * 4), std::vector<std::size_t>(std::size_t(r.width) * std::size_t(r.height))};
+    const PixelRect& region = input.region();
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const std::size_t c = std::size_t(j - j0) * columns + std::size_t(i - i0);
             seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
-            input.read(grid.seedPixel(seeds[c].x, grid.rangeX), grid.seedPixel(seeds[c].y, grid.rangeY),
-                       &colours[c * 4]);
+            const int px = grid.seedPixel(seeds[c].x, grid.rangeX), py = grid.seedPixel(seeds[c].y, grid.rangeY);
+            float* colour = &result.colours[c * 4];
+            const bool inRegion = px >= region.x && py >= region.y && px < region.maxX() && py < region.maxY();
+            if (view && view->bytes && inRegion)
+                convertRowToFloat(reinterpret_cast<const std::byte*>(view->row(py, region) + std::ptrdiff_t(px - region.x) * 4),
+                                  view->format, colour, 1);
+            else if (view && view->bytes)
+                std::fill_n(colour, 4, 0.0f);
+            else
+                input.read(px, py, colour);
         }
-    std::vector<int> columnCell(std::size_t(r.width));
+    std::vector<std::size_t> columnCell(std::size_t(r.width));
     for (int x = 0; x < r.width; ++x)
-        columnCell[std::size_t(x)] = seedCellOf(r.x + x + 0.5, grid.originX, s) - i0;
+        columnCell[std::size_t(x)] = std::size_t(seedCellOf(r.x + x + 0.5, grid.originX, s) - i0);
     const double reach = s * s;
+    std::size_t* choice = result.seedOfPixel.data();
     for (int y = r.y; y < r.maxY(); ++y) {
         const double py = y + 0.5;
         const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, s) - j0);
-        float* o = out.row(y);
-        for (int x = 0; x < r.width; ++x, o += 4) {
+        for (int x = 0; x < r.width; ++x) {
             const double px = r.x + x + 0.5;
-            const std::size_t ci = std::size_t(columnCell[std::size_t(x)]);
+            const std::size_t ci = columnCell[std::size_t(x)];
             std::size_t nearest = 0, covering = 0;
             double nearestDistance = HUGE_VAL;
             bool covered = false;
@@ -163,19 +225,29 @@ void seedColours(const KernelOutput& out, const Sampler& input, const SeedGrid& 
                         && (!covered || seeds[c].priority > priority))
                         covered = true, covering = c, priority = seeds[c].priority;
                 }
-            const float* colour = &colours[(covered ? covering : nearest) * 4];
-            o[0] = colour[0], o[1] = colour[1], o[2] = colour[2], o[3] = colour[3];
+            *choice++ = covered ? covering : nearest;
         }
     }
+    return result;
 }
 
 } // namespace
 
 Image applyCellMeans(const QString& kernelName, const Image& input, double cellDiameter, CellIndexer cells)
 {
-    const GeneralKernel kernel(kernelName, [cells = std::move(cells)](const KernelOutput& out, std::span<const Sampler> in) {
-        cellMeans(out, in[0], cells);
-    });
+    // An 8-bit input is read as its bytes and the means written as bytes:
+    // the same means, rounded as the float render rounds them.
+    const GeneralKernel kernel(kernelName,
+        [cells](const KernelOutput& out, std::span<const Sampler> in) {
+            InputRows rows{in[0], nullptr, {}};
+            const CellMeans means = cellMeans(out.region, rows, cells);
+            writeChoices(out, means.means, means.cellOfPixel.data());
+        },
+        [cells](const KernelByteOutput& out) {
+            InputRows rows{out.inputs[0], &out.inputBytes[0], {}};
+            const CellMeans means = cellMeans(out.region, rows, cells);
+            writeChoices(out, asBytes(means.means, out.format), means.cellOfPixel.data());
+        });
     const int reach = int(std::ceil(cellDiameter)) + 1;
     return kernel.apply(input.extent(), {Sampler(input, Sampling::Nearest)},
                         [reach](int, const Rect& dest) { return outsetRect(dest, reach, reach); });
@@ -201,9 +273,15 @@ Image applySeedColours(const QString& kernelName, const Image& input, double spa
         return input;
     const SeedGrid grid{spacing, reducedCentre(centreX, spacing), reducedCentre(centreY, spacing), rule,
                         pixelRange(minX(extent), maxX(extent)), pixelRange(minY(extent), maxY(extent))};
-    const GeneralKernel kernel(kernelName, [grid](const KernelOutput& out, std::span<const Sampler> in) {
-        seedColours(out, in[0], grid);
-    });
+    const GeneralKernel kernel(kernelName,
+        [grid](const KernelOutput& out, std::span<const Sampler> in) {
+            const SeedChoices choices = chooseSeeds(out.region, in[0], nullptr, grid);
+            writeChoices(out, choices.colours, choices.seedOfPixel.data());
+        },
+        [grid](const KernelByteOutput& out) {
+            const SeedChoices choices = chooseSeeds(out.region, out.inputs[0], &out.inputBytes[0], grid);
+            writeChoices(out, asBytes(choices.colours, out.format), choices.seedOfPixel.data());
+        });
     // The seeds of the cells around the output, where the input is read.
     auto roi = [grid](int, const Rect& dest) {
         const double s = grid.spacing;

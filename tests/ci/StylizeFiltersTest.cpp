@@ -3,6 +3,7 @@
 // each against a double-precision loop of its formula, the shapes they make,
 // tiled and cropped renders, bad values and their declaration blocks.
 
+#include "ByteRenderCheck.h"
 #include "ConvolutionTestImages.h"
 #include "EngineTestSupport.h"
 
@@ -511,6 +512,31 @@ TEST(StylizeFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
                 for (int k = 0; k < 4; ++k)
                     ASSERT_NEAR(part.at(x, y)[k], whole.at(x, y)[k], 1e-6) << name << " " << x << "," << y;
     }
+}
+
+// The cell filters read 8-bit inputs as their bytes and write 8-bit
+// renders themselves: the very bytes of the float render, from either input.
+TEST(StylizeFilters, CellFiltersWriteTheFloatRendersBytes)
+{
+    const FloatImage photo = zvtest::photoLikeImage(53, 41, 5);
+    const std::pair<QString, ci::ValueMap> cases[] = {
+        {"CIPixellate", {{"inputScale", 6.0}, {"inputCenter", ci::Vector(10, 9)}}},
+        {"CIHexagonalPixellate", {{"inputScale", 7.5}, {"inputCenter", ci::Vector(10, 9)}}},
+        {"CICrystallize", {{"inputRadius", 5.0}, {"inputCenter", ci::Vector(10, 9)}}},
+        {"CIPointillize", {{"inputRadius", 6.0}, {"inputCenter", ci::Vector(10, 9)}}},
+    };
+    for (const auto& [name, values] : cases)
+        for (const auto& [input, output] : {std::pair{ci::PixelFormat::RGBA8, ci::PixelFormat::BGRA8},
+                                            std::pair{ci::PixelFormat::BGRA8, ci::PixelFormat::ARGB8}}) {
+            const ci::Image out = filtered(name, zvtest::byteImage(photo, input), values);
+            for (const ci::Rect& bounds : {ci::Rect(0, 0, 53, 41), ci::Rect(7, 3, 19, 30)}) {
+                EXPECT_TRUE(zvtest::rendersStraightToBytes(out, bounds, output)) << name.toStdString();
+                zvtest::expectFloatRenderBytes(out, bounds, output, name.toStdString());
+            }
+        }
+    // A float input has no bytes: the float pixels, rounded alike.
+    const ci::Image crystals = filtered("CICrystallize", zvtest::engineImage(photo), {{"inputRadius", 4.0}});
+    zvtest::expectFloatRenderBytes(crystals, ci::Rect(0, 0, 53, 41), ci::PixelFormat::BGRA8, "float input");
 }
 
 TEST(StylizeFilters, BadValuesGiveTheInputOrAreClamped)
