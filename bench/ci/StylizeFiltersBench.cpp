@@ -12,15 +12,6 @@
 namespace bench {
 namespace {
 
-void filterOurs(benchmark::State& state, const char* name, const ci::ValueMap& values)
-{
-    renderOurs(state, [name, values] {
-        ci::ValueMap inputs = values;
-        inputs["inputImage"] = ourImage(picture());
-        return applyFilter(name, inputs);
-    }, kWhole);
-}
-
 using VipsStep = std::function<int(VipsImage** out)>;
 
 // Runs the steps in turn, each kept in the chain; null at the first failure.

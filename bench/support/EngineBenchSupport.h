@@ -111,6 +111,16 @@ inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>
 
 inline const ci::Rect kWhole(0, 0, kSide, kSide);
 
+// A filter of the picture and the values given, rendered whole.
+inline void filterOurs(benchmark::State& state, const char* name, const ci::ValueMap& values)
+{
+    renderOurs(state, [name, values] {
+        ci::ValueMap inputs = values;
+        inputs["inputImage"] = ourImage(picture());
+        return applyFilter(name, inputs);
+    }, kWhole);
+}
+
 // ---- Their side ----
 
 inline VipsImage* theirImage(const std::vector<std::uint8_t>& bytes)

@@ -70,13 +70,15 @@ CellMeans cellMeans(const PixelRect& r, InputRows& rows, const CellIndexer& cell
     std::vector<double> sums(columns * cellRows * 5, 0.0);
     const PixelRect source = inputPixelsIn(rows.input);
     if (!source.isEmpty()) {
-        std::vector<int> rowI(std::size_t(source.width)), rowJ(std::size_t(source.width));
+        const std::size_t sourceCount = std::size_t(source.width) * std::size_t(source.height);
+        std::vector<int> sourceI(sourceCount), sourceJ(sourceCount);
+        cells(source, sourceI.data(), sourceJ.data());
+        std::size_t n = 0;
         for (int y = source.y; y < source.maxY(); ++y) {
-            cells({source.x, y, source.width, 1}, rowI.data(), rowJ.data());
             const float* p = rows.row(source.x, y, source.width);
-            for (int x = 0; x < source.width; ++x, p += 4) {
-                const std::size_t ci = std::size_t(rowI[std::size_t(x)] - i0);
-                const std::size_t cj = std::size_t(rowJ[std::size_t(x)] - j0);
+            for (int x = 0; x < source.width; ++x, ++n, p += 4) {
+                const std::size_t ci = std::size_t(sourceI[n] - i0);
+                const std::size_t cj = std::size_t(sourceJ[n] - j0);
                 if (ci >= columns || cj >= cellRows)
                     continue;
                 double* s = &sums[(cj * columns + ci) * 5];
@@ -173,6 +175,54 @@ struct SeedChoices {
     std::vector<std::size_t> seedOfPixel; // rows from the region's bottom
 };
 
+// The seed of each pixel among the 3 × 3 cells around its own. Along a row
+// each cell row's seeds lie side by side with their vertical distances, so
+// a pixel reads three runs of three.
+template <SeedRule rule>
+void chooseInRows(const PixelRect& r, const SeedGrid& grid, const std::vector<CellSeed>& seeds, std::size_t columns,
+                  int j0, const std::vector<std::size_t>& columnCell, std::size_t* choice)
+{
+    struct Candidate {
+        double x;
+        double dy2;
+        std::uint32_t priority;
+    };
+    std::vector<Candidate> candidates(3 * columns);
+    const double reach = grid.spacing * grid.spacing;
+    for (int y = r.y; y < r.maxY(); ++y) {
+        const double py = y + 0.5;
+        const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, grid.spacing) - j0);
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t a = 0; a < columns; ++a) {
+                const CellSeed& seed = seeds[(cj - 1 + k) * columns + a];
+                const double dy = seed.y - py;
+                candidates[k * columns + a] = {seed.x, dy * dy, seed.priority};
+            }
+        for (int x = 0; x < r.width; ++x) {
+            const double px = r.x + x + 0.5;
+            const std::size_t ci = columnCell[std::size_t(x)];
+            std::size_t nearest = 0, covering = 0;
+            double nearestDistance = HUGE_VAL;
+            bool covered = false;
+            std::uint32_t priority = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t a = ci - 1; a <= ci + 1; ++a) {
+                    const Candidate& c = candidates[k * columns + a];
+                    const double dx = c.x - px;
+                    const double d = dx * dx + c.dy2;
+                    const std::size_t index = (cj - 1 + k) * columns + a;
+                    if (d < nearestDistance)
+                        nearestDistance = d, nearest = index;
+                    if constexpr (rule == SeedRule::CoveringDisc) {
+                        if (d <= reach && (!covered || c.priority > priority))
+                            covered = true, covering = index, priority = c.priority;
+                    }
+                }
+            *choice++ = covered ? covering : nearest;
+        }
+    }
+}
+
 SeedChoices chooseSeeds(const PixelRect& r, const Sampler& input, const KernelByteInput* view, const SeedGrid& grid)
 {
     const double s = grid.spacing;
@@ -202,32 +252,10 @@ SeedChoices chooseSeeds(const PixelRect& r, const Sampler& input, const KernelBy
     std::vector<std::size_t> columnCell(std::size_t(r.width));
     for (int x = 0; x < r.width; ++x)
         columnCell[std::size_t(x)] = std::size_t(seedCellOf(r.x + x + 0.5, grid.originX, s) - i0);
-    const double reach = s * s;
-    std::size_t* choice = result.seedOfPixel.data();
-    for (int y = r.y; y < r.maxY(); ++y) {
-        const double py = y + 0.5;
-        const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, s) - j0);
-        for (int x = 0; x < r.width; ++x) {
-            const double px = r.x + x + 0.5;
-            const std::size_t ci = columnCell[std::size_t(x)];
-            std::size_t nearest = 0, covering = 0;
-            double nearestDistance = HUGE_VAL;
-            bool covered = false;
-            std::uint32_t priority = 0;
-            for (std::size_t b = cj - 1; b <= cj + 1; ++b)
-                for (std::size_t a = ci - 1; a <= ci + 1; ++a) {
-                    const std::size_t c = b * columns + a;
-                    const double dx = seeds[c].x - px, dy = seeds[c].y - py;
-                    const double d = dx * dx + dy * dy;
-                    if (d < nearestDistance)
-                        nearestDistance = d, nearest = c;
-                    if (grid.rule == SeedRule::CoveringDisc && d <= reach
-                        && (!covered || seeds[c].priority > priority))
-                        covered = true, covering = c, priority = seeds[c].priority;
-                }
-            *choice++ = covered ? covering : nearest;
-        }
-    }
+    if (grid.rule == SeedRule::Nearest)
+        chooseInRows<SeedRule::Nearest>(r, grid, seeds, columns, j0, columnCell, result.seedOfPixel.data());
+    else
+        chooseInRows<SeedRule::CoveringDisc>(r, grid, seeds, columns, j0, columnCell, result.seedOfPixel.data());
     return result;
 }
 

@@ -18,16 +18,10 @@
 #include <functional>
 #include <map>
 
+using citest::filtered;
 using zvtest::FloatImage;
 
 namespace {
-
-ci::Image filtered(const QString& name, const ci::Image& input, const ci::ValueMap& values = {})
-{
-    auto filter = ci::Filter::filterWithName(name, values);
-    filter->setValue(input, "inputImage");
-    return filter->outputImage();
-}
 
 FloatImage render(const QString& name, const FloatImage& source, const ci::ValueMap& values = {})
 {
