@@ -211,11 +211,17 @@ void chooseInRows(const PixelRect& r, const SeedGrid& grid, const std::vector<Ce
                     const double dx = c.x - px;
                     const double d = dx * dx + c.dy2;
                     const std::size_t index = (cj - 1 + k) * columns + a;
-                    if (d < nearestDistance)
-                        nearestDistance = d, nearest = index;
+                    // Selections rather than branches: which seed wins is
+                    // no better than a coin toss to predict.
+                    const bool nearer = d < nearestDistance;
+                    nearestDistance = nearer ? d : nearestDistance;
+                    nearest = nearer ? index : nearest;
                     if constexpr (rule == SeedRule::CoveringDisc) {
-                        if (d <= reach && (!covered || c.priority > priority))
-                            covered = true, covering = index, priority = c.priority;
+                        const bool inside = d <= reach;
+                        const bool wins = inside && (!covered || c.priority > priority);
+                        covering = wins ? index : covering;
+                        priority = wins ? c.priority : priority;
+                        covered = covered || inside;
                     }
                 }
             *choice++ = covered ? covering : nearest;
