@@ -379,7 +379,7 @@ TEST(StylizeFilters, FlatImagesAndIdentities)
     }
 }
 
-TEST(StylizeFilters, EdgesShowASteps)
+TEST(StylizeFilters, EdgesShowAStep)
 {
     FloatImage step = flatImage(16, 10, {0.4f, 0.4f, 0.4f, 1});
     for (int y = 0; y < 10; ++y)
