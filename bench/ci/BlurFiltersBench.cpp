@@ -13,15 +13,6 @@
 namespace bench {
 namespace {
 
-void filterOurs(benchmark::State& state, const char* name, const ci::ValueMap& values)
-{
-    renderOurs(state, [name, values] {
-        ci::ValueMap inputs = values;
-        inputs["inputImage"] = ourImage(picture());
-        return applyFilter(name, inputs);
-    }, kWhole);
-}
-
 // A mask image of float weights adding up to 1, rows top first as libvips
 // takes them (our masks are rows y up, so they flip).
 VipsImage* maskImage(VipsChain& chain, const std::vector<float>& weights, int columns)

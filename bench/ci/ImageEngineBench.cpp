@@ -206,27 +206,6 @@ void rotateTheirs(benchmark::State& state, double degrees)
     });
 }
 
-// The bandwidth a one-pass colour kernel cannot beat: the same bytes copied.
-void memcpyBaseline(benchmark::State& state)
-{
-    const std::vector<std::uint8_t>& in = picture();
-    std::vector<std::uint8_t> out(in.size());
-    tbb::task_arena arena(kThreads);
-    constexpr int kBands = 64;
-    for (auto _ : state) {
-        arena.execute([&] {
-            tbb::parallel_for(0, kBands, [&](int band) {
-                const std::size_t begin = in.size() * std::size_t(band) / kBands;
-                const std::size_t end = in.size() * std::size_t(band + 1) / kBands;
-                std::memcpy(out.data() + begin, in.data() + begin, end - begin);
-            });
-        });
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["MP/s"] = megapixelRate(double(kSide) * kSide);
-}
-
 // ---- Registration ----
 
 std::vector<Case> cases()

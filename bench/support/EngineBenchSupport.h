@@ -112,6 +112,16 @@ inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>
 
 inline const ci::Rect kWhole(0, 0, kSide, kSide);
 
+// A filter of the picture and the values given, rendered whole.
+inline void filterOurs(benchmark::State& state, const char* name, const ci::ValueMap& values)
+{
+    renderOurs(state, [name, values] {
+        ci::ValueMap inputs = values;
+        inputs["inputImage"] = ourImage(picture());
+        return applyFilter(name, inputs);
+    }, kWhole);
+}
+
 // ---- Their side ----
 
 inline VipsImage* theirImage(const std::vector<std::uint8_t>& bytes)
@@ -169,6 +179,27 @@ inline VipsImage* asUchar(VipsChain& chain, VipsImage* image)
     return chain.keep(cast);
 }
 
+// The bandwidth a one-pass colour kernel cannot beat: the same bytes copied.
+inline void memcpyBaseline(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& in = picture();
+    std::vector<std::uint8_t> out(in.size());
+    tbb::task_arena arena(kThreads);
+    constexpr int kBands = 64;
+    for (auto _ : state) {
+        arena.execute([&] {
+            tbb::parallel_for(0, kBands, [&](int band) {
+                const std::size_t begin = in.size() * std::size_t(band) / kBands;
+                const std::size_t end = in.size() * std::size_t(band + 1) / kBands;
+                std::memcpy(out.data() + begin, in.data() + begin, end - begin);
+            });
+        });
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = megapixelRate(double(kSide) * kSide);
+}
+
 // ---- Registration and the summary ----
 
 struct Case {
@@ -190,6 +221,8 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
     std::printf("\n%-24s %17s %17s %13s %12s\n", "case", "ours (ms)", "libvips (ms)", "ours/libvips", "ours (MP/s)");
     // A generator's bound is the bandwidth of setting its output bytes.
     const double fill = reporter.counterOf("Memset", "MP/s");
+    // A filter's, that of copying its input's bytes.
+    const double copy = reporter.counterOf("Memcpy", "MP/s");
     for (const Case& c : list) {
         const std::string ours = c.name + "/ours";
         const double a = reporter.medianOf(ours);
@@ -203,13 +236,15 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
                         megapixels);
             if (fill > 0 && megapixels > 0)
                 std::printf("  memset/ours %.1fx", fill / megapixels);
+            else if (copy > 0 && megapixels > 0)
+                std::printf("  memcpy/ours %.1fx", copy / megapixels);
             std::printf("\n");
             continue;
         }
         std::printf("%-24s %17s %17s %13.2f %12.0f%s\n", c.name.c_str(), reporter.describe(ours).c_str(),
                     reporter.describe(theirs).c_str(), a / b, megapixels, a / b <= 1.0 ? "" : "  slower");
     }
-    if (const double copy = reporter.counterOf("Memcpy", "MP/s"); copy > 0)
+    if (copy > 0)
         std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy);
     if (fill > 0)
         std::printf("8-thread memset of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", fill);

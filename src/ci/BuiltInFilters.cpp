@@ -55,6 +55,15 @@ void registerBuiltInFilters()
         registerHighlightShadowFilter();
         registerHistogramFilter();
         registerDissolveTransitionFilter();
+        registerPixellateFilter();
+        registerHexagonalPixellateFilter();
+        registerCrystallizeFilter();
+        registerPointillizeFilter();
+        registerEdgesFilter();
+        registerEdgeWorkFilter();
+        registerBloomFilter();
+        registerGloomFilter();
+        registerHeightFieldFromMaskFilter();
     });
 }
 

@@ -60,5 +60,14 @@ void registerColorPosterizeFilter();          // ColorPosterize.cpp
 void registerHighlightShadowFilter();         // HighlightShadow.cpp
 void registerHistogramFilter();               // Histogram.cpp
 void registerDissolveTransitionFilter();      // DissolveTransition.cpp
+void registerPixellateFilter();               // Pixellate.cpp
+void registerHexagonalPixellateFilter();      // HexagonalPixellate.cpp
+void registerCrystallizeFilter();             // Crystallize.cpp
+void registerPointillizeFilter();             // Pointillize.cpp
+void registerEdgesFilter();                   // Edges.cpp
+void registerEdgeWorkFilter();                // EdgeWork.cpp
+void registerBloomFilter();                   // Bloom.cpp
+void registerGloomFilter();                   // Gloom.cpp
+void registerHeightFieldFromMaskFilter();     // HeightFieldFromMask.cpp
 
 } // namespace ci

@@ -4,6 +4,7 @@
 // Gaussian it stands for, and the two sharpenings against their formulas.
 
 #include "ConvolutionTestImages.h"
+#include "EngineTestSupport.h"
 
 #include "ci/Filter.h"
 #include "ci/Geometry.h"
@@ -13,16 +14,10 @@
 #include <cstdint>
 #include <numbers>
 
+using citest::filtered;
 using zvtest::FloatImage;
 
 namespace {
-
-ci::Image filtered(const QString& name, const ci::Image& input, const ci::ValueMap& values = {})
-{
-    auto filter = ci::Filter::filterWithName(name, values);
-    filter->setValue(input, "inputImage");
-    return filter->outputImage();
-}
 
 std::vector<std::uint8_t> render8(const ci::Image& image, const ci::Rect& rect)
 {

@@ -4,6 +4,7 @@
 // pixels, and renders back to floats, rows top first (as bitmaps hold them).
 
 #include "ci/Context.h"
+#include "ci/Filter.h"
 #include "ci/Image.h"
 
 #include <algorithm>
@@ -45,6 +46,14 @@ ci::Image makeImage(int width, int height, F f)
     }
     return ci::Image::imageWithBitmapCopy(pixels.data(), std::ptrdiff_t(width) * 16, width, height,
                                           ci::PixelFormat::RGBAf);
+}
+
+// The filter of that name on `input`, with the values given.
+inline ci::Image filtered(const QString& name, const ci::Image& input, const ci::ValueMap& values = {})
+{
+    auto filter = ci::Filter::filterWithName(name, values);
+    filter->setValue(input, "inputImage");
+    return filter->outputImage();
 }
 
 inline ci::Image solidImage(int width, int height, Pixel p)

@@ -1,0 +1,64 @@
+// CIHexagonalPixellate: a grid of hexagons s = "inputScale" wide (flat sides
+// left and right), rows s √3 / 2 apart and every other row shifted by s / 2,
+// one centred on "inputCenter". Each pixel belongs to the hexagon whose
+// centre is nearest its own and takes the mean of that hexagon's pixels that
+// lie inside the input. A scale of 0 or less gives the input. Extent: the input's.
+
+#include "ci/BuiltInFilters.h"
+#include "ci/Filter.h"
+#include "ci/StylizeCells.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ci {
+namespace {
+
+Image hexagonalPixellateOutput(const FilterInputs& in)
+{
+    const Image input = in.image("inputImage");
+    const double requested = in.number("inputScale");
+    if (!(requested > 0))
+        return input;
+    const double width = std::clamp(requested, 1.0, 100.0);
+    const double rowHeight = width * std::sqrt(3.0) / 2;
+    const Vector centre = in.vector("inputCenter");
+    const double cx = reducedCentre(centre.valueAtIndex(0), width);
+    const double cy = reducedCentre(centre.valueAtIndex(1), 2 * rowHeight);
+    // The nearest centre lies in one of the two rows around the pixel.
+    auto locate = [=](double px, double py, int& cellI, int& cellJ) {
+        const int below = int(std::floor((py - cy) / rowHeight));
+        double best = HUGE_VAL;
+        for (int j = below; j <= below + 1; ++j) {
+            const double shift = (j & 1) ? 0.5 : 0.0;
+            const int i = int(std::floor((px - cx) / width - shift + 0.5));
+            const double dx = px - (cx + (i + shift) * width), dy = py - (cy + j * rowHeight);
+            const double d = dx * dx + dy * dy;
+            if (d < best)
+                best = d, cellI = i, cellJ = j;
+        }
+    };
+    return applyCellMeans("CIHexagonalPixellate", input, 2 * width / std::sqrt(3.0),
+        [locate](const PixelRect& r, int* cellI, int* cellJ) {
+            for (int y = r.y; y < r.maxY(); ++y)
+                for (int x = r.x; x < r.maxX(); ++x)
+                    locate(x + 0.5, y + 0.5, *cellI++, *cellJ++);
+        });
+}
+
+} // namespace
+
+void registerHexagonalPixellateFilter()
+{
+    static const FilterDescription description{
+        .name = "CIHexagonalPixellate",
+        .displayName = "Hexagonal Pixellate",
+        .categories = {"CICategoryStylize", "CICategoryStillImage", "CICategoryBuiltIn"},
+        .inputs = {imageInput("inputImage"),
+                   vectorInput("inputCenter", "CIAttributeTypePosition", Vector(150, 150)),
+                   numberInput("inputScale", "CIAttributeTypeDistance", 8.0, 1.0, 100.0)},
+    };
+    registerFilterFunction(description, hexagonalPixellateOutput);
+}
+
+} // namespace ci
