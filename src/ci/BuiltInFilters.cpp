@@ -51,6 +51,18 @@ void registerBuiltInFilters()
         registerHighlightShadowFilter();
         registerHistogramFilter();
         registerDissolveTransitionFilter();
+        registerBumpDistortionFilter();
+        registerBumpDistortionLinearFilter();
+        registerPinchDistortionFilter();
+        registerTwirlDistortionFilter();
+        registerVortexDistortionFilter();
+        registerHoleDistortionFilter();
+        registerCircleSplashDistortionFilter();
+        registerCircularWrapFilter();
+        registerTorusLensDistortionFilter();
+        registerGlassLozengeFilter();
+        registerDisplacementDistortionFilter();
+        registerGlassDistortionFilter();
     });
 }
 

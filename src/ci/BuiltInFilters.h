@@ -56,5 +56,17 @@ void registerColorPosterizeFilter();          // ColorPosterize.cpp
 void registerHighlightShadowFilter();         // HighlightShadow.cpp
 void registerHistogramFilter();               // Histogram.cpp
 void registerDissolveTransitionFilter();      // DissolveTransition.cpp
+void registerBumpDistortionFilter();          // BumpDistortion.cpp
+void registerBumpDistortionLinearFilter();    // BumpDistortionLinear.cpp
+void registerPinchDistortionFilter();         // PinchDistortion.cpp
+void registerTwirlDistortionFilter();         // TwirlDistortion.cpp
+void registerVortexDistortionFilter();        // VortexDistortion.cpp
+void registerHoleDistortionFilter();          // HoleDistortion.cpp
+void registerCircleSplashDistortionFilter();  // CircleSplashDistortion.cpp
+void registerCircularWrapFilter();            // CircularWrap.cpp
+void registerTorusLensDistortionFilter();     // TorusLensDistortion.cpp
+void registerGlassLozengeFilter();            // GlassLozenge.cpp
+void registerDisplacementDistortionFilter();  // DisplacementDistortion.cpp
+void registerGlassDistortionFilter();         // GlassDistortion.cpp
 
 } // namespace ci
