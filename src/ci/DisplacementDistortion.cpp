@@ -21,14 +21,15 @@ Image displacementOutput(const FilterInputs& in)
     if (isEmptyExtent(M) || scale == 0 || isEmptyExtent(input.extent()))
         return input;
     const bool tiled = !isInfiniteRect(M);
-    const GeneralKernel kernel("CIDisplacementDistortion", [scale, tiled](const KernelOutput& out,
-                                                                           std::span<const Sampler> inputs) {
+    const PixelRect tile = tiled ? pixelsTouchedBy(M) : PixelRect{};
+    const GeneralKernel kernel("CIDisplacementDistortion", [scale, tiled, tile](const KernelOutput& out,
+                                                                                 std::span<const Sampler> inputs) {
         const Sampler& source = inputs[0];
         const Sampler& map = inputs[1];
         for (int y = out.region.y; y < out.region.maxY(); ++y) {
             float* o = out.row(y);
             for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4) {
-                const float* m = tiled ? distortion::tiledPixel(map, 0, 0, x, y) : map.pixel(x, y);
+                const float* m = tiled ? distortion::tiledPixel(map, tile, 0, 0, x, y) : map.pixel(x, y);
                 double dx = 0, dy = 0;
                 if (m[3] > 0) {
                     dx = scale * (std::clamp(double(m[0]) / m[3], 0.0, 1.0) - 0.5);
@@ -40,10 +41,10 @@ Image displacementOutput(const FilterInputs& in)
     });
     const double reach = std::abs(scale) / 2 + 1;
     return kernel.apply(input.extent(), {Sampler(input), Sampler(displacement, Sampling::Nearest)},
-                        [reach, tiled, M](int index, const Rect& dest) {
+                        [reach, tiled, tile](int index, const Rect& dest) {
                             if (index == 0)
                                 return outsetRect(dest, reach, reach);
-                            return tiled ? M : dest;
+                            return tiled ? distortion::tiledSourceRect(tile, 0, 0, dest) : dest;
                         });
 }
 

@@ -64,4 +64,21 @@ Rect radialSourceBounds(double cx, double cy, const Rect& dest, double q0, doubl
     return outsetRect(Rect(bx0, by0, bx1 - bx0, by1 - by0), 1, 1);
 }
 
+Rect tiledSourceRect(const PixelRect& tile, double ox, double oy, const Rect& dest)
+{
+    const PixelRect touched = pixelsTouchedBy(dest);
+    const auto span = [](int first, int count, double origin, int tileFirst, int tileCount, double& start, double& size) {
+        const long long index = (long long)std::floor(first - origin);
+        const int offset = int(((index % tileCount) + tileCount) % tileCount);
+        if (offset + count <= tileCount)
+            start = tileFirst + offset, size = count;
+        else
+            start = tileFirst, size = tileCount;
+    };
+    Rect r;
+    span(touched.x, touched.width, ox, tile.x, tile.width, r.origin.x, r.size.width);
+    span(touched.y, touched.height, oy, tile.y, tile.height, r.origin.y, r.size.height);
+    return r;
+}
+
 } // namespace ci::distortion

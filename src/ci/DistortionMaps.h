@@ -198,15 +198,19 @@ struct GlassLozengeMap {
 
 // ---- The second images ----
 
-// The pixel of a tiled image whose tile grid starts at (ox, oy): `tile` is the
-// image's whole pixels (a sampler's region bound to all of them).
-inline const float* tiledPixel(const Sampler& image, double ox, double oy, int x, int y)
+// A second image tiled with a tile's corner at (ox, oy): `tile` is its whole
+// pixels. The pixel it shows at pixel (x, y), which the kernel reads where
+// its sampler was bound (the rectangle tiledSourceRect asked for).
+inline const float* tiledPixel(const Sampler& image, const PixelRect& tile, double ox, double oy, int x, int y)
 {
-    const PixelRect& tile = image.region();
     const auto wrap = [](long long v, int n) { return int(((v % n) + n) % n); };
     return image.pixel(tile.x + wrap((long long)std::floor(x - ox), tile.width),
                        tile.y + wrap((long long)std::floor(y - oy), tile.height));
 }
+
+// The tile's pixels shown over the pixels `dest` touches: the rectangle
+// moved into the tile, or the tile's whole width or height where it wraps.
+Rect tiledSourceRect(const PixelRect& tile, double ox, double oy, const Rect& dest);
 
 // ---- Regions of interest ----
 

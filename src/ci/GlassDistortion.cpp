@@ -28,11 +28,12 @@ Image glassOutput(const FilterInputs& in)
         return input;
     const bool tiled = !isInfiniteRect(T);
     const double cx = tiled ? centre.X() : 0, cy = tiled ? centre.Y() : 0;
-    const GeneralKernel kernel("CIGlassDistortion", [scale, tiled, cx, cy](const KernelOutput& out,
-                                                                           std::span<const Sampler> inputs) {
+    const PixelRect tile = tiled ? pixelsTouchedBy(T) : PixelRect{};
+    const GeneralKernel kernel("CIGlassDistortion", [scale, tiled, tile, cx, cy](const KernelOutput& out,
+                                                                                 std::span<const Sampler> inputs) {
         const Sampler& source = inputs[0];
         const Sampler& tex = inputs[1];
-        const auto at = [&](int x, int y) { return luma(tiled ? distortion::tiledPixel(tex, cx, cy, x, y) : tex.pixel(x, y)); };
+        const auto at = [&](int x, int y) { return luma(tiled ? distortion::tiledPixel(tex, tile, cx, cy, x, y) : tex.pixel(x, y)); };
         for (int y = out.region.y; y < out.region.maxY(); ++y) {
             float* o = out.row(y);
             for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4) {
@@ -43,10 +44,12 @@ Image glassOutput(const FilterInputs& in)
     });
     const double reach = std::abs(scale) / 2 + 1;
     return kernel.apply(input.extent(), {Sampler(input), Sampler(texture, Sampling::Nearest)},
-                        [reach, tiled, T](int index, const Rect& dest) {
+                        [reach, tiled, tile, cx, cy](int index, const Rect& dest) {
                             if (index == 0)
                                 return outsetRect(dest, reach, reach);
-                            return tiled ? T : outsetRect(dest, 1, 1);
+                            // With the neighbours of the gradient.
+                            return tiled ? distortion::tiledSourceRect(tile, cx, cy, outsetRect(dest, 1, 1))
+                                         : outsetRect(dest, 1, 1);
                         });
 }
 

@@ -95,13 +95,6 @@ ci::Image flatImage(Pixel p)
     return citest::solidImage(3, 2, p);
 }
 
-// The glass texture of the tests: luma rising along x within each 8-pixel tile.
-Pixel textureAt(int x, int)
-{
-    const float v = float(x) / 8;
-    return {v, v, v, 1};
-}
-
 struct MappingCase {
     const char* name;
     QString filter;
@@ -111,26 +104,68 @@ struct MappingCase {
     ci::Rect domain = ci::Rect(0, 0, kWidth, kHeight); // where the reference is non-transparent
 };
 
-// The displacement's mapping for the map image of `displacementAt`, tiled from the origin.
-Mapping displacementMapping(double scale)
+// An 8-bit image of w × h whose pixel (x, y) is f(x, y) in 255ths: the
+// engine converts it over the rectangles it asks for, so a kernel reading
+// outside them shows.
+template <class F>
+ci::Image byteImage(int w, int h, F f)
 {
-    return [scale](double x, double y) {
+    std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                bytes[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(c)] =
+                    std::uint8_t(std::lround(f(x, y)[std::size_t(c)] * 255));
+    return ci::Image::imageWithBitmapCopy(bytes.data(), std::ptrdiff_t(w) * 4, w, h, ci::PixelFormat::RGBA8);
+}
+
+float inBytes(double v)
+{
+    return float(std::lround(v * 255)) / 255;
+}
+
+// The displacement images of the tests: red rising along x, green along y,
+// over a w × h tile, 80 % opaque.
+Pixel displacementPixel(int i, int j, int w, int h)
+{
+    return {inBytes(0.8 * i / (w - 1)), inBytes(0.8 * j / (h - 1)), 0, inBytes(0.8)};
+}
+
+ci::Image displacementImage(int w, int h)
+{
+    return byteImage(w, h, [w, h](int x, int y) { return displacementPixel(x, y, w, h); });
+}
+
+// The displacement's mapping for displacementImage(w, h), tiled from the origin.
+Mapping displacementMapping(double scale, int w, int h)
+{
+    return [=](double x, double y) {
         const int i = int(std::floor(x)), j = int(std::floor(y));
-        const Pixel m = {float(((i % 5) + 5) % 5) / 4 * 0.8f, float(((j % 3) + 3) % 3) / 2 * 0.8f, 0, 0.8f};
+        const Pixel m = displacementPixel(((i % w) + w) % w, ((j % h) + h) % h, w, h);
         return ci::Point{x + scale * (m[0] / m[3] - 0.5), y + scale * (m[1] / m[3] - 0.5)};
     };
 }
 
-Pixel displacementAt(int x, int y)
+// The glass textures of the tests: luma rising along x within each tile of
+// `width` pixels.
+float textureLuma(int i, int width)
 {
-    return {float(x) / 4 * 0.8f, float(y) / 2 * 0.8f, 0, 0.8f};
+    return inBytes(double(i) / width);
 }
 
-Mapping glassMapping(double cx, double cy, double scale)
+ci::Image textureImage(int width)
+{
+    return byteImage(width, 4, [width](int x, int) {
+        const float v = textureLuma(x, width);
+        return Pixel{v, v, v, 1};
+    });
+}
+
+Mapping glassMapping(double cx, double cy, double scale, int width)
 {
     return [=](double x, double y) {
         // The texture changes along x only.
-        const auto luma = [&](int i) { return double(float((((i - int(cx)) % 8) + 8) % 8) / 8); };
+        const auto luma = [&](int i) { return double(textureLuma((((i - int(cx)) % width) + width) % width, width)); };
         const int i = int(std::floor(x));
         const double gx = (luma(i + 1) - luma(i - 1)) / 2;
         return ci::Point{x + scale * gx, y};
@@ -141,8 +176,6 @@ std::vector<MappingCase> mappingCases()
 {
     using namespace ci::distortion;
     const ci::Vector centre(kCx, kCy);
-    const ci::Image displacement = citest::makeImage(5, 3, displacementAt);
-    const ci::Image texture = citest::makeImage(8, 4, textureAt);
     return {
         {"bump", "CIBumpDistortion", {{"inputCenter", centre}, {"inputRadius", 12.0}, {"inputScale", 0.6}},
          BumpMap{kCx, kCy, 12, 0.6}},
@@ -171,11 +204,18 @@ std::vector<MappingCase> mappingCases()
          {{"inputPoint0", ci::Vector(12, 13)}, {"inputPoint1", ci::Vector(29, 20)}, {"inputRadius", 6.0},
           {"inputRefraction", 2.0}},
          GlassLozengeMap{12, 13, 29, 20, 6, 2.0}},
-        {"displacement", "CIDisplacementDistortion", {{"inputDisplacementImage", displacement}, {"inputScale", 6.0}},
-         displacementMapping(6.0)},
+        // Maps smaller and larger than the tiles of the tiled renders.
+        {"displacement", "CIDisplacementDistortion",
+         {{"inputDisplacementImage", displacementImage(5, 3)}, {"inputScale", 6.0}}, displacementMapping(6.0, 5, 3)},
+        {"displacementLargeMap", "CIDisplacementDistortion",
+         {{"inputDisplacementImage", displacementImage(17, 13)}, {"inputScale", -5.0}},
+         displacementMapping(-5.0, 17, 13)},
         {"glass", "CIGlassDistortion",
-         {{"inputTexture", texture}, {"inputCenter", ci::Vector(3, 1)}, {"inputScale", 16.0}},
-         glassMapping(3, 1, 16.0)},
+         {{"inputTexture", textureImage(8)}, {"inputCenter", ci::Vector(3, 1)}, {"inputScale", 16.0}},
+         glassMapping(3, 1, 16.0, 8)},
+        {"glassLargeTexture", "CIGlassDistortion",
+         {{"inputTexture", textureImage(23)}, {"inputCenter", ci::Vector(-4, 2)}, {"inputScale", 30.0}},
+         glassMapping(-4, 2, 30.0, 23)},
     };
 }
 
@@ -276,7 +316,7 @@ TEST(DistortionFilters, ZeroStrengthsAndBadValuesAreTheIdentity)
         {"displacement flat grey", "CIDisplacementDistortion",
          {{"inputDisplacementImage", grey}, {"inputScale", 150.0}}},
         {"glass empty", "CIGlassDistortion", {{"inputTexture", empty}}},
-        {"glass scale 0", "CIGlassDistortion", {{"inputTexture", citest::makeImage(8, 4, textureAt)}, {"inputScale", 0.0}}},
+        {"glass scale 0", "CIGlassDistortion", {{"inputTexture", textureImage(8)}, {"inputScale", 0.0}}},
         {"glass flat texture", "CIGlassDistortion", {{"inputTexture", flat}, {"inputScale", 400.0}}},
     };
     const ci::Rect bounds(0, 0, kWidth, kHeight);
@@ -527,10 +567,7 @@ TEST(DistortionFilters, DisplacementAndGlassShiftMoreWithMoreScale)
         return Pixel{v, v, v, 1};
     });
     const ci::Image displacement = flatImage({0.75f, 0.5f, 0, 1}); // (+0.25, 0)
-    const ci::Image texture = citest::makeImage(kWidth * 4, 4, [](int x, int) {
-        const float v = float(x) / (kWidth * 4);
-        return Pixel{v, v, v, 1};
-    });
+    const ci::Image texture = textureImage(kWidth * 4);
     const struct {
         const char* name;
         QString filter;
@@ -538,7 +575,8 @@ TEST(DistortionFilters, DisplacementAndGlassShiftMoreWithMoreScale)
         double shiftPerScale;
     } cases[] = {
         {"displacement", "CIDisplacementDistortion", {{"inputDisplacementImage", displacement}}, 0.25},
-        {"glass", "CIGlassDistortion", {{"inputTexture", texture}, {"inputCenter", ci::Vector(0, 0)}}, 1.0 / (kWidth * 4)},
+        {"glass", "CIGlassDistortion", {{"inputTexture", texture}, {"inputCenter", ci::Vector(0, 0)}},
+         (textureLuma(9, kWidth * 4) - textureLuma(7, kWidth * 4)) / 2},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
