@@ -22,30 +22,39 @@ Image displacementOutput(const FilterInputs& in)
         return input;
     const bool tiled = !isInfiniteRect(M);
     const PixelRect tile = tiled ? pixelsTouchedBy(M) : PixelRect{};
-    const GeneralKernel kernel("CIDisplacementDistortion", [scale, tiled, tile](const KernelOutput& out,
-                                                                                 std::span<const Sampler> inputs) {
+    const double reach = std::abs(scale) / 2 + 1;
+    const bool once = distortion::readsWideMargins(reach);
+    const GeneralKernel kernel("CIDisplacementDistortion", [=](const KernelOutput& out,
+                                                               std::span<const Sampler> inputs) {
         const Sampler& source = inputs[0];
         const Sampler& map = inputs[1];
-        for (int y = out.region.y; y < out.region.maxY(); ++y) {
-            float* o = out.row(y);
-            for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4) {
-                const float* m = tiled ? distortion::tiledPixel(map, tile, 0, 0, x, y) : map.pixel(x, y);
-                double dx = 0, dy = 0;
-                if (m[3] > 0) {
-                    dx = scale * (std::clamp(double(m[0]) / m[3], 0.0, 1.0) - 0.5);
-                    dy = scale * (std::clamp(double(m[1]) / m[3], 0.0, 1.0) - 0.5);
+        // An unbounded displacement image is its own tile, over the pixels rendered.
+        const PixelRect t = tiled ? tile : map.region();
+        const double ox = tiled ? 0 : t.x, oy = tiled ? 0 : t.y;
+        distortion::forRowBands(out, once, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const int row = distortion::tileIndex(y, oy, t.y, t.height);
+                distortion::TileWalk column = distortion::tileWalk(out.region.x, ox, t.x, t.width);
+                float* o = out.row(y);
+                for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4, column.next()) {
+                    const float* m = map.pixel(column.index, row);
+                    double dx = 0, dy = 0;
+                    if (m[3] > 0) {
+                        dx = scale * (std::clamp(double(m[0]) / m[3], 0.0, 1.0) - 0.5);
+                        dy = scale * (std::clamp(double(m[1]) / m[3], 0.0, 1.0) - 0.5);
+                    }
+                    source.sample(x + 0.5 + dx, y + 0.5 + dy, o);
                 }
-                source.sample(x + 0.5 + dx, y + 0.5 + dy, o);
             }
-        }
+        });
     });
-    const double reach = std::abs(scale) / 2 + 1;
-    return kernel.apply(input.extent(), {Sampler(input), Sampler(displacement, Sampling::Nearest)},
-                        [reach, tiled, tile](int index, const Rect& dest) {
-                            if (index == 0)
-                                return outsetRect(dest, reach, reach);
-                            return tiled ? distortion::tiledSourceRect(tile, 0, 0, dest) : dest;
-                        });
+    const RegionOfInterest roi = [reach, tiled, tile](int index, const Rect& dest) {
+        if (index == 0)
+            return outsetRect(dest, reach, reach);
+        return tiled ? distortion::tiledSourceRect(tile, 0, 0, dest) : dest;
+    };
+    const std::vector<Sampler> inputs{Sampler(input), Sampler(displacement, Sampling::Nearest)};
+    return once ? kernel.applyOnce(input.extent(), inputs, roi) : kernel.apply(input.extent(), inputs, roi);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "ci/DistortionMaps.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <numbers>
 
 namespace ci::distortion {
@@ -62,6 +65,16 @@ Rect radialSourceBounds(double cx, double cy, const Rect& dest, double q0, doubl
     for (double k = std::ceil(a0 / (pi / 2)); k * (pi / 2) <= a1; ++k)
         add(std::max(q0, q1), k * (pi / 2));
     return outsetRect(Rect(bx0, by0, bx1 - bx0, by1 - by0), 1, 1);
+}
+
+void forRowBands(const KernelOutput& out, bool spread, const std::function<void(int y0, int y1)>& rows)
+{
+    if (!spread) {
+        rows(out.region.y, out.region.maxY());
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<int>(out.region.y, out.region.maxY(), 16),
+                      [&](const tbb::blocked_range<int>& band) { rows(band.begin(), band.end()); });
 }
 
 Rect tiledSourceRect(const PixelRect& tile, double ox, double oy, const Rect& dest)

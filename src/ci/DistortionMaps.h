@@ -198,14 +198,39 @@ struct GlassLozengeMap {
 
 // ---- The second images ----
 
-// A second image tiled with a tile's corner at (ox, oy): `tile` is its whole
-// pixels. The pixel it shows at pixel (x, y), which the kernel reads where
-// its sampler was bound (the rectangle tiledSourceRect asked for).
-inline const float* tiledPixel(const Sampler& image, const PixelRect& tile, double ox, double oy, int x, int y)
+// A second image tiled with a tile's corner at (ox, oy), `tile` its whole
+// pixels: where in the tile pixel (x, y) falls, and a walk along a row that
+// wraps without dividing.
+inline int tileIndex(int x, double origin, int first, int count)
 {
-    const auto wrap = [](long long v, int n) { return int(((v % n) + n) % n); };
-    return image.pixel(tile.x + wrap((long long)std::floor(x - ox), tile.width),
-                       tile.y + wrap((long long)std::floor(y - oy), tile.height));
+    const long long v = (long long)std::floor(x - origin);
+    return first + int(((v % count) + count) % count);
+}
+
+struct TileWalk {
+    int index, first, end;
+    void next()
+    {
+        if (++index == end)
+            index = first;
+    }
+};
+
+inline TileWalk tileWalk(int x, double origin, int first, int count)
+{
+    return {tileIndex(x, origin, first, count), first, first + count};
+}
+
+// Rows y0 to y1 of a general kernel's output, spread over the cores when the
+// kernel runs once over everything a render needs.
+void forRowBands(const KernelOutput& out, bool spread, const std::function<void(int y0, int y1)>& rows);
+
+// A kernel that reads `reach` pixels around each output pixel: applied tile
+// by tile while that margin is small against a tile, else once over the
+// whole region a render needs, so the margins are not read again and again.
+inline bool readsWideMargins(double reach)
+{
+    return reach > 8;
 }
 
 // The tile's pixels shown over the pixels `dest` touches: the rectangle

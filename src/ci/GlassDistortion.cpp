@@ -27,30 +27,44 @@ Image glassOutput(const FilterInputs& in)
     if (isEmptyExtent(T) || scale == 0 || isEmptyExtent(input.extent()))
         return input;
     const bool tiled = !isInfiniteRect(T);
-    const double cx = tiled ? centre.X() : 0, cy = tiled ? centre.Y() : 0;
     const PixelRect tile = tiled ? pixelsTouchedBy(T) : PixelRect{};
-    const GeneralKernel kernel("CIGlassDistortion", [scale, tiled, tile, cx, cy](const KernelOutput& out,
-                                                                                 std::span<const Sampler> inputs) {
+    const double reach = std::abs(scale) / 2 + 1;
+    const bool once = distortion::readsWideMargins(reach);
+    const Point origin = centre.toPoint();
+    const GeneralKernel kernel("CIGlassDistortion", [=](const KernelOutput& out, std::span<const Sampler> inputs) {
         const Sampler& source = inputs[0];
         const Sampler& tex = inputs[1];
-        const auto at = [&](int x, int y) { return luma(tiled ? distortion::tiledPixel(tex, tile, cx, cy, x, y) : tex.pixel(x, y)); };
-        for (int y = out.region.y; y < out.region.maxY(); ++y) {
-            float* o = out.row(y);
-            for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4) {
-                const double gx = (at(x + 1, y) - at(x - 1, y)) / 2, gy = (at(x, y + 1) - at(x, y - 1)) / 2;
-                source.sample(x + 0.5 + scale * gx, y + 0.5 + scale * gy, o);
+        // An unbounded texture is its own tile, over the pixels rendered.
+        const PixelRect t = tiled ? tile : tex.region();
+        const double ox = tiled ? origin.x : t.x, oy = tiled ? origin.y : t.y;
+        distortion::forRowBands(out, once, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const int below = distortion::tileIndex(y - 1, oy, t.y, t.height);
+                const int row = distortion::tileIndex(y, oy, t.y, t.height);
+                const int above = distortion::tileIndex(y + 1, oy, t.y, t.height);
+                distortion::TileWalk left = distortion::tileWalk(out.region.x - 1, ox, t.x, t.width);
+                distortion::TileWalk middle = distortion::tileWalk(out.region.x, ox, t.x, t.width);
+                distortion::TileWalk right = distortion::tileWalk(out.region.x + 1, ox, t.x, t.width);
+                float* o = out.row(y);
+                for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4) {
+                    const double gx = (luma(tex.pixel(right.index, row)) - luma(tex.pixel(left.index, row))) / 2;
+                    const double gy =
+                        (luma(tex.pixel(middle.index, above)) - luma(tex.pixel(middle.index, below))) / 2;
+                    source.sample(x + 0.5 + scale * gx, y + 0.5 + scale * gy, o);
+                    left.next(), middle.next(), right.next();
+                }
             }
-        }
+        });
     });
-    const double reach = std::abs(scale) / 2 + 1;
-    return kernel.apply(input.extent(), {Sampler(input), Sampler(texture, Sampling::Nearest)},
-                        [reach, tiled, tile, cx, cy](int index, const Rect& dest) {
-                            if (index == 0)
-                                return outsetRect(dest, reach, reach);
-                            // With the neighbours of the gradient.
-                            return tiled ? distortion::tiledSourceRect(tile, cx, cy, outsetRect(dest, 1, 1))
-                                         : outsetRect(dest, 1, 1);
-                        });
+    const RegionOfInterest roi = [reach, tiled, tile, origin](int index, const Rect& dest) {
+        if (index == 0)
+            return outsetRect(dest, reach, reach);
+        // With the neighbours of the gradient.
+        return tiled ? distortion::tiledSourceRect(tile, origin.x, origin.y, outsetRect(dest, 1, 1))
+                     : outsetRect(dest, 1, 1);
+    };
+    const std::vector<Sampler> inputs{Sampler(input), Sampler(texture, Sampling::Nearest)};
+    return once ? kernel.applyOnce(input.extent(), inputs, roi) : kernel.apply(input.extent(), inputs, roi);
 }
 
 } // namespace

@@ -204,9 +204,10 @@ std::vector<MappingCase> mappingCases()
          {{"inputPoint0", ci::Vector(12, 13)}, {"inputPoint1", ci::Vector(29, 20)}, {"inputRadius", 6.0},
           {"inputRefraction", 2.0}},
          GlassLozengeMap{12, 13, 29, 20, 6, 2.0}},
-        // Maps smaller and larger than the tiles of the tiled renders.
+        // Maps smaller and larger than the tiles of the tiled renders, read
+        // tile by tile (small scales) and once over the whole render.
         {"displacement", "CIDisplacementDistortion",
-         {{"inputDisplacementImage", displacementImage(5, 3)}, {"inputScale", 6.0}}, displacementMapping(6.0, 5, 3)},
+         {{"inputDisplacementImage", displacementImage(5, 3)}, {"inputScale", 20.0}}, displacementMapping(20.0, 5, 3)},
         {"displacementLargeMap", "CIDisplacementDistortion",
          {{"inputDisplacementImage", displacementImage(17, 13)}, {"inputScale", -5.0}},
          displacementMapping(-5.0, 17, 13)},
