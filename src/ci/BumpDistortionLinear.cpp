@@ -21,23 +21,31 @@ Image linearBumpOutput(const FilterInputs& in)
                                         in.number("inputScale")};
     if (!(map.radius > 0) || map.scale == 0)
         return input;
-    // A point moves along the normal n by u (f − 1), f between 1 and 1 − scale:
-    // for a fixed f the sources are an affine image of the rectangle, so the
-    // images of its corners at the two extreme factors bound them all.
+    // A point P reads P − n h(u), h(u) = scale · u · (1 − t²)²: the sources
+    // of a rectangle are the rectangle swept along n by h's range over its
+    // u, which h takes at the ends or at its extremes |u| = radius / √5.
     const double nx = -std::sin(map.angle), ny = std::cos(map.angle);
-    const double f0 = std::min(1.0, 1 - map.scale), f1 = std::max(1.0, 1 - map.scale);
     return distortion::warp("CIBumpDistortionLinear", input, input.extent(), map, [=](const Rect& dest) {
         const double xs[2] = {dest.origin.x, dest.origin.x + dest.size.width};
         const double ys[2] = {dest.origin.y, dest.origin.y + dest.size.height};
-        double x0 = xs[0], x1 = xs[1], y0 = ys[0], y1 = ys[1];
+        double u0 = 0, u1 = 0;
+        bool first = true;
         for (const double x : xs)
-            for (const double y : ys)
-                for (const double f : {f0, f1}) {
-                    const double u = (x - map.cx) * nx + (y - map.cy) * ny;
-                    const double px = x + nx * u * (f - 1), py = y + ny * u * (f - 1);
-                    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
-                }
-        return outsetRect(Rect(x0, y0, x1 - x0, y1 - y0), 1, 1);
+            for (const double y : ys) {
+                const double u = (x - map.cx) * nx + (y - map.cy) * ny;
+                u0 = first ? u : std::min(u0, u), u1 = first ? u : std::max(u1, u), first = false;
+            }
+        const auto h = [&](double u) {
+            return std::abs(u) < map.radius ? map.scale * u * distortion::bumpWeight(std::abs(u) / map.radius) : 0.0;
+        };
+        double h0 = std::min(h(u0), h(u1)), h1 = std::max(h(u0), h(u1));
+        for (const double u : {map.radius / std::sqrt(5.0), -map.radius / std::sqrt(5.0)})
+            if (u > u0 && u < u1)
+                h0 = std::min(h0, h(u)), h1 = std::max(h1, h(u));
+        const double dx0 = std::min(-nx * h0, -nx * h1), dx1 = std::max(-nx * h0, -nx * h1);
+        const double dy0 = std::min(-ny * h0, -ny * h1), dy1 = std::max(-ny * h0, -ny * h1);
+        return outsetRect(Rect(xs[0] + dx0, ys[0] + dy0, dest.size.width + dx1 - dx0, dest.size.height + dy1 - dy0),
+                          1, 1);
     });
 }
 
