@@ -64,6 +64,18 @@ void registerBuiltInFilters()
         registerBloomFilter();
         registerGloomFilter();
         registerHeightFieldFromMaskFilter();
+        registerBumpDistortionFilter();
+        registerBumpDistortionLinearFilter();
+        registerPinchDistortionFilter();
+        registerTwirlDistortionFilter();
+        registerVortexDistortionFilter();
+        registerHoleDistortionFilter();
+        registerCircleSplashDistortionFilter();
+        registerCircularWrapFilter();
+        registerTorusLensDistortionFilter();
+        registerGlassLozengeFilter();
+        registerDisplacementDistortionFilter();
+        registerGlassDistortionFilter();
     });
 }
 

@@ -69,5 +69,17 @@ void registerEdgeWorkFilter();                // EdgeWork.cpp
 void registerBloomFilter();                   // Bloom.cpp
 void registerGloomFilter();                   // Gloom.cpp
 void registerHeightFieldFromMaskFilter();     // HeightFieldFromMask.cpp
+void registerBumpDistortionFilter();          // BumpDistortion.cpp
+void registerBumpDistortionLinearFilter();    // BumpDistortionLinear.cpp
+void registerPinchDistortionFilter();         // PinchDistortion.cpp
+void registerTwirlDistortionFilter();         // TwirlDistortion.cpp
+void registerVortexDistortionFilter();        // VortexDistortion.cpp
+void registerHoleDistortionFilter();          // HoleDistortion.cpp
+void registerCircleSplashDistortionFilter();  // CircleSplashDistortion.cpp
+void registerCircularWrapFilter();            // CircularWrap.cpp
+void registerTorusLensDistortionFilter();     // TorusLensDistortion.cpp
+void registerGlassLozengeFilter();            // GlassLozenge.cpp
+void registerDisplacementDistortionFilter();  // DisplacementDistortion.cpp
+void registerGlassDistortionFilter();         // GlassDistortion.cpp
 
 } // namespace ci
