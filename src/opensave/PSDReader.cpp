@@ -109,12 +109,22 @@ struct LayerRecord {
     }
 };
 
+// The image a rectangle decodes to: one pixel stands for an empty one,
+// whichever of its sides is 0.
+Image imageOfSize(std::size_t width, std::size_t height)
+{
+    Image image;
+    if (width > 0 && height > 0) {
+        image.width = width;
+        image.height = height;
+    }
+    return image;
+}
+
 // The bytes of a decoded image's buffer, rows padded as the layers keep them.
 std::uint64_t imageBytes(std::size_t width, std::size_t height)
 {
-    Image image;
-    image.width = std::max<std::size_t>(width, 1);
-    image.height = std::max<std::size_t>(height, 1);
+    const Image image = imageOfSize(width, height);
     return std::uint64_t(image.rowBytes()) * image.height;
 }
 
@@ -594,8 +604,7 @@ private:
             colours[std::size_t(id)] = layer.channel(id);
         const ChannelData* alpha = layer.channel(-1);
         const ChannelData* mask = layer.channel(-2);
-        layer.pixels.width = std::max<std::size_t>(layer.rect.width(), 1);
-        layer.pixels.height = std::max<std::size_t>(layer.rect.height(), 1);
+        layer.pixels = imageOfSize(layer.rect.width(), layer.rect.height());
         if (layer.rect.width() == 0 || layer.rect.height() == 0) {
             // No pixels: one transparent pixel stands for them.
             if (!allocate(layer.pixels))
@@ -615,8 +624,7 @@ private:
     bool decodeMask(LayerRecord& layer, const ChannelData* mask)
     {
         Image& image = layer.mask;
-        image.width = std::max<std::size_t>(layer.maskRect.width(), 1);
-        image.height = std::max<std::size_t>(layer.maskRect.height(), 1);
+        image = imageOfSize(layer.maskRect.width(), layer.maskRect.height());
         if (!allocate(image))
             return false;
         const bool hasSamples = mask && !mask->isEmpty() && mask->width == image.width && mask->height == image.height;

@@ -100,6 +100,7 @@ private:
 // answers whether the file opened.
 bool openAndCheck(const QByteArray& bytes, const std::string& what, bool mustOpen = false)
 {
+    SCOPED_TRACE(what);
     CheckingDelegate delegate;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::optional<platform::Error> error

@@ -359,6 +359,54 @@ TEST(PSDReaderTest, recordsArriveInFileOrderWithTheirFieldsGroupsAndMasks)
     EXPECT_EQ(record.pixels[0].a, 0);
 }
 
+// A rectangle with one side 0 and the other up to the format's limit holds
+// no pixels: the record, whether layer or group, is one transparent pixel
+// and its mask one pixel of its default colour, never a column of bytes
+// nothing wrote.
+TEST(PSDReaderTest, aRectangleEmptyInOneDirectionGivesOnePixel)
+{
+    struct Case {
+        psdtest::Rect rect;
+        psdtest::Compression compression;
+        bool group;
+    };
+    using C = psdtest::Compression;
+    const Case cases[] = {
+        // What a damaged file held: a raw layer of 6 × 5 whose right edge became 0.
+        {{0, 0, 5, 0}, C::raw, false},
+        {{0, 0, 0, 6}, C::packBits, false},
+        {{-30000, 7, 0, 7}, C::raw, false},
+        {{1, 1, 400, 1}, C::packBits, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.rect.height() << " × " << test.rect.width() << (test.group ? " group" : ""));
+        psdtest::File file = psdtest::rgbFile(6, 5);
+        psdtest::Layer layer = test.group ? psdtest::groupRecord("empty")
+                                          : psdtest::rgbaLayer("empty", test.rect, {}, {}, {}, psdtest::Plane{});
+        layer.rect = test.rect;
+        layer.compression = test.compression;
+        layer.mask = psdtest::Mask{{2, 2, 2, 300}, 77, 0};
+        layer.channels.push_back({-2, {}});
+        file.layers = test.group ? std::vector<psdtest::Layer>{psdtest::groupStart(), layer}
+                                 : std::vector<psdtest::Layer>{layer};
+        PSDRecorder recorder;
+        ASSERT_FALSE(openPSD(psdtest::write(file), recorder));
+        const PSDCall& record = recorder.layer(test.group ? 1 : 0);
+        ASSERT_EQ(record.kind, test.group ? "group" : "layer");
+        EXPECT_EQ(record.width, 1u);
+        EXPECT_EQ(record.height, 1u);
+        ASSERT_EQ(record.pixels.size(), 1u);
+        EXPECT_EQ(record.pixels[0].a, 0);
+        EXPECT_EQ(record.pixels[0].r + record.pixels[0].g + record.pixels[0].b, 0);
+        EXPECT_EQ(record.origin, (platform::Point{double(test.rect.left), double(test.rect.top)}));
+        ASSERT_TRUE(record.hasMask);
+        EXPECT_EQ(record.maskSize, (platform::Size{1, 1}));
+        ASSERT_EQ(record.maskPixels.size(), 1u);
+        EXPECT_EQ(record.maskPixels[0].r, 77);
+        EXPECT_EQ(record.maskPixels[0].a, 255);
+    }
+}
+
 TEST(PSDReaderTest, theDocumentCarriesCanvasResolutionGuidesProfileAndKeywords)
 {
     psdtest::File file = psdtest::rgbFile(640, 480);
