@@ -123,10 +123,12 @@ void ZVInfoLabelsController::showLabelAtScreenPointWithAttributedString(const QP
 
     const bool onScreen = m_infoLabelWindow->isVisible() && !m_isHidding && windowAlpha() != 0.0;
     if (!onScreen) {
-        if (m_isHidding) {
+        if (m_isHidding && m_infoLabelWindow->isVisible()) {
             // The fade-out's end must not take the label away; it fades back from where it is.
             m_isHidding = false;
         } else {
+            // A label hidden mid-fade is ordered in again, or it would stay away.
+            m_isHidding = false;
             setWindowAlpha(0.0);
             m_infoLabelWindow->show();
             m_infoLabelWindow->raise();
@@ -227,7 +229,8 @@ void ZVInfoLabelsController::hideLabelAnimated(bool animated)
 {
     if (!m_infoLabelWindow)
         return;
-    if (!animated) {
+    // A hidden label has nothing to fade.
+    if (!animated || !m_infoLabelWindow->isVisible()) {
         // A fade still running would otherwise go on over the hidden label
         // and keep the next show from bringing it back.
         if (m_alphaAnimation) {

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -441,6 +442,13 @@ void UserDefaults::writePendingChanges()
     m_synchronizeScheduled = false;
     if (m_changedKeys.isEmpty())
         return;
+    // Every editor of the session writes this file, each its own keys over
+    // what it reads: without the lock, one that read before another's write
+    // would take that write back.
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        ZV_LOG(QStringLiteral("The settings file %1 stayed locked; it is written all the same.").arg(m_filePath));
     std::optional<UserDefaultsFile> file = UserDefaultsFile::read(m_filePath);
     if (!file) {
         // Kept pending, so the next synchronize tries again; the file stays as it is.

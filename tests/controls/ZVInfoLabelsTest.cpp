@@ -125,6 +125,31 @@ TEST_F(InfoLabelFixture, ShowingDuringAFadeOutKeepsTheLabelAndFadesItBack)
     EXPECT_FALSE(labels->currentlyDisplayedAttributedString().has_value());
 }
 
+// A tool hides the label on every release, shown or not; the next drag's
+// label shows at once, as does one whose window was ordered out mid-fade.
+TEST_F(InfoLabelFixture, ShowingRightAfterAHideOfAHiddenLabelShowsIt)
+{
+    labels->showLabelAtScreenPoint({100, 100}, QStringLiteral("a"), {0, 0}, false, 0, false);
+    labels->hideLabelAnimated(false);
+    labels->hideLabelAnimated(true);
+    EXPECT_FALSE(labels->isHidding());
+    EXPECT_FALSE(labels->isFading());
+    labels->showLabelAtScreenPoint({100, 100}, QStringLiteral("b"), {0, 0}, false, 0, false);
+    ASSERT_TRUE(labels->currentlyDisplayedAttributedString().has_value());
+    EXPECT_EQ(labels->currentlyDisplayedAttributedString()->string, QStringLiteral("b"));
+
+    labels->hideLabelAnimated(true);
+    EXPECT_TRUE(labels->isHidding());
+    window()->hide();
+    labels->showLabelAtScreenPoint({100, 100}, QStringLiteral("c"), {0, 0}, false, 0, false);
+    EXPECT_FALSE(labels->isHidding());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->windowOpacity(), 1.0);
+    QTest::qWait(ZVInfoLabelsController::kFadeMilliseconds + 100);
+    ASSERT_TRUE(labels->currentlyDisplayedAttributedString().has_value());
+    EXPECT_EQ(labels->currentlyDisplayedAttributedString()->string, QStringLiteral("c"));
+}
+
 TEST_F(InfoLabelFixture, HideDelaysHideAtOnceOrLaterAndRestart)
 {
     labels->showLabelAtScreenPoint({100, 100}, QStringLiteral("x"), {0, 0}, false, 0, false);

@@ -57,6 +57,10 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // A deletion's puff fades for 300 ms; the next test must not count it.
+        for (QWidget* puff : QApplication::topLevelWidgets())
+            if (puff->objectName() == QLatin1String("ZVDisappearingItemAnimation"))
+                puff->close();
         ColorsFixture::TearDown();
     }
 
