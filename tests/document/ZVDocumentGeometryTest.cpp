@@ -16,10 +16,12 @@
 
 #include <tbb/global_control.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 using namespace documenttest;
 
@@ -231,24 +233,30 @@ TEST_F(DocumentGeometryTest, ImageSizeThatRunsOutOfMemoryLeavesTheDocumentAsItWa
     addSlice(3, {10, 10, 20, 20});
     const LayerState smallBefore = stateOf(*small), largeBefore = stateOf(*large), otherBefore = stateOf(*other);
 
-    // Room for everything but the 1.6 GB of the large layer at 20000 × 20000, in a child so
-    // that no thread of the test program runs short.
-    const int failed = zvtest::exitCodeOfChildWithAddressSpaceLimit(std::size_t(512) << 20, [&] {
-        AlertAnswerer alerts;
-        // Each worker thread would reserve stack and allocator space under the limit.
+    AlertAnswerer alerts;
+    // Room for everything but the 1.6 GB of the large layer at 20000 × 20000, on this thread
+    // alone: a worker started under the limit could not get its stack.
+    {
         const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+        rlimit previous{};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit tight{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20), previous.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
         step([&] { resize({20000, 20000}); });
-        int failures = 0;
-        failures |= model().imageSize() == platform::Size{1000, 1000} ? 0 : 1;
-        failures |= stateOf(*small) == smallBefore && stateOf(*other) == otherBefore ? 0 : 2;
-        failures |= stateOf(*large) == largeBefore ? 0 : 4;
-        failures |= guidePairs(document->guides()) == std::vector<std::pair<qint64, double>>{{1, 40}} ? 0 : 8;
-        failures |= sliceRect(3) == platform::Rect{10, 10, 20, 20} ? 0 : 16;
-        failures |= undo().canUndo() ? 32 : 0;
-        failures |= alerts.alerts.size() == 1 && alerts.alerts[0].informativeText == "There is not enough memory." ? 0 : 64;
-        return failures;
-    });
-    EXPECT_EQ(failed, 0) << "1 canvas, 2 small layers, 4 large layer, 8 guides, 16 slice, 32 a step, 64 the alert";
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
+    }
+
+    EXPECT_EQ(model().imageSize(), (platform::Size{1000, 1000}));
+    EXPECT_EQ(stateOf(*small), smallBefore);
+    EXPECT_EQ(stateOf(*large), largeBefore);
+    EXPECT_EQ(stateOf(*other), otherBefore);
+    EXPECT_EQ(guidePairs(document->guides()), (std::vector<std::pair<qint64, double>>{{1, 40}}));
+    EXPECT_EQ(sliceRect(3), (platform::Rect{10, 10, 20, 20}));
+    EXPECT_FALSE(undo().canUndo());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].informativeText, "There is not enough memory.");
 }
 
 // A sliver scaled below one pixel keeps one column, and a slice one pixel of width.
