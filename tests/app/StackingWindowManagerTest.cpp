@@ -244,8 +244,12 @@ TEST_F(StackingWindowManagerTest, TheMenuBarStaysAboveAScreenSizedDocumentAndSur
     EXPECT_EQ(barRect.top(), 0);
     EXPECT_EQ(barRect.width(), 1920);
 
-    const QRect document = zvtest::x11WindowRect(x(), client(QStringLiteral("photo.png")));
-    EXPECT_GE(document.top(), barRect.bottom()) << "the document fits below the bar";
+    // The window manager may list the window before the editor has placed it.
+    QRect document;
+    EXPECT_TRUE(waitFor([&] {
+        document = zvtest::x11WindowRect(x(), client(QStringLiteral("photo.png")));
+        return document.top() >= barRect.bottom() && document.left() >= 0;
+    })) << "the document fits below the bar: " << document.top() << " for " << barRect.bottom();
     // The bar's items are on screen, not the document's pixels.
     clickAt(document.center());
     QImage screen;
