@@ -1,5 +1,7 @@
 #include "ci/StylizeCells.h"
 
+#include "ci/ColorEffectRows.h"
+
 #include "ci/Geometry.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
@@ -125,19 +127,9 @@ void writeChoices(const KernelByteOutput& out, const std::vector<std::uint32_t>&
     }
 }
 
-std::uint32_t mix(std::uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
-}
-
 std::uint32_t cellHash(int i, int j, std::uint32_t salt)
 {
-    return mix(mix(std::uint32_t(i) * 0x9e3779b9u ^ salt) + std::uint32_t(j) * 0x85ebca6bu);
+    return hash32(hash32(std::uint32_t(i) * 0x9e3779b9u ^ salt) + std::uint32_t(j) * 0x85ebca6bu);
 }
 
 int seedCellOf(double p, double origin, double spacing)
