@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -24,6 +25,10 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <cerrno>
+#include <signal.h>
+#include <unistd.h>
 
 namespace ci {
 namespace {
@@ -449,16 +454,34 @@ QString crashMarkerPath(const QFileInfo& unit)
     return unit.absoluteFilePath() + QStringLiteral(".loading");
 }
 
-// A unit the program ended in stays out until the file is replaced.
-bool endedTheProgramBefore(const QFileInfo& unit)
+enum class MarkerState { None, EndedTheProgram, LoadingElsewhere };
+
+// A marker holds the id of the process loading the unit; one of a process
+// that still runs is another instance's load in progress, not an end.
+// Markers of earlier versions hold no id and count as ends.
+MarkerState markerState(const QFileInfo& unit)
 {
-    const QFileInfo marker(crashMarkerPath(unit));
-    if (!marker.exists())
-        return false;
-    if (unit.lastModified() <= marker.lastModified())
-        return true;
-    QFile::remove(marker.filePath());
-    return false;
+    QFile marker(crashMarkerPath(unit));
+    if (!marker.open(QIODevice::ReadOnly))
+        return marker.exists() ? MarkerState::EndedTheProgram : MarkerState::None;
+    bool isNumber = false;
+    const qint64 owner = QString::fromLatin1(marker.readLine(32)).trimmed().toLongLong(&isNumber);
+    marker.close();
+    if (isNumber && owner > 0 && owner != getpid() && (kill(pid_t(owner), 0) == 0 || errno == EPERM))
+        return MarkerState::LoadingElsewhere;
+    // A unit the program ended in stays out until the file is replaced.
+    if (unit.lastModified() <= QFileInfo(marker.fileName()).lastModified())
+        return MarkerState::EndedTheProgram;
+    QFile::remove(marker.fileName());
+    return MarkerState::None;
+}
+
+// Written whole or not at all, so that no other instance reads a half marker.
+bool writeCrashMarker(const QFileInfo& unit)
+{
+    QSaveFile marker(crashMarkerPath(unit));
+    return marker.open(QIODevice::WriteOnly) && marker.write(QByteArray::number(qint64(getpid())) + '\n') > 0
+           && marker.commit();
 }
 
 } // namespace
@@ -480,20 +503,19 @@ QStringList loadAllPlugIns(const QString& folder, QStringList* skippedAfterAnEnd
                 continue;
             loaded().libraries.insert(path);
         }
-        if (endedTheProgramBefore(file)) {
+        const MarkerState state = markerState(file);
+        if (state == MarkerState::EndedTheProgram) {
             ZV_LOG(QStringLiteral("The Image Unit %1 was skipped: the program ended while it was loading").arg(path));
             if (skippedAfterAnEnd)
                 *skippedAfterAnEnd << file.absoluteFilePath();
             continue;
         }
-        QFile marker(crashMarkerPath(file));
-        // Without a marker (a folder that cannot be written) the unit still loads.
-        const bool marked = marker.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                            && marker.write(file.fileName().toUtf8() + '\n') > 0 && marker.flush();
-        marker.close();
+        // The instance loading it now keeps its marker. Without a marker (a
+        // folder that cannot be written) the unit still loads.
+        const bool marked = state == MarkerState::None && writeCrashMarker(file);
         registered << loadUnit(path);
         if (marked)
-            marker.remove();
+            QFile::remove(crashMarkerPath(file));
     }
     return registered;
 }

@@ -22,10 +22,12 @@
 // live in them.
 //
 // Native code cannot be made safe: while a unit loads, a marker file
-// "<unit>.so.loading" beside it names it. A unit whose marker outlived the
-// process is not loaded again until the unit's file is newer than the
-// marker; it is logged and added to `skippedAfterAnEnd` (its path) so that
-// the person can be told.
+// "<unit>.so.loading" beside it holds the loading process's id. A unit
+// whose marker outlived that process is not loaded again until the unit's
+// file is newer than the marker; it is logged and added to
+// `skippedAfterAnEnd` (its path) so that the person can be told. A marker of
+// a process that still runs is another instance loading the unit at the
+// same time: the unit loads.
 
 #include <QString>
 #include <QStringList>

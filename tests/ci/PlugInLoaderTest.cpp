@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ci;
 using citest::Pixel;
@@ -276,6 +282,50 @@ TEST(ImageUnits, AUnitTheProgramEndedInIsSkippedUntilItsFileIsReplaced)
     EXPECT_NE(log.find("Replaced.so is of ABI version 2"), std::string::npos) << "it was loaded\n" << log;
     EXPECT_TRUE(QFile::exists(folder.filePath("Crashed.so.loading"))) << "it stays out at the next start too";
     EXPECT_FALSE(QFile::exists(folder.filePath("Replaced.so.loading")));
+}
+
+// Instances that start together each load the units; only a marker whose
+// process is gone tells an end.
+TEST(ImageUnits, AMarkerOfARunningProcessIsAnotherInstanceLoadingNotAnEnd)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess running;
+    running.start("sleep", {"60"});
+    ASSERT_TRUE(running.waitForStarted());
+    // A child that ended and was reaped: its id names no process.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const auto stopRunning = qScopeGuard([&] {
+        running.kill();
+        running.waitForFinished();
+    });
+    struct Case {
+        const char* unit;
+        QByteArray owner;
+    };
+    const Case cases[] = {{"Running.so", QByteArray::number(running.processId())},
+                          {"Ended.so", QByteArray::number(qint64(ended))},
+                          {"Ours.so", QByteArray::number(QCoreApplication::applicationPid())}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QFile::copy(faultsFolder + "/TestImageUnitOtherVersion.so", folder.filePath(c.unit)));
+        QFile marker(folder.filePath(QString(c.unit) + ".loading"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write(c.owner + "\n");
+    }
+
+    QStringList skipped;
+    testing::internal::CaptureStderr();
+    loadAllPlugIns(folder.path(), &skipped);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(log.find("Running.so is of ABI version 2"), std::string::npos) << "it was loaded\n" << log;
+    EXPECT_TRUE(QFile::exists(folder.filePath("Running.so.loading"))) << "the other instance's marker stays";
+    // One of this process left from before is an end too: ids are reused.
+    EXPECT_EQ(skipped, (QStringList{QDir(folder.path()).filePath("Ended.so"), QDir(folder.path()).filePath("Ours.so")}));
 }
 
 TEST(ImageUnits, AWideReachRendersWithinAFewCopiesOfTheImage)
