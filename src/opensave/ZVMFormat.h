@@ -129,16 +129,19 @@ bool decompressBands(const std::vector<BandJob>& jobs, QString* failure);
 // document answers every resource it names with nothing, and the images and
 // background images it names are dropped, so its next save names none
 // either. Null for HTML longer than kMaximumRichTextLength characters, with
-// more than kMaximumRichTextTags opening tags, or nested deeper than
-// kMaximumRichTextNesting frames and tables.
+// more than kMaximumRichTextTags opening tags or kMaximumRichTextFamilies
+// font families, or nested deeper than kMaximumRichTextNesting frames and
+// tables.
 inline constexpr qsizetype kMaximumRichTextLength = qsizetype(1) << 22;
 // Every format of a text begins at an opening tag, so this bounds its
-// formats. Qt finds a run's format among the document's formats by a hash
-// that font families do not enter, so each new family costs as much as all
-// the others before it: at this bound a text of distinct families takes
-// seconds to read, far beyond what anyone types.
+// formats and runs.
 inline constexpr qsizetype kMaximumRichTextTags = qsizetype(1) << 13;
 inline constexpr int kMaximumRichTextNesting = 64;
+// Each family the fonts do not have costs a search of every font for a
+// fallback when the text is first drawn, and each new family a search of
+// the text's formats while it is read: far more than anyone uses in one
+// text keeps both within a fraction of a second.
+inline constexpr qsizetype kMaximumRichTextFamilies = qsizetype(1) << 10;
 QString richTextToString(const QTextDocument& text);
 std::shared_ptr<QTextDocument> richTextFromString(const QString& html);
 

@@ -349,7 +349,7 @@ private:
             layer.textPixels = imagePlan({std::ceil(frame->size.width), std::ceil(frame->size.height)}, where);
             layer.text = richTextFromString(text.string(key::richText));
             if (!layer.text)
-                throw Damage(QStringLiteral("%1's text is too long, has too many runs or is nested too deeply").arg(where));
+                throw Damage(QStringLiteral("%1's text is too long, has too many runs or fonts or is nested too deeply").arg(where));
         }
     }
 

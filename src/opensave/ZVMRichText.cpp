@@ -5,6 +5,7 @@
 
 #include "opensave/ZVMFormat.h"
 
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -133,16 +134,57 @@ qsizetype openingTags(const QString& html)
     return tags;
 }
 
+// The distinct values the HTML gives font families in style sheets and font
+// tags, so that a text of too many is refused before Qt reads it; false past
+// `bound`. Only a name followed by its ':' or '=' counts, which text itself
+// has too seldom to be refused for.
+bool namesAtMostFamilies(const QString& html, qsizetype bound)
+{
+    QSet<QStringView> families;
+    const QStringView text(html);
+    for (const auto& [name, separator] : {std::pair(QLatin1StringView("font-family"), QLatin1Char(':')),
+                                          std::pair(QLatin1StringView("face"), QLatin1Char('='))}) {
+        for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(name, at + name.size(), Qt::CaseInsensitive)) {
+            qsizetype start = at + name.size();
+            while (start < text.size() && text.at(start).isSpace())
+                ++start;
+            if (start == text.size() || text.at(start) != separator)
+                continue;
+            qsizetype end = ++start;
+            while (end < text.size() && !QStringView(u";}>").contains(text.at(end)))
+                ++end;
+            families.insert(text.mid(start, end - start).trimmed());
+            if (families.size() > bound)
+                return false;
+        }
+    }
+    return true;
+}
+
+qsizetype familiesOf(const QTextDocument& text)
+{
+    QSet<QStringList> families;
+    for (const QTextFormat& format : text.allFormats()) {
+        if (format.hasProperty(QTextFormat::FontFamilies))
+            families.insert(format.property(QTextFormat::FontFamilies).toStringList());
+    }
+    return families.size();
+}
+
 } // namespace
 
 QString richTextToString(const QTextDocument& text) { return text.toHtml(); }
 
 std::shared_ptr<QTextDocument> richTextFromString(const QString& html)
 {
-    if (html.size() > kMaximumRichTextLength || openingTags(html) > kMaximumRichTextTags)
+    if (html.size() > kMaximumRichTextLength || openingTags(html) > kMaximumRichTextTags
+        || !namesAtMostFamilies(html, kMaximumRichTextFamilies))
         return nullptr;
     auto text = std::make_shared<TextDocumentWithoutResources>();
     text->setHtml(html);
+    if (familiesOf(*text) > kMaximumRichTextFamilies)
+        return nullptr;
     std::vector<QTextFrame*> frames;
     if (!collectFrames(text->rootFrame(), frames))
         return nullptr;

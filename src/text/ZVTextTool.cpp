@@ -27,6 +27,8 @@ bool isFiniteRect(const platform::Rect& rect)
 
 // What of a run's format a loaded text keeps: how its characters look, and
 // nothing that names a resource or spaces them apart.
+constexpr int familiesInTheHash = QTextFormat::UserProperty + 1;
+
 QTextCharFormat keptCharacterFormat(const QTextCharFormat& format)
 {
     static const int kept[] = {
@@ -44,6 +46,12 @@ QTextCharFormat keptCharacterFormat(const QTextCharFormat& format)
     // At 72 dpi a pixel is a point.
     if (!format.hasProperty(QTextFormat::FontPointSize) && format.hasProperty(QTextFormat::FontPixelSize))
         result.setFontPointSize(format.intProperty(QTextFormat::FontPixelSize));
+    // Qt's format table leaves font families out of a format's hash, so a
+    // text of many families would make each new format be compared with all
+    // the earlier ones. This property, which nothing draws or saves, puts the
+    // families into the hash.
+    if (format.hasProperty(QTextFormat::FontFamilies))
+        result.setProperty(familiesInTheHash, format.fontFamilies().toStringList().join(QChar(0x1f)));
     const QBrush foreground = format.foreground();
     if (format.hasProperty(QTextFormat::ForegroundBrush) && foreground.style() == Qt::SolidPattern)
         result.setForeground(foreground.color());

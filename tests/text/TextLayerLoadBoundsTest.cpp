@@ -160,12 +160,13 @@ std::vector<std::pair<QString, QTextCharFormat>> runsOf(const QTextDocument& tex
     return runs;
 }
 
-// The bound on tags keeps the work of a text of distinct formats in seconds:
-// one within it opens whole, one past it is refused before it is parsed.
-TEST_F(TextLayerLoadBoundsTest, aTextOfThousandsOfDistinctFamiliesOpensWholeAndMoreAreRefused)
+// The bounds on tags and families keep the work of a text of distinct
+// formats within a fraction of a second: one within them opens whole, one
+// past them is refused, before it is parsed where the HTML shows it.
+TEST_F(TextLayerLoadBoundsTest, aTextOfAThousandDistinctFamiliesOpensWholeAndMoreAreRefused)
 {
-    // More runs than the first bound on tags let a file have.
-    const int runs = 5000;
+    const int families = 1000;
+    static_assert(families <= opensave::zvm::kMaximumRichTextFamilies);
     const auto openAndDrawAgain = [this](const QString& path) {
         ZVDocument document;
         platform::Error error;
@@ -178,24 +179,55 @@ TEST_F(TextLayerLoadBoundsTest, aTextOfThousandsOfDistinctFamiliesOpensWholeAndM
         return layers[0];
     };
     const IMTextLayer_Cadra::Pointer twoFormats =
-        openAndDrawAgain(craftedFile("two-formats.zvm", 1, runsOfFamilies(runs, 2)));
+        openAndDrawAgain(craftedFile("two-formats.zvm", 1, runsOfFamilies(5000, 2)));
     ASSERT_TRUE(twoFormats);
     EXPECT_LT(twoFormats->TT_getTextView()->textStorage()->allFormats().size(), 20);
 
-    const IMTextLayer_Cadra::Pointer layer = openAndDrawAgain(craftedFile("distinct.zvm", 1, runsOfFamilies(runs, runs)));
+    const int runs = 5000;
+    const IMTextLayer_Cadra::Pointer layer =
+        openAndDrawAgain(craftedFile("distinct.zvm", 1, runsOfFamilies(runs, families)));
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->TT_getTextView()->string(), QString(runs, 'a'));
     const auto opened = runsOf(*layer->TT_getTextView()->textStorage());
     ASSERT_EQ(int(opened.size()), runs);
-    for (int i : {0, 1, runs / 2, runs - 1})
+    for (int i : {0, 1, families - 1, families, runs - 1})
         EXPECT_EQ(opened[i].second.fontFamilies().toStringList(),
-                  QStringList(QStringLiteral("Missing%1").arg(i, 5, 10, QChar('0'))));
+                  QStringList(QStringLiteral("Missing%1").arg(i % families, 5, 10, QChar('0'))));
     ASSERT_TRUE(layer->TT_getCIImageRepresentation());
 
-    ZVDocument refused;
-    platform::Error error;
-    EXPECT_FALSE(openLayered(refused, craftedFile("too-many-runs.zvm", 1, runsOfFamilies(40000, 40000)), &error));
-    EXPECT_EQ(error.code(), ZVOSDamagedImageError);
+    // Words of the text that name a family's keys open as text.
+    QString words = "<p>";
+    for (int i = 0; i < 2 * families; ++i)
+        words += QStringLiteral("surface %1; font-family %1; ").arg(i);
+    const IMTextLayer_Cadra::Pointer wordy = openAndDrawAgain(craftedFile("words.zvm", 1, words + "</p>"));
+    ASSERT_TRUE(wordy);
+    EXPECT_TRUE(wordy->TT_getTextView()->string().startsWith("surface 0; font-family 0;"));
+
+    // Families the font shorthand names are counted once Qt has read them.
+    QString shorthand = "<p>";
+    for (int i = 0; i <= opensave::zvm::kMaximumRichTextFamilies; ++i)
+        shorthand += QStringLiteral("<span style=\"font:12pt 'Missing%1'\">a</span>").arg(i);
+    const struct {
+        const char* name;
+        QString html;
+    } refusals[] = {
+        {"too many tags", runsOfFamilies(40000, 2)},
+        {"too many families", runsOfFamilies(families + 100, int(opensave::zvm::kMaximumRichTextFamilies) + 1)},
+        {"too many face names", [] {
+             QString html = "<p>";
+             for (int i = 0; i <= opensave::zvm::kMaximumRichTextFamilies; ++i)
+                 html += QStringLiteral("<font face=\"Missing%1\">a</font>").arg(i);
+             return html + "</p>";
+         }()},
+        {"too many families in the shorthand", shorthand + "</p>"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        ZVDocument refused;
+        platform::Error error;
+        EXPECT_FALSE(openLayered(refused, craftedFile("refused.zvm", 1, refusal.html), &error));
+        EXPECT_EQ(error.code(), ZVOSDamagedImageError);
+    }
 }
 
 // A saved text of mixed runs opens with the same characters, the same runs
