@@ -10,8 +10,10 @@ FUZZ      ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
 GENERATOR := -G Ninja
-# Tests and benchmarks need a display; without one they run under Xvfb.
-XVFB      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24")
+# Tests and benchmarks need a display; without one they run under Xvfb. It
+# must not reset when its last client leaves: a test program connecting at
+# that moment would lose its connection.
+XVFB      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24 -noreset")
 
 .PHONY: all deps build run test bench fuzz clean
 
