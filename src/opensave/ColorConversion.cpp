@@ -184,20 +184,36 @@ bool convertLabRows(const imagelib::BufferDescription& buffer)
     return true;
 }
 
-bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
-                                  const QByteArray& destinationProfile)
+namespace {
+
+bool convertPremultipliedRows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                              const QByteArray& destinationProfile, cmsUInt32Number format)
 {
     Profile source = openProfile(sourceProfile);
     Profile destination = openProfile(destinationProfile);
     if (!source || !destination || cmsGetColorSpace(source.get()) != cmsSigRgbData
         || cmsGetColorSpace(destination.get()) != cmsSigRgbData)
         return false;
-    Transform transform(cmsCreateTransform(source.get(), TYPE_BGRA_8_PREMUL, destination.get(), TYPE_BGRA_8_PREMUL,
-                                           INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
+    Transform transform(cmsCreateTransform(source.get(), format, destination.get(), format, INTENT_PERCEPTUAL,
+                                           cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
     if (!transform)
         return false;
     transformRows(transform.get(), buffer);
     return true;
+}
+
+} // namespace
+
+bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile)
+{
+    return convertPremultipliedRows(buffer, sourceProfile, destinationProfile, TYPE_BGRA_8_PREMUL);
+}
+
+bool convertPremultipliedRGBARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile)
+{
+    return convertPremultipliedRows(buffer, sourceProfile, destinationProfile, TYPE_RGBA_8_PREMUL);
 }
 
 } // namespace opensave
