@@ -8,6 +8,7 @@
 #include "model/ZVColor.h"
 #include "model/ZVUndoStoreManager.h"
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 #include "support/PSDTestFile.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,9 @@ protected:
     {
         ZVUndoStoreManager::sharedUndoStoreOperationQueue().waitUntilAllOperationsAreFinished();
         m_document.reset();
+        // A JPEG or TIFF save remembers its choice.
+        for (const char* key : {"save_lastJpegQuality", "save_lastJpeg2000Quality", "save_lastTiffCompressionIndex"})
+            platform::UserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(key));
     }
 
     IMMagickWand& model() { return m_document->magickWand(); }
