@@ -62,6 +62,11 @@ std::shared_ptr<ZVLayerPixelsHolder> holderOfSinglePlainLayer(const IMMagickWand
 std::optional<platform::Error> IMMagickWandOpenSave::beginSave(const QUrl& url)
 {
     m_saveProperties.reset();
+    // While the Export sheet is open every write takes its one image, even
+    // when the layers changed since.
+    m_saveImagePixelsHolder = m_magickWand._export_getExportWand();
+    if (m_saveImagePixelsHolder)
+        return std::nullopt;
     m_saveImagePixelsHolder = holderOfSinglePlainLayer(m_magickWand);
     if (m_saveImagePixelsHolder) {
         m_saveImagePixelsHolder->setResolution(m_magickWand.imageResolution());

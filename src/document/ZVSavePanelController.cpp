@@ -9,6 +9,8 @@
 #include "controls/ZVTabView.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
+#include "model/IMMagickWand.h"
+#include "model/ZVLayerPixelsHolder.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 
@@ -380,4 +382,15 @@ void ZVSavePanelController::setMagickType(const QString& magickType)
 {
     if (magickType != m_magickType)
         m_magickType = magickType;
+}
+
+// The export provider's bytes.
+
+std::uint64_t ZVSavePanelController::_export_copyBytesToBuffer(void* buffer, std::uint64_t atOffset,
+                                                               std::uint64_t count) const
+{
+    const std::shared_ptr<ZVLayerPixelsHolder> exportImage
+        = m_export_zvDocument ? m_export_zvDocument->magickWand()._export_getExportWand() : nullptr;
+    ZV_ASSERT(exportImage != nullptr, "Flat export image must be not nil.");
+    return exportImage ? exportImage->copyHolderBytesToBuffer(buffer, atOffset, count) : 0;
 }

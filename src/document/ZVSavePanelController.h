@@ -86,6 +86,15 @@ public:
     void setMagickType(const QString& magickType);
     const QString& type() const { return m_type; }
 
+    // The Export sheet's document (not owned), held from the start of the
+    // sheet to its end.
+    void setExportDocument(ZVDocument* document) { m_export_zvDocument = document; }
+    ZVDocument* exportDocument() const { return m_export_zvDocument; }
+    // Bytes [atOffset, atOffset + count) of the export document's export
+    // image as packed rows in its own red, green, blue, alpha order, for the
+    // export provider; answers how many there were. Any thread.
+    std::uint64_t _export_copyBytesToBuffer(void* buffer, std::uint64_t atOffset, std::uint64_t count) const;
+
     // The accessory and its controls, for the panel and for tests.
     QWidget* saveAsAccessoryView() const { return m_saveAs_accessoryView.get(); }
     UmbraButton* saveAsCopyCheckbox() const { return m_saveAs_copyCheckbox; }
@@ -125,4 +134,5 @@ private:
     int m_saveAs_layersCount = 0;
     int m_saveAs_lastUsedCopyFormatIndex = 0;
     QUrl m_currentDocumentURL;
+    ZVDocument* m_export_zvDocument = nullptr;
 };

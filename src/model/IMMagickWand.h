@@ -393,6 +393,20 @@ public:
     ci::Image getMergedImage() const { return m_mergedImageForFilters; }
     void resetMergedImage();
 
+    // The export image: one flattened image of the document, in red, green,
+    // blue, alpha, that every save uses while the Export sheet is open, with
+    // every layer and mask in memory and paging off meanwhile, so saves on the
+    // size estimate's thread read layers without paging them in. Building and
+    // destroying assert the main thread and do nothing elsewhere; building
+    // again replaces the image.
+    void export_generateExportWand();
+    void export_destroyExportWand();
+    // The export image, or none. Any thread: the sheet destroys it only while
+    // no estimate runs.
+    std::shared_ptr<ZVLayerPixelsHolder> _export_getExportWand() const;
+    void p_export_restoreAllLayersFromFaultAndDisableAutoFaulting();
+    void p_export_allowAllLayersToUseAutofaulting();
+
     // Quick mask and selection-mask conversion.
 
     // Nothing when the mode is already as asked. With update the selection
@@ -449,6 +463,8 @@ private:
     // Guards the capture, reset and replacement of the merged image.
     mutable std::mutex m_mergedImageLock;
     ci::Image m_mergedImageForFilters;
+
+    std::shared_ptr<ZVLayerPixelsHolder> m_export_flatPixelsHolder;
 
     bool m_isQuickMaskMode = false;
     std::shared_ptr<IMMask> m_currentMask;

@@ -184,20 +184,61 @@ bool convertLabRows(const imagelib::BufferDescription& buffer)
     return true;
 }
 
-bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
-                                  const QByteArray& destinationProfile)
+namespace {
+
+// lcms2's premultiplied 8-bit formats give wrong colours for translucent
+// pixels in any transform that changes them, so the colours are made
+// straight in 16 bits, converted, and premultiplied again.
+bool convertPremultipliedRows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                              const QByteArray& destinationProfile, cmsUInt32Number straightFormat)
 {
     Profile source = openProfile(sourceProfile);
     Profile destination = openProfile(destinationProfile);
     if (!source || !destination || cmsGetColorSpace(source.get()) != cmsSigRgbData
         || cmsGetColorSpace(destination.get()) != cmsSigRgbData)
         return false;
-    Transform transform(cmsCreateTransform(source.get(), TYPE_BGRA_8_PREMUL, destination.get(), TYPE_BGRA_8_PREMUL,
+    // Rows run on several threads at once: the one-pixel cache would be shared.
+    Transform transform(cmsCreateTransform(source.get(), straightFormat, destination.get(), straightFormat,
                                            INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
     if (!transform)
         return false;
-    transformRows(transform.get(), buffer);
+    imagelib::forEachRowBand(buffer.height, buffer.width * 4, [&](std::size_t first, std::size_t end) {
+        std::vector<std::uint16_t> straight(buffer.width * 4);
+        std::vector<std::uint16_t> converted(straight.size());
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* row = buffer.row(y);
+            for (std::size_t index = 0; index < straight.size(); index += 4) {
+                const unsigned alpha = row[index + 3];
+                for (std::size_t channel = 0; channel < 3; ++channel)
+                    straight[index + channel] = alpha == 0
+                        ? 0
+                        : std::uint16_t(std::min(65535u, (row[index + channel] * 65535u + alpha / 2) / alpha));
+                straight[index + 3] = std::uint16_t(alpha * 257);
+            }
+            cmsDoTransform(transform.get(), straight.data(), converted.data(), cmsUInt32Number(buffer.width));
+            for (std::size_t index = 0; index < straight.size(); index += 4) {
+                const unsigned alpha = row[index + 3];
+                for (std::size_t channel = 0; channel < 3; ++channel)
+                    row[index + channel]
+                        = std::uint8_t((std::uint64_t(converted[index + channel]) * alpha + 32767) / 65535);
+            }
+        }
+    });
     return true;
+}
+
+} // namespace
+
+bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile)
+{
+    return convertPremultipliedRows(buffer, sourceProfile, destinationProfile, TYPE_BGRA_16);
+}
+
+bool convertPremultipliedRGBARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile)
+{
+    return convertPremultipliedRows(buffer, sourceProfile, destinationProfile, TYPE_RGBA_16);
 }
 
 } // namespace opensave

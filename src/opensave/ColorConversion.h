@@ -64,5 +64,8 @@ bool convertLabRows(const imagelib::BufferDescription& buffer);
 // profile cannot be used.
 bool convertPremultipliedBGRARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
                                   const QByteArray& destinationProfile);
+// The same for red, green, blue, alpha rows.
+bool convertPremultipliedRGBARows(const imagelib::BufferDescription& buffer, const QByteArray& sourceProfile,
+                                  const QByteArray& destinationProfile);
 
 } // namespace opensave

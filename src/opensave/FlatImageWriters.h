@@ -56,6 +56,17 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
 std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::AtomicFile& file);
 std::optional<platform::Error> writeTIFF(const FlatImageToSave& image, platform::AtomicFile& file);
 std::optional<platform::Error> writeWebP(const FlatImageToSave& image, platform::AtomicFile& file);
+// One page of the image's size at the resolution (pixels per inch), in whole
+// points as PDF writers size pages, no margins: the image drawn once,
+// stored lossless with its alpha. A profiled image's colours go to sRGB
+// first, since the page's colours are device RGB. The title is the
+// document's. A page that could not be drawn is "ZVPDFErrorDomain" 10301; a
+// failure of the file itself keeps the file's own error.
+std::optional<platform::Error> writePDF(const FlatImageToSave& image, double pixelsPerInch, const QString& title,
+                                        platform::AtomicFile& file);
+// The resolution a PDF page is sized at: unit 1 counts per inch, 0 (or no
+// usable value) as 72 per inch, any other unit per centimetre.
+double pdfPixelsPerInch(double resolution, int resolutionUnit);
 
 // ---- Shared by the writers ----
 

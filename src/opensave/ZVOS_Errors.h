@@ -28,6 +28,13 @@ enum ZVSaveErrorCode : int {
 
 inline const QString ZVOSFilePathKey = QStringLiteral("_filePath");
 
+// A PDF whose page could not be drawn, with "_filePath"; the document
+// controller shows its PDF save alert for it.
+inline const QString ZVPDFErrorDomain = QStringLiteral("ZVPDFErrorDomain");
+enum ZVPDFErrorCode : int {
+    ZVPDFUnknownSaveError = 10301,
+};
+
 // Photoshop files that cannot be opened, with "_filePath" and, under
 // "_reason", what was wrong.
 inline const QString ZVPSDErrorDomain = QStringLiteral("ZVPSDErrorDomain");

@@ -293,6 +293,9 @@ std::optional<platform::Error> ZVOS_FileManager::saveFileToURL(const QUrl& url, 
         return std::nullopt;
     }
 
+    if (format == "PDF")
+        return savePDF(path, uti);
+
     const opensave::FlatImageWriter writer = opensave::flatImageWriterForFormat(format);
     if (writer == nullptr)
         return saveError(url, formatNotAvailable(format));
@@ -305,6 +308,26 @@ std::optional<platform::Error> ZVOS_FileManager::saveFileToURL(const QUrl& url, 
     if (!file.open(&error))
         return error;
     if (std::optional<platform::Error> written = writer(image, file))
+        return written;
+    if (!file.commit(&error))
+        return error;
+    m_delegate->fileManager(this, 100);
+    return std::nullopt;
+}
+
+std::optional<platform::Error> ZVOS_FileManager::savePDF(const QString& path, const QString& uti)
+{
+    platform::AtomicFile file(path);
+    opensave::FlatImageToSave image;
+    if (!flatImageFromDelegate(*m_delegate, uti, true, image))
+        return platform::Error(ZVPDFErrorDomain, ZVPDFUnknownSaveError, {{ZVOSFilePathKey, path}});
+    const double pixelsPerInch = opensave::pdfPixelsPerInch(m_delegate->ZVOSF_Save_GetImageResolutionValue().value_or(0),
+                                                            m_delegate->ZVOSF_Save_GetImageResolutionType().value_or(0));
+    platform::Error error;
+    if (!file.open(&error))
+        return error;
+    if (std::optional<platform::Error> written
+        = opensave::writePDF(image, pixelsPerInch, QFileInfo(path).completeBaseName(), file))
         return written;
     if (!file.commit(&error))
         return error;

@@ -77,15 +77,20 @@ public:
     // beside the target and renamed over it only when complete, so a failure
     // leaves the previous file as it was. Flat failures are errors of
     // "ZVSaveErrorDomain" with "_filePath" and the reason: 10402 for a format
-    // that cannot be written (JPEG 2000 has no codec here; "PDF" is not
-    // written yet), a Photoshop layer or mask larger than the format holds
-    // or an image the delegate cannot give, and the system's error number
-    // for a file that cannot be written.
+    // that cannot be written (JPEG 2000 has no codec here), a Photoshop
+    // layer or mask larger than the format holds or an image the delegate
+    // cannot give, and the system's error number for a file that cannot be
+    // written. "PDF" writes one page of the flattened image at its
+    // resolution, titled with the file's name; a page that cannot be drawn
+    // is "ZVPDFErrorDomain" 10301 with "_filePath".
     std::optional<platform::Error> saveFileToURL(const QUrl& url, const QString& uti, const char* magickType);
 
     void cleanupOpenSaveManagers();
 
 private:
+    // One page of the flattened image; any thread.
+    std::optional<platform::Error> savePDF(const QString& path, const QString& uti);
+
     ZVOS_OpenSaveDelegate* m_delegate = nullptr;
     ZVOS_QuickOpenProtocol* m_quickOpenDelegate = nullptr;
     QUrl m_openURL;

@@ -22,12 +22,17 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <QImage>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <map>
 #include <unistd.h>
@@ -76,7 +81,7 @@ public:
                                                                               std::uint64_t count) override
     {
         const std::uint64_t total = premultipliedImage.rgba.size();
-        if (offset >= total)
+        if (offset >= total || unreadable)
             return 0;
         const std::uint64_t copied = std::min(count, total - offset);
         std::memcpy(buffer, premultipliedImage.rgba.data() + offset, copied);
@@ -88,6 +93,8 @@ public:
         return properties;
     }
     std::optional<QByteArray> ZVOSF_Save_GetDocumentColorSyncICCData() override { return profile; }
+    std::optional<double> ZVOSF_Save_GetImageResolutionValue() override { return resolution; }
+    std::optional<int> ZVOSF_Save_GetImageResolutionType() override { return resolutionUnit; }
     std::optional<QByteArray> ZVOSF_Save_GetIPTCKeywordsData() override { return iptc; }
     std::optional<bool> ZVOSF_Save_TIFF_GetBytesOfRGB_IntoBuffer(ZVOS_PixelsBuffer* intoBuffer) override
     {
@@ -100,6 +107,9 @@ public:
 
     Image premultipliedImage;
     bool transparent = false;
+    bool unreadable = false;
+    double resolution = 72;
+    int resolutionUnit = 1;
     bool strip = false;
     QByteArray profile;
     QVariantMap properties;
@@ -586,10 +596,10 @@ TEST(FlatImageWriters, AFailedWriteLeavesThePreviousFileAndSaysWhy)
         Step step;
         std::vector<const char*> formats;
     } cases[] = {
-        {Step::Create, {"PNG", "JPG", "TIFF", "WEBP"}},
-        {Step::Write, {"WEBP"}},
-        {Step::Sync, {"PNG", "JPG", "TIFF", "WEBP"}},
-        {Step::Rename, {"PNG", "JPG", "TIFF", "WEBP"}},
+        {Step::Create, {"PNG", "JPG", "TIFF", "WEBP", "PDF"}},
+        {Step::Write, {"WEBP", "PDF"}},
+        {Step::Sync, {"PNG", "JPG", "TIFF", "WEBP", "PDF"}},
+        {Step::Rename, {"PNG", "JPG", "TIFF", "WEBP", "PDF"}},
     };
     for (const auto& testCase : cases) {
         const Step step = testCase.step;
@@ -601,6 +611,8 @@ TEST(FlatImageWriters, AFailedWriteLeavesThePreviousFileAndSaysWhy)
             const std::optional<platform::Error> error = save(delegate, path, format);
             ASSERT_TRUE(error.has_value());
             EXPECT_EQ(error->domain(), QStringLiteral("ZVSaveErrorDomain"));
+            // The system's refusal, as injected.
+            EXPECT_EQ(error->code(), ENOSPC);
             EXPECT_FALSE(error->localizedFailureReason().isEmpty());
             EXPECT_EQ(readFile(path), QByteArray("the previous version"));
             EXPECT_TRUE(delegate.progress.empty());
@@ -633,4 +645,102 @@ TEST(FlatImageWriters, AnExportFileMadeBeforeIsTakenInsteadOfEncoding)
     ASSERT_FALSE(save(delegate, path, "PNG").has_value());
     EXPECT_EQ(readFile(path), QByteArray("encoded elsewhere"));
     EXPECT_TRUE(delegate.askedUTIs.isEmpty());
+}
+
+// ---- PDF ----
+
+namespace {
+
+struct PDFPage {
+    QSizeF points;
+    QImage rendering;
+    QString title;
+};
+
+std::optional<PDFPage> renderPDF(const QString& path, double dpi)
+{
+    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
+    if (!document || document->isLocked() || document->numPages() != 1)
+        return std::nullopt;
+    std::unique_ptr<Poppler::Page> page(document->page(0));
+    if (!page)
+        return std::nullopt;
+    return PDFPage{page->pageSizeF(), page->renderToImage(dpi, dpi), document->info(QStringLiteral("Title"))};
+}
+
+} // namespace
+
+TEST(FlatImageWriters, APDFPageIsTheImagesPhysicalSizeAndHoldsItsPixelsOverWhite)
+{
+    const Image straight = patternImage(36, 24, true, 5);
+    const struct {
+        double resolution;
+        int unit;
+        QSizeF points;
+    } cases[] = {
+        {72, 1, {36, 24}},
+        {144, 1, {18, 12}},
+        // 100 per centimetre is 254 per inch.
+        {100, 2, {10.2047, 6.8031}},
+        {254, 1, {10.2047, 6.8031}},
+        // Without a unit: 72 per inch, whatever the value.
+        {300, 0, {36, 24}},
+        {0, 1, {36, 24}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testing::Message() << testCase.resolution << " unit " << testCase.unit);
+        SavingDelegate delegate(straight);
+        delegate.resolution = testCase.resolution;
+        delegate.resolutionUnit = testCase.unit;
+        const QString path = testFilePath(QStringLiteral("page.pdf"));
+        ASSERT_FALSE(save(delegate, path, "PDF", QStringLiteral("com.adobe.pdf")));
+        EXPECT_EQ(delegate.progress, std::vector<float>{100});
+        const std::optional<PDFPage> page = renderPDF(path, 72);
+        ASSERT_TRUE(page);
+        // Pages come in whole points.
+        EXPECT_NEAR(page->points.width(), testCase.points.width(), 0.5);
+        EXPECT_NEAR(page->points.height(), testCase.points.height(), 0.5);
+        EXPECT_EQ(page->title, QStringLiteral("page"));
+    }
+
+    // At its own resolution the page gives back every pixel, composited over white.
+    SavingDelegate delegate(straight);
+    const QString path = testFilePath(QStringLiteral("pixels.v2.pdf"));
+    ASSERT_FALSE(save(delegate, path, "PDF", QStringLiteral("com.adobe.pdf")));
+    const std::optional<PDFPage> page = renderPDF(path, 72);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title, QStringLiteral("pixels.v2"));
+    // Stored lossless, with its alpha as a soft mask.
+    const QByteArray bytes = readFile(path);
+    EXPECT_FALSE(bytes.contains("/DCTDecode"));
+    EXPECT_TRUE(bytes.contains("/SMask"));
+    const QImage rendering = page->rendering.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rendering.size(), QSize(36, 24));
+    int worst = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 36; ++x) {
+            const std::uint8_t* pixel = straight.rgba.data() + (std::size_t(y) * 36 + std::size_t(x)) * 4;
+            const QRgb shown = rendering.pixel(x, y);
+            const int shownChannels[3] = {qRed(shown), qGreen(shown), qBlue(shown)};
+            for (int channel = 0; channel < 3; ++channel) {
+                const double overWhite = (pixel[channel] * pixel[3] + 255.0 * (255 - pixel[3])) / 255.0;
+                worst = std::max(worst, int(std::lround(std::abs(overWhite - shownChannels[channel]))));
+            }
+        }
+    EXPECT_LE(worst, 1);
+}
+
+TEST(FlatImageWriters, APDFPageThatCannotBeDrawnIsThePDFErrorAndKeepsThePreviousFile)
+{
+    const QString path = testFilePath(QStringLiteral("undrawn.pdf"));
+    ASSERT_TRUE(writeFile(path, QByteArray("the previous version")));
+    SavingDelegate delegate(patternImage(8, 8, true));
+    delegate.unreadable = true;
+    const std::optional<platform::Error> error = save(delegate, path, "PDF", QStringLiteral("com.adobe.pdf"));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domain(), QStringLiteral("ZVPDFErrorDomain"));
+    EXPECT_EQ(error->code(), 10301);
+    EXPECT_EQ(error->userInfo().value(QStringLiteral("_filePath")).toString(), path);
+    EXPECT_EQ(readFile(path), QByteArray("the previous version"));
+    EXPECT_TRUE(delegate.progress.empty());
 }
