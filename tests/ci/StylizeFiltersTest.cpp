@@ -6,6 +6,7 @@
 #include "ByteRenderCheck.h"
 #include "ConvolutionTestImages.h"
 #include "EngineTestSupport.h"
+#include "StylizeTestFormulas.h"
 
 #include "ci/Filter.h"
 #include "ci/StylizeCells.h"
@@ -20,27 +21,9 @@
 
 using citest::filtered;
 using zvtest::FloatImage;
+using namespace stylizetest;
 
 namespace {
-
-FloatImage render(const QString& name, const FloatImage& source, const ci::ValueMap& values = {})
-{
-    return zvtest::renderPixels(filtered(name, zvtest::engineImage(source), values), source.x, source.y,
-                                source.width, source.height);
-}
-
-FloatImage flatImage(int width, int height, std::array<float, 4> colour)
-{
-    FloatImage image(0, 0, width, height);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = colour[i % 4];
-    return image;
-}
-
-double luma(const float* p)
-{
-    return p[3] > 0 ? (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3] : 0.0;
-}
 
 // The mean of the pixels of `source` whose cell (by `cell` of the pixel
 // centre) is that of each pixel.
@@ -124,17 +107,6 @@ FloatImage seedColours(const FloatImage& source, double radius, double cx, doubl
     return out;
 }
 
-// A pixel of the source with its edge pixels repeated outward (clamp) or
-// transparent outside.
-double sampleAt(const FloatImage& s, int x, int y, int c, bool clamp)
-{
-    if (clamp) {
-        x = std::clamp(x, s.x, s.x + s.width - 1);
-        y = std::clamp(y, s.y, s.y + s.height - 1);
-    }
-    return s.value(x, y, c);
-}
-
 // The sampled Gaussian cut at ⌈3σ⌉ and normalised, over the extent grown by
 // `margin`, channel by channel.
 FloatImage gaussian(const FloatImage& s, double sigma, bool clamp, int margin)
@@ -176,22 +148,6 @@ void clampPremultiplied(float* p)
         p[c] = std::clamp(p[c], 0.0f, p[3]);
 }
 
-FloatImage edgesFormula(const FloatImage& s, double k)
-{
-    FloatImage out(s.x, s.y, s.width, s.height);
-    for (int y = s.y; y < s.y + s.height; ++y)
-        for (int x = s.x; x < s.x + s.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                auto v = [&](int i, int j) { return sampleAt(s, x + i, y + j, c, true); };
-                const double gx = v(1, -1) + 2 * v(1, 0) + v(1, 1) - v(-1, -1) - 2 * v(-1, 0) - v(-1, 1);
-                const double gy = v(-1, 1) + 2 * v(0, 1) + v(1, 1) - v(-1, -1) - 2 * v(0, -1) - v(1, -1);
-                out.at(x, y)[c] = float(std::min(1.0, k * std::hypot(gx, gy)));
-            }
-            out.at(x, y)[3] = 1;
-        }
-    return out;
-}
-
 FloatImage edgeWorkFormula(const FloatImage& s, double sigma)
 {
     const FloatImage l = greyOf(s, luma);
@@ -228,19 +184,6 @@ FloatImage heightFormula(const FloatImage& s, double radius)
         return mask;
     FloatImage out = greyOf(gaussian(mask, radius / 2, false, 0), [](const float* p) { return p[0]; });
     return out;
-}
-
-void expectValidPremultiplied(const FloatImage& image, const std::string& what)
-{
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        const float a = image.pixels[i + 3];
-        ASSERT_GE(a, 0.0f) << what;
-        ASSERT_LE(a, 1.0f + 1e-6f) << what;
-        for (std::size_t c = 0; c < 3; ++c) {
-            ASSERT_GE(image.pixels[i + c], 0.0f) << what;
-            ASSERT_LE(image.pixels[i + c], a + 1e-6f) << what;
-        }
-    }
 }
 
 bool isGrey(const float* p)
