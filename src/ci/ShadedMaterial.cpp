@@ -75,7 +75,8 @@ Image shadedMaterialOutput(const FilterInputs& in)
     };
     return kernel.apply(input.extent(),
                         {Sampler(input.imageByClampingToExtent(), Sampling::Nearest),
-                         Sampler(shading, Sampling::Linear, Wrap::Clamp)},
+                         // Every tile reads all of it: made once per render.
+                         Sampler(shading.imageByInsertingIntermediate(), Sampling::Linear, Wrap::Clamp)},
                         roi);
 }
 
