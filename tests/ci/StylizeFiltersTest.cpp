@@ -388,20 +388,9 @@ TEST(StylizeFilters, BloomNeverDarkensAndGloomNeverBrightens)
     }
 }
 
-namespace {
-
-struct RenderCase {
-    QString name;
-    ci::ValueMap values;
-    int reach; // how far inside a crop the output still equals the whole one
-    // Between tiles: the engine's recursive Gaussian (σ ≥ 3) starts afresh at
-    // the edges of the region each render needs of it.
-    float tileTolerance = 0;
-};
-
-std::vector<RenderCase> renderCases()
+TEST(StylizeFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
 {
-    return {
+    expectTiledAndCroppedRendersAgree({
         {"CIPixellate", {{"inputScale", 6.0}, {"inputCenter", ci::Vector(10, 9)}}, 7},
         {"CIHexagonalPixellate", {{"inputScale", 6.0}, {"inputCenter", ci::Vector(10, 9)}}, 8},
         {"CICrystallize", {{"inputRadius", 5.0}, {"inputCenter", ci::Vector(10, 9)}}, 11},
@@ -416,43 +405,9 @@ std::vector<RenderCase> renderCases()
         {"CIGloom", {{"inputRadius", 10.0}, {"inputIntensity", 0.7}}, 30, 1e-3f},
         {"CIEdgeWork", {{"inputRadius", 4.0}}, 20, 0.01f},
         {"CIHeightFieldFromMask", {{"inputRadius", 20.0}}, 30, 1e-3f},
-    };
+    });
 }
 
-} // namespace
-
-// A render in 7 × 5 tiles equals the whole one (tile edges cross cells);
-// a cropped input gives the full input's pixels where what they read is
-// kept; half-transparent input gives valid premultiplied output.
-TEST(StylizeFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
-{
-    const FloatImage photo = zvtest::photoLikeImage(49, 40, 3);
-    const ci::Image input = zvtest::engineImage(photo);
-    const ci::Rect kept(9, 6, 34, 30);
-    const ci::Image cropped = input.imageByCroppingToRect(kept);
-    for (const RenderCase& c : renderCases()) {
-        const std::string name = c.name.toStdString();
-        const ci::Image out = filtered(c.name, input, c.values);
-        const FloatImage whole = zvtest::renderPixels(out, 0, 0, 49, 40);
-        expectValidPremultiplied(whole, name);
-        for (int ty = 0; ty < 5; ++ty)
-            for (int tx = 0; tx < 7; ++tx) {
-                const FloatImage tile = zvtest::renderPixels(out, tx * 7, ty * 8, 7, 8);
-                for (int y = ty * 8; y < ty * 8 + 8; ++y)
-                    for (int x = tx * 7; x < tx * 7 + 7; ++x)
-                        for (int k = 0; k < 4; ++k)
-                            ASSERT_NEAR(tile.at(x, y)[k], whole.at(x, y)[k], c.tileTolerance) << name << " " << x << "," << y;
-            }
-        const FloatImage part = zvtest::renderPixels(filtered(c.name, cropped, c.values), 0, 0, 49, 40);
-        for (int y = 6 + c.reach; y < 36 - c.reach; ++y)
-            for (int x = 9 + c.reach; x < 43 - c.reach; ++x)
-                for (int k = 0; k < 4; ++k)
-                    ASSERT_NEAR(part.at(x, y)[k], whole.at(x, y)[k], 1e-6) << name << " " << x << "," << y;
-    }
-}
-
-// The cell filters read 8-bit inputs as their bytes and write 8-bit
-// renders themselves: the very bytes of the float render, from either input.
 TEST(StylizeFilters, CellFiltersWriteTheFloatRendersBytes)
 {
     const FloatImage photo = zvtest::photoLikeImage(53, 41, 5);
@@ -528,21 +483,11 @@ TEST(StylizeFilters, BadValuesGiveTheInputOrAreClamped)
 
 TEST(StylizeFilters, DeclareCoreImageAttributes)
 {
-    struct Number {
-        QString key;
-        QString type;
-        double defaultValue, minimum, maximum;
-    };
-    const Number scale{"inputScale", "CIAttributeTypeDistance", 8, 1, 100};
-    const Number cellRadius{"inputRadius", "CIAttributeTypeDistance", 20, 1, 100};
-    const Number glowRadius{"inputRadius", "CIAttributeTypeDistance", 10, 0, 100};
-    const Number glowIntensity{"inputIntensity", "CIAttributeTypeScalar", 0.5, 0, 1};
-    const struct {
-        QString name;
-        QString displayName;
-        QStringList keys; // after "inputImage"
-        std::vector<Number> numbers;
-    } cases[] = {
+    const NumberAttribute scale{"inputScale", "CIAttributeTypeDistance", 8, 1, 100};
+    const NumberAttribute cellRadius{"inputRadius", "CIAttributeTypeDistance", 20, 1, 100};
+    const NumberAttribute glowRadius{"inputRadius", "CIAttributeTypeDistance", 10, 0, 100};
+    const NumberAttribute glowIntensity{"inputIntensity", "CIAttributeTypeScalar", 0.5, 0, 1};
+    const Declaration cases[] = {
         {"CIPixellate", "Pixellate", {"inputCenter", "inputScale"}, {scale}},
         {"CIHexagonalPixellate", "Hexagonal Pixellate", {"inputCenter", "inputScale"}, {scale}},
         {"CICrystallize", "Crystallize", {"inputRadius", "inputCenter"}, {cellRadius}},
@@ -554,29 +499,10 @@ TEST(StylizeFilters, DeclareCoreImageAttributes)
         {"CIHeightFieldFromMask", "Height Field From Mask", {"inputRadius"},
          {{"inputRadius", "CIAttributeTypeDistance", 10, 0, 300}}},
     };
-    const QStringList stylize = ci::Filter::filterNamesInCategory("CICategoryStylize");
-    for (const auto& c : cases) {
-        const std::string name = c.name.toStdString();
-        const ci::FilterDescription* d = ci::Filter::attributesForFilterName(c.name);
-        ASSERT_NE(d, nullptr) << name;
-        EXPECT_EQ(d->displayName, c.displayName);
-        EXPECT_EQ(d->categories, QStringList({"CICategoryStylize", "CICategoryStillImage", "CICategoryBuiltIn"})) << name;
-        EXPECT_TRUE(stylize.contains(c.name)) << name;
-        QStringList keys;
-        for (const ci::InputDescription& input : d->inputs)
-            keys << input.key;
-        EXPECT_EQ(keys, QStringList("inputImage") + c.keys) << name;
-        EXPECT_TRUE(d->input("inputImage")->required) << name;
-        for (const Number& n : c.numbers) {
-            const ci::InputDescription* input = d->input(n.key);
-            ASSERT_NE(input, nullptr) << name;
-            EXPECT_EQ(input->type, n.type) << name;
-            EXPECT_DOUBLE_EQ(input->defaultValue.toNumber(), n.defaultValue) << name << " " << n.key.toStdString();
-            EXPECT_DOUBLE_EQ(input->minimum.toNumber(), n.minimum) << name << " " << n.key.toStdString();
-            EXPECT_DOUBLE_EQ(input->maximum.toNumber(), n.maximum) << name << " " << n.key.toStdString();
-        }
-        if (keys.contains("inputCenter"))
-            EXPECT_EQ(d->input("inputCenter")->defaultValue.toVector(), ci::Vector(150, 150)) << name;
-        EXPECT_TRUE(filtered(c.name, ci::Image()).isNull()) << name;
+    for (const Declaration& c : cases) {
+        expectDeclaration(c);
+        if (c.keys.contains("inputCenter"))
+            EXPECT_EQ(ci::Filter::attributesForFilterName(c.name)->input("inputCenter")->defaultValue.toVector(),
+                      ci::Vector(150, 150)) << c.name.toStdString();
     }
 }

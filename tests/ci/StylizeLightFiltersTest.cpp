@@ -456,17 +456,10 @@ TEST(StylizeLightFilters, SpotLightIsBrightestUnderItsAim)
         ASSERT_NEAR(halved.pixels[i], i % 4 == 3 ? whole.pixels[i] : 0.5f * whole.pixels[i], 1e-6);
 }
 
-namespace {
-
-struct RenderCase {
-    QString name;
-    ci::ValueMap values;
-    int reach; // how far inside a crop the output still equals the whole one
-};
-
-std::vector<RenderCase> renderCases(const ci::Image& shading)
+TEST(StylizeLightFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
 {
-    return {
+    const ci::Image shading = zvtest::engineImage(ballImage(13, 10, 2, 1));
+    const std::vector<RenderCase> cases = {
         // Noise reduction 1, its sharpening's Gaussian 6, edges 1.
         {"CILineOverlay", {{"inputContrast", 5.0}}, 8},
         {"CILineOverlay", {{"inputEdgeIntensity", 30.0}, {"inputNRNoiseLevel", 0.0}}, 8},
@@ -476,40 +469,13 @@ std::vector<RenderCase> renderCases(const ci::Image& shading)
         {"CISpotColor", {}, 0},
         {"CISpotLight", kLight.values(), 0},
     };
-}
-
-} // namespace
-
-// A render in 7 × 5 tiles equals the whole one; a cropped input gives the
-// full input's pixels where what they read is kept; half-transparent input
-// gives valid premultiplied output, over the input's extent.
-TEST(StylizeLightFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
-{
-    const FloatImage photo = zvtest::photoLikeImage(49, 40, 3);
-    const ci::Image input = zvtest::engineImage(photo);
-    const ci::Rect kept(9, 6, 34, 30);
-    const ci::Image cropped = input.imageByCroppingToRect(kept);
-    for (const RenderCase& c : renderCases(zvtest::engineImage(ballImage(13, 10, 2, 1)))) {
-        const std::string name = c.name.toStdString();
-        const ci::Image out = filtered(c.name, input, c.values);
-        EXPECT_EQ(out.extent(), input.extent()) << name;
-        const FloatImage whole = zvtest::renderPixels(out, 0, 0, 49, 40);
-        expectValidPremultiplied(whole, name);
-        for (int ty = 0; ty < 5; ++ty)
-            for (int tx = 0; tx < 7; ++tx) {
-                const FloatImage tile = zvtest::renderPixels(out, tx * 7, ty * 8, 7, 8);
-                for (int y = ty * 8; y < ty * 8 + 8; ++y)
-                    for (int x = tx * 7; x < tx * 7 + 7; ++x)
-                        for (int k = 0; k < 4; ++k)
-                            ASSERT_NEAR(tile.at(x, y)[k], whole.at(x, y)[k], 1e-6) << name << " " << x << "," << y;
-            }
-        const ci::Image part = filtered(c.name, cropped, c.values);
-        EXPECT_EQ(part.extent(), kept) << name;
-        const FloatImage partPixels = zvtest::renderPixels(part, 0, 0, 49, 40);
-        for (int y = 6 + c.reach; y < 36 - c.reach; ++y)
-            for (int x = 9 + c.reach; x < 43 - c.reach; ++x)
-                for (int k = 0; k < 4; ++k)
-                    ASSERT_NEAR(partPixels.at(x, y)[k], whole.at(x, y)[k], 1e-6) << name << " " << x << "," << y;
+    expectTiledAndCroppedRendersAgree(cases);
+    // Every output's extent is the input's.
+    const ci::Image input = zvtest::engineImage(zvtest::photoLikeImage(49, 40, 3));
+    for (const RenderCase& c : cases) {
+        EXPECT_EQ(filtered(c.name, input, c.values).extent(), input.extent()) << c.name.toStdString();
+        EXPECT_EQ(filtered(c.name, input.imageByCroppingToRect({9, 6, 34, 30}), c.values).extent(), ci::Rect(9, 6, 34, 30))
+            << c.name.toStdString();
     }
 }
 
@@ -554,17 +520,7 @@ TEST(StylizeLightFilters, BadValues)
 
 TEST(StylizeLightFilters, DeclareCoreImageAttributes)
 {
-    struct Number {
-        QString key;
-        QString type;
-        double defaultValue, minimum, maximum;
-    };
-    const struct {
-        QString name;
-        QString displayName;
-        QStringList keys; // after "inputImage"
-        std::vector<Number> numbers;
-    } cases[] = {
+    const Declaration cases[] = {
         {"CILineOverlay", "Line Overlay",
          {"inputNRNoiseLevel", "inputNRSharpness", "inputEdgeIntensity", "inputThreshold", "inputContrast"},
          {{"inputNRNoiseLevel", "CIAttributeTypeScalar", 0.07, 0, 0.1},
@@ -590,29 +546,8 @@ TEST(StylizeLightFilters, DeclareCoreImageAttributes)
          {{"inputBrightness", "CIAttributeTypeDistance", 3, 0, 10},
           {"inputConcentration", "CIAttributeTypeScalar", 0.1, 0.001, 1.5}}},
     };
-    const QStringList stylize = ci::Filter::filterNamesInCategory("CICategoryStylize");
-    for (const auto& c : cases) {
-        const std::string name = c.name.toStdString();
-        const ci::FilterDescription* d = ci::Filter::attributesForFilterName(c.name);
-        ASSERT_NE(d, nullptr) << name;
-        EXPECT_EQ(d->displayName, c.displayName);
-        EXPECT_EQ(d->categories, QStringList({"CICategoryStylize", "CICategoryStillImage", "CICategoryBuiltIn"})) << name;
-        EXPECT_TRUE(stylize.contains(c.name)) << name;
-        QStringList keys;
-        for (const ci::InputDescription& input : d->inputs)
-            keys << input.key;
-        EXPECT_EQ(keys, QStringList("inputImage") + c.keys) << name;
-        EXPECT_TRUE(d->input("inputImage")->required) << name;
-        for (const Number& n : c.numbers) {
-            const ci::InputDescription* input = d->input(n.key);
-            ASSERT_NE(input, nullptr) << name;
-            EXPECT_EQ(input->type, n.type) << name;
-            EXPECT_DOUBLE_EQ(input->defaultValue.toNumber(), n.defaultValue) << name << " " << n.key.toStdString();
-            EXPECT_DOUBLE_EQ(input->minimum.toNumber(), n.minimum) << name << " " << n.key.toStdString();
-            EXPECT_DOUBLE_EQ(input->maximum.toNumber(), n.maximum) << name << " " << n.key.toStdString();
-        }
-        EXPECT_TRUE(filtered(c.name, ci::Image()).isNull()) << name;
-    }
+    for (const Declaration& c : cases)
+        expectDeclaration(c);
     EXPECT_TRUE(ci::Filter::attributesForFilterName("CIShadedMaterial")->input("inputShadingImage")->required);
 
     // The spot colours open as the Spot Color palette does, of 255.
