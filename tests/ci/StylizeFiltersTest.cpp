@@ -196,13 +196,7 @@ bool isGrey(const float* p)
 TEST(StylizeFilters, MatchTheirFormulas)
 {
     const FloatImage photo = zvtest::photoLikeImage(31, 23);
-    struct Case {
-        QString name;
-        ci::ValueMap values;
-        FloatImage expected;
-        double tolerance;
-    };
-    const Case cases[] = {
+    const FormulaCase cases[] = {
         {"CIPixellate", {{"inputScale", 5.0}, {"inputCenter", ci::Vector(10.5, 6)}},
          cellMeans(photo, squareCells(5, 10.5, 6)), 1e-6},
         {"CIPixellate", {{"inputScale", 6.5}, {"inputCenter", ci::Vector(150, 150)}},
@@ -224,7 +218,7 @@ TEST(StylizeFilters, MatchTheirFormulas)
     };
     // The blurs they are made of dispatch by processor.
     zvtest::forEachSimdTarget([&](const std::string& target) {
-        for (const Case& c : cases) {
+        for (const FormulaCase& c : cases) {
             const FloatImage out = render(c.name, photo, c.values);
             EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
         }

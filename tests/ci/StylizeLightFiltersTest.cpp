@@ -238,13 +238,7 @@ TEST(StylizeLightFilters, MatchTheirFormulas)
         return ci::ValueMap{{"inputNRNoiseLevel", level}, {"inputNRSharpness", sharpness}, {"inputEdgeIntensity", k},
                             {"inputThreshold", threshold}, {"inputContrast", contrast}};
     };
-    struct Case {
-        QString name;
-        ci::ValueMap values;
-        FloatImage expected;
-        double tolerance;
-    };
-    const Case cases[] = {
+    const FormulaCase cases[] = {
         {"CILineOverlay", lineValues(0, 0, 3, 0.1, 5), lineOverlayFormula(photo, 0, 0, 3, 0.1, 5), 1e-5},
         {"CILineOverlay", lineValues(0.07, 0.71, 1, 0.1, 50), lineOverlayFormula(photo, 0.07, 0.71, 1, 0.1, 50), 1e-4},
         // Past CIEdges' own limit of 10.
@@ -257,7 +251,7 @@ TEST(StylizeLightFilters, MatchTheirFormulas)
         {"CISpotLight", Light{{-10, 30, 8}, {16, 12, 0}, 9, 1.5}.values(),
          spotLightFormula(photo, {{-10, 30, 8}, {16, 12, 0}, 9, 1.5}), 1e-5},
     };
-    for (const Case& c : cases) {
+    for (const FormulaCase& c : cases) {
         const FloatImage out = render(c.name, photo, c.values);
         EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString();
         EXPECT_GT(zvtest::maximumDifference(out, photo), 0.05) << c.name.toStdString() << " changes the picture";

@@ -81,6 +81,14 @@ inline void expectValidPremultiplied(const FloatImage& image, const std::string&
     }
 }
 
+// A filter's render against its formula in double precision.
+struct FormulaCase {
+    QString name;
+    ci::ValueMap values;
+    FloatImage expected;
+    double tolerance;
+};
+
 // One case of the tiled and cropped renders.
 struct RenderCase {
     QString name;
