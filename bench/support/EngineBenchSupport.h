@@ -206,6 +206,9 @@ struct Case {
     std::string name;
     std::function<void(benchmark::State&)> ours;
     std::function<void(benchmark::State&)> theirs;
+    // What `theirs` runs, for its name and the summary: libvips, or
+    // "plain-loop", a plain loop of the same formula where libvips has no peer.
+    std::string peer = "libvips";
 };
 
 // Prints as usual, tabular, and keeps each case's median time and MP/s.
@@ -229,7 +232,7 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
         if (a <= 0)
             continue;
         const double megapixels = reporter.counterOf(ours, "MP/s");
-        const std::string theirs = c.name + "/libvips";
+        const std::string theirs = c.name + "/" + c.peer;
         const double b = c.theirs ? reporter.medianOf(theirs) : 0.0;
         if (b <= 0) {
             std::printf("%-24s %17s %17s %13s %12.0f", c.name.c_str(), reporter.describe(ours).c_str(), "-", "-",
@@ -241,8 +244,9 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
             std::printf("\n");
             continue;
         }
-        std::printf("%-24s %17s %17s %13.2f %12.0f%s\n", c.name.c_str(), reporter.describe(ours).c_str(),
-                    reporter.describe(theirs).c_str(), a / b, megapixels, a / b <= 1.0 ? "" : "  slower");
+        std::printf("%-24s %17s %17s %13.2f %12.0f%s%s\n", c.name.c_str(), reporter.describe(ours).c_str(),
+                    reporter.describe(theirs).c_str(), a / b, megapixels, a / b <= 1.0 ? "" : "  slower",
+                    c.peer == "libvips" ? "" : ("  (vs " + c.peer + ")").c_str());
     }
     if (copy > 0)
         std::printf("8-thread memcpy of the same 4096 x 4096 RGBA8 bytes: %.0f MP/s\n", copy);
@@ -267,7 +271,7 @@ inline int runEngineBenchmarks(int argc, char** argv, const std::vector<Case>& l
     for (const Case& c : list) {
         registerRun(c.name + "/ours", c.ours);
         if (c.theirs)
-            registerRun(c.name + "/libvips", c.theirs);
+            registerRun(c.name + "/" + c.peer, c.theirs);
     }
     for (const auto& [name, run] : extra)
         registerRun(name, run);

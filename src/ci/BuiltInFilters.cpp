@@ -76,6 +76,11 @@ void registerBuiltInFilters()
         registerGlassLozengeFilter();
         registerDisplacementDistortionFilter();
         registerGlassDistortionFilter();
+        registerLineOverlayFilter();
+        registerComicEffectFilter();
+        registerShadedMaterialFilter();
+        registerSpotColorFilter();
+        registerSpotLightFilter();
     });
 }
 

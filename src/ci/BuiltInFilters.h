@@ -81,5 +81,10 @@ void registerTorusLensDistortionFilter();     // TorusLensDistortion.cpp
 void registerGlassLozengeFilter();            // GlassLozenge.cpp
 void registerDisplacementDistortionFilter();  // DisplacementDistortion.cpp
 void registerGlassDistortionFilter();         // GlassDistortion.cpp
+void registerLineOverlayFilter();             // LineOverlay.cpp
+void registerComicEffectFilter();             // ComicEffect.cpp
+void registerShadedMaterialFilter();          // ShadedMaterial.cpp
+void registerSpotColorFilter();               // SpotColor.cpp
+void registerSpotLightFilter();               // SpotLight.cpp
 
 } // namespace ci

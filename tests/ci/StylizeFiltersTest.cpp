@@ -6,6 +6,7 @@
 #include "ByteRenderCheck.h"
 #include "ConvolutionTestImages.h"
 #include "EngineTestSupport.h"
+#include "StylizeTestFormulas.h"
 
 #include "ci/Filter.h"
 #include "ci/StylizeCells.h"
@@ -20,27 +21,9 @@
 
 using citest::filtered;
 using zvtest::FloatImage;
+using namespace stylizetest;
 
 namespace {
-
-FloatImage render(const QString& name, const FloatImage& source, const ci::ValueMap& values = {})
-{
-    return zvtest::renderPixels(filtered(name, zvtest::engineImage(source), values), source.x, source.y,
-                                source.width, source.height);
-}
-
-FloatImage flatImage(int width, int height, std::array<float, 4> colour)
-{
-    FloatImage image(0, 0, width, height);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = colour[i % 4];
-    return image;
-}
-
-double luma(const float* p)
-{
-    return p[3] > 0 ? (0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]) / p[3] : 0.0;
-}
 
 // The mean of the pixels of `source` whose cell (by `cell` of the pixel
 // centre) is that of each pixel.
@@ -124,17 +107,6 @@ FloatImage seedColours(const FloatImage& source, double radius, double cx, doubl
     return out;
 }
 
-// A pixel of the source with its edge pixels repeated outward (clamp) or
-// transparent outside.
-double sampleAt(const FloatImage& s, int x, int y, int c, bool clamp)
-{
-    if (clamp) {
-        x = std::clamp(x, s.x, s.x + s.width - 1);
-        y = std::clamp(y, s.y, s.y + s.height - 1);
-    }
-    return s.value(x, y, c);
-}
-
 // The sampled Gaussian cut at ⌈3σ⌉ and normalised, over the extent grown by
 // `margin`, channel by channel.
 FloatImage gaussian(const FloatImage& s, double sigma, bool clamp, int margin)
@@ -176,22 +148,6 @@ void clampPremultiplied(float* p)
         p[c] = std::clamp(p[c], 0.0f, p[3]);
 }
 
-FloatImage edgesFormula(const FloatImage& s, double k)
-{
-    FloatImage out(s.x, s.y, s.width, s.height);
-    for (int y = s.y; y < s.y + s.height; ++y)
-        for (int x = s.x; x < s.x + s.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                auto v = [&](int i, int j) { return sampleAt(s, x + i, y + j, c, true); };
-                const double gx = v(1, -1) + 2 * v(1, 0) + v(1, 1) - v(-1, -1) - 2 * v(-1, 0) - v(-1, 1);
-                const double gy = v(-1, 1) + 2 * v(0, 1) + v(1, 1) - v(-1, -1) - 2 * v(0, -1) - v(1, -1);
-                out.at(x, y)[c] = float(std::min(1.0, k * std::hypot(gx, gy)));
-            }
-            out.at(x, y)[3] = 1;
-        }
-    return out;
-}
-
 FloatImage edgeWorkFormula(const FloatImage& s, double sigma)
 {
     const FloatImage l = greyOf(s, luma);
@@ -230,19 +186,6 @@ FloatImage heightFormula(const FloatImage& s, double radius)
     return out;
 }
 
-void expectValidPremultiplied(const FloatImage& image, const std::string& what)
-{
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        const float a = image.pixels[i + 3];
-        ASSERT_GE(a, 0.0f) << what;
-        ASSERT_LE(a, 1.0f + 1e-6f) << what;
-        for (std::size_t c = 0; c < 3; ++c) {
-            ASSERT_GE(image.pixels[i + c], 0.0f) << what;
-            ASSERT_LE(image.pixels[i + c], a + 1e-6f) << what;
-        }
-    }
-}
-
 bool isGrey(const float* p)
 {
     return p[0] == p[1] && p[1] == p[2] && p[3] == 1.0f;
@@ -253,13 +196,7 @@ bool isGrey(const float* p)
 TEST(StylizeFilters, MatchTheirFormulas)
 {
     const FloatImage photo = zvtest::photoLikeImage(31, 23);
-    struct Case {
-        QString name;
-        ci::ValueMap values;
-        FloatImage expected;
-        double tolerance;
-    };
-    const Case cases[] = {
+    const FormulaCase cases[] = {
         {"CIPixellate", {{"inputScale", 5.0}, {"inputCenter", ci::Vector(10.5, 6)}},
          cellMeans(photo, squareCells(5, 10.5, 6)), 1e-6},
         {"CIPixellate", {{"inputScale", 6.5}, {"inputCenter", ci::Vector(150, 150)}},
@@ -281,7 +218,7 @@ TEST(StylizeFilters, MatchTheirFormulas)
     };
     // The blurs they are made of dispatch by processor.
     zvtest::forEachSimdTarget([&](const std::string& target) {
-        for (const Case& c : cases) {
+        for (const FormulaCase& c : cases) {
             const FloatImage out = render(c.name, photo, c.values);
             EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
         }
@@ -445,20 +382,9 @@ TEST(StylizeFilters, BloomNeverDarkensAndGloomNeverBrightens)
     }
 }
 
-namespace {
-
-struct RenderCase {
-    QString name;
-    ci::ValueMap values;
-    int reach; // how far inside a crop the output still equals the whole one
-    // Between tiles: the engine's recursive Gaussian (σ ≥ 3) starts afresh at
-    // the edges of the region each render needs of it.
-    float tileTolerance = 0;
-};
-
-std::vector<RenderCase> renderCases()
+TEST(StylizeFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
 {
-    return {
+    expectTiledAndCroppedRendersAgree({
         {"CIPixellate", {{"inputScale", 6.0}, {"inputCenter", ci::Vector(10, 9)}}, 7},
         {"CIHexagonalPixellate", {{"inputScale", 6.0}, {"inputCenter", ci::Vector(10, 9)}}, 8},
         {"CICrystallize", {{"inputRadius", 5.0}, {"inputCenter", ci::Vector(10, 9)}}, 11},
@@ -473,43 +399,9 @@ std::vector<RenderCase> renderCases()
         {"CIGloom", {{"inputRadius", 10.0}, {"inputIntensity", 0.7}}, 30, 1e-3f},
         {"CIEdgeWork", {{"inputRadius", 4.0}}, 20, 0.01f},
         {"CIHeightFieldFromMask", {{"inputRadius", 20.0}}, 30, 1e-3f},
-    };
+    });
 }
 
-} // namespace
-
-// A render in 7 × 5 tiles equals the whole one (tile edges cross cells);
-// a cropped input gives the full input's pixels where what they read is
-// kept; half-transparent input gives valid premultiplied output.
-TEST(StylizeFilters, TiledAndCroppedRendersAgreeAndStayPremultiplied)
-{
-    const FloatImage photo = zvtest::photoLikeImage(49, 40, 3);
-    const ci::Image input = zvtest::engineImage(photo);
-    const ci::Rect kept(9, 6, 34, 30);
-    const ci::Image cropped = input.imageByCroppingToRect(kept);
-    for (const RenderCase& c : renderCases()) {
-        const std::string name = c.name.toStdString();
-        const ci::Image out = filtered(c.name, input, c.values);
-        const FloatImage whole = zvtest::renderPixels(out, 0, 0, 49, 40);
-        expectValidPremultiplied(whole, name);
-        for (int ty = 0; ty < 5; ++ty)
-            for (int tx = 0; tx < 7; ++tx) {
-                const FloatImage tile = zvtest::renderPixels(out, tx * 7, ty * 8, 7, 8);
-                for (int y = ty * 8; y < ty * 8 + 8; ++y)
-                    for (int x = tx * 7; x < tx * 7 + 7; ++x)
-                        for (int k = 0; k < 4; ++k)
-                            ASSERT_NEAR(tile.at(x, y)[k], whole.at(x, y)[k], c.tileTolerance) << name << " " << x << "," << y;
-            }
-        const FloatImage part = zvtest::renderPixels(filtered(c.name, cropped, c.values), 0, 0, 49, 40);
-        for (int y = 6 + c.reach; y < 36 - c.reach; ++y)
-            for (int x = 9 + c.reach; x < 43 - c.reach; ++x)
-                for (int k = 0; k < 4; ++k)
-                    ASSERT_NEAR(part.at(x, y)[k], whole.at(x, y)[k], 1e-6) << name << " " << x << "," << y;
-    }
-}
-
-// The cell filters read 8-bit inputs as their bytes and write 8-bit
-// renders themselves: the very bytes of the float render, from either input.
 TEST(StylizeFilters, CellFiltersWriteTheFloatRendersBytes)
 {
     const FloatImage photo = zvtest::photoLikeImage(53, 41, 5);
@@ -585,21 +477,11 @@ TEST(StylizeFilters, BadValuesGiveTheInputOrAreClamped)
 
 TEST(StylizeFilters, DeclareCoreImageAttributes)
 {
-    struct Number {
-        QString key;
-        QString type;
-        double defaultValue, minimum, maximum;
-    };
-    const Number scale{"inputScale", "CIAttributeTypeDistance", 8, 1, 100};
-    const Number cellRadius{"inputRadius", "CIAttributeTypeDistance", 20, 1, 100};
-    const Number glowRadius{"inputRadius", "CIAttributeTypeDistance", 10, 0, 100};
-    const Number glowIntensity{"inputIntensity", "CIAttributeTypeScalar", 0.5, 0, 1};
-    const struct {
-        QString name;
-        QString displayName;
-        QStringList keys; // after "inputImage"
-        std::vector<Number> numbers;
-    } cases[] = {
+    const NumberAttribute scale{"inputScale", "CIAttributeTypeDistance", 8, 1, 100};
+    const NumberAttribute cellRadius{"inputRadius", "CIAttributeTypeDistance", 20, 1, 100};
+    const NumberAttribute glowRadius{"inputRadius", "CIAttributeTypeDistance", 10, 0, 100};
+    const NumberAttribute glowIntensity{"inputIntensity", "CIAttributeTypeScalar", 0.5, 0, 1};
+    const Declaration cases[] = {
         {"CIPixellate", "Pixellate", {"inputCenter", "inputScale"}, {scale}},
         {"CIHexagonalPixellate", "Hexagonal Pixellate", {"inputCenter", "inputScale"}, {scale}},
         {"CICrystallize", "Crystallize", {"inputRadius", "inputCenter"}, {cellRadius}},
@@ -611,29 +493,10 @@ TEST(StylizeFilters, DeclareCoreImageAttributes)
         {"CIHeightFieldFromMask", "Height Field From Mask", {"inputRadius"},
          {{"inputRadius", "CIAttributeTypeDistance", 10, 0, 300}}},
     };
-    const QStringList stylize = ci::Filter::filterNamesInCategory("CICategoryStylize");
-    for (const auto& c : cases) {
-        const std::string name = c.name.toStdString();
-        const ci::FilterDescription* d = ci::Filter::attributesForFilterName(c.name);
-        ASSERT_NE(d, nullptr) << name;
-        EXPECT_EQ(d->displayName, c.displayName);
-        EXPECT_EQ(d->categories, QStringList({"CICategoryStylize", "CICategoryStillImage", "CICategoryBuiltIn"})) << name;
-        EXPECT_TRUE(stylize.contains(c.name)) << name;
-        QStringList keys;
-        for (const ci::InputDescription& input : d->inputs)
-            keys << input.key;
-        EXPECT_EQ(keys, QStringList("inputImage") + c.keys) << name;
-        EXPECT_TRUE(d->input("inputImage")->required) << name;
-        for (const Number& n : c.numbers) {
-            const ci::InputDescription* input = d->input(n.key);
-            ASSERT_NE(input, nullptr) << name;
-            EXPECT_EQ(input->type, n.type) << name;
-            EXPECT_DOUBLE_EQ(input->defaultValue.toNumber(), n.defaultValue) << name << " " << n.key.toStdString();
-            EXPECT_DOUBLE_EQ(input->minimum.toNumber(), n.minimum) << name << " " << n.key.toStdString();
-            EXPECT_DOUBLE_EQ(input->maximum.toNumber(), n.maximum) << name << " " << n.key.toStdString();
-        }
-        if (keys.contains("inputCenter"))
-            EXPECT_EQ(d->input("inputCenter")->defaultValue.toVector(), ci::Vector(150, 150)) << name;
-        EXPECT_TRUE(filtered(c.name, ci::Image()).isNull()) << name;
+    for (const Declaration& c : cases) {
+        expectDeclaration(c);
+        if (c.keys.contains("inputCenter"))
+            EXPECT_EQ(ci::Filter::attributesForFilterName(c.name)->input("inputCenter")->defaultValue.toVector(),
+                      ci::Vector(150, 150)) << c.name.toStdString();
     }
 }

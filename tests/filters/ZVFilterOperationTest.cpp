@@ -486,12 +486,6 @@ void registerStandIns()
         };
         for (const auto& d : descriptions)
             ci::registerFilterFunction(d, passThrough);
-        // Opaque white over the input's extent.
-        static const ci::FilterDescription spot{
-            .name = "CISpotColor", .displayName = "Spot", .categories = c, .inputs = {ci::imageInput("inputImage")}};
-        ci::registerFilterFunction(spot, [](const ci::FilterInputs& in) {
-            return ci::Image::imageWithColor(ci::Color::white()).imageByCroppingToRect(in.image("inputImage").extent());
-        });
         return true;
     }();
     (void)registered;
@@ -552,10 +546,12 @@ TEST_F(FilterOperationTest, ChainRulesOfNamedFilters)
         EXPECT_EQ(run({filter}), input) << name;
     }
 
-    // Spot colour keeps the input's transparency.
+    // Spot colour keeps the input's transparency; its red becomes white.
     const ci::Image corner = ci::Image::imageWithColor({1, 0, 0, 1}).imageByCroppingToRect({0, 0, 2, 2});
     const ci::Image spotInput = sourceOverForTest(corner, ZVFilterOperation::generateTransparentCIImageWithWidth(4, 4));
-    const ci::Image spotted = op._actuallyPerformCIWithFilters({ci::Filter::filterWithName("CISpotColor")}, spotInput, {4, 4});
+    auto spot = ci::Filter::filterWithName(
+        "CISpotColor", {{"inputCenterColor1", ci::Color(1, 0, 0)}, {"inputReplacementColor1", ci::Color::white()}});
+    const ci::Image spotted = op._actuallyPerformCIWithFilters({spot}, spotInput, {4, 4});
     EXPECT_EQ(pixelOf(spotted, 0, 0), (Pixel{255, 255, 255, 255}));
     EXPECT_EQ(pixelOf(spotted, 3, 3)[3], 0);
 

@@ -230,6 +230,12 @@ TEST_F(FiltersMenu, BuildsTheCategorySubmenusOnceFromTheEngineAndTheImageUnits)
     ASSERT_GT(separator, 0);
     EXPECT_GT(stylizeTitles.indexOf("Test Image Only"), separator);
     EXPECT_GT(stylizeTitles.indexOf("Equalize"), separator);
+    // The engine's own: those with settings above the separator, the comic effect below it.
+    for (const char* title : {"Line Overlay...", "Shaded Material...", "Spot Color...", "Spot Light..."}) {
+        EXPECT_GE(stylizeTitles.indexOf(title), 0) << title;
+        EXPECT_LT(stylizeTitles.indexOf(title), separator) << title;
+    }
+    EXPECT_GT(stylizeTitles.indexOf("Comic Effect"), separator);
 
     // Sorted by the full titles, case ignored.
     QStringList withSettings = stylizeTitles.mid(0, separator);
@@ -390,6 +396,15 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     Q_EMIT halftone->aboutToShow();
     for (QAction* item : halftone->actions())
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
+    // The stylize palettes have no manager yet; the comic effect has the one without palettes.
+    QMenu* stylize = submenu(6005);
+    Q_EMIT stylize->aboutToShow();
+    for (const char* title : {"Line Overlay...", "Shaded Material...", "Spot Color...", "Spot Light..."}) {
+        ASSERT_NE(itemTitled(stylize, title), nullptr) << title;
+        EXPECT_FALSE(itemTitled(stylize, title)->isEnabled()) << title;
+    }
+    ASSERT_NE(itemTitled(stylize, "Comic Effect"), nullptr);
+    EXPECT_TRUE(itemTitled(stylize, "Comic Effect")->isEnabled());
 
     auto& view = window->view;
     const struct {
