@@ -50,6 +50,12 @@ Rect radialSourceBounds(double cx, double cy, const Rect& dest, double q0, doubl
     const double a0 = lo - std::max(phi0, phi1), a1 = hi - std::min(phi0, phi1);
     if (a1 - a0 >= 2 * pi)
         return whole;
+    return sectorBounds(cx, cy, q0, q1, a0, a1);
+}
+
+Rect sectorBounds(double cx, double cy, double q0, double q1, double a0, double a1)
+{
+    constexpr double pi = std::numbers::pi;
     double bx0 = cx, bx1 = cx, by0 = cy, by1 = cy;
     bool first = true;
     const auto add = [&](double q, double a) {

@@ -255,6 +255,9 @@ bool angleSpan(double cx, double cy, const Rect& rect, double& lo, double& hi);
 // [phi0, phi1], grown by a pixel for the bilinear neighbours.
 Rect radialSourceBounds(double cx, double cy, const Rect& dest, double q0, double q1, double phi0 = 0,
                         double phi1 = 0);
+// The bounds of the points c + q · (cos a, sin a) for q in [q0, q1] and a in
+// [a0, a1] (a1 − a0 < 2π), grown by a pixel for the bilinear neighbours.
+Rect sectorBounds(double cx, double cy, double q0, double q1, double a0, double a1);
 
 // The input over `extent` sampled bilinearly at map(P) for each pixel centre P.
 template <class Map, class Roi>

@@ -17,26 +17,6 @@
 namespace ci {
 namespace {
 
-// No three of the points on one line, measured against the quadrilateral's size.
-bool isProperQuad(const Point p[4])
-{
-    double size = 0;
-    for (int i = 0; i < 4; ++i)
-        size = std::max({size, std::abs(p[i].x - p[0].x), std::abs(p[i].y - p[0].y)});
-    if (!(size > 0) || !std::isfinite(size))
-        return false;
-    for (int skip = 0; skip < 4; ++skip) {
-        Point q[3];
-        for (int i = 0, n = 0; i < 4; ++i)
-            if (i != skip)
-                q[n++] = p[i];
-        const double cross = (q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[1].y - q[0].y) * (q[2].x - q[0].x);
-        if (std::abs(cross) <= 1e-9 * size * size)
-            return false;
-    }
-    return true;
-}
-
 class PerspectiveTransform final : public Filter {
 public:
     PerspectiveTransform() : Filter(description()) {}
@@ -65,20 +45,11 @@ public:
         const Rect E = input.extent();
         const Point corners[4] = {vectorValue("inputBottomLeft").toPoint(), vectorValue("inputBottomRight").toPoint(),
                                   vectorValue("inputTopRight").toPoint(), vectorValue("inputTopLeft").toPoint()};
-        if (isInfiniteRect(E) || !(E.size.width > 0 && E.size.height > 0) || !isProperQuad(corners))
+        const std::optional<ProjectiveMap> toUnit = ProjectiveMap::toUnitSquareFrom(corners);
+        if (isInfiniteRect(E) || !(E.size.width > 0 && E.size.height > 0) || !toUnit)
             return Image::emptyImage();
-        const std::optional<ProjectiveMap> forward = ProjectiveMap::fromUnitSquareTo(corners);
-        const std::optional<ProjectiveMap> backward = forward ? forward->inverted() : std::nullopt;
-        if (!backward)
-            return Image::emptyImage();
-        // Destination -> unit square -> the input's extent; the scale of the
-        // inverse is free, so its w is made positive inside the quadrilateral.
-        ProjectiveMap m = *backward;
-        const double cx = (corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4;
-        const double cy = (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4;
-        if (m.w(cx, cy) < 0)
-            for (double& v : m.m)
-                v = -v;
+        // Destination -> unit square -> the input's extent.
+        const ProjectiveMap m = *toUnit;
         const double ex = E.origin.x, ey = E.origin.y, ew = E.size.width, eh = E.size.height;
         const auto source = [m, ex, ey, ew, eh](double x, double y, double& sx, double& sy) {
             if (!(m.w(x, y) > 0)) { // behind the map's horizon: nothing

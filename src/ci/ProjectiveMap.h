@@ -17,6 +17,10 @@ struct ProjectiveMap {
     // nothing when the corners make no map.
     static std::optional<ProjectiveMap> fromUnitSquareTo(const Point quad[4]);
     std::optional<ProjectiveMap> inverted() const;
+    // The inverse of fromUnitSquareTo, scaled so that w is positive inside
+    // the quadrilateral; nothing when three of its corners lie on one line
+    // (against its size) or a coordinate is not finite.
+    static std::optional<ProjectiveMap> toUnitSquareFrom(const Point quad[4]);
     double w(double x, double y) const { return m[6] * x + m[7] * y + m[8]; }
     Point apply(double x, double y) const
     {

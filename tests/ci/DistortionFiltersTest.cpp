@@ -16,6 +16,7 @@
 #include <numbers>
 #include <string>
 
+using citest::bilinear;
 using citest::FloatBitmap;
 using citest::Pixel;
 
@@ -28,30 +29,11 @@ constexpr double kCy = 16.5;
 
 // Colours that change in both directions and half-transparent corners:
 // every pixel distinct enough that a wrong source shows.
-using PixelFunction = std::function<Pixel(int x, int y)>;
-
 Pixel pattern(int x, int y)
 {
     const float a = (x < 6 && y < 6) || (x > 33 && y > 25) ? 0.5f : 1.0f;
     const float r = float(x) / kWidth, g = float(y) / kHeight, b = float((x * 7 + y * 3) % 11) / 10;
     return {r * a, g * a, b * a, a};
-}
-
-// The image's value at a pixel, transparent outside.
-double valueAt(const PixelFunction& f, int width, int height, int x, int y, int c)
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    return f(x, y)[std::size_t(c)];
-}
-
-double bilinear(const PixelFunction& f, int width, int height, double px, double py, int c)
-{
-    const double u = px - 0.5, v = py - 0.5;
-    const int i = int(std::floor(u)), j = int(std::floor(v));
-    const double fx = u - i, fy = v - j;
-    return (1 - fx) * (1 - fy) * valueAt(f, width, height, i, j, c) + fx * (1 - fy) * valueAt(f, width, height, i + 1, j, c)
-        + (1 - fx) * fy * valueAt(f, width, height, i, j + 1, c) + fx * fy * valueAt(f, width, height, i + 1, j + 1, c);
 }
 
 using Mapping = std::function<ci::Point(double x, double y)>;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace citest {
@@ -54,6 +55,27 @@ inline ci::Image filtered(const QString& name, const ci::Image& input, const ci:
     auto filter = ci::Filter::filterWithName(name, values);
     filter->setValue(input, "inputImage");
     return filter->outputImage();
+}
+
+// A picture given pixel by pixel, and the double-precision bilinear sample
+// of it (pixel centres at +0.5, transparent outside width × height) that the
+// warps are compared with.
+using PixelFunction = std::function<Pixel(int x, int y)>;
+
+inline double valueAt(const PixelFunction& f, int width, int height, int x, int y, int c)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return f(x, y)[std::size_t(c)];
+}
+
+inline double bilinear(const PixelFunction& f, int width, int height, double px, double py, int c)
+{
+    const double u = px - 0.5, v = py - 0.5;
+    const int i = int(std::floor(u)), j = int(std::floor(v));
+    const double fx = u - i, fy = v - j;
+    return (1 - fx) * (1 - fy) * valueAt(f, width, height, i, j, c) + fx * (1 - fy) * valueAt(f, width, height, i + 1, j, c)
+        + (1 - fx) * fy * valueAt(f, width, height, i, j + 1, c) + fx * fy * valueAt(f, width, height, i + 1, j + 1, c);
 }
 
 inline ci::Image solidImage(int width, int height, Pixel p)

@@ -369,7 +369,7 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     selection.layers = {layer};
     ZVShellService<ZVShellLayers>::install(&selection);
     // The blurs (Median among them, without a palette) have their managers; the
-    // halftone screens have none yet.
+    // halftone screens and the tile effects have none yet.
     const QStringList managers{"ZVBlurFiltersManager", "ZVPalleteLessFiltersManager"};
     for (const QString& name : managers)
         ZVFilterManager::registerClass(name, [] { return std::unique_ptr<ZVFilterManager>(); });
@@ -391,11 +391,13 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
         return true;
     };
     EXPECT_TRUE(allEnabled(true));
-    QMenu* halftone = submenu(6006);
-    ASSERT_NE(halftone, nullptr);
-    Q_EMIT halftone->aboutToShow();
-    for (QAction* item : halftone->actions())
-        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
+    for (const int tag : {6006, 6007}) {
+        QMenu* unmanaged = submenu(tag);
+        ASSERT_NE(unmanaged, nullptr);
+        Q_EMIT unmanaged->aboutToShow();
+        for (QAction* item : unmanaged->actions())
+            EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
+    }
     // The stylize palettes have no manager yet; the comic effect has the one without palettes.
     QMenu* stylize = submenu(6005);
     Q_EMIT stylize->aboutToShow();
@@ -459,4 +461,36 @@ TEST_F(FiltersMenu, EveryRegisteredFilterOfTheActionTableIsInItsSubmenu)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The engine's fifteen tile effects, each under its shortened title with its
+// palette's action.
+TEST_F(FiltersMenu, TheTileSubmenuListsTheFifteenTileEffects)
+{
+    build();
+    const QStringList expected{"Affine Clamp...",
+                               "Affine...",
+                               "Eightfold Reflected...",
+                               "Fourfold Reflected...",
+                               "Fourfold Rotated...",
+                               "Fourfold Translated...",
+                               "Glide Reflected...",
+                               "Kaleidoscope...",
+                               "Op...",
+                               "Parallelogram...",
+                               "Perspective...",
+                               "Sixfold Reflected...",
+                               "Sixfold Rotated...",
+                               "Triangle...",
+                               "Twelvefold Reflected..."};
+    QMenu* tile = submenu(6007);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(titles(tile), expected);
+    for (QAction* item : tile->actions()) {
+        const QString name = item->data().toString();
+        EXPECT_EQ(item->property(Controller::ActionProperty).toString(),
+                  controller_->manualFiltersActions().at(name).value("action").toString())
+            << name.toStdString();
+        EXPECT_TRUE(item->property(Controller::ActionProperty).toString().startsWith("filter_tile_"));
+    }
 }
