@@ -55,6 +55,14 @@ void registerBuiltInFilters()
         registerHighlightShadowFilter();
         registerHistogramFilter();
         registerDissolveTransitionFilter();
+        registerCopyMachineTransitionFilter();
+        registerDisintegrateWithMaskTransitionFilter();
+        registerFlashTransitionFilter();
+        registerModTransitionFilter();
+        registerPageCurlTransitionFilter();
+        registerRippleTransitionFilter();
+        registerSwipeTransitionFilter();
+        registerBarsSwipeTransitionFilter();
         registerPixellateFilter();
         registerHexagonalPixellateFilter();
         registerCrystallizeFilter();
