@@ -8,32 +8,17 @@
 // t = "inputTime" kept to 0 to 1. Transparent outside the extent.
 
 #include "ci/BuiltInFilters.h"
-#include "ci/Filter.h"
-#include "ci/Kernel.h"
-#include "ci/TransitionMaps.h"
+#include "ci/SweepTransition.h"
 
 namespace ci {
 namespace {
 
 Image swipeOutput(const FilterInputs& in)
 {
-    const Image source = in.image("inputImage");
-    const Image target = in.image("inputTargetImage");
-    const Rect extent = in.vector("inputExtent").toRect();
-    const double t = std::clamp(in.number("inputTime"), 0.0, 1.0);
-    const auto band = transition::SweepBand::at(extent, in.number("inputAngle"), in.number("inputWidth"), t);
     const double opacity = in.number("inputOpacity");
-    const Color color = in.value("inputColor").toColor();
-    const float tint[3] = {float(color.red()), float(color.green()), float(color.blue())};
-    const ColorKernel kernel("CISwipeTransition", 2, [=](const ColorKernelSpan& span) {
-        for (int i = 0; i < span.count; ++i) {
-            const double u = band.behind(span.x + i, span.y);
-            float* out = span.output + 4 * i;
-            transition::mixPixels(span.inputs[0] + 4 * i, span.inputs[1] + 4 * i, float(u), out);
-            transition::tintPixel(out, tint, float(std::clamp(opacity * 4 * u * (1 - u), 0.0, 1.0)));
-        }
-    }, ColorKernelReads::ColorsAndPosition);
-    return kernel.apply(intersectRects(extent, uniteRects(source.extent(), target.extent())), {source, target});
+    return transition::sweepOutput(in, "CISwipeTransition", [opacity](float* pixel, const float* colour, double u) {
+        transition::tintPixel(pixel, colour, float(std::clamp(opacity * 4 * u * (1 - u), 0.0, 1.0)));
+    });
 }
 
 } // namespace

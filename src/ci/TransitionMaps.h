@@ -285,7 +285,7 @@ inline void mixPixels(const float* a, const float* b, float u, float* out)
 
 // The colour moved towards `color` (unpremultiplied) at the pixel's own
 // alpha by k: rgb += k (color · a − rgb); alpha kept.
-inline void tintPixel(float* p, const float color[3], float k)
+inline void tintPixel(float* p, const float* color, float k)
 {
     for (int c = 0; c < 3; ++c)
         p[c] += k * (color[c] * p[3] - p[c]);
@@ -293,7 +293,7 @@ inline void tintPixel(float* p, const float color[3], float k)
 
 // A light of `color` screened over the pixel at its own alpha by k:
 // rgb += k · color · (a − rgb); alpha kept.
-inline void screenPixel(float* p, const float color[3], float k)
+inline void screenPixel(float* p, const float* color, float k)
 {
     for (int c = 0; c < 3; ++c)
         p[c] += k * color[c] * (p[3] - p[c]);
