@@ -69,6 +69,14 @@ void registerBuiltInFilters()
         registerHighlightShadowFilter();
         registerHistogramFilter();
         registerDissolveTransitionFilter();
+        registerCopyMachineTransitionFilter();
+        registerDisintegrateWithMaskTransitionFilter();
+        registerFlashTransitionFilter();
+        registerModTransitionFilter();
+        registerPageCurlTransitionFilter();
+        registerRippleTransitionFilter();
+        registerSwipeTransitionFilter();
+        registerBarsSwipeTransitionFilter();
         registerPixellateFilter();
         registerHexagonalPixellateFilter();
         registerCrystallizeFilter();

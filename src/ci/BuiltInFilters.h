@@ -74,6 +74,14 @@ void registerColorPosterizeFilter();          // ColorPosterize.cpp
 void registerHighlightShadowFilter();         // HighlightShadow.cpp
 void registerHistogramFilter();               // Histogram.cpp
 void registerDissolveTransitionFilter();      // DissolveTransition.cpp
+void registerCopyMachineTransitionFilter();   // CopyMachineTransition.cpp
+void registerDisintegrateWithMaskTransitionFilter(); // DisintegrateWithMaskTransition.cpp
+void registerFlashTransitionFilter();         // FlashTransition.cpp
+void registerModTransitionFilter();           // ModTransition.cpp
+void registerPageCurlTransitionFilter();      // PageCurlTransition.cpp
+void registerRippleTransitionFilter();        // RippleTransition.cpp
+void registerSwipeTransitionFilter();         // SwipeTransition.cpp
+void registerBarsSwipeTransitionFilter();     // BarsSwipeTransition.cpp
 void registerPixellateFilter();               // Pixellate.cpp
 void registerHexagonalPixellateFilter();      // HexagonalPixellate.cpp
 void registerCrystallizeFilter();             // Crystallize.cpp

@@ -1,7 +1,8 @@
 #include "controls/AnimatingTabView.h"
 
+#include "ci/Context.h"
+#include "ci/Filter.h"
 #include "controls/TabViewAnimation.h"
-#include "platform/Log.h"
 
 #include <QPainter>
 
@@ -14,30 +15,64 @@ void ClearBitmapImageRep(QImage& bitmap)
         bitmap.fill(Qt::transparent);
 }
 
-// The transition between the two captured pages. The dissolve mixes them:
-// old × (1 − t) + new × t, transparent areas included.
+// The transition between the two captured pages: the engine's filter of the
+// style over the pages' bytes, or for the slide the two pages shifted and
+// composited, rendered into a bitmap the size of the captures.
 struct AnimatingTabView::TransitionFilter {
-    QImage initialImage;
-    QImage targetImage;
+    int style = Dissolve;
+    std::shared_ptr<ci::Filter> filter;
+    ci::Image initialImage;
+    ci::Image finalImage;
+    QSize size;
+    qreal devicePixelRatio = 1;
+    double slideWidth = 0;
 
-    QImage outputImage(float time) const
+    ci::Image outputImage(float time) const
     {
-        QImage output(initialImage.size(), QImage::Format_ARGB32_Premultiplied);
-        output.setDevicePixelRatio(initialImage.devicePixelRatio());
-        const float keep = 1.0f - time;
-        for (int y = 0; y < output.height(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(initialImage.constScanLine(y));
-            const auto* to = reinterpret_cast<const QRgb*>(targetImage.constScanLine(y));
-            auto* out = reinterpret_cast<QRgb*>(output.scanLine(y));
-            for (int x = 0; x < output.width(); ++x) {
-                const auto mix = [&](int a, int b) { return std::clamp(int(std::lround(a * keep + b * time)), 0, 255); };
-                out[x] = qRgba(mix(qRed(from[x]), qRed(to[x])), mix(qGreen(from[x]), qGreen(to[x])),
-                    mix(qBlue(from[x]), qBlue(to[x])), mix(qAlpha(from[x]), qAlpha(to[x])));
-            }
+        if (style != Slide) {
+            if (!filter)
+                return {};
+            filter->setValue(double(time), QStringLiteral("inputTime"));
+            return filter->outputImage();
         }
+        const double shift = std::round(time * slideWidth);
+        const auto shifted = [](const ci::Image& image, double dx) {
+            auto move = ci::Filter::filterWithName(QStringLiteral("CIAffineTransform"),
+                {{QStringLiteral("inputImage"), image},
+                 {QStringLiteral("inputTransform"), ci::AffineTransform::translation(dx, 0)}});
+            return move ? move->outputImage() : ci::Image();
+        };
+        auto over = ci::Filter::filterWithName(QStringLiteral("CISourceOverCompositing"),
+            {{QStringLiteral("inputImage"), shifted(finalImage, shift - slideWidth)},
+             {QStringLiteral("inputBackgroundImage"), shifted(initialImage, shift)}});
+        return over ? over->outputImage() : ci::Image();
+    }
+
+    QImage render(float time) const
+    {
+        QImage output(size, QImage::Format_ARGB32_Premultiplied);
+        output.setDevicePixelRatio(devicePixelRatio);
+        output.fill(Qt::transparent);
+        const ci::Image image = outputImage(time);
+        static const ci::Context context;
+        // Little-endian ARGB32 words are B, G, R, A in memory.
+        context.render(image, output.bits(), output.bytesPerLine(), ci::Rect(0, 0, size.width(), size.height()),
+            ci::PixelFormat::BGRA8);
         return output;
     }
 };
+
+namespace {
+
+// An engine image over a captured page's bytes, which it keeps alive.
+ci::Image engineImage(const QImage& page)
+{
+    auto kept = std::make_shared<const QImage>(page.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return ci::Image::imageWithBitmap(kept->constBits(), kept->bytesPerLine(), kept->width(), kept->height(),
+        ci::PixelFormat::BGRA8, kept);
+}
+
+} // namespace
 
 AnimatingTabView::AnimatingTabView(QWidget* parent) : ZVTabView(parent) {}
 
@@ -97,19 +132,83 @@ void AnimatingTabView::selectTabViewItem(int index)
 
 void AnimatingTabView::createTransitionFilterForRect(const QRect&, const QImage& initialImage, const QImage& finalImage)
 {
-    if (m_transitionStyle != Dissolve) {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            ZV_LOG(QStringLiteral("Tab view transition style %1 is drawn as the dissolve").arg(m_transitionStyle));
+    auto transition = std::make_unique<TransitionFilter>();
+    transition->style = m_transitionStyle;
+    transition->initialImage = engineImage(initialImage);
+    transition->finalImage = engineImage(finalImage);
+    transition->size = initialImage.size();
+    transition->devicePixelRatio = initialImage.devicePixelRatio();
+    transition->slideWidth = std::round(width() * devicePixelRatioF());
+
+    // R in the captures' pixels, y up from their lower left.
+    const ci::Rect rect(0, 0, initialImage.width(), initialImage.height());
+    const ci::Vector extent = ci::Vector::fromRect(rect);
+    const ci::Vector centre(rect.origin.x + 0.5 * rect.size.width, rect.origin.y + 0.5 * rect.size.height);
+    QString name;
+    ci::ValueMap settings;
+    switch (m_transitionStyle) {
+    case CopyMachine:
+        name = QStringLiteral("CICopyMachineTransition");
+        settings = {{QStringLiteral("inputExtent"), extent}, {QStringLiteral("inputWidth"), 0.1},
+            {QStringLiteral("inputOpacity"), 0.0}};
+        break;
+    case DisintegrateWithMask: {
+        name = QStringLiteral("CIDisintegrateWithMaskTransition");
+        // Nothing sets a mask: without one the filter dissolves.
+        if (!m_inputMaskImage.isNull()) {
+            const ci::Rect mask = m_inputMaskImage.extent();
+            const double scale = rect.size.height / mask.size.height;
+            auto lanczos = ci::Filter::filterWithName(QStringLiteral("CILanczosScaleTransform"),
+                {{QStringLiteral("inputImage"), m_inputMaskImage}, {QStringLiteral("inputScale"), scale},
+                 {QStringLiteral("inputAspectRatio"), (rect.size.width / mask.size.width) / scale}});
+            if (lanczos)
+                settings = {{QStringLiteral("inputMaskImage"), lanczos->outputImage()}};
+        }
+        break;
+    }
+    case Dissolve:
+        name = QStringLiteral("CIDissolveTransition");
+        break;
+    case Flash:
+        name = QStringLiteral("CIFlashTransition");
+        settings = {{QStringLiteral("inputCenter"), centre}, {QStringLiteral("inputExtent"), extent}};
+        break;
+    case Mod:
+        name = QStringLiteral("CIModTransition");
+        settings = {{QStringLiteral("inputCenter"), centre}};
+        break;
+    case PageCurl:
+        name = QStringLiteral("CIPageCurlTransition");
+        settings = {{QStringLiteral("inputAngle"), double(-0.785398f)},
+            {QStringLiteral("inputBacksideImage"), transition->initialImage}, {QStringLiteral("inputExtent"), extent}};
+        if (!m_inputShadingImage.isNull())
+            settings[QStringLiteral("inputShadingImage")] = m_inputShadingImage;
+        break;
+    case Swipe:
+        name = QStringLiteral("CISwipeTransition");
+        break;
+    case Slide:
+        break;
+    default: // the ripple, also for any style above the slide
+        name = QStringLiteral("CIRippleTransition");
+        settings = {{QStringLiteral("inputCenter"), centre}, {QStringLiteral("inputExtent"), extent}};
+        if (!m_inputShadingImage.isNull())
+            settings[QStringLiteral("inputShadingImage")] = m_inputShadingImage;
+        break;
+    }
+    if (!name.isEmpty()) {
+        transition->filter = ci::Filter::filterWithName(name, settings);
+        if (transition->filter) {
+            transition->filter->setValue(transition->initialImage, QStringLiteral("inputImage"));
+            transition->filter->setValue(transition->finalImage, QStringLiteral("inputTargetImage"));
         }
     }
-    m_transitionFilter = std::make_unique<TransitionFilter>(TransitionFilter{initialImage, finalImage});
+    m_transitionFilter = std::move(transition);
 }
 
 QImage AnimatingTabView::transitionImageAtTime(float time) const
 {
-    return m_transitionFilter ? m_transitionFilter->outputImage(time) : QImage();
+    return m_transitionFilter ? m_transitionFilter->render(time) : QImage();
 }
 
 void AnimatingTabView::paintEvent(QPaintEvent* event)
@@ -118,7 +217,7 @@ void AnimatingTabView::paintEvent(QPaintEvent* event)
     if (!m_animation || !m_transitionFilter)
         return;
     QPainter painter(this);
-    painter.drawImage(m_imageRect, m_transitionFilter->outputImage(m_animation->currentValue()));
+    painter.drawImage(m_imageRect, m_transitionFilter->render(m_animation->currentValue()));
 }
 
 void AnimatingTabView::finishRunningTransition()

@@ -4,6 +4,7 @@
 // and the new one, hides the new page and for 0.3 seconds draws a transition
 // between the two captures in its place. Loaded views use the dissolve.
 
+#include "ci/Image.h"
 #include "controls/ZVAnimation.h"
 #include "controls/ZVTabView.h"
 
@@ -22,7 +23,7 @@ class AnimatingTabView : public ZVTabView, public ZVAnimationDelegate {
     Q_OBJECT
 
 public:
-    // The platform's transition styles; only the dissolve is drawn here.
+    // The transition styles; any style above the slide is the ripple.
     enum TransitionStyle { CopyMachine = 0, DisintegrateWithMask = 1, Dissolve = 2, Flash = 3, Mod = 4,
         PageCurl = 5, Ripple = 6, Swipe = 7, Slide = 8 };
 
@@ -46,6 +47,11 @@ public:
     // The transition frame at a time from 0 to 1, as drawn into imageRect.
     QImage transitionImageAtTime(float time) const;
 
+    // The mask of the disintegration and the shading of the page curl and
+    // the ripple; nothing sets them, so those styles run without.
+    void setInputMaskImage(const ci::Image& image) { m_inputMaskImage = image; }
+    void setInputShadingImage(const ci::Image& image) { m_inputShadingImage = image; }
+
     void animationDidEnd(ZVAnimation* animation) override;
 
 protected:
@@ -63,4 +69,6 @@ private:
     std::unique_ptr<TransitionFilter> m_transitionFilter;
     QRect m_imageRect;
     QPointer<QWidget> m_hiddenPage;
+    ci::Image m_inputMaskImage;
+    ci::Image m_inputShadingImage;
 };

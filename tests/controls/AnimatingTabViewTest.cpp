@@ -1,13 +1,18 @@
 // Page changes of the animating tab view: at once while the window is
-// hidden, otherwise a 0.3-second dissolve with the new page hidden until the
-// end.
+// hidden, otherwise a 0.3-second transition of the view's style with the
+// new page hidden until the end.
+#include "ci/Context.h"
+#include "ci/Filter.h"
 #include "controls/AnimatingTabView.h"
 #include "controls/TabViewAnimation.h"
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -92,6 +97,114 @@ TEST_F(AnimatingTabViewFixture, ASecondChangeFinishesTheFirstTransition)
     EXPECT_FALSE(blue->isHidden() && tabs->currentWidget() == blue);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tabs->isTransitionRunning(); }, 2000));
     EXPECT_TRUE(red->isVisible());
+}
+
+// The two captures as the pages draw them: a block on transparency.
+QImage pageImage(const QColor& color, QSize blockSize)
+{
+    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(QRect(QPoint(10, 10), blockSize), color);
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = a.constScanLine(y);
+        const auto* q = b.constScanLine(y);
+        for (int i = 0; i < a.width() * 4; ++i)
+            largest = std::max(largest, std::abs(int(p[i]) - int(q[i])));
+    }
+    return largest;
+}
+
+// The filter of a style with its table's settings, on the two captures,
+// rendered at a time: worked out here from the table, apart from the view.
+QImage expectedFrame(int style, const QImage& oldPage, const QImage& newPage, double time)
+{
+    const auto engine = [](const QImage& page) {
+        return ci::Image::imageWithBitmap(page.constBits(), page.bytesPerLine(), page.width(), page.height(),
+                                          ci::PixelFormat::BGRA8);
+    };
+    const ci::Image from = engine(oldPage), to = engine(newPage);
+    const ci::Vector extent(0, 0, 200, 120);
+    const ci::Vector centre(100, 60);
+    const struct {
+        const char* name;
+        ci::ValueMap settings;
+    } table[] = {
+        {"CICopyMachineTransition", {{"inputExtent", extent}, {"inputWidth", 0.1}, {"inputOpacity", 0.0}}},
+        {"CIDisintegrateWithMaskTransition", {}},
+        {"CIDissolveTransition", {}},
+        {"CIFlashTransition", {{"inputCenter", centre}, {"inputExtent", extent}}},
+        {"CIModTransition", {{"inputCenter", centre}}},
+        {"CIPageCurlTransition", {{"inputAngle", double(-0.785398f)}, {"inputBacksideImage", from}, {"inputExtent", extent}}},
+        {"CIRippleTransition", {{"inputCenter", centre}, {"inputExtent", extent}}},
+        {"CISwipeTransition", {}},
+    };
+    QImage frame(200, 120, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    if (style == AnimatingTabView::Slide) {
+        // The new page enters from the left over the old one leaving to the right.
+        const int shift = int(std::lround(time * 200));
+        QPainter painter(&frame);
+        painter.drawImage(shift, 0, oldPage);
+        painter.drawImage(shift - 200, 0, newPage);
+        return frame;
+    }
+    const auto& row = table[style > AnimatingTabView::Slide ? AnimatingTabView::Ripple : style];
+    ci::ValueMap inputs = row.settings;
+    inputs["inputImage"] = from;
+    inputs["inputTargetImage"] = to;
+    inputs["inputTime"] = time;
+    const ci::Image out = ci::Filter::filterWithName(row.name, inputs)->outputImage();
+    ci::Context().render(out, frame.bits(), frame.bytesPerLine(), ci::Rect(0, 0, 200, 120), ci::PixelFormat::BGRA8);
+    return frame;
+}
+
+TEST_F(AnimatingTabViewFixture, EveryStyleRunsItsFilterFromTheOldPageToTheNewOne)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage oldPage = pageImage(Qt::red, {40, 30}), newPage = pageImage(Qt::blue, {80, 30});
+    for (int style = 0; style <= 9; ++style) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        tabs->setTransitionStyle(style);
+        const bool forward = style % 2 == 0;
+        testing::internal::CaptureStderr();
+        tabs->selectTabViewItem(forward ? 1 : 0);
+        ASSERT_TRUE(tabs->isTransitionRunning());
+        const QImage& from = forward ? oldPage : newPage;
+        const QImage& to = forward ? newPage : oldPage;
+        EXPECT_LE(largestDifference(tabs->transitionImageAtTime(0), from), 1);
+        EXPECT_LE(largestDifference(tabs->transitionImageAtTime(1), to), 1);
+        const QImage middle = tabs->transitionImageAtTime(0.5f);
+        EXPECT_LE(largestDifference(middle, expectedFrame(style, from, to, 0.5)), 1);
+        EXPECT_GT(largestDifference(middle, from), 8) << "the frame moves";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tabs->isTransitionRunning(); }, 2000));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing logged";
+    }
+}
+
+// The mask of the disintegration is scaled to the pages: a mask 4 wide,
+// black in its first column, lets the pages' left quarter go first.
+TEST_F(AnimatingTabViewFixture, TheDisintegrationMaskIsScaledToThePages)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::uint8_t mask[4 * 4 * 2] = {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                          0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    tabs->setInputMaskImage(ci::Image::imageWithBitmapCopy(mask, 16, 4, 2, ci::PixelFormat::RGBA8));
+    tabs->setTransitionStyle(AnimatingTabView::DisintegrateWithMask);
+    tabs->selectTabViewItem(1);
+    ASSERT_TRUE(tabs->isTransitionRunning());
+    const QImage middle = tabs->transitionImageAtTime(0.5f);
+    EXPECT_EQ(middle.pixelColor(15, 20), QColor(Qt::blue)) << "left: the new page";
+    EXPECT_EQ(middle.pixelColor(80, 20).alpha(), 0) << "further right: still the old page, blank there";
 }
 
 TEST(ClearBitmapImageRepTest, BlanksPixelsAndIgnoresABitmapWithout)

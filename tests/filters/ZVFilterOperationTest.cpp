@@ -465,15 +465,10 @@ void registerStandIns()
     static const bool registered = [] {
         const auto passThrough = [](const ci::FilterInputs& in) { return in.image("inputImage"); };
         const ci::InputDescription centre = ci::vectorInput("inputCenter", "CIAttributeTypePosition", {0, 0});
-        const ci::InputDescription extent = ci::vectorInput("inputExtent", "CIAttributeTypeRectangle", {0, 0, 0, 0});
         const ci::InputDescription backside = ci::imageInput("inputBacksideImage", false);
         const QStringList c{"CICategoryStillImage"};
         static const ci::FilterDescription descriptions[] = {
             {.name = "CIGlassDistortion", .displayName = "Glass", .categories = c, .inputs = {ci::imageInput("inputImage"), centre}},
-            {.name = "CISwipeTransition", .displayName = "Swipe", .categories = c, .inputs = {ci::imageInput("inputImage"), extent}},
-            {.name = "CIModTransition", .displayName = "Mod", .categories = c, .inputs = {ci::imageInput("inputImage"), centre}},
-            {.name = "CIPageCurlTransition", .displayName = "Curl", .categories = c,
-             .inputs = {ci::imageInput("inputImage"), backside, extent}},
             {.name = "ZVTestBackside", .displayName = "Backside", .categories = c, .inputs = {ci::imageInput("inputImage"), backside}},
             {.name = "ZVColorBalanceFilter", .displayName = "Balance", .categories = c, .inputs = {ci::imageInput("inputImage")}},
             {.name = "ZVReflectionFilter", .displayName = "Reflection", .categories = c, .inputs = {ci::imageInput("inputImage")}},

@@ -494,3 +494,14 @@ TEST_F(FiltersMenu, TheTileSubmenuListsTheFifteenTileEffects)
         EXPECT_TRUE(item->property(Controller::ActionProperty).toString().startsWith("filter_tile_"));
     }
 }
+
+// The transition palettes' seven filters, under their shortened titles; the
+// dissolve and the disintegration are left out of the generated submenus.
+TEST_F(FiltersMenu, TheTransitionSubmenuListsThePalettesFilters)
+{
+    build();
+    QStringList listed = titles(submenu(6010));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Bars Swipe...", "Copy Machine...", "Flash...", "Mod...", "Page Curl...",
+                                   "Ripple...", "Swipe..."}));
+}
