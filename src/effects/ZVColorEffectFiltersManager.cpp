@@ -11,6 +11,22 @@ namespace {
 
 constexpr std::size_t kMonochrome = 0;
 
+// Color Monochrome and Sepia Tone: one intensity in hundredths, no preview
+// before a change.
+ZVEffectFilterManager::Declaration intensityBlock(const char* identifier, const char* prefix, const char* filter)
+{
+    const QString p = QLatin1String(prefix);
+    ZVEffectFilterManager::Declaration d{.identifier = QLatin1String(identifier), .prefix = p,
+                                         .filters = {QLatin1String(filter)}};
+    d.parameters = {{.name = "intensity", .caption = "Intensity", .inputKey = "inputIntensity", .defaultValue = 0,
+                     .minimum = 0, .maximum = 100, .step = 1, .form = ZVEffectFilterManager::AdjustForm::Guarded,
+                     .convert = ZVEffectFilterManager::scaledBy(0.01f), .previewKey = "val"}};
+    d.names = {p + "_sliderAction:", p + "_adjustIntensityButtonAction:", p + "_resetAction:", p + "_okAction:",
+               "standardCancel:", p + "_updateValueField", p + "_applyThreadedFilter:", p + "_filterThreadEnded",
+               {}, {}};
+    return d;
+}
+
 } // namespace
 
 ZVColorEffectFiltersManager::ZVColorEffectFiltersManager()
@@ -38,28 +54,8 @@ std::vector<ZVEffectFilterManager::Declaration> ZVColorEffectFiltersManager::blo
     using F = AdjustForm;
     std::vector<Declaration> blocks;
 
-    Declaration monochrome{.identifier = QStringLiteral("Color Monochrome"),
-                           .prefix = QStringLiteral("coloreff_monochrome"),
-                           .filters = {QStringLiteral("CIColorMonochrome")}};
-    monochrome.parameters = {{.name = "intensity", .caption = "Intensity", .inputKey = "inputIntensity",
-                              .defaultValue = 0, .minimum = 0, .maximum = 100, .step = 1, .form = F::Guarded,
-                              .convert = scaledBy(0.01f), .previewKey = "val"}};
-    monochrome.names = {"coloreff_monochrome_sliderAction:", "coloreff_monochrome_adjustIntensityButtonAction:",
-                        "coloreff_monochrome_resetAction:", "coloreff_monochrome_okAction:", "standardCancel:",
-                        "coloreff_monochrome_updateValueField", "coloreff_monochrome_applyThreadedFilter:",
-                        "coloreff_monochrome_filterThreadEnded", {}, {}};
-    blocks.push_back(monochrome);
-
-    Declaration sepia{.identifier = QStringLiteral("Sepia Tone"), .prefix = QStringLiteral("coloreff_sepia"),
-                      .filters = {QStringLiteral("CISepiaTone")}};
-    sepia.parameters = {{.name = "intensity", .caption = "Intensity", .inputKey = "inputIntensity", .defaultValue = 0,
-                         .minimum = 0, .maximum = 100, .step = 1, .form = F::Guarded, .convert = scaledBy(0.01f),
-                         .previewKey = "val"}};
-    sepia.names = {"coloreff_sepia_sliderAction:", "coloreff_sepia_adjustIntensityButtonAction:",
-                   "coloreff_sepia_resetAction:", "coloreff_sepia_okAction:", "standardCancel:",
-                   "coloreff_sepia_updateValueField", "coloreff_sepia_applyThreadedFilter:",
-                   "coloreff_sepia_filterThreadEnded", {}, {}};
-    blocks.push_back(sepia);
+    blocks.push_back(intensityBlock("Color Monochrome", "coloreff_monochrome", "CIColorMonochrome"));
+    blocks.push_back(intensityBlock("Sepia Tone", "coloreff_sepia", "CISepiaTone"));
 
     Declaration map{.identifier = QStringLiteral("Color Map"), .prefix = QStringLiteral("colormap"),
                     .filters = {QStringLiteral("CIColorMap")}};

@@ -252,6 +252,13 @@ protected:
         return out;
     }
     platform::UndoManager& undo() const { return *document->undoManager(); }
+    // What the canvas shows of the layer while a preview is on it.
+    ci::Image previewImage() const
+    {
+        const auto editor = layer->layerEditor();
+        auto* holder = editor ? dynamic_cast<IMCIImageHolderLayer*>(editor->layer().get()) : nullptr;
+        return holder ? holder->ciImage() : ci::Image();
+    }
     // How many progress values the document window received.
     int progressValues() const
     {

@@ -46,12 +46,6 @@ protected:
     Effects* effects() const { return managerOf<ZVColorEffectFiltersManager>("ZVColorEffectFiltersManager"); }
     const ZVEffectFilterManager::Palette& palette(std::size_t filter) const { return effects()->palette(filter); }
     ZVFilterPaletteImahgeView* well() const { return palette(kMap).imageWells.at(0); }
-    ci::Image previewImage() const
-    {
-        const auto editor = layer->layerEditor();
-        auto* holder = editor ? dynamic_cast<IMCIImageHolderLayer*>(editor->layer().get()) : nullptr;
-        return holder ? holder->ciImage() : ci::Image();
-    }
     static ci::Image gradientOf(const Chain& chain)
     {
         return chain.at(0)->valueForKey("inputGradientImage").toImage();

@@ -35,12 +35,6 @@ protected:
     }
     Blur* blur() const { return managerOf<ZVBlurFiltersManager>("ZVBlurFiltersManager"); }
     const ZVEffectFilterManager::Palette& palette(std::size_t filter) const { return blur()->palette(filter); }
-    ci::Image previewImage() const
-    {
-        const auto editor = layer->layerEditor();
-        auto* holder = editor ? dynamic_cast<IMCIImageHolderLayer*>(editor->layer().get()) : nullptr;
-        return holder ? holder->ciImage() : ci::Image();
-    }
 };
 
 TEST_F(EffectFilterManagerTest, OpeningPreviewsOnlyWhenTheDefaultsDifferFromTheZeroedLastValues)
