@@ -36,6 +36,7 @@ ZVApplicationDelegate* applicationDelegate()
 }
 
 constexpr double kCenterRowHeight = 21.0;
+constexpr double kButtonStripWidth = 12.0 + 76.0 + 8.0 + 176.0;
 constexpr double kImageWellRowHeight = ZVFilterPaletteImahgeView::kHeight + 8.0;
 
 } // namespace
@@ -182,7 +183,9 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
             }));
     }
 
-    // The buttons' strip: a separator, Reset on the left, Cancel and OK on the right.
+    // The buttons' strip: a separator, Reset on the left, Cancel and OK on
+    // the right, never overlapping, however narrow the rows above.
+    layout.updateMaxWidthWithFrame({0.0, 0.0, kButtonStripWidth - ZVFilterPaletteLayout::kRightMargin, 1.0});
     const double width = layout.finalWidth();
     auto* line = new DashLine(view);
     layout.place(line, {10.0, 55.0, width - 20.0, 1.0}, false);

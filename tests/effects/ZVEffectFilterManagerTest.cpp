@@ -6,6 +6,7 @@
 // and image wells.
 #include "EffectPalettesTestSupport.h"
 
+#include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
 #include "controls/ZVRopeControl.h"
 #include "effects/ZVBlurFiltersManager.h"
@@ -502,6 +503,17 @@ TEST_F(EffectFilterHooksTest, AWellOpensWithItsImagePreviewsItsDataOnceAndResetP
         EXPECT_EQ(manager->previews.size(), 5u);
         click(palette(HookManager::kWell).cancelButton);
     });
+}
+
+TEST_F(EffectFilterHooksTest, TheButtonsOfANarrowPaletteDoNotOverlap)
+{
+    manager->loadNib();
+    for (std::size_t filter = 0; filter < manager->declarations().size(); ++filter) {
+        const auto& p = palette(filter);
+        EXPECT_LT(p.resetButton->geometry().right(), p.cancelButton->geometry().left()) << filter;
+        EXPECT_LT(p.cancelButton->geometry().right(), p.okButton->geometry().left()) << filter;
+        EXPECT_LE(p.okButton->geometry().right(), p.panel->contentView()->width()) << filter;
+    }
 }
 
 TEST_F(EffectFilterHooksTest, AWellWithoutAnImagePreviewsNothingAndItsOKCommitsNothing)
