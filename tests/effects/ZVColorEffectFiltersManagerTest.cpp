@@ -37,6 +37,8 @@ protected:
             return;
         useRecording<ZVColorEffectFiltersManager>("ZVColorEffectFiltersManager");
         ZVShellService<ZVShellColors>::install(&colors);
+        // The rainbow is read before the first palette makes the manager.
+        ZVColorEffectFiltersManager::registerImages();
     }
     void TearDown() override
     {
