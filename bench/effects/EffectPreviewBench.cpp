@@ -1,11 +1,13 @@
-// The live previews of the eight blur and sharpen palettes on a 4000 × 3000
-// layer in a real document window whose canvas shows 1920 × 1080: each
-// figure is the time from a slider value change (slider set, action sent)
-// to the canvas frame that shows the new preview, at the palette's default
-// values (the first slider stepping between its default and one step above)
-// and at its largest values (every slider at its maximum, the first
-// stepping between the maximum and one step below), at zoom 1 and with the
-// whole layer in view (zoom 0.25). Beside each, the engine alone rendering
+// The live previews of the blur, sharpen, colour effect and halftone
+// palettes on a 4000 × 3000 layer in a real document window whose canvas
+// shows 1920 × 1080: each figure is the time from a slider value change
+// (slider set, action sent) to the canvas frame that shows the new preview,
+// at the palette's default values (the first slider stepping between its
+// default and one step above) and at its largest values (every slider at
+// its maximum, the first stepping between the maximum and one step below),
+// at zoom 1 and with the whole layer in view (zoom 0.25). A palette without
+// sliders (Color Map) steps its well between its opening image and that
+// image mirrored, as two drops would. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
@@ -19,8 +21,12 @@
 #include "controls/UmbraSlider.h"
 #include "document/ZVDocument.h"
 #include "effects/ZVBlurFiltersManager.h"
+#include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVEffectsFilters.h"
+#include "effects/ZVFilterPaletteImahgeView.h"
+#include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
+#include "platform/NotificationCenter.h"
 #include "filters/ZVFiltersController.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
@@ -57,17 +63,20 @@ constexpr int kCanvasWidth = 1920, kCanvasHeight = 1080;
 
 using Chain = ZVFilterOperation::FilterChain;
 
-// Keeps the chain of the last preview, for the engine-alone figure.
+// The chain of the last preview of any palette, for the engine-alone figure.
+Chain& lastPreview()
+{
+    static Chain chain;
+    return chain;
+}
+
 template <class Manager>
 class Keeping : public Manager {
-public:
-    Chain lastPreview;
-
 protected:
     void chainWillRun(std::size_t filter, const Chain& chain, bool commit) override
     {
         if (!commit)
-            lastPreview = chain;
+            lastPreview() = chain;
         Manager::chainWillRun(filter, chain, commit);
     }
 };
@@ -84,6 +93,7 @@ struct Palette {
     const char* filter;
     const char* className;
     std::size_t index;
+    bool hasSliders = true;
 };
 
 const Palette kPalettes[] = {
@@ -91,6 +101,11 @@ const Palette kPalettes[] = {
     {"Noise Reduction", "ZVBlurFiltersManager", 2}, {"Zoom Blur", "ZVBlurFiltersManager", 3},
     {"Box Blur", "ZVBlurFiltersManager", 4},        {"Disc Blur", "ZVBlurFiltersManager", 5},
     {"Sharpen Luminance", "ZVSharpenFiltersManager", 0}, {"Unsharp Mask", "ZVSharpenFiltersManager", 1},
+    {"Color Monochrome", "ZVColorEffectFiltersManager", 0}, {"Sepia Tone", "ZVColorEffectFiltersManager", 1},
+    {"Color Map", "ZVColorEffectFiltersManager", 2, false}, {"Gamma Adjust", "ZVColorEffectFiltersManager", 3},
+    {"Circular Screen", "ZVHalftoneFiltersManager", 0},  {"CMYK Halftone", "ZVHalftoneFiltersManager", 1},
+    {"Dot Screen", "ZVHalftoneFiltersManager", 2},       {"Hatched Screen", "ZVHalftoneFiltersManager", 3},
+    {"Line Screen", "ZVHalftoneFiltersManager", 4},
 };
 
 struct Setup {
@@ -173,18 +188,17 @@ protected:
     }
 };
 
-// Sets the slider, sends its action, and waits for the canvas frame after it
-// to reach the display; adds the milliseconds of the wait for the display
-// server, after the paint, to `composed`.
-bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
+// Makes the change and waits for the canvas frame after it to reach the
+// display; adds the milliseconds of the wait for the display server, after
+// the paint, to `composed`.
+bool changeAndPresent(const std::function<void()>& change, double* composed = nullptr)
 {
     ZVView& view = *setup().view;
     PaintCounter counter;
     view.installEventFilter(&counter);
     QElapsedTimer waited;
     waited.start();
-    slider->setDoubleValue(value);
-    slider->sendAction();
+    change();
     while (counter.painted == 0 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     view.removeEventFilter(&counter);
@@ -196,19 +210,32 @@ bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullp
     return counter.painted > 0;
 }
 
+bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
+{
+    return changeAndPresent(
+        [&] {
+            slider->setDoubleValue(value);
+            slider->sendAction();
+        },
+        composed);
+}
+
+// The first well of a palette without sliders shows the image, as a drop would.
+bool dropAndPresent(ZVFilterPaletteImahgeView* well, const QImage& image, double* composed = nullptr)
+{
+    return changeAndPresent(
+        [&] {
+            well->setImage(image);
+            platform::NotificationCenter::defaultCenter().postNotification(
+                ZVFilterPaletteImahgeView::ImageChangedNotification, well);
+        },
+        composed);
+}
+
 ZVEffectFilterManager* managerOf(const Palette& palette)
 {
     return dynamic_cast<ZVEffectFilterManager*>(
         ZVFiltersController::sharedInstance()->filterManagerOfClass(QLatin1String(palette.className)));
-}
-
-Chain lastPreviewOf(ZVEffectFilterManager* manager)
-{
-    if (auto* blur = dynamic_cast<Keeping<ZVBlurFiltersManager>*>(manager))
-        return blur->lastPreview;
-    if (auto* sharpen = dynamic_cast<Keeping<ZVSharpenFiltersManager>*>(manager))
-        return sharpen->lastPreview;
-    return {};
 }
 
 // Runs `body` inside the palette's modal run, then cancels it.
@@ -237,22 +264,39 @@ Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
                    : Values{first.defaultValue, first.defaultValue + first.step, false};
 }
 
+// Sets the palette at its default or largest values, with one change made;
+// answers the change that flips between the two values of the step.
+std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
+{
+    const auto& controls = manager.palette(palette.index);
+    if (controls.sliders.empty()) {
+        ZVFilterPaletteImahgeView* well = controls.imageWells.at(0);
+        const QImage opening = well->image();
+        const QImage mirrored = opening.mirrored(true, false);
+        dropAndPresent(well, mirrored);
+        return [=](bool flip, double* composed) { return dropAndPresent(well, flip ? opening : mirrored, composed); };
+    }
+    const auto& declaration = manager.declarations()[palette.index];
+    const auto& sliders = controls.sliders;
+    const Values values = valuesFor(declaration.parameters[0], largest);
+    for (std::size_t k = 1; k < sliders.size(); ++k)
+        sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
+                                                          : declaration.parameters[k].defaultValue);
+    slideAndPresent(sliders[0], values.b);
+    UmbraSlider* first = sliders[0];
+    return [=](bool flip, double* composed) { return slideAndPresent(first, flip ? values.a : values.b, composed); };
+}
+
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom, bool largest)
 {
     setZoom(zoom);
     insidePalette(palette, [&](ZVEffectFilterManager& manager) {
-        const auto& declaration = manager.declarations()[palette.index];
-        const auto& sliders = manager.palette(palette.index).sliders;
-        const Values values = valuesFor(declaration.parameters[0], largest);
-        for (std::size_t k = 1; k < sliders.size(); ++k)
-            sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
-                                                              : declaration.parameters[k].defaultValue);
+        const auto step = prepareSteps(manager, palette, largest);
         bool flip = false;
-        slideAndPresent(sliders[0], values.b);
         double composed = 0;
         for (auto _ : state) {
             flip = !flip;
-            if (!slideAndPresent(sliders[0], flip ? values.a : values.b, &composed))
+            if (!step(flip, &composed))
                 state.SkipWithError("no frame after the preview");
         }
         if (state.iterations() > 0)
@@ -267,14 +311,9 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
     Chain chain;
     platform::Rect visible;
     insidePalette(palette, [&](ZVEffectFilterManager& manager) {
-        const auto& declaration = manager.declarations()[palette.index];
-        const auto& sliders = manager.palette(palette.index).sliders;
-        const Values values = valuesFor(declaration.parameters[0], largest);
-        for (std::size_t k = 1; k < sliders.size(); ++k)
-            sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
-                                                              : declaration.parameters[k].defaultValue);
-        slideAndPresent(sliders[0], values.b);
-        chain = lastPreviewOf(&manager);
+        lastPreview().clear();
+        prepareSteps(manager, palette, largest);
+        chain = lastPreview();
         visible = setup().view->visibleRect();
     });
     if (chain.empty()) {
@@ -319,6 +358,10 @@ int main(int argc, char** argv)
     ZVFilterManager::registerClass("ZVBlurFiltersManager", [] { return std::make_unique<Keeping<ZVBlurFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVSharpenFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVSharpenFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVColorEffectFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVColorEffectFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVHalftoneFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVHalftoneFiltersManager>>(); });
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
@@ -326,6 +369,9 @@ int main(int argc, char** argv)
     for (const Palette& palette : kPalettes) {
         for (const float zoom : {1.0f, 0.25f}) {
             for (const bool largest : {false, true}) {
+                // Without sliders there are no largest values.
+                if (largest && !palette.hasSliders)
+                    continue;
                 for (const char* kind : {"frame", "engine"}) {
                     const bool frame = std::strcmp(kind, "frame") == 0;
                     auto* b = benchmark::RegisterBenchmark(
@@ -354,9 +400,13 @@ int main(int argc, char** argv)
     for (const Palette& palette : kPalettes) {
         std::printf("  %-18s", palette.filter);
         for (const float zoom : {1.0f, 0.25f})
-            for (const bool largest : {false, true})
-                std::printf(" %8.1f / %8.1f", reporter.medianOf(nameOf(palette, zoom, largest, "frame")),
-                            reporter.medianOf(nameOf(palette, zoom, largest, "engine")));
+            for (const bool largest : {false, true}) {
+                if (largest && !palette.hasSliders)
+                    std::printf(" %19s", "-");
+                else
+                    std::printf(" %8.1f / %8.1f", reporter.medianOf(nameOf(palette, zoom, largest, "frame")),
+                                reporter.medianOf(nameOf(palette, zoom, largest, "engine")));
+            }
         std::printf("\n");
     }
     std::fflush(stdout);

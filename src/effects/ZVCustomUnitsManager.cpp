@@ -688,14 +688,7 @@ void ZVCustomUnitsManager::handValues(ci::Filter& filter)
         if (!record.currValue)
             continue;
         if (record.type == Image && record.currValue->value.kind() == ci::Value::Kind::None) {
-            const QImage image = ZVPlatformImageView::imageFromData(record.currValue->tiff)
-                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            // B, G, R, A bytes on this machine, top row first.
-            filter.setValue(image.isNull() ? ci::Image()
-                                           : ci::Image::imageWithBitmapCopy(image.constBits(), image.bytesPerLine(),
-                                                                            image.width(), image.height(),
-                                                                            ci::PixelFormat::BGRA8),
-                            key);
+            filter.setValue(ZVFilterPaletteImahgeView::engineImageFromData(record.currValue->tiff), key);
         } else {
             filter.setValue(record.currValue->value, key);
         }

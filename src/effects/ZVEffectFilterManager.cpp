@@ -6,12 +6,14 @@
 #include "controls/DashLine.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
+#include "controls/UmbraImages.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
 #include "controls/ZVPlatformButton.h"
 #include "controls/ZVRopeControl.h"
 #include "document/ZVDocument.h"
+#include "effects/ZVFilterPaletteImahgeView.h"
 #include "effects/ZVFilterPaletteLayout.h"
 #include "model/IMBitmapLayer.h"
 #include "platform/LocalizedString.h"
@@ -34,6 +36,8 @@ ZVApplicationDelegate* applicationDelegate()
 }
 
 constexpr double kCenterRowHeight = 21.0;
+constexpr double kButtonStripWidth = 12.0 + 76.0 + 8.0 + 176.0;
+constexpr double kImageWellRowHeight = ZVFilterPaletteImahgeView::kHeight + 8.0;
 
 } // namespace
 
@@ -42,6 +46,7 @@ ZVEffectFilterManager::ZVEffectFilterManager(QString className, std::vector<Decl
 {
     m_palettes.resize(m_declarations.size());
     m_lastCenter.resize(m_declarations.size());
+    m_lastInputs.resize(m_declarations.size());
     for (const Declaration& declaration : m_declarations)
         m_lastDone.emplace_back(declaration.parameters.size(), 0.0f);
 }
@@ -105,6 +110,8 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
     QStringList captions;
     for (const Parameter& parameter : declaration.parameters)
         captions << parameter.caption + QLatin1Char(':');
+    for (const ImageWell& well : declaration.imageWells)
+        captions << well.caption + QLatin1Char(':');
     const QString centerCaption = ZVLocalizedString("Center:");
     if (declaration.hasCenter)
         captions << centerCaption;
@@ -144,6 +151,22 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         palette.increaseButtons[k] = made.increaseButton;
         row += ZVFilterPaletteLayout::kSliderRowStep;
     }
+    for (const ImageWell& well : declaration.imageWells) {
+        auto* made = new ZVFilterPaletteImahgeView(view);
+        made->setObjectName(declaration.prefix + QLatin1Char('_') + well.name);
+        made->setImageScaling(ZVPlatformImageView::ImageScaling::ProportionallyDown);
+        const double height = ZVFilterPaletteImahgeView::kHeight;
+        layout.addCaption(well.caption, row + height - 22.0);
+        layout.place(made, {layout.x1(), row - 4.0, double(ZVFilterPaletteImahgeView::kWidth), height});
+        palette.imageWells.push_back(made);
+        row += kImageWellRowHeight;
+        // A drop on the well runs the slider action.
+        m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            ZVFilterPaletteImahgeView::ImageChangedNotification, made, [this, filter](const platform::Notification&) {
+                operationPerformed(m_declarations[filter].names.imageChanged);
+                sliderAction(filter);
+            }));
+    }
     if (declaration.hasCenter) {
         layout.addCaption(centerCaption, row, -2.0);
         palette.centerView = new ZVRopeControl(view);
@@ -160,7 +183,9 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
             }));
     }
 
-    // The buttons' strip: a separator, Reset on the left, Cancel and OK on the right.
+    // The buttons' strip: a separator, Reset on the left, Cancel and OK on
+    // the right, never overlapping, however narrow the rows above.
+    layout.updateMaxWidthWithFrame({0.0, 0.0, kButtonStripWidth - ZVFilterPaletteLayout::kRightMargin, 1.0});
     const double width = layout.finalWidth();
     auto* line = new DashLine(view);
     layout.place(line, {10.0, 55.0, width - 20.0, 1.0}, false);
@@ -200,10 +225,15 @@ void ZVEffectFilterManager::showPalleteForFilter(const QString& filterID)
     std::fill(m_lastDone[filter].begin(), m_lastDone[filter].end(), 0.0f);
     if (!declaration.keepsLastCenter)
         m_lastCenter[filter].reset();
+    m_lastInputs[filter].clear();
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         palette.sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
-    if (palette.centerView)
+    putOpeningImages(filter);
+    if (palette.centerView) {
         palette.centerView->setLayer(layerForEditing());
+        if (declaration.centerStartsAsLastDone)
+            m_lastCenter[filter] = palette.centerView->vector();
+    }
 
     m_openFilter = filter;
     const unsigned session = ++m_session;
@@ -232,6 +262,21 @@ std::vector<float> ZVEffectFilterManager::convertedValues(std::size_t filter) co
     return values;
 }
 
+QVariantList ZVEffectFilterManager::currentInputs(std::size_t filter) const
+{
+    QVariantList inputs;
+    for (const ZVFilterPaletteImahgeView* well : m_palettes[filter].imageWells)
+        inputs << well->TIFFRepresentation();
+    return inputs + memberInputs(filter);
+}
+
+void ZVEffectFilterManager::putOpeningImages(std::size_t filter)
+{
+    const std::vector<ImageWell>& wells = m_declarations[filter].imageWells;
+    for (std::size_t k = 0; k < wells.size(); ++k)
+        m_palettes[filter].imageWells[k]->setImage(UmbraImages::imageNamed(wells[k].openingImage));
+}
+
 std::optional<ci::Vector> ZVEffectFilterManager::currentCenter(std::size_t filter) const
 {
     const ZVRopeControl* center = m_palettes[filter].centerView;
@@ -241,7 +286,9 @@ std::optional<ci::Vector> ZVEffectFilterManager::currentCenter(std::size_t filte
 void ZVEffectFilterManager::updateValueFields(std::size_t filter)
 {
     const Declaration& declaration = m_declarations[filter];
-    operationPerformed(declaration.names.updateValueFields);
+    // A palette without sliders has no fields to write.
+    if (!declaration.names.updateValueFields.isEmpty())
+        operationPerformed(declaration.names.updateValueFields);
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k) {
         const Parameter& parameter = declaration.parameters[k];
         const float value = m_palettes[filter].sliders[k]->floatValue();
@@ -257,17 +304,24 @@ void ZVEffectFilterManager::sliderAction(std::size_t filter)
     const std::vector<float> values = convertedValues(filter);
     if (!m_threadDone)
         return;
+    const QVariantList inputs = currentInputs(filter);
+    // A well without an image has nothing to show.
+    for (std::size_t k = 0; k < m_palettes[filter].imageWells.size(); ++k) {
+        if (inputs[qsizetype(k)].toByteArray().isEmpty())
+            return;
+    }
     const std::optional<ci::Vector> center = currentCenter(filter);
-    if (values == m_lastDone[filter] && (!center || center == m_lastCenter[filter]))
+    if (values == m_lastDone[filter] && (!center || center == m_lastCenter[filter]) && inputs == m_lastInputs[filter])
         return;
     m_threadDone = false;
-    previewStep(filter, values, center);
+    previewStep(filter, values, center, inputs);
 }
 
 ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_t filter,
                                                                       const std::vector<float>& values,
                                                                       const std::optional<ci::Vector>& center,
-                                                                      float levelOfDetail, const QString& crop) const
+                                                                      const QVariantList& inputs, float levelOfDetail,
+                                                                      const QString& crop, bool commit)
 {
     const Declaration& declaration = m_declarations[filter];
     ZVFilterOperation::FilterChain chain;
@@ -286,6 +340,14 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
     }
     if (center)
         chain.at(std::size_t(declaration.centerFilterIndex))->setValue(*center, declaration.centerKey);
+    for (std::size_t k = 0; k < declaration.imageWells.size(); ++k) {
+        const ImageWell& well = declaration.imageWells[k];
+        const QByteArray data = k < std::size_t(inputs.size()) ? inputs[qsizetype(k)].toByteArray() : QByteArray();
+        // A well without an image leaves the key null: the chain makes no image.
+        chain.at(std::size_t(well.filterIndex))
+            ->setValue(ZVFilterPaletteImahgeView::engineImageFromData(data), well.inputKey);
+    }
+    configureChain(filter, chain, commit);
     if (!crop.isEmpty()) {
         auto cut = ci::Filter::filterWithName(QStringLiteral("CICrop"));
         cut->setDefaults();
@@ -296,7 +358,7 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
 }
 
 void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<float>& values,
-                                        const std::optional<ci::Vector>& center)
+                                        const std::optional<ci::Vector>& center, const QVariantList& inputs)
 {
     const Declaration& declaration = m_declarations[filter];
     operationPerformed(declaration.names.previewStep);
@@ -307,7 +369,7 @@ void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<fl
         ZVFilterOperation operation(document(), preview, delegateHandle(), getLayerMask(), declaration.levelOfDetail);
         prepareOperation(filter, operation, false);
         const ZVFilterOperation::FilterChain chain =
-            chainWithValues(filter, values, center, operation.lodLevel(), declaration.previewCrop);
+            chainWithValues(filter, values, center, inputs, operation.lodLevel(), declaration.previewCrop, false);
         chainWillRun(filter, chain, false);
         operation.applyCoreImageFilters(chain, true, declaration.ignoreAdjustmentArea);
         preview->setHasFilterPreview(true);
@@ -317,6 +379,7 @@ void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<fl
     m_lastDone[filter] = values;
     if (center)
         m_lastCenter[filter] = *center;
+    m_lastInputs[filter] = inputs;
     m_threadDone = true;
     const unsigned session = m_session;
     QMetaObject::invokeMethod(&m_queue, [this, filter, session] { endOfPreview(filter, session); },
@@ -387,6 +450,7 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
     operationPerformed(declaration.names.resetAction);
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         m_palettes[filter].sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
+    putOpeningImages(filter);
     if (ZVRopeControl* center = m_palettes[filter].centerView)
         center->resetCenter();
     sliderAction(filter);
@@ -416,7 +480,8 @@ void ZVEffectFilterManager::okAction(std::size_t filter)
         ZVFilterOperation operation(document(), layer, delegateHandle(), getLayerMask());
         prepareOperation(filter, operation, true);
         const ZVFilterOperation::FilterChain chain =
-            chainWithValues(filter, convertedValues(filter), currentCenter(filter), 1.0f, declaration.okCrop);
+            chainWithValues(filter, convertedValues(filter), currentCenter(filter), currentInputs(filter), 1.0f,
+                            declaration.okCrop, true);
         if (ZVApplicationDelegate* delegate = applicationDelegate()) {
             delegate->setFilterInAction(true);
             delegate->setFiltermanagerClass(m_className);
@@ -431,6 +496,7 @@ void ZVEffectFilterManager::okAction(std::size_t filter)
         center->setLayer(nullptr);
     releaseLayerMask();
     m_lastOperationLayer.reset();
+    m_lastInputs[filter].clear();
 }
 
 void ZVEffectFilterManager::cancelAction(std::size_t filter)
@@ -447,6 +513,7 @@ void ZVEffectFilterManager::standardCancel()
         willCancel(*open);
         if (ZVRopeControl* center = m_palettes[*open].centerView)
             center->setLayer(nullptr);
+        m_lastInputs[*open].clear();
         endModalRun(*open);
     }
     if (m_lastOperationLayer) {

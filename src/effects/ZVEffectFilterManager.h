@@ -6,7 +6,9 @@
 // markers, whether the opening previews); this class builds the palettes
 // from the blocks and runs their cycle: opening, slider action, preview
 // step, end of preview, the step buttons, Reset, OK and Cancel. A member
-// adds only what its filters add, through the hooks below.
+// adds only what its filters add, through the hooks below: inputs that
+// come from elsewhere (configureChain) and the values they depend on
+// (memberInputs), which join the last-done comparison.
 //
 //   class ZVSharpenFiltersManager : public ZVEffectFilterManager {
 //   public:
@@ -38,6 +40,7 @@ class UmbraButton;
 class UmbraPanel;
 class UmbraSlider;
 class UmbraTextField;
+class ZVFilterPaletteImahgeView;
 class ZVPlatformButton;
 class ZVRopeControl;
 
@@ -78,7 +81,19 @@ public:
     // The names of the filter's operations, as logged.
     struct OperationNames {
         QString sliderAction, adjustAction, resetAction, okAction, cancelAction, updateValueFields, previewStep,
-            endOfPreview, centerChanged;
+            endOfPreview, centerChanged, imageChanged;
+    };
+
+    // An image well row: the well takes dropped images; its image goes to
+    // the filter's key, made from the well's TIFF data when a chain runs.
+    struct ImageWell {
+        QString name{};
+        QString caption{};
+        int filterIndex = 0;
+        QString inputKey{};
+        // The named image the well shows at opening and after Reset.
+        QString openingImage{};
+        QString previewKey{};
     };
 
     struct Declaration {
@@ -94,6 +109,10 @@ public:
         QString centerKey = QStringLiteral("inputCenter");
         QString centerPreviewKey = QStringLiteral("_center");
         bool keepsLastCenter = false;
+        // The last-done centre at opening is where the attached control put
+        // it, so a centre alone never makes the first preview.
+        bool centerStartsAsLastDone = false;
+        std::vector<ImageWell> imageWells{};
         // Whether the opening runs the slider action, or only writes the fields.
         bool openingRunsSliderAction = false;
         bool levelOfDetail = false;
@@ -113,6 +132,7 @@ public:
         std::vector<ZVPlatformButton*> decreaseButtons;
         std::vector<ZVPlatformButton*> increaseButtons;
         ZVRopeControl* centerView = nullptr;
+        std::vector<ZVFilterPaletteImahgeView*> imageWells;
         UmbraButton* resetButton = nullptr;
         UmbraButton* cancelButton = nullptr;
         UmbraButton* okButton = nullptr;
@@ -159,6 +179,10 @@ public:
     bool isThreadDone() const { return m_threadDone; }
     const std::vector<float>& lastDoneValues(std::size_t filter) const { return m_lastDone.at(filter); }
     const std::optional<ci::Vector>& lastCenterDone(std::size_t filter) const { return m_lastCenter.at(filter); }
+    // The wells' TIFF data, then the member's inputs, as the last preview used them.
+    const QVariantList& lastInputsDone(std::size_t filter) const { return m_lastInputs.at(filter); }
+    // The same as they are now.
+    QVariantList currentInputs(std::size_t filter) const;
     const std::shared_ptr<IMBitmapLayer>& lastOperationLayer() const { return m_lastOperationLayer; }
     // The converted values of the sliders as they are now.
     std::vector<float> convertedValues(std::size_t filter) const;
@@ -166,6 +190,12 @@ public:
 protected:
     // Members' additions. Before a chain runs, in a preview or in OK.
     virtual void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) {}
+    // After the sliders, the centre and the wells are set on the chain and
+    // before a crop marker ends it: inputs read at every preview and at OK.
+    virtual void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) {}
+    // Values a preview depends on besides the sliders, the centre and the
+    // wells, compared exactly with those of the last preview.
+    virtual QVariantList memberInputs(std::size_t filter) const { return {}; }
     // After OK ran the chain, and when Cancel begins.
     virtual void didCommit(std::size_t filter) {}
     virtual void willCancel(std::size_t filter) {}
@@ -178,12 +208,15 @@ protected:
 
 private:
     void buildPalette(std::size_t filter);
-    void previewStep(std::size_t filter, const std::vector<float>& values, const std::optional<ci::Vector>& center);
+    void previewStep(std::size_t filter, const std::vector<float>& values, const std::optional<ci::Vector>& center,
+                     const QVariantList& inputs);
     void endOfPreview(std::size_t filter, unsigned session);
-    // The chain with the values, the centre and, when given, a crop marker.
+    // The chain with the values, the centre, the wells' images made from the
+    // inputs' data, the member's inputs and, when given, a crop marker.
     ZVFilterOperation::FilterChain chainWithValues(std::size_t filter, const std::vector<float>& values,
-                                                   const std::optional<ci::Vector>& center, float levelOfDetail,
-                                                   const QString& crop) const;
+                                                   const std::optional<ci::Vector>& center, const QVariantList& inputs,
+                                                   float levelOfDetail, const QString& crop, bool commit);
+    void putOpeningImages(std::size_t filter);
     std::optional<ci::Vector> currentCenter(std::size_t filter) const;
     void endModalRun(std::size_t filter);
     std::shared_ptr<IMBitmapLayer> layerForEditing() const;
@@ -197,6 +230,7 @@ private:
     std::vector<Palette> m_palettes;
     std::vector<std::vector<float>> m_lastDone;
     std::vector<std::optional<ci::Vector>> m_lastCenter;
+    std::vector<QVariantList> m_lastInputs;
     bool m_threadDone = true;
     // Not retained in spirit: cleared by Cancel.
     std::shared_ptr<IMBitmapLayer> m_lastOperationLayer;

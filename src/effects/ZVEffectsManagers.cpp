@@ -2,7 +2,9 @@
 
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVCanvasRopeTarget.h"
+#include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 
 void registerEffectsManagers()
@@ -11,6 +13,10 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVBlurFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVSharpenFiltersManager"),
                                    [] { return std::make_unique<ZVSharpenFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVColorEffectFiltersManager"),
+                                   [] { return std::make_unique<ZVColorEffectFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVHalftoneFiltersManager"),
+                                   [] { return std::make_unique<ZVHalftoneFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.

@@ -57,6 +57,17 @@ void ZVFilterPaletteImahgeView::registerImages()
     });
 }
 
+ci::Image ZVFilterPaletteImahgeView::engineImageFromData(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return {};
+    const QImage image = imageFromData(data).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // B, G, R, A bytes on this machine, top row first.
+    return image.isNull() ? ci::Image()
+                          : ci::Image::imageWithBitmapCopy(image.constBits(), image.bytesPerLine(), image.width(),
+                                                           image.height(), ci::PixelFormat::BGRA8);
+}
+
 QRectF ZVFilterPaletteImahgeView::fittedImageRect(QSizeF image, const QRectF& bounds)
 {
     const QRectF inner = bounds.adjusted(4, 4, -4, -4);

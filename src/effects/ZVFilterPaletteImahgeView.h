@@ -7,6 +7,7 @@
 // object once a drop is concluded. The image is fitted by its ratio inside
 // the rounded inner rectangle.
 
+#include "ci/Image.h"
 #include "controls/ZVPlatformImageView.h"
 
 class ZVFilterPaletteImahgeView : public ZVPlatformImageView {
@@ -25,6 +26,9 @@ public:
     static QRectF fittedImageRect(QSizeF image, const QRectF& bounds);
 
     static void registerImages();
+    // The engine image of a well's image data (its TIFF representation, or
+    // any file data the readers know); null when the data is no image.
+    static ci::Image engineImageFromData(const QByteArray& data);
 
 protected:
     void concludeDragOperation() override;

@@ -11,6 +11,7 @@
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"
 #include "app/ZVShellServices.h"
+#include "ci/Context.h"
 #include "ci/Filter.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
@@ -28,7 +29,10 @@
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
 
 #include <array>
@@ -87,6 +91,36 @@ public:
 inline double number(const ZVFilterOperation::FilterPointer& filter, const char* key)
 {
     return filter->valueForKey(QLatin1String(key)).toNumber();
+}
+
+// An engine image's extent rendered, top row first; null for an image
+// without a finite extent.
+inline QImage rendered(const ci::Image& image)
+{
+    const platform::Rect extent = image.extent();
+    if (!image || image.isInfinite() || extent.size.width < 1 || extent.size.height < 1)
+        return {};
+    QImage out(int(extent.size.width), int(extent.size.height), QImage::Format_ARGB32_Premultiplied);
+    ci::Context().render(image, out.bits(), out.bytesPerLine(), extent, ci::PixelFormat::BGRA8);
+    return out;
+}
+
+inline QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A drag that enters the widget and drops there, as the platform sends it.
+inline void dropOn(QWidget* target, const QMimeData& data)
+{
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
 }
 
 class EffectPaletteFixture : public windowtest::WindowFixture {
@@ -168,6 +202,12 @@ protected:
     // run; a palette still open afterwards is cancelled.
     void runPalette(const QString& filterID, const std::function<void()>& whileUp)
     {
+        runModal([&] { controller->showPalleteOfFilter(filterID); }, whileUp);
+    }
+
+    // The same for a palette opened by `open`.
+    static void runModal(const std::function<void()>& open, const std::function<void()>& whileUp)
+    {
         QObject scope;
         bool ran = false;
         QTimer::singleShot(0, &scope, [&] {
@@ -181,7 +221,7 @@ protected:
                 }
             }
         });
-        controller->showPalleteOfFilter(filterID);
+        open();
         EXPECT_TRUE(ran);
         EXPECT_EQ(ZVApplication::sharedApplication()->modalWindow(), nullptr);
     }
@@ -212,6 +252,20 @@ protected:
         return out;
     }
     platform::UndoManager& undo() const { return *document->undoManager(); }
+    // What the canvas shows of the layer while a preview is on it.
+    ci::Image previewImage() const
+    {
+        const auto editor = layer->layerEditor();
+        auto* holder = editor ? dynamic_cast<IMCIImageHolderLayer*>(editor->layer().get()) : nullptr;
+        return holder ? holder->ciImage() : ci::Image();
+    }
+    // How many progress values the document window received.
+    int progressValues() const
+    {
+        QCoreApplication::processEvents();
+        auto* made = dynamic_cast<ZVDrawWindowController*>(document->mainWindowController());
+        return made ? made->progressValuesReceived() : -1;
+    }
 
     ZVApplicationDelegate delegate;
     QStringList registered;

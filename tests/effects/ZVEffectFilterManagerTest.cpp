@@ -1,11 +1,20 @@
 // The common form of the effect palettes on real palettes over a real
 // document window: when an opening, a slider, a step button or Reset
 // previews, Cancel and OK with the undo stack and the last-filter record,
-// and the queued end of a preview.
+// the queued end of a preview; and the members' hooks: inputs set on the
+// chain, inputs in the last-done comparison, a centre that starts as done,
+// and image wells.
 #include "EffectPalettesTestSupport.h"
 
+#include "controls/UmbraContentView.h"
+#include "controls/UmbraImages.h"
+#include "controls/ZVRopeControl.h"
 #include "effects/ZVBlurFiltersManager.h"
+#include "effects/ZVFilterPaletteImahgeView.h"
 #include "effects/ZVSharpenFiltersManager.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -27,12 +36,6 @@ protected:
     }
     Blur* blur() const { return managerOf<ZVBlurFiltersManager>("ZVBlurFiltersManager"); }
     const ZVEffectFilterManager::Palette& palette(std::size_t filter) const { return blur()->palette(filter); }
-    ci::Image previewImage() const
-    {
-        const auto editor = layer->layerEditor();
-        auto* holder = editor ? dynamic_cast<IMCIImageHolderLayer*>(editor->layer().get()) : nullptr;
-        return holder ? holder->ciImage() : ci::Image();
-    }
 };
 
 TEST_F(EffectFilterManagerTest, OpeningPreviewsOnlyWhenTheDefaultsDifferFromTheZeroedLastValues)
@@ -274,6 +277,264 @@ TEST(EffectFilterSteps, TaggedStepsGoByTheTagOfTheButton)
         EXPECT_DOUBLE_EQ(palette.sliders[0]->doubleValue(), s.first) << s.tag;
         EXPECT_DOUBLE_EQ(palette.sliders[1]->doubleValue(), s.second) << s.tag;
     }
+}
+
+// A member using every hook: a tint read from outside at each chain, an
+// outside value in the last-done comparison, a centre that starts as done
+// (or not) and an image well.
+class HookManager : public ZVEffectFilterManager {
+public:
+    static constexpr std::size_t kTinted = 0, kCentred = 1, kCentredPlain = 2, kWell = 3;
+    static inline const QString wellImage = QStringLiteral("HookWell.tiff");
+
+    struct Seen {
+        bool commit;
+        std::size_t links;
+        double intensity;
+    };
+
+    HookManager() : ZVEffectFilterManager("HookManager", blocks())
+    {
+        // Black on the left, white on the right.
+        UmbraImages::registerImage(wellImage, {8, 2}, [](QPainter& p, const QSize& s) {
+            p.fillRect(QRect(0, 0, s.width() / 2, s.height()), Qt::black);
+            p.fillRect(QRect(s.width() / 2, 0, s.width() / 2, s.height()), Qt::white);
+        });
+    }
+
+    ci::Color tint = ci::Color(1, 0, 0, 1);
+    QVariantList outside;
+    std::vector<Seen> seen;
+
+    static std::vector<Declaration> blocks()
+    {
+        Declaration tinted{.identifier = "Tinted", .prefix = "tinted", .filters = {"CIColorMonochrome"}};
+        tinted.parameters = {{.name = "intensity", .caption = "Intensity", .inputKey = "inputIntensity",
+                              .defaultValue = 0, .minimum = 0, .maximum = 100, .step = 1, .form = Form::Guarded,
+                              .convert = scaledBy(0.01f)}};
+        tinted.previewCrop = "0 0 0 0";
+        tinted.okCrop = "0 0 0 0";
+        Declaration centred{.identifier = "Centred", .prefix = "centred", .filters = {"CIDotScreen"}};
+        centred.parameters = {{.name = "sharpness", .caption = "Sharpness", .inputKey = "inputSharpness",
+                               .defaultValue = 0, .minimum = 0, .maximum = 1, .step = 0.1, .form = Form::Clamped}};
+        centred.hasCenter = true;
+        centred.centerStartsAsLastDone = true;
+        centred.openingRunsSliderAction = true;
+        Declaration plain = centred;
+        plain.identifier = "Centred Plain";
+        plain.prefix = "centredplain";
+        plain.centerStartsAsLastDone = false;
+        Declaration well{.identifier = "Well", .prefix = "well", .filters = {"CIColorMap"}};
+        well.imageWells = {{.name = "imageView", .caption = "Gradient", .inputKey = "inputGradientImage",
+                            .openingImage = wellImage}};
+        well.openingRunsSliderAction = true;
+        well.names.imageChanged = "well_imageHasChanged:";
+        return {tinted, centred, plain, well};
+    }
+
+protected:
+    void configureChain(std::size_t filter, Chain& chain, bool commit) override
+    {
+        if (filter != kTinted)
+            return;
+        seen.push_back({commit, chain.size(), number(chain[0], "inputIntensity")});
+        chain[0]->setValue(tint, QStringLiteral("inputColor"));
+    }
+    QVariantList memberInputs(std::size_t filter) const override
+    {
+        return filter == kTinted ? outside : QVariantList();
+    }
+};
+
+using Hooks = Recording<HookManager>;
+
+class EffectFilterHooksTest : public EffectPaletteFixture {
+protected:
+    void SetUp() override
+    {
+        EffectPaletteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        manager = std::make_unique<Hooks>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        EffectPaletteFixture::TearDown();
+    }
+    void open(const char* identifier, const std::function<void()>& whileUp)
+    {
+        runModal([&] { manager->showPalleteForFilter(QLatin1String(identifier)); }, whileUp);
+    }
+    const ZVEffectFilterManager::Palette& palette(std::size_t filter) const { return manager->palette(filter); }
+    ZVFilterPaletteImahgeView* well() const { return palette(HookManager::kWell).imageWells.at(0); }
+    static ci::Color colorOf(const ZVFilterOperation::FilterPointer& filter, const char* key)
+    {
+        return filter->valueForKey(QLatin1String(key)).toColor();
+    }
+
+    std::unique_ptr<Hooks> manager;
+};
+
+TEST_F(EffectFilterHooksTest, AChainTakesOutsideInputsAfterItsSlidersAndBeforeItsCropAtEveryPreviewAndAtOK)
+{
+    open("Tinted", [&] {
+        slide(palette(HookManager::kTinted).sliders[0], 40);
+        drain();
+        manager->tint = ci::Color(0, 0, 1, 1);
+        EXPECT_EQ(manager->previews.size(), 1u) << "an outside input alone previews nothing";
+        slide(palette(HookManager::kTinted).sliders[0], 60);
+        drain();
+        click(palette(HookManager::kTinted).okButton);
+    });
+    ASSERT_EQ(manager->seen.size(), 3u);
+    const struct {
+        bool commit;
+        double intensity;
+        ci::Color tint;
+    } expected[] = {{false, 0.4, ci::Color(1, 0, 0, 1)}, {false, 0.6, ci::Color(0, 0, 1, 1)}, {true, 0.6, ci::Color(0, 0, 1, 1)}};
+    const std::vector<Chain> chains = {manager->previews[0], manager->previews[1], manager->commits.at(0)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager->seen[i].commit, expected[i].commit) << i;
+        EXPECT_EQ(manager->seen[i].links, 1u) << i << ": before the crop marker";
+        EXPECT_FLOAT_EQ(float(manager->seen[i].intensity), float(expected[i].intensity)) << i << ": after the sliders";
+        ASSERT_EQ(chains[i].size(), 2u) << i;
+        EXPECT_EQ(colorOf(chains[i][0], "inputColor"), expected[i].tint) << i;
+    }
+}
+
+TEST_F(EffectFilterHooksTest, OutsideValuesPreviewWhenTheyDifferFromTheLastPreviewsAndEveryOpeningForgetsThem)
+{
+    manager->outside = {QStringLiteral("a")};
+    open("Tinted", [&] {
+        EXPECT_TRUE(manager->lastInputsDone(HookManager::kTinted).isEmpty());
+        EXPECT_EQ(manager->previews.size(), 0u) << "the opening only writes the fields";
+        manager->sliderAction(HookManager::kTinted);
+        ASSERT_EQ(manager->previews.size(), 1u) << "nothing was previewed with them yet";
+        EXPECT_EQ(manager->lastInputsDone(HookManager::kTinted), QVariantList{QStringLiteral("a")});
+        drain();
+        manager->sliderAction(HookManager::kTinted);
+        EXPECT_EQ(manager->previews.size(), 1u) << "the same values";
+        manager->outside = {QStringLiteral("b")};
+        manager->sliderAction(HookManager::kTinted);
+        EXPECT_EQ(manager->previews.size(), 2u);
+        drain();
+        click(palette(HookManager::kTinted).cancelButton);
+    });
+    EXPECT_TRUE(manager->lastInputsDone(HookManager::kTinted).isEmpty()) << "released by Cancel";
+    open("Tinted", [&] {
+        manager->sliderAction(HookManager::kTinted);
+        EXPECT_EQ(manager->previews.size(), 3u) << "the earlier opening's values count no more";
+        drain();
+        click(palette(HookManager::kTinted).okButton);
+    });
+    EXPECT_TRUE(manager->lastInputsDone(HookManager::kTinted).isEmpty()) << "released by OK";
+}
+
+TEST_F(EffectFilterHooksTest, ACentreThatStartsAsDoneMakesNoFirstPreviewAloneButAMovedOneDoes)
+{
+    const struct {
+        const char* filter;
+        std::size_t index;
+        std::size_t openingPreviews;
+    } cases[] = {{"Centred", HookManager::kCentred, 0}, {"Centred Plain", HookManager::kCentredPlain, 1}};
+    for (const auto& c : cases) {
+        manager->previews.clear();
+        open(c.filter, [&] {
+            ZVRopeControl* centre = palette(c.index).centerView;
+            ASSERT_EQ(centre->layer(), layer);
+            EXPECT_EQ(manager->previews.size(), c.openingPreviews) << c.filter;
+            if (c.openingPreviews == 0) {
+                ASSERT_TRUE(manager->lastCenterDone(c.index));
+                EXPECT_EQ(*manager->lastCenterDone(c.index), centre->vector()) << "where the control put it";
+            }
+            drain();
+            const ci::Vector start = centre->vector();
+            centre->setRopePosToLayerPoint({3, 4});
+            centre->_notifyAboutRopeChange();
+            drain();
+            ASSERT_EQ(manager->previews.size(), c.openingPreviews + 1) << c.filter;
+            EXPECT_EQ(manager->previews.back()[0]->valueForKey("inputCenter").toVector(), ci::Vector(3, 4));
+            centre->setRopePosToLayerPoint({start.X(), start.Y()});
+            centre->_notifyAboutRopeChange();
+            drain();
+            EXPECT_EQ(manager->previews.size(), c.openingPreviews + 2) << c.filter << ": back where it started";
+            click(palette(c.index).cancelButton);
+            EXPECT_EQ(centre->layer(), nullptr);
+        });
+    }
+}
+
+TEST_F(EffectFilterHooksTest, AWellOpensWithItsImagePreviewsItsDataOnceAndResetPutsItBack)
+{
+    const QImage opening = UmbraImages::imageNamed(HookManager::wellImage);
+    QImage grey(4, 2, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(QColor(128, 128, 128));
+    open("Well", [&] {
+        EXPECT_EQ(well()->image(), opening);
+        ASSERT_EQ(manager->previews.size(), 1u) << "nothing was previewed yet";
+        const QImage gradient = rendered(manager->previews[0][0]->valueForKey("inputGradientImage").toImage());
+        EXPECT_EQ(gradient, opening) << "made from the well's data";
+        EXPECT_EQ(manager->lastInputsDone(HookManager::kWell), QVariantList{well()->TIFFRepresentation()});
+        drain();
+        EXPECT_EQ(manager->previews.size(), 1u);
+
+        QMimeData data;
+        data.setData(QStringLiteral("image/png"), pngOf(grey));
+        dropOn(well(), data);
+        EXPECT_EQ(manager->count("well_imageHasChanged:"), 1);
+        ASSERT_EQ(manager->previews.size(), 2u);
+        EXPECT_EQ(rendered(manager->previews[1][0]->valueForKey("inputGradientImage").toImage()), grey);
+        drain();
+        dropOn(well(), data);
+        drain();
+        EXPECT_EQ(manager->previews.size(), 2u) << "the same bytes again";
+
+        click(palette(HookManager::kWell).resetButton);
+        EXPECT_EQ(well()->image(), opening);
+        EXPECT_EQ(manager->previews.size(), 3u);
+        drain();
+        dropOn(well(), data);
+        drain();
+        click(palette(HookManager::kWell).cancelButton);
+    });
+    open("Well", [&] {
+        EXPECT_EQ(well()->image(), opening) << "every opening puts the image back";
+        EXPECT_EQ(manager->previews.size(), 5u);
+        click(palette(HookManager::kWell).cancelButton);
+    });
+}
+
+TEST_F(EffectFilterHooksTest, TheButtonsOfANarrowPaletteDoNotOverlap)
+{
+    manager->loadNib();
+    for (std::size_t filter = 0; filter < manager->declarations().size(); ++filter) {
+        const auto& p = palette(filter);
+        EXPECT_LT(p.resetButton->geometry().right(), p.cancelButton->geometry().left()) << filter;
+        EXPECT_LT(p.cancelButton->geometry().right(), p.okButton->geometry().left()) << filter;
+        EXPECT_LE(p.okButton->geometry().right(), p.panel->contentView()->width()) << filter;
+    }
+}
+
+TEST_F(EffectFilterHooksTest, AWellWithoutAnImagePreviewsNothingAndItsOKCommitsNothing)
+{
+    const std::vector<std::uint8_t> before = bytes();
+    open("Well", [&] {
+        drain();
+        well()->setImage(QImage());
+        platform::NotificationCenter::defaultCenter().postNotification(ZVFilterPaletteImahgeView::ImageChangedNotification,
+                                                                       well());
+        drain();
+        EXPECT_EQ(manager->previews.size(), 1u);
+        click(palette(HookManager::kWell).okButton);
+    });
+    platform::RunLoop::runPendingActionsForTesting();
+    ASSERT_EQ(manager->commits.size(), 1u);
+    EXPECT_FALSE(manager->commits[0][0]->valueForKey("inputGradientImage").toImage());
+    EXPECT_FALSE(manager->commits[0][0]->outputImage()) << "the chain makes no image";
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(undo().canUndo());
+    EXPECT_EQ(layer->layerEditor(), nullptr);
 }
 
 } // namespace
