@@ -339,37 +339,80 @@ std::uint32_t nearestSeed(const Candidate* c, int count, double px)
     return seed;
 }
 
-// Spans this short or shorter are decided pixel by pixel.
-constexpr int kPixelSpan = 4;
 
 // Which seed each pixel of columns x0 … x1 − 1 of the row takes, by spans:
-// a candidate farther from every pixel than another is from every pixel
-// is dropped, and a span left with one is filled at once, else halved.
+// the first pixel's nearest is found as every pixel's is, and it stays the
+// nearest while it is nearer than each other seed by more than the
+// distances' rounding can be off by. Along a row, how much nearer it is
+// than another seed is a linear function of x (the squares of x cancel),
+// so the span it keeps follows from the first pixel alone.
 template <class Fill>
-void fillNearest(const Candidate* c, int count, int x0, int x1, Fill& fill)
+void fillNearest(const Candidate* all, int count, int x0, int x1, Fill& fill)
 {
-    DistanceBounds bounds[9];
-    double leastHigh = HUGE_VAL;
+    // The distances at the run's two ends, the farthest of which bounds
+    // every distance in it (they are convex along the row).
+    double first[9], last[9];
     for (int k = 0; k < count; ++k) {
-        bounds[k] = distanceBounds(c[k], x0 + 0.5, x1 - 0.5);
-        leastHigh = std::min(leastHigh, bounds[k].high);
+        first[k] = distance2(all[k], x0 + 0.5);
+        last[k] = distance2(all[k], x1 - 0.5);
     }
-    Candidate kept[9];
+    double most = 0, leastFirst = first[0], leastLast = last[0];
+    int nearestFirst = 0, nearestLast = 0;
+    for (int k = 0; k < count; ++k) {
+        most = std::max(most, std::max(first[k], last[k]));
+        nearestFirst = first[k] < leastFirst ? k : nearestFirst;
+        leastFirst = std::min(leastFirst, first[k]);
+        nearestLast = last[k] < leastLast ? k : nearestLast;
+        leastLast = std::min(leastLast, last[k]);
+    }
+    // Far more than the distances computed can be off by (a few units in
+    // the last place of the largest).
+    const double slack = 4e-9 * (most + 1);
+    // A seed farther than another at both ends, by more than the slack, is
+    // farther all along: neither is ever the nearest.
+    auto beaten = [&](int k, int by) {
+        return first[k] - first[by] > slack && last[k] - last[by] > slack;
+    };
+    Candidate c[9];
     int left = 0;
     for (int k = 0; k < count; ++k)
-        if (bounds[k].low <= leastHigh)
-            kept[left++] = c[k];
+        if (!beaten(k, nearestFirst) && !beaten(k, nearestLast))
+            c[left++] = all[k];
     if (left == 1) {
-        fill.fill(x0, x1 - x0, kept[0].seed);
-    } else if (x1 - x0 <= kPixelSpan) {
-        for (int x = x0; x < x1; ++x)
-            fill.fill(x, 1, nearestSeed(kept, left, x + 0.5));
-    } else {
-        const int middle = x0 + (x1 - x0) / 2;
-        fillNearest(kept, left, x0, middle, fill);
-        fillNearest(kept, left, middle, x1, fill);
+        fill.fill(x0, x1 - x0, c[0].seed);
+        return;
+    }
+    double d[9];
+    for (int x = x0; x < x1;) {
+        const double px = x + 0.5;
+        for (int k = 0; k < left; ++k)
+            d[k] = distance2(c[k], px);
+        int nearest = 0;
+        for (int k = 1; k < left; ++k)
+            nearest = d[k] < d[nearest] ? k : nearest;
+        int end = x1;
+        for (int k = 0; k < left; ++k) {
+            if (k == nearest)
+                continue;
+            const double gap = d[k] - d[nearest];
+            const double growth = 2 * (c[nearest].x - c[k].x); // of the gap, per pixel
+            if (!(gap > slack)) {
+                end = x + 1;
+            } else if (growth < 0) {
+                // Pixels x … x + n − 1 keep the gap above the slack, n the
+                // ceiling of q.
+                const double q = std::min((gap - slack) / -growth, double(x1 - x));
+                const int whole = int(q);
+                end = std::min(end, x + whole + (whole < q ? 1 : 0));
+            }
+        }
+        fill.fill(x, end - x, c[nearest].seed);
+        x = end;
     }
 }
+
+// Spans this short or shorter are decided pixel by pixel.
+constexpr int kPixelSpan = 4;
 
 // The same for the highest-priority covering disc: `byPriority`, highest
 // first (ties in the candidates' order), else the nearest of `all`. Discs
