@@ -236,11 +236,16 @@ std::vector<float> cellMeans(const Labels& labels, InputRows& rows, const PixelR
     for (int y = source.y; y < source.maxY(); ++y) {
         labels.row(y, source.x, source.width, label.data());
         const float* p = rows.row(source.x, y, source.width);
-        for (int x = 0; x < source.width; ++x, p += 4) {
+        // A cell's pixels in a row lie side by side: summed as one run.
+        for (int x = 0; x < source.width;) {
             const std::uint32_t c = label[std::size_t(x)];
+            double r = 0, g = 0, b = 0, a = 0;
+            const int start = x;
+            for (; x < source.width && label[std::size_t(x)] == c; ++x, p += 4)
+                r += p[0], g += p[1], b += p[2], a += p[3];
             double* s = &sums[std::size_t(c) * 4];
-            s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += p[3];
-            ++counts[c];
+            s[0] += r, s[1] += g, s[2] += b, s[3] += a;
+            counts[c] += std::uint32_t(x - start);
         }
     }
     std::vector<float> means(sums.size(), 0.0f);
@@ -471,21 +476,23 @@ Seeds seedsAround(const PixelRect& r, const Sampler& input, const KernelByteInpu
     const std::size_t columns = std::size_t(i1 - i0 + 1), rows = std::size_t(j1 - j0 + 1);
     Seeds result{i0, j0, columns, std::vector<CellSeed>(columns * rows), std::vector<float>(columns * rows * 4)};
     const PixelRect& region = input.region();
+    const bool bytes = view && view->bytes;
+    // An 8-bit input's seed pixels gathered and turned into floats at once.
+    std::vector<std::uint32_t> gathered(bytes ? columns * rows : 0, 0);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const std::size_t c = std::size_t(j - j0) * columns + std::size_t(i - i0);
             const CellSeed& seed = result.seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
             const int px = grid.seedPixel(seed.x, grid.rangeX), py = grid.seedPixel(seed.y, grid.rangeY);
-            float* colour = &result.colours[c * 4];
             const bool inRegion = px >= region.x && py >= region.y && px < region.maxX() && py < region.maxY();
-            if (view && view->bytes && inRegion)
-                convertRowToFloat(reinterpret_cast<const std::byte*>(view->row(py, region) + std::ptrdiff_t(px - region.x) * 4),
-                                  view->format, colour, 1);
-            else if (view && view->bytes)
-                std::fill_n(colour, 4, 0.0f);
-            else
-                input.read(px, py, colour);
+            if (bytes && inRegion)
+                std::memcpy(&gathered[c], view->row(py, region) + std::ptrdiff_t(px - region.x) * 4, 4);
+            else if (!bytes)
+                input.read(px, py, &result.colours[c * 4]);
         }
+    if (bytes)
+        convertRowToFloat(reinterpret_cast<const std::byte*>(gathered.data()), view->format, result.colours.data(),
+                          int(gathered.size()));
     return result;
 }
 
