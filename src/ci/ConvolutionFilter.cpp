@@ -42,15 +42,14 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
         rendersWholeAreas);
 }
 
-// Each tile reads its own margin of the source: past this reach the margins
-// of 256 x 64 tiles cost more than the tiles. A whole area is held twice in
-// floats (the source and the result), so an image larger than this many
+// Each tile reads its own margin of the source. A whole area is held twice
+// in floats (the source and the result), so an image larger than this many
 // pixels, grown by the reach, keeps its tiles.
-bool rendersWholeAreas(const Image& input, int reach)
+bool rendersWholeAreas(const Image& input, int reach, int leastReach)
 {
     constexpr double kMostPixels = 24e6;
     const Rect extent = input.extent();
-    return reach >= 16 && !isInfiniteRect(extent) &&
+    return reach >= leastReach && !isInfiniteRect(extent) &&
         (extent.size.width + 2.0 * reach) * (extent.size.height + 2.0 * reach) <= kMostPixels;
 }
 

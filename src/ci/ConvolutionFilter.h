@@ -21,11 +21,12 @@ using RegionConvolution = std::function<void(const ConstFloatPixelRegion& source
 // input's grown by `growth` on every side (an infinite one stays infinite).
 Image applyRegionConvolution(const QString& kernelName, const Image& input, int reach, double growth,
     RegionConvolution convolution, bool rendersWholeAreas = false);
-// Whether a recursive filter of the input, whose cost follows the area it
-// reads, reading this far around each pixel had better run once over the
-// whole region a render needs than tile by tile. Sums of many taps and
-// running sums keep their tiles, which stay in cache.
-bool rendersWholeAreas(const Image& input, int reach);
+// Whether a filter of the input, whose cost follows the area it reads,
+// reading this far around each pixel had better run once over the whole
+// region a render needs than tile by tile: from `leastReach` on, where the
+// margins the tiles read cost more than moving a whole area through memory.
+// Sums of many taps and running sums keep their tiles, which stay in cache.
+bool rendersWholeAreas(const Image& input, int reach, int leastReach = 16);
 
 // The same for an operation with a domain of definition and a region of
 // interest of its own. `rendersWholeAreas`: the convolution runs once over

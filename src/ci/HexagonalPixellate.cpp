@@ -23,27 +23,9 @@ Image hexagonalPixellateOutput(const FilterInputs& in)
     const double width = std::clamp(requested, 1.0, 100.0);
     const double rowHeight = width * std::sqrt(3.0) / 2;
     const Vector centre = in.vector("inputCenter");
-    const double cx = reducedCentre(centre.valueAtIndex(0), width);
-    const double cy = reducedCentre(centre.valueAtIndex(1), 2 * rowHeight);
-    // The nearest centre lies in one of the two rows around the pixel.
-    auto locate = [=](double px, double py, int& cellI, int& cellJ) {
-        const int below = int(std::floor((py - cy) / rowHeight));
-        double best = HUGE_VAL;
-        for (int j = below; j <= below + 1; ++j) {
-            const double shift = (j & 1) ? 0.5 : 0.0;
-            const int i = int(std::floor((px - cx) / width - shift + 0.5));
-            const double dx = px - (cx + (i + shift) * width), dy = py - (cy + j * rowHeight);
-            const double d = dx * dx + dy * dy;
-            if (d < best)
-                best = d, cellI = i, cellJ = j;
-        }
-    };
-    return applyCellMeans("CIHexagonalPixellate", input, 2 * width / std::sqrt(3.0),
-        [locate](const PixelRect& r, int* cellI, int* cellJ) {
-            for (int y = r.y; y < r.maxY(); ++y)
-                for (int x = r.x; x < r.maxX(); ++x)
-                    locate(x + 0.5, y + 0.5, *cellI++, *cellJ++);
-        });
+    return applyCellMeans("CIHexagonalPixellate", input,
+                          {CellLattice::Shape::Hexagons, width, rowHeight, reducedCentre(centre.valueAtIndex(0), width),
+                           reducedCentre(centre.valueAtIndex(1), 2 * rowHeight)});
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include "ci/StylizeCells.h"
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace ci {
 namespace {
@@ -22,20 +20,9 @@ Image pixellateOutput(const FilterInputs& in)
         return input;
     const double scale = std::clamp(requested, 1.0, 100.0);
     const Vector centre = in.vector("inputCenter");
-    const double cx = reducedCentre(centre.valueAtIndex(0), scale);
-    const double cy = reducedCentre(centre.valueAtIndex(1), scale);
-    auto cell = [scale](double p, double c) { return int(std::floor((p - c) / scale + 0.5)); };
-    return applyCellMeans("CIPixellate", input, scale, [=](const PixelRect& r, int* cellI, int* cellJ) {
-        std::vector<int> columns(std::size_t(r.width));
-        for (int x = 0; x < r.width; ++x)
-            columns[std::size_t(x)] = cell(r.x + x + 0.5, cx);
-        for (int y = r.y; y < r.maxY(); ++y) {
-            const int j = cell(y + 0.5, cy);
-            std::copy(columns.begin(), columns.end(), cellI);
-            std::fill_n(cellJ, r.width, j);
-            cellI += r.width, cellJ += r.width;
-        }
-    });
+    return applyCellMeans("CIPixellate", input,
+                          {CellLattice::Shape::Squares, scale, scale, reducedCentre(centre.valueAtIndex(0), scale),
+                           reducedCentre(centre.valueAtIndex(1), scale)});
 }
 
 } // namespace

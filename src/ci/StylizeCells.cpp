@@ -51,79 +51,220 @@ struct InputRows {
     }
 };
 
-// The mean colour of each cell the region touches, and each pixel's cell
-// among them.
-struct CellMeans {
-    std::vector<float> means; // 4 floats a cell
-    std::vector<std::size_t> cellOfPixel; // rows from the region's bottom
+PixelRect unitePixels(const PixelRect& a, const PixelRect& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0};
+}
+
+// Where the colours of cells or seeds (4 floats each) go: the float output,
+// or the byte output with each colour turned into its bytes once.
+class FloatFill {
+public:
+    FloatFill(const KernelOutput& out, std::vector<float> colours) : out_(out), colours_(std::move(colours)) {}
+    const PixelRect& region() const { return out_.region; }
+    void startRow(int y) { row_ = out_.row(y); }
+    void fill(int x, int count, std::size_t colour) const
+    {
+        float* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
+        for (const float* c = &colours_[colour * 4]; count > 0; --count, o += 4)
+            std::memcpy(o, c, 16);
+    }
+    // Pixels x … x + count − 1, each of the colour its label names.
+    void label(int x, int count, const std::uint32_t* colour) const
+    {
+        float* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
+        for (int k = 0; k < count; ++k, o += 4)
+            std::memcpy(o, &colours_[std::size_t(colour[k]) * 4], 16);
+    }
+
+private:
+    const KernelOutput& out_;
+    std::vector<float> colours_;
+    float* row_ = nullptr;
 };
 
-CellMeans cellMeans(const PixelRect& r, InputRows& rows, const CellIndexer& cells)
-{
-    const std::size_t count = std::size_t(r.width) * std::size_t(r.height);
-    std::vector<int> outI(count), outJ(count);
-    cells(r, outI.data(), outJ.data());
-    const auto [minI, maxI] = std::minmax_element(outI.begin(), outI.end());
-    const auto [minJ, maxJ] = std::minmax_element(outJ.begin(), outJ.end());
-    const int i0 = *minI, j0 = *minJ;
-    const std::size_t columns = std::size_t(*maxI - i0 + 1), cellRows = std::size_t(*maxJ - j0 + 1);
+class ByteFill {
+public:
+    ByteFill(const KernelByteOutput& out, const std::vector<float>& colours) : out_(out), colours_(colours.size() / 4)
+    {
+        convertRowFromFloat(colours.data(), out.format, reinterpret_cast<std::byte*>(colours_.data()),
+                            int(colours_.size()));
+    }
+    const PixelRect& region() const { return out_.region; }
+    void startRow(int y) { row_ = out_.row(y); }
+    void fill(int x, int count, std::size_t colour) const
+    {
+        std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
+        for (const std::uint32_t c = colours_[colour]; count > 0; --count, o += 4)
+            std::memcpy(o, &c, 4);
+    }
+    void label(int x, int count, const std::uint32_t* colour) const
+    {
+        std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
+        for (int k = 0; k < count; ++k, o += 4)
+            std::memcpy(o, &colours_[colour[k]], 4);
+    }
 
-    // Sums of the four channels and the pixel count of each cell the output touches.
-    std::vector<double> sums(columns * cellRows * 5, 0.0);
-    const PixelRect source = inputPixelsIn(rows.input);
-    if (!source.isEmpty()) {
-        const std::size_t sourceCount = std::size_t(source.width) * std::size_t(source.height);
-        std::vector<int> sourceI(sourceCount), sourceJ(sourceCount);
-        cells(source, sourceI.data(), sourceJ.data());
-        std::size_t n = 0;
-        for (int y = source.y; y < source.maxY(); ++y) {
-            const float* p = rows.row(source.x, y, source.width);
-            for (int x = 0; x < source.width; ++x, ++n, p += 4) {
-                const std::size_t ci = std::size_t(sourceI[n] - i0);
-                const std::size_t cj = std::size_t(sourceJ[n] - j0);
-                if (ci >= columns || cj >= cellRows)
-                    continue;
-                double* s = &sums[(cj * columns + ci) * 5];
-                s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += p[3], s[4] += 1;
+private:
+    const KernelByteOutput& out_;
+    std::vector<std::uint32_t> colours_;
+    std::uint8_t* row_ = nullptr;
+};
+
+// The cells of the pixels of a rectangle, labelled row by row with indices
+// into the cells it touches: (j − j0) × columns + (i − i0). Both lattices
+// work out what depends on the column alone once for the rectangle.
+class SquareLabels {
+public:
+    SquareLabels(const CellLattice& lattice, const PixelRect& r) : lattice_(lattice), x_(r.x), column_(std::size_t(r.width))
+    {
+        for (int x = 0; x < r.width; ++x)
+            column_[std::size_t(x)] = cell(r.x + x + 0.5, lattice.originX);
+        const int i0 = column_.front();
+        columns_ = std::size_t(column_.back() - i0 + 1);
+        for (int& i : column_)
+            i -= i0;
+        j0_ = cell(r.y + 0.5, lattice.originY);
+        rows_ = std::size_t(cell(r.maxY() - 0.5, lattice.originY) - j0_ + 1);
+    }
+
+    std::size_t cells() const { return columns_ * rows_; }
+
+    void row(int y, int x, int count, std::uint32_t* label) const
+    {
+        const auto base = std::uint32_t(std::size_t(cell(y + 0.5, lattice_.originY) - j0_) * columns_);
+        const int* i = &column_[std::size_t(x - x_)];
+        for (int k = 0; k < count; ++k)
+            label[k] = base + std::uint32_t(i[k]);
+    }
+
+private:
+    int cell(double p, double origin) const { return int(std::floor((p - origin) / lattice_.width + 0.5)); }
+
+    const CellLattice& lattice_;
+    int x_;
+    std::vector<int> column_; // i − i0
+    std::size_t columns_ = 0;
+    int j0_ = 0;
+    std::size_t rows_ = 0;
+};
+
+// A pixel's hexagon is the nearer of two: the nearest centre in the row of
+// centres below it and in the row above, whose columns and squared
+// horizontal distances depend only on the row's parity.
+class HexagonLabels {
+public:
+    HexagonLabels(const CellLattice& lattice, const PixelRect& r) : lattice_(lattice), x_(r.x)
+    {
+        int first = 0, last = 0;
+        for (int parity = 0; parity < 2; ++parity) {
+            const double shift = parity ? 0.5 : 0.0;
+            column_[parity].resize(std::size_t(r.width));
+            across_[parity].resize(std::size_t(r.width));
+            for (int x = 0; x < r.width; ++x) {
+                const double px = r.x + x + 0.5;
+                const int i = int(std::floor((px - lattice.originX) / lattice.width - shift + 0.5));
+                const double dx = px - (lattice.originX + (i + shift) * lattice.width);
+                column_[parity][std::size_t(x)] = i;
+                across_[parity][std::size_t(x)] = dx * dx;
             }
+            first = parity ? std::min(first, column_[1].front()) : column_[0].front();
+            last = parity ? std::max(last, column_[1].back()) : column_[0].back();
+        }
+        columns_ = std::size_t(last - first + 1);
+        for (auto& columns : column_)
+            for (int& i : columns)
+                i -= first;
+        j0_ = below(r.y + 0.5);
+        rows_ = std::size_t(below(r.maxY() - 0.5) + 1 - j0_ + 1);
+    }
+
+    std::size_t cells() const { return columns_ * rows_; }
+
+    void row(int y, int x, int count, std::uint32_t* label) const
+    {
+        const double py = y + 0.5;
+        const int j = below(py);
+        const double dy0 = py - (lattice_.originY + j * lattice_.rowHeight);
+        const double dy1 = py - (lattice_.originY + (j + 1) * lattice_.rowHeight);
+        const double down0 = dy0 * dy0, down1 = dy1 * dy1;
+        const std::size_t start = std::size_t(x - x_);
+        const int* i0 = &column_[j & 1][start];
+        const int* i1 = &column_[(j + 1) & 1][start];
+        const double* across0 = &across_[j & 1][start];
+        const double* across1 = &across_[(j + 1) & 1][start];
+        const auto base0 = std::uint32_t(std::size_t(j - j0_) * columns_);
+        const auto base1 = base0 + std::uint32_t(columns_);
+        for (int k = 0; k < count; ++k)
+            label[k] = across1[k] + down1 < across0[k] + down0 ? base1 + std::uint32_t(i1[k]) : base0 + std::uint32_t(i0[k]);
+    }
+
+private:
+    int below(double py) const { return int(std::floor((py - lattice_.originY) / lattice_.rowHeight)); }
+
+    const CellLattice& lattice_;
+    int x_;
+    std::vector<int> column_[2]; // i − i0 of the nearest centre in a row of each parity
+    std::vector<double> across_[2]; // its squared horizontal distance
+    std::size_t columns_ = 0;
+    int j0_ = 0;
+    std::size_t rows_ = 0;
+};
+
+// The labels of the cells of the pixels of `r`, for `use`.
+template <class Use>
+void withLabels(const CellLattice& lattice, const PixelRect& r, Use use)
+{
+    if (lattice.shape == CellLattice::Shape::Squares)
+        use(SquareLabels(lattice, r));
+    else
+        use(HexagonLabels(lattice, r));
+}
+
+// Each cell's mean over the input's pixels in it (4 floats a cell).
+template <class Labels>
+std::vector<float> cellMeans(const Labels& labels, InputRows& rows, const PixelRect& source)
+{
+    std::vector<double> sums(labels.cells() * 4, 0.0);
+    std::vector<std::uint32_t> counts(labels.cells(), 0);
+    std::vector<std::uint32_t> label(std::size_t(std::max(source.width, 0)));
+    for (int y = source.y; y < source.maxY(); ++y) {
+        labels.row(y, source.x, source.width, label.data());
+        const float* p = rows.row(source.x, y, source.width);
+        // A cell's pixels in a row lie side by side: summed as one run.
+        for (int x = 0; x < source.width;) {
+            const std::uint32_t c = label[std::size_t(x)];
+            double r = 0, g = 0, b = 0, a = 0;
+            const int start = x;
+            for (; x < source.width && label[std::size_t(x)] == c; ++x, p += 4)
+                r += p[0], g += p[1], b += p[2], a += p[3];
+            double* s = &sums[std::size_t(c) * 4];
+            s[0] += r, s[1] += g, s[2] += b, s[3] += a;
+            counts[c] += std::uint32_t(x - start);
         }
     }
-    CellMeans result{std::vector<float>(columns * cellRows * 4, 0.0f), std::vector<std::size_t>(count)};
-    for (std::size_t c = 0; c < columns * cellRows; ++c) {
-        const double* s = &sums[c * 5];
-        if (s[4] > 0)
-            for (int k = 0; k < 4; ++k)
-                result.means[c * 4 + std::size_t(k)] = float(s[k] / s[4]);
-    }
-    for (std::size_t n = 0; n < count; ++n)
-        result.cellOfPixel[n] = std::size_t(outJ[n] - j0) * columns + std::size_t(outI[n] - i0);
-    return result;
+    std::vector<float> means(sums.size(), 0.0f);
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        if (counts[c] > 0)
+            for (std::size_t k = 0; k < 4; ++k)
+                means[c * 4 + k] = float(sums[c * 4 + k] / double(counts[c]));
+    return means;
 }
 
-// Colours (4 floats each) written to the float output, or first turned into
-// the output's bytes once each and copied.
-void writeChoices(const KernelOutput& out, const std::vector<float>& colours, const std::size_t* choice)
+template <class Labels, class Fill>
+void fillCells(const Labels& labels, Fill& fill)
 {
-    for (int y = out.region.y; y < out.region.maxY(); ++y) {
-        float* o = out.row(y);
-        for (int x = 0; x < out.region.width; ++x, o += 4)
-            std::memcpy(o, &colours[*choice++ * 4], 16);
-    }
-}
-
-std::vector<std::uint32_t> asBytes(const std::vector<float>& colours, PixelFormat format)
-{
-    std::vector<std::uint32_t> bytes(colours.size() / 4);
-    convertRowFromFloat(colours.data(), format, reinterpret_cast<std::byte*>(bytes.data()), int(bytes.size()));
-    return bytes;
-}
-
-void writeChoices(const KernelByteOutput& out, const std::vector<std::uint32_t>& colours, const std::size_t* choice)
-{
-    for (int y = out.region.y; y < out.region.maxY(); ++y) {
-        std::uint8_t* o = out.row(y);
-        for (int x = 0; x < out.region.width; ++x, o += 4)
-            std::memcpy(o, &colours[*choice++], 4);
+    const PixelRect& out = fill.region();
+    std::vector<std::uint32_t> label(std::size_t(out.width));
+    for (int y = out.y; y < out.maxY(); ++y) {
+        labels.row(y, out.x, out.width, label.data());
+        fill.startRow(y);
+        fill.label(out.x, out.width, label.data());
     }
 }
 
@@ -160,68 +301,172 @@ struct SeedGrid {
     }
 };
 
-// The seeds of the cells around a region, their colours (4 floats each,
-// read from the input) and each pixel's chosen seed among them.
-struct SeedChoices {
-    std::vector<float> colours;
-    std::vector<std::size_t> seedOfPixel; // rows from the region's bottom
+// A seed as the pixels of one row see it.
+struct Candidate {
+    double x;
+    double dy2; // squared vertical distance to the row's pixel centres
+    std::uint32_t priority;
+    std::uint32_t seed; // index among the region's seeds
 };
 
-// The seed of each pixel among the 3 × 3 cells around its own. Along a row
-// each cell row's seeds lie side by side with their vertical distances, so
-// a pixel reads three runs of three.
-template <SeedRule rule>
-void chooseInRows(const PixelRect& r, const SeedGrid& grid, const std::vector<CellSeed>& seeds, std::size_t columns,
-                  int j0, const std::vector<std::size_t>& columnCell, std::size_t* choice)
+// Bounds of the squared distances the pixels from centre pa to centre pb
+// (pa ≤ pb) compute to the candidate, rounded as they round them: rounding
+// is monotonic, so these are bounds of the very values computed.
+struct DistanceBounds {
+    double low;
+    double high;
+};
+
+DistanceBounds distanceBounds(const Candidate& c, double pa, double pb)
 {
-    struct Candidate {
-        double x;
-        double dy2;
-        std::uint32_t priority;
+    const double first = c.x - pa, last = c.x - pb;
+    const double a = first * first, b = last * last;
+    const double high = std::max(a, b) + c.dy2;
+    return {last <= 0 && first >= 0 ? c.dy2 : std::min(a, b) + c.dy2, high};
+}
+
+double distance2(const Candidate& c, double px)
+{
+    const double dx = c.x - px;
+    return dx * dx + c.dy2;
+}
+
+// The first of the nearest (in the candidates' order, as ties go).
+std::uint32_t nearestSeed(const Candidate* c, int count, double px)
+{
+    std::uint32_t seed = c[0].seed;
+    double least = distance2(c[0], px);
+    for (int k = 1; k < count; ++k) {
+        const double d = distance2(c[k], px);
+        if (d < least)
+            least = d, seed = c[k].seed;
+    }
+    return seed;
+}
+
+
+// Which seed each pixel of columns x0 … x1 − 1 of the row takes, by spans:
+// the first pixel's nearest is found as every pixel's is, and it stays the
+// nearest while it is nearer than each other seed by more than the
+// distances' rounding can be off by. Along a row, how much nearer it is
+// than another seed is a linear function of x (the squares of x cancel),
+// so the span it keeps follows from the first pixel alone.
+template <class Fill>
+void fillNearest(const Candidate* all, int count, int x0, int x1, Fill& fill)
+{
+    // The distances at the run's two ends, the farthest of which bounds
+    // every distance in it (they are convex along the row).
+    double first[9], last[9];
+    for (int k = 0; k < count; ++k) {
+        first[k] = distance2(all[k], x0 + 0.5);
+        last[k] = distance2(all[k], x1 - 0.5);
+    }
+    double most = 0, leastFirst = first[0], leastLast = last[0];
+    int nearestFirst = 0, nearestLast = 0;
+    for (int k = 0; k < count; ++k) {
+        most = std::max(most, std::max(first[k], last[k]));
+        nearestFirst = first[k] < leastFirst ? k : nearestFirst;
+        leastFirst = std::min(leastFirst, first[k]);
+        nearestLast = last[k] < leastLast ? k : nearestLast;
+        leastLast = std::min(leastLast, last[k]);
+    }
+    // Far more than the distances computed can be off by (a few units in
+    // the last place of the largest).
+    const double slack = 4e-9 * (most + 1);
+    // A seed farther than another at both ends, by more than the slack, is
+    // farther all along: neither is ever the nearest.
+    auto beaten = [&](int k, int by) {
+        return first[k] - first[by] > slack && last[k] - last[by] > slack;
     };
-    std::vector<Candidate> candidates(3 * columns);
-    const double reach = grid.spacing * grid.spacing;
-    for (int y = r.y; y < r.maxY(); ++y) {
-        const double py = y + 0.5;
-        const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, grid.spacing) - j0);
-        for (std::size_t k = 0; k < 3; ++k)
-            for (std::size_t a = 0; a < columns; ++a) {
-                const CellSeed& seed = seeds[(cj - 1 + k) * columns + a];
-                const double dy = seed.y - py;
-                candidates[k * columns + a] = {seed.x, dy * dy, seed.priority};
+    Candidate c[9];
+    int left = 0;
+    for (int k = 0; k < count; ++k)
+        if (!beaten(k, nearestFirst) && !beaten(k, nearestLast))
+            c[left++] = all[k];
+    if (left == 1) {
+        fill.fill(x0, x1 - x0, c[0].seed);
+        return;
+    }
+    double d[9];
+    for (int x = x0; x < x1;) {
+        const double px = x + 0.5;
+        for (int k = 0; k < left; ++k)
+            d[k] = distance2(c[k], px);
+        int nearest = 0;
+        for (int k = 1; k < left; ++k)
+            nearest = d[k] < d[nearest] ? k : nearest;
+        int end = x1;
+        for (int k = 0; k < left; ++k) {
+            if (k == nearest)
+                continue;
+            const double gap = d[k] - d[nearest];
+            const double growth = 2 * (c[nearest].x - c[k].x); // of the gap, per pixel
+            if (!(gap > slack)) {
+                end = x + 1;
+            } else if (growth < 0) {
+                // Pixels x … x + n − 1 keep the gap above the slack, n the
+                // ceiling of q.
+                const double q = std::min((gap - slack) / -growth, double(x1 - x));
+                const int whole = int(q);
+                end = std::min(end, x + whole + (whole < q ? 1 : 0));
             }
-        for (int x = 0; x < r.width; ++x) {
-            const double px = r.x + x + 0.5;
-            const std::size_t ci = columnCell[std::size_t(x)];
-            std::size_t nearest = 0, covering = 0;
-            double nearestDistance = HUGE_VAL;
-            bool covered = false;
-            std::uint32_t priority = 0;
-            for (std::size_t k = 0; k < 3; ++k)
-                for (std::size_t a = ci - 1; a <= ci + 1; ++a) {
-                    const Candidate& c = candidates[k * columns + a];
-                    const double dx = c.x - px;
-                    const double d = dx * dx + c.dy2;
-                    const std::size_t index = (cj - 1 + k) * columns + a;
-                    // Selections rather than branches: which seed wins is
-                    // no better than a coin toss to predict.
-                    const bool nearer = d < nearestDistance;
-                    nearestDistance = nearer ? d : nearestDistance;
-                    nearest = nearer ? index : nearest;
-                    if constexpr (rule == SeedRule::CoveringDisc) {
-                        const bool inside = d <= reach;
-                        const bool wins = inside && (!covered || c.priority > priority);
-                        covering = wins ? index : covering;
-                        priority = wins ? c.priority : priority;
-                        covered = covered || inside;
-                    }
-                }
-            *choice++ = covered ? covering : nearest;
         }
+        fill.fill(x, end - x, c[nearest].seed);
+        x = end;
     }
 }
 
-SeedChoices chooseSeeds(const PixelRect& r, const Sampler& input, const KernelByteInput* view, const SeedGrid& grid)
+// Spans this short or shorter are decided pixel by pixel.
+constexpr int kPixelSpan = 4;
+
+// The same for the highest-priority covering disc: `byPriority`, highest
+// first (ties in the candidates' order), else the nearest of `all`. Discs
+// that reach no pixel of the span are dropped, and so is every disc after
+// one that covers them all.
+template <class Fill>
+void fillCovering(const Candidate* byPriority, int count, const Candidate* all, int allCount, double reach, int x0,
+                  int x1, Fill& fill)
+{
+    Candidate kept[9];
+    int left = 0;
+    bool coversAll = false;
+    for (int k = 0; k < count && !coversAll; ++k) {
+        const DistanceBounds b = distanceBounds(byPriority[k], x0 + 0.5, x1 - 0.5);
+        if (b.low > reach)
+            continue;
+        kept[left++] = byPriority[k];
+        coversAll = b.high <= reach;
+    }
+    if (left == 0) {
+        fillNearest(all, allCount, x0, x1, fill);
+    } else if (coversAll && left == 1) {
+        fill.fill(x0, x1 - x0, kept[0].seed);
+    } else if (x1 - x0 <= kPixelSpan) {
+        for (int x = x0; x < x1; ++x) {
+            const double px = x + 0.5;
+            int k = 0;
+            while (k < left && !(distance2(kept[k], px) <= reach))
+                ++k;
+            fill.fill(x, 1, k < left ? kept[k].seed : nearestSeed(all, allCount, px));
+        }
+    } else {
+        const int middle = x0 + (x1 - x0) / 2;
+        fillCovering(kept, left, all, allCount, reach, x0, middle, fill);
+        fillCovering(kept, left, all, allCount, reach, middle, x1, fill);
+    }
+}
+
+// The seeds of the cells around a region and their colours (4 floats each,
+// read from the input).
+struct Seeds {
+    int i0 = 0;
+    int j0 = 0;
+    std::size_t columns = 0;
+    std::vector<CellSeed> seeds; // rows of columns, from j0
+    std::vector<float> colours;
+};
+
+Seeds seedsAround(const PixelRect& r, const Sampler& input, const KernelByteInput* view, const SeedGrid& grid)
 {
     const double s = grid.spacing;
     const int i0 = seedCellOf(r.x + 0.5, grid.originX, s) - 1;
@@ -229,52 +474,109 @@ SeedChoices chooseSeeds(const PixelRect& r, const Sampler& input, const KernelBy
     const int j0 = seedCellOf(r.y + 0.5, grid.originY, s) - 1;
     const int j1 = seedCellOf(r.maxY() - 0.5, grid.originY, s) + 1;
     const std::size_t columns = std::size_t(i1 - i0 + 1), rows = std::size_t(j1 - j0 + 1);
-    std::vector<CellSeed> seeds(columns * rows);
-    SeedChoices result{std::vector<float>(columns * rows * 4), std::vector<std::size_t>(std::size_t(r.width) * std::size_t(r.height))};
+    Seeds result{i0, j0, columns, std::vector<CellSeed>(columns * rows), std::vector<float>(columns * rows * 4)};
     const PixelRect& region = input.region();
+    const bool bytes = view && view->bytes;
+    // An 8-bit input's seed pixels gathered and turned into floats at once.
+    std::vector<std::uint32_t> gathered(bytes ? columns * rows : 0, 0);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const std::size_t c = std::size_t(j - j0) * columns + std::size_t(i - i0);
-            seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
-            const int px = grid.seedPixel(seeds[c].x, grid.rangeX), py = grid.seedPixel(seeds[c].y, grid.rangeY);
-            float* colour = &result.colours[c * 4];
+            const CellSeed& seed = result.seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
+            const int px = grid.seedPixel(seed.x, grid.rangeX), py = grid.seedPixel(seed.y, grid.rangeY);
             const bool inRegion = px >= region.x && py >= region.y && px < region.maxX() && py < region.maxY();
-            if (view && view->bytes && inRegion)
-                convertRowToFloat(reinterpret_cast<const std::byte*>(view->row(py, region) + std::ptrdiff_t(px - region.x) * 4),
-                                  view->format, colour, 1);
-            else if (view && view->bytes)
-                std::fill_n(colour, 4, 0.0f);
-            else
-                input.read(px, py, colour);
+            if (bytes && inRegion)
+                std::memcpy(&gathered[c], view->row(py, region) + std::ptrdiff_t(px - region.x) * 4, 4);
+            else if (!bytes)
+                input.read(px, py, &result.colours[c * 4]);
         }
-    std::vector<std::size_t> columnCell(std::size_t(r.width));
-    for (int x = 0; x < r.width; ++x)
-        columnCell[std::size_t(x)] = std::size_t(seedCellOf(r.x + x + 0.5, grid.originX, s) - i0);
-    if (grid.rule == SeedRule::Nearest)
-        chooseInRows<SeedRule::Nearest>(r, grid, seeds, columns, j0, columnCell, result.seedOfPixel.data());
-    else
-        chooseInRows<SeedRule::CoveringDisc>(r, grid, seeds, columns, j0, columnCell, result.seedOfPixel.data());
+    if (bytes)
+        convertRowToFloat(reinterpret_cast<const std::byte*>(gathered.data()), view->format, result.colours.data(),
+                          int(gathered.size()));
     return result;
+}
+
+// Row by row, each run of pixels in one column of cells decided among the
+// seeds of the 3 × 3 cells around theirs.
+template <class Fill>
+void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
+{
+    const double s = grid.spacing;
+    const PixelRect& r = fill.region();
+    const double reach = s * s;
+    // The runs of columns of pixels in one column of cells.
+    struct Run {
+        int x0;
+        int x1;
+        std::size_t cell;
+    };
+    std::vector<Run> runs;
+    for (int x = r.x; x < r.maxX(); ++x) {
+        const std::size_t cell = std::size_t(seedCellOf(x + 0.5, grid.originX, s) - seeds.i0);
+        if (runs.empty() || runs.back().cell != cell)
+            runs.push_back({x, x, cell});
+        runs.back().x1 = x + 1;
+    }
+    std::vector<Candidate> row(3 * seeds.columns);
+    for (int y = r.y; y < r.maxY(); ++y) {
+        const double py = y + 0.5;
+        const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, s) - seeds.j0);
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t a = 0; a < seeds.columns; ++a) {
+                const std::size_t index = (cj - 1 + k) * seeds.columns + a;
+                const CellSeed& seed = seeds.seeds[index];
+                const double dy = seed.y - py;
+                row[k * seeds.columns + a] = {seed.x, dy * dy, seed.priority, std::uint32_t(index)};
+            }
+        fill.startRow(y);
+        for (const auto& [x0, x1, ci] : runs) {
+            Candidate around[9];
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t a = 0; a < 3; ++a)
+                    around[k * 3 + a] = row[k * seeds.columns + ci - 1 + a];
+            if (grid.rule == SeedRule::Nearest) {
+                fillNearest(around, 9, x0, x1, fill);
+            } else {
+                // By priority, ties in the candidates' order.
+                Candidate byPriority[9];
+                for (int k = 0; k < 9; ++k) {
+                    int at = k;
+                    for (; at > 0 && byPriority[at - 1].priority < around[k].priority; --at)
+                        byPriority[at] = byPriority[at - 1];
+                    byPriority[at] = around[k];
+                }
+                fillCovering(byPriority, 9, around, 9, reach, x0, x1, fill);
+            }
+        }
+    }
 }
 
 } // namespace
 
-Image applyCellMeans(const QString& kernelName, const Image& input, double cellDiameter, CellIndexer cells)
+Image applyCellMeans(const QString& kernelName, const Image& input, const CellLattice& cells)
 {
     // An 8-bit input is read as its bytes and the means written as bytes:
     // the same means, rounded as the float render rounds them.
     const GeneralKernel kernel(kernelName,
         [cells](const KernelOutput& out, std::span<const Sampler> in) {
             InputRows rows{in[0], nullptr, {}};
-            const CellMeans means = cellMeans(out.region, rows, cells);
-            writeChoices(out, means.means, means.cellOfPixel.data());
+            const PixelRect source = inputPixelsIn(in[0]);
+            withLabels(cells, unitePixels(out.region, source), [&](const auto& labels) {
+                FloatFill fill(out, cellMeans(labels, rows, source));
+                fillCells(labels, fill);
+            });
         },
         [cells](const KernelByteOutput& out) {
             InputRows rows{out.inputs[0], &out.inputBytes[0], {}};
-            const CellMeans means = cellMeans(out.region, rows, cells);
-            writeChoices(out, asBytes(means.means, out.format), means.cellOfPixel.data());
+            const PixelRect source = inputPixelsIn(out.inputs[0]);
+            withLabels(cells, unitePixels(out.region, source), [&](const auto& labels) {
+                ByteFill fill(out, cellMeans(labels, rows, source));
+                fillCells(labels, fill);
+            });
         });
-    const int reach = int(std::ceil(cellDiameter)) + 1;
+    // How far apart two pixels of one cell can lie.
+    const double diameter = cells.shape == CellLattice::Shape::Squares ? cells.width : 2 * cells.width / std::sqrt(3.0);
+    const int reach = int(std::ceil(diameter)) + 1;
     return kernel.apply(input.extent(), {Sampler(input, Sampling::Nearest)},
                         [reach](int, const Rect& dest) { return outsetRect(dest, reach, reach); });
 }
@@ -301,12 +603,14 @@ Image applySeedColours(const QString& kernelName, const Image& input, double spa
                         pixelRange(minX(extent), maxX(extent)), pixelRange(minY(extent), maxY(extent))};
     const GeneralKernel kernel(kernelName,
         [grid](const KernelOutput& out, std::span<const Sampler> in) {
-            const SeedChoices choices = chooseSeeds(out.region, in[0], nullptr, grid);
-            writeChoices(out, choices.colours, choices.seedOfPixel.data());
+            Seeds seeds = seedsAround(out.region, in[0], nullptr, grid);
+            FloatFill fill(out, std::move(seeds.colours));
+            fillSeeds(seeds, grid, fill);
         },
         [grid](const KernelByteOutput& out) {
-            const SeedChoices choices = chooseSeeds(out.region, out.inputs[0], &out.inputBytes[0], grid);
-            writeChoices(out, asBytes(choices.colours, out.format), choices.seedOfPixel.data());
+            const Seeds seeds = seedsAround(out.region, out.inputs[0], &out.inputBytes[0], grid);
+            ByteFill fill(out, seeds.colours);
+            fillSeeds(seeds, grid, fill);
         });
     // The seeds of the cells around the output, where the input is read.
     auto roi = [grid](int, const Rect& dest) {

@@ -10,18 +10,26 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace ci {
 
-// Cell indices (i, j) of the pixels of `rect`, row by row from its bottom
-// row, into cellI and cellJ (rect.width × rect.height each).
-using CellIndexer = std::function<void(const PixelRect& rect, int* cellI, int* cellJ)>;
+// The cells of the pixellates, each pixel in the cell of its centre: squares
+// `width` on a side centred on (originX + i width, originY + j width), or
+// hexagons `width` wide (flat sides left and right) in rows `rowHeight`
+// apart, centred on (originX + (i + ½ if j is odd) width, originY + j
+// rowHeight), a pixel in the hexagon whose centre is nearest.
+struct CellLattice {
+    enum class Shape { Squares, Hexagons };
+    Shape shape = Shape::Squares;
+    double width = 1;
+    double rowHeight = 1;
+    double originX = 0;
+    double originY = 0;
+};
 
 // Each output pixel the mean of the input's pixels (premultiplied) that fall
-// in its cell. `cellDiameter`: how far apart two pixels of one cell can lie,
-// in pixels. Extent: the input's.
-Image applyCellMeans(const QString& kernelName, const Image& input, double cellDiameter, CellIndexer cells);
+// in its cell. Extent: the input's.
+Image applyCellMeans(const QString& kernelName, const Image& input, const CellLattice& cells);
 
 // A centre moved by whole periods next to the origin, so cell indices stay
 // small whatever the centre; the grid it places is the same.

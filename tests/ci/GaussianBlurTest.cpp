@@ -204,6 +204,20 @@ TEST(GaussianBlurFilter, RendersTheConvolutionThroughTiles)
     }
 }
 
+// A sigma whose reach (120) makes tiles read many times their own pixels
+// goes once over the area asked for; one of 36 goes by tiles. Both give
+// the convolution of the whole image.
+TEST(GaussianBlurFilter, RendersWholeAreasOnlyForVeryLargeReaches)
+{
+    const FloatImage source = zvtest::photoLikeImage(90, 50);
+    const ci::Image input = zvtest::engineImage(source);
+    EXPECT_FALSE(ci::rendersWholeAreas(input, ci::gaussianBlurReach(12), 108));
+    EXPECT_TRUE(ci::rendersWholeAreas(input, ci::gaussianBlurReach(40), 108));
+    const ci::Image out = gaussianBlurFilter(input, 40)->outputImage();
+    const FloatImage rendered = zvtest::renderPixels(out, -30, -20, 150, 90);
+    EXPECT_LT(zvtest::maximumDifference(rendered, directBlur(source, -30, -20, 150, 90, 40)), kOneLevel);
+}
+
 void recordedPixel(int x, int y, float* p)
 {
     p[0] = float((x * 7 + y * 3) % 11) / 10.0f, p[1] = 0.5f, p[2] = 0.25f, p[3] = 1.0f;
