@@ -41,6 +41,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -266,8 +267,10 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
     setZoom(zoom);
     Chain chain;
     platform::Rect visible;
+    bool levelOfDetail = false;
     insidePalette(palette, [&](ZVEffectFilterManager& manager) {
         const auto& declaration = manager.declarations()[palette.index];
+        levelOfDetail = declaration.levelOfDetail;
         const auto& sliders = manager.palette(palette.index).sliders;
         const Values values = valuesFor(declaration.parameters[0], largest);
         for (std::size_t k = 1; k < sliders.size(); ++k)
@@ -283,7 +286,7 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
     }
     ci::Image image = chain.back()->outputImage();
     // A preview at a level of detail renders its smaller image and scales it back.
-    const float lod = palette.index == 0 && palette.className == std::string("ZVBlurFiltersManager") ? zoom : 1.0f;
+    const float lod = levelOfDetail ? std::min(zoom, 1.0f) : 1.0f;
     if (zoom != lod)
         image = image.imageByApplyingTransform(ci::AffineTransform::scale(zoom / lod, zoom / lod));
     const ci::Context context;
