@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <ranges>
 #include <utility>
 
 namespace ci {
@@ -391,15 +392,7 @@ struct ZoomConeSource {
         // one run, found by bisection: a fan has hundreds of rays a node.
         const auto position = [&](int j) { return start + j * rowStep; };
         const auto firstWhere = [count](auto&& test) {
-            int low = 0, high = count;
-            while (low < high) {
-                const int middle = low + (high - low) / 2;
-                if (test(middle))
-                    high = middle;
-                else
-                    low = middle + 1;
-            }
-            return low;
+            return *std::ranges::partition_point(std::views::iota(0, count), [&](int j) { return !test(j); });
         };
         const bool rising = rowStep >= 0;
         const int begin = rising ? firstWhere([&](int j) { return position(j) >= 0; })
