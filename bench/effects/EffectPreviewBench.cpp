@@ -47,6 +47,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,7 +311,9 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
     setZoom(zoom);
     Chain chain;
     platform::Rect visible;
+    bool levelOfDetail = false;
     insidePalette(palette, [&](ZVEffectFilterManager& manager) {
+        levelOfDetail = manager.declarations()[palette.index].levelOfDetail;
         lastPreview().clear();
         prepareSteps(manager, palette, largest);
         chain = lastPreview();
@@ -322,7 +325,7 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
     }
     ci::Image image = chain.back()->outputImage();
     // A preview at a level of detail renders its smaller image and scales it back.
-    const float lod = palette.index == 0 && palette.className == std::string("ZVBlurFiltersManager") ? zoom : 1.0f;
+    const float lod = levelOfDetail ? std::min(zoom, 1.0f) : 1.0f;
     if (zoom != lod)
         image = image.imageByApplyingTransform(ci::AffineTransform::scale(zoom / lod, zoom / lod));
     const ci::Context context;

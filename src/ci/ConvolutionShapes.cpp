@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <ranges>
 #include <utility>
 
 namespace ci {
@@ -387,21 +388,24 @@ struct ZoomConeSource {
         const std::ptrdiff_t down = turned ? 4 : s.rowStride, across = turned ? s.rowStride : 4;
         const float* first = turned ? s.pixels + std::ptrdiff_t(column) * s.rowStride : s.pixels + std::ptrdiff_t(column) * 4;
         const double last = double(rows) - 1, start = row - y0;
-        const auto inside = [&](int j) {
-            const double position = start + j * rowStep;
-            return position >= 0 && position < last;
+        // The positions run monotonically with j, so the rays inside make
+        // one run, found by bisection: a fan has hundreds of rays a node.
+        const auto position = [&](int j) { return start + j * rowStep; };
+        const auto firstWhere = [count](auto&& test) {
+            return *std::ranges::partition_point(std::views::iota(0, count), [&](int j) { return !test(j); });
         };
-        for (int j = 0; j < count;) {
-            if (!inside(j)) {
-                sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
-                ++j;
+        const bool rising = rowStep >= 0;
+        const int begin = rising ? firstWhere([&](int j) { return position(j) >= 0; })
+                                 : firstWhere([&](int j) { return position(j) < last; });
+        const int end = rising ? firstWhere([&](int j) { return position(j) >= last; })
+                               : firstWhere([&](int j) { return !(position(j) >= 0); });
+        for (int j = 0; j < count; ++j) {
+            if (j == begin && begin < end) {
+                zoomColumnSamples(first, down, edge ? across : 0, start, rowStep, begin, end, out);
+                j = end - 1;
                 continue;
             }
-            int end = j + 1;
-            while (end < count && inside(end))
-                ++end;
-            zoomColumnSamples(first, down, edge ? across : 0, start, rowStep, j, end, out);
-            j = end;
+            sample(halfColumn, row + j * rowStep, out + std::ptrdiff_t(j) * 4);
         }
     }
 
@@ -483,17 +487,24 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
         while (farNext < columns.size() && farNext < nearNext &&
                std::lround((columns[farNext].u - uFirst) / h) <= i) {
             const ZoomConeColumn& column = columns[farNext];
-            rayOf.clear(), weightOf.clear(), outOf.clear();
-            for (std::size_t n = column.first; n < column.end; ++n) {
-                const ZoomConePixel& p = pixels[n];
+            const std::size_t count = column.end - column.first;
+            if (rayOf.size() < count)
+                rayOf.resize(count), weightOf.resize(count), outOf.resize(count);
+            // Through plain pointers: each push to a thread's own vector
+            // looked its address up again.
+            int* ray = rayOf.data();
+            float* weight = weightOf.data();
+            float** out = outOf.data();
+            for (std::size_t n = 0; n < count; ++n) {
+                const ZoomConePixel& p = pixels[column.first + n];
                 const double across = p.m / mStep - firstRay;
                 const int j = std::clamp(int(std::floor(across)), 0, rays - 2);
-                rayOf.push_back(j);
-                weightOf.push_back(float(across - j));
-                outOf.push_back(d.pixelAt(p.x, p.y));
+                ray[n] = j;
+                weight[n] = float(across - j);
+                out[n] = d.pixelAt(p.x, p.y);
             }
-            zoomStreakMeans(integral.data(), nearIntegrals.data() + farNext * rowFloats, rayOf.data(), weightOf.data(),
-                outOf.data(), float(1 / (column.u * k)), rayOf.size());
+            zoomStreakMeans(integral.data(), nearIntegrals.data() + farNext * rowFloats, ray, weight, out,
+                float(1 / (column.u * k)), count);
             ++farNext;
         }
         if (farNext == columns.size())
@@ -574,8 +585,11 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
     const double farEdge = negative ? majorCentre - piece.uLow : majorCentre + piece.uHigh;
     const int aFirst = std::max(majorFirst, int(std::floor(std::clamp(nearEdge, majorFirst - 2.0, majorEnd + 2.0))) - 1);
     const int aEnd = std::min(majorEnd, int(std::ceil(std::clamp(farEdge, majorFirst - 2.0, majorEnd + 2.0))) + 1);
-    thread_local std::vector<ZoomConePixel> pixels;
-    thread_local std::vector<ZoomConeColumn> columns;
+    thread_local std::vector<ZoomConePixel> threadPixels;
+    thread_local std::vector<ZoomConeColumn> threadColumns;
+    // Looked up once: a thread's own variable costs a lookup at each use.
+    std::vector<ZoomConePixel>& pixels = threadPixels;
+    std::vector<ZoomConeColumn>& columns = threadColumns;
     pixels.clear();
     columns.clear();
     // Columns from the centre outwards.

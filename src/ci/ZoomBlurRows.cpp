@@ -24,7 +24,32 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
 {
     const PixelTag d;
     const auto half = hn::Set(d, 0.5f);
-    for (int n = first; n < end; ++n) {
+    int n = first;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::CappedTag<float, 8> pair;
+    if constexpr (hn::MaxLanes(pair) == 8) {
+        // Two rays a vector, each lane computed as the loop below does.
+        const hn::Half<decltype(pair)> one;
+        const auto halves = hn::Set(pair, 0.5f);
+        const auto both = [&](const float* p0, const float* p1) {
+            return hn::Combine(pair, hn::LoadU(one, p1), hn::LoadU(one, p0));
+        };
+        for (; n + 1 < end; n += 2) {
+            const double at0 = position + n * step, at1 = position + (n + 1) * step;
+            const int r0 = int(at0), r1 = int(at1);
+            const auto fy = hn::Combine(pair, hn::Set(one, float(at1 - r1)), hn::Set(one, float(at0 - r0)));
+            const float* p0 = column + std::ptrdiff_t(r0) * down;
+            const float* p1 = column + std::ptrdiff_t(r1) * down;
+            auto top = both(p0, p1), bottom = both(p0 + down, p1 + down);
+            if (across != 0) {
+                top = hn::Mul(halves, hn::Add(top, both(p0 + across, p1 + across)));
+                bottom = hn::Mul(halves, hn::Add(bottom, both(p0 + down + across, p1 + down + across)));
+            }
+            hn::StoreU(hn::MulAdd(fy, hn::Sub(bottom, top), top), pair, out + std::ptrdiff_t(n) * 4);
+        }
+    }
+#endif
+    for (; n < end; ++n) {
         const double at = position + n * step;
         const int r = int(at);
         const auto fy = hn::Set(d, float(at - r));

@@ -42,13 +42,14 @@ std::vector<ZVEffectFilterManager::Declaration> ZVBlurFiltersManager::blocks()
                        .filters = {QStringLiteral("CIMotionBlur")}};
     motion.parameters = {
         {.name = "radius", .caption = "Radius", .inputKey = "inputRadius", .defaultValue = 0, .minimum = 0,
-         .maximum = 100, .step = 1, .form = F::Guarded, .previewKey = "_radius"},
+         .maximum = 100, .step = 1, .form = F::Guarded, .previewKey = "_radius", .scalesWithLevelOfDetail = true},
         {.name = "angle", .caption = "Angle", .inputKey = "inputAngle", .defaultValue = 100, .minimum = 0,
          .maximum = 200, .step = 0.556, .form = F::Guarded,
          .convert = [](float a) { return (a - 100.0f) * 0.0314f; },
          .format = [](float a) { return QString::number(std::lround(double(a - 100.0f) * 1.8)); },
          .previewKey = "_angle"},
     };
+    motion.levelOfDetail = true;
     motion.openingRunsSliderAction = true;
     motion.okCrop = QStringLiteral("0 0 0 0");
     motion.names = {"blur_motion_radiusSliderAction:", "blur_motion_radiusAdjustButtonAction:",
@@ -76,6 +77,8 @@ std::vector<ZVEffectFilterManager::Declaration> ZVBlurFiltersManager::blocks()
                      .filters = {QStringLiteral("CIZoomBlur")}};
     zoom.parameters = {{.name = "amount", .caption = "Amount", .inputKey = "inputAmount", .defaultValue = 0,
                         .minimum = 0, .maximum = 200, .step = 1, .form = F::Clamped, .previewKey = "_amount"}};
+    // The amount is a fraction of the distance to the centre: the same at any detail.
+    zoom.levelOfDetail = true;
     zoom.hasCenter = true;
     // The centre of the last preview counts, also from an earlier opening.
     zoom.keepsLastCenter = true;
@@ -99,7 +102,9 @@ std::vector<ZVEffectFilterManager::Declaration> ZVBlurFiltersManager::blocks()
     Declaration disc{.identifier = QStringLiteral("Disc Blur"), .prefix = QStringLiteral("blur_disc"),
                      .filters = {QStringLiteral("CIDiscBlur")}};
     disc.parameters = {{.name = "radius", .caption = "Radius", .inputKey = "inputRadius", .defaultValue = 8,
-                        .minimum = 0, .maximum = 100, .step = 1, .form = F::Clamped, .previewKey = "_radius"}};
+                        .minimum = 0, .maximum = 100, .step = 1, .form = F::Clamped, .previewKey = "_radius",
+                        .scalesWithLevelOfDetail = true}};
+    disc.levelOfDetail = true;
     disc.openingRunsSliderAction = true;
     disc.endOfPreviewSetsProgress = false;
     disc.names = {"blur_disc_radiusSliderAction:", "blur_disc_radiusAdjustButtonAction:", "blur_disc_resetAction:",

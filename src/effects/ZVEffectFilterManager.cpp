@@ -338,8 +338,11 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
         const float value = parameter.scalesWithLevelOfDetail ? values[k] * levelOfDetail : values[k];
         chain.at(std::size_t(parameter.filterIndex))->setValue(double(value), parameter.inputKey);
     }
+    // A centre is a point of the layer, which a preview at a level of detail sees scaled.
     if (center)
-        chain.at(std::size_t(declaration.centerFilterIndex))->setValue(*center, declaration.centerKey);
+        chain.at(std::size_t(declaration.centerFilterIndex))
+            ->setValue(levelOfDetail == 1.0f ? *center : ci::Vector(center->X() * levelOfDetail, center->Y() * levelOfDetail),
+                       declaration.centerKey);
     for (std::size_t k = 0; k < declaration.imageWells.size(); ++k) {
         const ImageWell& well = declaration.imageWells[k];
         const QByteArray data = k < std::size_t(inputs.size()) ? inputs[qsizetype(k)].toByteArray() : QByteArray();

@@ -159,7 +159,13 @@ ci::Image ZVFilterOperation::_actuallyPerformCIWithFilters(const FilterChain& fi
             current = histoImageFromCI(outputOf(*filter));
             continue;
         } else if (name == QLatin1String("CIMotionBlur") || name == QLatin1String("CINoiseReduction")) {
-            filter->setValue(sourceOver(current, _transparentBackgroundCache), kInputImage);
+            // The background spans the canvas, which a preview at a level of detail sees scaled.
+            const ci::Image background =
+                _lodLevel == 1.0f || !_transparentBackgroundCache
+                    ? _transparentBackgroundCache
+                    : _transparentBackgroundCache.imageByApplyingTransform(
+                          ci::AffineTransform::scale(_lodLevel, _lodLevel));
+            filter->setValue(sourceOver(current, background), kInputImage);
             current = outputOf(*filter);
             continue;
         }

@@ -1,5 +1,5 @@
-// The blur and sharpen palettes: their slider mappings, the Gaussian's level
-// of detail, Motion Blur's angle, the step bounds of Box and Disc Blur, the
+// The blur and sharpen palettes: their slider mappings, the previews at the
+// level of detail, Motion Blur's angle, the step bounds of Box and Disc Blur, the
 // Zoom Blur centre, the crops of the chains and the transparent background.
 #include "EffectPalettesTestSupport.h"
 
@@ -61,6 +61,61 @@ TEST_F(BlurFiltersManagerTest, TheGaussianMappingAndItsPreviewAtTheLevelOfDetail
     EXPECT_FLOAT_EQ(float(number(blur()->commits[0][0], "inputRadius")), 25.0f);
     EXPECT_EQ(blur()->commits[0][0]->valueForKey("inputImage").toImage().extent().size.width, double(kCanvas));
     EXPECT_EQ(blur()->count("gaussianBlurOK:"), 1);
+}
+
+// Disc, Motion and Zoom Blur preview at the canvas's level of detail as the
+// Gaussian does, their lengths and the zoom centre scaled with the image; OK
+// blurs the full-size layer the same at any zoom.
+TEST_F(BlurFiltersManagerTest, DiscMotionAndZoomPreviewAtTheLevelOfDetailAndCommitAtFullSize)
+{
+    const struct {
+        const char* filter;
+        std::size_t index;
+        double slider;
+        const char* key;
+        double atHalf;
+    } cases[] = {{"Disc Blur", kDisc, 6, "inputRadius", 3},
+                 {"Motion Blur", kMotion, 8, "inputRadius", 4},
+                 {"Zoom Blur", kZoom, 150, "inputAmount", 150}};
+    const std::vector<std::uint8_t> original = bytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        std::vector<std::vector<std::uint8_t>> committed;
+        for (const float zoom : {1.0f, 0.5f}) {
+            view->setZoom(zoom);
+            runPalette(c.filter, [&] {
+                blur()->previews.clear();
+                blur()->commits.clear();
+                if (ZVRopeControl* centre = palette(c.index).centerView)
+                    centre->setRopePosToLayerPoint({6, 8});
+                slide(palette(c.index).sliders[0], c.slider);
+                drain();
+                ASSERT_FALSE(blur()->previews.empty());
+                const ZVFilterOperation::FilterPointer& preview = blur()->previews.back()[0];
+                EXPECT_FLOAT_EQ(float(number(preview, c.key)), float(zoom == 1.0f ? c.slider : c.atHalf)) << zoom;
+                if (palette(c.index).centerView)
+                    EXPECT_EQ(preview->valueForKey("inputCenter").toVector(),
+                              zoom == 1.0f ? ci::Vector(6, 8) : ci::Vector(3, 4));
+                // Motion Blur's input lies over the canvas's transparent background, a pixel wider each side.
+                const ci::Rect input = preview->valueForKey("inputImage").toImage().extent();
+                EXPECT_GE(input.size.width, kCanvas * zoom) << zoom;
+                EXPECT_LE(input.size.width, kCanvas * zoom + 2) << "on the image at the level of detail, " << zoom;
+                click(palette(c.index).okButton);
+            });
+            ASSERT_EQ(blur()->commits.size(), 1u);
+            EXPECT_EQ(number(blur()->commits[0][0], c.key), c.slider);
+            if (c.index == kZoom)
+                EXPECT_EQ(blur()->commits[0][0]->valueForKey("inputCenter").toVector(), ci::Vector(6, 8));
+            EXPECT_GE(blur()->commits[0][0]->valueForKey("inputImage").toImage().extent().size.width, double(kCanvas));
+            platform::RunLoop::runPendingActionsForTesting();
+            committed.push_back(bytes());
+            ASSERT_TRUE(undo().canUndo());
+            undo().undo();
+            ASSERT_EQ(bytes(), original);
+        }
+        EXPECT_NE(committed[0], original) << "the blur changed the layer";
+        EXPECT_EQ(committed[1], committed[0]) << "the same full-size blur at either zoom";
+    }
 }
 
 TEST_F(BlurFiltersManagerTest, MotionBlurAngleInRadiansAndDegrees)
