@@ -82,11 +82,5 @@ void ZVColorWell::deactivateIfNeeded()
 void ZVColorWell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // At the origin, y up: the bottom-left corner.
-    const QImage art = isActive() ? borderPressedImage() : borderNormalImage();
-    painter.drawImage(QPointF(0, height() - art.height()), art);
-    const QRectF strip = colorRect();
-    QColor opaque = color();
-    opaque.setAlphaF(1.0);
-    painter.fillRect(QRectF(strip.x(), height() - strip.y() - strip.height(), strip.width(), strip.height()), opaque);
+    drawArtAndColor(painter, isActive() ? borderPressedImage() : borderNormalImage(), colorRect());
 }

@@ -131,3 +131,12 @@ void ZVPlatformColorWell::paintEvent(QPaintEvent*)
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillRect(QRectF(rect()).adjusted(3, 3, -3, -3), m_color);
 }
+
+void ZVPlatformColorWell::drawArtAndColor(QPainter& painter, const QImage& art, const QRectF& stripUpward) const
+{
+    painter.drawImage(QPointF(0, height() - art.height()), art);
+    QColor opaque = m_color;
+    opaque.setAlphaF(1.0);
+    painter.fillRect(QRectF(stripUpward.x(), height() - stripUpward.bottom(), stripUpward.width(), stripUpward.height()),
+                     opaque);
+}

@@ -23,6 +23,8 @@
 #include <functional>
 
 class QColorDialog;
+class QImage;
+class QPainter;
 
 class ZVPlatformColorWell : public QWidget {
     Q_OBJECT
@@ -61,6 +63,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The dark wells' look: their art at the bottom-left corner, then their
+    // colour, opaque, in a strip given y-up from that corner.
+    void drawArtAndColor(QPainter& painter, const QImage& art, const QRectF& stripUpward) const;
 
 private:
     void observe(QColorDialog* dialog);
