@@ -391,17 +391,14 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
         return true;
     };
     EXPECT_TRUE(allEnabled(true));
-    // The tile palettes have no manager yet.
-    QMenu* tile = submenu(6007);
-    ASSERT_NE(tile, nullptr);
-    Q_EMIT tile->aboutToShow();
-    for (QAction* item : tile->actions())
-        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
-    QMenu* halftone = submenu(6006);
-    ASSERT_NE(halftone, nullptr);
-    Q_EMIT halftone->aboutToShow();
-    for (QAction* item : halftone->actions())
-        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    // No manager of the halftone or tile palettes is registered here.
+    for (const int tag : {6006, 6007}) {
+        QMenu* unmanaged = submenu(tag);
+        ASSERT_NE(unmanaged, nullptr);
+        Q_EMIT unmanaged->aboutToShow();
+        for (QAction* item : unmanaged->actions())
+            EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << ": opens nothing";
+    }
     // The stylize palettes have no manager yet; the comic effect has the one without palettes.
     QMenu* stylize = submenu(6005);
     Q_EMIT stylize->aboutToShow();
