@@ -17,7 +17,7 @@
 #include "render/ZVRenderer.h"
 
 #include "ci/ColorSpace.h"
-#include "opensave/GeneratedPhoto.h"
+#include "opensave/GeneratedPhotoDocument.h"
 #include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -58,24 +58,7 @@ Fixture& fixture()
     static Fixture* made = [] {
         auto* fixture = new Fixture;
         fixture->rgba = generatedphoto::photo(4);
-        IMMagickWand::setCollaborators(
-            {[](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); }, {}});
-        fixture->document = std::make_shared<ZVDocument>();
-        IMMagickWand& model = fixture->document->magickWand();
-        ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(kWidth), double(kHeight)});
-        for (std::size_t y = 0; y < kHeight; ++y) {
-            auto* row = static_cast<std::uint8_t*>(buffer->bytes()) + y * buffer->rowBytes();
-            const std::uint8_t* source = &fixture->rgba[y * kWidth * 4];
-            for (std::size_t x = 0; x < kWidth; ++x) {
-                row[x * 4 + 0] = source[x * 4 + 2];
-                row[x * 4 + 1] = source[x * 4 + 1];
-                row[x * 4 + 2] = source[x * 4 + 0];
-                row[x * 4 + 3] = source[x * 4 + 3];
-            }
-        }
-        model.setImageResolution({72, 72});
-        model.setImageUnits(1);
-        model._newLoadCommonWithBuffer(std::move(buffer));
+        fixture->document = generatedphoto::documentOf(fixture->rgba);
         return fixture;
     }();
     return *made;

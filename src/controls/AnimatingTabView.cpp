@@ -186,6 +186,8 @@ void AnimatingTabView::createTransitionFilterForRect(const QRect&, const QImage&
         break;
     case Swipe:
         name = QStringLiteral("CISwipeTransition");
+        // Its default extent is a 300-point square: a larger page would go blank outside it.
+        settings = {{QStringLiteral("inputExtent"), extent}};
         break;
     case Slide:
         break;

@@ -144,7 +144,7 @@ QImage expectedFrame(int style, const QImage& oldPage, const QImage& newPage, do
         {"CIModTransition", {{"inputCenter", centre}}},
         {"CIPageCurlTransition", {{"inputAngle", double(-0.785398f)}, {"inputBacksideImage", from}, {"inputExtent", extent}}},
         {"CIRippleTransition", {{"inputCenter", centre}, {"inputExtent", extent}}},
-        {"CISwipeTransition", {}},
+        {"CISwipeTransition", {{"inputExtent", extent}}},
     };
     QImage frame(200, 120, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
@@ -187,6 +187,32 @@ TEST_F(AnimatingTabViewFixture, EveryStyleRunsItsFilterFromTheOldPageToTheNewOne
         EXPECT_GT(largestDifference(middle, from), 8) << "the frame moves";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !tabs->isTransitionRunning(); }, 2000));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing logged";
+    }
+}
+
+// Every point of a page larger than the filters' default extents goes from
+// the old page to the new one.
+TEST_F(AnimatingTabViewFixture, EveryStyleCoversAPageLargerThanTheDefaultExtents)
+{
+    window.resize(420, 330);
+    tabs->setGeometry(0, 0, 420, 330);
+    const auto fill = [](QWidget* page) { page->findChild<QWidget*>()->setGeometry(0, 0, 420, 330); };
+    fill(red);
+    fill(blue);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int style = 0; style <= 9; ++style) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        tabs->setTransitionStyle(style);
+        tabs->selectTabViewItem(tabs->currentWidget() == red ? 1 : 0);
+        ASSERT_TRUE(tabs->isTransitionRunning());
+        for (const float time : {0.0f, 1.0f}) {
+            const QImage frame = tabs->transitionImageAtTime(time);
+            for (const QPoint corner : {QPoint(0, 0), QPoint(419, 0), QPoint(0, 329), QPoint(419, 329)})
+                EXPECT_EQ(frame.pixelColor(corner).alpha(), 255) << "t " << time << " at " << corner.x() << ", " << corner.y();
+        }
+        EXPECT_EQ(tabs->transitionImageAtTime(0.5f).pixelColor(410, 5).alpha(), 255) << "beyond 300 points";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tabs->isTransitionRunning(); }, 2000));
     }
 }
 
