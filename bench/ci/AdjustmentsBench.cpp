@@ -255,61 +255,6 @@ VipsImage* theirHighlightShadow(VipsChain& chain, VipsImage* in)
     return withAlpha(chain, multiply(chain, band(chain, in, 0, 3), chain.keep(ratio)), in);
 }
 
-// ---- Checking a pair before timing it ----
-
-std::vector<std::uint8_t> renderedBytes(const ci::Image& image)
-{
-    std::vector<std::uint8_t> out(std::size_t(kRowBytes) * kSide);
-    tbb::task_arena arena(kThreads);
-    arena.execute([&] { ci::Context().render(image, out.data(), kRowBytes, kWhole, ci::PixelFormat::RGBA8); });
-    return out;
-}
-
-// The largest difference in 255ths, `border` pixels or more from the
-// edges; a negative number when libvips failed.
-int worstDifference(const ci::Image& ours, const VipsPipeline& theirs, int border)
-{
-    const std::vector<std::uint8_t> a = renderedBytes(ours);
-    VipsChain chain;
-    VipsImage* out = theirs(chain);
-    if (!out)
-        return -1;
-    std::size_t length = 0;
-    auto* b = static_cast<std::uint8_t*>(vips_image_write_to_memory(out, &length));
-    int worst = length == a.size() ? 0 : 256;
-    for (std::size_t i = 0; i < a.size() && i < length; ++i) {
-        const int x = int(i / 4 % kSide), y = int(i / 4 / kSide);
-        if (std::min({x, y, kSide - 1 - x, kSide - 1 - y}) >= border)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    }
-    g_free(b);
-    return worst;
-}
-
-void checkThenRender(benchmark::State& state, const std::function<ci::Image()>& make, const VipsPipeline& theirs,
-                     int border)
-{
-    const int worst = worstDifference(make(), theirs, border);
-    if (worst < 0 || worst > 1) {
-        state.SkipWithError(("ours and libvips differ by " + std::to_string(worst) + "/255").c_str());
-        return;
-    }
-    renderOurs(state, make, kWhole);
-}
-
-VipsPipeline onPicture(const std::function<VipsImage*(VipsChain&, VipsImage*)>& make)
-{
-    return [make](VipsChain& chain) { return make(chain, chain.keep(theirImage(picture()))); };
-}
-
-// `border`: where a blur reads past the edges, libvips repeats the edge
-// pixels and we weigh the blurred luma by coverage, so the first pixels differ.
-Case pair(const std::string& name, const std::function<ci::Image()>& ours, const VipsPipeline& theirs, int border = 0)
-{
-    return {name, [ours, theirs, border](benchmark::State& s) { checkThenRender(s, ours, theirs, border); },
-            [theirs](benchmark::State& s) { renderTheirs(s, theirs); }};
-}
-
 // ---- The histogram ----
 
 // The picture's bytes counted per channel: the counts libvips and the loop find.

@@ -16,6 +16,8 @@
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
+#include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVAdjustmentsManagers.h"
 #include "effects/ZVEffectsFilters.h"
 #include "effects/ZVEffectsManagers.h"
 #include "filters/ZVFiltersController.h"
@@ -352,6 +354,9 @@ int main(int argc, char** argv)
     // The effect palettes' engine filters and their managers.
     registerEffectsFilters();
     registerEffectsManagers();
+    // The adjustments' engine filters and their manager.
+    registerAdjustmentsFilters();
+    registerAdjustmentsManagers();
 
     // The shared colours and their palettes, before anything reads a colour.
     ZVColorsController::installPaletteWindowProviders();

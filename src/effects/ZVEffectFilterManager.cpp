@@ -144,6 +144,7 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
                 auto* control = qobject_cast<ZVPlatformButton*>(sender);
                 adjustButtonAction(filter, k, control ? control->tag() : 0);
             });
+            button->setVisible(declaration.hasResetAndSteps);
         }
         palette.sliders[k] = made.slider;
         palette.valueFields[k] = made.valueField;
@@ -197,7 +198,9 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         layout.place(made, {x, 18.0, 76.0, 22.0}, false);
         return made;
     };
-    palette.resetButton = button("_resetButton", ZVLocalizedString("Reset"), 12.0, [this, filter] { resetAction(filter); });
+    if (declaration.hasResetAndSteps)
+        palette.resetButton =
+            button("_resetButton", ZVLocalizedString("Reset"), 12.0, [this, filter] { resetAction(filter); });
     palette.cancelButton = button("_cancelButton", ZVLocalizedString("Cancel"), width - 176.0,
                                   [this, filter] { cancelAction(filter); });
     palette.okButton = button("_okButton", ZVLocalizedString("OK"), width - 92.0, [this, filter] { okAction(filter); });
@@ -214,15 +217,25 @@ void ZVEffectFilterManager::showPalleteForFilter(const QString& filterID)
 {
     ZVFilterManager::showPalleteForFilter(filterID);
     m_threadDone = true;
-    const std::optional<std::size_t> found = declarationIndexOf(filterID);
-    if (!found)
-        return;
+    openingWillDispatch(filterID);
+    if (const std::optional<std::size_t> found = declarationIndexOf(filterID))
+        openPalette(*found);
+    openingDidEnd(filterID);
+}
+
+void ZVEffectFilterManager::openPalette(std::size_t filter)
+{
     loadNib();
-    const std::size_t filter = *found;
     const Declaration& declaration = m_declarations[filter];
     Palette& palette = m_palettes[filter];
 
-    std::fill(m_lastDone[filter].begin(), m_lastDone[filter].end(), 0.0f);
+    if (!declaration.keepsLastDone) {
+        std::vector<float>& lastDone = m_lastDone[filter];
+        if (declaration.openingLastDone.size() == lastDone.size())
+            lastDone = declaration.openingLastDone;
+        else
+            std::fill(lastDone.begin(), lastDone.end(), 0.0f);
+    }
     if (!declaration.keepsLastCenter)
         m_lastCenter[filter].reset();
     m_lastInputs[filter].clear();
@@ -365,35 +378,51 @@ void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<fl
 {
     const Declaration& declaration = m_declarations[filter];
     operationPerformed(declaration.names.previewStep);
-    const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
-    std::shared_ptr<IMBitmapLayer> preview =
-        layer ? std::dynamic_pointer_cast<IMBitmapLayer>(layer->copyForPreviewOperation()) : nullptr;
-    if (preview && document()) {
-        ZVFilterOperation operation(document(), preview, delegateHandle(), getLayerMask(), declaration.levelOfDetail);
-        prepareOperation(filter, operation, false);
-        const ZVFilterOperation::FilterChain chain =
-            chainWithValues(filter, values, center, inputs, operation.lodLevel(), declaration.previewCrop, false);
-        chainWillRun(filter, chain, false);
-        operation.applyCoreImageFilters(chain, true, declaration.ignoreAdjustmentArea);
-        preview->setHasFilterPreview(true);
-        m_lastOperationLayer = preview;
-        redrawWithoutThreads();
-    }
+    runPreview(filter, [&](ZVFilterOperation& operation) {
+        return chainWithValues(filter, values, center, inputs, operation.lodLevel(), declaration.previewCrop, false);
+    });
     m_lastDone[filter] = values;
     if (center)
         m_lastCenter[filter] = *center;
     m_lastInputs[filter] = inputs;
     m_threadDone = true;
-    const unsigned session = m_session;
-    QMetaObject::invokeMethod(&m_queue, [this, filter, session] { endOfPreview(filter, session); },
-                              Qt::QueuedConnection);
+    queueFollowUp(filter, [this, filter] { endOfPreview(filter); });
 }
 
-void ZVEffectFilterManager::endOfPreview(std::size_t filter, unsigned session)
+bool ZVEffectFilterManager::runPreview(std::size_t filter, const ChainMaker& makeChain)
 {
-    // A palette closed since (or opened anew) has nothing to catch up with.
-    if (m_openFilter != filter || m_session != session)
-        return;
+    const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
+    std::shared_ptr<IMBitmapLayer> preview =
+        layer ? std::dynamic_pointer_cast<IMBitmapLayer>(layer->copyForPreviewOperation()) : nullptr;
+    if (!preview || !document())
+        return false;
+    ZVFilterOperation operation(document(), preview, delegateHandle(), getLayerMask(),
+                                m_declarations[filter].levelOfDetail);
+    prepareOperation(filter, operation, false);
+    const ZVFilterOperation::FilterChain chain = makeChain(operation);
+    chainWillRun(filter, chain, false);
+    operation.applyCoreImageFilters(chain, true, m_declarations[filter].ignoreAdjustmentArea);
+    preview->setHasFilterPreview(true);
+    m_lastOperationLayer = preview;
+    redrawWithoutThreads();
+    return true;
+}
+
+void ZVEffectFilterManager::queueFollowUp(std::size_t filter, std::function<void()> followUp)
+{
+    const unsigned session = m_session;
+    QMetaObject::invokeMethod(
+        &m_queue,
+        [this, filter, session, followUp = std::move(followUp)] {
+            // A palette closed since (or opened anew) has nothing to catch up with.
+            if (m_openFilter == filter && m_session == session)
+                followUp();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZVEffectFilterManager::endOfPreview(std::size_t filter)
+{
     operationPerformed(m_declarations[filter].names.endOfPreview);
     if (m_declarations[filter].endOfPreviewSetsProgress)
         setProgressValue(100);
@@ -413,7 +442,8 @@ std::optional<double> ZVEffectFilterManager::steppedValue(AdjustForm form, doubl
             return value - step;
         return std::nullopt;
     case AdjustForm::Clamped:
-    case AdjustForm::Tagged: {
+    case AdjustForm::Tagged:
+    case AdjustForm::OddEvenTag: {
         const double stepped = std::clamp(plus ? value + step : value - step, minimum, maximum);
         if (stepped == value)
             return std::nullopt;
@@ -427,7 +457,11 @@ void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t p
 {
     const Declaration& declaration = m_declarations[filter];
     operationPerformed(declaration.names.adjustAction);
+    if (!declaration.hasResetAndSteps)
+        return;
     bool plus = tag != 0;
+    if (parameter < declaration.parameters.size() && declaration.parameters[parameter].form == AdjustForm::OddEvenTag)
+        plus = tag % 2 != 0;
     if (parameter < declaration.parameters.size() && declaration.parameters[parameter].form == AdjustForm::Tagged) {
         const int number = tag / 10;
         if (number < 1 || std::size_t(number) > declaration.parameters.size())
@@ -451,6 +485,8 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
 {
     const Declaration& declaration = m_declarations[filter];
     operationPerformed(declaration.names.resetAction);
+    if (!declaration.hasResetAndSteps)
+        return;
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         m_palettes[filter].sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
     putOpeningImages(filter);
@@ -477,23 +513,36 @@ void ZVEffectFilterManager::okAction(std::size_t filter)
     const Declaration& declaration = m_declarations[filter];
     operationPerformed(declaration.names.okAction);
     endModalRun(filter);
+    runCommit(filter, [&](ZVFilterOperation&) {
+        return chainWithValues(filter, convertedValues(filter), currentCenter(filter), currentInputs(filter), 1.0f,
+                               declaration.okCrop, true);
+    });
+    didCommit(filter);
+    finishCommit(filter);
+}
 
+bool ZVEffectFilterManager::runCommit(std::size_t filter, const ChainMaker& makeChain)
+{
     const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
-    if (layer && document()) {
-        ZVFilterOperation operation(document(), layer, delegateHandle(), getLayerMask());
-        prepareOperation(filter, operation, true);
-        const ZVFilterOperation::FilterChain chain =
-            chainWithValues(filter, convertedValues(filter), currentCenter(filter), currentInputs(filter), 1.0f,
-                            declaration.okCrop, true);
+    if (!layer || !document())
+        return false;
+    ZVFilterOperation operation(document(), layer, delegateHandle(), getLayerMask());
+    prepareOperation(filter, operation, true);
+    const ZVFilterOperation::FilterChain chain = makeChain(operation);
+    if (m_declarations[filter].okArmsLastFilter) {
         if (ZVApplicationDelegate* delegate = applicationDelegate()) {
             delegate->setFilterInAction(true);
             delegate->setFiltermanagerClass(m_className);
         }
-        chainWillRun(filter, chain, true);
-        operation.applyCoreImageFilters(chain, false, declaration.ignoreAdjustmentArea);
-        layer->setHasFilterPreview(false);
     }
-    didCommit(filter);
+    chainWillRun(filter, chain, true);
+    operation.applyCoreImageFilters(chain, false, m_declarations[filter].ignoreAdjustmentArea);
+    layer->setHasFilterPreview(false);
+    return true;
+}
+
+void ZVEffectFilterManager::finishCommit(std::size_t filter)
+{
     imageChanged();
     if (ZVRopeControl* center = m_palettes[filter].centerView)
         center->setLayer(nullptr);

@@ -8,7 +8,11 @@
 // step, end of preview, the step buttons, Reset, OK and Cancel. A member
 // adds only what its filters add, through the hooks below: inputs that
 // come from elsewhere (configureChain) and the values they depend on
-// (memberInputs), which join the last-done comparison.
+// (memberInputs), which join the last-done comparison. A member with
+// palettes of its own (not built from a block) runs them through the same
+// cycle with the protected pieces: the idle flag, the preview and the commit
+// of a chain it builds, the follow-up queued for the opening, and the ends of
+// the modal run.
 //
 //   class ZVSharpenFiltersManager : public ZVEffectFilterManager {
 //   public:
@@ -54,6 +58,8 @@ public:
         Clamped,
         // One action per filter: tag 10 × parameter number (from 1) + 1 for plus, + 0 for minus.
         Tagged,
+        // Clamped to the bounds; acts only on a change; an odd tag is plus, an even one minus.
+        OddEvenTag,
     };
 
     struct Parameter {
@@ -121,6 +127,14 @@ public:
         QString okCrop{};
         bool ignoreAdjustmentArea = false;
         bool endOfPreviewSetsProgress = true;
+        // Whether OK arms the application's last-filter record (the repeat command).
+        bool okArmsLastFilter = true;
+        // The last-done values an opening sets, one per parameter; empty: zeros.
+        std::vector<float> openingLastDone{};
+        // The last-done values outlive the palette: an opening keeps them.
+        bool keepsLastDone = false;
+        // Without: the step buttons are hidden and there is no Reset; their actions do nothing.
+        bool hasResetAndSteps = true;
         OperationNames names{};
     };
 
@@ -188,6 +202,12 @@ public:
     std::vector<float> convertedValues(std::size_t filter) const;
 
 protected:
+    using ChainMaker = std::function<ZVFilterOperation::FilterChain(ZVFilterOperation& operation)>;
+
+    // Around the opening of a palette, after the base prologue and after the
+    // modal run; both also for an identifier that opens nothing.
+    virtual void openingWillDispatch(const QString& filterID) {}
+    virtual void openingDidEnd(const QString& filterID) {}
     // Members' additions. Before a chain runs, in a preview or in OK.
     virtual void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) {}
     // After the sliders, the centre and the wells are set on the chain and
@@ -206,11 +226,32 @@ protected:
 
     ZVDocument* document() const { return currentDocument(); }
 
+    // The cycle's pieces, for members' own palettes (the declared ones use
+    // them too). The idle flag: cleared before a preview, set after it.
+    void setThreadDone(bool done) { m_threadDone = done; }
+    // Builds the chain on a preview operation over the preview copy of the
+    // layer selected for editing (at the declaration's level of detail) and
+    // shows it; the copy becomes the last operation layer. False when there
+    // is no layer or document.
+    bool runPreview(std::size_t filter, const ChainMaker& makeChain);
+    // Builds the chain on a full-resolution operation over the layer itself
+    // and commits it (one undo step), arming the last-filter record when the
+    // declaration says so; ends the layer's preview.
+    bool runCommit(std::size_t filter, const ChainMaker& makeChain);
+    // Queues `followUp` on the event loop; it runs only while the opening
+    // that queued it is still the open one.
+    void queueFollowUp(std::size_t filter, std::function<void()> followUp);
+    // Orders the palette out and ends the modal run; the palette counts as closed.
+    void endModalRun(std::size_t filter);
+    // Closes after OK: the redraw, the centre let go, the mask released, no
+    // preview layer left.
+    void finishCommit(std::size_t filter);
+
 private:
     void buildPalette(std::size_t filter);
     void previewStep(std::size_t filter, const std::vector<float>& values, const std::optional<ci::Vector>& center,
                      const QVariantList& inputs);
-    void endOfPreview(std::size_t filter, unsigned session);
+    void endOfPreview(std::size_t filter);
     // The chain with the values, the centre, the wells' images made from the
     // inputs' data, the member's inputs and, when given, a crop marker.
     ZVFilterOperation::FilterChain chainWithValues(std::size_t filter, const std::vector<float>& values,
@@ -218,7 +259,7 @@ private:
                                                    float levelOfDetail, const QString& crop, bool commit);
     void putOpeningImages(std::size_t filter);
     std::optional<ci::Vector> currentCenter(std::size_t filter) const;
-    void endModalRun(std::size_t filter);
+    void openPalette(std::size_t filter);
     std::shared_ptr<IMBitmapLayer> layerForEditing() const;
     std::shared_ptr<void> delegateHandle();
     void redrawWithoutThreads() const;

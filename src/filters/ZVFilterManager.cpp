@@ -13,9 +13,14 @@
 
 namespace {
 
-std::map<QString, ZVFilterManager::Factory>& factories()
+struct Registration {
+    ZVFilterManager::Factory factory;
+    QStringList filterIDs;
+};
+
+std::map<QString, Registration>& factories()
 {
-    static std::map<QString, ZVFilterManager::Factory> registered;
+    static std::map<QString, Registration> registered;
     return registered;
 }
 
@@ -40,20 +45,27 @@ void redrawWithFlushingDisabled(ZVDocument* document)
 
 } // namespace
 
-void ZVFilterManager::registerClass(const QString& className, Factory factory)
+void ZVFilterManager::registerClass(const QString& className, Factory factory, QStringList filterIDs)
 {
     if (factory)
-        factories()[className] = std::move(factory);
+        factories()[className] = {std::move(factory), std::move(filterIDs)};
     else
         factories().erase(className);
 }
 
 bool ZVFilterManager::isClassRegistered(const QString& className) { return factories().count(className) != 0; }
 
+bool ZVFilterManager::classOpensFilter(const QString& className, const QString& filterID)
+{
+    const auto found = factories().find(className);
+    return found != factories().end()
+        && (found->second.filterIDs.isEmpty() || found->second.filterIDs.contains(filterID));
+}
+
 std::unique_ptr<ZVFilterManager> ZVFilterManager::createManagerOfClass(const QString& className)
 {
     const auto found = factories().find(className);
-    return found != factories().end() ? found->second() : nullptr;
+    return found != factories().end() ? found->second.factory() : nullptr;
 }
 
 void ZVFilterManager::showPalleteForFilter(const QString& filterID)

@@ -10,6 +10,7 @@
 //
 //   ZVFilterManager::registerClass("ZVBlurFiltersManager",
 //                                  [] { return std::make_unique<ZVBlurFiltersManager>(); });
+//   ZVFilterManager::registerClass("ZVImageGroupFiltersManager", factory, {"Exposure", "Threshold"});
 //   auto manager = ZVFilterManager::createManagerOfClass("ZVBlurFiltersManager");
 //
 // Main thread only.
@@ -20,6 +21,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -37,9 +39,12 @@ public:
     using Factory = std::function<std::unique_ptr<ZVFilterManager>()>;
 
     // A later registration of the same name replaces the factory; an empty
-    // factory removes it.
-    static void registerClass(const QString& className, Factory factory);
+    // factory removes it. `filterIDs`: the filters the class opens so far
+    // (compared exactly); none given: every filter the registry gives it.
+    static void registerClass(const QString& className, Factory factory, QStringList filterIDs = {});
     static bool isClassRegistered(const QString& className);
+    // Registered, and opening that filter.
+    static bool classOpensFilter(const QString& className, const QString& filterID);
     // Null for a name nobody registered.
     static std::unique_ptr<ZVFilterManager> createManagerOfClass(const QString& className);
 

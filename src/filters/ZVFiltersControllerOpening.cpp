@@ -246,7 +246,7 @@ bool ZVFiltersController::actionHasManager(const QString& action) const
 {
     const FilterAction* entry = actionNamed(action);
     const RegistryEntry* registered = entry ? registryEntryForFilterID(QString::fromLatin1(entry->filterID)) : nullptr;
-    return registered && ZVFilterManager::isClassRegistered(registered->className);
+    return registered && ZVFilterManager::classOpensFilter(registered->className, registered->id);
 }
 
 bool ZVFiltersController::actionLacksManager(const QString& action) const

@@ -1,0 +1,95 @@
+// The brightness-and-contrast and threshold filters beside libvips, in one
+// process, on the engine benchmarks' 4096 x 4096 RGBA8 picture (opaque, so
+// its colour is its unpremultiplied colour), both on 8 threads and both
+// made to write every result pixel to memory: libvips's linear with its
+// cast to 8 bits for the first; its luma by recomb, comparison and
+// ifthenelse for the second. Each pair's outputs are compared (within
+// 1/255) before it is timed; each filter also runs with the clamp the
+// filter chain puts after it.
+
+#include "adjustments/ZVAdjustmentRows.h"
+#include "adjustments/ZVAdjustmentsFilters.h"
+#include "render/ZVRendererFilters.h"
+#include "support/EngineBenchSupport.h"
+
+#include <array>
+
+namespace bench {
+namespace {
+
+constexpr double kBrightness = 0.1, kContrast = 1.6;
+constexpr double kThreshold = 128.0 / 255.0;
+
+ci::Image ourBrightnessContrast()
+{
+    return applyFilter("ZVBrightnessAndContrastFilter",
+                       {{"inputImage", ourImage(picture())}, {"inputBrightness", kBrightness}, {"inputContrast", kContrast}});
+}
+
+ci::Image ourThreshold()
+{
+    return applyFilter("ZVTresholdFilter", {{"inputImage", ourImage(picture())}, {"threshold", kThreshold}});
+}
+
+ci::Image clamped(const ci::Image& image) { return applyFilter("ZVClampColorsFilter", {{"inputImage", image}}); }
+
+template <class Operation>
+VipsImage* run(VipsChain& chain, const Operation& operation)
+{
+    VipsImage* out = nullptr;
+    return operation(&out) ? nullptr : chain.keep(out);
+}
+
+// (x − ½) c + ½ + b on 0 to 255: x c + 255 (½ − ½c + b), cast to 8 bits.
+VipsImage* theirBrightnessContrast(VipsChain& chain, VipsImage* in)
+{
+    const double bias = 255.0 * (0.5 - 0.5 * kContrast + kBrightness);
+    const std::array<double, 4> a{kContrast, kContrast, kContrast, 1}, b{bias, bias, bias, 0};
+    VipsImage* linear = in ? run(chain, [&](VipsImage** out) {
+        return vips_linear(in, out, a.data(), b.data(), 4, "uchar", TRUE, nullptr);
+    }) : nullptr;
+    return linear;
+}
+
+// 255 where the luma reaches the threshold (the same half step of slack), else 0; alpha kept.
+VipsImage* theirThreshold(VipsChain& chain, VipsImage* in)
+{
+    if (!in)
+        return nullptr;
+    VipsImage* rgb = run(chain, [&](VipsImage** out) { return vips_extract_band(in, out, 0, "n", 3, nullptr); });
+    VipsImage* alpha = run(chain, [&](VipsImage** out) { return vips_extract_band(in, out, 3, nullptr); });
+    const double weights[3] = {adjustments::kThresholdRed, adjustments::kThresholdGreen, adjustments::kThresholdBlue};
+    VipsImage* matrix = chain.keep(vips_image_new_matrix_from_array(3, 1, weights, 3));
+    VipsImage* luma = rgb ? run(chain, [&](VipsImage** out) { return vips_recomb(rgb, out, matrix, nullptr); }) : nullptr;
+    const double level = 255.0 * (kThreshold - adjustments::kThresholdSlack);
+    VipsImage* reaches = luma ? run(chain, [&](VipsImage** out) { return vips_moreeq_const1(luma, out, level, nullptr); })
+                              : nullptr;
+    VipsImage* black = alpha ? run(chain, [&](VipsImage** out) { return vips_black(out, kSide, kSide, nullptr); }) : nullptr;
+    VipsImage* grey = reaches && black ? run(chain, [&](VipsImage** out) {
+        return vips_ifthenelse(reaches, alpha, black, out, nullptr);
+    }) : nullptr;
+    VipsImage* grey8 = asUchar(chain, grey);
+    if (!grey8)
+        return nullptr;
+    VipsImage* bands[4] = {grey8, grey8, grey8, alpha};
+    return run(chain, [&](VipsImage** out) { return vips_bandjoin(bands, out, 4, nullptr); });
+}
+
+std::vector<Case> cases()
+{
+    return {pair("BrightnessAndContrast", ourBrightnessContrast, onPicture(theirBrightnessContrast)),
+            pair("BrightnessAndContrast>Clamp", [] { return clamped(ourBrightnessContrast()); },
+                 onPicture(theirBrightnessContrast)),
+            pair("Threshold", ourThreshold, onPicture(theirThreshold)),
+            pair("Threshold>Clamp", [] { return clamped(ourThreshold()); }, onPicture(theirThreshold))};
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv)
+{
+    registerRendererFilters();
+    registerAdjustmentsFilters();
+    return bench::runEngineBenchmarks(argc, argv, bench::cases(), {{"Memcpy", bench::memcpyBaseline}});
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Row routines of the adjustments' own kernels, on premultiplied float RGBA.
+// Each works as on unpremultiplied colour and keeps alpha; on premultiplied
+// colour a clamp to 0 to 1 is a clamp to 0 to alpha, so none divides.
+// Vectorised with Highway, chosen for the processor at run time; the plain
+// versions (namespace reference) are what the tests compare against.
+
+namespace adjustments {
+
+// Each colour channel x to clamp((x − 0.5) × contrast + 0.5 + brightness, 0, 1).
+void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast);
+// White where the luma 0.299 R + 0.587 G + 0.114 B reaches `threshold`,
+// black below it.
+void thresholdRow(const float* in, float* out, int count, float threshold);
+
+// The threshold's luma weights.
+inline constexpr float kThresholdRed = 0.299f;
+inline constexpr float kThresholdGreen = 0.587f;
+inline constexpr float kThresholdBlue = 0.114f;
+// The lumas of 8-bit colours lie on a grid of 1/255000; half a step below
+// the threshold still reaches it, so a luma exactly at the threshold counts
+// as reaching it whatever the float rounding of the sum.
+inline constexpr float kThresholdSlack = 0.5f / 255000.0f;
+
+namespace reference {
+void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast);
+void thresholdRow(const float* in, float* out, int count, float threshold);
+} // namespace reference
+
+} // namespace adjustments

@@ -1,0 +1,25 @@
+#include "adjustments/ZVAdjustmentsFilters.h"
+
+const QStringList& adjustmentsFilterCategories()
+{
+    static const QStringList categories{"CICategoryCompositeOperation", "CICategoryVideo", "CICategoryStillImage",
+                                        "CICategoryInterlaced", "CICategoryNonSquarePixels"};
+    return categories;
+}
+
+ci::InputDescription requiredNumberInput(const QString& key)
+{
+    ci::InputDescription input = ci::valueInput(key, ci::Value::Kind::Number);
+    input.required = true;
+    return input;
+}
+
+void registerAdjustmentsFilters()
+{
+    static const bool registered = [] {
+        registerZVBrightnessAndContrastFilter();
+        registerZVTresholdFilter();
+        return true;
+    }();
+    (void)registered;
+}

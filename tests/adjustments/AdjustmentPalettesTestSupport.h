@@ -1,0 +1,136 @@
+#pragma once
+
+// What the adjustment palette tests share: the effect palettes' document
+// window, here over a two-layer document whose top layer, selected for
+// editing, holds a ramp of colours and half-transparent pixels; a
+// selection controller; the document's slices recorded; and the recording
+// adjustments manager registered with the identifiers it opens.
+
+#include "../effects/EffectPalettesTestSupport.h"
+
+#include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVImageGroupFiltersManager.h"
+#include "document/ZVDocumentServices.h"
+#include "model/IMRootLayer.h"
+#include "tools/ZVSelectionController.h"
+
+namespace adjustmentstest {
+
+using namespace effectstest;
+using Manager = Recording<ZVImageGroupFiltersManager>;
+using Block = ZVImageGroupFiltersManager::Block;
+
+// The slices' side of a palette's run: each pause and resume, with whether
+// a palette was modal at that moment.
+class RecordingSlices : public ZVDocumentSlices {
+public:
+    QStringList calls;
+
+    bool hasSlices() const override { return false; }
+    void switchToDocumentSlice() override {}
+    void switchBackFromDocumentSlice() override {}
+    void updateSlicesOptionsForDocument(ZVDocument&) override {}
+    void exportForWeb(ZVDocument&) override {}
+    void previewWillBeginRealTimeOperation() override { calls << QStringLiteral("begin") + modalSuffix(); }
+    void previewDidEndRealTimeOperation() override { calls << QStringLiteral("end") + modalSuffix(); }
+
+private:
+    static QString modalSuffix()
+    {
+        return ZVApplication::sharedApplication()->modalWindow() ? QStringLiteral(" while modal") : QString();
+    }
+};
+
+class AdjustmentPaletteFixture : public EffectPaletteFixture {
+protected:
+    static constexpr int kSide = 16;
+
+    void SetUp() override
+    {
+        EffectPaletteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        registerAdjustmentsFilters();
+        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
+        model.makeSelectionController = [] { return ZVSelectionController::create(); };
+        IMMagickWand::setCollaborators(std::move(model));
+        ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
+        collaborators.slicesOfDocument = [this](ZVDocument&) { return &slices; };
+        ZVDocument::setCollaborators(std::move(collaborators));
+        // A document made now has the selection controller.
+        openDocument({kSide, kSide});
+        ASSERT_FALSE(HasFatalFailure());
+        fillTopLayer();
+        addBottomLayer();
+        ZVFilterManager::registerClass(
+            QStringLiteral("ZVImageGroupFiltersManager"), [] { return std::make_unique<Manager>(); },
+            ZVImageGroupFiltersManager::filterIDs());
+        registered << QStringLiteral("ZVImageGroupFiltersManager");
+    }
+
+    Manager* manager() const { return managerOf<ZVImageGroupFiltersManager>("ZVImageGroupFiltersManager"); }
+    const ZVEffectFilterManager::Palette& palette(Block block) const { return manager()->palette(block); }
+
+    // Colour x, y: a ramp of reds across, greens down, blue from both; the
+    // last column half transparent.
+    static std::array<int, 4> colourAt(int x, int y)
+    {
+        const int alpha = x == kSide - 1 ? 128 : 255;
+        return {x * 255 / (kSide - 1), y * 255 / (kSide - 1), (x * 7 + y * 11) % 256, alpha};
+    }
+
+    void fillTopLayer()
+    {
+        auto buffer = ZVImageBuffer::initWithSize({kSide, kSide});
+        auto* out = static_cast<std::uint8_t*>(buffer->bytes());
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const auto c = colourAt(x, y);
+                std::uint8_t* p = out + std::size_t(y) * buffer->rowBytes() + 4 * x;
+                // B, G, R, A premultiplied.
+                p[0] = std::uint8_t(std::lround(c[2] * c[3] / 255.0));
+                p[1] = std::uint8_t(std::lround(c[1] * c[3] / 255.0));
+                p[2] = std::uint8_t(std::lround(c[0] * c[3] / 255.0));
+                p[3] = std::uint8_t(c[3]);
+            }
+        layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
+        layer->setDirty(true);
+    }
+
+    // A grey layer under the one the palettes change.
+    void addBottomLayer()
+    {
+        auto buffer = ZVImageBuffer::initWithSize({kSide, kSide});
+        std::memset(buffer->bytes(), 90, std::size_t(buffer->rowBytes()) * kSide);
+        bottom = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer),
+                                                      QStringLiteral("Bottom"));
+        document->magickWand().rootLayer()->addSublayer(bottom);
+        bottom->setDirty(true);
+        ASSERT_EQ(document->magickWand().layersList().size(), 2u);
+    }
+
+    static std::vector<std::uint8_t> bytesOf(const IMBitmapLayer& of)
+    {
+        std::vector<std::uint8_t> out;
+        const auto& holder = of.layerPixelsHolder();
+        const platform::Rect rect = of.layerRect();
+        for (int y = 0; y < int(rect.size.height); ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(holder->bytes()) + std::size_t(y) * holder->rowBytes();
+            out.insert(out.end(), row, row + 4 * int(rect.size.width));
+        }
+        return out;
+    }
+
+    // A rectangle of the canvas, y up as the selection controller takes it.
+    void select(const platform::Rect& rect)
+    {
+        auto* selection = dynamic_cast<ZVSelectionController*>(document->magickWand().selectionController());
+        ASSERT_TRUE(selection);
+        selection->selectRect(rect, IMSelectionServices::kModeNew);
+    }
+
+    RecordingSlices slices;
+    std::shared_ptr<IMBitmapLayer> bottom;
+};
+
+} // namespace adjustmentstest
