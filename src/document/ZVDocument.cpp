@@ -436,9 +436,9 @@ bool ZVDocument::writeToURL(const QUrl& url, const QString& type, platform::Save
             *error = platform::Error(reported.domain(), reported.code(), reported.userInfo());
         return false;
     }
-    // An export leaves the document as it was, edits and all.
-    const bool isCopy = (copyBoxIsOn && saveOperation == platform::SaveOperation::SaveTo)
-        || (options && options->export_inProgress());
+    // An export (a Save To) leaves the document as it was, edits and all.
+    const bool isCopy = saveOperation == platform::SaveOperation::SaveTo
+        && (copyBoxIsOn || (options && options->export_inProgress()));
     if (!isCopy)
         m_saveOKCounter = 1;
     // The document's file is now the one just written, in 8 bits.

@@ -619,8 +619,9 @@ TEST_F(ExportSheetTest, TheExportedFileIsTheMeasuredOne)
         EXPECT_FALSE(QFileInfo::exists(measured));
     }
     EXPECT_TRUE(m_controller.presentedErrors.isEmpty()) << m_controller.presentedErrors.join(", ").toStdString();
-    // The document stays as it was.
+    // The document stays as it was, its edits unsaved.
     EXPECT_TRUE(m_document->fileURL().isEmpty());
+    EXPECT_EQ(m_document->saveOKCounter(), 0);
 }
 
 TEST_F(ExportSheetTest, AFailedEstimateIsWrittenAgainAtNextAndAFailedSaveSaysWhy)
