@@ -7,12 +7,15 @@
 // by a sync as the estimate's atomic files are. The ratios of the median
 // times are printed after the runs.
 
+#include "controls/UmbraButton.h"
+#include "controls/ZVTabView.h"
 #include "controls/ZVTabbedView.h"
 #include "controls/ZVTabbedViewButton.h"
 #include "document/ZVDocument.h"
 #include "document/ZVSavePanelController.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVImageBuffer.h"
+#include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
 
 #include "opensave/GeneratedPhoto.h"
@@ -85,7 +88,6 @@ void estimate(benchmark::State& state, int tag)
 {
     Fixture& bench = fixture();
     ZVSavePanelController& controller = *bench.controller;
-    QWidget window;
     for (auto _ : state) {
         state.PauseTiming();
         platform::UserDefaults::standardUserDefaults().setInteger(ZVSavePanelController::ExportOther,
