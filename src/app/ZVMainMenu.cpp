@@ -147,6 +147,10 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
                 if (ZVDocument* document = currentDocument())
                     document->saveDocumentAs();
             });
+    addItem(file, 2008, ZVLocalizedString("Export..."), {}, Target::Document, [](QAction*) {
+        if (ZVDocument* document = currentDocument())
+            document->menu_file_export();
+    });
     addItem(file, ZVDocument::RevertMenuTag, ZVLocalizedString("Revert to Saved"), {}, Target::Document,
             [](QAction*) {
                 if (ZVDocument* document = currentDocument())

@@ -74,6 +74,11 @@ public:
     // The document the callbacks report to (not owned), or none.
     void setZVDocumentToUse(ZVDocument* document) { m_documentToUse = document; }
     ZVDocument* getZVDocumentToUse() const { return m_documentToUse; }
+    // The groups' expansion states as the layers palette shows them now, by
+    // layer; main thread only. A Photoshop save off the main thread takes
+    // them from such a snapshot (not owned; none: every group closed).
+    std::map<const void*, bool> groupExpansionSnapshot() const;
+    void setGroupExpansionToUse(const std::map<const void*, bool>* snapshot) { m_groupExpansionToUse = snapshot; }
     // Neither is owned. Without an info controller the orientation and the
     // resolution are read from the properties' top-level entries (72 pixels
     // per inch when there is none).
@@ -407,5 +412,6 @@ private:
     bool m_savePSDStarted = false;
     std::vector<std::shared_ptr<IMBaseLayer>> m_savePSDLayers;
     std::vector<bool> m_savePSDExpanded;
+    const std::map<const void*, bool>* m_groupExpansionToUse = nullptr;
     std::vector<std::int32_t> m_savePSDLinkIDs;
 };

@@ -128,6 +128,24 @@ QString IMMagickWandOpenSave::psdKeyOfCompositeOperator(int code)
     return QStringLiteral("norm");
 }
 
+std::map<const void*, bool> IMMagickWandOpenSave::groupExpansionSnapshot() const
+{
+    std::map<const void*, bool> states;
+    const ZVDocumentLayersPalette* palette = onMainThread() ? ZVDocumentLayersPalette::shared() : nullptr;
+    if (!m_documentToUse || !palette)
+        return states;
+    const std::function<void(const IMGroupLayer&)> add = [&](const IMGroupLayer& parent) {
+        for (const IMBaseLayer::Pointer& layer : parent.sublayers()) {
+            if (const auto* group = dynamic_cast<const IMGroupLayer*>(layer.get())) {
+                states[layer.get()] = palette->isItemExpandedInDocument(m_documentToUse->uniqueID(), *layer);
+                add(*group);
+            }
+        }
+    };
+    add(*m_magickWand.rootLayer());
+    return states;
+}
+
 void IMMagickWandOpenSave::beginPSDSaveIfNeeded()
 {
     if (m_savePSDStarted)
@@ -155,6 +173,12 @@ void IMMagickWandOpenSave::beginPSDSaveIfNeeded()
             if (m_savePSDLayers[index] && m_savePSDLayers[index]->isGroupLayer())
                 m_savePSDExpanded[index]
                     = palette->isItemExpandedInDocument(m_documentToUse->uniqueID(), *m_savePSDLayers[index]);
+        }
+    } else if (m_groupExpansionToUse) {
+        for (std::size_t index = 0; index < m_savePSDLayers.size(); ++index) {
+            const auto found = m_groupExpansionToUse->find(m_savePSDLayers[index].get());
+            if (m_savePSDLayers[index] && found != m_groupExpansionToUse->end())
+                m_savePSDExpanded[index] = found->second;
         }
     }
 

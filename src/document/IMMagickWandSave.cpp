@@ -104,7 +104,9 @@ bool IMMagickWandOpenSave::fileManager(ZVOS_FileManager*, float didReportSavePro
 std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_ShouldUseExistingFile()
 {
     const ZVDocumentSavePanelController* options = m_documentToUse ? m_documentToUse->savepanelController() : nullptr;
-    return options && options->export_inProgress() && !options->isUsingOSFforExport();
+    // Without a file of the sheet's (the Other tab), the framework writes the format itself.
+    return options && options->export_inProgress() && !options->isUsingOSFforExport()
+        && !options->export_tempFilePath().isEmpty();
 }
 
 std::optional<QString> IMMagickWandOpenSave::ZVOSF_Save_TempExistingFilePath()

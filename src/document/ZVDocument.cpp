@@ -125,6 +125,16 @@ void ZVDocument::menu_file_getInfo()
         m_documentInfoController->getInfoFor(windowController->window(), this);
 }
 
+void ZVDocument::menu_file_export()
+{
+    ZVDocumentSavePanelController* options = savepanelController();
+    if (!options)
+        return;
+    options->setCurrentDocumentURL(fileURL());
+    const ZVDocumentWindowController* windowController = mainWindowController();
+    options->_export_startForWindow(windowController ? windowController->window() : nullptr, this);
+}
+
 ZVDocumentWindowController* ZVDocument::mainWindowController() const
 {
     if (windowControllers().empty())
@@ -426,7 +436,9 @@ bool ZVDocument::writeToURL(const QUrl& url, const QString& type, platform::Save
             *error = platform::Error(reported.domain(), reported.code(), reported.userInfo());
         return false;
     }
-    const bool isCopy = copyBoxIsOn && saveOperation == platform::SaveOperation::SaveTo;
+    // An export (a Save To) leaves the document as it was, edits and all.
+    const bool isCopy = saveOperation == platform::SaveOperation::SaveTo
+        && (copyBoxIsOn || (options && options->export_inProgress()));
     if (!isCopy)
         m_saveOKCounter = 1;
     // The document's file is now the one just written, in 8 bits.

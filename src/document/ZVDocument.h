@@ -78,6 +78,8 @@ public:
     void menu_image_matchToProfile();
     void menu_image_assignProfile();
     void menu_file_getInfo();
+    // File > Export: the Export sheet on the document's window.
+    void menu_file_export();
     std::int32_t getDocumentOrientation() const { return m_documentInfoController->getFileOrientation(); }
     const QString& uniqueID() const { return m_uniqueID; }
 

@@ -280,6 +280,7 @@ bool ZVDocument::prepareSavePanel(ZVSavePanel* savePanel)
         // The Export sheet prepares its own panel.
         if (!title.isEmpty())
             savePanel->setNameFieldStringValue(title);
+        options->prepareExportPanel(savePanel, this);
         return true;
     }
     if (options) {
@@ -432,6 +433,8 @@ void ZVDocument::hideSaveProgressPanel()
 void ZVDocument::currentSaveOperationDidReportProgress(float percent)
 {
     m_lastReportedSaveProgress = percent;
-    if (m_saveProgressController)
+    // The Export sheet's estimate saves on a thread of its own.
+    if (m_saveProgressController && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
         m_saveProgressController->setProgress(percent);
 }

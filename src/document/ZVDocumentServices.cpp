@@ -1,6 +1,7 @@
 #include "document/ZVDocumentServices.h"
 
 #include "document/ZVDocument.h"
+#include "opensave/FlatImageWriters.h"
 #include "platform/DocumentController.h"
 
 namespace {
@@ -25,6 +26,12 @@ void ZVDocumentCloseInfo::performCancelSelector() const
 ZVDocumentControllerServices* ZVDocumentControllerServices::shared()
 {
     return dynamic_cast<ZVDocumentControllerServices*>(platform::DocumentController::sharedDocumentController());
+}
+
+bool ZVDocumentControllerServices::_fFormats_canWriteMagickFormat(const QString& magickFormat) const
+{
+    const QByteArray format = magickFormat.toUpper().toLatin1();
+    return format == "ZVM" || format == "PSD" || format == "PDF" || opensave::flatImageWriterForFormat(format) != nullptr;
 }
 
 ZVDocumentLayersPalette* ZVDocumentLayersPalette::shared() { return g_layersPalette; }

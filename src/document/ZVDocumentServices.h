@@ -223,6 +223,9 @@ public:
     virtual QVariantList _fFormats_mainFormatsInfo() const { return {}; }
     virtual std::optional<QVariantMap> _fFormats_infoForFull(const QString& fullFormat) const { return {}; }
     virtual QStringList allowedExtensionsForDocumentType(const QString& type) const { return {}; }
+    // Whether the open/save framework writes files of a format name; by
+    // default, what its writers answer.
+    virtual bool _fFormats_canWriteMagickFormat(const QString& magickFormat) const;
 };
 
 // The layers palette, installed by the palette once it exists.
@@ -307,6 +310,10 @@ public:
     virtual void setCurrentDocumentURL(const QUrl& url) {}
     virtual QString fileTypeFromLastRunSavePanel() { return {}; }
     virtual QString magickFileTypeFromLastRunSavePanel() const { return {}; }
+    // File > Export: opens the Export sheet on the window.
+    virtual void _export_startForWindow(QWidget* window, ZVDocument* document) {}
+    // The save panel of an Export, prepared instead of the Save As one.
+    virtual void prepareExportPanel(ZVSavePanel* panel, ZVDocument* document) {}
     // The end of a save or a cancelled panel, for the Export sheet.
     virtual void export_DidFinishProcessAndSaved(bool saved) {}
     // The Export sheet's last word on the properties of a type.

@@ -89,10 +89,23 @@ QString localizedFormatName(const QString& displayName)
 
 } // namespace
 
-ZVSavePanelController::ZVSavePanelController() { loadSavePanelInterface(); }
+ZVSavePanelController::ZVSavePanelController()
+    : m_export_mainThreadContext(std::make_unique<QObject>())
+{
+    loadSavePanelInterface();
+}
 
 ZVSavePanelController::~ZVSavePanelController()
 {
+    // No calculation may outlive what it reads.
+    {
+        std::lock_guard cancel(m_export_THREAD_cancelLock);
+        m_export_THREAD_canceled = true;
+    }
+    if (m_exportIsInProgress)
+        tearDownExport();
+    joinFinishedCalculationThreads(true);
+    delete m_export_window.data();
     if (m_lastSavePanel) {
         m_lastSavePanel->setDelegate(nullptr);
         m_lastSavePanel->setAccessoryView(nullptr);
@@ -315,13 +328,28 @@ void ZVSavePanelController::panel_willExpand(ZVSavePanel& panel, bool expanding)
 std::optional<QString> ZVSavePanelController::panel_userEnteredFilename(ZVSavePanel& panel, const QString& filename,
                                                                         bool confirmed)
 {
+    const QUrl chosen = panel.URL();
+    const auto isCurrentFile = [this, &chosen] {
+        return !m_currentDocumentURL.isEmpty()
+            && m_currentDocumentURL.adjusted(QUrl::NormalizePathSegments) == chosen.adjusted(QUrl::NormalizePathSegments);
+    };
+    if (export_inProgress()) {
+        if (!isCurrentFile())
+            return filename;
+        QString message = ZVLocalizedString("Can't export in ###FORMAT### format to the file \"###FILENAME###\" "
+                                            "since it is the current working file. Please select another file to "
+                                            "export to.");
+        message.replace(QStringLiteral("###FORMAT###"), m_magickType);
+        message.replace(QStringLiteral("###FILENAME###"), filename);
+        ZVDocumentSheets::shared().runAlertModalWithMessage(
+            message, ZVLocalizedString("Can't export over the current working file."));
+        return std::nullopt;
+    }
     if (!_saveAs_savingAsCopy()) {
         m_currentDocumentURL = QUrl();
         return filename;
     }
-    const QUrl chosen = panel.URL();
-    if (!m_currentDocumentURL.isEmpty()
-        && m_currentDocumentURL.adjusted(QUrl::NormalizePathSegments) == chosen.adjusted(QUrl::NormalizePathSegments)) {
+    if (isCurrentFile()) {
         QString message = ZVLocalizedString("Can't save a copy in ###FORMAT### format to the file \"###FILENAME###\" "
                                             "since it is the current working file. Please select another file to "
                                             "save to.");

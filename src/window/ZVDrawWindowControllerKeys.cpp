@@ -147,10 +147,11 @@ bool ZVDrawWindowController::performKeyEquivalent(const ZVViewEvent& event)
             image_trim();
             return true;
         }
-        // The document's Export is not part of the editor yet; its key is
-        // taken all the same.
-        if (key == QLatin1String("e"))
+        if (key == QLatin1String("e")) {
+            if (ZVDocument* exported = zvDocument())
+                exported->menu_file_export();
             return true;
+        }
         if (key == QLatin1String("p")) {
             platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
             defaults.setInteger((defaults.integerForKey(kPaletteHideKey) + 1) % 2, kPaletteHideKey);
