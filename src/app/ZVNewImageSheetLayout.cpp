@@ -24,12 +24,7 @@ constexpr int kControlX = 90;
 
 QLabel* label(const QString& text, QWidget* parent, int y)
 {
-    auto* caption = new QLabel(text, parent);
-    caption->setFont(UmbraStyle::systemFontOfSize(11));
-    caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
-    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption->setGeometry(kLabelX, y, kLabelWidth, 19);
-    return caption;
+    return makeSheetLabel(text, parent, QRect(kLabelX, y, kLabelWidth, 19));
 }
 
 UmbraTextField* numberField(QWidget* parent, int y)
@@ -63,6 +58,16 @@ UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
 }
 
 } // namespace
+
+QLabel* makeSheetLabel(const QString& text, QWidget* parent, const QRect& frame)
+{
+    auto* caption = new QLabel(text, parent);
+    caption->setFont(UmbraStyle::systemFontOfSize(11));
+    caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setGeometry(frame);
+    return caption;
+}
 
 UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
                                  std::initializer_list<std::pair<const char*, int>> items, int ownTag)
