@@ -37,7 +37,8 @@ const QString kRulersUnitKey = QStringLiteral("ZVRulersMeasurementUnitKey");
 const QString kCheckOnStartupKey = QStringLiteral("ZVSU_checkOnStartup");
 
 constexpr int kFrameAnimationMilliseconds = 200;
-constexpr int kPagesTop = 24 + ZVPreferencesToolbar::kHeight;
+constexpr int kTitleStripHeight = 24;
+constexpr int kPagesTop = kTitleStripHeight + ZVPreferencesToolbar::kHeight;
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
@@ -98,6 +99,7 @@ ZVPreferencesController::ZVPreferencesController() : m_outlets(makePreferencesWi
     m_lastGridUnit = m_outlets.gridUnitPopUpButton->indexOfSelectedItem();
     connectActions();
     bindControls();
+    ZVApplication::setDelegateForWindow(m_outlets.window.get(), this);
 }
 
 ZVPreferencesController::~ZVPreferencesController()
@@ -416,6 +418,14 @@ void ZVPreferencesController::cancelCheckUpdates()
         delegate->ZVSU_cancelCurrentChecking();
     endCheckNowSheet();
     setCheckNowButtonEnabledThroughDelegate(true);
+}
+
+platform::Rect ZVPreferencesController::windowWillPositionSheet(QWidget* window, QWidget* sheet,
+                                                               const platform::Rect& proposed) const
+{
+    if (window != m_outlets.window.get() || sheet != m_outlets.updates_sheet)
+        return proposed;
+    return {proposed.origin.x, proposed.origin.y + kTitleStripHeight, proposed.size.width, proposed.size.height};
 }
 
 void ZVPreferencesController::ZVSU_HideCheckNowSheet() { endCheckNowSheet(); }

@@ -12,6 +12,7 @@
 
 #include "app/ZVPreferencesToolbar.h"
 #include "app/ZVPreferencesWindow.h"
+#include "app/ZVSheetPositionDelegate.h"
 #include "platform/NotificationCenter.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@
 class QWidget;
 class QVariantAnimation;
 
-class ZVPreferencesController : public QObject, public ZVPreferencesToolbarDelegate {
+class ZVPreferencesController : public QObject, public ZVPreferencesToolbarDelegate, public ZVSheetPositionDelegate {
     Q_OBJECT
 
 public:
@@ -77,6 +78,9 @@ public:
 
     // Reached through the application delegate.
     void updates_checkNowButtonSetEnabled(bool enabled);
+    // The Check Now sheet hangs below the window's title strip.
+    platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
+                                           const platform::Rect& proposed) const override;
     // The update manager's end of a manual check.
     void ZVSU_HideCheckNowSheet();
     void updaterFinished();
