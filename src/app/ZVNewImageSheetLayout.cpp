@@ -29,11 +29,7 @@ QLabel* label(const QString& text, QWidget* parent, int y)
 
 UmbraTextField* numberField(QWidget* parent, int y)
 {
-    auto* field = new UmbraTextField(parent);
-    field->setGeometry(kControlX, y, 100, 19);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->awakeFromNib();
-    return field;
+    return makeSheetNumberField(parent, QRect(kControlX, y, 100, 19));
 }
 
 
@@ -58,6 +54,15 @@ UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
 }
 
 } // namespace
+
+UmbraTextField* makeSheetNumberField(QWidget* parent, const QRect& frame)
+{
+    auto* field = new UmbraTextField(parent);
+    field->setGeometry(frame);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->awakeFromNib();
+    return field;
+}
 
 QLabel* makeSheetLabel(const QString& text, QWidget* parent, const QRect& frame)
 {

@@ -55,6 +55,9 @@ struct ZVNewPresetSheetOutlets {
 // A caption of the dark sheets: 11 points, white at alpha 0.8, right-aligned.
 QLabel* makeSheetLabel(const QString& text, QWidget* parent, const QRect& frame);
 
+// A dark number field of the sheets, its text at the right, awake.
+UmbraTextField* makeSheetNumberField(QWidget* parent, const QRect& frame);
+
 // A dark pop-up with fixed items (localised titles and their tags); its own tag is ownTag.
 UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
                                  std::initializer_list<std::pair<const char*, int>> items, int ownTag = 0);

@@ -32,11 +32,7 @@ QLabel* caption(const char* text, QWidget* page, int y)
 
 UmbraTextField* numberField(QWidget* page, int y)
 {
-    auto* field = new UmbraTextField(page);
-    field->setGeometry(kControlX, y, 80, 19);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->awakeFromNib();
-    return field;
+    return makeSheetNumberField(page, QRect(kControlX, y, 80, 19));
 }
 
 UmbraButton* pushButton(const char* title, QWidget* parent, const QRect& frame)
