@@ -92,6 +92,9 @@ public:
     void showPreferences();
     void menuOpen() {}
     void ZVSU_checkForUpdatesNow();
+    // The Preferences' Check Now button, for the Preferences command and the update manager.
+    void ZVSU_setPreferencesCheckNowButtonEnabled(bool enabled);
+    void ZVSU_cancelCurrentChecking();
     void showAboutPanel();
     void endTextOperationIfNeeded();
 

@@ -5,6 +5,7 @@
 #include "app/ZVDocumentController.h"
 #include "app/ZVMainMenu.h"
 #include "app/ZVPalettesController.h"
+#include "app/ZVPreferencesController.h"
 #include "app/ZVShellServices.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMBitmapLayerMask.h"
@@ -186,7 +187,22 @@ void ZVApplicationDelegate::import() { ZVShellService<ZVShellWindows>::shared().
 
 void ZVApplicationDelegate::showWelcomeScreen() { ZVShellService<ZVShellWelcome>::shared().showWelcomeScreen(); }
 
-void ZVApplicationDelegate::showPreferences() { ZVShellService<ZVShellWindows>::shared().showPreferences(); }
+// A check already running keeps Check Now disabled.
+void ZVApplicationDelegate::showPreferences()
+{
+    ZVSU_setPreferencesCheckNowButtonEnabled(!ZVShellService<ZVShellUpdates>::shared().ZVSU_workInProgress());
+    ZVPreferencesController::sharedInstance().showWindow();
+}
+
+void ZVApplicationDelegate::ZVSU_setPreferencesCheckNowButtonEnabled(bool enabled)
+{
+    ZVPreferencesController::sharedInstance().updates_checkNowButtonSetEnabled(enabled);
+}
+
+void ZVApplicationDelegate::ZVSU_cancelCurrentChecking()
+{
+    ZVShellService<ZVShellUpdates>::shared().ZVSU_cancelAllCurrentChecks();
+}
 
 void ZVApplicationDelegate::ZVSU_checkForUpdatesNow()
 {

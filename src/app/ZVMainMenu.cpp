@@ -91,7 +91,7 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
             [d](QAction*) { d->showAboutPanel(); });
     application->addSeparator();
     addItem(application, 1002, ZVLocalizedString("Preferences..."), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-            Target::Delegate, [d](QAction*) { d->showPreferences(); }, windowsInstalled);
+            Target::Delegate, [d](QAction*) { d->showPreferences(); });
     addItem(application, 1003, ZVLocalizedString("Check for Updates..."), {}, Target::Delegate,
             [d](QAction*) { d->ZVSU_checkForUpdatesNow(); }, installed<ZVShellUpdates>());
     addItem(application, 1004, ZVLocalizedString("Welcome Screen"), {}, Target::Delegate,

@@ -24,21 +24,12 @@ constexpr int kControlX = 90;
 
 QLabel* label(const QString& text, QWidget* parent, int y)
 {
-    auto* caption = new QLabel(text, parent);
-    caption->setFont(UmbraStyle::systemFontOfSize(11));
-    caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
-    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption->setGeometry(kLabelX, y, kLabelWidth, 19);
-    return caption;
+    return makeSheetLabel(text, parent, QRect(kLabelX, y, kLabelWidth, 19));
 }
 
 UmbraTextField* numberField(QWidget* parent, int y)
 {
-    auto* field = new UmbraTextField(parent);
-    field->setGeometry(kControlX, y, 100, 19);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->awakeFromNib();
-    return field;
+    return makeSheetNumberField(parent, QRect(kControlX, y, 100, 19));
 }
 
 
@@ -63,6 +54,25 @@ UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
 }
 
 } // namespace
+
+UmbraTextField* makeSheetNumberField(QWidget* parent, const QRect& frame)
+{
+    auto* field = new UmbraTextField(parent);
+    field->setGeometry(frame);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->awakeFromNib();
+    return field;
+}
+
+QLabel* makeSheetLabel(const QString& text, QWidget* parent, const QRect& frame)
+{
+    auto* caption = new QLabel(text, parent);
+    caption->setFont(UmbraStyle::systemFontOfSize(11));
+    caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setGeometry(frame);
+    return caption;
+}
 
 UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
                                  std::initializer_list<std::pair<const char*, int>> items, int ownTag)

@@ -10,7 +10,9 @@
 
 class QRect;
 
+class QLabel;
 class QMenu;
+class QString;
 class QWidget;
 class UmbraButton;
 class UmbraPanel;
@@ -49,6 +51,12 @@ struct ZVNewPresetSheetOutlets {
     UmbraButton* cancelButton = nullptr;
     ZVPulsatingButton* okButton = nullptr;
 };
+
+// A caption of the dark sheets: 11 points, white at alpha 0.8, right-aligned.
+QLabel* makeSheetLabel(const QString& text, QWidget* parent, const QRect& frame);
+
+// A dark number field of the sheets, its text at the right, awake.
+UmbraTextField* makeSheetNumberField(QWidget* parent, const QRect& frame);
 
 // A dark pop-up with fixed items (localised titles and their tags); its own tag is ownTag.
 UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,

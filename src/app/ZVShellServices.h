@@ -3,8 +3,8 @@
 // The controllers above the application shell as the shell reaches them: the
 // tools controller with its text, move and gradient tools, the layers
 // palette, the brushes, the gradient library, the colours, the action tips,
-// the filters, the update manager, the welcome window, the preferences and
-// the import window. Each is an interface with harmless answers; the
+// the filters, the update manager, the welcome window and the import
+// window. Each is an interface with harmless answers; the
 // executable installs the real controllers as they exist. A service nobody
 // installed is "not there": the menu items that need it are disabled.
 //
@@ -279,6 +279,7 @@ public:
     virtual void ZVSU_showReleaseNotesWindowIfAvailable() {}
     virtual bool ZVSU_workInProgress() const { return false; }
     virtual void ZVSU_CheckForUpdatesNowAndStartUpdateProcess() {}
+    virtual void ZVSU_cancelAllCurrentChecks() {}
 };
 
 class ZVShellWelcome {
@@ -292,10 +293,10 @@ public:
 class ZVShellWindows {
 public:
     virtual ~ZVShellWindows() = default;
-    virtual void showPreferences() {}
-    // The Preferences window on its rulers pane.
-    virtual void showRulersPreferences() {}
     virtual void showImport() {}
+    // Every open document, in the document controller's order, takes the
+    // ruler unit code (0 pixels to 6 percent) and redraws both rulers' marks.
+    virtual void setRulersUnitOfOpenDocuments(int unitCode) {}
     // Commits text editing of the main document window.
     virtual void finalizeTextOperationIfNeeded() {}
     // The rulers of the current canvas, when shown, are drawn again.

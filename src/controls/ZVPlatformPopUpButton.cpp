@@ -88,6 +88,7 @@ void ZVPlatformPopUpButton::popUpMenu()
             sendAction();
         });
     }
+    connect(menu, &QMenu::aboutToShow, this, &ZVPlatformPopUpButton::willPopUp);
     connect(menu, &QMenu::aboutToHide, this, [this] {
         highlight(false);
     });

@@ -36,6 +36,10 @@ public:
 
     QSize sizeHint() const override { return {120, 20}; }
 
+Q_SIGNALS:
+    // The menu is about to open, before the person picks from it.
+    void willPopUp();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

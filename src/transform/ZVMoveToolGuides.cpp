@@ -3,7 +3,7 @@
 
 #include "transform/ZVMoveTool.h"
 
-#include "app/ZVShellServices.h"
+#include "app/ZVPreferencesController.h"
 #include "controls/ZVDisappearingItemAnimation.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "document/ZVDocument.h"
@@ -126,7 +126,7 @@ void ZVMoveTool::guidesMouseDownAt(platform::Point, quint32, const ZVViewEvent& 
                                   {guidePositionKey, guide.value(guidePositionKey)}};
     // The preferences open on a double click; the drag goes on.
     if (event.clickCount >= 2)
-        ZVShellService<ZVShellWindows>::shared().showRulersPreferences();
+        ZVPreferencesController::sharedInstance().showRulersPreferences();
 }
 
 void ZVMoveTool::guidesMouseDraggedTo(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view)

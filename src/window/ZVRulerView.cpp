@@ -886,7 +886,7 @@ QMenu* ZVRulerView::menuForEvent()
     const int unit = m_currentDocument ? m_currentDocument->rulersMeasurementUnit() : 0;
     for (int index = 0; index < 7; ++index) {
         const int tag = index + 1;
-        QAction* item = add(units[index], tag, [tag](ZVRulerView& r) { r._unitChanged(tag); });
+        QAction* item = add(units[index], tag, [tag](ZVRulerView&) { setUnitOfOpenDocuments(tag - 1); });
         item->setCheckable(true);
         item->setChecked(tag == unit + 1);
     }
@@ -948,7 +948,7 @@ void ZVRulerView::clearGuides()
         m_clientView->setNeedsDisplay();
 }
 
-void ZVRulerView::_unitChanged(int tag)
+void ZVRulerView::setUnitOfOpenDocuments(int unitCode)
 {
     platform::DocumentController* documents = platform::DocumentController::sharedDocumentController();
     if (!documents)
@@ -957,7 +957,7 @@ void ZVRulerView::_unitChanged(int tag)
         auto* document = dynamic_cast<ZVDocument*>(entry.get());
         if (!document)
             continue;
-        document->setRulersValue(tag - 1, kUnitKey);
+        document->setRulersValue(unitCode, kUnitKey);
         for (QWidget* registered : {document->weakHorizontalRuler(), document->weakVerticalRuler()}) {
             if (auto* ruler = qobject_cast<ZVRulerView*>(registered)) {
                 ruler->invalidateHashMarks();

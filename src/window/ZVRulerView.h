@@ -156,7 +156,9 @@ public:
     void toggleLockGuides();
     void undoLock() { toggleLockGuides(); }
     void clearGuides();
-    void _unitChanged(int tag);
+    // Every open document, in the document controller's order, takes the
+    // unit code (0 pixels to 6 percent); both its rulers lay their marks out again.
+    static void setUnitOfOpenDocuments(int unitCode);
     void showHideGrid();
     void showHideSlices();
 

@@ -101,6 +101,11 @@ void ZVWindowsShellService::finalizeTextOperationIfNeeded()
         controller->finalizeTextOperationIfNeeded();
 }
 
+void ZVWindowsShellService::setRulersUnitOfOpenDocuments(int unitCode)
+{
+    ZVRulerView::setUnitOfOpenDocuments(unitCode);
+}
+
 void ZVWindowsShellService::setRulersNeedDisplay()
 {
     const ZVView* view = mainCanvas();

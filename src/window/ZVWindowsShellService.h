@@ -27,6 +27,7 @@ public:
     // The window controller's rules, then the canvas's for its items.
     bool validateMenuItem(int tag, QString* title) override;
     void setRulersNeedDisplay() override;
+    void setRulersUnitOfOpenDocuments(int unitCode) override;
     std::optional<bool> isMenuItemChecked(int tag) override;
     bool performKeyEquivalent(QWidget* receiver, const QKeyEvent& event) override;
     void finalizeTextOperationIfNeeded() override;

@@ -181,6 +181,10 @@ public:
     }
     bool ZVSU_updateIsWaiting() const override { return waiting; }
     void ZVSU_showReleaseNotesWindowIfAvailable() override { m_log.note(QStringLiteral("releaseNotes")); }
+    bool busy = false;
+    bool ZVSU_workInProgress() const override { return busy; }
+    void ZVSU_CheckForUpdatesNowAndStartUpdateProcess() override { m_log.note(QStringLiteral("checkNow")); }
+    void ZVSU_cancelAllCurrentChecks() override { m_log.note(QStringLiteral("cancelChecks")); }
 
 private:
     CallLog& m_log;
@@ -209,6 +213,7 @@ class RecordingWindows : public ZVShellWindows {
 public:
     explicit RecordingWindows(CallLog& log) : m_log(log) {}
     void perform(const QString& command) override { m_log.note(command); }
+    void setRulersUnitOfOpenDocuments(int unitCode) override { m_log.note(QStringLiteral("rulersUnit %1").arg(unitCode)); }
 
 private:
     CallLog& m_log;

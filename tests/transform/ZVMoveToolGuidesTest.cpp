@@ -4,7 +4,9 @@
 
 #include "MoveToolTestSupport.h"
 
+#include "app/ZVPreferencesController.h"
 #include "app/ZVShellServices.h"
+#include "controls/UmbraPanel.h"
 #include "controls/ZVDisappearingItemAnimation.h"
 #include "controls/ZVInfoLabelsController.h"
 #include "window/ZVDocumentScrollView.h"
@@ -18,12 +20,6 @@ using namespace movetooltest;
 namespace {
 
 using Point = platform::Point;
-
-class CountingWindows : public ZVShellWindows {
-public:
-    void showRulersPreferences() override { ++rulersPreferencesShown; }
-    int rulersPreferencesShown = 0;
-};
 
 // What the executable's shell answers the rulers of the move tool.
 class MoveToolShell : public ZVShellTools {
@@ -40,7 +36,7 @@ class MoveToolGuides : public MoveToolFixture {
 protected:
     void TearDown() override
     {
-        ZVShellService<ZVShellWindows>::install(nullptr);
+        ZVPreferencesController::releaseSharedInstance();
         ZVShellService<ZVShellTools>::install(nullptr);
         MoveToolFixture::TearDown();
     }
@@ -170,9 +166,8 @@ TEST_F(MoveToolGuides, TheEarlierOfTwoGuidesMovesWithItsLabelAndOneStepPerPress)
     EXPECT_EQ(label(), QStringLiteral("90 px"));
     release(fromTop(10, 60 * zoom));
 
-    // A double click: the preferences, and one unchanged step per press.
-    CountingWindows windows;
-    ZVShellService<ZVShellWindows>::install(&windows);
+    // A double click: the preferences on the Rulers pane, and one unchanged step per press.
+    ZVPreferencesController::releaseSharedInstance();
     undo().removeAllActions();
     press(fromTop(90 * zoom, 40));
     release(fromTop(90 * zoom, 40));
@@ -182,7 +177,9 @@ TEST_F(MoveToolGuides, TheEarlierOfTwoGuidesMovesWithItsLabelAndOneStepPerPress)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &twice);
     endTurn();
-    EXPECT_EQ(windows.rulersPreferencesShown, 1);
+    ASSERT_TRUE(ZVPreferencesController::exists());
+    EXPECT_TRUE(ZVPreferencesController::sharedInstance().window()->isVisible());
+    EXPECT_EQ(ZVPreferencesController::sharedInstance().selectedPaneID(), QStringLiteral("rulers"));
     release(at);
     EXPECT_EQ(guides().front(), (std::pair<int, float>{1, 90}));
     EXPECT_EQ(undoSteps(), 2);

@@ -4,6 +4,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "app/ZVPreferencesController.h"
 #include "app/ZVShellServices.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPopUpButton.h"
@@ -15,6 +16,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
+#include "render/ZVView.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentScrollView.h"
 #include "window/ZVDocumentWindow.h"
@@ -693,6 +696,82 @@ TEST_F(RulerViewTest, AUnitChosenInOneDocumentChangesEveryOpenDocument)
     // The preference is untouched.
     EXPECT_FALSE(platform::UserDefaults::standardUserDefaults().objectForKey(kUnitKey).isValid()
                  && platform::UserDefaults::standardUserDefaults().integerForKey(kUnitKey) == 1);
+}
+
+TEST_F(RulerViewTest, TheUnitChosenInThePreferencesChangesTheRulersOfEveryOpenDocumentAtOnce)
+{
+    ZVWindowsShellService windows;
+    ZVShellService<ZVShellWindows>::install(&windows);
+    ZVPreferencesController::releaseSharedInstance();
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(kUnitKey);
+    ZVDrawWindowController& first = showDocument({400, 300});
+    ZVDrawWindowController& second = showDocument({200, 100});
+    registerDocument(first);
+    registerDocument(second);
+    for (ZVDrawWindowController* c : {&first, &second}) {
+        setZoom(*c, 1);
+        horizontal(*c)->layoutMarksAndLabels();
+    }
+    const int pixelSpacing = horizontal(first)->labelSpacingBetweenMarks();
+
+    ZVPreferencesController& preferences = ZVPreferencesController::sharedInstance();
+    preferences.showRulersPreferences();
+    zvtest::choose(preferences.outlets().rulersUnitPopUpButton, QStringLiteral("Inches"));
+    for (ZVDrawWindowController* c : {&first, &second}) {
+        EXPECT_EQ(c->zvDocument()->rulersMeasurementUnit(), 1);
+        for (ZVRulerView* ruler : {horizontal(*c), vertical(*c)}) {
+            ruler->layoutMarksAndLabels();
+            EXPECT_EQ(ruler->labelSpacingBetweenMarks(), 16) << "the marks are laid out for inches";
+        }
+    }
+    EXPECT_NE(pixelSpacing, 16);
+    // New documents take the unit too.
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults().integerForKey(kUnitKey), 1);
+    EXPECT_EQ(ZVDocument().rulersMeasurementUnit(), 1);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(kUnitKey);
+    ZVPreferencesController::releaseSharedInstance();
+    ZVShellService<ZVShellWindows>::install(nullptr);
+}
+
+// The longest run of equal pixels along the canvas's middle row: the side of
+// the checkerboard's squares on an empty document.
+int checkerSide(ZVView& view)
+{
+    const QImage shown = view.grabFramebuffer();
+    const int y = shown.height() / 2;
+    int longest = 0;
+    int run = 0;
+    for (int x = 1; x < shown.width(); ++x) {
+        run = shown.pixel(x, y) == shown.pixel(x - 1, y) ? run + 1 : 0;
+        longest = std::max(longest, run + 1);
+    }
+    return longest;
+}
+
+TEST_F(RulerViewTest, EveryOpenCanvasRedrawsItsCheckerboardWhenThePreferencesChangeIt)
+{
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setInteger(1, QStringLiteral("preferences_transparency_gridSize"));
+    defaults.setInteger(0, QStringLiteral("preferences_transparency_gridColor"));
+    ZVPreferencesController::releaseSharedInstance();
+    ZVDrawWindowController& first = showDocument({160, 120});
+    ZVDrawWindowController& second = showDocument({120, 90});
+    for (ZVDrawWindowController* c : {&first, &second})
+        EXPECT_EQ(checkerSide(*c->view()), 8);
+
+    ZVPreferencesController& preferences = ZVPreferencesController::sharedInstance();
+    preferences.showWindowWithPane(QStringLiteral("transparency"));
+    zvtest::choose(preferences.outlets().transparency_gridSizePopup, QStringLiteral("Large"));
+    zvtest::choose(preferences.outlets().transparency_gridColorPopup, QStringLiteral("Dark"));
+    for (ZVDrawWindowController* c : {&first, &second}) {
+        EXPECT_EQ(checkerSide(*c->view()), 16);
+        const QImage shown = c->view()->grabFramebuffer();
+        const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+        EXPECT_TRUE(qGray(middle) == 66 || qGray(middle) == 121) << "the dark squares: " << qGray(middle);
+    }
+    defaults.removeObjectForKey(QStringLiteral("preferences_transparency_gridSize"));
+    defaults.removeObjectForKey(QStringLiteral("preferences_transparency_gridColor"));
+    ZVPreferencesController::releaseSharedInstance();
 }
 
 TEST_F(RulerViewTest, ShowHideAndLockUndoInTheRulersOwnDocumentAndClearDoesNot)
