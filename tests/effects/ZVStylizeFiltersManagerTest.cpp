@@ -5,6 +5,8 @@
 // opening nothing in between).
 #include "EffectPalettesTestSupport.h"
 
+#include "controls/RopeWindow.h"
+#include "controls/RopeWindowContentView.h"
 #include "controls/ZVRopeControl.h"
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVStylizeFiltersManager.h"
@@ -30,6 +32,7 @@ protected:
     void TearDown() override
     {
         ZVRopeControl::setMainCanvasProvider({});
+        RopeWindow::setCompositingAvailableForTesting(std::nullopt);
         EffectPaletteFixture::TearDown();
     }
     Stylize* stylize() const { return managerOf<ZVStylizeFiltersManager>("ZVStylizeFiltersManager"); }
@@ -279,6 +282,49 @@ TEST_F(StylizeFiltersManagerTest, HexagonsFollowTheDraggedCentreAndLeaveNoRopeBe
     });
     EXPECT_EQ(stylize()->count("hexpix_cancelAction:"), 1);
     EXPECT_EQ(bytes(), before);
+}
+
+// Without a compositing manager the canvas shows the rope, and its handle
+// over the crosshair takes the drag while the palette runs modally.
+TEST_F(StylizeFiltersManagerTest, WithoutCompositingTheCanvasShowsTheRopeAndTakesItsDrag)
+{
+    RopeWindow::setCompositingAvailableForTesting(false);
+    ZVCanvasRopeTarget::install();
+    runPalette("Hexagonal Pixellate", [&] {
+        ZVRopeControl* centre = palette(kHexagons).centerView;
+        ASSERT_TRUE(centre->drawsInCanvasOverlay());
+        auto* target = dynamic_cast<ZVCanvasRopeTarget*>(centre->targetView());
+        ASSERT_TRUE(target && target->overlayWidget());
+        EXPECT_EQ(target->overlayWidget()->parentWidget(), view);
+        EXPECT_EQ(target->overlayWidget()->geometry(), view->rect());
+        ASSERT_EQ(target->handles().size(), 1u);
+        QWidget* handle = target->handles()[0];
+        // The handle covers the crosshair, in the view.
+        const QPointF end = centre->ropeContentView()->crosshairHitRect().center();
+        const QPoint onScreen = (end + QPointF(ZVRopeControl::ropeWindowFrame().topLeft())).toPoint();
+        EXPECT_TRUE(handle->geometry().contains(view->mapFromGlobal(onScreen)));
+        // What the canvas shows over the layer: the crosshair's dark ring.
+        const QImage shown = target->overlayWidget()->grab().toImage();
+        EXPECT_NE(shown.pixelColor(view->mapFromGlobal(onScreen) + QPoint(-5, 0)), QColor(Qt::transparent));
+
+        drain();
+        const ci::Vector before = centre->vector();
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(-3, -2)),
+                         QPointF(handle->mapToGlobal(middle + QPoint(-3, -2))), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(-3, -2));
+        const double zoom = view->zoom();
+        EXPECT_EQ(centre->vector(), ci::Vector(before.X() - std::round(3 / zoom), before.Y() - std::round(2 / zoom)))
+            << before.stringRepresentation().toStdString();
+        ASSERT_EQ(stylize()->previews.size(), 2u) << "the drag previews";
+        EXPECT_EQ(centreOf(stylize()->previews[1]), centre->vector());
+        drain();
+        click(palette(kHexagons).cancelButton);
+        EXPECT_FALSE(target->overlayWidget()) << "gone with its last rope";
+        EXPECT_TRUE(target->handles().empty());
+    });
 }
 
 TEST_F(StylizeFiltersManagerTest, TheEndOfAPreviewSetsTheProgressForAllButHexagonsAndLineOverlay)
