@@ -53,8 +53,7 @@ Declaration glow(const char* identifier, const char* prefix, const char* filter,
                                    "_intensity"),
                             ZVStylizeFiltersManager::scaledInDoubleBy(0.01));
     i.adjustAction = p + "_intensityAdjustButtonAction:";
-    Declaration d = block(identifier, prefix, filter, {r, i}, openingPreviews, "_radiusAdjustButtonAction:");
-    return d;
+    return block(identifier, prefix, filter, {r, i}, openingPreviews, "_radiusAdjustButtonAction:");
 }
 
 // The cell filters: one clamped size, previewed at opening.
