@@ -71,6 +71,8 @@ public:
 
     struct Entry {
         QPointer<RopeWindowContentView> rope;
+        // Told apart by address while the rope's view is going.
+        const QObject* identity;
         QPointer<RopeHandle> handle;
     };
     std::vector<Entry> ropes;
@@ -164,7 +166,7 @@ void ZVCanvasRopeTarget::setRopeOverlay(RopeWindowContentView* rope)
     auto* handle = new RopeHandle(rope, m_view);
     handle->show();
     handle->raise();
-    overlay->ropes.push_back({rope, handle});
+    overlay->ropes.push_back({rope, rope, handle});
     const QPointer<QWidget> kept = m_overlay;
     // A widget tells of its end before its weak pointers are cleared.
     QObject::connect(rope, &QObject::destroyed, m_view, [kept, handle](QObject* gone) {
@@ -172,7 +174,7 @@ void ZVCanvasRopeTarget::setRopeOverlay(RopeWindowContentView* rope)
         if (!kept)
             return;
         auto& ropes = static_cast<RopeOverlay*>(kept.data())->ropes;
-        std::erase_if(ropes, [gone](const RopeOverlay::Entry& each) { return each.rope.isNull() || each.rope == gone; });
+        std::erase_if(ropes, [gone](const RopeOverlay::Entry& each) { return each.rope.isNull() || each.identity == gone; });
         // The last rope gone, the canvas shows nothing over it.
         if (ropes.empty())
             delete kept.data();
