@@ -1,5 +1,5 @@
-// The live previews of the blur, sharpen, colour effect and halftone
-// palettes on a 4000 × 3000 layer in a real document window whose canvas
+// The live previews of the blur, sharpen, colour effect, halftone and
+// stylize palettes on a 4000 × 3000 layer in a real document window whose canvas
 // shows 1920 × 1080: each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
 // at the palette's default values (the first slider stepping between its
@@ -26,6 +26,7 @@
 #include "effects/ZVFilterPaletteImahgeView.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
+#include "effects/ZVStylizeFiltersManager.h"
 #include "platform/NotificationCenter.h"
 #include "filters/ZVFiltersController.h"
 #include "model/IMBitmapLayer.h"
@@ -107,6 +108,11 @@ const Palette kPalettes[] = {
     {"Circular Screen", "ZVHalftoneFiltersManager", 0},  {"CMYK Halftone", "ZVHalftoneFiltersManager", 1},
     {"Dot Screen", "ZVHalftoneFiltersManager", 2},       {"Hatched Screen", "ZVHalftoneFiltersManager", 3},
     {"Line Screen", "ZVHalftoneFiltersManager", 4},
+    {"Bloom", "ZVStylizeFiltersManager", 0},       {"Gloom", "ZVStylizeFiltersManager", 1},
+    {"Edges", "ZVStylizeFiltersManager", 2},       {"Edge Work", "ZVStylizeFiltersManager", 3},
+    {"Height Field From Mask", "ZVStylizeFiltersManager", 4}, {"Crystallize", "ZVStylizeFiltersManager", 5},
+    {"Pixellate", "ZVStylizeFiltersManager", 6},   {"Pointillize", "ZVStylizeFiltersManager", 7},
+    {"Hexagonal Pixellate", "ZVStylizeFiltersManager", 8}, {"Line Overlay", "ZVStylizeFiltersManager", 9},
 };
 
 struct Setup {
@@ -365,6 +371,8 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<Keeping<ZVColorEffectFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVHalftoneFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVHalftoneFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVStylizeFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVStylizeFiltersManager>>(); });
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
@@ -398,10 +406,10 @@ int main(int argc, char** argv)
     const platform::Rect visible = setup().view->visibleRect();
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
                 kWidth, kHeight, visible.size.width, visible.size.height, kThreads);
-    std::printf("  %-18s %19s %19s %19s %19s\n", "", "zoom1 defaults", "zoom1 largest", "zoom0.25 defaults",
+    std::printf("  %-22s %19s %19s %19s %19s\n", "", "zoom1 defaults", "zoom1 largest", "zoom0.25 defaults",
                 "zoom0.25 largest");
     for (const Palette& palette : kPalettes) {
-        std::printf("  %-18s", palette.filter);
+        std::printf("  %-22s", palette.filter);
         for (const float zoom : {1.0f, 0.25f})
             for (const bool largest : {false, true}) {
                 if (largest && !palette.hasSliders)

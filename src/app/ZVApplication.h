@@ -234,7 +234,8 @@ public:
 
     // Windows that keep taking input while another window runs modally: the
     // dark panels, the rope window, the system colour and font panels, and
-    // any window marked here.
+    // any window marked here. A widget inside another window marked here
+    // takes input too.
     static void setWorksWhenModal(QWidget* window, bool works);
     static bool worksWhenModal(const QWidget* window);
 

@@ -486,6 +486,9 @@ bool ZVApplication::isReachableDuringModalRun(const QWidget* widget) const
             return true;
         if (qobject_cast<const QMenuBar*>(each) || qobject_cast<const QMenu*>(each))
             return true;
+        // A part of another window marked so (a rope's handle on the canvas).
+        if (!each->isWindow() && each->property(kWorksWhenModalProperty).toBool())
+            return true;
         if (each->isWindow() && (worksWhenModal(each) || each->windowModality() == Qt::ApplicationModal))
             return true;
     }

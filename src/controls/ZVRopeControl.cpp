@@ -333,6 +333,10 @@ void ZVRopeControl::updateCrosshairInputRegion()
 {
     if (m_ropeWindow && m_contentView)
         m_ropeWindow->setInputRegion(m_contentView->crosshairHitRect().toAlignedRect());
+    // The canvas's overlay takes the drag where the crosshair is drawn, even
+    // between the rope's frames.
+    if (m_drawsInCanvasOverlay)
+        markAsNeedingToDisplayCurrentPoint();
 }
 
 void ZVRopeControl::paintEvent(QPaintEvent*)

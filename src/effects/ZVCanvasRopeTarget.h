@@ -7,14 +7,18 @@
 //
 //   ZVCanvasRopeTarget::install();
 //
-// The canvas draws no rope overlay of its own; where the screen cannot show
-// the rope window the centre still starts in the middle of the view.
+// Where the screen cannot show the see-through rope window (no compositing
+// manager), the canvas shows each rope in an overlay of its own, and a
+// small handle over each crosshair takes its drags, also while the
+// palette runs modally.
 
 #include "controls/ZVRopeTargetView.h"
 #include "render/ZVView.h"
 
 #include <QPointer>
+#include <QWidget>
 
+#include <vector>
 
 class ZVCanvasRopeTarget : public ZVRopeTargetView {
 public:
@@ -30,9 +34,20 @@ public:
     QPointF mapFromGlobal(const QPointF& globalPoint) const override;
     QWidget* canvasWindow() const override;
 
+    // Each rope's drawing joins the overlay until its content view goes
+    // (the rope is torn down then): nullptr, which names no rope, ends nothing.
+    void setRopeOverlay(RopeWindowContentView* overlay) override;
+    void ropeOverlayNeedsDisplay(const QRectF& ropeWindowRect) override;
+
+    // For tests: the overlay over the canvas and the handles of the ropes.
+    QWidget* overlayWidget() const { return m_overlay; }
+    std::vector<QWidget*> handles() const;
+
 private:
     // The widget's top-left corner in canvas-view coordinates (y down).
     QPointF widgetOrigin() const;
+    void placeHandles();
 
     QPointer<ZVView> m_view;
+    QPointer<QWidget> m_overlay;
 };

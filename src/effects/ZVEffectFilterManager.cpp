@@ -53,8 +53,7 @@ ZVEffectFilterManager::ZVEffectFilterManager(QString className, std::vector<Decl
 
 ZVEffectFilterManager::~ZVEffectFilterManager()
 {
-    for (const platform::NotificationCenter::Token token : m_observers)
-        platform::NotificationCenter::defaultCenter().removeObserver(token);
+    _removeNotifications();
     for (Palette& palette : m_palettes)
         delete palette.panel;
 }
@@ -93,6 +92,24 @@ void ZVEffectFilterManager::loadNib()
     m_loaded = true;
     for (std::size_t filter = 0; filter < m_declarations.size(); ++filter)
         buildPalette(filter);
+    if (!m_observesOnlyWhileOpen)
+        _addNotifications();
+}
+
+void ZVEffectFilterManager::_addNotifications()
+{
+    _removeNotifications();
+    for (const Observation& observation : m_observations) {
+        m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            observation.name, observation.object, [run = observation.run](const platform::Notification&) { run(); }));
+    }
+}
+
+void ZVEffectFilterManager::_removeNotifications()
+{
+    for (const platform::NotificationCenter::Token token : m_observers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+    m_observers.clear();
 }
 
 void ZVEffectFilterManager::buildPalette(std::size_t filter)
@@ -130,11 +147,16 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         const int decreaseTag = tagged ? 10 * int(k + 1) : 0;
         const auto made = layout.addSliderRow(parameter.caption, row, decreaseTag, decreaseTag + 1,
                                               QStringLiteral("PowerMin"), QStringLiteral("PowerMax"));
+        // A palette's one unnamed slider is "<prefix>_slider".
         const QString name = declaration.prefix + QLatin1Char('_') + parameter.name;
-        made.slider->setObjectName(name + QStringLiteral("Slider"));
-        made.valueField->setObjectName(name + QStringLiteral("ValueField"));
-        made.decreaseButton->setObjectName(name + QStringLiteral("DecreaseButton"));
-        made.increaseButton->setObjectName(name + QStringLiteral("IncreaseButton"));
+        const auto named = [&](const char* part) {
+            const QString suffix = QLatin1String(part);
+            return name + (parameter.name.isEmpty() ? suffix.left(1).toLower() + suffix.mid(1) : suffix);
+        };
+        made.slider->setObjectName(named("Slider"));
+        made.valueField->setObjectName(named("ValueField"));
+        made.decreaseButton->setObjectName(named("DecreaseButton"));
+        made.increaseButton->setObjectName(named("IncreaseButton"));
         made.slider->setMinValue(parameter.minimum);
         made.slider->setMaxValue(parameter.maximum);
         made.slider->setDoubleValue(parameter.defaultValue);
@@ -162,11 +184,10 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         palette.imageWells.push_back(made);
         row += kImageWellRowHeight;
         // A drop on the well runs the slider action.
-        m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            ZVFilterPaletteImahgeView::ImageChangedNotification, made, [this, filter](const platform::Notification&) {
-                operationPerformed(m_declarations[filter].names.imageChanged);
-                sliderAction(filter);
-            }));
+        m_observations.push_back({ZVFilterPaletteImahgeView::ImageChangedNotification, made, [this, filter] {
+                                      operationPerformed(m_declarations[filter].names.imageChanged);
+                                      sliderAction(filter);
+                                  }});
     }
     if (declaration.hasCenter) {
         layout.addCaption(centerCaption, row, -2.0);
@@ -176,12 +197,10 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         layout.place(palette.centerView, {layout.x1(), row - 4.0, 14.0, 14.0}, false);
         row += kCenterRowHeight;
         // A moved centre runs the slider action.
-        ZVRopeControl* centerView = palette.centerView;
-        m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            ZVRopeControl::VectorChangedNotification, centerView, [this, filter](const platform::Notification&) {
-                operationPerformed(m_declarations[filter].names.centerChanged);
-                sliderAction(filter);
-            }));
+        m_observations.push_back({ZVRopeControl::VectorChangedNotification, palette.centerView, [this, filter] {
+                                      operationPerformed(m_declarations[filter].names.centerChanged);
+                                      sliderAction(filter);
+                                  }});
     }
 
     // The buttons' strip: a separator, Reset on the left, Cancel and OK on
@@ -215,6 +234,11 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
 
 void ZVEffectFilterManager::showPalleteForFilter(const QString& filterID)
 {
+    // Whatever the identifier: one that opens nothing leaves them registered.
+    if (m_observesOnlyWhileOpen) {
+        loadNib();
+        _addNotifications();
+    }
     ZVFilterManager::showPalleteForFilter(filterID);
     m_threadDone = true;
     openingWillDispatch(filterID);
@@ -456,7 +480,9 @@ std::optional<double> ZVEffectFilterManager::steppedValue(AdjustForm form, doubl
 void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t parameter, int tag)
 {
     const Declaration& declaration = m_declarations[filter];
-    operationPerformed(declaration.names.adjustAction);
+    const bool ownName = parameter < declaration.parameters.size()
+                         && !declaration.parameters[parameter].adjustAction.isEmpty();
+    operationPerformed(ownName ? declaration.parameters[parameter].adjustAction : declaration.names.adjustAction);
     if (!declaration.hasResetAndSteps)
         return;
     bool plus = tag != 0;
@@ -511,6 +537,8 @@ void ZVEffectFilterManager::okAction(std::size_t filter)
     if (m_openFilter != filter)
         return;
     const Declaration& declaration = m_declarations[filter];
+    if (m_observesOnlyWhileOpen)
+        _removeNotifications();
     operationPerformed(declaration.names.okAction);
     endModalRun(filter);
     runCommit(filter, [&](ZVFilterOperation&) {
@@ -543,8 +571,11 @@ bool ZVEffectFilterManager::runCommit(std::size_t filter, const ChainMaker& make
 
 void ZVEffectFilterManager::finishCommit(std::size_t filter)
 {
+    ZVRopeControl* center = m_palettes[filter].centerView;
+    if (center && m_declarations[filter].detachesCenterBeforeRedraw)
+        center->setLayer(nullptr);
     imageChanged();
-    if (ZVRopeControl* center = m_palettes[filter].centerView)
+    if (center)
         center->setLayer(nullptr);
     releaseLayerMask();
     m_lastOperationLayer.reset();
@@ -574,6 +605,8 @@ void ZVEffectFilterManager::standardCancel()
     }
     releaseLayerMask();
     imageChanged();
+    if (m_observesOnlyWhileOpen)
+        _removeNotifications();
 }
 
 // The document window.

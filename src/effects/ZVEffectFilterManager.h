@@ -82,6 +82,8 @@ public:
         QString previewKey{};
         // Multiplied by the operation's level of detail in a preview.
         bool scalesWithLevelOfDetail = false;
+        // The name of this slider's own step operation; empty: the filter's.
+        QString adjustAction{};
     };
 
     // The names of the filter's operations, as logged.
@@ -135,6 +137,8 @@ public:
         bool keepsLastDone = false;
         // Without: the step buttons are hidden and there is no Reset; their actions do nothing.
         bool hasResetAndSteps = true;
+        // OK takes the centre off the canvas before the window redraws, not after.
+        bool detachesCenterBeforeRedraw = false;
         OperationNames names{};
     };
 
@@ -176,6 +180,11 @@ public:
     void standardCancel();
     void updateValueFields(std::size_t filter);
     void reachedProgress(std::int32_t percent) override;
+
+    // The observers of the palettes' centres and wells. Both drop the
+    // manager's earlier registrations first, so nothing is heard twice.
+    void _addNotifications();
+    void _removeNotifications();
 
     // The common conversion: the slider value times a factor, in single precision.
     static std::function<float(float)> scaledBy(float factor)
@@ -246,8 +255,18 @@ protected:
     // Closes after OK: the redraw, the centre let go, the mask released, no
     // preview layer left.
     void finishCommit(std::size_t filter);
+    // By default the observers live from the build on; a manager that
+    // observes only from each opening to its OK or Cancel says so in its
+    // constructor.
+    void setObservesOnlyWhileOpen(bool whileOpen) { m_observesOnlyWhileOpen = whileOpen; }
 
 private:
+    struct Observation {
+        QString name;
+        const void* object;
+        std::function<void()> run;
+    };
+
     void buildPalette(std::size_t filter);
     void previewStep(std::size_t filter, const std::vector<float>& values, const std::optional<ci::Vector>& center,
                      const QVariantList& inputs);
@@ -280,6 +299,8 @@ private:
     unsigned m_session = 0;
     // The queued ends of previews run through this object's event queue.
     QObject m_queue;
+    std::vector<Observation> m_observations;
     std::vector<platform::NotificationCenter::Token> m_observers;
+    bool m_observesOnlyWhileOpen = false;
     bool m_loaded = false;
 };

@@ -24,6 +24,9 @@ class ZVTextTool;
 class ZVView;
 
 class ZVTT_CanvasText : public QObject {
+    // The canvas finds its text among its other children by type.
+    Q_OBJECT
+
 public:
     // Made on first use.
     static ZVTT_CanvasText& of(ZVView& view);

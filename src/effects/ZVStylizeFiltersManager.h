@@ -1,0 +1,33 @@
+#pragma once
+
+// ZVStylizeFiltersManager: the Stylize palettes that drive one engine filter
+// from sliders (Bloom, Gloom, Edges, Edge Work, Height Field From Mask,
+// Crystallize, Pixellate, Pointillize, Hexagonal Pixellate, Line Overlay) in
+// the common effect form. Its observers live from each opening to the next
+// OK or Cancel; Crystallize, Pixellate and Pointillize get a fixed centre in
+// the middle of the layer. "Blend With Mask" opens nothing.
+
+#include "effects/ZVEffectFilterManager.h"
+
+class ZVStylizeFiltersManager : public ZVEffectFilterManager {
+public:
+    static inline const QString nibName = QStringLiteral("StylizeFilters");
+
+    ZVStylizeFiltersManager();
+
+    // The slider value times a factor in double precision, kept in single.
+    static std::function<float(float)> scaledInDoubleBy(double factor)
+    {
+        return [factor](float value) { return float(double(value) * factor); };
+    }
+    // The slider value divided by 100 in single precision.
+    static float hundredths(float value) { return value / 100.0f; }
+    // The fixed centre of a layer of that size: its middle, in whole pixels.
+    static ci::Vector fixedCenter(platform::Size layerSize);
+
+protected:
+    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+
+private:
+    static std::vector<Declaration> blocks();
+};
