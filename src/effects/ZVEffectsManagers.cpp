@@ -5,6 +5,7 @@
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
+#include "effects/ZVPalleteLessFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 
 void registerEffectsManagers()
@@ -17,6 +18,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVColorEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVHalftoneFiltersManager"),
                                    [] { return std::make_unique<ZVHalftoneFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVPalleteLessFiltersManager"),
+                                   [] { return std::make_unique<ZVPalleteLessFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.
