@@ -89,6 +89,9 @@ public:
         int hi = 255;
     };
     static EqualizeClip equalizeClipPoints(const Histogram& histogram, std::uint64_t pixels);
+    // The clip points of a portion as read: unpremultiplied in place, its
+    // luminances counted.
+    static EqualizeClip equalizeClipOfPortion(ZVImageBuffer& portion);
     // The kernel's (gain, offset); none when the clip points coincide or cross.
     static std::optional<ci::Vector> equalizeParameters(int lo, int hi);
 

@@ -173,6 +173,13 @@ std::optional<ci::Vector> ZVPalleteLessFiltersManager::equalizeParameters(int lo
     return ci::Vector(double(float(1.0 / double(d))), double(-l / d));
 }
 
+ZVPalleteLessFiltersManager::EqualizeClip ZVPalleteLessFiltersManager::equalizeClipOfPortion(ZVImageBuffer& portion)
+{
+    const std::vector<std::uint8_t> rgb = workingCopyOf(portion);
+    const std::size_t pixels = portion.bufferWidth() * portion.bufferHeight();
+    return equalizeClipPoints(luminanceHistogram(rgb.data(), pixels), pixels);
+}
+
 void ZVPalleteLessFiltersManager::applyEqualizeFilterWithThread()
 {
     const std::shared_ptr<IMBaseLayer> base = ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing();
@@ -185,9 +192,7 @@ void ZVPalleteLessFiltersManager::applyEqualizeFilterWithThread()
         const ZVImageBuffer::Pointer portion = document->magickWand().selectedPortionOfLayer(base, false);
         if (!portion)
             return;
-        const std::vector<std::uint8_t> rgb = workingCopyOf(*portion);
-        const std::size_t pixels = portion->bufferWidth() * portion->bufferHeight();
-        const EqualizeClip clip = equalizeClipPoints(luminanceHistogram(rgb.data(), pixels), pixels);
+        const EqualizeClip clip = equalizeClipOfPortion(*portion);
         const std::optional<ci::Vector> parameters = equalizeParameters(clip.lo, clip.hi);
         if (!parameters)
             return;
