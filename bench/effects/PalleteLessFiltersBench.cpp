@@ -98,6 +98,15 @@ Fixture& fixture()
     return f;
 }
 
+Histogram merged(const tbb::enumerable_thread_specific<Histogram>& partial)
+{
+    Histogram total{};
+    for (const Histogram& part : partial)
+        for (std::size_t k = 0; k < total.size(); ++k)
+            total[k] += part[k];
+    return total;
+}
+
 // The bare Auto Enhance: one pass to Lab with the histogram, one pass back.
 void bareEnhance(ZVImageBuffer& buffer, void* rgbProfile)
 {
@@ -127,10 +136,7 @@ void bareEnhance(ZVImageBuffer& buffer, void* rgbProfile)
                 ++h[l[3 * x]];
         }
     });
-    Histogram h{};
-    for (const Histogram& part : partial)
-        for (std::size_t k = 0; k < 256; ++k)
-            h[k] += part[k];
+    const Histogram h = merged(partial);
     const ZVPalleteLessFiltersManager::EnhanceClip clip = ZVPalleteLessFiltersManager::enhanceClipPoints(h, width, height);
     const float s = 255.0f / float(std::max(1, clip.hi - clip.lo));
     std::array<std::uint8_t, 256> table{};
@@ -193,11 +199,7 @@ void equalizeHistogram(benchmark::State& state, bool bare)
                         }
                     }
                 });
-                Histogram h{};
-                for (const Histogram& part : partial)
-                    for (std::size_t k = 0; k < 256; ++k)
-                        h[k] += part[k];
-                benchmark::DoNotOptimize(h);
+                benchmark::DoNotOptimize(merged(partial));
             } else {
                 const ZVImageBuffer::Pointer portion = f.document->magickWand().selectedPortionOfLayer(f.layer, false);
                 benchmark::DoNotOptimize(ZVPalleteLessFiltersManager::equalizeClipOfPortion(*portion));

@@ -22,7 +22,6 @@
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "render/ZVRendererFilters.h"
-#include "tools/ZVSelectionController.h"
 #include "window/ZVActionTipAnimator.h"
 #include "window/ZVDrawWindowController.h"
 
@@ -333,9 +332,8 @@ void ZVPalleteLessFiltersManager::applyInvertFilterWithThread()
             // A saved selection mask.
             invert = maskLayerInvert(model.imageSize(), 1);
         } else if (selection && selection->hasSelection()) {
-            const auto* selectionModel = dynamic_cast<const ZVSelectionController*>(selection);
-            invert = maskLayerInvert(selectionModel ? selectionModel->imageSize() : model.imageSize(),
-                                     mask->edgeType());
+            const platform::Size size = selection->imageSize();
+            invert = maskLayerInvert(size.width > 0 && size.height > 0 ? size : model.imageSize(), mask->edgeType());
         } else {
             togglesEdge = true;
         }
