@@ -32,6 +32,7 @@ cmsUInt32Number littleCMSFormatOfLayout(std::uint32_t layout)
     switch (layout) {
     case ZVColorSyncPanelsController::kGray8Layout: return TYPE_GRAY_8;
     case ZVColorSyncPanelsController::kCMYK32Layout: return TYPE_CMYK_8;
+    case ZVColorSyncPanelsController::kLab24Layout: return TYPE_Lab_8;
     default: break;
     }
     return TYPE_RGB_8;

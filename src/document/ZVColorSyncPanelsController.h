@@ -44,6 +44,8 @@ public:
 
     // Bitmap layouts of colour matching.
     static constexpr std::uint32_t kRGB24Layout = 8449;
+    // Packed 8-bit Lab: L from 0 to 255, then a and b offset by 128.
+    static constexpr std::uint32_t kLab24Layout = 8456;
     static constexpr std::uint32_t kGray8Layout = IMBitmapLayer::kCMGray8Space;
     static constexpr std::uint32_t kCMYK32Layout = IMBitmapLayer::kCMCMYK32Space;
     // The answer of a match that could neither convert nor copy.

@@ -5,6 +5,7 @@
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
+#include "effects/ZVPalleteLessFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
 
@@ -20,6 +21,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVHalftoneFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVStylizeFiltersManager"),
                                    [] { return std::make_unique<ZVStylizeFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVPalleteLessFiltersManager"),
+                                   [] { return std::make_unique<ZVPalleteLessFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.

@@ -42,6 +42,8 @@ public:
     virtual void setMagickWand(IMMagickWand* magickWand) = 0;
     // A new canvas size empties the selection and keeps it for Reselect.
     virtual void setImageSize(platform::Size size) = 0;
+    // The size last set; none for a model that keeps no size.
+    virtual platform::Size imageSize() const { return {}; }
 
     // Reading.
 

@@ -148,7 +148,7 @@ public:
 
     IMMagickWand* magickWand() const { return m_magickWand; }
     void setMagickWand(IMMagickWand* magickWand) override;
-    platform::Size imageSize() const { return m_imageSize; }
+    platform::Size imageSize() const override { return m_imageSize; }
     void setImageSize(platform::Size size) override;
 
     // Reading.

@@ -134,6 +134,7 @@ protected:
             return;
         // The document controller reads the program's own formats table.
         platform::Bundle::mainBundle().setSearchPathsForTesting({});
+        prepareModel();
         documentController = std::make_unique<ZVDocumentController>();
         openDocument({kCanvas, kCanvas});
         ZVShellService<ZVShellLayers>::install(&selection);
@@ -155,6 +156,9 @@ protected:
         WindowFixture::TearDown();
         documentController.reset();
     }
+
+    // Before the first document: a fixture may give the model more collaborators.
+    virtual void prepareModel() {}
 
     // A document whose window is the active one, its layer selected: left
     // half red, right half blue, opaque.
