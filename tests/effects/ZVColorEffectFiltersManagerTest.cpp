@@ -8,6 +8,7 @@
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
 
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -276,13 +277,17 @@ TEST_F(ColorEffectFiltersManagerTest, OnlyMonochromeAndSepiaReportProgressAtTheE
                  {"Gamma Adjust", kGamma, false},
                  {"Color Map", kMap, false}};
     for (const auto& c : cases) {
+        // Counted from before the opening: a preview at opening may end before the palette is up.
+        drain();
+        const int before = progressValues();
         runPalette(c.filter, [&] {
             if (!palette(c.index).sliders.empty()) {
                 slide(palette(c.index).sliders[0], 1);
             }
             const std::size_t previews = effects()->previews.size();
             ASSERT_GE(previews, 1u) << c.filter;
-            const int before = progressValues();
+            if (c.reports)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return progressValues() - before >= 1; }, 2000)) << c.filter;
             drain();
             EXPECT_EQ(effects()->previews.size(), previews) << c.filter;
             EXPECT_EQ(progressValues() - before, c.reports ? 1 : 0) << c.filter;

@@ -8,6 +8,8 @@
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 
+#include <QTest>
+
 #include <cmath>
 
 namespace {
@@ -225,9 +227,12 @@ TEST_F(HalftoneFiltersManagerTest, CancelTakesTheRopeOffTheCanvasAndLeavesTheLay
 TEST_F(HalftoneFiltersManagerTest, TheEndOfEveryScreensPreviewSetsTheProgress)
 {
     for (const char* filter : {"Circular Screen", "CMYK Halftone", "Dot Screen", "Hatched Screen", "Line Screen"}) {
+        // Counted from before the opening: its preview may end before the palette is up.
+        drain();
+        const int before = progressValues();
         runPalette(filter, [&] {
             ASSERT_EQ(halftones()->previews.size(), 1u) << filter;
-            const int before = progressValues();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progressValues() - before >= 1; }, 2000)) << filter;
             drain();
             EXPECT_EQ(progressValues() - before, 1) << filter;
             click(palette(*halftones()->openFilter()).cancelButton);
