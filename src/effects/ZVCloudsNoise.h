@@ -14,6 +14,7 @@
 #include "ci/Sampler.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The noise value of an integer point, in (−1, 1]: unsigned 32-bit
@@ -21,6 +22,13 @@
 float Noise2d(std::uint32_t x, std::uint32_t y);
 
 namespace zvclouds {
+
+// Fills rows [firstRow, endRow) of an opaque grey BGRA texture with the
+// hash at the seed, as the formula above says (halves round away from zero).
+void fillTextureRows(std::uint8_t* bytes, std::size_t rowBytes, int width, std::uint32_t seed, int firstRow,
+                     int endRow);
+// The whole texture, in row bands on all cores.
+void fillTexture(std::uint8_t* bytes, std::size_t rowBytes, int width, int height, std::uint32_t seed);
 
 // The texture as the kernels read it; the sampler must be bound to the whole texture.
 class LatticeTable {

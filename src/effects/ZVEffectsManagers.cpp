@@ -4,6 +4,7 @@
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 
@@ -17,6 +18,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVColorEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVHalftoneFiltersManager"),
                                    [] { return std::make_unique<ZVHalftoneFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVGeneratorFiltersManager"),
+                                   [] { return std::make_unique<ZVGeneratorFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.
