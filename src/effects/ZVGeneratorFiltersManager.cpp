@@ -8,6 +8,7 @@
 #include "controls/ZVPlatformColorWell.h"
 #include "document/ZVDocument.h"
 #include "effects/ZVCloudsNoise.h"
+#include "effects/ZVEffectsFilters.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVColor.h"
@@ -86,6 +87,8 @@ QColor sharedColor(bool foreground)
 ZVGeneratorFiltersManager::ZVGeneratorFiltersManager()
     : ZVEffectFilterManager(QStringLiteral("ZVGeneratorFiltersManager"), blocks())
 {
+    // Clouds and Noise run our own filters.
+    registerEffectsFilters();
     registerImages();
 }
 
