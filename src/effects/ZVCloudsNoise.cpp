@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -79,13 +80,29 @@ void addOctaveRow(const LatticeTable& table, const OctaveScale& scale, double x0
     const std::int64_t Y = table.rowIndex(latticeY);
     const float* below = table.row(Y);
     const float* above = table.row(Y + 1);
+    // Along a row the lattice column only grows, mostly by 0 or 1 a pixel:
+    // the four corners carry over instead of being wrapped and read again.
+    double lastLattice = std::numeric_limits<double>::quiet_NaN();
+    std::int64_t X = 0;
+    double b0 = 0, b1 = 0, a0 = 0, a1 = 0;
+    const std::int64_t width = table.width();
     for (int i = 0; i < count; ++i) {
         const double px = (x0 + i + scale.seedX) * scale.zoomX * scale.frequencyX;
         const double latticeX = std::floor(px);
+        if (latticeX != lastLattice) {
+            if (latticeX == lastLattice + 1) {
+                X = X + 1 == width ? 0 : X + 1;
+                b0 = b1, a0 = a1;
+            } else {
+                X = table.column(latticeX);
+                b0 = table.value(below, X), a0 = table.value(above, X);
+            }
+            b1 = table.value(below, X + 1), a1 = table.value(above, X + 1);
+            lastLattice = latticeX;
+        }
         const double wx1 = smoothStep(px - latticeX), wx0 = 1 - wx1;
-        const std::int64_t X = table.column(latticeX);
-        const double s0 = table.value(below, X) * wx0 + table.value(below, X + 1) * wx1;
-        const double s1 = table.value(above, X) * wx0 + table.value(above, X + 1) * wx1;
+        const double s0 = b0 * wx0 + b1 * wx1;
+        const double s1 = a0 * wx0 + a1 * wx1;
         sum[i] += weight * float(s0 * wy0 + s1 * wy1);
     }
 }

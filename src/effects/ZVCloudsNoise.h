@@ -36,6 +36,7 @@ public:
     explicit LatticeTable(const ci::Sampler& texture);
 
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+    std::int64_t width() const { return width_; }
     // A lattice coordinate (a whole number) brought into the texture's columns
     // or rows; one that is not finite reads as 0.
     std::int64_t column(double x) const { return reduced(x, width_); }
