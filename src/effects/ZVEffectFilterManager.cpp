@@ -254,7 +254,7 @@ void ZVEffectFilterManager::buildCheckBoxAndColorRows(std::size_t filter, ZVFilt
         }
         made->setObjectName(declaration.prefix + QLatin1Char('_') + well.name);
         made->setAction([this, filter](QWidget*) { sliderAction(filter); });
-        layout.addCaption(well.caption, row);
+        layout.addCaption(well.caption + QLatin1Char(':'), row);
         layout.place(made, {layout.x1(), row - 4.0, double(size.width()), double(size.height())});
         palette.colorWells[k] = made;
         row += kColorWellRowHeight;
