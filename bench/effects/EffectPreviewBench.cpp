@@ -1,13 +1,14 @@
-// The live previews of the blur, sharpen, colour effect, halftone and
-// stylize palettes on a 4000 × 3000 layer in a real document window whose canvas
-// shows 1920 × 1080: each figure is the time from a slider value change
+// The live previews of the blur, sharpen, colour effect, halftone, stylize
+// and generator palettes on a 4000 × 3000 layer in a real document window
+// whose canvas shows 1920 × 1080: each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
 // at the palette's default values (the first slider stepping between its
 // default and one step above) and at its largest values (every slider at
 // its maximum, the first stepping between the maximum and one step below),
 // at zoom 1 and with the whole layer in view (zoom 0.25). A palette without
-// sliders (Color Map) steps its well between its opening image and that
-// image mirrored, as two drops would. Beside each, the engine alone rendering
+// sliders steps its well between its opening image and that image
+// mirrored, as two drops would (Color Map), or its first colour well
+// between its opening colour and another, as the colour dialog would (Clouds). Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
@@ -19,11 +20,13 @@
 #include "ci/Context.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraSlider.h"
+#include "controls/ZVPlatformColorWell.h"
 #include "document/ZVDocument.h"
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVEffectsFilters.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
+#include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
@@ -113,6 +116,10 @@ const Palette kPalettes[] = {
     {"Height Field From Mask", "ZVStylizeFiltersManager", 4}, {"Crystallize", "ZVStylizeFiltersManager", 5},
     {"Pixellate", "ZVStylizeFiltersManager", 6},   {"Pointillize", "ZVStylizeFiltersManager", 7},
     {"Hexagonal Pixellate", "ZVStylizeFiltersManager", 8}, {"Line Overlay", "ZVStylizeFiltersManager", 9},
+    {"Checkerboard", "ZVGeneratorFiltersManager", 0},    {"Lenticular Halo", "ZVGeneratorFiltersManager", 1},
+    {"Star Shine", "ZVGeneratorFiltersManager", 2},      {"Stripes", "ZVGeneratorFiltersManager", 3},
+    {"Sunbeams", "ZVGeneratorFiltersManager", 4},        {"Clouds", "ZVGeneratorFiltersManager", 5, false},
+    {"Noise", "ZVGeneratorFiltersManager", 6},
 };
 
 struct Setup {
@@ -276,6 +283,21 @@ Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
 std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
 {
     const auto& controls = manager.palette(palette.index);
+    if (controls.sliders.empty() && !controls.colorWells.empty()) {
+        ZVPlatformColorWell* well = controls.colorWells.at(0);
+        const QColor opening = well->color();
+        const QColor other = QColor::fromRgbF(float(1 - opening.redF()), float(opening.greenF()), 0.5f);
+        const auto pick = [well](const QColor& colour, double* composed) {
+            return changeAndPresent(
+                [&] {
+                    well->setColor(colour);
+                    well->sendAction();
+                },
+                composed);
+        };
+        pick(other, nullptr);
+        return [=](bool flip, double* composed) { return pick(flip ? opening : other, composed); };
+    }
     if (controls.sliders.empty()) {
         ZVFilterPaletteImahgeView* well = controls.imageWells.at(0);
         const QImage opening = well->image();
@@ -373,6 +395,8 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<Keeping<ZVHalftoneFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVStylizeFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVStylizeFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVGeneratorFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVGeneratorFiltersManager>>(); });
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)

@@ -9,6 +9,9 @@
 // - reflection: vips_extract_area, vips_flip, a fade ramp from vips_xyz and
 //   vips_insert;
 // - mask invert: vips_flatten over the edge colour and vips_invert.
+// Beside them, the fill of the clouds' 1024 x 1024 texture, which each
+// opening of the Clouds palette waits for, against a memset of the same
+// 4 MiB, both on 8 threads.
 
 // oneTBB and GLib before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
 #include <benchmark/benchmark.h>
@@ -28,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -165,6 +169,30 @@ void runTheirs(benchmark::State& state, const Case& c)
     zvbench::runVipsPipeline(state, c.theirs, last);
     lastTheirs[c.name] = std::move(last.bytes);
     theirBands[c.name] = last.bands;
+}
+
+// The texture's 4 MiB: filled by the generator's banded fill, or set by memset in eight bands.
+void textureFill(benchmark::State& state, bool fill)
+{
+    constexpr std::size_t rowBytes = std::size_t(kTexture) * 4;
+    Bytes out(rowBytes * kTexture);
+    tbb::task_arena arena(kThreads);
+    std::uint32_t seed = 0;
+    for (auto _ : state) {
+        arena.execute([&] {
+            if (fill) {
+                zvclouds::fillTexture(out.data(), rowBytes, kTexture, kTexture, ++seed % 1976437);
+            } else {
+                const std::size_t band = out.size() / kThreads;
+                tbb::parallel_for(0, kThreads, [&](int b) {
+                    std::memset(out.data() + std::size_t(b) * band, int(seed & 0xff), band);
+                });
+                ++seed;
+            }
+        });
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 using Chain = zvbench::VipsChain;
@@ -331,6 +359,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((c.name + "_libvips").c_str(), [&c](benchmark::State& s) { runTheirs(s, c); })
             ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    benchmark::RegisterBenchmark("clouds_texture_fill", [](benchmark::State& s) { textureFill(s, true); })
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("texture_memset", [](benchmark::State& s) { textureFill(s, false); })
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
     zvbench::MedianTimesReporter reporter;
     if (!zvbench::runBenchmarks(argc, argv, reporter))
         return 1;
@@ -353,6 +385,10 @@ int main(int argc, char** argv)
             std::printf("  largest difference %d / 255\n", largestDifference(c.name, bands, c.outputHeight));
         }
     }
+    const double fill = reporter.medianOf("clouds_texture_fill"), set = reporter.medianOf("texture_memset");
+    std::printf("\nClouds texture, 1024 x 1024 BGRA, 8 threads (median us; ratio target <= 3):\n"
+                "  fill %8.1f  memset %8.1f  fill/memset %.2f\n",
+                fill, set, set > 0 ? fill / set : 0.0);
     vips_shutdown();
     return 0;
 }

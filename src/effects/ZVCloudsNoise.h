@@ -14,6 +14,7 @@
 #include "ci/Sampler.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The noise value of an integer point, in (−1, 1]: unsigned 32-bit
@@ -22,12 +23,20 @@ float Noise2d(std::uint32_t x, std::uint32_t y);
 
 namespace zvclouds {
 
+// Fills rows [firstRow, endRow) of an opaque grey BGRA texture with the
+// hash at the seed, as the formula above says (halves round away from zero).
+void fillTextureRows(std::uint8_t* bytes, std::size_t rowBytes, int width, std::uint32_t seed, int firstRow,
+                     int endRow);
+// The whole texture, in row bands on all cores.
+void fillTexture(std::uint8_t* bytes, std::size_t rowBytes, int width, int height, std::uint32_t seed);
+
 // The texture as the kernels read it; the sampler must be bound to the whole texture.
 class LatticeTable {
 public:
     explicit LatticeTable(const ci::Sampler& texture);
 
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+    std::int64_t width() const { return width_; }
     // A lattice coordinate (a whole number) brought into the texture's columns
     // or rows; one that is not finite reads as 0.
     std::int64_t column(double x) const { return reduced(x, width_); }

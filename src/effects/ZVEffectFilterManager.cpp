@@ -10,16 +10,20 @@
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
+#include "controls/ZVBlackButton.h"
 #include "controls/ZVPlatformButton.h"
 #include "controls/ZVRopeControl.h"
 #include "document/ZVDocument.h"
+#include "effects/ZVFilterColorWell.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
 #include "effects/ZVFilterPaletteLayout.h"
 #include "model/IMBitmapLayer.h"
+#include "paint/ZVSmartColorWellView.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "window/ZVDrawWindowController.h"
 
+#include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -38,6 +42,8 @@ ZVApplicationDelegate* applicationDelegate()
 constexpr double kCenterRowHeight = 21.0;
 constexpr double kButtonStripWidth = 12.0 + 76.0 + 8.0 + 176.0;
 constexpr double kImageWellRowHeight = ZVFilterPaletteImahgeView::kHeight + 8.0;
+constexpr double kCheckBoxRowHeight = 18.0 + 12.0;
+constexpr double kColorWellRowHeight = ZVSmartColorWellView::kHeight + 10.0;
 
 } // namespace
 
@@ -129,13 +135,17 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         captions << parameter.caption + QLatin1Char(':');
     for (const ImageWell& well : declaration.imageWells)
         captions << well.caption + QLatin1Char(':');
+    for (const ColorWell& well : declaration.colorWells)
+        captions << well.caption + QLatin1Char(':');
     const QString centerCaption = ZVLocalizedString("Center:");
     if (declaration.hasCenter)
         captions << centerCaption;
     ZVFilterPaletteLayout layout(view, captions);
 
-    // From the bottom up: the last parameter lowest, the centre on top.
+    // From the bottom up: the check boxes, the colour wells, the last
+    // parameter lowest, the image wells, the centre on top.
     double row = ZVFilterPaletteLayout::kFirstRow;
+    buildCheckBoxAndColorRows(filter, layout, row);
     const std::size_t count = declaration.parameters.size();
     palette.sliders.resize(count);
     palette.valueFields.resize(count);
@@ -230,6 +240,56 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
     palette.panel->setFrame(platform::Rect(0, 0, width, height), false);
 }
 
+// Check box and colour well rows: their changes run the slider action.
+
+void ZVEffectFilterManager::buildCheckBoxAndColorRows(std::size_t filter, ZVFilterPaletteLayout& layout, double& row)
+{
+    const Declaration& declaration = m_declarations[filter];
+    Palette& palette = m_palettes[filter];
+    QWidget* view = palette.panel->contentView();
+    palette.checkBoxes.resize(declaration.checkBoxes.size());
+    for (std::size_t k = declaration.checkBoxes.size(); k-- > 0;) {
+        const CheckBox& box = declaration.checkBoxes[k];
+        auto* made = new ZVBlackButton(view);
+        made->setObjectName(declaration.prefix + QLatin1Char('_') + box.name);
+        made->setButtonType(ZVSwitchButton);
+        made->setBezelStyle(2);
+        made->setTitle(box.title);
+        made->setAction([this, filter](QWidget*) { sliderAction(filter); });
+        made->awakeFromNib();
+        const double width = QFontMetricsF(made->font()).horizontalAdvance(box.title) + 20.0;
+        layout.place(made, {layout.x1(), row - 4.0, width, 18.0});
+        palette.checkBoxes[k] = made;
+        row += kCheckBoxRowHeight;
+    }
+    palette.colorWells.resize(declaration.colorWells.size());
+    for (std::size_t k = declaration.colorWells.size(); k-- > 0;) {
+        const ColorWell& well = declaration.colorWells[k];
+        ZVPlatformColorWell* made = nullptr;
+        QSize size;
+        if (well.kind == ColorWellKind::Smart) {
+            made = new ZVSmartColorWellView(view);
+            size = {ZVSmartColorWellView::kWidth, ZVSmartColorWellView::kHeight};
+        } else {
+            made = new ZVFilterColorWell(view);
+            size = {ZVFilterColorWell::kWidth, ZVFilterColorWell::kHeight};
+        }
+        made->setObjectName(declaration.prefix + QLatin1Char('_') + well.name);
+        made->setAction([this, filter](QWidget*) { sliderAction(filter); });
+        layout.addCaption(well.caption + QLatin1Char(':'), row);
+        layout.place(made, {layout.x1(), row - 4.0, double(size.width()), double(size.height())});
+        palette.colorWells[k] = made;
+        row += kColorWellRowHeight;
+    }
+}
+
+void ZVEffectFilterManager::putDefaultStates(std::size_t filter)
+{
+    const std::vector<CheckBox>& boxes = m_declarations[filter].checkBoxes;
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        m_palettes[filter].checkBoxes[k]->setState(boxes[k].defaultState ? ZVOnState : ZVOffState);
+}
+
 // Opening.
 
 void ZVEffectFilterManager::showPalleteForFilter(const QString& filterID)
@@ -266,11 +326,13 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         palette.sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
     putOpeningImages(filter);
+    putDefaultStates(filter);
     if (palette.centerView) {
         palette.centerView->setLayer(layerForEditing());
         if (declaration.centerStartsAsLastDone)
             m_lastCenter[filter] = palette.centerView->vector();
     }
+    didSetOpeningValues(filter);
 
     m_openFilter = filter;
     const unsigned session = ++m_session;
@@ -304,6 +366,10 @@ QVariantList ZVEffectFilterManager::currentInputs(std::size_t filter) const
     QVariantList inputs;
     for (const ZVFilterPaletteImahgeView* well : m_palettes[filter].imageWells)
         inputs << well->TIFFRepresentation();
+    for (const ZVPlatformButton* box : m_palettes[filter].checkBoxes)
+        inputs << (box->state() == ZVOnState ? 1 : 0);
+    for (const ZVPlatformColorWell* well : m_palettes[filter].colorWells)
+        inputs << well->color();
     return inputs + memberInputs(filter);
 }
 
@@ -386,6 +452,19 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
         // A well without an image leaves the key null: the chain makes no image.
         chain.at(std::size_t(well.filterIndex))
             ->setValue(ZVFilterPaletteImahgeView::engineImageFromData(data), well.inputKey);
+    }
+    // The boxes' states and the wells' colours follow the images in the inputs.
+    qsizetype input = qsizetype(declaration.imageWells.size());
+    for (const CheckBox& box : declaration.checkBoxes) {
+        const int state = input < inputs.size() ? inputs[input].toInt() : 0;
+        chain.at(std::size_t(box.filterIndex))->setValue(double(state), box.inputKey);
+        ++input;
+    }
+    for (const ColorWell& well : declaration.colorWells) {
+        const QColor color = input < inputs.size() ? inputs[input].value<QColor>() : QColor();
+        if (const std::optional<ci::Color> made = CIColorFromNSColor(color))
+            chain.at(std::size_t(well.filterIndex))->setValue(*made, well.inputKey);
+        ++input;
     }
     configureChain(filter, chain, commit);
     if (!crop.isEmpty()) {
@@ -516,8 +595,10 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         m_palettes[filter].sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
     putOpeningImages(filter);
+    putDefaultStates(filter);
     if (ZVRopeControl* center = m_palettes[filter].centerView)
         center->resetCenter();
+    didSetResetValues(filter);
     sliderAction(filter);
 }
 

@@ -45,7 +45,9 @@ class UmbraPanel;
 class UmbraSlider;
 class UmbraTextField;
 class ZVFilterPaletteImahgeView;
+class ZVFilterPaletteLayout;
 class ZVPlatformButton;
+class ZVPlatformColorWell;
 class ZVRopeControl;
 
 class ZVEffectFilterManager : public ZVFilterManager, public ZVFilterOperationDelegate {
@@ -104,6 +106,34 @@ public:
         QString previewKey{};
     };
 
+    // A check box row: its state goes to the filter's key as 1 or 0.
+    struct CheckBox {
+        QString name{};
+        QString title{};
+        int filterIndex = 0;
+        QString inputKey{};
+        // At opening and after Reset.
+        bool defaultState = false;
+        QString previewKey{};
+    };
+
+    // A colour well row: its colour goes to the filter's key. The member
+    // puts the opening colours in (didSetOpeningValues, didSetResetValues).
+    enum class ColorWellKind {
+        // The dark panels' well, ZVSmartColorWellView.
+        Smart,
+        // The filter palettes' well, ZVFilterColorWell.
+        Filter,
+    };
+    struct ColorWell {
+        QString name{};
+        QString caption{};
+        int filterIndex = 0;
+        QString inputKey{};
+        ColorWellKind kind = ColorWellKind::Smart;
+        QString previewKey{};
+    };
+
     struct Declaration {
         // The filter's identifier (its English menu title) and the prefix of its names.
         QString identifier{};
@@ -121,6 +151,8 @@ public:
         // it, so a centre alone never makes the first preview.
         bool centerStartsAsLastDone = false;
         std::vector<ImageWell> imageWells{};
+        std::vector<CheckBox> checkBoxes{};
+        std::vector<ColorWell> colorWells{};
         // Whether the opening runs the slider action, or only writes the fields.
         bool openingRunsSliderAction = false;
         bool levelOfDetail = false;
@@ -151,6 +183,8 @@ public:
         std::vector<ZVPlatformButton*> increaseButtons;
         ZVRopeControl* centerView = nullptr;
         std::vector<ZVFilterPaletteImahgeView*> imageWells;
+        std::vector<ZVPlatformButton*> checkBoxes;
+        std::vector<ZVPlatformColorWell*> colorWells;
         UmbraButton* resetButton = nullptr;
         UmbraButton* cancelButton = nullptr;
         UmbraButton* okButton = nullptr;
@@ -202,7 +236,8 @@ public:
     bool isThreadDone() const { return m_threadDone; }
     const std::vector<float>& lastDoneValues(std::size_t filter) const { return m_lastDone.at(filter); }
     const std::optional<ci::Vector>& lastCenterDone(std::size_t filter) const { return m_lastCenter.at(filter); }
-    // The wells' TIFF data, then the member's inputs, as the last preview used them.
+    // The image wells' TIFF data, the check boxes' states (1 or 0), the
+    // colour wells' colours, then the member's inputs, as the last preview used them.
     const QVariantList& lastInputsDone(std::size_t filter) const { return m_lastInputs.at(filter); }
     // The same as they are now.
     QVariantList currentInputs(std::size_t filter) const;
@@ -225,6 +260,11 @@ protected:
     // Values a preview depends on besides the sliders, the centre and the
     // wells, compared exactly with those of the last preview.
     virtual QVariantList memberInputs(std::size_t filter) const { return {}; }
+    // After the opening set the defaults (and attached a centre control),
+    // before its first slider action or field update.
+    virtual void didSetOpeningValues(std::size_t filter) {}
+    // After Reset set the defaults, before its slider action.
+    virtual void didSetResetValues(std::size_t filter) {}
     // After OK ran the chain, and when Cancel begins.
     virtual void didCommit(std::size_t filter) {}
     virtual void willCancel(std::size_t filter) {}
@@ -234,6 +274,7 @@ protected:
     virtual void chainWillRun(std::size_t filter, const ZVFilterOperation::FilterChain& chain, bool commit);
 
     ZVDocument* document() const { return currentDocument(); }
+    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
 
     // The cycle's pieces, for members' own palettes (the declared ones use
     // them too). The idle flag: cleared before a preview, set after it.
@@ -277,9 +318,10 @@ private:
                                                    const std::optional<ci::Vector>& center, const QVariantList& inputs,
                                                    float levelOfDetail, const QString& crop, bool commit);
     void putOpeningImages(std::size_t filter);
+    void putDefaultStates(std::size_t filter);
+    void buildCheckBoxAndColorRows(std::size_t filter, ZVFilterPaletteLayout& layout, double& row);
     std::optional<ci::Vector> currentCenter(std::size_t filter) const;
     void openPalette(std::size_t filter);
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
     std::shared_ptr<void> delegateHandle();
     void redrawWithoutThreads() const;
     void setProgressValue(int value) const;

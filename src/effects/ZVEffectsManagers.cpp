@@ -4,6 +4,7 @@
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
@@ -23,6 +24,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVStylizeFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVPalleteLessFiltersManager"),
                                    [] { return std::make_unique<ZVPalleteLessFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVGeneratorFiltersManager"),
+                                   [] { return std::make_unique<ZVGeneratorFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.

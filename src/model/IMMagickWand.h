@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -338,6 +339,12 @@ public:
     platform::Rect renderLayer(const IMBaseLayer::Pointer& layer, const platform::Rect& renderRectInCanvas,
                                const QString& registerUndoWithName, std::int32_t finalImageReturnForPlacement = 0);
     ci::Image imageOfLayer(const IMBaseLayer::Pointer& layer);
+    // An image over the holder's pixels at zoom 1, whose bytes are in the
+    // colour space; kept under the key, so a later call with the key answers
+    // the same image, until removeCacheForUUID drops it. Null without pixels.
+    ci::Image layerPixelsHolderContainerCIImage(const std::shared_ptr<ZVLayerPixelsHolder>& holder,
+                                                const QString& uuid, const ci::ColorSpace& colorSpace);
+    // Drops the image kept under the key, here and in the renderer.
     void removeCacheForUUID(const QString& uuid);
     // Empties the renderer's cache and marks every layer dirty.
     void clearRendererCache();
@@ -438,6 +445,7 @@ private:
     platform::Size m_cachedImageSize;
     std::shared_ptr<IMSelectionServices> m_selectionController;
     std::shared_ptr<IMMagickWandRenderer> m_renderer;
+    std::map<QString, ci::Image> m_containerImages;
     IMMagickWandView* m_currentView = nullptr;
     std::shared_ptr<IMMagickWandColorSyncController> m_colorSyncController;
     ZVDocumentUndo* m_zvdoc = nullptr;

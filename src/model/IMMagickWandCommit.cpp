@@ -472,8 +472,27 @@ ci::Image IMMagickWand::imageOfLayer(const IMBaseLayer::Pointer& layer)
     return m_renderer ? m_renderer->imageOfLayer(layer) : ci::Image();
 }
 
+ci::Image IMMagickWand::layerPixelsHolderContainerCIImage(const std::shared_ptr<ZVLayerPixelsHolder>& holder,
+                                                          const QString& uuid, const ci::ColorSpace&)
+{
+    const auto kept = m_containerImages.find(uuid);
+    if (kept != m_containerImages.end())
+        return kept->second;
+    const ZVImageBuffer::Pointer buffer = holder ? holder->_imageBuffer() : nullptr;
+    if (!buffer || buffer->bufferWidth() == 0 || buffer->bufferHeight() == 0)
+        return {};
+    // The engine reads 8-bit pixels as they are: the space only names what
+    // they mean. The image keeps the buffer alive.
+    ci::Image image = ci::Image::imageWithBitmap(buffer->bytes(), std::ptrdiff_t(buffer->rowBytes()),
+                                                 int(buffer->bufferWidth()), int(buffer->bufferHeight()),
+                                                 ci::PixelFormat::BGRA8, buffer);
+    m_containerImages.emplace(uuid, image);
+    return image;
+}
+
 void IMMagickWand::removeCacheForUUID(const QString& uuid)
 {
+    m_containerImages.erase(uuid);
     if (m_renderer)
         m_renderer->removeCacheForUUID(uuid);
 }

@@ -8,6 +8,7 @@
 
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
+#include "controls/ZVPlatformColorWell.h"
 #include "controls/ZVRopeControl.h"
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
@@ -281,10 +282,11 @@ TEST(EffectFilterSteps, TaggedStepsGoByTheTagOfTheButton)
 
 // A member using every hook: a tint read from outside at each chain, an
 // outside value in the last-done comparison, a centre that starts as done
-// (or not) and an image well.
+// (or not), an image well, and a check box with two colour wells whose
+// colours the opening and Reset hooks put in.
 class HookManager : public ZVEffectFilterManager {
 public:
-    static constexpr std::size_t kTinted = 0, kCentred = 1, kCentredPlain = 2, kWell = 3;
+    static constexpr std::size_t kTinted = 0, kCentred = 1, kCentredPlain = 2, kWell = 3, kBoxed = 4;
     static inline const QString wellImage = QStringLiteral("HookWell.tiff");
 
     struct Seen {
@@ -305,6 +307,15 @@ public:
     ci::Color tint = ci::Color(1, 0, 0, 1);
     QVariantList outside;
     std::vector<Seen> seen;
+    // What each of the Boxed hooks saw: the slider, the box, the previews so far.
+    struct Values {
+        double radius;
+        int state;
+        std::size_t previews;
+    };
+    std::vector<Values> openings, resets;
+    std::function<std::size_t()> previewCount;
+    QColor first = Qt::red, second = Qt::green;
 
     static std::vector<Declaration> blocks()
     {
@@ -329,7 +340,17 @@ public:
                             .openingImage = wellImage}};
         well.openingRunsSliderAction = true;
         well.names.imageChanged = "well_imageHasChanged:";
-        return {tinted, centred, plain, well};
+        Declaration boxed{.identifier = "Boxed", .prefix = "boxed",
+                          .filters = {"CIFalseColor", "CISepiaTone", "CIGaussianBlur"}};
+        boxed.parameters = {{.name = "radius", .caption = "Radius", .filterIndex = 2, .inputKey = "inputRadius",
+                             .defaultValue = 2, .minimum = 0, .maximum = 10, .step = 1, .form = Form::Clamped}};
+        boxed.checkBoxes = {{.name = "fullButton", .title = "Full", .filterIndex = 1, .inputKey = "inputIntensity",
+                             .defaultState = true}};
+        boxed.colorWells = {{.name = "smartWell", .caption = "First", .filterIndex = 0, .inputKey = "inputColor0"},
+                            {.name = "filterWell", .caption = "Second", .filterIndex = 0, .inputKey = "inputColor1",
+                             .kind = ZVEffectFilterManager::ColorWellKind::Filter}};
+        boxed.openingRunsSliderAction = true;
+        return {tinted, centred, plain, well, boxed};
     }
 
 protected:
@@ -344,6 +365,31 @@ protected:
     {
         return filter == kTinted ? outside : QVariantList();
     }
+    void didSetOpeningValues(std::size_t filter) override
+    {
+        if (filter == kBoxed) {
+            openings.push_back(valuesNow());
+            putColours();
+        }
+    }
+    void didSetResetValues(std::size_t filter) override
+    {
+        if (filter == kBoxed) {
+            resets.push_back(valuesNow());
+            putColours();
+        }
+    }
+
+private:
+    Values valuesNow() const
+    {
+        return {palette(kBoxed).sliders[0]->doubleValue(), palette(kBoxed).checkBoxes[0]->state(), previewCount()};
+    }
+    void putColours()
+    {
+        palette(kBoxed).colorWells[0]->setColor(first);
+        palette(kBoxed).colorWells[1]->setColor(second);
+    }
 };
 
 using Hooks = Recording<HookManager>;
@@ -356,6 +402,7 @@ protected:
         if (IsSkipped())
             return;
         manager = std::make_unique<Hooks>();
+        manager->previewCount = [this] { return manager->previews.size(); };
     }
     void TearDown() override
     {
@@ -535,6 +582,54 @@ TEST_F(EffectFilterHooksTest, AWellWithoutAnImagePreviewsNothingAndItsOKCommitsN
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(undo().canUndo());
     EXPECT_EQ(layer->layerEditor(), nullptr);
+}
+
+TEST_F(EffectFilterHooksTest, BoxAndColourRowsJoinTheInputsAndTheHooksSetValuesBeforeTheFirstAction)
+{
+    const auto& boxed = [&]() -> const ZVEffectFilterManager::Palette& { return palette(HookManager::kBoxed); };
+    const auto inputsOf = [](const Chain& chain) {
+        return std::tuple(number(chain[1], "inputIntensity"), colorOf(chain[0], "inputColor0"),
+                          colorOf(chain[0], "inputColor1"));
+    };
+    open("Boxed", [&] {
+        ASSERT_EQ(manager->openings.size(), 1u);
+        EXPECT_EQ(manager->openings[0].radius, 2.0) << "after the defaults";
+        EXPECT_EQ(manager->openings[0].state, ZVOnState);
+        EXPECT_EQ(manager->openings[0].previews, 0u) << "before the first action";
+        ASSERT_EQ(manager->previews.size(), 1u);
+        EXPECT_EQ(inputsOf(manager->previews[0]), std::tuple(1.0, ci::Color(1, 0, 0, 1), ci::Color(0, 1, 0, 1)));
+        EXPECT_EQ(manager->lastInputsDone(HookManager::kBoxed), (QVariantList{1, QColor(Qt::red), QColor(Qt::green)}));
+        drain();
+
+        click(boxed().checkBoxes[0]);
+        ASSERT_EQ(manager->previews.size(), 2u);
+        EXPECT_EQ(number(manager->previews[1][1], "inputIntensity"), 0.0);
+        drain();
+        for (ZVPlatformColorWell* well : boxed().colorWells) {
+            well->setColor(Qt::blue);
+            well->sendAction();
+            drain();
+        }
+        ASSERT_EQ(manager->previews.size(), 4u);
+        EXPECT_EQ(inputsOf(manager->previews[3]), std::tuple(0.0, ci::Color(0, 0, 1, 1), ci::Color(0, 0, 1, 1)));
+        boxed().colorWells[1]->sendAction();
+        EXPECT_EQ(manager->previews.size(), 4u) << "the same colour again";
+
+        slide(boxed().sliders[0], 7);
+        drain();
+        manager->first = Qt::white;
+        click(boxed().resetButton);
+        ASSERT_EQ(manager->resets.size(), 1u);
+        EXPECT_EQ(manager->resets[0].radius, 2.0);
+        EXPECT_EQ(manager->resets[0].state, ZVOnState);
+        EXPECT_EQ(manager->resets[0].previews, 5u) << "before Reset's slider action";
+        ASSERT_EQ(manager->previews.size(), 6u);
+        EXPECT_EQ(inputsOf(manager->previews[5]), std::tuple(1.0, ci::Color(1, 1, 1, 1), ci::Color(0, 1, 0, 1)));
+        drain();
+        click(boxed().okButton);
+    });
+    ASSERT_EQ(manager->commits.size(), 1u);
+    EXPECT_EQ(inputsOf(manager->commits[0]), std::tuple(1.0, ci::Color(1, 1, 1, 1), ci::Color(0, 1, 0, 1)));
 }
 
 } // namespace
