@@ -1,5 +1,5 @@
 // The live previews of the blur, sharpen, colour effect and halftone
-// palettes on a 4000 × 3000 layer in a real document window whose canvas
+// palettes and of the Color Balance adjustment on a 4000 × 3000 layer in a real document window whose canvas
 // shows 1920 × 1080: each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
 // at the palette's default values (the first slider stepping between its
@@ -12,6 +12,8 @@
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
 
+#include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVImageGroupFiltersManager.h"
 #include "app/ZVApplication.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"
@@ -107,6 +109,7 @@ const Palette kPalettes[] = {
     {"Circular Screen", "ZVHalftoneFiltersManager", 0},  {"CMYK Halftone", "ZVHalftoneFiltersManager", 1},
     {"Dot Screen", "ZVHalftoneFiltersManager", 2},       {"Hatched Screen", "ZVHalftoneFiltersManager", 3},
     {"Line Screen", "ZVHalftoneFiltersManager", 4},
+    {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
 };
 
 struct Setup {
@@ -365,6 +368,10 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<Keeping<ZVColorEffectFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVHalftoneFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVHalftoneFiltersManager>>(); });
+    registerAdjustmentsFilters();
+    ZVFilterManager::registerClass("ZVImageGroupFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVImageGroupFiltersManager>>(); },
+                                   ZVImageGroupFiltersManager::filterIDs());
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)

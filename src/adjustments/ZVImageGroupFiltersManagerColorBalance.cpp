@@ -128,7 +128,7 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t, Palette& palette, ZVFil
         name->setObjectName(QStringLiteral("colorbalance_rangeView%1").arg(kRangeViewTag + range));
         m_colorbalance_controls.rangeViews[std::size_t(range)] = name;
     }
-    row += 26.0;
+    row += 30.0;
     m_colorbalance_controls.rangeChooser = chooser;
 }
 
