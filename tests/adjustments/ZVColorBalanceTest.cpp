@@ -61,6 +61,10 @@ protected:
 
 TEST_F(ColorBalanceTest, TheNineValuesMakeTheCurvesOfTheirRanges)
 {
+    const auto everyCurveTheIdentity = [] {
+        for (int channel = 0; channel < 4; ++channel)
+            expectIdentity(curve(channel), "channel");
+    };
     // Shadows, midtones and highlights, each red, green and blue.
     const struct {
         const char* name;
@@ -69,10 +73,7 @@ TEST_F(ColorBalanceTest, TheNineValuesMakeTheCurvesOfTheirRanges)
     } cases[] = {
         {"all 0 after a move",
          {0, 0, 0, 0, 0, 0, 0, 0, 0},
-         [] {
-             for (int channel = 0; channel < 4; ++channel)
-                 expectIdentity(curve(channel), "channel");
-         }},
+         everyCurveTheIdentity},
         {"shadows red +20",
          {20, 0, 0, 0, 0, 0, 0, 0, 0},
          [] {
@@ -90,10 +91,7 @@ TEST_F(ColorBalanceTest, TheNineValuesMakeTheCurvesOfTheirRanges)
          }},
         {"all shadows +20",
          {20, 20, 20, 0, 0, 0, 0, 0, 0},
-         [] {
-             for (int channel = 0; channel < 4; ++channel)
-                 expectIdentity(curve(channel), "channel");
-         }},
+         everyCurveTheIdentity},
         {"highlights red +30",
          {0, 0, 0, 0, 0, 0, 30, 0, 0},
          [] {
@@ -112,10 +110,7 @@ TEST_F(ColorBalanceTest, TheNineValuesMakeTheCurvesOfTheirRanges)
          }},
         {"all midtones +50",
          {0, 0, 0, 50, 50, 50, 0, 0, 0},
-         [] {
-             for (int channel = 0; channel < 4; ++channel)
-                 expectIdentity(curve(channel), "channel");
-         }},
+         everyCurveTheIdentity},
         {"reversed ends",
          {-100, 100, 100, 0, 0, 0, 100, -100, -100},
          [] {
