@@ -1,14 +1,16 @@
-// The brightness-and-contrast and threshold filters beside libvips, in one
-// process, on the engine benchmarks' 4096 x 4096 RGBA8 picture (opaque, so
-// its colour is its unpremultiplied colour), both on 8 threads and both
-// made to write every result pixel to memory: libvips's linear with its
-// cast to 8 bits for the first; its luma by recomb, comparison and
-// ifthenelse for the second. Each pair's outputs are compared (within
+// The brightness-and-contrast, threshold and curves filters beside libvips,
+// in one process, on the engine benchmarks' 4096 x 4096 RGBA8 picture
+// (opaque, so its colour is its unpremultiplied colour), both on 8 threads
+// and both made to write every result pixel to memory: libvips's linear with
+// its cast to 8 bits for the first; its luma by recomb, comparison and
+// ifthenelse for the second; its maplut with the same 256-entry combined
+// table per band for the curves. Each pair's outputs are compared (within
 // 1/255) before it is timed; each filter also runs with the clamp the
 // filter chain puts after it.
 
 #include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVCurveRoutines.h"
 #include "render/ZVRendererFilters.h"
 #include "support/EngineBenchSupport.h"
 
@@ -29,6 +31,28 @@ ci::Image ourBrightnessContrast()
 ci::Image ourThreshold()
 {
     return applyFilter("ZVTresholdFilter", {{"inputImage", ourImage(picture())}, {"threshold", kThreshold}});
+}
+
+// A curve per channel and a composite, all bent.
+const ZVCurveChannels& curves()
+{
+    static const ZVCurveChannels made = [] {
+        ZVCurveChannels channels;
+        channels[ZVCurveComposite].points = {{0, 0}, {100, 120}, {255, 255}};
+        channels[ZVCurveRed].points = {{0, 0}, {64, 100}, {255, 255}};
+        channels[ZVCurveGreen].points = {{0, 20}, {128, 140}, {255, 230}};
+        channels[ZVCurveBlue].points = {{0, 0}, {200, 180}, {255, 255}};
+        for (ZVCurveChannel& channel : channels)
+            recalculateCurveValues(channel);
+        return channels;
+    }();
+    return made;
+}
+
+ci::Image ourCurves()
+{
+    static const ci::Image ramp = floatValuesImage(curves());
+    return applyFilter("ZVCurvesFilter", {{"inputImage", ourImage(picture())}, {"rezImage", ramp}});
 }
 
 ci::Image clamped(const ci::Image& image) { return applyFilter("ZVClampColorsFilter", {{"inputImage", image}}); }
@@ -75,13 +99,32 @@ VipsImage* theirThreshold(VipsChain& chain, VipsImage* in)
     return run(chain, [&](VipsImage** out) { return vips_bandjoin(bands, out, 4, nullptr); });
 }
 
+// The combined entries as a 256 x 1 four-band table, alpha mapped to itself.
+VipsImage* theirCurves(VipsChain& chain, VipsImage* in)
+{
+    static const std::vector<std::uint8_t> table = [] {
+        const ZVCurveEntries entries = combinedCurveEntries(curves());
+        std::vector<std::uint8_t> bytes(256 * 4);
+        for (std::size_t i = 0; i < 256; ++i) {
+            for (std::size_t k = 0; k < 3; ++k)
+                bytes[4 * i + k] = std::uint8_t(entries[i][k]);
+            bytes[4 * i + 3] = std::uint8_t(i);
+        }
+        return bytes;
+    }();
+    VipsImage* lut = chain.keep(vips_image_new_from_memory(table.data(), table.size(), 256, 1, 4, VIPS_FORMAT_UCHAR));
+    return in && lut ? run(chain, [&](VipsImage** out) { return vips_maplut(in, out, lut, nullptr); }) : nullptr;
+}
+
 std::vector<Case> cases()
 {
     return {pair("BrightnessAndContrast", ourBrightnessContrast, onPicture(theirBrightnessContrast)),
             pair("BrightnessAndContrast>Clamp", [] { return clamped(ourBrightnessContrast()); },
                  onPicture(theirBrightnessContrast)),
             pair("Threshold", ourThreshold, onPicture(theirThreshold)),
-            pair("Threshold>Clamp", [] { return clamped(ourThreshold()); }, onPicture(theirThreshold))};
+            pair("Threshold>Clamp", [] { return clamped(ourThreshold()); }, onPicture(theirThreshold)),
+            pair("Curves", ourCurves, onPicture(theirCurves)),
+            pair("Curves>Clamp", [] { return clamped(ourCurves()); }, onPicture(theirCurves))};
 }
 
 } // namespace

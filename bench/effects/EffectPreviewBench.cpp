@@ -1,6 +1,7 @@
 // The live previews of the blur, sharpen, colour effect, halftone, stylize
-// and generator palettes on a 4000 × 3000 layer in a real document window
-// whose canvas shows 1920 × 1080: each figure is the time from a slider value change
+// and generator palettes and of the Color Balance adjustment on a 4000 × 3000
+// layer in a real document window whose canvas shows 1920 × 1080: each figure
+// is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
 // at the palette's default values (the first slider stepping between its
 // default and one step above) and at its largest values (every slider at
@@ -13,6 +14,8 @@
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
 
+#include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVImageGroupFiltersManager.h"
 #include "app/ZVApplication.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"
@@ -120,6 +123,7 @@ const Palette kPalettes[] = {
     {"Star Shine", "ZVGeneratorFiltersManager", 2},      {"Stripes", "ZVGeneratorFiltersManager", 3},
     {"Sunbeams", "ZVGeneratorFiltersManager", 4},        {"Clouds", "ZVGeneratorFiltersManager", 5, false},
     {"Noise", "ZVGeneratorFiltersManager", 6},
+    {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
 };
 
 struct Setup {
@@ -397,6 +401,10 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<Keeping<ZVStylizeFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVGeneratorFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVGeneratorFiltersManager>>(); });
+    registerAdjustmentsFilters();
+    ZVFilterManager::registerClass("ZVImageGroupFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVImageGroupFiltersManager>>(); },
+                                   ZVImageGroupFiltersManager::filterIDs());
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
 namespace adjustments {
@@ -67,6 +68,45 @@ void Threshold(const float* in, float* out, int count, float threshold)
 #endif
 }
 
+
+// Per lane: the level s = clamp(c / a × 255, 0, 255) (0 for no alpha or
+// no number), the entries at floor(s) and the next level gathered from the
+// lane's channel plane and blended by the fraction; alpha lanes keep alpha.
+void Curves(const float* in, float* out, int count, const float* entries)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const std::size_t N = hn::Lanes(df);
+    HWY_ALIGN std::int32_t planes[hn::MaxLanes(di)];
+    HWY_ALIGN float alphaLanes[hn::MaxLanes(df)];
+    for (std::size_t k = 0; k < N; ++k) {
+        planes[k] = (k & 3) == 3 ? 0 : std::int32_t(k & 3) * 256;
+        alphaLanes[k] = (k & 3) == 3 ? 1.0f : 0.0f;
+    }
+    const auto plane = hn::Load(di, planes);
+    const auto isAlpha = hn::Gt(hn::Load(df, alphaLanes), hn::Zero(df));
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), top = hn::Set(df, 255.0f);
+    const auto last = hn::Set(di, 255), step = hn::Set(di, 1);
+    ci::HWY_NAMESPACE::ForEachVector(df, in, out, count, [&](auto c) {
+        const auto a = hn::Broadcast<3>(c);
+        const auto some = hn::Gt(a, zero);
+        const auto level = hn::Mul(hn::Div(c, hn::IfThenElse(some, a, one)), top);
+        // Not greater than 0 takes in no number too.
+        const auto s = hn::IfThenElseZero(hn::And(some, hn::Gt(level, zero)), hn::Min(level, top));
+        const auto whole = hn::ConvertTo(di, s);
+        const auto fraction = hn::Sub(s, hn::ConvertTo(df, whole));
+        const auto low = hn::GatherIndex(df, entries, hn::Add(whole, plane));
+        const auto high = hn::GatherIndex(df, entries, hn::Add(hn::Min(hn::Add(whole, step), last), plane));
+        const auto v = hn::MulAdd(hn::Sub(high, low), fraction, low);
+        const auto alpha = hn::Min(hn::Max(a, zero), one);
+        return hn::IfThenElse(isAlpha, alpha, hn::Mul(hn::Min(hn::Max(v, zero), one), alpha));
+    });
+#else
+    reference::curvesRow(in, out, count, entries);
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace adjustments
 HWY_AFTER_NAMESPACE();
@@ -76,6 +116,7 @@ namespace adjustments {
 
 HWY_EXPORT(BrightnessContrast);
 HWY_EXPORT(Threshold);
+HWY_EXPORT(Curves);
 
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast)
 {
@@ -85,6 +126,11 @@ void brightnessContrastRow(const float* in, float* out, int count, float brightn
 void thresholdRow(const float* in, float* out, int count, float threshold)
 {
     HWY_DYNAMIC_DISPATCH(Threshold)(in, out, count, threshold);
+}
+
+void curvesRow(const float* in, float* out, int count, const float* entries)
+{
+    HWY_DYNAMIC_DISPATCH(Curves)(in, out, count, entries);
 }
 
 namespace reference {
@@ -111,6 +157,25 @@ void thresholdRow(const float* in, float* out, int count, float threshold)
         const float white = y >= a * (threshold - kThresholdSlack) ? a : 0.0f;
         o[0] = o[1] = o[2] = white;
         o[3] = a;
+    }
+}
+
+void curvesRow(const float* in, float* out, int count, const float* entries)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* c = in + 4 * i;
+        float* o = out + 4 * i;
+        const float a = c[3];
+        const float alpha = std::clamp(a, 0.0f, 1.0f);
+        for (int k = 0; k < 3; ++k) {
+            const float level = a > 0.0f ? c[k] / a * 255.0f : 0.0f;
+            const float s = level > 0.0f ? std::min(level, 255.0f) : 0.0f;
+            const int whole = int(s);
+            const float* plane = entries + 256 * k;
+            const float low = plane[whole], high = plane[std::min(whole + 1, 255)];
+            o[k] = std::clamp((high - low) * (s - float(whole)) + low, 0.0f, 1.0f) * alpha;
+        }
+        o[3] = alpha;
     }
 }
 

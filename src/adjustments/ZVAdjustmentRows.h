@@ -13,6 +13,11 @@ void brightnessContrastRow(const float* in, float* out, int count, float brightn
 // White where the luma 0.299 R + 0.587 G + 0.114 B reaches `threshold`,
 // black below it.
 void thresholdRow(const float* in, float* out, int count, float threshold);
+// Each unpremultiplied colour channel c to its entry of `entries` (256
+// reds, then 256 greens, then 256 blues, 0 to 1) at level c × 255, read
+// linearly between levels and clamped to the first and last; then clamped
+// to 0 to 1 and premultiplied by alpha clamped to 0 to 1.
+void curvesRow(const float* in, float* out, int count, const float* entries);
 
 // The threshold's luma weights.
 inline constexpr float kThresholdRed = 0.299f;
@@ -26,6 +31,7 @@ inline constexpr float kThresholdSlack = 0.5f / 255000.0f;
 namespace reference {
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast);
 void thresholdRow(const float* in, float* out, int count, float threshold);
+void curvesRow(const float* in, float* out, int count, const float* entries);
 } // namespace reference
 
 } // namespace adjustments

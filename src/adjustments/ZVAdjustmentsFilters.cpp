@@ -19,6 +19,7 @@ void registerAdjustmentsFilters()
     static const bool registered = [] {
         registerZVBrightnessAndContrastFilter();
         registerZVTresholdFilter();
+        registerZVCurvesFilter();
         return true;
     }();
     (void)registered;

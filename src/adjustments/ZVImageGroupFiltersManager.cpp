@@ -29,17 +29,21 @@ QStringList ZVImageGroupFiltersManager::filterIDs()
     return ids;
 }
 
+ZVEffectFilterManager::Declaration ZVImageGroupFiltersManager::adjustmentBlock(const char* identifier,
+                                                                               const char* prefix,
+                                                                               const char* filter)
+{
+    Declaration made{.identifier = QLatin1String(identifier), .prefix = QLatin1String(prefix),
+                     .filters = {QLatin1String(filter)}};
+    made.levelOfDetail = true;
+    made.okArmsLastFilter = false;
+    return made;
+}
+
 std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::blocks()
 {
     using F = AdjustForm;
-    // What every adjustment palette shares.
-    const auto adjustment = [](const char* identifier, const char* prefix, const char* filter) {
-        Declaration made{.identifier = QLatin1String(identifier), .prefix = QLatin1String(prefix),
-                         .filters = {QLatin1String(filter)}};
-        made.levelOfDetail = true;
-        made.okArmsLastFilter = false;
-        return made;
-    };
+    const auto adjustment = adjustmentBlock;
     std::vector<Declaration> blocks;
 
     Declaration brightcon = adjustment("Brightness And Contrast", "brightcon", "ZVBrightnessAndContrastFilter");
@@ -106,6 +110,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     shadows.names = {"sh_sliderAction:", "sh_adjustButtonAction:", "sh_resetAction:", "sh_okAction:",
                      "sh_cancelAction:", "sh_updateValueFields", "sh_applyFilter:", "sh_filterThredDone", {}};
     blocks.push_back(shadows);
+    blocks.push_back(colorBalanceBlock());
     return blocks;
 }
 

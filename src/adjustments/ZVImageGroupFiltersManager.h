@@ -2,8 +2,10 @@
 
 // ZVImageGroupFiltersManager: the one manager of the Image menu's adjustment
 // palettes, in the common effect form. So far Brightness And Contrast,
-// Exposure, Posterize, Threshold and Shadow / Highlight, each a block; the
-// other adjustments add their palettes here. Its palettes differ from the
+// Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
+// Color Balance, a palette of its own on the same cycle
+// (ZVImageGroupFiltersManagerColorBalance.cpp); the other adjustments add
+// their palettes here. Its palettes differ from the
 // effect palettes in that:
 // - opening one flushes no layer cache, and the document's slices pause
 //   their live preview from the opening to the end of the modal run (also
@@ -16,12 +18,16 @@
 
 #include "effects/ZVEffectFilterManager.h"
 
+#include <array>
+
+class ZVPlatformMatrix;
+
 class ZVImageGroupFiltersManager : public ZVEffectFilterManager {
 public:
     static inline const QString nibName = QStringLiteral("ImageGroupFilters");
 
     // The blocks' order, which is also the order identifiers are matched in.
-    enum Block : std::size_t { BrightnessAndContrast, Exposure, Posterize, Threshold, ShadowHighlight };
+    enum Block : std::size_t { BrightnessAndContrast, Exposure, Posterize, Threshold, ShadowHighlight, ColorBalance };
 
     ZVImageGroupFiltersManager();
 
@@ -32,13 +38,67 @@ public:
     static float brightcon_contrastFilterValueFromSliderValue(float value);
 
     bool shouldDisableCacheBeforeFilterOperation() const override { return false; }
+    // The palettes, then the Color Balance slope tables.
+    void loadNib() override;
+
+    // Color Balance. Ranges by the chooser's tag: 0 shadows, 1 midtones,
+    // 2 highlights; the nine values range by range, red, green, blue.
+    static inline const char* const colorbalance_keys[9] = {"_S_R", "_S_G", "_S_B", "_M_R", "_M_G",
+                                                            "_M_B", "_H_R", "_H_G", "_H_B"};
+    using ColorBalanceValues = std::array<float, 9>;
+    struct ColorBalanceControls {
+        ZVPlatformMatrix* rangeChooser = nullptr;
+        // The views of the three ranges (tags 1000 to 1002), one shown.
+        std::array<QWidget*, 3> rangeViews{};
+    };
+
+    // The sender is a slider or nil.
+    void colorBalance_sliderAction(QWidget* sender);
+    // Tags 10 to 19 step red, 20 to 29 green, 30 to 39 blue; odd up, even down.
+    void colorBalance_adjustButtonAction(int tag);
+    void colorBalance_changeRange(int tag);
+    void colorbalance_updateValueFields();
+    void colorbalance_updateRangeView();
+    // The four curves of the nine values into the shared calculator.
+    void colorbalance_updateCurvesPoints();
+    void colorbalance_applyFilter(const QVariantMap& values);
+    void colorbalance_filterThredDone();
+    void colorbalance_okAction();
+    void colorbalance_cancelAction();
+    void colorbalance_resetAction();
+    // The curve arithmetic: the line m x + b bent by v percent of a slope
+    // table's deviation from the diagonal across the interval from s, w wide.
+    float pointYforX(float x, float v, float m, float b, float s, float w) const;
+    float minusWithSlope1AtX(float x) const;
+    float plusWithSlope1AtX(float x) const;
+
+    const std::array<int, 256>& colorbalance_slope1_100Minus() const { return m_slope1_100Minus; }
+    const std::array<int, 256>& colorbalance_slope1_100Plus() const { return m_slope1_100Plus; }
+    int colorbalance_selectedRange() const { return m_colorbalance_selectedRange; }
+    const ColorBalanceValues& colorbalance_values() const { return m_colorbalance_values; }
+    const ColorBalanceValues& colorbalance_lastApplied() const { return m_colorbalance_last; }
+    const ColorBalanceControls& colorbalance_controls() const { return m_colorbalance_controls; }
 
 protected:
     void openingWillDispatch(const QString& filterID) override;
     void openingDidEnd(const QString& filterID) override;
     void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) override;
     void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+    void addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout, double& row) override;
+    void openOwnPalette(std::size_t filter) override;
 
 private:
     static std::vector<Declaration> blocks();
+    // What every adjustment palette's block shares.
+    static Declaration adjustmentBlock(const char* identifier, const char* prefix, const char* filter);
+    static Declaration colorBalanceBlock();
+    // The curves filter over the calculator's values image.
+    ZVFilterOperation::FilterChain colorbalance_chain(bool forOKAction) const;
+
+    std::array<int, 256> m_slope1_100Minus{};
+    std::array<int, 256> m_slope1_100Plus{};
+    int m_colorbalance_selectedRange = 1;
+    ColorBalanceValues m_colorbalance_values{};
+    ColorBalanceValues m_colorbalance_last{};
+    ColorBalanceControls m_colorbalance_controls;
 };

@@ -213,6 +213,9 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
                                   }});
     }
 
+    if (declaration.ownPalette)
+        addOwnRows(filter, palette, layout, row);
+
     // The buttons' strip: a separator, Reset on the left, Cancel and OK on
     // the right, never overlapping, however narrow the rows above.
     layout.updateMaxWidthWithFrame({0.0, 0.0, kButtonStripWidth - ZVFilterPaletteLayout::kRightMargin, 1.0});
@@ -336,7 +339,10 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
 
     m_openFilter = filter;
     const unsigned session = ++m_session;
-    declaration.openingRunsSliderAction ? sliderAction(filter) : updateValueFields(filter);
+    if (declaration.ownPalette)
+        openOwnPalette(filter);
+    else
+        declaration.openingRunsSliderAction ? sliderAction(filter) : updateValueFields(filter);
 
     ZVApplication* application = ZVApplication::sharedApplication();
     if (!application || !palette.panel)

@@ -171,6 +171,13 @@ public:
         bool hasResetAndSteps = true;
         // OK takes the centre off the canvas before the window redraws, not after.
         bool detachesCenterBeforeRedraw = false;
+        // The member runs the palette's cycle itself: the rows are built as
+        // declared, the member adds its own controls above them
+        // (addOwnRows), wires the controls to its actions and sets them up
+        // at each opening (openOwnPalette, once the sliders are at their
+        // defaults); the form runs the modal run, and Cancel when the window
+        // closes.
+        bool ownPalette = false;
         OperationNames names{};
     };
 
@@ -268,6 +275,11 @@ protected:
     // After OK ran the chain, and when Cancel begins.
     virtual void didCommit(std::size_t filter) {}
     virtual void willCancel(std::size_t filter) {}
+    // A palette whose cycle is the member's own: its controls above the
+    // declared rows, from `row` up (moving it past them), made once; what an
+    // opening sets before the modal run.
+    virtual void addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout, double& row) {}
+    virtual void openOwnPalette(std::size_t filter) {}
     // Each named operation as it runs; logs by default.
     virtual void operationPerformed(const QString& name);
     // The chain as it is about to run, in a preview or in OK; logs by default.

@@ -17,7 +17,7 @@ using namespace adjustmentstest;
 class ImageGroupFiltersManagerTest : public AdjustmentPaletteFixture {};
 
 constexpr const char* kIdentifiers[] = {"Brightness And Contrast", "Exposure", "Posterize", "Threshold",
-                                        "Shadow / Highlight"};
+                                        "Shadow / Highlight", "Color Balance"};
 
 TEST_F(ImageGroupFiltersManagerTest, EachIdentifierOpensItsPaletteBetweenOnePauseAndResumeOfTheSlices)
 {
@@ -65,7 +65,7 @@ TEST_F(ImageGroupFiltersManagerTest, IdentifiersWithoutAPaletteStartNoModalRunYe
     EXPECT_FALSE(undo().canUndo());
 }
 
-TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheFivePalettesAndKeepsTheOtherAdjustmentsOff)
+TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheSixPalettesAndKeepsTheOtherAdjustmentsOff)
 {
     const std::shared_ptr<IMBitmapLayer> edited = layer;
     ZVLayerEditor::setLayerForEditingSource([edited]() -> std::shared_ptr<IMBaseLayer> { return edited; });
@@ -75,10 +75,10 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheFivePalettesAndKeepsT
     Q_EMIT menu->aboutToShow();
     ZVLayerEditor::setLayerForEditingSource({});
     const QStringList enabled{"image_brightnessAndContrast:", "image_exposure:", "image_posterize:",
-                              "image_threshold:", "image_ShadowHighlights:"};
+                              "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:"};
     const QStringList disabled{"image_Levels:",          "image_hueAndSaturation:", "image_newHueAndSaturation:",
                                "image_newColorize:",     "image_channelMixer:",     "image_newReplaceColor:",
-                               "image_colorize:",        "image_colorBalance:",     "image_curves:",
+                               "image_colorize:",        "image_curves:",
                                "image_selectColor:"};
     int seen = 0;
     for (QAction* item : menu->actions()) {
