@@ -37,7 +37,8 @@ protected:
     void openingWillDispatch(const QString& filterID) override;
     void openingDidEnd(const QString& filterID) override;
     void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) override;
-    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
+                        bool commit) override;
 
 private:
     static std::vector<Declaration> blocks();

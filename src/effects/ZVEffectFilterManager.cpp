@@ -112,6 +112,8 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         captions << parameter.caption + QLatin1Char(':');
     for (const ImageWell& well : declaration.imageWells)
         captions << well.caption + QLatin1Char(':');
+    for (const RopePoint& point : declaration.points)
+        captions << point.caption + QLatin1Char(':');
     const QString centerCaption = ZVLocalizedString("Center:");
     if (declaration.hasCenter)
         captions << centerCaption;
@@ -168,21 +170,29 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
                 sliderAction(filter);
             }));
     }
-    if (declaration.hasCenter) {
-        layout.addCaption(centerCaption, row, -2.0);
-        palette.centerView = new ZVRopeControl(view);
-        palette.centerView->setObjectName(declaration.prefix + QStringLiteral("_centerView"));
-        palette.centerView->awakeFromNib();
-        layout.place(palette.centerView, {layout.x1(), row - 4.0, 14.0, 14.0}, false);
+    // A rope row: its caption and knob; a moved rope runs the slider action.
+    const auto addRope = [&](const QString& caption, const QString& name) {
+        layout.addCaption(caption, row, -2.0);
+        auto* made = new ZVRopeControl(view);
+        made->setObjectName(declaration.prefix + name);
+        made->awakeFromNib();
+        layout.place(made, {layout.x1(), row - 4.0, 14.0, 14.0}, false);
         row += kCenterRowHeight;
-        // A moved centre runs the slider action.
-        ZVRopeControl* centerView = palette.centerView;
         m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            ZVRopeControl::VectorChangedNotification, centerView, [this, filter](const platform::Notification&) {
+            ZVRopeControl::VectorChangedNotification, made, [this, filter](const platform::Notification&) {
                 operationPerformed(m_declarations[filter].names.centerChanged);
                 sliderAction(filter);
             }));
+        return made;
+    };
+    // The last point lowest, like the sliders.
+    palette.points.resize(declaration.points.size());
+    for (std::size_t k = declaration.points.size(); k-- > 0;) {
+        const RopePoint& point = declaration.points[k];
+        palette.points[k] = addRope(point.caption + QLatin1Char(':'), QLatin1Char('_') + point.name);
     }
+    if (declaration.hasCenter)
+        palette.centerView = addRope(centerCaption, QStringLiteral("_centerView"));
 
     // The buttons' strip: a separator, Reset on the left, Cancel and OK on
     // the right, never overlapping, however narrow the rows above.
@@ -247,6 +257,11 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
         if (declaration.centerStartsAsLastDone)
             m_lastCenter[filter] = palette.centerView->vector();
     }
+    if (!palette.points.empty()) {
+        for (ZVRopeControl* point : palette.points)
+            point->setLayer(layerForEditing());
+        placePoints(filter);
+    }
 
     m_openFilter = filter;
     const unsigned session = ++m_session;
@@ -280,6 +295,8 @@ QVariantList ZVEffectFilterManager::currentInputs(std::size_t filter) const
     QVariantList inputs;
     for (const ZVFilterPaletteImahgeView* well : m_palettes[filter].imageWells)
         inputs << well->TIFFRepresentation();
+    for (const ZVRopeControl* point : m_palettes[filter].points)
+        inputs << QPointF(point->vector().X(), point->vector().Y());
     return inputs + memberInputs(filter);
 }
 
@@ -348,14 +365,17 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
     }
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k) {
         const Parameter& parameter = declaration.parameters[k];
+        if (parameter.inputKey.isEmpty())
+            continue;
         const float value = parameter.scalesWithLevelOfDetail ? values[k] * levelOfDetail : values[k];
         chain.at(std::size_t(parameter.filterIndex))->setValue(double(value), parameter.inputKey);
     }
-    // A centre is a point of the layer, which a preview at a level of detail sees scaled.
-    if (center)
-        chain.at(std::size_t(declaration.centerFilterIndex))
-            ->setValue(levelOfDetail == 1.0f ? *center : ci::Vector(center->X() * levelOfDetail, center->Y() * levelOfDetail),
-                       declaration.centerKey);
+    // A point of the layer, which a preview at a level of detail sees scaled.
+    const auto scaled = [levelOfDetail](const ci::Vector& point) {
+        return levelOfDetail == 1.0f ? point : ci::Vector(point.X() * levelOfDetail, point.Y() * levelOfDetail);
+    };
+    if (center && !declaration.centerKey.isEmpty())
+        chain.at(std::size_t(declaration.centerFilterIndex))->setValue(scaled(*center), declaration.centerKey);
     for (std::size_t k = 0; k < declaration.imageWells.size(); ++k) {
         const ImageWell& well = declaration.imageWells[k];
         const QByteArray data = k < std::size_t(inputs.size()) ? inputs[qsizetype(k)].toByteArray() : QByteArray();
@@ -363,7 +383,13 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
         chain.at(std::size_t(well.filterIndex))
             ->setValue(ZVFilterPaletteImahgeView::engineImageFromData(data), well.inputKey);
     }
-    configureChain(filter, chain, commit);
+    for (std::size_t k = 0; k < declaration.points.size(); ++k) {
+        const RopePoint& point = declaration.points[k];
+        const qsizetype at = qsizetype(declaration.imageWells.size() + k);
+        const QPointF place = at < inputs.size() ? inputs[at].toPointF() : QPointF();
+        chain.at(std::size_t(point.filterIndex))->setValue(scaled(ci::Vector(place.x(), place.y())), point.inputKey);
+    }
+    configureChain(filter, chain, {values, center}, commit);
     if (!crop.isEmpty()) {
         auto cut = ci::Filter::filterWithName(QStringLiteral("CICrop"));
         cut->setDefaults();
@@ -456,7 +482,9 @@ std::optional<double> ZVEffectFilterManager::steppedValue(AdjustForm form, doubl
 void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t parameter, int tag)
 {
     const Declaration& declaration = m_declarations[filter];
-    operationPerformed(declaration.names.adjustAction);
+    const bool ownName = parameter < declaration.parameters.size() &&
+                         !declaration.parameters[parameter].adjustAction.isEmpty();
+    operationPerformed(ownName ? declaration.parameters[parameter].adjustAction : declaration.names.adjustAction);
     if (!declaration.hasResetAndSteps)
         return;
     bool plus = tag != 0;
@@ -473,8 +501,8 @@ void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t p
         return;
     const Parameter& p = declaration.parameters[parameter];
     UmbraSlider* slider = m_palettes[filter].sliders[parameter];
-    const std::optional<double> stepped =
-        steppedValue(p.form, slider->doubleValue(), plus, p.minimum, p.maximum, p.step);
+    const double value = p.stepsFromWholeNumber ? std::trunc(slider->doubleValue()) : slider->doubleValue();
+    const std::optional<double> stepped = steppedValue(p.form, value, plus, p.minimum, p.maximum, p.step);
     if (!stepped)
         return;
     slider->setDoubleValue(*stepped);
@@ -492,7 +520,25 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
     putOpeningImages(filter);
     if (ZVRopeControl* center = m_palettes[filter].centerView)
         center->resetCenter();
+    if (!declaration.points.empty()) {
+        placePoints(filter);
+        m_lastInputs[filter].clear();
+    }
     sliderAction(filter);
+}
+
+void ZVEffectFilterManager::placePoints(std::size_t filter)
+{
+    for (ZVRopeControl* point : m_palettes[filter].points)
+        point->resetCenter();
+}
+
+void ZVEffectFilterManager::detachRopes(std::size_t filter)
+{
+    if (ZVRopeControl* center = m_palettes[filter].centerView)
+        center->setLayer(nullptr);
+    for (ZVRopeControl* point : m_palettes[filter].points)
+        point->setLayer(nullptr);
 }
 
 // OK and Cancel.
@@ -544,8 +590,7 @@ bool ZVEffectFilterManager::runCommit(std::size_t filter, const ChainMaker& make
 void ZVEffectFilterManager::finishCommit(std::size_t filter)
 {
     imageChanged();
-    if (ZVRopeControl* center = m_palettes[filter].centerView)
-        center->setLayer(nullptr);
+    detachRopes(filter);
     releaseLayerMask();
     m_lastOperationLayer.reset();
     m_lastInputs[filter].clear();
@@ -563,8 +608,7 @@ void ZVEffectFilterManager::standardCancel()
 {
     if (const std::optional<std::size_t> open = m_openFilter) {
         willCancel(*open);
-        if (ZVRopeControl* center = m_palettes[*open].centerView)
-            center->setLayer(nullptr);
+        detachRopes(*open);
         m_lastInputs[*open].clear();
         endModalRun(*open);
     }

@@ -6,6 +6,7 @@
 #include "effects/ZVCustomUnitsManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
+#include "effects/ZVTileEffectFiltersManager.h"
 
 void registerEffectsManagers()
 {
@@ -17,6 +18,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVColorEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVHalftoneFiltersManager"),
                                    [] { return std::make_unique<ZVHalftoneFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVTileEffectFiltersManager"),
+                                   [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.
