@@ -1,4 +1,4 @@
-// The live previews of the blur, sharpen, colour effect and halftone
+// The live previews of the blur, sharpen, colour effect, halftone and tile
 // palettes on a 4000 × 3000 layer in a real document window whose canvas
 // shows 1920 × 1080: each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
@@ -7,7 +7,9 @@
 // its maximum, the first stepping between the maximum and one step below),
 // at zoom 1 and with the whole layer in view (zoom 0.25). A palette without
 // sliders (Color Map) steps its well between its opening image and that
-// image mirrored, as two drops would. Beside each, the engine alone rendering
+// image mirrored, as two drops would; one without sliders or wells
+// (Perspective Tile) moves its first corner by a pixel and back. Each frame
+// figure also gives the 90th percentile of its frames. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
@@ -26,6 +28,8 @@
 #include "effects/ZVFilterPaletteImahgeView.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
+#include "effects/ZVTileEffectFiltersManager.h"
+#include "controls/ZVRopeControl.h"
 #include "platform/NotificationCenter.h"
 #include "filters/ZVFiltersController.h"
 #include "model/IMBitmapLayer.h"
@@ -107,6 +111,7 @@ const Palette kPalettes[] = {
     {"Circular Screen", "ZVHalftoneFiltersManager", 0},  {"CMYK Halftone", "ZVHalftoneFiltersManager", 1},
     {"Dot Screen", "ZVHalftoneFiltersManager", 2},       {"Hatched Screen", "ZVHalftoneFiltersManager", 3},
     {"Line Screen", "ZVHalftoneFiltersManager", 4},
+    {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
 
 struct Setup {
@@ -270,6 +275,21 @@ Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
 std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
 {
     const auto& controls = manager.palette(palette.index);
+    if (controls.sliders.empty() && !controls.points.empty()) {
+        ZVRopeControl* corner = controls.points.front();
+        const platform::Point opening = corner->selectedPoint();
+        const auto moveTo = [=](platform::Point to, double* composed) {
+            return changeAndPresent(
+                [&] {
+                    corner->setRopePosToLayerPoint(to);
+                    corner->_notifyAboutRopeChange();
+                },
+                composed);
+        };
+        const platform::Point moved{opening.x + 1, opening.y};
+        moveTo(moved, nullptr);
+        return [=](bool flip, double* composed) { return moveTo(flip ? opening : moved, composed); };
+    }
     if (controls.sliders.empty()) {
         ZVFilterPaletteImahgeView* well = controls.imageWells.at(0);
         const QImage opening = well->image();
@@ -295,13 +315,21 @@ void previewFrames(benchmark::State& state, const Palette& palette, float zoom, 
         const auto step = prepareSteps(manager, palette, largest);
         bool flip = false;
         double composed = 0;
+        std::vector<double> frames;
         for (auto _ : state) {
             flip = !flip;
+            QElapsedTimer frame;
+            frame.start();
             if (!step(flip, &composed))
                 state.SkipWithError("no frame after the preview");
+            frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
         }
         if (state.iterations() > 0)
             state.counters["compose_ms"] = composed / double(state.iterations());
+        if (!frames.empty()) {
+            std::sort(frames.begin(), frames.end());
+            state.counters["p90_ms"] = frames[std::min(frames.size() - 1, std::size_t(0.9 * double(frames.size())))];
+        }
     });
 }
 
@@ -365,6 +393,8 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<Keeping<ZVColorEffectFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVHalftoneFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVHalftoneFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVTileEffectFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVTileEffectFiltersManager>>(); });
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
