@@ -68,6 +68,23 @@ std::optional<std::size_t> ZVEffectFilterManager::declarationIndexOf(const QStri
     return std::nullopt;
 }
 
+ZVEffectFilterManager::Declaration ZVEffectFilterManager::centredDeclaration(const QString& identifier,
+                                                                             const QString& prefix,
+                                                                             const QString& filter,
+                                                                             std::vector<Parameter> parameters,
+                                                                             const QString& adjustAction)
+{
+    const QString& p = prefix;
+    Declaration d{.identifier = identifier, .prefix = p, .filters = {filter}};
+    d.parameters = std::move(parameters);
+    d.hasCenter = true;
+    d.centerStartsAsLastDone = true;
+    d.openingRunsSliderAction = true;
+    d.names = {p + "_sliderAction:", adjustAction, p + "_resetAction:", p + "_okAction:", p + "_cancelAction:",
+               p + "_updateValueFields", p + "_applyFilter:", p + "_filterThreadEnded", p + "_centerHasChanged:", {}};
+    return d;
+}
+
 void ZVEffectFilterManager::operationPerformed(const QString& name)
 {
     qCDebug(effectPalettes).noquote() << m_className << name;

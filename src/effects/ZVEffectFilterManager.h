@@ -198,6 +198,12 @@ public:
     void updateValueFields(std::size_t filter);
     void reachedProgress(std::int32_t percent) override;
 
+    // A palette with a dragged centre, previewed at opening, whose operations
+    // are named by its prefix and a fixed ending ("…_sliderAction:",
+    // "…_centerHasChanged:"); the step buttons' name is given.
+    static Declaration centredDeclaration(const QString& identifier, const QString& prefix, const QString& filter,
+                                          std::vector<Parameter> parameters, const QString& adjustAction);
+
     // The common conversion: the slider value times a factor, in single precision.
     static std::function<float(float)> scaledBy(float factor)
     {

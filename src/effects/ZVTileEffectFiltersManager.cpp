@@ -81,16 +81,11 @@ std::vector<Parameter> affineParameters(const Style& style)
 Declaration tile(const char* identifier, const char* prefix, const char* filter, std::vector<Parameter> parameters)
 {
     const QString p = QLatin1String(prefix);
-    Declaration d{.identifier = QLatin1String(identifier), .prefix = p, .filters = {QLatin1String(filter)}};
-    d.parameters = std::move(parameters);
-    d.hasCenter = true;
-    d.centerStartsAsLastDone = true;
-    d.openingRunsSliderAction = true;
+    const bool tagged = !parameters.empty() && parameters.front().form == F::Tagged;
+    Declaration d = ZVEffectFilterManager::centredDeclaration(QLatin1String(identifier), p, QLatin1String(filter),
+                                                              std::move(parameters),
+                                                              tagged ? p + "_buttonAdjustAction:" : QString());
     d.okCrop = QStringLiteral("0 0 0 0");
-    const bool tagged = !d.parameters.empty() && d.parameters.front().form == F::Tagged;
-    d.names = {p + "_sliderAction:", tagged ? p + "_buttonAdjustAction:" : QString(), p + "_resetAction:",
-               p + "_okAction:", p + "_cancelAction:", p + "_updateValueFields", p + "_applyFilter:",
-               p + "_filterThreadEnded", p + "_centerHasChanged:", {}};
     return d;
 }
 
