@@ -1,7 +1,7 @@
-// The live previews of the blur, sharpen, colour effect, halftone, stylize
-// and generator palettes and of the Color Balance adjustment on a 4000 × 3000
-// layer in a real document window whose canvas shows 1920 × 1080: each figure
-// is the time from a slider value change
+// The live previews of the blur, sharpen, colour effect, halftone, stylize,
+// generator and tile palettes and of the Color Balance adjustment on a
+// 4000 × 3000 layer in a real document window whose canvas shows 1920 × 1080:
+// each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
 // at the palette's default values (the first slider stepping between its
 // default and one step above) and at its largest values (every slider at
@@ -9,7 +9,10 @@
 // at zoom 1 and with the whole layer in view (zoom 0.25). A palette without
 // sliders steps its well between its opening image and that image
 // mirrored, as two drops would (Color Map), or its first colour well
-// between its opening colour and another, as the colour dialog would (Clouds). Beside each, the engine alone rendering
+// between its opening colour and another, as the colour dialog would
+// (Clouds); one without sliders or wells (Perspective Tile) moves its first
+// corner by a pixel and back. Each frame figure also gives the 90th
+// percentile of its frames. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
@@ -33,6 +36,8 @@
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
+#include "effects/ZVTileEffectFiltersManager.h"
+#include "controls/ZVRopeControl.h"
 #include "platform/NotificationCenter.h"
 #include "filters/ZVFiltersController.h"
 #include "model/IMBitmapLayer.h"
@@ -124,6 +129,7 @@ const Palette kPalettes[] = {
     {"Sunbeams", "ZVGeneratorFiltersManager", 4},        {"Clouds", "ZVGeneratorFiltersManager", 5, false},
     {"Noise", "ZVGeneratorFiltersManager", 6},
     {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
+    {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
 
 struct Setup {
@@ -302,6 +308,21 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
         pick(other, nullptr);
         return [=](bool flip, double* composed) { return pick(flip ? opening : other, composed); };
     }
+    if (controls.sliders.empty() && !controls.points.empty()) {
+        ZVRopeControl* corner = controls.points.front();
+        const platform::Point opening = corner->selectedPoint();
+        const auto moveTo = [=](platform::Point to, double* composed) {
+            return changeAndPresent(
+                [&] {
+                    corner->setRopePosToLayerPoint(to);
+                    corner->_notifyAboutRopeChange();
+                },
+                composed);
+        };
+        const platform::Point moved{opening.x + 1, opening.y};
+        moveTo(moved, nullptr);
+        return [=](bool flip, double* composed) { return moveTo(flip ? opening : moved, composed); };
+    }
     if (controls.sliders.empty()) {
         ZVFilterPaletteImahgeView* well = controls.imageWells.at(0);
         const QImage opening = well->image();
@@ -327,13 +348,21 @@ void previewFrames(benchmark::State& state, const Palette& palette, float zoom, 
         const auto step = prepareSteps(manager, palette, largest);
         bool flip = false;
         double composed = 0;
+        std::vector<double> frames;
         for (auto _ : state) {
             flip = !flip;
+            QElapsedTimer frame;
+            frame.start();
             if (!step(flip, &composed))
                 state.SkipWithError("no frame after the preview");
+            frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
         }
         if (state.iterations() > 0)
             state.counters["compose_ms"] = composed / double(state.iterations());
+        if (!frames.empty()) {
+            std::sort(frames.begin(), frames.end());
+            state.counters["p90_ms"] = frames[std::min(frames.size() - 1, std::size_t(0.9 * double(frames.size())))];
+        }
     });
 }
 
@@ -405,6 +434,8 @@ int main(int argc, char** argv)
     ZVFilterManager::registerClass("ZVImageGroupFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVImageGroupFiltersManager>>(); },
                                    ZVImageGroupFiltersManager::filterIDs());
+    ZVFilterManager::registerClass("ZVTileEffectFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVTileEffectFiltersManager>>(); });
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)

@@ -137,7 +137,8 @@ void ZVImageGroupFiltersManager::prepareOperation(std::size_t, ZVFilterOperation
         operation.setIsPerPixelOperation(true);
 }
 
-void ZVImageGroupFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool)
+void ZVImageGroupFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain,
+                                                const ChainValues&, bool)
 {
     if (filter != ShadowHighlight || chain.empty())
         return;

@@ -83,7 +83,8 @@ protected:
     void openingWillDispatch(const QString& filterID) override;
     void openingDidEnd(const QString& filterID) override;
     void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) override;
-    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
+                        bool commit) override;
     void addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout, double& row) override;
     void openOwnPalette(std::size_t filter) override;
 

@@ -83,7 +83,8 @@ std::vector<ZVEffectFilterManager::Declaration> ZVColorEffectFiltersManager::blo
     return blocks;
 }
 
-void ZVColorEffectFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool)
+void ZVColorEffectFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain,
+                                                 const ChainValues&, bool)
 {
     // The foreground colour of the moment, not the one at opening.
     if (filter == kMonochrome)

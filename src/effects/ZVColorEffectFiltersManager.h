@@ -19,7 +19,8 @@ public:
     static void registerImages();
 
 protected:
-    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
+                        bool commit) override;
 
 private:
     static std::vector<Declaration> blocks();

@@ -73,6 +73,23 @@ std::optional<std::size_t> ZVEffectFilterManager::declarationIndexOf(const QStri
     return std::nullopt;
 }
 
+ZVEffectFilterManager::Declaration ZVEffectFilterManager::centredDeclaration(const QString& identifier,
+                                                                             const QString& prefix,
+                                                                             const QString& filter,
+                                                                             std::vector<Parameter> parameters,
+                                                                             const QString& adjustAction)
+{
+    const QString& p = prefix;
+    Declaration d{.identifier = identifier, .prefix = p, .filters = {filter}};
+    d.parameters = std::move(parameters);
+    d.hasCenter = true;
+    d.centerStartsAsLastDone = true;
+    d.openingRunsSliderAction = true;
+    d.names = {p + "_sliderAction:", adjustAction, p + "_resetAction:", p + "_okAction:", p + "_cancelAction:",
+               p + "_updateValueFields", p + "_applyFilter:", p + "_filterThreadEnded", p + "_centerHasChanged:", {}};
+    return d;
+}
+
 void ZVEffectFilterManager::operationPerformed(const QString& name)
 {
     qCDebug(effectPalettes).noquote() << m_className << name;
@@ -137,6 +154,8 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         captions << well.caption + QLatin1Char(':');
     for (const ColorWell& well : declaration.colorWells)
         captions << well.caption + QLatin1Char(':');
+    for (const RopePoint& point : declaration.points)
+        captions << point.caption + QLatin1Char(':');
     const QString centerCaption = ZVLocalizedString("Center:");
     if (declaration.hasCenter)
         captions << centerCaption;
@@ -199,19 +218,28 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
                                       sliderAction(filter);
                                   }});
     }
-    if (declaration.hasCenter) {
-        layout.addCaption(centerCaption, row, -2.0);
-        palette.centerView = new ZVRopeControl(view);
-        palette.centerView->setObjectName(declaration.prefix + QStringLiteral("_centerView"));
-        palette.centerView->awakeFromNib();
-        layout.place(palette.centerView, {layout.x1(), row - 4.0, 14.0, 14.0}, false);
+    // A rope row: its caption and knob; a moved rope runs the slider action.
+    const auto addRope = [&](const QString& caption, const QString& name) {
+        layout.addCaption(caption, row, -2.0);
+        auto* made = new ZVRopeControl(view);
+        made->setObjectName(declaration.prefix + name);
+        made->awakeFromNib();
+        layout.place(made, {layout.x1(), row - 4.0, 14.0, 14.0}, false);
         row += kCenterRowHeight;
-        // A moved centre runs the slider action.
-        m_observations.push_back({ZVRopeControl::VectorChangedNotification, palette.centerView, [this, filter] {
+        m_observations.push_back({ZVRopeControl::VectorChangedNotification, made, [this, filter] {
                                       operationPerformed(m_declarations[filter].names.centerChanged);
                                       sliderAction(filter);
                                   }});
+        return made;
+    };
+    // The last point lowest, like the sliders.
+    palette.points.resize(declaration.points.size());
+    for (std::size_t k = declaration.points.size(); k-- > 0;) {
+        const RopePoint& point = declaration.points[k];
+        palette.points[k] = addRope(point.caption + QLatin1Char(':'), QLatin1Char('_') + point.name);
     }
+    if (declaration.hasCenter)
+        palette.centerView = addRope(centerCaption, QStringLiteral("_centerView"));
 
     if (declaration.ownPalette)
         addOwnRows(filter, palette, layout, row);
@@ -335,6 +363,11 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
         if (declaration.centerStartsAsLastDone)
             m_lastCenter[filter] = palette.centerView->vector();
     }
+    if (!palette.points.empty()) {
+        for (ZVRopeControl* point : palette.points)
+            point->setLayer(layerForEditing());
+        placePoints(filter);
+    }
     didSetOpeningValues(filter);
 
     m_openFilter = filter;
@@ -376,6 +409,8 @@ QVariantList ZVEffectFilterManager::currentInputs(std::size_t filter) const
         inputs << (box->state() == ZVOnState ? 1 : 0);
     for (const ZVPlatformColorWell* well : m_palettes[filter].colorWells)
         inputs << well->color();
+    for (const ZVRopeControl* point : m_palettes[filter].points)
+        inputs << QPointF(point->vector().X(), point->vector().Y());
     return inputs + memberInputs(filter);
 }
 
@@ -444,14 +479,17 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
     }
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k) {
         const Parameter& parameter = declaration.parameters[k];
+        if (parameter.inputKey.isEmpty())
+            continue;
         const float value = parameter.scalesWithLevelOfDetail ? values[k] * levelOfDetail : values[k];
         chain.at(std::size_t(parameter.filterIndex))->setValue(double(value), parameter.inputKey);
     }
-    // A centre is a point of the layer, which a preview at a level of detail sees scaled.
-    if (center)
-        chain.at(std::size_t(declaration.centerFilterIndex))
-            ->setValue(levelOfDetail == 1.0f ? *center : ci::Vector(center->X() * levelOfDetail, center->Y() * levelOfDetail),
-                       declaration.centerKey);
+    // A point of the layer, which a preview at a level of detail sees scaled.
+    const auto scaled = [levelOfDetail](const ci::Vector& point) {
+        return levelOfDetail == 1.0f ? point : ci::Vector(point.X() * levelOfDetail, point.Y() * levelOfDetail);
+    };
+    if (center && !declaration.centerKey.isEmpty())
+        chain.at(std::size_t(declaration.centerFilterIndex))->setValue(scaled(*center), declaration.centerKey);
     for (std::size_t k = 0; k < declaration.imageWells.size(); ++k) {
         const ImageWell& well = declaration.imageWells[k];
         const QByteArray data = k < std::size_t(inputs.size()) ? inputs[qsizetype(k)].toByteArray() : QByteArray();
@@ -472,7 +510,13 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
             chain.at(std::size_t(well.filterIndex))->setValue(*made, well.inputKey);
         ++input;
     }
-    configureChain(filter, chain, commit);
+    for (std::size_t k = 0; k < declaration.points.size(); ++k) {
+        const RopePoint& point = declaration.points[k];
+        const qsizetype at = input + qsizetype(k);
+        const QPointF place = at < inputs.size() ? inputs[at].toPointF() : QPointF();
+        chain.at(std::size_t(point.filterIndex))->setValue(scaled(ci::Vector(place.x(), place.y())), point.inputKey);
+    }
+    configureChain(filter, chain, {values, center}, commit);
     if (!crop.isEmpty()) {
         auto cut = ci::Filter::filterWithName(QStringLiteral("CICrop"));
         cut->setDefaults();
@@ -584,8 +628,8 @@ void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t p
         return;
     const Parameter& p = declaration.parameters[parameter];
     UmbraSlider* slider = m_palettes[filter].sliders[parameter];
-    const std::optional<double> stepped =
-        steppedValue(p.form, slider->doubleValue(), plus, p.minimum, p.maximum, p.step);
+    const double value = p.stepsFromWholeNumber ? std::trunc(slider->doubleValue()) : slider->doubleValue();
+    const std::optional<double> stepped = steppedValue(p.form, value, plus, p.minimum, p.maximum, p.step);
     if (!stepped)
         return;
     slider->setDoubleValue(*stepped);
@@ -604,8 +648,26 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
     putDefaultStates(filter);
     if (ZVRopeControl* center = m_palettes[filter].centerView)
         center->resetCenter();
+    if (!declaration.points.empty()) {
+        placePoints(filter);
+        m_lastInputs[filter].clear();
+    }
     didSetResetValues(filter);
     sliderAction(filter);
+}
+
+void ZVEffectFilterManager::placePoints(std::size_t filter)
+{
+    for (ZVRopeControl* point : m_palettes[filter].points)
+        point->resetCenter();
+}
+
+void ZVEffectFilterManager::detachRopes(std::size_t filter)
+{
+    if (ZVRopeControl* center = m_palettes[filter].centerView)
+        center->setLayer(nullptr);
+    for (ZVRopeControl* point : m_palettes[filter].points)
+        point->setLayer(nullptr);
 }
 
 // OK and Cancel.
@@ -662,8 +724,7 @@ void ZVEffectFilterManager::finishCommit(std::size_t filter)
     if (center && m_declarations[filter].detachesCenterBeforeRedraw)
         center->setLayer(nullptr);
     imageChanged();
-    if (center)
-        center->setLayer(nullptr);
+    detachRopes(filter);
     releaseLayerMask();
     m_lastOperationLayer.reset();
     m_lastInputs[filter].clear();
@@ -681,8 +742,7 @@ void ZVEffectFilterManager::standardCancel()
 {
     if (const std::optional<std::size_t> open = m_openFilter) {
         willCancel(*open);
-        if (ZVRopeControl* center = m_palettes[*open].centerView)
-            center->setLayer(nullptr);
+        detachRopes(*open);
         m_lastInputs[*open].clear();
         endModalRun(*open);
     }

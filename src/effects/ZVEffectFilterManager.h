@@ -8,7 +8,8 @@
 // step, end of preview, the step buttons, Reset, OK and Cancel. A member
 // adds only what its filters add, through the hooks below: inputs that
 // come from elsewhere (configureChain) and the values they depend on
-// (memberInputs), which join the last-done comparison. A member with
+// (memberInputs), which join the last-done comparison, and where its
+// points start (placePoints). A member with
 // palettes of its own (not built from a block) runs them through the same
 // cycle with the protected pieces: the idle flag, the preview and the commit
 // of a chain it builds, the follow-up queued for the opening, and the ends of
@@ -68,7 +69,8 @@ public:
         // The slider's name ("radius") and its caption.
         QString name{};
         QString caption{};
-        // The engine filter of the chain (by index) and its key.
+        // The engine filter of the chain (by index) and its key; empty: the
+        // value sets no key of its own (the member uses it in configureChain).
         int filterIndex = 0;
         QString inputKey{};
         double defaultValue = 0.0;
@@ -84,7 +86,9 @@ public:
         QString previewKey{};
         // Multiplied by the operation's level of detail in a preview.
         bool scalesWithLevelOfDetail = false;
-        // The name of this slider's own step operation; empty: the filter's.
+        // A step starts from the slider value truncated to a whole number.
+        bool stepsFromWholeNumber = false;
+        // The name its step buttons' operation logs; empty: the declaration's.
         QString adjustAction{};
     };
 
@@ -134,6 +138,17 @@ public:
         QString previewKey{};
     };
 
+    // A further point of the filter, dragged on the canvas with a rope
+    // control of its own and set on the filter's key. Its place at opening
+    // and after Reset is the member's (placePoints).
+    struct RopePoint {
+        QString name{};
+        QString caption{};
+        int filterIndex = 0;
+        QString inputKey{};
+        QString previewKey{};
+    };
+
     struct Declaration {
         // The filter's identifier (its English menu title) and the prefix of its names.
         QString identifier{};
@@ -141,7 +156,8 @@ public:
         // The chain's engine filters, in order.
         QStringList filters{};
         std::vector<Parameter> parameters{};
-        // A centre control, its filter and key; whether the last centre outlives the palette.
+        // A centre control, its filter and key (empty: the centre sets no key
+        // of its own); whether the last centre outlives the palette.
         bool hasCenter = false;
         int centerFilterIndex = 0;
         QString centerKey = QStringLiteral("inputCenter");
@@ -153,6 +169,8 @@ public:
         std::vector<ImageWell> imageWells{};
         std::vector<CheckBox> checkBoxes{};
         std::vector<ColorWell> colorWells{};
+        // They join the last-done comparison; Reset forgets their last preview.
+        std::vector<RopePoint> points{};
         // Whether the opening runs the slider action, or only writes the fields.
         bool openingRunsSliderAction = false;
         bool levelOfDetail = false;
@@ -192,6 +210,7 @@ public:
         std::vector<ZVFilterPaletteImahgeView*> imageWells;
         std::vector<ZVPlatformButton*> checkBoxes;
         std::vector<ZVPlatformColorWell*> colorWells;
+        std::vector<ZVRopeControl*> points;
         UmbraButton* resetButton = nullptr;
         UmbraButton* cancelButton = nullptr;
         UmbraButton* okButton = nullptr;
@@ -227,6 +246,12 @@ public:
     void _addNotifications();
     void _removeNotifications();
 
+    // A palette with a dragged centre, previewed at opening, whose operations
+    // are named by its prefix and a fixed ending ("…_sliderAction:",
+    // "…_centerHasChanged:"); the step buttons' name is given.
+    static Declaration centredDeclaration(const QString& identifier, const QString& prefix, const QString& filter,
+                                          std::vector<Parameter> parameters, const QString& adjustAction);
+
     // The common conversion: the slider value times a factor, in single precision.
     static std::function<float(float)> scaledBy(float factor)
     {
@@ -244,7 +269,8 @@ public:
     const std::vector<float>& lastDoneValues(std::size_t filter) const { return m_lastDone.at(filter); }
     const std::optional<ci::Vector>& lastCenterDone(std::size_t filter) const { return m_lastCenter.at(filter); }
     // The image wells' TIFF data, the check boxes' states (1 or 0), the
-    // colour wells' colours, then the member's inputs, as the last preview used them.
+    // colour wells' colours, the points (QPointF), then the member's inputs,
+    // as the last preview used them.
     const QVariantList& lastInputsDone(std::size_t filter) const { return m_lastInputs.at(filter); }
     // The same as they are now.
     QVariantList currentInputs(std::size_t filter) const;
@@ -253,6 +279,11 @@ public:
     std::vector<float> convertedValues(std::size_t filter) const;
 
 protected:
+    // What a chain is made of, for configureChain.
+    struct ChainValues {
+        const std::vector<float>& values;
+        const std::optional<ci::Vector>& center;
+    };
     using ChainMaker = std::function<ZVFilterOperation::FilterChain(ZVFilterOperation& operation)>;
 
     // Around the opening of a palette, after the base prologue and after the
@@ -261,9 +292,16 @@ protected:
     virtual void openingDidEnd(const QString& filterID) {}
     // Members' additions. Before a chain runs, in a preview or in OK.
     virtual void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) {}
-    // After the sliders, the centre and the wells are set on the chain and
-    // before a crop marker ends it: inputs read at every preview and at OK.
-    virtual void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) {}
+    // After the sliders, the centre, the wells and the points are set on the
+    // chain and before a crop marker ends it: inputs read at every preview
+    // and at OK, and those made of the chain's values.
+    virtual void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
+                                bool commit)
+    {
+    }
+    // Puts the points where an opening (after they are attached to the
+    // layer) and Reset start them; by default the middle of the visible canvas.
+    virtual void placePoints(std::size_t filter);
     // Values a preview depends on besides the sliders, the centre and the
     // wells, compared exactly with those of the last preview.
     virtual QVariantList memberInputs(std::size_t filter) const { return {}; }
@@ -338,6 +376,7 @@ private:
     void redrawWithoutThreads() const;
     void setProgressValue(int value) const;
     void imageChanged() const;
+    void detachRopes(std::size_t filter);
 
     QString m_className;
     std::vector<Declaration> m_declarations;

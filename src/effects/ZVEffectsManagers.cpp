@@ -9,6 +9,7 @@
 #include "effects/ZVPalleteLessFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
+#include "effects/ZVTileEffectFiltersManager.h"
 
 void registerEffectsManagers()
 {
@@ -26,6 +27,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVPalleteLessFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVGeneratorFiltersManager"),
                                    [] { return std::make_unique<ZVGeneratorFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVTileEffectFiltersManager"),
+                                   [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.

@@ -190,7 +190,8 @@ std::vector<Declaration> ZVGeneratorFiltersManager::blocks()
 
 // The chains' inputs from outside the palette, read at each preview and at OK.
 
-void ZVGeneratorFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit)
+void ZVGeneratorFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain,
+                                               const ChainValues&, bool commit)
 {
     ci::Filter& generator = *chain.front();
     switch (filter) {

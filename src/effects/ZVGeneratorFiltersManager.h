@@ -58,7 +58,8 @@ public:
     static ci::Image bundleTextureImage();
 
 protected:
-    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
+                        bool commit) override;
     void didSetOpeningValues(std::size_t filter) override;
     void didSetResetValues(std::size_t filter) override;
     void didCommit(std::size_t filter) override;

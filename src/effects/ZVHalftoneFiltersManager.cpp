@@ -34,15 +34,8 @@ Parameter sharpness() { return fraction("sharpness", "Sharpness", "inputSharpnes
 Declaration screen(const char* identifier, const char* prefix, const char* filter, std::vector<Parameter> parameters)
 {
     const QString p = QLatin1String(prefix);
-    Declaration d{.identifier = QLatin1String(identifier), .prefix = p, .filters = {QLatin1String(filter)}};
-    d.parameters = std::move(parameters);
-    d.hasCenter = true;
-    d.centerStartsAsLastDone = true;
-    d.openingRunsSliderAction = true;
-    d.names = {p + "_sliderAction:", p + "_adjustAction:", p + "_resetAction:", p + "_okAction:",
-               p + "_cancelAction:", p + "_updateValueFields", p + "_applyFilter:", p + "_filterThreadEnded",
-               p + "_centerHasChanged:", {}};
-    return d;
+    return ZVEffectFilterManager::centredDeclaration(QLatin1String(identifier), p, QLatin1String(filter),
+                                                     std::move(parameters), p + "_adjustAction:");
 }
 
 } // namespace

@@ -130,7 +130,8 @@ ci::Vector ZVStylizeFiltersManager::fixedCenter(platform::Size layerSize)
         QString::asprintf("[%f %f]", std::trunc(layerSize.width / 2.0), std::trunc(layerSize.height / 2.0)));
 }
 
-void ZVStylizeFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool)
+void ZVStylizeFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain,
+                                             const ChainValues&, bool)
 {
     if (filter != kCrystallize && filter != kPixellate && filter != kPointillize)
         return;

@@ -26,7 +26,8 @@ public:
     static ci::Vector fixedCenter(platform::Size layerSize);
 
 protected:
-    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, bool commit) override;
+    void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
+                        bool commit) override;
 
 private:
     static std::vector<Declaration> blocks();

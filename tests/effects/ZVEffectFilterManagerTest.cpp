@@ -354,7 +354,7 @@ public:
     }
 
 protected:
-    void configureChain(std::size_t filter, Chain& chain, bool commit) override
+    void configureChain(std::size_t filter, Chain& chain, const ChainValues&, bool commit) override
     {
         if (filter != kTinted)
             return;
