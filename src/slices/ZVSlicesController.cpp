@@ -37,7 +37,7 @@ double roundedCoordinate(double value) { return std::round(float(value)); }
 // The integer a name's last blank-separated word starts with; 0 for none.
 qint64 trailingNumber(const QString& name)
 {
-    const QString word = name.section(QLatin1Char(' '), -1);
+    const QStringView word = QStringView(name).mid(name.lastIndexOf(QLatin1Char(' ')) + 1);
     qsizetype i = 0;
     bool negative = false;
     if (i < word.size() && (word[i] == QLatin1Char('-') || word[i] == QLatin1Char('+')))

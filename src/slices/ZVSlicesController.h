@@ -44,9 +44,9 @@ public:
     qint32 uniqueSliceID() const;
     QString uniqueSliceName() const;
 
-    using ZVDocumentSlices::addSliceWithRect;
-    Slice addSliceWithRect(const platform::Rect& rect, const ZVSliceInfo& infoDict, bool registerUndo) override;
-    void removeSlices(const SliceList& slices, bool registerUndo) override;
+    Slice addSliceWithRect(const platform::Rect& rect, const ZVSliceInfo& infoDict = {},
+                           bool registerUndo = true) override;
+    void removeSlices(const SliceList& slices, bool registerUndo = true) override;
     void removeSelectedSlices() override;
     void _insertSlice(const Slice& slice, qint32 index) override;
     void setRect(const platform::Rect& rect, const Slice& slice) override;

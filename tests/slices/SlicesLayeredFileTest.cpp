@@ -4,12 +4,13 @@
 #include "../document/LayeredDocumentFixture.h"
 #include "support/SlicesControllerInstalled.h"
 
-#include "opensave/ZVMFormat.h"
 #include "platform/ColorArchive.h"
 #include "platform/UndoManager.h"
 
 
 #include <gtest/gtest.h>
+
+using namespace layeredtest;
 
 namespace {
 
@@ -56,7 +57,8 @@ protected:
         ReplacedMetadataSave save(document->magickWand(), replaced);
         save.setZVDocumentToUse(document.get());
         const QString path = layeredFilePath("replaced.zvm");
-        EXPECT_FALSE(opensave::zvm::writeFile(path, save));
+        platform::Error error;
+        EXPECT_TRUE(save.ZVOSF_SaveFileAtURL(QUrl::fromLocalFile(path), ZVDocument::layeredFormatUTI, "ZVM", &error));
         return reopen(path);
     }
 

@@ -110,8 +110,8 @@ TEST_F(SlicesControllerTest, AddingSelectsTheSliceOnTopAndUndoAndRedoShareTheRec
     EXPECT_EQ(slices->slices(), (SliceList{first, added}));
     EXPECT_EQ(slices->selectedSlices(), SliceList{added});
     EXPECT_EQ(slices->selectedSlice(), added);
-    EXPECT_EQ(undo().undoActionName(), "New Slice");
     endTurn();
+    EXPECT_EQ(undo().undoActionName(), "New Slice");
 
     undo().undo();
     EXPECT_EQ(slices->slices(), SliceList{first});
@@ -131,8 +131,8 @@ TEST_F(SlicesControllerTest, RemovingTakesSlicesFromBothListsAndUndoPutsThemBack
     slices->removeSelectedSlices();
     EXPECT_TRUE(slices->slices().empty());
     EXPECT_TRUE(slices->selectedSlices().empty());
-    EXPECT_EQ(undo().undoActionName(), "Remove Slice");
     endTurn();
+    EXPECT_EQ(undo().undoActionName(), "Remove Slice");
     undo().undo();
     EXPECT_EQ(slices->slices(), (SliceList{a, b}));
     EXPECT_EQ(slices->selectedSlices(), (SliceList{b, a}));
@@ -233,8 +233,8 @@ TEST_F(SlicesControllerTest, StackingModesSwapWithTheTargetAndUndoIsItsOwnInvers
         undo().removeAllActions();
         slices->changeOrderingOfSlice(slices->slices()[std::size_t(c.moved)], c.mode);
         EXPECT_EQ(names(), c.order);
-        EXPECT_EQ(undo().undoActionName(), c.action);
         endTurn();
+        EXPECT_EQ(undo().undoActionName(), c.action);
         undo().undo();
         EXPECT_EQ(names(), (QStringList{"A", "B", "C"}));
         undo().redo();

@@ -92,7 +92,7 @@ protected:
 
 TEST_F(WebExportModeTest, ADocumentWithSlicesExportsThemAndStaysOutOfTheMode)
 {
-    slices->addSliceWithRect({0, 0, 10, 10});
+    slices->addSliceWithRect({0, 0, 10, 10}, {}, false);
     document->menu_ExportForWeb();
     EXPECT_EQ(calls, QStringList{"exportForWeb"});
     EXPECT_FALSE(document->_privateSlicesPanelController());
