@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -19,7 +20,7 @@ constexpr platform::Size imageSize{4000, 3000};
 
 std::vector<ZVSliceRecord::Pointer> randomSlices(int count)
 {
-    std::mt19937 random(unsigned(count));
+    std::mt19937 random{unsigned(count)};
     std::uniform_real_distribution<double> x(-100, 3900), y(-100, 2900), w(20, 900), h(20, 700);
     std::vector<ZVSliceRecord::Pointer> slices;
     for (int i = 0; i < count; ++i) {
