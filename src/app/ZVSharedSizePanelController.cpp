@@ -15,7 +15,7 @@
 #include "document/ZVColorSyncPanelsLayout.h"
 #include "document/ZVDocument.h"
 #include "document/ZVDocumentSheets.h"
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"

@@ -49,6 +49,7 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
 #include "transform/ZVTransformController.h"
@@ -297,6 +298,9 @@ int main(int argc, char** argv)
     };
     documentCollaborators.makeSizeController = [](ZVDocument&) {
         return std::make_shared<ZVSharedSizePanelController>();
+    };
+    documentCollaborators.makeSlicesController = [](ZVDocument&) {
+        return std::make_shared<ZVSlicesController>();
     };
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();

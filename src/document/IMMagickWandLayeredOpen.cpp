@@ -350,12 +350,10 @@ LoadAnswer IMMagickWandOpenSave::ZVOS_ZVM_LoadImage_ofImageSize(
         document->setLoadedZVMWindowRect(
             rectFromString(customMetadataDict.value(QStringLiteral("_DOCUMENT_WINDOW_RECT_")).toString()));
         document->loadSlicesFromFileInfo(customMetadataDict.value(QStringLiteral("_DOCUMENT_SLICES_")).toList());
-        const QVariantMap slicesInfo = customMetadataDict.value(QStringLiteral("_DOCUMENT_SLICES_INFO_")).toMap();
-        for (auto entry = slicesInfo.cbegin(); entry != slicesInfo.cend(); ++entry)
-            document->setRulersValue(entry.value(), entry.key());
-        if (customMetadataDict.contains(QStringLiteral("_DOCUMENT_LAST_SLICE_INFO_")))
-            document->layeredState().documentLastSliceInfo
-                = customMetadataDict.value(QStringLiteral("_DOCUMENT_LAST_SLICE_INFO_")).toMap();
+        document->loadSlicesInfo(customMetadataDict.value(QStringLiteral("_DOCUMENT_SLICES_INFO_")).toMap());
+        const QVariant last = customMetadataDict.value(QStringLiteral("_DOCUMENT_LAST_SLICE_INFO_"));
+        if (ZVDocumentSlices* slices = document->slicesController(); slices && last.typeId() == QMetaType::QVariantMap)
+            slices->_setDocumentLastSliceInfo(last.toMap());
     }
 
     // Layers that share a set end in one link group.

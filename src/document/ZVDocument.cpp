@@ -73,10 +73,17 @@ ZVDocument::ZVDocument()
         m_rulersDictionary.insert(unitKey, qint64(checkedRulersUnit(unit)));
     m_rulersDictionary.insert(QStringLiteral("ZVSlicesVisibleKey"), true);
     m_rulersDictionary.insert(QStringLiteral("ZVSlicesPreviewEnabledKey"), true);
+
+    if (collaborators().makeSlicesController)
+        m_slicesController = collaborators().makeSlicesController(*this);
+    if (m_slicesController)
+        m_slicesController->setCurrentDocument(this);
 }
 
 ZVDocument::~ZVDocument()
 {
+    if (m_slicesController)
+        m_slicesController->setCurrentDocument(nullptr);
     if (ZVDocumentLayersPalette* palette = ZVDocumentLayersPalette::shared())
         palette->_documentWithUniqueIDWillDealloc(m_uniqueID);
     m_magickWandOpenSave->setZVDocumentToUse(nullptr);
@@ -655,11 +662,6 @@ void ZVDocument::refineSelection()
         return;
     m_refineSelectionController->setDocument(this);
     m_refineSelectionController->showSheet();
-}
-
-ZVDocumentSlices* ZVDocument::slices()
-{
-    return collaborators().slicesOfDocument ? collaborators().slicesOfDocument(*this) : nullptr;
 }
 
 void ZVDocument::commitTextEditing()

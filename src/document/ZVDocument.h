@@ -17,7 +17,7 @@
 
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVDocumentServices.h"
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "model/ZVDocumentUndo.h"
 #include "platform/Document.h"
 #include "platform/Geometry.h"
@@ -306,11 +306,14 @@ public:
     // Nothing for none; the flag has no effect: guides from a file replace
     // the document's.
     void readGuidesFromMetadataIfNeeded(const std::optional<QVariantMap>& metadata, bool performMerge = true);
+    // The layered file's slices: each checked (ZVSavedSlice), a duplicate
+    // ID replaced, added without undo. Slices beyond the maximum are left
+    // out: the slice grid grows with the square of their count.
+    static constexpr qsizetype maximumLoadedSlices = 10000;
     void loadSlicesFromFileInfo(const QVariantList& slices);
+    // Of "_DOCUMENT_SLICES_INFO_", the two slices flags that are booleans.
+    void loadSlicesInfo(const QVariantMap& slicesInfo);
     QVariantList cleanSlicesArrayRepresentation() const;
-    // The palettes', slices' and print settings' values of this document.
-    ZVLayeredDocumentState& layeredState() { return m_layeredState; }
-    const ZVLayeredDocumentState& layeredState() const { return m_layeredState; }
     // None until set. Setting registers "Change Print Settings" while undo
     // registration is enabled.
     const std::optional<QVariantMap>& printInfo() const { return m_printInfo; }
@@ -369,9 +372,9 @@ public:
     static std::int32_t checkedRulersUnit(const QVariant& value);
     static platform::Point checkedRulersOffset(platform::Point offset);
     static std::optional<QVariantMap> checkedGuide(const QVariantMap& guide);
-    // What the slices notifications carry as object until the slices
-    // controller exists: the state that keeps the slices.
-    const void* slicesController() const { return &m_layeredState; }
+    // The document's slices controller, none when no maker is installed; the
+    // object of the slices notifications.
+    ZVDocumentSlices* slicesController() const { return m_slicesController.get(); }
 
     // Whole-image geometry (ZVDocumentGeometry.cpp): Image Size, Canvas Size
     // and the five turns and mirrors of the Image menu, each one undo step
@@ -434,8 +437,6 @@ public:
     // without one, since the preview is built from the selection.
     void refineSelection();
     bool canRefineSelection() const;
-    // The slices' part in live operations; nothing until slices exist.
-    ZVDocumentSlices* slices();
     // The Stroke panel for this document; nothing without stroke operations.
     void showStrokePanel();
     // The Fill panel for this document, after preparing its mask.
@@ -487,6 +488,7 @@ private:
     // The handler with the record on the undo manager in charge, named.
     void registerGeometryUndo(void (ZVDocument::*handler)(const QVariantMap&), const QVariantMap& record,
                               const QString& actionName);
+    bool hasSlices() const { return m_slicesController && m_slicesController->hasSlices(); }
     QVariantMap sliceRectsByUniqueID() const;
     // The trim record's layers, masks and text geometry of the present state.
     void addTrimLayerStates(QVariantMap& record, const std::vector<std::shared_ptr<IMBaseLayer>>& layers,
@@ -540,7 +542,7 @@ private:
     float m_lastReportedSaveProgress = 0;
     bool m_saveProgressSheetWasShowed = false;
     std::unique_ptr<ZVSaveProgressController> m_saveProgressController;
-    ZVLayeredDocumentState m_layeredState;
+    std::shared_ptr<ZVDocumentSlices> m_slicesController;
     std::optional<QVariantMap> m_printInfo;
     // Deferred calls hold it weakly and do nothing once the document is gone.
     std::shared_ptr<ZVDocument*> m_lifetime = std::make_shared<ZVDocument*>(this);

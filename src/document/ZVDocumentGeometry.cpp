@@ -33,8 +33,6 @@ using namespace zvgeometry;
 const QString kGroupHolderKey = QStringLiteral("groupHolder");
 const QString kOldSizeKey = QStringLiteral("oldSize");
 const QString kSelectionHolderKey = QStringLiteral("selectionUndoHolder");
-const QString kSliceIDKey = QStringLiteral("ZVSliceUniqueIDKey");
-const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
 
 // Farther than any canvas and layer reach together.
 constexpr double kLargestOffset = 1000000;
@@ -160,9 +158,9 @@ void restoreChangedLayers(const ZVLayerUndoHolderGroup& group, const LayerList& 
 QVariantMap ZVDocument::sliceRectsByUniqueID() const
 {
     QVariantMap rects;
-    for (const QVariant& slice : m_layeredState.slices) {
-        const QVariantMap record = slice.toMap();
-        rects.insert(QString::number(record.value(kSliceIDKey).toLongLong()), record.value(kSliceRectKey));
+    if (m_slicesController) {
+        for (const ZVSliceRecord::Pointer& slice : m_slicesController->slices())
+            rects.insert(QString::number(slice->uniqueID), stringFromRect(slice->rect));
     }
     return rects;
 }
@@ -170,10 +168,12 @@ QVariantMap ZVDocument::sliceRectsByUniqueID() const
 void ZVDocument::restoreSliceRects(const QVariant& rects)
 {
     const QVariantMap recorded = rects.toMap();
+    if (!m_slicesController)
+        return;
     for (auto entry = recorded.cbegin(); entry != recorded.cend(); ++entry) {
         // A slice deleted since is skipped.
-        if (const std::optional<QVariantMap> slice = m_layeredState.sliceWithUniqueID(entry.key().toLongLong()))
-            m_layeredState.setRectOfSlice(rectFromString(entry.value().toString()), *slice);
+        if (const ZVSliceRecord::Pointer slice = m_slicesController->sliceWithUniqueID(entry.key().toInt()))
+            m_slicesController->setRect(rectFromString(entry.value().toString()), slice);
     }
 }
 
@@ -312,16 +312,15 @@ void ZVDocument::resizeImageWithInfo(const QVariantMap& info)
         }
     }
 
-    if (!m_layeredState.slices.isEmpty()) {
+    if (hasSlices()) {
         record.insert(kSlicesKey, sliceRectsByUniqueID());
-        for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
-            const QVariantMap slice = entry.toMap();
-            const platform::Rect r = rectFromString(slice.value(kSliceRectKey).toString());
+        for (const ZVSliceRecord::Pointer& slice : ZVDocumentSlices::SliceList(m_slicesController->slices())) {
+            const platform::Rect r = slice->rect;
             const double x0 = rounded(r.origin.x * widthRatio);
             const double y0 = rounded(r.origin.y * heightRatio);
             const double x1 = rounded((r.origin.x + r.size.width) * widthRatio);
             const double y1 = rounded((r.origin.y + r.size.height) * heightRatio);
-            m_layeredState.setRectOfSlice({x0, y0, x1 - x0, y1 - y0}, slice);
+            m_slicesController->setRect({x0, y0, x1 - x0, y1 - y0}, slice);
         }
     }
     if (hasGuides())
@@ -371,7 +370,7 @@ void ZVDocument::_imageResizeUndoWithDict(const QVariantMap& record)
     model.setImageResolution(sizeFromString(record.value(QStringLiteral("dpi")).toString()));
     model.setImageUnits(record.value(QStringLiteral("dpiType")).toInt());
 
-    if (!m_layeredState.slices.isEmpty())
+    if (hasSlices())
         opposite.insert(kSlicesKey, sliceRectsByUniqueID());
     addSelectionHolder(opposite, selection);
 
@@ -458,7 +457,7 @@ void ZVDocument::_canvasSizeUndoWithInfo(const QVariantMap& record)
         opposite.insert(offsetKey, stringFromPoint({-offset.x, -offset.y}));
     if (hasGuides())
         opposite.insert(kGuidesKey, guides());
-    if (!m_layeredState.slices.isEmpty())
+    if (hasSlices())
         opposite.insert(kSlicesKey, sliceRectsByUniqueID());
     addSelectionHolder(opposite, selection);
     registerGeometryUndo(&ZVDocument::_canvasSizeUndoWithInfo, opposite, ZVLocalizedString("Canvas Size"));
@@ -569,12 +568,10 @@ void ZVDocument::rotateCanvas(CanvasTurn turn)
                        }),
                        kGuidesArrayKey);
     }
-    if (!m_layeredState.slices.isEmpty()) {
+    if (hasSlices()) {
         record.insert(kSlicesKey, sliceRectsByUniqueID());
-        for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
-            const QVariantMap slice = entry.toMap();
-            m_layeredState.setRectOfSlice(turned(rectFromString(slice.value(kSliceRectKey).toString())), slice);
-        }
+        for (const ZVSliceRecord::Pointer& slice : ZVDocumentSlices::SliceList(m_slicesController->slices()))
+            m_slicesController->setRect(turned(slice->rect), slice);
     }
 
     if (selectionLayer)
@@ -641,7 +638,7 @@ void ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo(const QVariantMap& 
     if (hasGuides())
         opposite.insert(kGuidesKey, guides());
     restoreGuides(record.value(kGuidesKey));
-    if (!m_layeredState.slices.isEmpty())
+    if (hasSlices())
         opposite.insert(kSlicesKey, sliceRectsByUniqueID());
     registerGeometryUndo(&ZVDocument::_defaultRotateCanvasUndoGroupActionWithInfo, opposite, holder->actionName());
     for (const IMBaseLayer::Pointer& layer : layers)

@@ -7,6 +7,7 @@
 
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"
+#include "platform/Log.h"
 #include "platform/UndoManager.h"
 
 #include <QCoreApplication>
@@ -50,8 +51,9 @@ QVariantMap ZVDocument::ZVOSF_CustomClearedMetadata() const
     metadata.insert(QStringLiteral("_DOCUMENT_WINDOW_RECT_"),
                     stringFromRect(controller ? controller->windowFrame() : platform::zeroRect));
     metadata.insert(QStringLiteral("_DOCUMENT_SLICES_"), cleanSlicesArrayRepresentation());
-    if (m_layeredState.documentLastSliceInfo)
-        metadata.insert(QStringLiteral("_DOCUMENT_LAST_SLICE_INFO_"), *m_layeredState.documentLastSliceInfo);
+    if (const std::optional<QVariantMap> last
+        = m_slicesController ? m_slicesController->_documentLastSliceInfo() : std::nullopt)
+        metadata.insert(QStringLiteral("_DOCUMENT_LAST_SLICE_INFO_"), *last);
     QVariantMap slicesInfo;
     for (const char* key : {"ZVSlicesVisibleKey", "ZVSlicesPreviewEnabledKey"}) {
         const QString name = QString::fromLatin1(key);
@@ -105,17 +107,47 @@ void ZVDocument::readGuidesFromMetadataIfNeeded(const std::optional<QVariantMap>
 
 void ZVDocument::loadSlicesFromFileInfo(const QVariantList& slices)
 {
-    for (const QVariant& slice : slices) {
-        const QVariantMap info = slice.toMap();
-        m_layeredState.addSliceWithRect(rectFromString(info.value(QStringLiteral("ZVSliceRectKey")).toString()), info);
+    if (!m_slicesController)
+        return;
+    qsizetype loaded = 0;
+    for (const QVariant& entry : slices) {
+        if (loaded == maximumLoadedSlices) {
+            ZV_LOG(QStringLiteral("A file holds more than %1 slices; the rest are left out.").arg(maximumLoadedSlices));
+            break;
+        }
+        QString problem;
+        std::optional<ZVSavedSlice> slice
+            = entry.typeId() == QMetaType::QVariantMap ? ZVSavedSlice::fromSavedForm(entry.toMap(), &problem)
+                                                       : std::nullopt;
+        if (!slice) {
+            ZV_LOG(QStringLiteral("A slice of the file is left out: %1.")
+                       .arg(problem.isEmpty() ? QStringLiteral("it is not a dictionary") : problem));
+            continue;
+        }
+        // Two slices of one ID would make look-ups and undo act on the wrong one.
+        if (slice->info.uniqueID && m_slicesController->sliceWithUniqueID(*slice->info.uniqueID))
+            slice->info.uniqueID.reset();
+        m_slicesController->addSliceWithRect(slice->rect, slice->info, false);
+        ++loaded;
+    }
+}
+
+void ZVDocument::loadSlicesInfo(const QVariantMap& slicesInfo)
+{
+    for (const char* key : {"ZVSlicesVisibleKey", "ZVSlicesPreviewEnabledKey"}) {
+        const QVariant value = slicesInfo.value(QString::fromLatin1(key));
+        if (value.typeId() == QMetaType::Bool)
+            setRulersValue(value, QString::fromLatin1(key));
     }
 }
 
 QVariantList ZVDocument::cleanSlicesArrayRepresentation() const
 {
     QVariantList slices;
-    for (const QVariant& slice : m_layeredState.slices)
-        slices.append(ZVLayeredDocumentState::sliceWithoutCacheInfo(slice.toMap()));
+    if (m_slicesController) {
+        for (const ZVSliceRecord::Pointer& slice : m_slicesController->slices())
+            slices.append(slice->sliceWithoutCacheInfo());
+    }
     return slices;
 }
 

@@ -7,6 +7,7 @@
 // answers. Each is an interface here; the windows, the application and the
 // palettes implement them, and the document's tests use small stand-ins.
 
+#include "document/ZVSliceRecord.h"
 #include "platform/Document.h"
 #include "platform/Geometry.h"
 
@@ -128,12 +129,51 @@ public:
     virtual bool performKeyEquivalent(const ZVViewEvent& event) = 0;
 };
 
-// The document's slices as the web export uses them.
+// The document's slices controller: its web slices in stacking order (index
+// 0 the bottom), the selection of slices, their undo, and the whole-image
+// slice of Export for Web. Rectangles in image pixels, y down.
 class ZVDocumentSlices {
 public:
+    using Slice = ZVSliceRecord::Pointer;
+    using SliceList = std::vector<Slice>;
+
     virtual ~ZVDocumentSlices() = default;
 
-    virtual bool hasSlices() const = 0;
+    // The owning document, not kept; none as it goes.
+    virtual void setCurrentDocument(ZVDocument* document) = 0;
+
+    virtual const SliceList& slices() const = 0;
+    bool hasSlices() const { return !slices().empty(); }
+    // In the order selected; the last is the selected slice.
+    virtual const SliceList& selectedSlices() const = 0;
+    Slice selectedSlice() const { return selectedSlices().empty() ? nullptr : selectedSlices().back(); }
+    virtual Slice sliceWithUniqueID(qint32 uniqueID) const = 0;
+    // The topmost slice whose rectangle, one pixel lower, holds the point.
+    virtual Slice sliceAtPoint(platform::Point point) const = 0;
+
+    // Adds a slice on top and selects it alone; the info's values replace
+    // the fresh ID, name and settings.
+    virtual Slice addSliceWithRect(const platform::Rect& rect, const ZVSliceInfo& infoDict = {},
+                                   bool registerUndo = true) = 0;
+    virtual void removeSlices(const SliceList& slices, bool registerUndo = true) = 0;
+    virtual void removeSelectedSlices() = 0;
+    // A negative index or one past the end puts the slice on top.
+    virtual void _insertSlice(const Slice& slice, qint32 index) = 0;
+    // Each value rounded to a whole pixel, the width and height at least 1.
+    virtual void setRect(const platform::Rect& rect, const Slice& slice) = 0;
+    virtual void moveSlice(const Slice& slice, platform::Point origin) = 0;
+    virtual void selectSlice(const Slice& slice, bool deselectOther) = 0;
+    virtual void deselect() = 0;
+    virtual void deselectSlice(const Slice& slice) = 0;
+    // Mode 0 to front, 1 forward, 2 backward, 3 to back.
+    virtual void changeOrderingOfSlice(const Slice& slice, qint32 mode) = 0;
+    // A slice's format or optimisation settings changed.
+    virtual void sliceSettingsChanged(const Slice& slice) = 0;
+
+    // The optimisation settings last used for a slice of this document.
+    virtual std::optional<QVariantMap> _documentLastSliceInfo() = 0;
+    virtual void _setDocumentLastSliceInfo(const QVariantMap& info) = 0;
+
     // The slices are put aside for one covering the whole canvas, and back.
     virtual void switchToDocumentSlice() = 0;
     virtual void switchBackFromDocumentSlice() = 0;
@@ -141,7 +181,14 @@ public:
     virtual void updateSlicesOptionsForDocument(ZVDocument& document) = 0;
     // The application-wide optimise panel exports the slices.
     virtual void exportForWeb(ZVDocument& document) = 0;
-    // A live operation (Refine Selection's preview) begins and ends.
+
+    // The optimised preview: whether it shows, the next redraw skipped, the
+    // canvas redrawn, and a live operation (a crop, a move, Refine
+    // Selection's preview) beginning and ending.
+    virtual bool isPreviewing() const { return false; }
+    virtual void ignoreNextRedraw() {}
+    virtual void viewImageDidRedraw() {}
+    virtual void generatePreviewAndFilesizeForSlice(const Slice& slice) {}
     virtual void previewWillBeginRealTimeOperation() {}
     virtual void previewDidEndRealTimeOperation() {}
 };
@@ -368,11 +415,12 @@ struct ZVDocumentCollaborators {
     std::function<bool()> isFullScreen;
     std::function<void(ZVDocument&, const QString& message)> showActionTip;
     std::function<void(ZVDocument&)> addMoveToolTransformControlsOperationIfNeededOnOpenToDocument;
-    // Export for Web: the optimise panel of one session in the mode, the
-    // document's slices, and the floating palettes hidden and locked
-    // ("ZVWebExportModeLockKey") or unlocked and shown again.
+    // Export for Web: the optimise panel of one session in the mode, and the
+    // floating palettes hidden and locked ("ZVWebExportModeLockKey") or
+    // unlocked and shown again.
     std::function<std::shared_ptr<ZVDocumentOptimizePanel>(ZVDocument&)> makeOptimizePanel;
-    std::function<ZVDocumentSlices*(ZVDocument&)> slicesOfDocument;
+    // The document's slices controller, made in its initialisation.
+    std::function<std::shared_ptr<ZVDocumentSlices>(ZVDocument&)> makeSlicesController;
     std::function<std::shared_ptr<ZVDocumentRefineSelection>(ZVDocument&)> makeRefineSelectionController;
     std::function<std::shared_ptr<ZVDocumentSizeController>(ZVDocument&)> makeSizeController;
     std::function<void()> webExportHidePalettes;

@@ -231,7 +231,7 @@ void ZVDocument::_trim_undo(const QVariantMap& record)
     if (hasGuides())
         redo.insert(kGuidesKey, guides());
     addTrimLayerStates(redo, layers, layerMasks);
-    if (!m_layeredState.slices.isEmpty())
+    if (hasSlices())
         redo.insert(kSlicesKey, sliceRectsByUniqueID());
     registerGeometryUndo(&ZVDocument::_trim_undo, redo, ZVLocalizedString("Trim"));
 
@@ -267,14 +267,13 @@ void ZVDocument::restoreTrimmedTextLayers(const QVariantMap& record)
 
 void ZVDocument::_addSlicesInfoDictionaryToMutableDictionary(QVariantMap& dictionary, platform::Point offset)
 {
-    if (m_layeredState.slices.isEmpty())
+    if (!hasSlices())
         return;
     dictionary.insert(kSlicesKey, sliceRectsByUniqueID());
-    for (const QVariant& entry : QVariantList(m_layeredState.slices)) {
-        const QVariantMap slice = entry.toMap();
-        const platform::Rect r = rectFromString(slice.value(QStringLiteral("ZVSliceRectKey")).toString());
-        m_layeredState.setRectOfSlice({r.origin.x + offset.x, r.origin.y + offset.y, r.size.width, r.size.height},
-                                      slice);
+    for (const ZVSliceRecord::Pointer& slice : ZVDocumentSlices::SliceList(m_slicesController->slices())) {
+        const platform::Rect& r = slice->rect;
+        m_slicesController->setRect({r.origin.x + offset.x, r.origin.y + offset.y, r.size.width, r.size.height},
+                                    slice);
     }
 }
 
@@ -359,7 +358,7 @@ void ZVDocument::_translateLayersResizeCanvasUndoWithInfo(const QVariantMap& rec
         redo.insert(kTranslateOffsetKey, stringFromPoint({-offset.x, -offset.y}));
     if (hasGuides())
         redo.insert(kGuidesKey, guides());
-    if (!m_layeredState.slices.isEmpty())
+    if (hasSlices())
         redo.insert(kSlicesKey, sliceRectsByUniqueID());
     registerGeometryUndo(&ZVDocument::_translateLayersResizeCanvasUndoWithInfo, redo,
                          record.value(kActionMessageKey).toString());

@@ -129,8 +129,7 @@ void placeOptimizeWindow(QWidget& window)
 
 void ZVDocument::menu_ExportForWeb()
 {
-    const ZVDocumentCollaborators& installed = installedCollaborators();
-    ZVDocumentSlices* slices = installed.slicesOfDocument ? installed.slicesOfDocument(*this) : nullptr;
+    ZVDocumentSlices* slices = slicesController();
     if (slices && slices->hasSlices())
         slices->exportForWeb(*this);
     else
@@ -160,7 +159,7 @@ void ZVDocument::prepareForWebExport()
         chain->addDelegate(std::make_shared<_ZVSaveForWebModalBlocker>(*this), webBlockerPriority,
                            webBlockerDelegateName);
     view->updateCursor();
-    ZVDocumentSlices* slices = installed.slicesOfDocument ? installed.slicesOfDocument(*this) : nullptr;
+    ZVDocumentSlices* slices = slicesController();
     if (slices)
         slices->switchToDocumentSlice();
     panel.setInterfaceToDocumentMode();
@@ -187,10 +186,9 @@ void ZVDocument::cleanupAfterWebExport()
     const std::shared_ptr<ZVDocumentOptimizePanel> panel = m_privateSlicesPanelController;
     if (!panel)
         return;
-    const ZVDocumentCollaborators& installed = installedCollaborators();
     panel->_deactivateColorWells();
     _webExportSmarthideShow();
-    if (ZVDocumentSlices* slices = installed.slicesOfDocument ? installed.slicesOfDocument(*this) : nullptr)
+    if (ZVDocumentSlices* slices = slicesController())
         slices->switchBackFromDocumentSlice();
     ZVDocumentWindowController* controller = mainWindowController();
     if (ZVDocumentCanvasView* view = controller ? controller->mainView() : nullptr) {

@@ -2,7 +2,6 @@
 
 #include "controls/UmbraImages.h"
 #include "controls/ZVNinePartImage.h"
-#include "document/ZVLayeredDocumentState.h"
 #include "layers_palette/ZVLayersPaletteImages.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMBitmapLayerMask.h"

@@ -11,7 +11,7 @@
 #include "controls/UmbraSheetContentView.h"
 #include "controls/UmbraTextField.h"
 #include "document/ZVDocument.h"
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "layers_palette/ZVLayersController.h"
 #include "layers_palette/ZVMasksTableView.h"
 #include "layers_palette/ZVMasksThumbnailCell.h"

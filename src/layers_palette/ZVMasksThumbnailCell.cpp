@@ -1,6 +1,5 @@
 #include "layers_palette/ZVMasksThumbnailCell.h"
 
-#include "document/ZVLayeredDocumentState.h"
 #include "model/IMBaseLayer.h"
 #include "model/ZVThumbnailImage.h"
 

@@ -267,12 +267,17 @@ QString stringFromRect(const platform::Rect& rect)
 
 platform::Rect rectFromString(const QString& text)
 {
+    return checkedRectFromString(text).value_or(platform::zeroRect);
+}
+
+std::optional<platform::Rect> checkedRectFromString(const QString& text)
+{
     static const QRegularExpression number(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
     double values[4] = {0, 0, 0, 0};
     int count = 0;
     for (auto it = number.globalMatch(text); it.hasNext() && count < 4;)
         values[count++] = it.next().captured().toDouble();
     if (count < 4)
-        return platform::zeroRect;
-    return {values[0], values[1], values[2], values[3]};
+        return std::nullopt;
+    return platform::Rect{values[0], values[1], values[2], values[3]};
 }

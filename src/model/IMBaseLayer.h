@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IMBaseLayer;
@@ -214,6 +215,26 @@ private:
 };
 
 // The rectangle in the platform's string form, "{{x, y}, {w, h}}", and back
-// (the zero rectangle when the text is not one).
+// (the zero rectangle when the text is not one; none from the checked form).
 QString stringFromRect(const platform::Rect& rect);
 platform::Rect rectFromString(const QString& text);
+std::optional<platform::Rect> checkedRectFromString(const QString& text);
+
+// Points and sizes in the same form, "{x, y}" and "{w, h}", as the rulers
+// dictionary, text layers and the metadata keep them; a text that is not one
+// reads as the zero point.
+inline QString stringFromPair(double first, double second)
+{
+    return QStringLiteral("{%1, %2}").arg(first, 0, 'g', 17).arg(second, 0, 'g', 17);
+}
+inline QString stringFromPoint(platform::Point point) { return stringFromPair(point.x, point.y); }
+inline QString stringFromSize(platform::Size size) { return stringFromPair(size.width, size.height); }
+inline platform::Point pointFromString(const QString& text)
+{
+    return rectFromString(QStringLiteral("{%1, {0, 0}}").arg(text)).origin;
+}
+inline platform::Size sizeFromString(const QString& text)
+{
+    const platform::Point pair = pointFromString(text);
+    return {pair.x, pair.y};
+}

@@ -311,12 +311,13 @@ public:
     using LayerList = std::vector<std::shared_ptr<IMBaseLayer>>;
     platform::Rect snappedRect(const platform::Rect& rect, const LayerList* ignoreLayers = nullptr,
                                bool snapToGuides = true, bool snapToSelection = true,
-                               const QVariantList* ignoreSlices = nullptr, bool ignoreDocumentBounds = false,
+                               const std::vector<qint32>* ignoreSliceIDs = nullptr, bool ignoreDocumentBounds = false,
                                const platform::Rect& tempSliceSnapRect = platform::zeroRect,
                                float* xAccuracy = nullptr, float* yAccuracy = nullptr) const;
     platform::Rect snappedRectSnapToSelection(const platform::Rect& rect, bool snapToSelection) const;
-    platform::Rect snappedRectIgnoreSlices(const platform::Rect& rect, const QVariantList& ignoreSlices) const;
-    platform::Rect snappedRectIgnoreSlice(const platform::Rect& rect, const QVariantMap& ignoreSlice,
+    // The slices of those unique IDs are no snap targets.
+    platform::Rect snappedRectIgnoreSlices(const platform::Rect& rect, const std::vector<qint32>& ignoreSliceIDs) const;
+    platform::Rect snappedRectIgnoreSlice(const platform::Rect& rect, qint32 ignoreSliceID,
                                           const platform::Rect& tempSliceSnapRect) const;
     platform::Point snappedPoint(platform::Point point) const;
     // A base point (y up from the canvas's bottom edge).

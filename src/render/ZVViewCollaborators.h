@@ -223,7 +223,7 @@ public:
 
 // A web slice as snapping sees it.
 struct ZVViewSlice {
-    qint64 uniqueID = 0;
+    qint32 uniqueID = 0;
     platform::Rect rect; // canvas pixels, y down
 };
 

@@ -170,7 +170,7 @@ bool defaultFlag(const platform::UserDefaults& defaults, const char* key)
 float ZVView::snapDistance() const { return std::max(1.0f, std::ceil(4.0f / m_zoom)); }
 
 platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* ignoreLayers, bool snapToGuides,
-                                   bool /*snapToSelection*/, const QVariantList* ignoreSlices,
+                                   bool /*snapToSelection*/, const std::vector<qint32>* ignoreSliceIDs,
                                    bool ignoreDocumentBounds, const platform::Rect& tempSliceSnapRect,
                                    float* xAccuracy, float* yAccuracy) const
 {
@@ -236,14 +236,10 @@ platform::Rect ZVView::snappedRect(const platform::Rect& rect, const LayerList* 
     }
 
     if (defaultFlag(defaults, "ZVSnapToSlices")) {
-        std::vector<qint64> ignoredIDs;
-        if (ignoreSlices) {
-            for (const QVariant& slice : *ignoreSlices)
-                ignoredIDs.push_back(slice.toMap().value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong());
-        }
         if (document) {
             for (const ZVViewSlice& slice : document->slices()) {
-                if (std::find(ignoredIDs.begin(), ignoredIDs.end(), slice.uniqueID) != ignoredIDs.end())
+                if (ignoreSliceIDs
+                    && std::find(ignoreSliceIDs->begin(), ignoreSliceIDs->end(), slice.uniqueID) != ignoreSliceIDs->end())
                     continue;
                 s.rect(slice.rect);
                 if (s.checkpoint())
@@ -304,15 +300,16 @@ platform::Rect ZVView::snappedRectSnapToSelection(const platform::Rect& rect, bo
     return snappedRect(rect, nullptr, true, snapToSelection);
 }
 
-platform::Rect ZVView::snappedRectIgnoreSlices(const platform::Rect& rect, const QVariantList& ignoreSlices) const
+platform::Rect ZVView::snappedRectIgnoreSlices(const platform::Rect& rect,
+                                               const std::vector<qint32>& ignoreSliceIDs) const
 {
-    return snappedRect(rect, nullptr, true, true, &ignoreSlices);
+    return snappedRect(rect, nullptr, true, true, &ignoreSliceIDs);
 }
 
-platform::Rect ZVView::snappedRectIgnoreSlice(const platform::Rect& rect, const QVariantMap& ignoreSlice,
+platform::Rect ZVView::snappedRectIgnoreSlice(const platform::Rect& rect, qint32 ignoreSliceID,
                                               const platform::Rect& tempSliceSnapRect) const
 {
-    const QVariantList ignored{ignoreSlice};
+    const std::vector<qint32> ignored{ignoreSliceID};
     return snappedRect(rect, nullptr, true, true, &ignored, false, tempSliceSnapRect);
 }
 

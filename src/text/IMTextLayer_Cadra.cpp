@@ -1,7 +1,7 @@
 #include "text/IMTextLayer_Cadra.h"
 
 #include "ci/Context.h"
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVTextToolInterface.h"
 #include "platform/Log.h"

@@ -150,7 +150,7 @@ void ZVRefineSelectionController::showSheet()
         QApplication::beep();
         return;
     }
-    if (ZVDocumentSlices* slices = m_document->slices())
+    if (ZVDocumentSlices* slices = m_document->slicesController())
         slices->previewWillBeginRealTimeOperation();
     m_document->magickWand().disableFlushing();
     selection->setSelectionDrawingDisabled(true);
@@ -362,7 +362,7 @@ void ZVRefineSelectionController::endRun()
         return;
     m_running = false;
     if (m_document) {
-        if (ZVDocumentSlices* slices = m_document->slices())
+        if (ZVDocumentSlices* slices = m_document->slicesController())
             slices->previewDidEndRealTimeOperation();
     }
     leopardCleanup();

@@ -238,7 +238,7 @@ void ZVCropOperation::hideCropWindow()
         view->viewInterfaceController()->removeDelegateWithName(ZVView::cropOperationName);
     if (ZVDocumentLayersPalette* palette = ZVDocumentLayersPalette::shared(); palette && view)
         palette->setMainWindow(view->window());
-    if (ZVDocumentSlices* slices = crops ? crops->slices() : nullptr)
+    if (ZVDocumentSlices* slices = crops ? crops->slicesController() : nullptr)
         slices->previewDidEndRealTimeOperation();
 }
 

@@ -46,8 +46,6 @@ namespace {
 using namespace zvgeometry;
 using Op = ZVCropOperation;
 
-const QString kSliceIDKey = QStringLiteral("ZVSliceUniqueIDKey");
-const QString kSliceRectKey = QStringLiteral("ZVSliceRectKey");
 
 // Layers whose pixels the crop cuts or turns: bitmap layers, masks and
 // rasterized text.
@@ -114,12 +112,13 @@ QVariantMap stateRecord(ZVDocument& document, ZVView* view, const ZVLayerUndoHol
     return record;
 }
 
-QVariantMap slicesByUniqueID(const ZVDocument& document)
+// A copy of every slice as it is now, by unique ID.
+QVariantMap slicesByUniqueID(const ZVDocumentSlices& slices)
 {
-    QVariantMap slices;
-    for (const QVariant& slice : document.layeredState().slices)
-        slices.insert(QString::number(slice.toMap().value(kSliceIDKey).toLongLong()), slice.toMap());
-    return slices;
+    QVariantMap copies;
+    for (const ZVSliceRecord::Pointer& slice : slices.slices())
+        copies.insert(QString::number(slice->uniqueID), QVariant::fromValue(std::make_shared<ZVSliceRecord>(*slice)));
+    return copies;
 }
 
 // The canvas of the new size shown, and the palette's rows reloaded.
@@ -243,27 +242,26 @@ void ZVCropOperation::finishCropProcess()
             if (document->hasGuides())
                 document->setRulersValue(document->guidesMovedByOffset({-x, -top}), kGuidesArrayKey);
 
-            ZVLayeredDocumentState& state = document->layeredState();
-            if (!state.slices.isEmpty()) {
-                record.insert(slicesKey, slicesByUniqueID(*document));
+            ZVDocumentSlices* state = document->slicesController();
+            if (state && state->hasSlices()) {
+                record.insert(slicesKey, slicesByUniqueID(*state));
                 QVariantMap removedSlices;
-                QList<qint64> removedIDs;
-                const QVariantList slices = state.slices;
-                for (qsizetype index = 0; index < slices.size(); ++index) {
-                    const QVariantMap slice = slices[index].toMap();
-                    platform::Rect r = rectFromString(slice.value(kSliceRectKey).toString());
+                ZVDocumentSlices::SliceList removed;
+                const ZVDocumentSlices::SliceList slices = state->slices();
+                for (std::size_t index = 0; index < slices.size(); ++index) {
+                    const ZVSliceRecord::Pointer& slice = slices[index];
+                    platform::Rect r = slice->rect;
                     if (rotated)
                         r = {std::round(r.origin.x), r.origin.y, std::round(r.size.width), std::round(r.size.height)};
                     r = platform::intersectionRect(platform::offsetRect(r, -x, -top), N);
                     if (r.size.width < 1 || r.size.height < 1) {
-                        const qint64 id = slice.value(kSliceIDKey).toLongLong();
-                        removedIDs.append(id);
-                        removedSlices.insert(QString::number(id), index);
+                        removed.push_back(slice);
+                        removedSlices.insert(QString::number(slice->uniqueID), qint64(index));
                     } else {
-                        state.setRectOfSlice(r, slice);
+                        state->setRect(r, slice);
                     }
                 }
-                state.removeSlicesWithUniqueIDs(removedIDs);
+                state->removeSlices(removed, false);
                 if (!removedSlices.isEmpty())
                     record.insert(removedSlicesKey, removedSlices);
             }
@@ -374,7 +372,7 @@ void ZVCropOperation::finishCropProcess()
             view->setFrameOrigin({0, 0});
     }
     m_cropTransform.reset();
-    if (ZVDocumentSlices* slices = document ? document->slices() : nullptr)
+    if (ZVDocumentSlices* slices = document ? document->slicesController() : nullptr)
         slices->previewDidEndRealTimeOperation();
 }
 
@@ -434,9 +432,9 @@ void ZVCropTool::_cropUndo(ZVDocument& document, const QVariantMap& U)
         if (const auto root = U.value(ZVCropOperation::rootLayerHolderKey).value<std::shared_ptr<ZVLayerUndoHolder>>())
             root->restoreState();
 
-    ZVLayeredDocumentState& state = document.layeredState();
-    if (!state.slices.isEmpty())
-        R.insert(ZVCropOperation::slicesKey, slicesByUniqueID(document));
+    ZVDocumentSlices* state = document.slicesController();
+    if (state && state->hasSlices())
+        R.insert(ZVCropOperation::slicesKey, slicesByUniqueID(*state));
 
     const QVariantMap textLayers = U.value(kTextLayersInfoKey).toMap();
     for (const IMBaseLayer::Pointer& layer : recordedLayers) {
@@ -451,25 +449,28 @@ void ZVCropTool::_cropUndo(ZVDocument& document, const QVariantMap& U)
     // state, and come back at their old places when leaving it.
     const QVariantMap recordedSlices = U.value(ZVCropOperation::slicesKey).toMap();
     const QVariantMap removedSlices = U.value(ZVCropOperation::removedSlicesKey).toMap();
-    QList<qint64> removeAgain;
-    for (auto entry = removedSlices.cbegin(); entry != removedSlices.cend(); ++entry)
-        if (!recordedSlices.contains(entry.key()))
-            removeAgain.append(entry.key().toLongLong());
-    state.removeSlicesWithUniqueIDs(removeAgain);
-    QStringList keys = recordedSlices.keys();
-    std::stable_sort(keys.begin(), keys.end(), [&removedSlices](const QString& a, const QString& b) {
-        return removedSlices.value(a, -1).toLongLong() < removedSlices.value(b, -1).toLongLong();
-    });
-    const platform::Rect restoredCanvas{{0, 0}, s};
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QVariantMap slice = recordedSlices.value(keys[i]).toMap();
-        const platform::Rect r = rectFromString(slice.value(kSliceRectKey).toString());
-        if (!platform::intersectsRect(r, restoredCanvas))
-            continue;
-        if (const std::optional<QVariantMap> present = state.sliceWithUniqueID(keys[i].toLongLong()))
-            state.setRectOfSlice(r, *present);
-        else
-            state._insertSliceAtIndex(slice, removedSlices.value(keys[i], i).toLongLong());
+    if (state) {
+        ZVDocumentSlices::SliceList removeAgain;
+        for (auto entry = removedSlices.cbegin(); entry != removedSlices.cend(); ++entry)
+            if (!recordedSlices.contains(entry.key()))
+                if (const ZVSliceRecord::Pointer slice = state->sliceWithUniqueID(entry.key().toInt()))
+                    removeAgain.push_back(slice);
+        state->removeSlices(removeAgain, false);
+        QStringList keys = recordedSlices.keys();
+        std::stable_sort(keys.begin(), keys.end(), [&removedSlices](const QString& a, const QString& b) {
+            return removedSlices.value(a, -1).toLongLong() < removedSlices.value(b, -1).toLongLong();
+        });
+        const platform::Rect restoredCanvas{{0, 0}, s};
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const auto recorded = recordedSlices.value(keys[i]).value<ZVSliceRecord::Pointer>();
+            if (!recorded || !platform::intersectsRect(recorded->rect, restoredCanvas))
+                continue;
+            if (const ZVSliceRecord::Pointer present = state->sliceWithUniqueID(recorded->uniqueID))
+                state->setRect(recorded->rect, present);
+            else
+                state->_insertSlice(std::make_shared<ZVSliceRecord>(*recorded),
+                                    qint32(removedSlices.value(keys[i], i).toLongLong()));
+        }
     }
 
     if (ZVDocumentCanvasView* canvas = controller ? controller->mainView() : nullptr) {

@@ -179,7 +179,7 @@ void ZVCropTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVV
 {
     m_drawRect = platform::zeroRect;
     auto* document = windowControllerOf(view) ? windowControllerOf(view)->zvDocument() : nullptr;
-    if (ZVDocumentSlices* slices = document ? document->slices() : nullptr)
+    if (ZVDocumentSlices* slices = document ? document->slicesController() : nullptr)
         slices->previewWillBeginRealTimeOperation();
     m_startPoint = snappedBasePoint(point, view);
     m_currentPoint = m_startPoint;

@@ -4,7 +4,7 @@
 #include "transform/ZVCropTool.h"
 
 #include "controls/UmbraPopUpButton.h"
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "platform/LocalizedString.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"

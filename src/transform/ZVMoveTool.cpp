@@ -134,7 +134,7 @@ void ZVMoveTool::redrawDamage(const platform::Rect& damage)
 void ZVMoveTool::mouseDownAt(platform::Point point, quint32 modifiers, const ZVViewEvent& event, ZVView& view)
 {
     auto* document = dynamic_cast<ZVDocument*>(view.windowController() ? view.windowController()->document() : nullptr);
-    if (ZVDocumentSlices* slices = document ? document->slices() : nullptr)
+    if (ZVDocumentSlices* slices = document ? document->slicesController() : nullptr)
         slices->previewWillBeginRealTimeOperation();
     const platform::Point basePoint = view.basePointFromPoint(point);
     MoveLayersActionContext& context = g_moveLayersActionContext;
@@ -479,7 +479,7 @@ void ZVMoveTool::mouseUpAt(platform::Point point, quint32 modifiers, const ZVVie
     if (ZVInfoLabelsController* labels = ZVInfoLabelsController::sharedInstanceIfExists())
         labels->hideLabelAfterDelay(0, true);
     auto* document = dynamic_cast<ZVDocument*>(view.windowController() ? view.windowController()->document() : nullptr);
-    if (ZVDocumentSlices* slices = document ? document->slices() : nullptr)
+    if (ZVDocumentSlices* slices = document ? document->slicesController() : nullptr)
         slices->previewDidEndRealTimeOperation();
     ZVSelectionController* selection = this->selection();
     if (selection)

@@ -3,7 +3,7 @@
 #include "transform/ZVTransformController.h"
 #include "transform/ZVTransformTools.h"
 
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/IMSelectionLayer.h"
 #include "model/IMSelectionServices.h"

@@ -133,10 +133,9 @@ public:
     std::vector<ZVViewSlice> slices() const override
     {
         std::vector<ZVViewSlice> slices;
-        for (const QVariant& entry : m_document.layeredState().slices) {
-            const QVariantMap slice = entry.toMap();
-            slices.push_back({slice.value(QStringLiteral("ZVSliceUniqueIDKey")).toLongLong(),
-                              rectFromString(slice.value(QStringLiteral("ZVSliceRectKey")).toString())});
+        if (const ZVDocumentSlices* controller = m_document.slicesController()) {
+            for (const ZVSliceRecord::Pointer& slice : controller->slices())
+                slices.push_back({slice->uniqueID, slice->rect});
         }
         return slices;
     }

@@ -13,7 +13,7 @@
 #include "controls/UmbraTextField.h"
 #include "controls/ZVCanvasSizeAnchorView.h"
 #include "document/ZVDocument.h"
-#include "document/ZVLayeredDocumentState.h"
+#include "model/IMBaseLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVDocumentUndo.h"
 #include "platform/PropertyList.h"

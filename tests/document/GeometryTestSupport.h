@@ -9,6 +9,7 @@
 
 #include "model/IMSelectionServices.h"
 #include "platform/UndoManager.h"
+#include "slices/ZVSlicesController.h"
 #include "tools/ZVSelectionController.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,7 @@ protected:
         };
         collaborators.showActionTip = [this](ZVDocument&, const QString& message) { tips.append(message); };
         collaborators.commitTextEditing = [this] { ++textCommits; };
+        collaborators.makeSlicesController = [](ZVDocument&) { return std::make_shared<ZVSlicesController>(); };
         m_collaborators.emplace(std::move(collaborators));
         document = makeDocument({300, 200});
     }
@@ -168,13 +170,15 @@ protected:
             return {};
         return {{origin, {double(buffer->bufferWidth()), double(buffer->bufferHeight())}}, packedBytes(buffer)};
     }
-    void addSlice(qint64 uniqueID, const platform::Rect& rect)
+    void addSlice(qint32 uniqueID, const platform::Rect& rect)
     {
-        document->layeredState().addSliceWithRect(rect, {{"ZVSliceUniqueIDKey", uniqueID}});
+        ZVSliceInfo info;
+        info.uniqueID = uniqueID;
+        document->slicesController()->addSliceWithRect(rect, info, false);
     }
-    platform::Rect sliceRect(qint64 uniqueID)
+    platform::Rect sliceRect(qint32 uniqueID)
     {
-        return rectFromString(document->layeredState().sliceWithUniqueID(uniqueID)->value("ZVSliceRectKey").toString());
+        return document->slicesController()->sliceWithUniqueID(uniqueID)->rect;
     }
     void resize(platform::Size size, double resolution = 72, int type = 0)
     {

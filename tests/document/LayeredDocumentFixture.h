@@ -280,12 +280,13 @@ inline void buildRichDocument(ZVDocument& document)
     document.setRulersValue(true, "ZVGuidesLockedKey");
     document.setRulersValue(false, "ZVSlicesVisibleKey");
 
-    ZVLayeredDocumentState& state = document.layeredState();
-    state.addSliceWithRect({0, 0, 12, 10}, {{"ZVSliceNameKey", "header"}, {"ZVSliceUniqueIDKey", "S1"},
-                                            {"ZVSliceOptimizationInfoKey", QVariantMap{{"quality", 80}}},
-                                            {"cachedPreview", QByteArray("x")}});
-    state.addSliceWithRect({12, 0, 12, 10}, {{"ZVSliceNameKey", "side"}, {"ZVSliceUniqueIDKey", "S2"}});
-    state.documentLastSliceInfo = QVariantMap{{"format", "PNG"}};
+    if (ZVDocumentSlices* slices = document.slicesController()) {
+        const ZVSliceRecord::Pointer header
+            = slices->addSliceWithRect({0, 0, 12, 10}, {41, "header", QVariantMap{{"quality", 80}}}, false);
+        header->cache.optimizedData = "x";
+        slices->addSliceWithRect({12, 0, 12, 10}, {42, "side", std::nullopt}, false);
+        slices->_setDocumentLastSliceInfo({{"format", "PNG"}});
+    }
     if (auto* masks = dynamic_cast<FileStateMasksPalette*>(ZVDocumentMasksPalette::shared())) {
         masks->setOpenSelectionIndexes({0});
         masks->setVisibleTableRect({0, 0, 200, 40});

@@ -3,6 +3,7 @@
 // the metadata the document keeps, and the pixels the renderer draws.
 
 #include "LayeredDocumentFixture.h"
+#include "support/SlicesControllerInstalled.h"
 
 #include "model/ZVSharedInfoManager.h"
 #include "opensave/ZVOS_Errors.h"
@@ -43,6 +44,7 @@ protected:
     }
 
     RendererInstalled m_renderer;
+    SlicesControllerInstalled m_slices;
     FileStateLayersPalette m_layers;
     FileStateMasksPalette m_masks;
 };
@@ -166,7 +168,6 @@ TEST_F(LayeredDocumentRoundTripTest, linksSavedMasksTextValuesAndExpansionComeBa
     EXPECT_EQ(caption->layerSize(), (platform::Size{30, 12}));
     EXPECT_EQ(caption->TT_getTextView()->frame(), (platform::Rect{1, 1, 30, 12}));
 
-    const ZVLayeredDocumentState& state = opened->layeredState();
     // The layers palette gets the file's values for the opened document.
     EXPECT_TRUE(m_layers.isItemExpandedInDocument(opened->uniqueID(), *layerNamed(*opened, "Group")));
     EXPECT_FALSE(m_layers.isItemExpandedInDocument(opened->uniqueID(), *layerNamed(*opened, "Nested")));
@@ -194,14 +195,17 @@ TEST_F(LayeredDocumentRoundTripTest, rulersGuidesSlicesAndPrintSettingsComeBackW
     EXPECT_EQ(rulers.value("ZVSnapToGrid"), QVariant(false));
     EXPECT_EQ(rulers.value("ZVSlicesVisibleKey"), QVariant(false));
 
-    const QVariantList slices = opened->cleanSlicesArrayRepresentation();
-    ASSERT_EQ(slices.size(), 2);
-    EXPECT_EQ(slices[0].toMap().value("ZVSliceNameKey"), "header");
-    EXPECT_EQ(slices[0].toMap().value("ZVSliceUniqueIDKey"), "S1");
-    EXPECT_EQ(slices[0].toMap().value("ZVSliceOptimizationInfoKey").toMap().value("quality").toInt(), 80);
-    EXPECT_FALSE(slices[0].toMap().contains("cachedPreview"));
-    EXPECT_EQ(slices[1].toMap().value("ZVSliceNameKey"), "side");
-    EXPECT_EQ(opened->layeredState().documentLastSliceInfo, saved.layeredState().documentLastSliceInfo);
+    const ZVDocumentSlices& slices = *opened->slicesController();
+    ASSERT_EQ(slices.slices().size(), 2u);
+    EXPECT_EQ(slices.slices()[0]->name, "header");
+    EXPECT_EQ(slices.slices()[0]->uniqueID, 41);
+    EXPECT_EQ(slices.slices()[0]->rect, (platform::Rect{0, 0, 12, 10}));
+    EXPECT_EQ(slices.slices()[0]->settings.value("quality").toInt(), 80);
+    EXPECT_TRUE(slices.slices()[0]->cache.optimizedData.isEmpty());
+    EXPECT_EQ(slices.slices()[1]->name, "side");
+    EXPECT_EQ(slices.slices()[1]->uniqueID, 42);
+    EXPECT_EQ(slices.selectedSlices(), ZVDocumentSlices::SliceList{slices.slices()[1]});
+    EXPECT_EQ(opened->slicesController()->_documentLastSliceInfo(), (QVariantMap{{"format", "PNG"}}));
 
     ASSERT_TRUE(opened->printInfo());
     EXPECT_EQ(opened->printInfo()->value("scale").toDouble(), 0.5);

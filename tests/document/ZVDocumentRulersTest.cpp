@@ -34,6 +34,7 @@ protected:
             return m_window;
         };
         collaborators.isTextEditing = [this] { return m_textEditing; };
+        collaborators.makeSlicesController = [](ZVDocument&) { return std::make_shared<ZVSlicesController>(); };
         m_collaborators.emplace(std::move(collaborators));
         m_document = std::make_shared<ZVDocument>();
     }

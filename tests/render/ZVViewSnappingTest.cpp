@@ -205,15 +205,15 @@ TEST_F(ZVViewSnapping, ArgumentsLeaveTargetsOutAndTheSizeNeverChanges)
     EXPECT_EQ(view->snappedRect({118, 30, 0, 0}, nullptr, /*snapToGuides*/ false), (platform::Rect{118, 30, 0, 0}));
     EXPECT_EQ(view->snappedRect({118, 30, 0, 0}), (platform::Rect{120, 30, 0, 0}));
 
-    // Slices are left out by ID: a copy with another rectangle counts.
-    const QVariantList copy{QVariantMap{{"ZVSliceUniqueIDKey", qint64(5)}, {"ZVSliceRectKey", "{{0, 0}, {1, 1}}"}}};
-    EXPECT_EQ(view->snappedRectIgnoreSlices({62, 30, 0, 0}, copy), (platform::Rect{62, 30, 0, 0}));
+    // Slices are left out by unique ID.
+    const std::vector<qint32> ignoredSlices{5};
+    EXPECT_EQ(view->snappedRectIgnoreSlices({62, 30, 0, 0}, ignoredSlices), (platform::Rect{62, 30, 0, 0}));
     EXPECT_EQ(view->snappedRectIgnoreSlices({62, 30, 0, 0}, {}), (platform::Rect{60, 30, 0, 0}));
-    EXPECT_EQ(view->snappedRectIgnoreSlices({142, 30, 0, 0}, copy), (platform::Rect{140, 30, 0, 0}));
+    EXPECT_EQ(view->snappedRectIgnoreSlices({142, 30, 0, 0}, ignoredSlices), (platform::Rect{140, 30, 0, 0}));
     // The slice being drawn is a target; the one it replaces is not.
-    EXPECT_EQ(view->snappedRectIgnoreSlice({32, 30, 5, 5}, copy[0].toMap(), {{30, 80}, {10, 10}}),
+    EXPECT_EQ(view->snappedRectIgnoreSlice({32, 30, 5, 5}, 5, {{30, 80}, {10, 10}}),
               (platform::Rect{30, 30, 5, 5}));
-    EXPECT_EQ(view->snappedRectIgnoreSlice({62, 30, 0, 0}, copy[0].toMap(), {{30, 80}, {10, 10}}),
+    EXPECT_EQ(view->snappedRectIgnoreSlice({62, 30, 0, 0}, 5, {{30, 80}, {10, 10}}),
               (platform::Rect{62, 30, 0, 0}));
 
     // Layers are left out by identity.

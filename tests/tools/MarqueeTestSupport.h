@@ -51,6 +51,8 @@ inline MaskCopy copyOf(const ZVSelectionController& selection)
 
 class MarqueeFixture : public windowtest::OpenedDocumentsFixture {
 protected:
+    // Where a test installs what its document is made with.
+    virtual void beforeOpeningDocument() {}
     void SetUp() override
     {
         OpenedDocumentsFixture::SetUp();
@@ -73,6 +75,7 @@ protected:
         ZVToolsController::resetSharedInstance();
         ZVKeyboardState::forgetAllKeys();
 
+        beforeOpeningDocument();
         document = open(writePhoto(400, 300));
         ASSERT_TRUE(document);
         windowController = static_cast<ZVDrawWindowController*>(document->mainWindowController());

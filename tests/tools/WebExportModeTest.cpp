@@ -7,6 +7,7 @@
 #include "MarqueeTestSupport.h"
 
 #include "document/ZVDocument.h"
+#include "support/SlicesDouble.h"
 #include "window/ZVViewInterfaceController.h"
 
 #include <QScreen>
@@ -37,15 +38,13 @@ private:
     QStringList& m_calls;
 };
 
-class SlicesStandIn : public ZVDocumentSlices {
+class SlicesStandIn : public SlicesDouble {
 public:
     explicit SlicesStandIn(QStringList& calls) : m_calls(calls) {}
-    bool hasSlices() const override { return slices; }
     void switchToDocumentSlice() override { m_calls << "switchToDocumentSlice"; }
     void switchBackFromDocumentSlice() override { m_calls << "switchBackFromDocumentSlice"; }
     void updateSlicesOptionsForDocument(ZVDocument&) override { m_calls << "updateSlicesOptionsForDocument"; }
     void exportForWeb(ZVDocument&) override { m_calls << "exportForWeb"; }
-    bool slices = false;
 
 private:
     QStringList& m_calls;
@@ -57,15 +56,16 @@ protected:
     {
         platform::UserDefaults::standardUserDefaults().removeObjectForKey(ZVDocument::exportForWebWindowOriginKey);
         MarqueeFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    }
+    void beforeOpeningDocument() override
+    {
         ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
         collaborators.makeOptimizePanel = [this](ZVDocument&) {
             auto made = std::make_shared<PanelStandIn>(calls);
             panel = made;
             return made;
         };
-        collaborators.slicesOfDocument = [this](ZVDocument&) { return &slices; };
+        collaborators.makeSlicesController = [this](ZVDocument&) { return slices; };
         collaborators.webExportHidePalettes = [this] { calls << "hidePalettes"; };
         collaborators.webExportShowPalettes = [this] { calls << "showPalettes"; };
         ZVDocument::setCollaborators(std::move(collaborators));
@@ -85,13 +85,14 @@ protected:
     }
 
     QStringList calls;
-    SlicesStandIn slices{calls};
+    // Shared: the document may outlive the test's own members.
+    std::shared_ptr<SlicesStandIn> slices = std::make_shared<SlicesStandIn>(calls);
     std::weak_ptr<PanelStandIn> panel;
 };
 
 TEST_F(WebExportModeTest, ADocumentWithSlicesExportsThemAndStaysOutOfTheMode)
 {
-    slices.slices = true;
+    slices->addSliceWithRect({0, 0, 10, 10}, {}, false);
     document->menu_ExportForWeb();
     EXPECT_EQ(calls, QStringList{"exportForWeb"});
     EXPECT_FALSE(document->_privateSlicesPanelController());

@@ -10,6 +10,7 @@
 #include "model/IMRootLayer.h"
 #include "model/ZVImageBuffer.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "slices/ZVSlicesController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "transform/ZVCropOperation.h"
@@ -37,6 +38,10 @@ protected:
         platform::UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("preferences_general_infoLabelsEnabled"));
         ZVCropTool::installInToolsController();
         ZVToolsController::sharedInstance();
+        // The window fixture's tear-down puts the previous collaborators back.
+        ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
+        collaborators.makeSlicesController = [](ZVDocument&) { return std::make_shared<ZVSlicesController>(); };
+        ZVDocument::setCollaborators(std::move(collaborators));
         controller = &makeDocument({100, 100});
         document = controller->zvDocument();
         view = controller->view();

@@ -33,16 +33,18 @@ QVariantMap guide(int orientation, double position)
 
 class CropOperationTest : public croptest::CropFixture {
 protected:
-    void addSlice(qint64 id, const platform::Rect& rect)
+    void addSlice(qint32 id, const platform::Rect& rect)
     {
-        document->layeredState().addSliceWithRect(rect, {{QStringLiteral("ZVSliceUniqueIDKey"), id}});
+        ZVSliceInfo info;
+        info.uniqueID = id;
+        document->slicesController()->addSliceWithRect(rect, info, false);
     }
-    std::optional<platform::Rect> sliceRect(qint64 id) const
+    std::optional<platform::Rect> sliceRect(qint32 id) const
     {
-        const auto slice = document->layeredState().sliceWithUniqueID(id);
+        const auto slice = document->slicesController()->sliceWithUniqueID(id);
         if (!slice)
             return std::nullopt;
-        return rectFromString(slice->value(QStringLiteral("ZVSliceRectKey")).toString());
+        return slice->rect;
     }
     bool inTree(const std::shared_ptr<IMBaseLayer>& layer) const
     {
@@ -87,7 +89,7 @@ TEST_F(CropOperationTest, BothModesMoveOrCutEveryLayerGuideAndSlice)
         undo().undo();
         for (const auto& layer : {full, outside, inside})
             model().removeLayers({layer});
-        document->layeredState().slices.clear();
+        document->slicesController()->removeSlices(document->slicesController()->slices(), false);
         document->setRulersValue({}, kGuides);
     }
 }
@@ -277,9 +279,9 @@ TEST_F(CropOperationTest, UndoAndRedoAlternateBetweenTheTwoDocumentsExactly)
         EXPECT_TRUE(inTree(outside));
         EXPECT_FALSE(document->rulersDictionaryValueForKey(kGuides).isValid()) << "the key removed";
         EXPECT_EQ(selection->selectionRectInViewCoordinates(), selected);
-        ASSERT_EQ(document->layeredState().slices.size(), 3);
+        ASSERT_EQ(document->slicesController()->slices().size(), 3u);
         EXPECT_EQ(sliceRect(1), (platform::Rect{0, 0, 15, 15}));
-        EXPECT_EQ(document->layeredState().slices.front().toMap().value("ZVSliceUniqueIDKey").toLongLong(), 1)
+        EXPECT_EQ(document->slicesController()->slices().front()->uniqueID, 1)
             << "back at its stacking place";
         undo().redo();
         EXPECT_EQ(model().imageSize(), (platform::Size{50, 40}));

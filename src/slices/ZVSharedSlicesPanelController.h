@@ -1,0 +1,20 @@
+#pragma once
+
+// The optimise panel's class operations that the slices controller uses.
+// The panel itself is not made yet: it never exists, so there is nothing to
+// refresh.
+
+#include <QVariantMap>
+
+#include <optional>
+
+class ZVSharedSlicesPanelController {
+public:
+    static bool exists() { return false; }
+    static void updateSettingsIfExists() {}
+
+    // The application's last-used optimisation settings, kept in the user
+    // defaults under "ZVLastSliceInfoDataKey"; none when there are none.
+    static std::optional<QVariantMap> _lastSliceInfo();
+    static void _setLastSliceInfo(const QVariantMap& info);
+};
