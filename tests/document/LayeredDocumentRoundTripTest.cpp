@@ -203,8 +203,8 @@ TEST_F(LayeredDocumentRoundTripTest, rulersGuidesSlicesAndPrintSettingsComeBackW
     EXPECT_EQ(slices[1].toMap().value("ZVSliceNameKey"), "side");
     EXPECT_EQ(opened->layeredState().documentLastSliceInfo, saved.layeredState().documentLastSliceInfo);
 
-    ASSERT_TRUE(opened->printInfo());
-    EXPECT_EQ(opened->printInfo()->value("scale").toDouble(), 0.5);
+    ASSERT_TRUE(opened->hasPrintInfo());
+    EXPECT_EQ(opened->printInfo().value("scale").toDouble(), 0.5);
     ASSERT_TRUE(opened->undoManager());
     EXPECT_FALSE(opened->undoManager()->canUndo());
 }
