@@ -40,7 +40,6 @@ public:
     ZV_Print_PrintView* printView = nullptr;
     std::shared_ptr<ZVLayerPixelsHolder> holder;
     QImage image;
-    bool didPrintPage = false;
 };
 
 namespace {
@@ -325,7 +324,6 @@ void ZVDocument::zvdocument_didPrint(const std::shared_ptr<ZVPrintOperation>& op
     operation->printer.reset();
     operation->controller.reset();
     operation->printView = nullptr;
-    operation->didPrintPage = didPrintPage;
     if (const DidPrintHandler didPrint = std::move(operation->didPrint))
         didPrint(document, didPrintPage);
 }
