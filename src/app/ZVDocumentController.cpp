@@ -208,6 +208,12 @@ void ZVDocumentController::ZVOSF_Open_PDF_wait()
     const std::lock_guard<std::mutex> wait(m_zvosf_pdf_usage);
 }
 
+void ZVDocumentController::print_runPageSetupForActiveDocument()
+{
+    if (auto* document = dynamic_cast<ZVDocument*>(currentDocument()))
+        document->runPageLayout();
+}
+
 void ZVDocumentController::setCurrentPDFDocument(ZVDocument* document)
 {
     if (!document) {

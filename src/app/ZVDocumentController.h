@@ -73,6 +73,9 @@ public:
     std::shared_ptr<ZVDocument> makeNewImageDocument(const ZVNewImageRequest& request);
     std::shared_ptr<ZVDocument> makeNewImageFromClipboardDocument(const ZVNewImageFromClipboardRequest& request);
 
+    // The Page Setup command: the current document's page setup.
+    void print_runPageSetupForActiveDocument();
+
     // The PDF-open gate.
 
     void ZVOSF_Open_PDF_wait() override;

@@ -159,7 +159,17 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     file->addSeparator();
     addItem(file, 2009, ZVLocalizedString("Import..."), {}, Target::Delegate, [d](QAction*) { d->import(); },
             windowsInstalled);
-    addItem(file, 2010, ZVLocalizedString("Page Setup..."), {}, Target::Application, {});
+    // The document controller's command; the delegate enables it while the layers palette shows a document.
+    addItem(file, ZVDocument::PageSetupMenuTag, ZVLocalizedString("Page Setup..."), {}, Target::Delegate,
+            [](QAction*) {
+                if (ZVDocumentController* controller = ZVDocumentController::sharedDocumentController())
+                    controller->print_runPageSetupForActiveDocument();
+            });
+    addItem(file, ZVDocument::PrintMenuTag, ZVLocalizedString("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+            Target::Document, [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->printDocument();
+            });
 
     QMenu* edit = addMenu(ZVLocalizedString("Edit"), 3000);
     addItem(edit, ZVDocument::UndoMenuTag, ZVLocalizedString("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),

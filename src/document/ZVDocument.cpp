@@ -318,6 +318,8 @@ bool ZVDocument::validateMenuItem(int tag) const
             return false;
         return !layer->isMaskLayer() || hasSelection();
     }
+    case PrintMenuTag:
+        return !isPrinting();
     default:
         return true;
     }

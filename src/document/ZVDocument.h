@@ -23,6 +23,7 @@
 #include "platform/Geometry.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,11 @@
 
 class IMBaseLayer;
 class IMMagickWand;
+class QPrinter;
+class ZVLayerPixelsHolder;
+class ZVPrintOperation;
 class ZVSavePanel;
+class ZV_Print_Controller;
 class ZVSaveProgressController;
 
 class ZVDocument : public platform::Document, public ZVDocumentUndo {
@@ -55,6 +60,8 @@ public:
         FillMenuTag = 3010,
         SelectionMenuTag = 3012,    // needs a selection
         StrokeMenuTag = 3015,
+        PageSetupMenuTag = 2010,
+        PrintMenuTag = 2013,        // not while a print runs
     };
 
     // Answers the collaborators it replaces.
@@ -314,10 +321,46 @@ public:
     // Of "_DOCUMENT_SLICES_INFO_", the two slices flags that are booleans.
     void loadSlicesInfo(const QVariantMap& slicesInfo);
     QVariantList cleanSlicesArrayRepresentation() const;
-    // None until set. Setting registers "Change Print Settings" while undo
-    // registration is enabled.
-    const std::optional<QVariantMap>& printInfo() const { return m_printInfo; }
+    // Printing (ZVDocumentPrint.cpp): the print settings with their undo,
+    // File > Page Setup and File > Print. A print flattens the image, shows
+    // the print panel with the print controller's accessory, and makes the
+    // page on a thread of its own; the clean-up runs on the main thread.
+
+    // Made from the printer's default layout on first use.
+    const QVariantMap& printInfo();
+    // Whether the document holds settings of its own (a file may bring them).
+    bool hasPrintInfo() const { return m_printInfo.has_value(); }
+    // Registers "Change Print Settings" while undo registration is enabled.
     void setPrintInfo(const QVariantMap& printInfo);
+    // The undo handler: the same steps, so undo and redo swap the settings.
+    void print_new_undoActionWithPrintInfo(const QVariantMap& printInfo) { setPrintInfo(printInfo); }
+    // Stores the fit control's state under "ZVScaleToFit" and posts
+    // "ZVPrintViewScaleToFitChanged" with it.
+    void print_fitInPageChanged(int state);
+    // The print panel's accessory, made on first use.
+    ZV_Print_Controller& printController();
+    // Qt's page setup dialog on the settings; OK keeps its layout, undoably.
+    void runPageLayout();
+    // Called once, after the clean-up, with whether the page was made.
+    using DidPrintHandler = std::function<void(ZVDocument* document, bool didPrint)>;
+    // The settings join the print info (ZVPrintInfo::outputFileNameKey prints
+    // to a PDF file). Without memory for the flattened image the person is
+    // told and nothing prints.
+    void printDocumentWithSettings(const QVariantMap& settings, bool showPrintPanel, DidPrintHandler didPrint);
+    // File > Print: the panel, no settings.
+    void printDocument();
+    // A printer set up from the print info and the settings, its margins the
+    // paper's imageable area, and the controller laid out for the print image.
+    std::unique_ptr<QPrinter> printOperationWithSettings(const QVariantMap& settings);
+    // The image model's resolution in pixels per inch: 72 for unit 0, × 2.54
+    // per centimetre.
+    float getRealDPI() const;
+    // The print image of the print under way; null outside a print.
+    const QImage& _print_CGImage() const { return m_print_image; }
+    float _print_getWorkDPI() const { return m_print_workDPI; }
+    bool isPrinting() const { return m_print_runningOperation != nullptr; }
+    // Releases the print's image, flattened copy and operation.
+    void _print_cleanupOnMainThread();
 
     // The rulers dictionary (ZVDocumentRulers.cpp): the rulers' unit and
     // origin, the guides with their undo, the grid and slices flags, the
@@ -454,6 +497,12 @@ protected:
     void saveDocumentForClosing(DidSaveForClosing didSave) override;
 
 private:
+    // The page is made on a thread of its own; after the panel, the layout
+    // follows the paper it chose.
+    void startPrintThread(const std::shared_ptr<ZVPrintOperation>& operation, bool afterPanel = false);
+    // The end of a print, on the main thread: the clean-up, then the caller's handler.
+    static void zvdocument_didPrint(const std::shared_ptr<ZVPrintOperation>& operation, bool didPrintPage);
+
     // What the completion of a save needs of its caller.
     struct SaveCompletionContext {
         DidSaveHandler didSave;
@@ -544,6 +593,11 @@ private:
     std::unique_ptr<ZVSaveProgressController> m_saveProgressController;
     std::shared_ptr<ZVDocumentSlices> m_slicesController;
     std::optional<QVariantMap> m_printInfo;
+    std::shared_ptr<ZV_Print_Controller> m_global_printController;
+    std::shared_ptr<ZVLayerPixelsHolder> m_print_flatImageHolder;
+    QImage m_print_image;
+    // The print under way, shared with its thread.
+    std::shared_ptr<ZVPrintOperation> m_print_runningOperation;
     // Deferred calls hold it weakly and do nothing once the document is gone.
     std::shared_ptr<ZVDocument*> m_lifetime = std::make_shared<ZVDocument*>(this);
 };

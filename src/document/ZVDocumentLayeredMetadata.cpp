@@ -150,18 +150,3 @@ QVariantList ZVDocument::cleanSlicesArrayRepresentation() const
     }
     return slices;
 }
-
-void ZVDocument::setPrintInfo(const QVariantMap& printInfo)
-{
-    platform::UndoManager* manager = undoManager();
-    if (manager && manager->isUndoRegistrationEnabled()) {
-        const std::optional<QVariantMap> previous = m_printInfo;
-        std::weak_ptr<ZVDocument*> lifetime = m_lifetime;
-        manager->registerUndoWithTarget(this, [lifetime, previous] {
-            if (const auto document = lifetime.lock())
-                (*document)->setPrintInfo(previous.value_or(QVariantMap()));
-        });
-        manager->setActionName(ZVLocalizedString("Change Print Settings"));
-    }
-    m_printInfo = printInfo;
-}

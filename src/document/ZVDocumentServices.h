@@ -238,6 +238,9 @@ public:
     virtual void showSaveMergedImageAlertSheet() {}
     virtual void jpegSave_showSheetWithQuaityValue(float quality) {}
     virtual void synchronizeWindowTitleWithDocumentName() {}
+    // The window's progress indicator while a print makes its page.
+    virtual void showProgressIndicator() {}
+    virtual void hideProgressIndicator() {}
 };
 
 // The application's document controller, as documents use it.

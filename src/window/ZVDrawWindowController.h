@@ -111,8 +111,8 @@ public:
 
     // Progress: the sheet is indeterminate; any thread may report a value,
     // which is handed to the main thread without waiting and never shown.
-    void showProgressIndicator();
-    void hideProgressIndicator();
+    void showProgressIndicator() override;
+    void hideProgressIndicator() override;
     void setProgressBarValue(int value);
     QWidget* progressSheet() const { return m_dropSheet; }
     int progressValuesReceived() const { return m_progressValuesReceived; }

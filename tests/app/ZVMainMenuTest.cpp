@@ -191,7 +191,6 @@ TEST_F(MainMenuTest, PaletteItemsAreTitledByTheirPalettesAndValidationIsAnnounce
 TEST_F(MainMenuTest, TheApplicationsOwnItems)
 {
     EXPECT_TRUE(enabled(1006)) << "the platform's";
-    EXPECT_FALSE(enabled(2010));
     EXPECT_TRUE(enabled(1009));
     EXPECT_FALSE(enabled(7018)) << "no document open";
     EXPECT_EQ(title(item(7018)), QStringLiteral("Full Screen"));
@@ -215,6 +214,17 @@ TEST_F(MainMenuTest, TheApplicationsOwnItems)
     EXPECT_FALSE(enabled(1009));
     EXPECT_FALSE(enabled(7018));
     m_shell.tools.saveForWeb = false;
+}
+
+TEST_F(MainMenuTest, PageSetupIsEnabledExactlyWhileTheLayersPaletteShowsADocumentAndPrintNeedsOne)
+{
+    EXPECT_TRUE(enabled(ZVDocument::PageSetupMenuTag));
+    m_layers.document = false;
+    EXPECT_FALSE(enabled(ZVDocument::PageSetupMenuTag));
+    m_layers.document = true;
+    EXPECT_TRUE(enabled(ZVDocument::PageSetupMenuTag));
+    EXPECT_EQ(m_menu.keyEquivalentOfItem(item(ZVDocument::PrintMenuTag)), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_FALSE(enabled(ZVDocument::PrintMenuTag)) << "no current document";
 }
 
 TEST_F(MainMenuTest, ItemsOfSubsystemsNotInstalledAreDisabled)

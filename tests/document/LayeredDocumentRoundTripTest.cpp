@@ -207,8 +207,8 @@ TEST_F(LayeredDocumentRoundTripTest, rulersGuidesSlicesAndPrintSettingsComeBackW
     EXPECT_EQ(slices.selectedSlices(), ZVDocumentSlices::SliceList{slices.slices()[1]});
     EXPECT_EQ(opened->slicesController()->_documentLastSliceInfo(), (QVariantMap{{"format", "PNG"}}));
 
-    ASSERT_TRUE(opened->printInfo());
-    EXPECT_EQ(opened->printInfo()->value("scale").toDouble(), 0.5);
+    ASSERT_TRUE(opened->hasPrintInfo());
+    EXPECT_EQ(opened->printInfo().value("scale").toDouble(), 0.5);
     ASSERT_TRUE(opened->undoManager());
     EXPECT_FALSE(opened->undoManager()->canUndo());
 }
