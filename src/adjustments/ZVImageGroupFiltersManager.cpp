@@ -118,13 +118,13 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
 
 void ZVImageGroupFiltersManager::openingWillDispatch(const QString&)
 {
-    if (ZVDocumentSlices* slices = document() ? document()->slices() : nullptr)
+    if (ZVDocumentSlices* slices = document() ? document()->slicesController() : nullptr)
         slices->previewWillBeginRealTimeOperation();
 }
 
 void ZVImageGroupFiltersManager::openingDidEnd(const QString&)
 {
-    if (ZVDocumentSlices* slices = document() ? document()->slices() : nullptr)
+    if (ZVDocumentSlices* slices = document() ? document()->slicesController() : nullptr)
         slices->previewDidEndRealTimeOperation();
 }
 

@@ -12,6 +12,7 @@
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "document/ZVDocumentServices.h"
 #include "model/IMRootLayer.h"
+#include "support/SlicesDouble.h"
 #include "tools/ZVSelectionController.h"
 
 namespace adjustmentstest {
@@ -22,15 +23,10 @@ using Block = ZVImageGroupFiltersManager::Block;
 
 // The slices' side of a palette's run: each pause and resume, with whether
 // a palette was modal at that moment.
-class RecordingSlices : public ZVDocumentSlices {
+class RecordingSlices : public SlicesDouble {
 public:
     QStringList calls;
 
-    bool hasSlices() const override { return false; }
-    void switchToDocumentSlice() override {}
-    void switchBackFromDocumentSlice() override {}
-    void updateSlicesOptionsForDocument(ZVDocument&) override {}
-    void exportForWeb(ZVDocument&) override {}
     void previewWillBeginRealTimeOperation() override { calls << QStringLiteral("begin") + modalSuffix(); }
     void previewDidEndRealTimeOperation() override { calls << QStringLiteral("end") + modalSuffix(); }
 
@@ -55,7 +51,10 @@ protected:
         model.makeSelectionController = [] { return ZVSelectionController::create(); };
         IMMagickWand::setCollaborators(std::move(model));
         ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
-        collaborators.slicesOfDocument = [this](ZVDocument&) { return &slices; };
+        // Not owned: the fixture outlives its document.
+        collaborators.makeSlicesController = [this](ZVDocument&) {
+            return std::shared_ptr<ZVDocumentSlices>(std::shared_ptr<void>(), &slices);
+        };
         ZVDocument::setCollaborators(std::move(collaborators));
         // A document made now has the selection controller.
         openDocument({kSide, kSide});
