@@ -87,6 +87,15 @@ ZVImagePresetsManagerTableView::ZVImagePresetsManagerTableView(QWidget* parent) 
 
     m_model = new ZVImagePresetsManagerTableModel(this);
     setModel(m_model);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (ZVImagePresetsManager* source = dataSource())
+            source->tableViewSelectionDidChange();
+    });
+    // A reload takes the editor away, as the view deletes it.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_editor = nullptr;
+        m_editedIndex = QPersistentModelIndex();
+    });
     const auto prepare = [this](QStyleOptionViewItem& cell, const QModelIndex& index) {
         preparedCellAtColumn(index.column(), index.row(), cell);
     };
@@ -122,12 +131,6 @@ ZVImagePresetsManagerTableView::~ZVImagePresetsManagerTableView() = default;
 void ZVImagePresetsManagerTableView::setDataSource(ZVImagePresetsManager* manager)
 {
     m_model->setDataSource(manager);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] {
-                if (ZVImagePresetsManager* source = dataSource())
-                    source->tableViewSelectionDidChange();
-            },
-            Qt::UniqueConnection);
 }
 
 ZVImagePresetsManager* ZVImagePresetsManagerTableView::dataSource() const { return m_model->dataSource(); }
@@ -248,18 +251,25 @@ bool ZVImagePresetsManagerTableView::endEditing()
     if (!editorMayEnd(m_editor))
         return false;
     QLineEdit* editor = m_editor;
-    m_editor = nullptr;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }
 
+void ZVImagePresetsManagerTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == m_editor) {
+        m_editor = nullptr;
+        m_editedIndex = QPersistentModelIndex();
+    }
+    UmbraTableView::closeEditor(editor, hint);
+    viewport()->update();
+}
+
 void ZVImagePresetsManagerTableView::abortEditing()
 {
-    if (QLineEdit* editor = m_editor) {
-        m_editor = nullptr;
+    if (QLineEdit* editor = m_editor)
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    }
 }
 
 // Drawing.

@@ -15,11 +15,12 @@
 #include "controls/UmbraTableView.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <array>
 
-class QLineEdit;
+
 class ZVImagePresetsManager;
 class ZVImagePresetsManagerTableModel;
 class ZVImagePresetsManagerTableNameColumn;
@@ -63,6 +64,7 @@ public:
     // Closes the editor without keeping its text.
     void abortEditing();
     bool isEditingRow(int row) const;
+    QLineEdit* fieldEditor() const { return m_editor; }
 
     // The row before which a drop would insert, -1 when none is shown.
     int dropRow() const { return m_dropRow; }
@@ -85,6 +87,7 @@ public:
     void highlightSelectionInClipRect(QPainter& painter, const QRectF& clipRect);
 
 protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
