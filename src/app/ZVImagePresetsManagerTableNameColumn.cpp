@@ -85,12 +85,7 @@ void ZVImagePresetsManagerTableNameColumn::paint(QPainter* painter, const QStyle
 QWidget* ZVImagePresetsManagerTableNameColumn::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                                             const QModelIndex& index) const
 {
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    editor->setFont(UmbraStyle::systemFontOfSize(11));
-    editor->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; padding: 0px 1px; }"));
-    m_table->editorDidOpen(editor, index);
-    return editor;
+    return m_table->makeFieldEditor(parent, index);
 }
 
 void ZVImagePresetsManagerTableNameColumn::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -116,6 +111,8 @@ void ZVImagePresetsManagerTableNameColumn::updateEditorGeometry(QWidget* editor,
 
 bool ZVImagePresetsManagerTableNameColumn::eventFilter(QObject* object, QEvent* event)
 {
+    if (ZVImagePresetsManagerTableView::fieldEditorClaimsKey(event))
+        return true;
     // Return, Tab and leaving the field end the edit only with a title the library accepts.
     auto* editor = qobject_cast<QLineEdit*>(object);
     bool ending = event->type() == QEvent::FocusOut;

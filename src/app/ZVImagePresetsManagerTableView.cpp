@@ -12,6 +12,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -39,12 +40,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        editor->setFont(UmbraStyle::systemFontOfSize(11));
-        editor->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; padding: 0px 1px; }"));
-        m_table->editorDidOpen(editor, index);
-        return editor;
+        return m_table->makeFieldEditor(parent, index);
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -63,6 +59,12 @@ public:
             return;
         const std::optional<double> number = m_table->numberFormatter().numberFromString(line->text());
         model->setData(index, number ? QVariant(*number) : QVariant(line->text()), Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        return ZVImagePresetsManagerTableView::fieldEditorClaimsKey(event) || UmbraItemDelegate::eventFilter(editor, event);
     }
 
 private:
@@ -222,12 +224,28 @@ void ZVImagePresetsManagerTableView::editColumn(int column, int row, bool select
 
 // Editing.
 
-void ZVImagePresetsManagerTableView::editorDidOpen(QLineEdit* editor, const QModelIndex& index)
+QLineEdit* ZVImagePresetsManagerTableView::makeFieldEditor(QWidget* parent, const QModelIndex& index)
 {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setFont(UmbraStyle::systemFontOfSize(11));
+    editor->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; padding: 0px 1px; }"));
     m_editor = editor;
     m_editedIndex = index;
     viewport()->update();
     connect(editor, &QObject::destroyed, viewport(), qOverload<>(&QWidget::update));
+    return editor;
+}
+
+bool ZVImagePresetsManagerTableView::fieldEditorClaimsKey(QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
 }
 
 bool ZVImagePresetsManagerTableView::editorMayEnd(QLineEdit* editor) const

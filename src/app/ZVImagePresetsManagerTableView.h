@@ -77,8 +77,11 @@ public:
     // The rows' cells over 25 % black, framed with 50 % black.
     QImage dragImageForRows(const QList<int>& rows) const;
 
-    // The name column's editor tells the table about itself.
-    void editorDidOpen(QLineEdit* editor, const QModelIndex& index);
+    // Return, Enter and Escape belong to an open field editor, not to the
+    // sheet's OK and Cancel: true when the event claims such a key.
+    static bool fieldEditorClaimsKey(QEvent* event);
+    // The field editor of a text cell: black on white, and the table knows it.
+    QLineEdit* makeFieldEditor(QWidget* parent, const QModelIndex& index);
     bool editorMayEnd(QLineEdit* editor) const;
 
     void preparedCellAtColumn(int column, int row, QStyleOptionViewItem& cell) const override;

@@ -64,6 +64,15 @@ UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
     return button;
 }
 
+// A sheet of the New Image window, awake, and its content view.
+UmbraSheet* newImageWindowSheet(QWidget* newImageWindow, const platform::Rect& frame, const QString& name)
+{
+    auto* sheet = new UmbraSheet(frame, 0, newImageWindow);
+    sheet->setObjectName(name);
+    sheet->awakeFromNib();
+    return sheet;
+}
+
 } // namespace
 
 UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
@@ -127,9 +136,7 @@ ZVNewImageWindowOutlets makeNewImageWindow()
 ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow)
 {
     ZVNewPresetSheetOutlets outlets;
-    outlets.window = new UmbraSheet(platform::Rect(0, 0, 332, 112), 0, newImageWindow);
-    outlets.window->setObjectName(QStringLiteral("NewPreset"));
-    outlets.window->awakeFromNib();
+    outlets.window = newImageWindowSheet(newImageWindow, platform::Rect(0, 0, 332, 112), QStringLiteral("NewPreset"));
     QWidget* view = outlets.window->contentView();
 
     label(ZVLocalizedString("Name:"), view, 16);
@@ -155,15 +162,14 @@ ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow)
 ZVPresetsManagerSheetOutlets makePresetsManagerSheet(QWidget* newImageWindow)
 {
     ZVPresetsManagerSheetOutlets outlets;
-    outlets.window = new UmbraSheet(platform::Rect(0, 0, 492, 300), 0, newImageWindow);
-    outlets.window->setObjectName(QStringLiteral("PresetsManager"));
-    outlets.window->awakeFromNib();
+    outlets.window = newImageWindowSheet(newImageWindow, platform::Rect(0, 0, 492, 300),
+                                         QStringLiteral("PresetsManager"));
     QWidget* view = outlets.window->contentView();
 
     outlets.table = new ZVImagePresetsManagerTableView(view);
     outlets.table->setObjectName(QStringLiteral("PresetsManagerTable"));
     outlets.table->setGeometry(14, 14, 464, 234);
-    static constexpr int widths[] = {150, 54, 54, 54, 54, 50, 66};
+    static constexpr int widths[] = {100, 46, 58, 46, 58, 58, 80}; // and the vertical scroller
     for (int column = 0; column < int(std::size(widths)); ++column)
         outlets.table->setColumnWidth(column, widths[column]);
 

@@ -288,6 +288,8 @@ TEST_F(PresetsTable, UnitChangesConvertTheStoredValues)
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::mousePress(table.viewport(), Qt::LeftButton, {}, pointIn(1, "width_units"));
+    // The menu took the press's release; the button is up again for the tests after this one.
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, pointIn(1, "width_units"));
     EXPECT_EQ(value("width_units", 1).toInt(), P::Centimeters);
     EXPECT_NEAR(value("width", 1).toDouble(), 10.16, 1e-4);
     EXPECT_EQ(table.selectedRow(), 1);

@@ -641,6 +641,9 @@ TEST_F(NewImageSheet, ManagerOKKeepsTheEditsAndTheFileFollowsWhenTheWindowCloses
         QTest::keyClick(table->fieldEditor(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the delegate ends an edit on the next turn
         EXPECT_FALSE(table->fieldEditor());
+        // Return ended the edit only: the sheet's OK did not take it.
+        EXPECT_TRUE(m.window->isVisible());
+        EXPECT_TRUE(m_presets.isInEditMode());
         m_presets.tableViewSetObjectValue(800.0, "width", 1);
         // The pop-up still shows the saved presets.
         EXPECT_EQ(selectedTitle(w().presetsPopUp), QStringLiteral("HD"));
