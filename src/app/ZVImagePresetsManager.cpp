@@ -111,6 +111,11 @@ bool ZVImagePresetsManager::loadImagePresetsFromFile()
 
 bool ZVImagePresetsManager::readLibraryIntoLists(const QString& path)
 {
+    // Far more presets than anyone keeps: a larger file is not read into memory.
+    if (QFileInfo(path).size() > MaximumLibraryFileSize) {
+        ZV_LOG(QStringLiteral("%1 is too large for an image presets library").arg(path));
+        return false;
+    }
     const std::optional<QVariantMap> library = readDictionaryFile(path);
     if (!library)
         return false;
@@ -276,27 +281,9 @@ void ZVImagePresetsManager::reloadPopup(ZVPlatformPopUpButton* popUp)
 
 bool ZVImagePresetsManager::loadPresetFromFile(const QString& path)
 {
-    const std::optional<QVariantMap> dictionary = readDictionaryFile(path);
-    if (!dictionary)
+    ZVImagePreset::Pointer preset = presetOfImportedFile(path);
+    if (!preset)
         return false;
-    ZVImagePreset::Pointer preset = ZVImagePreset::newPresetWithDictionary(*dictionary);
-    if (!preset) {
-        ZV_LOG(QStringLiteral("%1 holds no usable image preset").arg(path));
-        return false;
-    }
-    preset->_regenerateID();
-    const QString title = preset->getTitle();
-    if (presetWithName(title)) {
-        QString unique = QStringLiteral("%1-%2").arg(title).arg(10000);
-        for (int n = 1; n <= 9999; ++n) {
-            const QString candidate = QStringLiteral("%1-%2").arg(title).arg(n);
-            if (!presetWithName(candidate)) {
-                unique = candidate;
-                break;
-            }
-        }
-        preset->setTitle(unique);
-    }
     PresetList* list = _private_arrayForPreset(preset.get());
     if (!list) {
         ZV_LOG(QStringLiteral("%1 names no group of the library").arg(path));
@@ -305,6 +292,40 @@ bool ZVImagePresetsManager::loadPresetFromFile(const QString& path)
     const qsizetype before = list->size();
     list->append(preset);
     return list->size() == before + 1;
+}
+
+ZVImagePreset::Pointer ZVImagePresetsManager::presetOfImportedFile(const QString& path) const
+{
+    // A preset file is one small dictionary: a folder, a device or a file
+    // far larger than any preset is refused before anything is read.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaximumPresetFileSize) {
+        ZV_LOG(QStringLiteral("%1 is not an image preset file").arg(path));
+        return nullptr;
+    }
+    const std::optional<QVariantMap> dictionary = readDictionaryFile(path);
+    if (!dictionary)
+        return nullptr;
+    ZVImagePreset::Pointer preset = ZVImagePreset::newPresetWithDictionary(*dictionary);
+    if (!preset) {
+        ZV_LOG(QStringLiteral("%1 holds no usable image preset").arg(path));
+        return nullptr;
+    }
+    preset->_regenerateID();
+    preset->setTitle(uniqueImportedTitle(preset->getTitle()));
+    return preset;
+}
+
+QString ZVImagePresetsManager::uniqueImportedTitle(const QString& title) const
+{
+    if (!presetWithName(title))
+        return title;
+    for (int n = 1; n <= 9999; ++n) {
+        const QString candidate = QStringLiteral("%1-%2").arg(title).arg(n);
+        if (!presetWithName(candidate))
+            return candidate;
+    }
+    return QStringLiteral("%1-%2").arg(title).arg(10000);
 }
 
 // Edit mode.

@@ -13,6 +13,10 @@
 //   library.reloadPopup(presetsPopUp);   // presets, separators, "Clipboard", "Custom"
 //   library.saveImagePresetsToFile();    // only when the New Image sheet closes
 //
+// While the sheet is open the manager is also the data source and delegate
+// of its table (ZVImagePresetsManagerTableView): the five group headers are
+// always rows, each followed by its group's editable presets.
+//
 // A library file that cannot be read is renamed aside (a name with
 // ".unreadable-" and a time stamp) and the defaults take its place, so the
 // person's file is never overwritten by an empty library.
@@ -21,12 +25,17 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+class QMimeData;
+class ZVImagePresetsManagerTableView;
+class ZVPlatformControl;
 class ZVPlatformPopUpButton;
 
 class ZVImagePresetsManager {
@@ -38,6 +47,13 @@ public:
     static inline const QString DefaultPresetsResourceName = QStringLiteral("ZVDefaultImagePresets");
     static inline const QString DefaultPresetsResourceType = QStringLiteral("zvdip");
     static inline const QString PresetFileExtension = QStringLiteral("zvip");
+    // The type of presets dragged inside the manager table: a property list of IDs.
+    static inline const QString PresetsPasteboardType = QStringLiteral("ZVIMAGEPRESETS_PBOARD_TYPE");
+    // A preset file is one dictionary; anything larger is refused unread.
+    static constexpr qint64 MaximumPresetFileSize = 1 << 20;
+    static constexpr qint64 MaximumLibraryFileSize = qint64(64) << 20;
+    // The sides and resolutions the table lets a preset have, in pixels and pixels per inch.
+    static constexpr float MaximumSidePixels = 15000;
     // The pop-up's last two items.
     static constexpr int ClipboardItemTag = 113998;
     static constexpr int CustomItemTag = 113999;
@@ -106,13 +122,65 @@ public:
     static float _private_convertValue(float value, std::int32_t fromUnits, std::int32_t toUnits,
                                        float resolution, std::int32_t resolutionUnits);
 
+    // The presets manager table (ZVImagePresetsManagerTable.cpp).
+
+    // Once per run: the number formatter of its number columns and its drag types.
+    void presets_manager_setupPresetsManagerTable(ZVImagePresetsManagerTableView* table);
+    bool tableConfigured() const { return m_tableConfigured; }
+    // The open sheet's table and Remove button; null clears them.
+    void _edit_setTableView(ZVImagePresetsManagerTableView* table, ZVPlatformControl* removeButton);
+    // The header rows of Screen, Web, Photo, Print and Other.
+    std::array<int, groupCount> _indexesForHeaders() const;
+    // The editable preset of a row; null for a header row or outside the table.
+    ZVImagePreset::Pointer _private_presetForTableIndex(int row) const;
+    // The header row of its group plus one plus its place; -2 for no preset or group.
+    int tableIndexForPreset(const ZVImagePreset* preset) const;
+    // The editable list and the index where a drop before `dropRow` inserts.
+    PresetList* _private_getNewArrayAndIndex(int* index, int dropRow);
+    std::int32_t _private_groupForArray(const PresetList* list) const;
+
+    // Data source.
+    int numberOfRowsInTableView() const;
+    QVariant tableViewObjectValue(const QString& column, int row) const;
+    // Applies the value within the limits, then reloads the table.
+    void tableViewSetObjectValue(const QVariant& value, const QString& column, int row);
+    // Drags: the dragged presets' IDs and, for targets outside, their files.
+    QMimeData* tableViewWriteRowsWithIndexes(const QList<int>& rows);
+    QStringList tableViewNamesOfPromisedFilesDroppedAtDestination(const QString& folder, const QList<int>& rows);
+
+    // Delegate.
+    bool tableViewShouldSelectRow(int row) const { return bool(_private_presetForTableIndex(row)); }
+    // The Remove button follows the selection.
+    void tableViewSelectionDidChange();
+    // A title may end its edit when it is the preset's own or no preset's.
+    bool controlTextShouldEndEditing(const QString& column, int row, const QString& text) const;
+
+    // The sheet's Add and Remove.
+    void addNewPresetByAddButtonToTable(ZVImagePresetsManagerTableView* table);
+    void removeSelectedPreset();
+
+    // Drops before `dropRow` (the number of rows: after the last).
+    Qt::DropAction drag_decideDragOperationForRow(int dropRow, const QMimeData* data);
+    bool drag_performDragForDropRow(int dropRow, const QMimeData* data);
+
 private:
     using GroupLists = std::array<PresetList, groupCount>;
 
     const GroupLists* searchedLists() const;
     bool readLibraryIntoLists(const QString& path);
+    // A preset file made into a preset with a new ID and a title no preset
+    // has; null (logged) for a file that is too large or holds no preset.
+    ZVImagePreset::Pointer presetOfImportedFile(const QString& path) const;
+    QString uniqueImportedTitle(const QString& title) const;
+    std::array<PresetList, groupCount>* tableLists();
+    const std::array<PresetList, groupCount>* tableLists() const;
+    void reloadTable();
+    void selectRowAndScroll(int row);
 
     bool m_savedPresetsLoaded = false;
+    bool m_tableConfigured = false;
+    QPointer<ZVImagePresetsManagerTableView> m_edit_tableView;
+    QPointer<ZVPlatformControl> m_edit_removeButton;
     // Set when an unreadable library could not be kept aside: saving would destroy it.
     bool m_libraryMustNotBeOverwritten = false;
     std::optional<GroupLists> m_savedPresets;

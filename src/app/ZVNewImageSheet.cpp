@@ -1,7 +1,10 @@
 #include "app/ZVNewImageSheet.h"
 
 #include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVImagePresetsActionButton.h"
 #include "app/ZVImagePresetsManager.h"
+#include "app/ZVImagePresetsManagerTableView.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraPopUpButton.h"
@@ -100,6 +103,12 @@ const ZVNewPresetSheetOutlets& ZVNewImageSheet::newPresetSheet()
     return *m_newPresetSheet;
 }
 
+const ZVPresetsManagerSheetOutlets& ZVNewImageSheet::presetsManagerSheet()
+{
+    loadWindowIfNeeded();
+    return *m_managerSheet;
+}
+
 // Loading the window.
 
 void ZVNewImageSheet::loadWindowIfNeeded()
@@ -108,6 +117,7 @@ void ZVNewImageSheet::loadWindowIfNeeded()
         return;
     m_window = makeNewImageWindow();
     m_newPresetSheet = makeNewPresetSheet(m_window->window.get());
+    m_managerSheet = makePresetsManagerSheet(m_window->window.get());
     ZVNewImageWindowOutlets& w = *m_window;
     ZVApplication::setDelegateForWindow(w.window.get(), this);
 
@@ -126,6 +136,12 @@ void ZVNewImageSheet::loadWindowIfNeeded()
     s.groupPopUp->setAction([this](QWidget*) { presets_new_groupChanged(); });
     s.cancelButton->setAction([this](QWidget*) { presets_new_cancelAction(); });
     s.okButton->setAction([this](QWidget*) { presets_new_okAction(); });
+
+    ZVPresetsManagerSheetOutlets& m = *m_managerSheet;
+    m.okButton->setAction([this](QWidget*) { presets_manager_okAction(); });
+    m.cancelButton->setAction([this](QWidget*) { presets_manager_cancelAction(); });
+    m.addButton->setAction([this](QWidget*) { presets_manager_addAction(); });
+    m.removeButton->setAction([this](QWidget*) { presets_manager_removeAction(); });
 
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { revalidatePopUps(); });
@@ -156,6 +172,8 @@ void ZVNewImageSheet::presets_configureAndLoadPresets()
     loadWindowIfNeeded();
     m_presets->loadSavedPresetsIfNeeded();
     m_presets->reloadPopup(m_window->presetsPopUp);
+    m_presets->presets_manager_setupPresetsManagerTable(m_managerSheet->table);
+    m_presets->_edit_setTableView(m_managerSheet->table, m_managerSheet->removeButton);
     revalidatePopUps();
 }
 
@@ -578,6 +596,8 @@ std::optional<QSize> ZVNewImageSheet::clipboardImageSize()
 
 // The action menu and the new-preset sheet.
 
+// The button itself pops the menu up on mouse-down; this is the menu's
+// other way in, at (25, 15) of the button.
 void ZVNewImageSheet::presets_actionButtonAction(QWidget* sender)
 {
     QWidget* button = sender ? sender : m_window->actionButton;
@@ -586,6 +606,33 @@ void ZVNewImageSheet::presets_actionButtonAction(QWidget* sender)
 
 void ZVNewImageSheet::presets_actionMenuAction(int tag)
 {
+    if (tag == 1) {
+        ZVPresetsManagerSheetOutlets& m = *m_managerSheet;
+        m_presets->_edit_setTableView(m.table, m.removeButton);
+        m_presets->_saveEditablePresets();
+        m.table->setDataSource(m_presets);
+        m.table->reloadData();
+        m.table->deselectAll();
+        const int row = m_presets->tableIndexForPreset(
+            m_presets->presetWithName(m_window->presetsPopUp->titleOfSelectedItem()).get());
+        if (row > 0 && row < m.table->numberOfRows()) {
+            m.table->selectRowIndexes(row);
+            m.table->scrollRowToVisible(row);
+        }
+        m_presets->tableViewSelectionDidChange();
+        if (ZVApplication* application = ZVApplication::sharedApplication())
+            application->beginSheet(m.window, m_window->window.get());
+        return;
+    }
+    if (tag == 2) {
+        if (m_helpHandler) {
+            m_helpHandler(NewImageHelpTag);
+        } else if (ZVApplication* application = ZVApplication::sharedApplication()) {
+            if (auto* delegate = dynamic_cast<ZVApplicationDelegate*>(application->delegate()))
+                delegate->showContextSpecificMenuForTag(NewImageHelpTag);
+        }
+        return;
+    }
     if (tag != 0)
         return;
     ZVNewImageWindowOutlets& w = *m_window;
@@ -653,11 +700,57 @@ void ZVNewImageSheet::presets_new_cancelAction()
     m_newPresetResolution.reset();
 }
 
+// The presets manager sheet.
+
+void ZVNewImageSheet::presets_manager_addAction()
+{
+    m_presets->addNewPresetByAddButtonToTable(m_managerSheet->table);
+}
+
+void ZVNewImageSheet::presets_manager_removeAction() { m_presets->removeSelectedPreset(); }
+
+void ZVNewImageSheet::presets_manager_okAction()
+{
+    ZVPresetsManagerSheetOutlets& m = *m_managerSheet;
+    // An edit that does not validate keeps the sheet.
+    if (!m.table->endEditing()) {
+        beep();
+        return;
+    }
+    ZVNewImageWindowOutlets& w = *m_window;
+    const QString title = w.presetsPopUp->titleOfSelectedItem();
+    m_presets->_copyEditablePresets();
+    m_presets->reloadPopup(w.presetsPopUp);
+    revalidatePopUps();
+    w.presetsPopUp->selectItemAtIndex(0);
+    selectItemWithTitle(w.presetsPopUp, title);
+    presets_listPopupAction(w.presetsPopUp);
+    closePresetsManagerSheet();
+}
+
+void ZVNewImageSheet::presets_manager_cancelAction()
+{
+    m_managerSheet->table->abortEditing();
+    closePresetsManagerSheet();
+}
+
+void ZVNewImageSheet::closePresetsManagerSheet()
+{
+    ZVPresetsManagerSheetOutlets& m = *m_managerSheet;
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->endSheet(m.window);
+    m.window->hide();
+    m_presets->_releaseEditablePresets();
+    m_presets->_edit_setTableView(nullptr, nullptr);
+    m.table->reloadData();
+}
+
 platform::Rect ZVNewImageSheet::windowWillPositionSheet(QWidget* window, QWidget* sheet,
                                                         const platform::Rect& proposed) const
 {
     // Below the window's title strip, 23 points down (y grows downward here).
-    if (m_window && window == m_window->window.get() && sheet == m_newPresetSheet->window)
+    if (m_window && window == m_window->window.get()
+        && (sheet == m_newPresetSheet->window || sheet == m_managerSheet->window))
         return platform::Rect(proposed.origin.x, proposed.origin.y + SheetOffset, proposed.size.width,
                               proposed.size.height);
     return proposed;

@@ -5,7 +5,9 @@
 // preset (or the size of the image on the clipboard); OK asks for a new
 // document of that size, filled as "preferences_general_newImageContents"
 // says. The window runs modally, attached to no document, and carries the
-// new-preset sheet, which saves the current values as a preset.
+// new-preset sheet, which saves the current values as a preset, and the
+// presets manager sheet, whose table edits every preset (the edits are kept
+// by its OK and written when the New Image window closes).
 //
 // The controller makes no document itself: it hands the document controller
 // a request, which makes the untitled document, gives its image model the
@@ -104,6 +106,15 @@ public:
     void presets_new_okAction();
     void presets_new_cancelAction();
     void presets_new_groupChanged() {}
+    void presets_manager_okAction();
+    void presets_manager_cancelAction();
+    void presets_manager_addAction();
+    void presets_manager_removeAction();
+
+    // Context help by tag; the application delegate's unless a test sets one.
+    using HelpHandler = std::function<void(int tag)>;
+    void setHelpHandler(HelpHandler handler) { m_helpHandler = std::move(handler); }
+    static constexpr int NewImageHelpTag = 10303;
 
     // Loads the window and the presets (at launch, before a preset file is imported).
     void presets_configureAndLoadPresets();
@@ -114,7 +125,7 @@ public:
 
     // Whether an item of one of the window's pop-ups is enabled.
     bool validateMenuItem(const ZVPlatformPopUpButton* owner, const ZVMenuItem& item) const;
-    // Where the two sheets attach: 23 points below what the window proposes.
+    // Where the window's two sheets attach: 23 points below what it proposes.
     platform::Rect windowWillPositionSheet(QWidget* window, QWidget* sheet,
                                            const platform::Rect& proposed) const override;
 
@@ -124,6 +135,7 @@ public:
     // The window's parts, made on first use.
     const ZVNewImageWindowOutlets& window();
     const ZVNewPresetSheetOutlets& newPresetSheet();
+    const ZVPresetsManagerSheetOutlets& presetsManagerSheet();
     std::int32_t whMode() const { return m_whMode; }
     std::int32_t resolutionType() const { return m_newImage_resolutionType; }
     // A field's value as the controller reads it.
@@ -148,11 +160,13 @@ private:
 
     void rememberChoice();
     void beep() const;
+    void closePresetsManagerSheet();
 
     ZVImagePresetsManager* m_presets;
     ZVSizeFormatter m_formatter;
     std::optional<ZVNewImageWindowOutlets> m_window;
     std::optional<ZVNewPresetSheetOutlets> m_newPresetSheet;
+    std::optional<ZVPresetsManagerSheetOutlets> m_managerSheet;
     bool m_modalRunning = false;
 
     std::int32_t m_whMode = 0;
@@ -172,4 +186,5 @@ private:
 
     NewImageHandler m_newImageHandler;
     NewImageFromClipboardHandler m_newImageFromClipboardHandler;
+    HelpHandler m_helpHandler;
 };

@@ -1,6 +1,8 @@
 #include "app/ZVNewImageSheetLayout.h"
 
 #include "app/ZVImagePreset.h"
+#include "app/ZVImagePresetsActionButton.h"
+#include "app/ZVImagePresetsManagerTableView.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
@@ -53,6 +55,15 @@ UmbraButton* cancelButton(QWidget* parent, const QRect& frame)
     return button;
 }
 
+// A sheet of the New Image window, awake, and its content view.
+UmbraSheet* newImageWindowSheet(QWidget* newImageWindow, const platform::Rect& frame, const QString& name)
+{
+    auto* sheet = new UmbraSheet(frame, 0, newImageWindow);
+    sheet->setObjectName(name);
+    sheet->awakeFromNib();
+    return sheet;
+}
+
 } // namespace
 
 UmbraTextField* makeSheetNumberField(QWidget* parent, const QRect& frame)
@@ -101,12 +112,16 @@ ZVNewImageWindowOutlets makeNewImageWindow()
 
     label(ZVLocalizedString("Preset:"), view, 36);
     outlets.presetsPopUp = makeSheetPopUp(view, QRect(kControlX, 36, 190, 20), {});
-    outlets.actionButton = new UmbraButton(view);
+    outlets.actionButton = new ZVImagePresetsActionButton(view);
     outlets.actionButton->setGeometry(288, 36, 28, 20);
     outlets.actionButton->setImage(UmbraImages::imageNamed(QStringLiteral("ActionGear")));
     outlets.actionButton->awakeFromNib();
     outlets.actionMenu = new QMenu(outlets.window.get());
     outlets.actionMenu->addAction(ZVLocalizedString("Save Current Size as Preset..."))->setData(0);
+    outlets.actionMenu->addAction(ZVLocalizedString("Manage Presets..."))->setData(1);
+    outlets.actionMenu->addSeparator();
+    outlets.actionMenu->addAction(ZVLocalizedString("Help"))->setData(2);
+    outlets.actionButton->setActionMenu(outlets.actionMenu);
 
     label(ZVLocalizedString("Width:"), view, 72);
     outlets.widthField = numberField(view, 72);
@@ -131,9 +146,7 @@ ZVNewImageWindowOutlets makeNewImageWindow()
 ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow)
 {
     ZVNewPresetSheetOutlets outlets;
-    outlets.window = new UmbraSheet(platform::Rect(0, 0, 332, 112), 0, newImageWindow);
-    outlets.window->setObjectName(QStringLiteral("NewPreset"));
-    outlets.window->awakeFromNib();
+    outlets.window = newImageWindowSheet(newImageWindow, platform::Rect(0, 0, 332, 112), QStringLiteral("NewPreset"));
     QWidget* view = outlets.window->contentView();
 
     label(ZVLocalizedString("Name:"), view, 16);
@@ -151,6 +164,37 @@ ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow)
     outlets.cancelButton = cancelButton(view, QRect(140, 80, 84, 20));
     outlets.okButton = new ZVPulsatingButton(view);
     outlets.okButton->setGeometry(232, 80, 84, 20);
+    outlets.okButton->awakeFromNib();
+    outlets.window->setCancelButtonOutlet(outlets.cancelButton);
+    return outlets;
+}
+
+ZVPresetsManagerSheetOutlets makePresetsManagerSheet(QWidget* newImageWindow)
+{
+    ZVPresetsManagerSheetOutlets outlets;
+    outlets.window = newImageWindowSheet(newImageWindow, platform::Rect(0, 0, 492, 300),
+                                         QStringLiteral("PresetsManager"));
+    QWidget* view = outlets.window->contentView();
+
+    outlets.table = new ZVImagePresetsManagerTableView(view);
+    outlets.table->setObjectName(QStringLiteral("PresetsManagerTable"));
+    outlets.table->setGeometry(14, 14, 464, 234);
+    static constexpr int widths[] = {100, 46, 58, 46, 58, 58, 80}; // and the vertical scroller
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        outlets.table->setColumnWidth(column, widths[column]);
+
+    const auto squareButton = [view](const char* title, int x) {
+        auto* button = new UmbraButton(view);
+        button->setGeometry(x, 262, 24, 20);
+        button->setTitle(QString::fromLatin1(title));
+        button->awakeFromNib();
+        return button;
+    };
+    outlets.addButton = squareButton("+", 14);
+    outlets.removeButton = squareButton("-", 42);
+    outlets.cancelButton = cancelButton(view, QRect(302, 262, 84, 20));
+    outlets.okButton = new ZVPulsatingButton(view);
+    outlets.okButton->setGeometry(394, 262, 84, 20);
     outlets.okButton->awakeFromNib();
     outlets.window->setCancelButtonOutlet(outlets.cancelButton);
     return outlets;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The New Image window and its new-preset sheet, built from the dark kit:
+// The New Image window, its new-preset sheet and its presets manager sheet, built from the dark kit:
 // the layout of the two windows and the fixed items of their pop-ups. The
 // controller (ZVNewImageSheet) connects the actions and fills the presets.
 
@@ -19,6 +19,8 @@ class UmbraPanel;
 class UmbraPopUpButton;
 class UmbraSheet;
 class UmbraTextField;
+class ZVImagePresetsActionButton;
+class ZVImagePresetsManagerTableView;
 class ZVPulsatingButton;
 
 // The size pop-ups' items carry 111101 plus their unit code, the resolution
@@ -38,8 +40,8 @@ struct ZVNewImageWindowOutlets {
     UmbraPopUpButton* heightPopUp = nullptr;
     UmbraPopUpButton* resolutionPopUp = nullptr;
     UmbraPopUpButton* presetsPopUp = nullptr;
-    UmbraButton* actionButton = nullptr;
-    QMenu* actionMenu = nullptr; // child of the window; its actions carry their tags as data
+    ZVImagePresetsActionButton* actionButton = nullptr;
+    QMenu* actionMenu = nullptr; // child of the window; its actions carry their tags as data (0, 1, 2)
     UmbraButton* cancelButton = nullptr;
     ZVPulsatingButton* okButton = nullptr;
 };
@@ -48,6 +50,15 @@ struct ZVNewPresetSheetOutlets {
     UmbraSheet* window = nullptr; // child window of the New Image window
     UmbraTextField* nameField = nullptr;
     UmbraPopUpButton* groupPopUp = nullptr; // items tagged with the group codes
+    UmbraButton* cancelButton = nullptr;
+    ZVPulsatingButton* okButton = nullptr;
+};
+
+struct ZVPresetsManagerSheetOutlets {
+    UmbraSheet* window = nullptr; // child window of the New Image window
+    ZVImagePresetsManagerTableView* table = nullptr;
+    UmbraButton* addButton = nullptr;
+    UmbraButton* removeButton = nullptr;
     UmbraButton* cancelButton = nullptr;
     ZVPulsatingButton* okButton = nullptr;
 };
@@ -64,3 +75,4 @@ UmbraPopUpButton* makeSheetPopUp(QWidget* parent, const QRect& frame,
 
 ZVNewImageWindowOutlets makeNewImageWindow();
 ZVNewPresetSheetOutlets makeNewPresetSheet(QWidget* newImageWindow);
+ZVPresetsManagerSheetOutlets makePresetsManagerSheet(QWidget* newImageWindow);

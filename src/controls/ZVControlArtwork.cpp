@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 #include <cmath>
 
@@ -213,6 +214,54 @@ void registerSpinnerFrames(const QString& prefix, int side)
     }
 }
 
+// The drop marker of the tables that take drops between rows: a ring at
+// the left end of a line.
+void registerDropMarkerImages()
+{
+    UmbraImages::registerImage(QStringLiteral("SeparatorBuble"), {9, 9}, [](QPainter& p, const QSize& s) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(120, 170, 255), 2));
+        p.setBrush(QColor(38, 38, 38));
+        p.drawEllipse(QRectF(1, 1, s.width() - 2, s.height() - 2));
+    });
+    UmbraImages::registerImage(QStringLiteral("SeparatorLine"), {8, 3}, [](QPainter& p, const QSize& s) {
+        p.fillRect(QRect(0, 1, s.width(), 2), QColor(120, 170, 255));
+    });
+}
+
+// The selection band of the presets table, one row high, and the flat
+// pop-up arrows of its unit cells.
+void registerPresetsTableImages()
+{
+    UmbraImages::registerImage(QStringLiteral("ZVTableSelectionGradient"), {8, 19}, [](QPainter& p, const QSize& s) {
+        QLinearGradient gradient(0, 0, 0, s.height());
+        gradient.setColorAt(0.0, QColor(92, 128, 186));
+        gradient.setColorAt(1.0, QColor(52, 82, 140));
+        p.fillRect(QRect(QPoint(0, 0), s), gradient);
+        p.fillRect(QRect(0, 0, s.width(), 1), QColor(132, 164, 214));
+        p.fillRect(QRect(0, s.height() - 1, s.width(), 1), QColor(36, 58, 104));
+    });
+    const auto arrows = [](QColor color) {
+        return [color](QPainter& p, const QSize& s) {
+            p.setRenderHint(QPainter::Antialiasing);
+            const double middle = s.width() / 2.0;
+            QPainterPath up, down;
+            up.moveTo(middle - 3, 6.5);
+            up.lineTo(middle + 3, 6.5);
+            up.lineTo(middle, 3);
+            up.closeSubpath();
+            down.moveTo(middle - 3, 8.5);
+            down.lineTo(middle + 3, 8.5);
+            down.lineTo(middle, 12);
+            down.closeSubpath();
+            p.fillPath(up, color);
+            p.fillPath(down, color);
+        };
+    };
+    UmbraImages::registerImage(QStringLiteral("TablePopupButtonDefault"), {11, 15}, arrows(white(1.0, 0.7)));
+    UmbraImages::registerImage(QStringLiteral("TablePopupButtonHighlighted"), {11, 15}, arrows(white(1.0, 1.0)));
+}
+
 } // namespace
 
 void ZVControlArtwork::registerImages()
@@ -231,6 +280,8 @@ void ZVControlArtwork::registerImages()
         registerThreadlessProgressImages();
         registerSpinnerFrames(QStringLiteral("WhiteActivityIndicator"), 16);
         registerSpinnerFrames(QStringLiteral("WhiteLargeActivityIndicator"), 32);
+        registerDropMarkerImages();
+        registerPresetsTableImages();
         return true;
     }();
     (void)registered;

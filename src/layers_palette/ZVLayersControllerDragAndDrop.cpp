@@ -6,7 +6,7 @@
 #include "layers_palette/ZVLayersController.h"
 
 #include "app/ZVApplication.h"
-#include "layers_palette/ZVLayersDragMimeData.h"
+#include "platform/PromisedFilesMimeData.h"
 #include "layers_palette/ZVLayersMaskAccess.h"
 #include "document/ZVDocument.h"
 #include "model/IMBitmapLayer.h"
@@ -82,20 +82,6 @@ int indexInParent(const IMGroupLayer& parent, const IMBaseLayer* layer)
     return found == children.end() ? -1 : int(found - children.begin());
 }
 
-// A file name that stays inside its folder: no separators or control
-// characters, no leading dots.
-QString safeFileName(const QString& name)
-{
-    QString safe;
-    for (const QChar c : name)
-        safe.append(c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control
-                        ? QLatin1Char('-')
-                        : c);
-    while (safe.startsWith(QLatin1Char('.')))
-        safe.remove(0, 1);
-    return safe.isEmpty() ? ZVLocalizedString("Untitled layer") : safe;
-}
-
 } // namespace
 
 LayerList ZVLayersController::layersNamedOnPasteboard(const QMimeData& pasteboard, const QString& type) const
@@ -122,7 +108,7 @@ QMimeData* ZVLayersController::outlineViewWriteItems(const IMLayerList& items)
         pasteboard->setData(maskPboardType, idList(items));
     } else {
         std::vector<std::weak_ptr<IMBaseLayer>> dragged(items.begin(), items.end());
-        pasteboard = new ZVLayersDragMimeData([dragged](const QString& folder) {
+        pasteboard = new platform::PromisedFilesMimeData([dragged](const QString& folder) {
             IMLayerList layers;
             for (const auto& layer : dragged)
                 if (LayerPointer alive = layer.lock())
@@ -161,7 +147,7 @@ QStringList ZVLayersController::outlineViewNamesOfPromisedFilesDroppedAtDestinat
         auto* bitmap = dynamic_cast<IMBitmapLayer*>(layer.get());
         if (!bitmap || layer->isMaskLayer())
             continue;
-        const QString name = safeFileName(layer->name());
+        const QString name = platform::safeFileName(layer->name(), ZVLocalizedString("Untitled layer"));
         QString fileName = QStringLiteral("%1.tiff").arg(name);
         for (int n = 1; QFileInfo::exists(folder.filePath(fileName)); ++n)
             fileName = QStringLiteral("%1-%2.tiff").arg(name).arg(n);

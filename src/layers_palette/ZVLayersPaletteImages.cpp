@@ -128,16 +128,6 @@ void registerLayersPaletteImages()
         UmbraImages::registerImage(QStringLiteral("blkPanelMM"), {8, 8}, [](QPainter& p, const QSize& s) {
             p.fillRect(QRect(QPoint(), s), QColor(38, 38, 38));
         });
-        // The drop indicator of the layers table: a ring at the left end of a line.
-        UmbraImages::registerImage(QStringLiteral("SeparatorBuble"), {9, 9}, [](QPainter& p, const QSize& s) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(QColor(120, 170, 255), 2));
-            p.setBrush(QColor(38, 38, 38));
-            p.drawEllipse(QRectF(1, 1, s.width() - 2, s.height() - 2));
-        });
-        UmbraImages::registerImage(QStringLiteral("SeparatorLine"), {8, 3}, [](QPainter& p, const QSize& s) {
-            p.fillRect(QRect(0, 1, s.width(), 2), QColor(120, 170, 255));
-        });
         return true;
     }();
     (void)registered;

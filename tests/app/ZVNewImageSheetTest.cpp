@@ -1,10 +1,14 @@
 // The New Image window driven by QTest events: units, presets, the clipboard,
-// the remembered choice, the fill preference, refused sizes and the
-// new-preset sheet; and a screenshot of the window with its sheet.
+// the remembered choice, the fill preference, refused sizes, the action
+// menu with the new-preset and presets manager sheets; and screenshots of
+// the window with its sheets.
 #include "AppTestApplication.h"
 #include "AppTestSupport.h"
 #include "app/ZVApplication.h"
+#include "app/ZVImagePresetsActionButton.h"
 #include "app/ZVImagePresetsManager.h"
+#include "app/ZVImagePresetsManagerTableModel.h"
+#include "app/ZVImagePresetsManagerTableView.h"
 #include "app/ZVNewImageSheet.h"
 #include "controls/HudKitTestSupport.h"
 #include "controls/UmbraButton.h"
@@ -58,6 +62,29 @@ void click(QWidget* button)
 QString selectedTitle(const ZVPlatformPopUpButton* popUp)
 {
     return popUp->titleOfSelectedItem();
+}
+
+// Presses the gear button and chooses the menu item with the tag while the
+// menu runs; answers where the menu stood and whether it was open during the press.
+struct MenuSeen {
+    bool shownDuringPress = false;
+    QPoint at;
+};
+MenuSeen chooseFromActionMenu(ZVImagePresetsActionButton* button, int tag)
+{
+    MenuSeen seen;
+    QTimer::singleShot(0, button, [&seen, button, tag] {
+        QMenu* menu = button->actionMenu();
+        seen.shownDuringPress = menu->isVisible() && QApplication::activePopupWidget() == menu;
+        seen.at = menu->geometry().topLeft();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->data().toInt() == tag)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    return seen;
 }
 
 class NewImageSheet : public testing::Test {
@@ -498,10 +525,7 @@ TEST_F(NewImageSheet, SavesTheCurrentSizeAsANewPreset)
 {
     runSheet([&] {
         choose(w().presetsPopUp, "VGA");
-        click(w().actionButton);
-        ASSERT_TRUE(w().actionMenu->isVisible());
-        w().actionMenu->actions().value(0)->trigger();
-        w().actionMenu->close();
+        ASSERT_TRUE(chooseFromActionMenu(w().actionButton, 0).shownDuringPress);
         const ZVNewPresetSheetOutlets& s = m_sheet->newPresetSheet();
         ASSERT_TRUE(s.window->isVisible());
         EXPECT_EQ(ZVApplication::sharedApplication()->attachedSheet(w().window.get()), s.window);
@@ -561,6 +585,120 @@ TEST_F(NewImageSheet, TheNewPresetSheetKeepsItsPlaceBelowTheTitleStripWhenTheWin
     });
 }
 
+// The presets manager sheet.
+
+TEST_F(NewImageSheet, TheActionMenuOpensTheManagerOnThePopUpsPresetOrAsksForHelp)
+{
+    std::vector<int> help;
+    m_sheet->setHelpHandler([&](int tag) { help.push_back(tag); });
+    runSheet([&] {
+        choose(w().presetsPopUp, "Postcard");
+        ZVImagePresetsActionButton* button = w().actionButton;
+        const MenuSeen seen = chooseFromActionMenu(button, 1);
+        EXPECT_TRUE(seen.shownDuringPress);
+        EXPECT_EQ(seen.at, button->mapToGlobal(QPoint(-2, button->height() + 3)));
+        EXPECT_FALSE(button->isHighlighted());
+        const ZVPresetsManagerSheetOutlets& m = m_sheet->presetsManagerSheet();
+        ASSERT_TRUE(m.window->isVisible());
+        EXPECT_EQ(ZVApplication::sharedApplication()->attachedSheet(w().window.get()), m.window);
+        EXPECT_EQ(m.window->pos().y() - w().window->geometry().y(), int(Sheet::SheetOffset));
+        EXPECT_TRUE(m_presets.isInEditMode());
+        // Display, VGA, HD, Web, Photo, Postcard: the pop-up's preset is row 5.
+        EXPECT_EQ(m.table->selectedRow(), 5);
+        EXPECT_EQ(m.table->numberOfRows(), 9);
+        EXPECT_TRUE(m.removeButton->isEnabled());
+        click(m.cancelButton);
+        EXPECT_FALSE(m.window->isVisible());
+        EXPECT_FALSE(m_presets.isInEditMode());
+
+        EXPECT_TRUE(help.empty());
+        chooseFromActionMenu(button, 2);
+        click(w().cancelButton);
+    });
+    EXPECT_EQ(help, std::vector<int>{Sheet::NewImageHelpTag});
+    EXPECT_EQ(Sheet::NewImageHelpTag, 10303);
+}
+
+TEST_F(NewImageSheet, ManagerOKKeepsTheEditsAndTheFileFollowsWhenTheWindowCloses)
+{
+    const QByteArray before = [&] {
+        QFile file(libraryPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    runSheet([&] {
+        choose(w().presetsPopUp, "HD");
+        m_sheet->presets_actionMenuAction(1);
+        const ZVPresetsManagerSheetOutlets& m = m_sheet->presetsManagerSheet();
+        ZVImagePresetsManagerTableView* table = m.table;
+        ASSERT_EQ(table->selectedRow(), 2);
+        // Rename HD by typing, as a person would, and give VGA another width.
+        const QPoint hd = table->visualRect(table->tableModel()->index(2, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, hd);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, hd);
+        ASSERT_TRUE(table->fieldEditor());
+        QTest::keyClick(table->fieldEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(table->fieldEditor(), "Full HD");
+        QTest::keyClick(table->fieldEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate ends an edit on the next turn
+        EXPECT_FALSE(table->fieldEditor());
+        // Return ended the edit only: the sheet's OK did not take it.
+        EXPECT_TRUE(m.window->isVisible());
+        EXPECT_TRUE(m_presets.isInEditMode());
+        m_presets.tableViewSetObjectValue(800.0, "width", 1);
+        // The pop-up still shows the saved presets.
+        EXPECT_EQ(selectedTitle(w().presetsPopUp), QStringLiteral("HD"));
+        click(m.okButton);
+        EXPECT_FALSE(m.window->isVisible());
+        EXPECT_FALSE(m_presets.isInEditMode());
+        // The pop-up is refilled; HD is gone, so its first item is chosen and applied.
+        EXPECT_TRUE(m_presets.presetWithName("Full HD"));
+        EXPECT_EQ(selectedTitle(w().presetsPopUp), QStringLiteral("VGA"));
+        EXPECT_EQ(shown(w().widthField), QStringLiteral("800"));
+        // Nothing is written before the window closes.
+        QFile file(libraryPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        click(w().cancelButton);
+    });
+    ZVImagePresetsManager nextRun;
+    nextRun.loadSavedPresetsIfNeeded();
+    EXPECT_TRUE(nextRun.presetWithName("Full HD"));
+    EXPECT_FALSE(nextRun.presetWithName("HD"));
+    EXPECT_EQ(nextRun.presetWithName("VGA")->getSize(), (platform::Size{800, 480}));
+}
+
+TEST_F(NewImageSheet, ManagerCancelDropsTheEditsAndARefusedEditKeepsTheSheet)
+{
+    runSheet([&] {
+        m_sheet->presets_actionMenuAction(1);
+        const ZVPresetsManagerSheetOutlets& m = m_sheet->presetsManagerSheet();
+        ZVImagePresetsManagerTableView* table = m.table;
+        // The pop-up's VGA is selected: the new preset goes above it.
+        ASSERT_EQ(table->selectedRow(), 1);
+        click(m.addButton);
+        EXPECT_EQ(m_presets.editablePresetsInGroup(P::ScreenGroup).size(), 3);
+        EXPECT_EQ(table->selectedRow(), 1);
+        ASSERT_TRUE(table->fieldEditor());
+        // A title another preset has: OK beeps and the sheet stays, the editor open.
+        table->fieldEditor()->setText(QStringLiteral("Letter"));
+        const int beeps = zvtest::TestApplication::beeps;
+        click(m.okButton);
+        EXPECT_EQ(zvtest::TestApplication::beeps, beeps + 1);
+        EXPECT_TRUE(m.window->isVisible());
+        EXPECT_TRUE(table->fieldEditor());
+        // Remove takes the selected preset, the new one.
+        click(m.removeButton);
+        EXPECT_EQ(m_presets.editablePresetsInGroup(P::ScreenGroup).size(), 2);
+        table->deselectAll();
+        EXPECT_FALSE(m.removeButton->isEnabled());
+        click(m.cancelButton);
+        EXPECT_FALSE(m.window->isVisible());
+        click(w().cancelButton);
+    });
+    EXPECT_EQ(m_presets.savedPresetsInGroup(P::ScreenGroup).size(), 2);
+    EXPECT_TRUE(m_presets.savedPresetsInGroup(P::OtherGroup).isEmpty());
+}
+
 TEST_F(NewImageSheet, Screenshot)
 {
     runSheet([&] {
@@ -578,6 +716,19 @@ TEST_F(NewImageSheet, Screenshot)
         EXPECT_TRUE(hudtest::saveScreenshotOnDesktop(composed, QStringLiteral("new-image-sheet-new-preset.png")));
         EXPECT_TRUE(QFileInfo::exists(zvtest::isolatedRoot() + QStringLiteral("/new-image-sheet.png")));
         m_sheet->presets_new_cancelAction();
+
+        m_sheet->presets_actionMenuAction(1);
+        QTest::qWait(50);
+        const ZVPresetsManagerSheetOutlets& m = m_sheet->presetsManagerSheet();
+        QImage manager(m.window->geometry().united(w().window->geometry()).size(), QImage::Format_ARGB32_Premultiplied);
+        manager.fill(Qt::transparent);
+        const QPoint origin = m.window->geometry().united(w().window->geometry()).topLeft();
+        QPainter managerPainter(&manager);
+        managerPainter.drawImage(w().window->geometry().topLeft() - origin, window);
+        managerPainter.drawImage(m.window->geometry().topLeft() - origin, hudtest::render(m.window));
+        managerPainter.end();
+        EXPECT_TRUE(hudtest::saveScreenshotOnDesktop(manager, QStringLiteral("new-image-sheet-presets-manager.png")));
+        click(m.cancelButton);
         click(w().cancelButton);
     });
 }

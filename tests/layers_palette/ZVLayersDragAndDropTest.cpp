@@ -4,7 +4,7 @@
 
 #include "LayersPaletteTestSupport.h"
 
-#include "layers_palette/ZVLayersDragMimeData.h"
+#include "platform/PromisedFilesMimeData.h"
 #include "model/IMMagickWand.h"
 #include "platform/PropertyList.h"
 #include "window/ZVViewInterfaceController.h"
@@ -396,7 +396,7 @@ TEST_F(ZVLayersDragAndDropTest, StartingADragWritesTheFormatsOfItsKind)
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->hasFormat(ZVLayersController::layerPboardType));
     EXPECT_FALSE(rows->hasFormat(ZVLayersController::maskPboardType));
-    EXPECT_TRUE(rows->hasFormat(ZVLayersDragMimeData::uriListType));
+    EXPECT_TRUE(rows->hasFormat(platform::PromisedFilesMimeData::uriListType));
     EXPECT_EQ(rows->data(ZVLayersController::documentIDPboardType), doc.document->uniqueID().toUtf8());
     EXPECT_EQ(platform::PropertyList::fromData(rows->data(ZVLayersController::layerPboardType))->toStringList(),
               QStringList{masked->uniqueID()});

@@ -1,4 +1,4 @@
-#include "layers_palette/ZVLayersDragMimeData.h"
+#include "platform/PromisedFilesMimeData.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,17 +20,19 @@ QString newDragFolder()
 
 } // namespace
 
-ZVLayersDragMimeData::ZVLayersDragMimeData(FileWriter writer)
+namespace platform {
+
+PromisedFilesMimeData::PromisedFilesMimeData(FileWriter writer)
     : m_writer(std::move(writer))
 {
 }
 
-bool ZVLayersDragMimeData::hasFormat(const QString& mimeType) const
+bool PromisedFilesMimeData::hasFormat(const QString& mimeType) const
 {
     return (m_writer && mimeType == uriListType) || QMimeData::hasFormat(mimeType);
 }
 
-QStringList ZVLayersDragMimeData::formats() const
+QStringList PromisedFilesMimeData::formats() const
 {
     QStringList list = QMimeData::formats();
     if (m_writer && !list.contains(uriListType))
@@ -38,7 +40,7 @@ QStringList ZVLayersDragMimeData::formats() const
     return list;
 }
 
-QList<QUrl> ZVLayersDragMimeData::promisedFileURLs() const
+QList<QUrl> PromisedFilesMimeData::promisedFileURLs() const
 {
     if (m_urls)
         return *m_urls;
@@ -51,7 +53,7 @@ QList<QUrl> ZVLayersDragMimeData::promisedFileURLs() const
     return *m_urls;
 }
 
-QVariant ZVLayersDragMimeData::retrieveData(const QString& mimeType, QMetaType type) const
+QVariant PromisedFilesMimeData::retrieveData(const QString& mimeType, QMetaType type) const
 {
     if (mimeType != uriListType || !m_writer)
         return QMimeData::retrieveData(mimeType, type);
@@ -67,3 +69,17 @@ QVariant ZVLayersDragMimeData::retrieveData(const QString& mimeType, QMetaType t
         list.append(url);
     return list;
 }
+
+QString safeFileName(const QString& name, const QString& fallback)
+{
+    QString safe;
+    for (const QChar c : name)
+        safe.append(c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control
+                        ? QLatin1Char('-')
+                        : c);
+    while (safe.startsWith(QLatin1Char('.')))
+        safe.remove(0, 1);
+    return safe.isEmpty() ? fallback : safe;
+}
+
+} // namespace platform
