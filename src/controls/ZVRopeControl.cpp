@@ -131,6 +131,8 @@ QPointF ZVRopeControl::canvasViewToRopeWindow(const QPointF& canvasViewPoint) co
     return global - QPointF(ropeWindowFrame().topLeft());
 }
 
+double ZVRopeControl::canvasHeight() const { return m_targetView ? m_targetView->sizeWithZoom(1.0f).height() : 0.0; }
+
 void ZVRopeControl::resetCenter()
 {
     if (!m_targetView)
@@ -138,7 +140,7 @@ void ZVRopeControl::resetCenter()
     const QRectF visible = m_targetView->visibleRect();
     const double zoom = m_targetView->zoom();
     setRopePosToLayerPoint({std::floor((visible.x() + visible.width() / 2) / zoom),
-        std::floor((visible.y() + visible.height() / 2) / zoom)});
+        canvasHeight() - std::floor((visible.y() + visible.height() / 2) / zoom)});
 }
 
 void ZVRopeControl::setRopePosToLayerPoint(const platform::Point& point)
@@ -147,7 +149,10 @@ void ZVRopeControl::setRopePosToLayerPoint(const platform::Point& point)
     if (!m_targetView || !m_rope)
         return;
     const double zoom = m_targetView->zoom();
-    const QPointF inRopeWindow = canvasViewToRopeWindow(QPointF(std::floor(point.x * zoom), std::floor(point.y * zoom)));
+    // Layer points grow upward from the canvas's bottom, as the engine's do;
+    // the canvas view's grow downward.
+    const double down = canvasHeight() - point.y;
+    const QPointF inRopeWindow = canvasViewToRopeWindow(QPointF(std::floor(point.x * zoom), std::floor(down * zoom)));
     m_rope->setLastLinkPosTo(platform::Point::fromQPointF(inRopeWindow));
     updateCrosshairInputRegion();
     if (!m_showRope)
@@ -165,7 +170,7 @@ void ZVRopeControl::setLastRopePosToRopePoint(const platform::Point& point)
     if (m_targetView) {
         const QPointF inCanvas = m_targetView->mapFromGlobal(onScreen);
         const double zoom = m_targetView->zoom();
-        m_selPoint = {std::floor(inCanvas.x() / zoom), std::floor(inCanvas.y() / zoom)};
+        m_selPoint = {std::floor(inCanvas.x() / zoom), canvasHeight() - std::floor(inCanvas.y() / zoom)};
     }
     if (!m_showRope)
         markAsNeedingToDisplayCurrentPoint();

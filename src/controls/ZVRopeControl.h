@@ -8,7 +8,8 @@
 // and hides when it resigns.
 //
 // Screen and rope-window points are Qt's (y grows downward); layer points
-// are the image model's.
+// are the image model's base points, growing upward from the canvas's
+// bottom edge as the engine's do.
 
 #include "controls/RopeAnimator.h"
 #include "ci/Vector.h"
@@ -113,6 +114,8 @@ private:
     void tearDownRope();
     void viewDidMoveToWindow();
     QPointF canvasViewToRopeWindow(const QPointF& canvasViewPoint) const;
+    // The canvas's height in layer pixels; 0 without a canvas.
+    double canvasHeight() const;
     void updateCrosshairInputRegion();
 
     RopeWindow* m_ropeWindow = nullptr;

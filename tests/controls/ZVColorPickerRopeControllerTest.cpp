@@ -153,8 +153,8 @@ TEST_F(ColorPickerRopeFixture, everyDragStepPostsTheChangeAndGrabsOnce)
         EXPECT_EQ(colourNotifications, step);
         ASSERT_EQ(grabs.size(), std::size_t(step));
         EXPECT_EQ(grabs.back(), expectedGrabOfRopePoint(end + QPointF(10 * step, 0)));
-        // 10 points at zoom 2 are 5 layer pixels from the centre (150, 100).
-        EXPECT_EQ(control->selectedPoint(), (platform::Point{150.0 + 5 * step, 100}));
+        // 10 points at zoom 2 are 5 layer pixels from the centre (150, 500).
+        EXPECT_EQ(control->selectedPoint(), (platform::Point{150.0 + 5 * step, 500}));
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ColorPickerRopeWindowFixture, draggingTheCrosshairOnTheShownRopeWindow)
     EXPECT_EQ(colourNotifications, 1);
     ASSERT_EQ(grabs.size(), 1u);
     EXPECT_EQ(grabs[0], expectedGrabOfRopePoint(QPointF(end + QPoint(10, 0))));
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{155, 100}));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{155, 500}));
     // The window takes the mouse where the crosshair went.
     EXPECT_EQ(window->inputRegion(), QRect(end + QPoint(10 - 7, -7), QSize(14, 14)));
     QTest::mouseRelease(view, Qt::LeftButton, {}, end + QPoint(16, -6));

@@ -37,9 +37,10 @@ TEST_P(RopeFixture, NewLayerBuildsTheRopeAtTheCentreOfTheVisibleCanvas)
     EXPECT_EQ(control->ropeAnimator()->frameRate(), 24.0f);
     EXPECT_EQ(control->targetView(), &canvas);
 
-    // Visible (100, 50, 400, 300) at zoom 2: the centre (300, 200) is layer pixel (150, 100).
+    // Visible (100, 50, 400, 300) at zoom 2: the centre (300, 200) is layer
+    // pixel (150, 100) from the top of the 600-pixel canvas, 500 from its bottom.
     EXPECT_EQ(control->vector().X(), 150);
-    EXPECT_EQ(control->vector().Y(), 100);
+    EXPECT_EQ(control->vector().Y(), 500);
     const QPointF end = ropePointOfCanvasPoint({300, 200});
     EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(end));
 
@@ -60,9 +61,9 @@ TEST_P(RopeFixture, LayerPointsAndVectorsRound)
     struct Case {
         platform::Point layerPoint;
         int x, y;              // the vector
-        QPointF canvasPoint;   // floor(layer point × 2) in canvas-view points
+        QPointF canvasPoint;   // floor(x × 2), floor((600 − y) × 2) in canvas-view points
     };
-    for (const Case& c : {Case{{120.6, 80.2}, 121, 80, {241, 160}}, Case{{10.4, 20.6}, 10, 21, {20, 41}}}) {
+    for (const Case& c : {Case{{120.6, 80.2}, 121, 80, {241, 1039}}, Case{{10.4, 20.6}, 10, 21, {20, 1158}}}) {
         control->setRopePosToLayerPoint(c.layerPoint);
         EXPECT_EQ(control->vector().X(), c.x);
         EXPECT_EQ(control->vector().Y(), c.y);
@@ -70,9 +71,9 @@ TEST_P(RopeFixture, LayerPointsAndVectorsRound)
         EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint(c.canvasPoint)));
     }
 
-    // A point set in rope-window coordinates comes back floored.
+    // A point set in rope-window coordinates comes back floored, counted from the bottom.
     control->setLastRopePosToRopePoint(platform::Point::fromQPointF(ropePointOfCanvasPoint({251.5, 171})));
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{125, 85}));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{125, 600 - 85}));
 }
 
 TEST_P(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
@@ -89,14 +90,15 @@ TEST_P(RopeFixture, EveryDragOfTheCrosshairPostsTheChange)
     hudtest::press(view, end + QPointF(3, -2));
     EXPECT_TRUE(view->isDragging());
     hudtest::drag(view, end + QPointF(13, 8));
-    // 10 points at zoom 2 are 5 layer pixels from the centre (150, 100).
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{155, 105}));
+    // 10 points at zoom 2 are 5 layer pixels from the centre (150, 500),
+    // downward on the screen: lower in the layer.
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{155, 495}));
     EXPECT_EQ(notifications, 1);
     hudtest::drag(view, end + QPointF(23, 18));
     EXPECT_EQ(notifications, 2);
     EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(end + QPointF(20, 20)));
-    // (300, 200) + (20, 20) in canvas-view points is layer pixel (160, 110).
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{160, 110}));
+    // (300, 200) + (20, 20) in canvas-view points is layer pixel (160, 600 − 110).
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{160, 490}));
     hudtest::release(view, end + QPointF(23, 18));
     EXPECT_TRUE(view->isDragging()); // the drag lasts until the next press
 }
@@ -161,7 +163,7 @@ TEST_P(RopeFixture, MovingTheDocumentWindowKeepsTheLayerPointAndPosts)
     canvas.window.move(canvas.window.pos() + QPoint(30, 20));
     EXPECT_TRUE(QTest::qWaitFor([&] { return notifications > 0; }));
     EXPECT_EQ(control->selectedPoint(), (platform::Point{120, 80}));
-    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint({240, 160})));
+    EXPECT_EQ(control->rope()->lastLinkPos(), platform::Point::fromQPointF(ropePointOfCanvasPoint({240, 1040})));
 }
 
 TEST_P(RopeFixture, MovingThePaletteWindowMovesTheRopesAnchor)
@@ -198,9 +200,9 @@ TEST_P(RopeFixture, GeometryQuestionsOfThePalettes)
     EXPECT_DOUBLE_EQ(scale.y, (75.0 + 50.0) / 1200.0);
 
     control->setToCenter(); // the rope's end to the visible origin
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{50, 25}));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{50, 600 - 25}));
     control->setToRightPositionInWindow({20, 10});
-    EXPECT_EQ(control->selectedPoint(), (platform::Point{60, 30}));
+    EXPECT_EQ(control->selectedPoint(), (platform::Point{60, 600 - 30}));
 }
 
 TEST_P(RopeFixture, RopeWindowShowsWithItsPaletteAndTakesTheMouseOnlyAtTheCrosshair)

@@ -316,7 +316,8 @@ TEST_F(StylizeFiltersManagerTest, WithoutCompositingTheCanvasShowsTheRopeAndTake
         QCoreApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(-3, -2));
         const double zoom = view->zoom();
-        EXPECT_EQ(centre->vector(), ci::Vector(before.X() - std::round(3 / zoom), before.Y() - std::round(2 / zoom)))
+        // Up on the screen is up in the layer, whose points grow upward.
+        EXPECT_EQ(centre->vector(), ci::Vector(before.X() - std::round(3 / zoom), before.Y() + std::round(2 / zoom)))
             << before.stringRepresentation().toStdString();
         ASSERT_EQ(stylize()->previews.size(), 2u) << "the drag previews";
         EXPECT_EQ(centreOf(stylize()->previews[1]), centre->vector());
