@@ -903,13 +903,15 @@ TEST_F(RulerViewTest, TheShellAndFullScreenScrollsRedrawTheWholeRulers)
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     ZVRulerView* ruler = horizontal(controller);
     int x = 100;
-    // A pointer move leaves a partial repaint behind.
+    // A pointer move leaves a partial repaint behind. What was pending is
+    // painted first: an update still due from the window's showing would
+    // join the move's.
     auto partialPaint = [&] {
+        ruler->repaint();
         x += 40;
         QCursor::setPos(ruler->mapToGlobal(QPoint(x, 8)));
         ruler->handleMouseEvent({});
-        QTest::qWait(40);
-        ASSERT_NE(ruler->lastPaintedRegion().boundingRect(), ruler->rect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ruler->lastPaintedRegion().boundingRect() != ruler->rect(); }, 2000));
     };
     const struct {
         const char* name;
@@ -925,8 +927,7 @@ TEST_F(RulerViewTest, TheShellAndFullScreenScrollsRedrawTheWholeRulers)
         SCOPED_TRACE(c.name);
         partialPaint();
         c.request();
-        QTest::qWait(40);
-        EXPECT_EQ(ruler->lastPaintedRegion().boundingRect(), ruler->rect());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ruler->lastPaintedRegion().boundingRect() == ruler->rect(); }, 2000));
     }
 }
 
