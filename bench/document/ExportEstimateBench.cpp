@@ -18,8 +18,9 @@
 #include "platform/UserDefaults.h"
 #include "render/ZVRenderer.h"
 
-#include "opensave/GeneratedPhoto.h"
+#include "opensave/GeneratedPhotoDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/WholeRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,27 +56,10 @@ Fixture& fixture()
     static Fixture* made = [] {
         auto* fixture = new Fixture;
         fixture->rgba = generatedphoto::photo(4);
-        IMMagickWand::setCollaborators(
-            {[](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); }, {}});
         ZVDocumentCollaborators collaborators;
         collaborators.makeSavePanelController = [fixture](ZVDocument&) { return fixture->controller; };
         ZVDocument::setCollaborators(std::move(collaborators));
-        fixture->document = std::make_shared<ZVDocument>();
-        ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(kWidth), double(kHeight)});
-        for (std::size_t y = 0; y < kHeight; ++y) {
-            auto* row = static_cast<std::uint8_t*>(buffer->bytes()) + y * buffer->rowBytes();
-            const std::uint8_t* source = &fixture->rgba[y * kWidth * 4];
-            for (std::size_t x = 0; x < kWidth; ++x) {
-                row[x * 4 + 0] = source[x * 4 + 2];
-                row[x * 4 + 1] = source[x * 4 + 1];
-                row[x * 4 + 2] = source[x * 4 + 0];
-                row[x * 4 + 3] = source[x * 4 + 3];
-            }
-        }
-        IMMagickWand& model = fixture->document->magickWand();
-        model.setImageResolution({72, 72});
-        model.setImageUnits(1);
-        model._newLoadCommonWithBuffer(std::move(buffer));
+        fixture->document = generatedphoto::documentOf(fixture->rgba);
         return fixture;
     }();
     return *made;
@@ -184,19 +168,9 @@ void printRatios(const zvbench::MedianTimesReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    // Settings go to a folder of their own, never the user's.
-    QTemporaryDir settings;
-    qputenv("ZANVORA_CONFIG_DIR", settings.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const zvbench::IsolatedSettings settings;
     QApplication application(argc, argv);
-    const auto repeat = [](benchmark::internal::Benchmark* benchmark, int repetitions) {
-        benchmark->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto repeat = zvbench::wholeRuns;
     repeat(benchmark::RegisterBenchmark("EstimateJPEG85",
                                         [](benchmark::State& state) { estimate(state, ZVSavePanelController::ExportJPEG); }),
            7);

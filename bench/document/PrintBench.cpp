@@ -12,8 +12,9 @@
 #include "model/ZVImageBuffer.h"
 #include "render/ZVRenderer.h"
 
-#include "opensave/GeneratedPhoto.h"
+#include "opensave/GeneratedPhotoDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/WholeRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,24 +64,7 @@ Fixture& fixture()
     static Fixture* made = [] {
         auto* fixture = new Fixture;
         fixture->rgba = generatedphoto::photo(4);
-        IMMagickWand::setCollaborators(
-            {[](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); }, {}});
-        fixture->document = std::make_shared<ZVDocument>();
-        IMMagickWand& model = fixture->document->magickWand();
-        ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(kWidth), double(kHeight)});
-        for (std::size_t y = 0; y < kHeight; ++y) {
-            auto* row = static_cast<std::uint8_t*>(buffer->bytes()) + y * buffer->rowBytes();
-            const std::uint8_t* source = &fixture->rgba[y * kWidth * 4];
-            for (std::size_t x = 0; x < kWidth; ++x) {
-                row[x * 4 + 0] = source[x * 4 + 2];
-                row[x * 4 + 1] = source[x * 4 + 1];
-                row[x * 4 + 2] = source[x * 4 + 0];
-                row[x * 4 + 3] = source[x * 4 + 3];
-            }
-        }
-        model.setImageResolution({300, 300});
-        model.setImageUnits(1);
-        model._newLoadCommonWithBuffer(std::move(buffer));
+        fixture->document = generatedphoto::documentOf(fixture->rgba, 300);
         // No profile: the values are printed as sRGB, as the peer draws them.
         fixture->document->colorSyncPanelsController()->setProfileData({});
         printOnce(*fixture);
@@ -140,20 +124,11 @@ void drawWithQPdfWriter(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    // Settings go to a folder of their own, never the user's.
-    QTemporaryDir settings;
-    qputenv("ZANVORA_CONFIG_DIR", settings.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const zvbench::IsolatedSettings settings;
     QApplication application(argc, argv);
     for (const auto& [name, run] : {std::pair{"PrintDocumentToPDF", &printThroughDocument},
                                     std::pair{"DrawImageWithQPdfWriter", &drawWithQPdfWriter}})
-        benchmark::RegisterBenchmark(name, run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        zvbench::wholeRuns(benchmark::RegisterBenchmark(name, run), 5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 
-// A one-layer document of the generated photo, at 72 pixels per inch, for
-// the benchmarks that save through the image model's entry.
+// A one-layer document of the generated photo, at 72 pixels per inch unless
+// asked otherwise, for the benchmarks that save or print a whole document.
 
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
@@ -17,7 +17,7 @@
 namespace generatedphoto {
 
 // `rgba`: the photo of `photo(4)`, stored as the layer's BGRA.
-inline std::shared_ptr<ZVDocument> documentOf(const std::vector<std::uint8_t>& rgba)
+inline std::shared_ptr<ZVDocument> documentOf(const std::vector<std::uint8_t>& rgba, double resolution = 72)
 {
     IMMagickWand::setCollaborators({[](IMMagickWand& model) { return std::make_shared<ZVRenderer>(&model); }, {}});
     auto document = std::make_shared<ZVDocument>();
@@ -33,7 +33,7 @@ inline std::shared_ptr<ZVDocument> documentOf(const std::vector<std::uint8_t>& r
             row[x * 4 + 3] = source[x * 4 + 3];
         }
     }
-    model.setImageResolution({72, 72});
+    model.setImageResolution({resolution, resolution});
     model.setImageUnits(1);
     model._newLoadCommonWithBuffer(std::move(buffer));
     return document;

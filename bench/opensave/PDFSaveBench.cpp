@@ -19,6 +19,7 @@
 #include "ci/ColorSpace.h"
 #include "opensave/GeneratedPhotoDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/WholeRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,19 +161,9 @@ void printRatios(const zvbench::MedianTimesReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    // Settings go to a folder of their own, never the user's.
-    QTemporaryDir settings;
-    qputenv("ZANVORA_CONFIG_DIR", settings.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const zvbench::IsolatedSettings settings;
     QApplication application(argc, argv);
-    const auto repeat = [](benchmark::internal::Benchmark* benchmark, int repetitions) {
-        benchmark->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto repeat = zvbench::wholeRuns;
     repeat(benchmark::RegisterBenchmark("SavePDFThroughSaveEntry",
                                         [](benchmark::State& state) { savePDFThroughEntry(state, {}); }),
            5);

@@ -16,6 +16,7 @@
 
 #include "opensave/GeneratedPhotoDocument.h"
 #include "support/MedianTimesReporter.h"
+#include "support/WholeRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,19 +153,9 @@ void printRatios(const zvbench::MedianTimesReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    // Settings go to a folder of their own, never the user's.
-    QTemporaryDir settings;
-    qputenv("ZANVORA_CONFIG_DIR", settings.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const zvbench::IsolatedSettings settings;
     QApplication application(argc, argv);
-    const auto repeat = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto repeat = [](benchmark::internal::Benchmark* benchmark) { zvbench::wholeRuns(benchmark, 5); };
     repeat(benchmark::RegisterBenchmark("SavePNGThroughSaveEntry", [](benchmark::State& state) {
         saveThroughEntry(state, "ours.png", "public.png", "PNG");
     }));
