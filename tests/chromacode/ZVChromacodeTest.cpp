@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+// The colour dialog asks the desktop portal over D-Bus whether it may pick
+// screen colours; libdbus keeps that connection's buffer for the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // The panel's part: every change of the dialog's colour reaches the picker.
