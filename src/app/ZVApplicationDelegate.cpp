@@ -154,9 +154,11 @@ void ZVApplicationDelegate::applicationDidFinishLaunching()
         m_ZVSU_needRunServerCheck = false;
     }
     // The colour panel shows no opacity control.
-    if (auto* panel = qobject_cast<QColorDialog*>(
-            ZVPalettesController::sharedPalettesController()->windowForPalette(ZVPalettesController::ColorPalette)))
-        panel->setOption(QColorDialog::ShowAlphaChannel, false);
+    ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+    if (palettes->windowForPalette(ZVPalettesController::ColorPalette)) {
+        if (auto* panel = qobject_cast<QColorDialog*>(palettes->sharedColorPanel()))
+            panel->setOption(QColorDialog::ShowAlphaChannel, false);
+    }
 }
 
 bool ZVApplicationDelegate::presentModalAtApplicationDidFinishLaunch()

@@ -96,7 +96,7 @@ void ZVPalettesController::registerDefaultPalettes()
     for (const PaletteDefinition& palette : palettes) {
         const QString name = palette.name;
         if (name == ColorPalette)
-            m_windowProviders[name] = [this] { return sharedColorPanel(); };
+            m_windowProviders[name] = [this] { return colorPanelWindow(); };
         else if (name == FontPalette)
             m_windowProviders[name] = [this] { return sharedFontPanel(); };
         else

@@ -166,7 +166,8 @@ public:
     void showSharedColorsPalette() { showPalette(ColorPalette); }
     void closeSharedColorsPalette() { closePalette(ColorPalette); }
     void closeSharedFontsPalette() { closePalette(FontPalette); }
-    // The one system colour panel (a QColorDialog) every colour well shares.
+    // The one colour panel's dialog (a QColorDialog), the holder of the
+    // colour every colour well shares; its window is the palette's window.
     QWidget* sharedColorPanel();
 
     // A window's alpha as last set here (the window system keeps only 256
@@ -202,6 +203,8 @@ private:
 
     void registerDefaultPalettes();
     QWidget* standInWindow(const QString& name);
+    // The colour panel's window, made with its pickers on first use.
+    QWidget* colorPanelWindow();
     QWidget* sharedFontPanel();
 
     QVariantMap& savedRecord(const QString& name);

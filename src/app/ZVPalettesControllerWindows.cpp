@@ -3,8 +3,10 @@
 #include "app/ZVPalettesController.h"
 
 #include "app/ZVApplication.h"
+#include "app/ZVColorPanelWindow.h"
 #include "controls/UmbraContentViewHost.h"
 #include "controls/UmbraPanel.h"
+#include "platform/Bundle.h"
 #include "platform/LocalizedString.h"
 
 #include <QApplication>
@@ -400,24 +402,30 @@ QWidget* ZVPalettesController::standInWindow(const QString& name)
     return nullptr;
 }
 
-QWidget* ZVPalettesController::sharedColorPanel()
+QWidget* ZVPalettesController::colorPanelWindow()
 {
     QPointer<QWidget>& window = m_ownWindows[ColorPalette];
     if (!window) {
-        auto* panel = new QColorDialog;
+        auto* panel = new ZVColorPanelWindow;
         panel->setObjectName(ColorPalette);
-        panel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
         panel->setWindowTitle(ZVLocalizedString("Colors"));
         panel->setAttribute(Qt::WA_ShowWithoutActivating);
         ZVApplication::setWorksWhenModal(panel, true);
         // Escape closes the panel without a close event: the record follows.
-        connect(panel, &QDialog::finished, this, [this] {
+        connect(panel, &ZVColorPanelWindow::closeRequested, this, [this] {
             if (isVisiblePalette(ColorPalette))
                 closePalette(ColorPalette, false);
         });
+        panel->loadPickers(platform::Bundle::mainBundle().builtInPlugInsPath() + QStringLiteral("/ColorPickers"));
         window = panel;
     }
     return window;
+}
+
+QWidget* ZVPalettesController::sharedColorPanel()
+{
+    auto* panel = static_cast<ZVColorPanelWindow*>(colorPanelWindow());
+    return panel->colorDialog();
 }
 
 QWidget* ZVPalettesController::sharedFontPanel()

@@ -56,7 +56,7 @@ void ZVTT_ColorWell::mousePressEvent(QMouseEvent* event)
     }
     // The activation hook makes the well the colours' activation view.
     if (ZVPalettesController::exists())
-        ZVPalettesController::setAlphaValue(ZVPalettesController::sharedPalettesController()->sharedColorPanel(), 1.0);
+        ZVPalettesController::setAlphaValue(ZVPalettesController::sharedPalettesController()->sharedColorPanel()->window(), 1.0);
     activate(true);
 }
 

@@ -113,8 +113,7 @@ TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWel
     EXPECT_TRUE(m_documents.documents().empty()) << "no untitled document";
     EXPECT_FALSE(m_delegate.applicationShouldOpenUntitledFile());
     EXPECT_FALSE(palettesOnScreen()) << "the welcome window ran instead";
-    auto* colors = qobject_cast<QColorDialog*>(
-        ZVPalettesController::sharedPalettesController()->windowForPalette(ZVPalettesController::ColorPalette));
+    auto* colors = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
     ASSERT_TRUE(colors);
     EXPECT_FALSE(colors->testOption(QColorDialog::ShowAlphaChannel));
 }

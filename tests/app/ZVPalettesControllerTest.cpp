@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QScreen>
 #include <QSpontaneKeyEvent>
+#include <QTabWidget>
 
 using P = ZVPalettesController;
 using zvtest::app;
@@ -353,8 +354,10 @@ TEST_F(PalettesTest, ClosingWaitsForAnAttachedSheet)
 
 TEST_F(PalettesTest, SystemPanelsOpenAndCloseThroughTheManager)
 {
-    auto* colors = qobject_cast<QColorDialog*>(window(P::ColorPalette));
+    QWidget* colors = window(P::ColorPalette);
     ASSERT_TRUE(colors);
+    ASSERT_TRUE(qobject_cast<QColorDialog*>(palettes().sharedColorPanel()));
+    EXPECT_EQ(palettes().sharedColorPanel()->window(), colors);
     EXPECT_TRUE(qobject_cast<QFontDialog*>(window(P::FontPalette)));
 
     palettes().showSharedColorsPalette();
@@ -367,6 +370,19 @@ TEST_F(PalettesTest, SystemPanelsOpenAndCloseThroughTheManager)
     QApplication::sendEvent(colors, &close);
     EXPECT_FALSE(palettes().isVisiblePalette(P::ColorPalette));
     ASSERT_TRUE(waitFor([&] { return !colors->isVisible(); }));
+
+    // Escape, on the dialog's page or on any other, closes the panel whole.
+    auto* tabs = colors->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    for (int page = 0; page < tabs->count(); ++page) {
+        palettes().showSharedColorsPalette();
+        ASSERT_TRUE(colors->isVisible());
+        tabs->setCurrentIndex(page);
+        QTest::keyClick(tabs->currentWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(palettes().isVisiblePalette(P::ColorPalette)) << page;
+        ASSERT_TRUE(waitFor([&] { return !colors->isVisible(); })) << page;
+        EXPECT_TRUE(palettes().sharedColorPanel()->isVisibleTo(colors)) << page;
+    }
 
     palettes().togglePalette(P::FontPalette);
     EXPECT_TRUE(window(P::FontPalette)->isVisible());
