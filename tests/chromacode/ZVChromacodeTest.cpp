@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -223,6 +224,31 @@ TEST(ZVChromacodeEditing, TypingSetsThePanelsColourAndKeepsTheText)
     typeText(field, QStringLiteral("red"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "#FF0000");
+}
+
+// In the colour panel the dialog and the page share one window: a typed
+// colour that the dialog finds among its wells must not take the field's focus.
+TEST(ZVChromacodeEditing, TypingKeepsTheFocusWhenTheDialogSelectsOneOfItsWells)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* dialog = new QColorDialog;
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    dialog->setOption(QColorDialog::NoButtons);
+    dialog->setWindowFlags(Qt::Widget);
+    layout->addWidget(dialog);
+    ZVChromacode picker(dialog);
+    QWidget* pane = picker.provideNewView(true);
+    layout->addWidget(pane);
+    QObject::connect(dialog, &QColorDialog::currentColorChanged, dialog,
+                     [&picker](const QColor& color) { picker.setColor(color); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLineEdit* field = picker.codeField();
+    // "t" is no colour yet: black, the dialog's first well.
+    typeText(field, QStringLiteral("tea"));
+    EXPECT_EQ(window.focusWidget(), field);
+    EXPECT_EQ(field->text(), "tea");
 }
 
 TEST(ZVChromacodeEditing, ColourFromTheDialogReplacesTheFieldBeingEdited)

@@ -245,8 +245,13 @@ QString ZVChromacode::syncFieldAndColorWithoutChangingString()
     QColor color;
     const QString code = codeForText(m_colorHex ? m_colorHex->text() : QString(), m_uppercasesHex, &color);
     m_holdTheFormat = true;
+    // The dialog focuses a well that holds the colour (black, for text that is
+    // no colour yet), which would end the typing after one key.
+    const bool typing = m_colorHex && m_colorHex->window()->focusWidget() == m_colorHex;
     if (m_panel)
         m_panel->setCurrentColor(color);
+    if (typing && m_colorHex->window()->focusWidget() != m_colorHex)
+        m_colorHex->setFocus(Qt::OtherFocusReason);
     m_holdTheFormat = false;
     return code;
 }
