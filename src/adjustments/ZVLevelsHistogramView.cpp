@@ -49,6 +49,7 @@ void ZVLevelsHistogramView::setHistogramHeights(const HistogramHeights& heights)
     const QColor colours[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
     for (std::size_t c = 0; c < 3; ++c)
         m_images[c] = channelImage(heights[c], colours[c]);
+    m_heights = heights;
     if (m_spinner)
         m_spinner->hide();
     update();
@@ -58,6 +59,7 @@ void ZVLevelsHistogramView::resetImageCaches()
 {
     for (QImage& image : m_images)
         image = QImage();
+    m_heights.reset();
     update();
 }
 

@@ -43,6 +43,8 @@ public:
     // its bottom.
     const QImage& histogramImage(int channel) const { return m_images[std::size_t(channel)]; }
     bool hasHistogram() const { return !m_images[0].isNull(); }
+    // The bucket heights the images were built from, while they exist.
+    const std::optional<HistogramHeights>& heights() const { return m_heights; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,4 +53,5 @@ private:
     ZVLevelsSliderView* m_levelsSlider = nullptr;
     QWidget* m_spinner = nullptr;
     std::array<QImage, 3> m_images;
+    std::optional<HistogramHeights> m_heights;
 };
