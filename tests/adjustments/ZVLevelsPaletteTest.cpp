@@ -8,6 +8,8 @@
 #include "controls/UmbraTextField.h"
 #include "controls/UmbraThreadlessProgressIndicator.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QMouseEvent>
 
 #include <cmath>
@@ -93,6 +95,7 @@ TEST_F(LevelsPaletteTest, OpeningPreviewsOnceAtTheOpeningPointsAndBuildsTheHisto
         EXPECT_EQ(manager()->previews.size(), 2u);
         EXPECT_EQ(histogram()->histogramImage(0).cacheKey(), built);
         EXPECT_EQ(fields(), (QStringList{"Black: 0", "Gray: 77", "White: 155"}));
+        EXPECT_TRUE(zvtest::saveScreenshot(controls().panel->grab().toImage(), QStringLiteral("levels-palette")));
 
         slider()->setGrayPointValue(127.6f);
         manager()->levels_updateSliderValueField();
