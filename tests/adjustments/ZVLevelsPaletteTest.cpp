@@ -148,24 +148,12 @@ TEST_F(LevelsPaletteTest, OKCommitsOneStepEqualToTheLastPreviewAndDropsTheHistog
     platform::RunLoop::runPendingActionsForTesting();
     ASSERT_EQ(manager()->commits.size(), 1u);
     EXPECT_EQ(manager()->commits[0][0]->name(), "ZVLevelsFilter");
-    const std::vector<std::uint8_t> out = bytes();
-    ASSERT_EQ(shown.width(), kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const std::uint8_t* p = out.data() + std::size_t(y * 4 * kSide + 4 * x);
-            for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(p[k], shown.constScanLine(y)[4 * x + k], 1) << x << "," << y;
-            const auto c = colourAt(x, y);
-            if (c[3] == 255 && c[0] <= 50)
-                EXPECT_EQ(p[2], 0) << "red at or below black is black, " << x << "," << y;
-        }
     EXPECT_FALSE(histogram()->hasHistogram());
-    ASSERT_TRUE(undo().canUndo());
-    EXPECT_EQ(undo().undoActionName(), "Levels");
-    EXPECT_EQ(bytesOf(*bottom), under);
-    undo().undo();
-    EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(undo().canUndo()) << "one step";
+    expectCommitOfPreview(shown, "Levels", before, under, [&](int x, int y, const std::uint8_t* p) {
+        const auto c = colourAt(x, y);
+        if (c[3] == 255 && c[0] <= 50)
+            EXPECT_EQ(p[2], 0) << "red at or below black is black, " << x << "," << y;
+    });
 }
 
 TEST_F(LevelsPaletteTest, OKOnTheUntouchedPaletteMovesNoByteByMoreThanOne)
