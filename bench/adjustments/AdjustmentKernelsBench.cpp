@@ -1,20 +1,24 @@
-// The brightness-and-contrast, threshold and curves filters beside libvips,
+// The brightness-and-contrast, threshold, curves and levels filters beside libvips,
 // in one process, on the engine benchmarks' 4096 x 4096 RGBA8 picture
 // (opaque, so its colour is its unpremultiplied colour), both on 8 threads
 // and both made to write every result pixel to memory: libvips's linear with
 // its cast to 8 bits for the first; its luma by recomb, comparison and
 // ifthenelse for the second; its maplut with the same 256-entry combined
-// table per band for the curves. Each pair's outputs are compared (within
+// table per band for the curves, and with the levels tone map of points 20,
+// 100 and 230 sampled at the 256 tones for the levels. Each pair's outputs are compared (within
 // 1/255) before it is timed; each filter also runs with the clamp the
 // filter chain puts after it.
 
 #include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVCurveRoutines.h"
+#include "adjustments/ZVLevelsFilter.h"
 #include "render/ZVRendererFilters.h"
 #include "support/EngineBenchSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace bench {
 namespace {
@@ -53,6 +57,19 @@ ci::Image ourCurves()
 {
     static const ci::Image ramp = floatValuesImage(curves());
     return applyFilter("ZVCurvesFilter", {{"inputImage", ourImage(picture())}, {"rezImage", ramp}});
+}
+
+const LevelsVectors& levels()
+{
+    static const LevelsVectors made = levelsVectors(20 / 255.0, 100 / 255.0, 230 / 255.0);
+    return made;
+}
+
+ci::Image ourLevels()
+{
+    ci::ValueMap inputs = levels().inputs();
+    inputs["inputImage"] = ourImage(picture());
+    return applyFilter("ZVLevelsFilter", inputs);
 }
 
 ci::Image clamped(const ci::Image& image) { return applyFilter("ZVClampColorsFilter", {{"inputImage", image}}); }
@@ -116,6 +133,28 @@ VipsImage* theirCurves(VipsChain& chain, VipsImage* in)
     return in && lut ? run(chain, [&](VipsImage** out) { return vips_maplut(in, out, lut, nullptr); }) : nullptr;
 }
 
+// The levels filter's own row over the 256 opaque greys, clamped and rounded, alpha mapped to itself.
+VipsImage* theirLevels(VipsChain& chain, VipsImage* in)
+{
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<float> greys(256 * 4), mapped(256 * 4);
+        for (std::size_t i = 0; i < 256; ++i) {
+            std::fill_n(greys.begin() + std::ptrdiff_t(4 * i), 3, float(i) / 255.0f);
+            greys[4 * i + 3] = 1;
+        }
+        levelsRow(greys.data(), mapped.data(), 256, levels());
+        std::vector<std::uint8_t> bytes(256 * 4);
+        for (std::size_t i = 0; i < 256; ++i) {
+            for (std::size_t k = 0; k < 3; ++k)
+                bytes[4 * i + k] = std::uint8_t(std::lround(std::clamp(mapped[4 * i + k], 0.0f, 1.0f) * 255.0f));
+            bytes[4 * i + 3] = std::uint8_t(i);
+        }
+        return bytes;
+    }();
+    VipsImage* lut = chain.keep(vips_image_new_from_memory(table.data(), table.size(), 256, 1, 4, VIPS_FORMAT_UCHAR));
+    return in && lut ? run(chain, [&](VipsImage** out) { return vips_maplut(in, out, lut, nullptr); }) : nullptr;
+}
+
 std::vector<Case> cases()
 {
     return {pair("BrightnessAndContrast", ourBrightnessContrast, onPicture(theirBrightnessContrast)),
@@ -124,7 +163,9 @@ std::vector<Case> cases()
             pair("Threshold", ourThreshold, onPicture(theirThreshold)),
             pair("Threshold>Clamp", [] { return clamped(ourThreshold()); }, onPicture(theirThreshold)),
             pair("Curves", ourCurves, onPicture(theirCurves)),
-            pair("Curves>Clamp", [] { return clamped(ourCurves()); }, onPicture(theirCurves))};
+            pair("Curves>Clamp", [] { return clamped(ourCurves()); }, onPicture(theirCurves)),
+            pair("Levels", ourLevels, onPicture(theirLevels)),
+            pair("Levels>Clamp", [] { return clamped(ourLevels()); }, onPicture(theirLevels))};
 }
 
 } // namespace

@@ -20,6 +20,7 @@ void registerAdjustmentsFilters()
         registerZVBrightnessAndContrastFilter();
         registerZVTresholdFilter();
         registerZVCurvesFilter();
+        registerZVLevelsFilter();
         return true;
     }();
     (void)registered;

@@ -27,3 +27,4 @@ ci::InputDescription requiredNumberInput(const QString& key);
 void registerZVBrightnessAndContrastFilter(); // ZVBrightnessAndContrastFilter.cpp
 void registerZVTresholdFilter();              // ZVTresholdFilter.cpp
 void registerZVCurvesFilter();                // ZVCurvesFilter.cpp
+void registerZVLevelsFilter();                // ZVLevelsFilter.cpp

@@ -111,6 +111,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
                      "sh_cancelAction:", "sh_updateValueFields", "sh_applyFilter:", "sh_filterThredDone", {}};
     blocks.push_back(shadows);
     blocks.push_back(colorBalanceBlock());
+    blocks.push_back(levelsBlock());
     return blocks;
 }
 

@@ -3,8 +3,8 @@
 // ZVImageGroupFiltersManager: the one manager of the Image menu's adjustment
 // palettes, in the common effect form. So far Brightness And Contrast,
 // Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
-// Color Balance, a palette of its own on the same cycle
-// (ZVImageGroupFiltersManagerColorBalance.cpp); the other adjustments add
+// Color Balance and Levels, palettes of their own on the same cycle
+// (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp); the other adjustments add
 // their palettes here. Its palettes differ from the
 // effect palettes in that:
 // - opening one flushes no layer cache, and the document's slices pause
@@ -20,6 +20,10 @@
 
 #include <array>
 
+class UmbraTextField;
+class UmbraThreadlessProgressIndicator;
+class ZVLevelsHistogramView;
+class ZVLevelsSliderView;
 class ZVPlatformMatrix;
 
 class ZVImageGroupFiltersManager : public ZVEffectFilterManager {
@@ -27,7 +31,15 @@ public:
     static inline const QString nibName = QStringLiteral("ImageGroupFilters");
 
     // The blocks' order, which is also the order identifiers are matched in.
-    enum Block : std::size_t { BrightnessAndContrast, Exposure, Posterize, Threshold, ShadowHighlight, ColorBalance };
+    enum Block : std::size_t {
+        BrightnessAndContrast,
+        Exposure,
+        Posterize,
+        Threshold,
+        ShadowHighlight,
+        ColorBalance,
+        Levels
+    };
 
     ZVImageGroupFiltersManager();
 
@@ -79,7 +91,28 @@ public:
     const ColorBalanceValues& colorbalance_lastApplied() const { return m_colorbalance_last; }
     const ColorBalanceControls& colorbalance_controls() const { return m_colorbalance_controls; }
 
+    // Levels. The points live in the slider view, 0 to 255.
+    struct LevelsControls {
+        ZVLevelsHistogramView* histogramView = nullptr;
+        ZVLevelsSliderView* sliderView = nullptr;
+        UmbraTextField* blackValueField = nullptr;
+        UmbraTextField* grayValueField = nullptr;
+        UmbraTextField* whiteValueField = nullptr;
+        UmbraThreadlessProgressIndicator* spinner = nullptr;
+    };
+    void levels_sliderAction(QWidget* sender);
+    void levels_updateSliderValueField();
+    void levels_applyFilter(const QVariantMap& values);
+    void levels_filterThredDone();
+    void levels_okAction();
+    void levels_resetAction();
+    const LevelsControls& levels_controls() const { return m_levels; }
+    // The last applied points, 0 to 1 (0 to 255 right after an opening).
+    const std::array<double, 3>& levels_lastDone() const { return m_levels_lastDone; }
+    bool levels_needToSetCIImage() const { return m_levels_needToSetCIImage; }
+
 protected:
+    void willCancel(std::size_t filter) override;
     void openingWillDispatch(const QString& filterID) override;
     void openingDidEnd(const QString& filterID) override;
     void prepareOperation(std::size_t filter, ZVFilterOperation& operation, bool commit) override;
@@ -93,6 +126,13 @@ private:
     // What every adjustment palette's block shares.
     static Declaration adjustmentBlock(const char* identifier, const char* prefix, const char* filter);
     static Declaration colorBalanceBlock();
+    static Declaration levelsBlock();
+    void colorbalance_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void colorbalance_open();
+    void levels_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void levels_open();
+    // One levels filter of the points, 0 to 1.
+    static ZVFilterOperation::FilterChain levels_chain(double black, double gray, double white);
     // The curves filter over the calculator's values image.
     ZVFilterOperation::FilterChain colorbalance_chain(bool forOKAction) const;
 
@@ -102,4 +142,8 @@ private:
     ColorBalanceValues m_colorbalance_values{};
     ColorBalanceValues m_colorbalance_last{};
     ColorBalanceControls m_colorbalance_controls;
+    LevelsControls m_levels;
+    std::array<double, 3> m_levels_lastDone{};
+    bool m_levels_needToSetCIImage = false;
+    platform::Point m_indicatorOriginPoint{};
 };

@@ -106,11 +106,25 @@ void ZVImageGroupFiltersManager::loadNib()
     controls.resetButton->setAction([this](QWidget*) { colorbalance_resetAction(); });
     controls.okButton->setAction([this](QWidget*) { colorbalance_okAction(); });
     controls.cancelButton->setAction([this](QWidget*) { colorbalance_cancelAction(); });
+
+    const Palette& levels = palette(Levels);
+    levels.resetButton->setAction([this](QWidget*) { levels_resetAction(); });
+    levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
+    levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
 }
 
-void ZVImageGroupFiltersManager::addOwnRows(std::size_t, Palette& palette, ZVFilterPaletteLayout& layout, double& row)
+void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout,
+                                            double& row)
 {
     QWidget* view = palette.panel->contentView();
+    if (filter == Levels)
+        levels_addRows(layout, row, view);
+    else
+        colorbalance_addRows(layout, row, view);
+}
+
+void ZVImageGroupFiltersManager::colorbalance_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view)
+{
     // The range chooser.
     auto* chooser = new ZVPlatformMatrix(1, 3, QSizeF(84, 18), [] { return std::make_unique<UmbraRadioButtonCell>(); },
                                          view);
@@ -134,7 +148,15 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t, Palette& palette, ZVFil
 
 // Opening, the range and the value fields.
 
-void ZVImageGroupFiltersManager::openOwnPalette(std::size_t)
+void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
+{
+    if (filter == Levels)
+        levels_open();
+    else
+        colorbalance_open();
+}
+
+void ZVImageGroupFiltersManager::colorbalance_open()
 {
     ZVCValuesCalculator::sharedInstance().resetCalculator();
     m_colorbalance_values.fill(0.0f);

@@ -341,6 +341,8 @@ protected:
     // Queues `followUp` on the event loop; it runs only while the opening
     // that queued it is still the open one.
     void queueFollowUp(std::size_t filter, std::function<void()> followUp);
+    // The document window's progress bar.
+    void setProgressValue(int value) const;
     // Orders the palette out and ends the modal run; the palette counts as closed.
     void endModalRun(std::size_t filter);
     // Closes after OK: the redraw, the centre let go, the mask released, no
@@ -374,7 +376,6 @@ private:
     void openPalette(std::size_t filter);
     std::shared_ptr<void> delegateHandle();
     void redrawWithoutThreads() const;
-    void setProgressValue(int value) const;
     void imageChanged() const;
     void detachRopes(std::size_t filter);
 

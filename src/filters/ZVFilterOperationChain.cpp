@@ -259,9 +259,12 @@ ci::Image ZVFilterOperation::layerCIImageForHist()
     render->disableCPUDataTransfer();
     if (!_maskImage)
         return image;
+    // Cropped back to the layer: the clear background has no end, and a
+    // histogram counts only a finite area.
     return applied(QStringLiteral("CIBlendWithMask"),
                    {{kInputImage, image},
                     {QStringLiteral("inputBackgroundImage"),
                      applied(QStringLiteral("CIConstantColorGenerator"), {{QStringLiteral("inputColor"), ci::Color::clear()}})},
-                    {QStringLiteral("inputMaskImage"), _maskImage}});
+                    {QStringLiteral("inputMaskImage"), _maskImage}})
+        .imageByCroppingToRect(image.extent());
 }

@@ -128,6 +128,33 @@ protected:
         selection->selectRect(rect, IMSelectionServices::kModeNew);
     }
 
+    // After OK: the committed pixels (B, G, R, A) are the preview shown
+    // before it to one level, each also checked by `pixel`; one undo step of
+    // the name, the layer under untouched, and undo gives `before` back.
+    void expectCommitOfPreview(const QImage& shown, const char* undoName, const std::vector<std::uint8_t>& before,
+                               const std::vector<std::uint8_t>& under,
+                               const std::function<void(int x, int y, const std::uint8_t* p)>& pixel)
+    {
+        const std::vector<std::uint8_t> out = bytes();
+        ASSERT_EQ(shown.width(), kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const std::uint8_t* p = out.data() + std::size_t(y * 4 * kSide + 4 * x);
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(p[k], shown.constScanLine(y)[4 * x + k], 1) << x << "," << y << ": the preview's pixels";
+                pixel(x, y, p);
+            }
+        EXPECT_EQ(layer->layerEditor(), nullptr);
+        EXPECT_EQ(manager()->lastOperationLayer(), nullptr);
+        ASSERT_TRUE(undo().canUndo());
+        EXPECT_EQ(undo().undoActionName(), undoName);
+        EXPECT_FALSE(delegate.isFilterInAction());
+        EXPECT_EQ(bytesOf(*bottom), under);
+        undo().undo();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_FALSE(undo().canUndo()) << "one step";
+    }
+
     RecordingSlices slices;
     std::shared_ptr<IMBitmapLayer> bottom;
 };

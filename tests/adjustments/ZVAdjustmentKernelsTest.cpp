@@ -1,11 +1,13 @@
 // The brightness-and-contrast and threshold filters against double-precision
 // references worked out on unpremultiplied 8-bit colour: identity at the
 // defaults, the contrast curve's values, the threshold's edge, alpha kept,
-// transparent pixels left transparent; their registration; and the vector
-// rows against the plain ones.
+// transparent pixels left transparent; the levels filter against the tone map
+// worked out in double precision from the three points; their registration;
+// and the vector rows against the plain ones.
 #include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
+#include "adjustments/ZVLevelsFilter.h"
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
@@ -146,6 +148,91 @@ TEST_F(AdjustmentKernelsTest, ThresholdWhitensFromTheLumaOnKeepingAlpha)
     EXPECT_NEAR(translucent[1][0], 0.0, 1e-6);
 }
 
+// The levels tone map of one component on the 0 to 1 scale, all in double.
+double levelsReference(double p, double b, double g, double w)
+{
+    double result = (p - b) / (w - b);
+    const auto bump = [&](double centre, double weight) {
+        double u = p - centre;
+        u *= u < 0 ? 1 / (centre - b) : -1 / (w - centre);
+        return u + 1 < 0 ? 0.0 : (1 - (3 + 2 * u) * u * u) * weight;
+    };
+    result += bump(g, (w + b) / 2 - g);
+    result += bump((b + g) / 2, 0) + bump((g + w) / 2, 0);
+    return result;
+}
+
+TEST_F(AdjustmentKernelsTest, LevelsFollowsTheToneMapOfItsThreePointsOverARampKeepingAlpha)
+{
+    std::vector<Pixel> ramp;
+    for (int v = 0; v < 256; ++v)
+        ramp.push_back({v, 255 - v, (v * 37) % 256, 255});
+    ramp.push_back({200, 30, 120, 90});
+    ramp.push_back({0, 0, 0, 0});
+    const struct {
+        double b, g, w; // 0 to 255
+    } cases[] = {{20, 100, 230}, {50, 128, 255}, {0, 90, 255}, {0, 200, 255}, {0, 128, 255}, {120, 140, 160}};
+    for (const auto& c : cases) {
+        const double b = c.b / 255, g = c.g / 255, w = c.w / 255;
+        const auto out = run("ZVLevelsFilter", levelsVectors(b, g, w).inputs(), ramp);
+        for (std::size_t i = 0; i < ramp.size(); ++i) {
+            const Pixel& p = ramp[i];
+            EXPECT_NEAR(out[i][3], p[3] / 255.0, 1e-6) << "alpha kept";
+            if (p[3] == 0) {
+                EXPECT_EQ(out[i], (std::array<double, 4>{0, 0, 0, 0})) << "transparent stays transparent";
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const double x = stored(p, k);
+                EXPECT_NEAR(out[i][std::size_t(k)], levelsReference(x, b, g, w), 3e-5 * 255.0 / p[3])
+                    << c.b << " " << c.g << " " << c.w << " pixel " << i << " channel " << k;
+            }
+        }
+        // Unclamped, as the chain's clamp follows: below black is negative.
+        if (c.b > 0)
+            EXPECT_LT(out[0][0], 0.0) << c.b;
+    }
+}
+
+TEST_F(AdjustmentKernelsTest, LevelsBlackAtFiftyBlackensEveryToneUpToItAndGreyAloneKeepsTheEnds)
+{
+    std::vector<Pixel> ramp;
+    for (int v = 0; v < 256; ++v)
+        ramp.push_back({v, v, v, 255});
+    const auto black = run("ZVLevelsFilter", levelsVectors(50 / 255.0, 128 / 255.0, 1).inputs(), ramp);
+    for (int v = 0; v <= 50; ++v)
+        EXPECT_LE(black[std::size_t(v)][0], 0.5 / 255) << v << " reaches 0 once clamped to bytes";
+    EXPECT_GT(black[51][0], 0.5 / 255);
+    for (const double g : {20.0, 64.0, 200.0, 240.0}) {
+        const auto grey = run("ZVLevelsFilter", levelsVectors(0, g / 255, 1).inputs(), ramp);
+        EXPECT_NEAR(grey[0][0], 0.0, 1e-6) << g;
+        EXPECT_NEAR(grey[255][0], 1.0, 1e-6) << g;
+    }
+    // The opening's points are not quite the identity: the middle darkens
+    // by the midtone weight 1/2 − 128/255 = −1/510, less than one level.
+    const auto opening = run("ZVLevelsFilter", levelsVectors(0, 128 / 255.0, 1).inputs(), ramp);
+    EXPECT_NEAR(opening[128][0] - 128 / 255.0, -1 / 510.0, 1e-6);
+    for (int v = 0; v < 256; ++v) {
+        EXPECT_LE(opening[std::size_t(v)][0], v / 255.0 + 1e-6) << v;
+        EXPECT_GT(opening[std::size_t(v)][0], (v - 1) / 255.0) << v;
+    }
+}
+
+TEST_F(AdjustmentKernelsTest, LevelsVectorsAreWorkedInDoubleAndStoredAsFloats)
+{
+    const double b = 20 / 255.0, g = 100 / 255.0, w = 230 / 255.0;
+    const LevelsVectors v = levelsVectors(b, g, w);
+    const double d = (b + g) / 2, l = (g + w) / 2;
+    const std::array<float, 2> linear{float(-b / (w - b)), float(1 / (w - b))};
+    EXPECT_EQ(v.linear, linear);
+    EXPECT_EQ(v.midtone, (std::array<float, 4>{float(g), float(1 / (g - b)), float(-1 / (w - g)), float((w + b) / 2 - g)}));
+    EXPECT_EQ(v.dark, (std::array<float, 4>{float(d), float(1 / (d - b)), float(-1 / (w - d)), 0.0f}));
+    EXPECT_EQ(v.light, (std::array<float, 4>{float(l), float(1 / (l - b)), float(-1 / (w - l)), 0.0f}));
+    const ci::ValueMap inputs = v.inputs();
+    EXPECT_EQ(inputs.at("midtone").toVector().count(), 4);
+    EXPECT_EQ(inputs.at("linear").toVector().valueAtIndex(1), double(linear[1]));
+}
+
 TEST_F(AdjustmentKernelsTest, TheFiltersAnswerNoImageWithoutTheirNumbersAndDeclareNoDefaults)
 {
     const ci::Image image = ci::Image::imageWithBitmapCopy(std::array<std::uint8_t, 4>{1, 2, 3, 255}.data(), 4, 1, 1,
@@ -180,6 +267,15 @@ TEST_F(AdjustmentKernelsTest, TheFiltersAnswerNoImageWithoutTheirNumbersAndDecla
         }
         EXPECT_FALSE(filter->outputImage().isNull()) << f.name;
     }
+
+    const ci::FilterDescription* levels = ci::Filter::attributesForFilterName("ZVLevelsFilter");
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels->displayName, "Custom Levels Filter");
+    EXPECT_EQ(levels->categories, adjustmentsFilterCategories());
+    ci::ValueMap inputs = levelsVectors(0.1, 0.5, 0.9).inputs();
+    inputs.erase("light");
+    inputs["inputImage"] = image;
+    EXPECT_TRUE(ci::Filter::filterWithName("ZVLevelsFilter", inputs)->outputImage().isNull()) << "a vector missing";
 }
 
 TEST_F(AdjustmentKernelsTest, TheVectorRowsMatchThePlainOnesAtEveryLength)

@@ -316,31 +316,16 @@ TEST_F(ColorBalanceTest, OKCommitsOneStepEqualToTheLastPreview)
     platform::RunLoop::runPendingActionsForTesting();
     ASSERT_EQ(manager()->commits.size(), 1u);
     EXPECT_EQ(manager()->commits[0][0]->name(), "ZVCurvesFilter");
-    const std::vector<std::uint8_t> out = bytes();
-    ASSERT_EQ(shown.width(), kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const std::uint8_t* p = out.data() + std::size_t(y * 4 * kSide + 4 * x);
-            for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(p[k], shown.constScanLine(y)[4 * x + k], 1) << x << "," << y << ": the preview's pixels";
-            const auto c = colourAt(x, y);
-            if (c[3] != 255)
-                continue;
-            // B, G, R: red scaled by 255 / 225 up to white, green and blue kept.
-            EXPECT_NEAR(p[2], std::min(255.0, std::round(c[0] * 255.0 / 225.0)), 1) << x << "," << y;
-            EXPECT_EQ(p[1], c[1]) << x << "," << y;
-            EXPECT_EQ(p[0], c[2]) << x << "," << y;
-            EXPECT_EQ(p[3], 255);
-        }
-    EXPECT_EQ(layer->layerEditor(), nullptr);
-    EXPECT_EQ(manager()->lastOperationLayer(), nullptr);
-    ASSERT_TRUE(undo().canUndo());
-    EXPECT_EQ(undo().undoActionName(), "Color Balance");
-    EXPECT_FALSE(delegate.isFilterInAction());
-    EXPECT_EQ(bytesOf(*bottom), under);
-    undo().undo();
-    EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(undo().canUndo()) << "one step";
+    expectCommitOfPreview(shown, "Color Balance", before, under, [&](int x, int y, const std::uint8_t* p) {
+        const auto c = colourAt(x, y);
+        if (c[3] != 255)
+            return;
+        // B, G, R: red scaled by 255 / 225 up to white, green and blue kept.
+        EXPECT_NEAR(p[2], std::min(255.0, std::round(c[0] * 255.0 / 225.0)), 1) << x << "," << y;
+        EXPECT_EQ(p[1], c[1]) << x << "," << y;
+        EXPECT_EQ(p[0], c[2]) << x << "," << y;
+        EXPECT_EQ(p[3], 255);
+    });
 }
 
 TEST_F(ColorBalanceTest, CancelAfterPreviewsLeavesTheLayerAsItWas)

@@ -17,7 +17,7 @@ using namespace adjustmentstest;
 class ImageGroupFiltersManagerTest : public AdjustmentPaletteFixture {};
 
 constexpr const char* kIdentifiers[] = {"Brightness And Contrast", "Exposure", "Posterize", "Threshold",
-                                        "Shadow / Highlight", "Color Balance"};
+                                        "Shadow / Highlight", "Color Balance", "Levels"};
 
 TEST_F(ImageGroupFiltersManagerTest, EachIdentifierOpensItsPaletteBetweenOnePauseAndResumeOfTheSlices)
 {
@@ -65,7 +65,7 @@ TEST_F(ImageGroupFiltersManagerTest, IdentifiersWithoutAPaletteStartNoModalRunYe
     EXPECT_FALSE(undo().canUndo());
 }
 
-TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheSixPalettesAndKeepsTheOtherAdjustmentsOff)
+TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheSevenPalettesAndKeepsTheOtherAdjustmentsOff)
 {
     const std::shared_ptr<IMBitmapLayer> edited = layer;
     ZVLayerEditor::setLayerForEditingSource([edited]() -> std::shared_ptr<IMBaseLayer> { return edited; });
@@ -75,8 +75,9 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheSixPalettesAndKeepsTh
     Q_EMIT menu->aboutToShow();
     ZVLayerEditor::setLayerForEditingSource({});
     const QStringList enabled{"image_brightnessAndContrast:", "image_exposure:", "image_posterize:",
-                              "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:"};
-    const QStringList disabled{"image_Levels:",          "image_hueAndSaturation:", "image_newHueAndSaturation:",
+                              "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:",
+                              "image_Levels:"};
+    const QStringList disabled{"image_hueAndSaturation:", "image_newHueAndSaturation:",
                                "image_newColorize:",     "image_channelMixer:",     "image_newReplaceColor:",
                                "image_colorize:",        "image_curves:",
                                "image_selectColor:"};

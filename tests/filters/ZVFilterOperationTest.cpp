@@ -587,6 +587,7 @@ TEST_F(FilterOperationTest, TheLayerImageForHistogramsMasksUnselectedPixels)
     const ci::Image mask = ci::Image::imageWithColor(ci::Color::black()).imageByCroppingToRect({0, 0, kCanvas, kCanvas});
     const ci::Image masked = ZVFilterOperation(document, layer, nullptr, mask).layerCIImageForHist();
     EXPECT_EQ(pixelOf(masked, 1, 1)[3], 0);
+    EXPECT_EQ(masked.extent(), whole.extent()) << "finite, so a histogram can count it";
 }
 
 TEST_F(FilterOperationTest, ConstructionWithoutADocumentOrALayerFailsItsAssertion)
