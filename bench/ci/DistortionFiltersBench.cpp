@@ -174,15 +174,7 @@ int worstDifference(const ci::Image& image, const std::vector<float>& index)
     arena.execute([&] { ci::Context().render(image, a.data(), kRowBytes, kWhole, ci::PixelFormat::RGBA8); });
     VipsChain chain;
     VipsImage* out = theirs(chain, index);
-    if (!out)
-        return -1;
-    std::size_t length = 0;
-    auto* b = static_cast<std::uint8_t*>(vips_image_write_to_memory(out, &length));
-    int worst = length == a.size() ? 0 : 256;
-    for (std::size_t i = 0; i < a.size() && i < length; ++i)
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    g_free(b);
-    return worst;
+    return zvbench::largestDifference(a, out);
 }
 
 std::vector<Case> cases()

@@ -231,15 +231,7 @@ int worstDifference(Kind kind)
     arena.execute([&] { ci::Context().render(ours(kind), a.data(), kW * 4, kBounds, ci::PixelFormat::RGBA8); });
     Chain chain;
     VipsImage* out = theirs(chain, kind);
-    if (!out)
-        return -1;
-    std::size_t length = 0;
-    auto* b = static_cast<std::uint8_t*>(vips_image_write_to_memory(out, &length));
-    int worst = length == a.size() ? 0 : 256;
-    for (std::size_t i = 0; i < a.size() && i < length; ++i)
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    g_free(b);
-    return worst;
+    return zvbench::largestDifference(a, out);
 }
 
 const std::pair<const char*, Kind> kKinds[] = {{"Triangle", Kind::Triangle},

@@ -307,15 +307,7 @@ int worstDifference(const Transition& t)
     renderOurs(ours(t), a);
     Chain chain;
     VipsImage* out = t.theirs(chain, theirSource(chain));
-    if (!out)
-        return -1;
-    std::size_t length = 0;
-    auto* b = static_cast<std::uint8_t*>(vips_image_write_to_memory(out, &length));
-    int worst = length == a.size() ? 0 : 256;
-    for (std::size_t i = 0; i < a.size() && i < length; ++i)
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    g_free(b);
-    return worst;
+    return zvbench::largestDifference(a, out);
 }
 
 // ---- The tab view's frames ----

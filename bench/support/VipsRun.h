@@ -14,7 +14,9 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -83,6 +85,21 @@ inline void runVipsPipeline(benchmark::State& state, const std::function<VipsIma
         last.bands = vips_image_get_bands(out);
         g_free(memory);
     }
+}
+
+// The largest difference between our bytes and libvips's output, in
+// 255ths; 256 when their lengths differ, negative when libvips failed.
+inline int largestDifference(const std::vector<std::uint8_t>& ours, VipsImage* theirs)
+{
+    if (!theirs)
+        return -1;
+    std::size_t length = 0;
+    auto* bytes = static_cast<std::uint8_t*>(vips_image_write_to_memory(theirs, &length));
+    int worst = length == ours.size() ? 0 : 256;
+    for (std::size_t i = 0; i < ours.size() && i < length; ++i)
+        worst = std::max(worst, std::abs(int(ours[i]) - int(bytes[i])));
+    g_free(bytes);
+    return worst;
 }
 
 } // namespace zvbench

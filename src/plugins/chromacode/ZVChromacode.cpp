@@ -143,10 +143,9 @@ QString ZVChromacode::codeForColor(const QColor& color, bool uppercase)
 {
     if (!color.isValid())
         return formatCode(0, 0, 0, uppercase);
-    const QColor rgb = color.spec() == QColor::Rgb || color.spec() == QColor::ExtendedRgb
-        ? color : color.toRgb();
-    return formatCode(toByte(static_cast<float>(rgb.redF())), toByte(static_cast<float>(rgb.greenF())),
-        toByte(static_cast<float>(rgb.blueF())), uppercase);
+    // QColor answers the RGB components of an HSV or CMYK colour itself.
+    return formatCode(toByte(static_cast<float>(color.redF())), toByte(static_cast<float>(color.greenF())),
+        toByte(static_cast<float>(color.blueF())), uppercase);
 }
 
 bool ZVChromacode::supportsMode(int mode) const
