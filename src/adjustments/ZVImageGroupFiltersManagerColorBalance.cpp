@@ -111,6 +111,7 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.resetButton->setAction([this](QWidget*) { levels_resetAction(); });
     levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
+    newHS_loadNib();
 }
 
 void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout,
@@ -119,6 +120,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
     QWidget* view = palette.panel->contentView();
     if (filter == Levels)
         levels_addRows(layout, row, view);
+    else if (filter == HueAndSaturation)
+        newHS_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -152,6 +155,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
 {
     if (filter == Levels)
         levels_open();
+    else if (filter == HueAndSaturation)
+        newHS_open();
     else
         colorbalance_open();
 }
