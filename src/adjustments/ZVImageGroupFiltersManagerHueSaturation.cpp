@@ -73,7 +73,8 @@ void ZVImageGroupFiltersManager::newHS_addRows(ZVFilterPaletteLayout& layout, do
     // Its centre comes from its size.
     wheel->resize(side, side);
     wheel->awakeFromNib();
-    const double x = layout.x1() + (306.0 - side) / 2.0;
+    // Centred over the sliders' tracks.
+    const double x = layout.x1() + 135.0 - side / 2.0;
     layout.place(wheel, {x, row, double(side), double(side)});
     row += side + 6.0;
 
