@@ -163,6 +163,13 @@ private:
     static std::vector<Declaration> blocks();
     // What every adjustment palette's block shares.
     static Declaration adjustmentBlock(const char* identifier, const char* prefix, const char* filter);
+    // An own palette's declared sliders, step buttons (by tag), Reset, OK and Cancel.
+    struct OwnActions {
+        std::function<void(QWidget*)> slider;
+        std::function<void(int)> step;
+        std::function<void()> reset, ok, cancel;
+    };
+    void wireOwnPalette(std::size_t filter, const OwnActions& actions);
     static Declaration colorBalanceBlock();
     static Declaration levelsBlock();
     void colorbalance_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);

@@ -92,18 +92,10 @@ void ZVImageGroupFiltersManager::newHS_addRows(ZVFilterPaletteLayout& layout, do
 
 void ZVImageGroupFiltersManager::newHS_loadNib()
 {
-    const Palette& controls = palette(HueAndSaturation);
-    for (UmbraSlider* slider : controls.sliders)
-        slider->setAction([this](QWidget* sender) { newHS_sliderAction(sender); });
-    for (const auto& buttons : {controls.decreaseButtons, controls.increaseButtons})
-        for (ZVPlatformButton* button : buttons)
-            button->setAction([this](QWidget* sender) {
-                auto* stepButton = qobject_cast<ZVPlatformButton*>(sender);
-                newHS_adjustButtonAction(stepButton ? stepButton->tag() : 0);
-            });
-    controls.resetButton->setAction([this](QWidget*) { newHS_resetAction(); });
-    controls.okButton->setAction([this](QWidget*) { newHS_okAction(); });
-    controls.cancelButton->setAction([this](QWidget*) { newHS_cancelAction(); });
+    wireOwnPalette(HueAndSaturation, {[this](QWidget* sender) { newHS_sliderAction(sender); },
+                                      [this](int tag) { newHS_adjustButtonAction(tag); },
+                                      [this] { newHS_resetAction(); }, [this] { newHS_okAction(); },
+                                      [this] { newHS_cancelAction(); }});
 
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     m_new_hs_observers.push_back(center.addObserver(ZVHSControlView::HueChangedNotification, m_new_hs.controlView,
