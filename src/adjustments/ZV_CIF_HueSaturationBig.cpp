@@ -9,15 +9,14 @@
 // kernel, and the lookup image is rendered whole once per output into
 // tables, whatever area is asked for.
 
+#include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
-#include "adjustments/ZVHSLConversions.h"
 #include "adjustments/ZVSmartHueController.h"
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -25,20 +24,12 @@ namespace {
 
 constexpr int kColumns = ZVSmartHueController::kHueCount;
 
-// The lookup image's four used planes, each a column per source hue.
-struct HueSaturationTables {
-    std::array<float, kColumns> hue{};        // top row, red
-    std::array<float, kColumns> saturation{}; // top row, green
-    std::array<float, kColumns> lightness{};  // top row, blue
-    std::array<float, kColumns> master{};     // bottom row, blue
-};
-
-std::shared_ptr<const HueSaturationTables> tablesOf(const ci::Image& lut)
+std::shared_ptr<const adjustments::HueSaturationTables> tablesOf(const ci::Image& lut)
 {
     std::array<float, 2 * 4 * kColumns> pixels{};
     ci::Context().render(lut, pixels.data(), std::ptrdiff_t(4 * kColumns * sizeof(float)),
                          ci::Rect(0, 0, kColumns, 2), ci::PixelFormat::RGBAf);
-    auto tables = std::make_shared<HueSaturationTables>();
+    auto tables = std::make_shared<adjustments::HueSaturationTables>();
     // The render's first row is the image's top row, y from 1 to 2.
     for (std::size_t i = 0; i < kColumns; ++i) {
         const float* top = pixels.data() + 4 * i;
@@ -51,49 +42,6 @@ std::shared_ptr<const HueSaturationTables> tablesOf(const ci::Image& lut)
     return tables;
 }
 
-// Below a chroma of 0.01 the saturation change fades with its square.
-float nearGreyFactor(float chroma)
-{
-    if (chroma >= 0.01f)
-        return 1.0f;
-    const float ratio = chroma / 0.01f;
-    return ratio * ratio;
-}
-
-void hueSaturationRow(const float* in, float* out, int count, const HueSaturationTables& tables)
-{
-    using namespace adjustments;
-    for (int p = 0; p < count; ++p, in += 4, out += 4) {
-        const float alpha = in[3];
-        const float unpremultiply = alpha > 0.0f ? 1.0f / alpha : 0.0f;
-        HSLD c = rgbToHSLD(in[0] * unpremultiply, in[1] * unpremultiply, in[2] * unpremultiply);
-        if (c.h != kNoHue) {
-            const auto n = std::size_t(hueTableIndex(c.h));
-            c.s += (tables.saturation[n] - 0.5f) * 2.0f * nearGreyFactor(c.d);
-            c.h = tables.hue[n];
-        }
-        c.h = std::clamp(c.h, 0.0f, 1.0f);
-        c.s = std::clamp(c.s, 0.0f, 1.0f);
-        c.l = std::clamp(c.l, 0.0f, 1.0f);
-        float rgb[3];
-        hslToRGB(c.h, c.s, c.l, rgb);
-
-        const auto n = std::size_t(hueTableIndex(c.h));
-        const float colour = (tables.lightness[n] - 0.5f) * 2.0f;
-        const float master = (tables.master[n] - 0.5f) * 2.0f;
-        const float min = std::min({rgb[0], rgb[1], rgb[2]});
-        const float max = std::max({rgb[0], rgb[1], rgb[2]});
-        for (int k = 0; k < 3; ++k) {
-            float x = rgb[k];
-            x = colour <= 0.0f ? x + (x - min) * colour : x + (max - x) * colour;
-            x = std::clamp(x, 0.0f, 1.0f);
-            x = master <= 0.0f ? x + x * master : x + (1.0f - x) * master;
-            out[k] = std::clamp(x, 0.0f, 1.0f) * alpha;
-        }
-        out[3] = alpha;
-    }
-}
-
 ci::Image hueSaturationOutput(const ci::FilterInputs& in)
 {
     const ci::Image input = in.image("inputImage");
@@ -102,7 +50,7 @@ ci::Image hueSaturationOutput(const ci::FilterInputs& in)
         return {};
     const auto tables = tablesOf(lut);
     const ci::ColorKernel kernel("ZV_CIF_HueSaturationBig", 1, [tables](const ci::ColorKernelSpan& span) {
-        hueSaturationRow(span.inputs[0], span.output, span.count, *tables);
+        adjustments::hueSaturationRow(span.inputs[0], span.output, span.count, *tables);
     });
     return kernel.apply(input.extent(), {input});
 }

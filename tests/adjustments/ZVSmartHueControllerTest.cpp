@@ -2,6 +2,7 @@
 // pixels: ZV_CIF_HueSaturationBig against a double-precision reference of
 // its four stages written here, and ZVSmartHueFilter on hand-worked colours.
 
+#include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVHSLConversions.h"
 #include "adjustments/ZVSmartHueController.h"
@@ -271,6 +272,21 @@ TEST(ZV_CIF_HueSaturationBig, EqualsTheFourStagesInDoublePrecisionOverTheColourC
             ASSERT_NEAR(out[4 * p + k], expected.pixel[k], 1e-5) << "pixel " << p << " channel " << k;
     }
     EXPECT_LE(ambiguous, 4) << "nearly every sample compared";
+
+    // The vectorised row against the plain one, over every whole vector and the tail.
+    adjustments::HueSaturationTables tables{};
+    for (std::size_t i = 0; i < 360; ++i) {
+        tables.hue[i] = hues.hueFinal()[i] / 359.0f;
+        tables.saturation[i] = (hues.satFinal()[i] / 100.0f) / 2.0f + 0.5f;
+        tables.lightness[i] = (hues.lghFinal()[i] / 100.0f) / 2.0f + 0.5f;
+        tables.master[i] = (hues.masterLghFinal()[i] / 100.0f) / 2.0f + 0.5f;
+    }
+    const int count = int(pixels.size() / 4) - 3;
+    std::vector<float> vectorised(pixels.size()), plain(pixels.size());
+    adjustments::hueSaturationRow(pixels.data(), vectorised.data(), count, tables);
+    adjustments::reference::hueSaturationRow(pixels.data(), plain.data(), count, tables);
+    for (std::size_t k = 0; k < std::size_t(4 * count); ++k)
+        ASSERT_NEAR(vectorised[k], plain[k], 1e-6) << "pixel " << k / 4;
 }
 
 TEST(ZV_CIF_HueSaturationBig, SaturationAndLightnessAtTheirEnds)
