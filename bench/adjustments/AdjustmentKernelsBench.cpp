@@ -7,18 +7,23 @@
 // table per band for the curves, and with the levels tone map of points 20,
 // 100 and 230 sampled at the 256 tones for the levels. Each pair's outputs are compared (within
 // 1/255) before it is timed; each filter also runs with the clamp the
-// filter chain puts after it.
+// filter chain puts after it. Hue and saturation: ZV_CIF_HueSaturationBig
+// with a table of several channels beside libvips computing the same HSL
+// round trip in float (bandrank for max and min, ifthenelse for the hue's
+// cases and the ramps, maplut on the hue's column for the look-ups).
 
 #include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVCurveRoutines.h"
 #include "adjustments/ZVLevelsFilter.h"
+#include "adjustments/ZVSmartHueController.h"
 #include "render/ZVRendererFilters.h"
 #include "support/EngineBenchSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace bench {
 namespace {
@@ -155,6 +160,154 @@ VipsImage* theirLevels(VipsChain& chain, VipsImage* in)
     return in && lut ? run(chain, [&](VipsImage** out) { return vips_maplut(in, out, lut, nullptr); }) : nullptr;
 }
 
+// Master, Reds and Blues changed; the calculator's tables of them.
+const ZVSmartHueController& hueTables()
+{
+    static const bool made = [] {
+        ZVSmartHueController& hues = ZVSmartHueController::sharedInstance();
+        hues.resetCalculations();
+        const auto& ranges = ZVSmartHueController::defaultRanges();
+        const float settings[7][3] = {{20, 25, 10}, {0, -30, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {-40, 0, -20}, {0, 0, 0}};
+        for (int c = 0; c < 7; ++c)
+            hues.setHue(settings[c][0], settings[c][1], settings[c][2], ranges[std::size_t(c)].data(), c);
+        hues.calculateHueSaturationTable();
+        return true;
+    }();
+    (void)made;
+    return ZVSmartHueController::sharedInstance();
+}
+
+ci::Image ourHueSaturation()
+{
+    static const ci::Image lut = hueTables().valuesImageForColorSpace(ci::ColorSpace(), false);
+    return applyFilter("ZV_CIF_HueSaturationBig", {{"inputImage", ourImage(picture())}, {"inputLUT", lut}});
+}
+
+// The four stages on the opaque picture, one libvips operation at a time.
+VipsImage* theirHueSaturation(VipsChain& chain, VipsImage* in)
+{
+    using Op = std::function<int(VipsImage**)>;
+    bool failed = !in;
+    const auto op = [&](const Op& make) -> VipsImage* {
+        if (failed)
+            return nullptr;
+        VipsImage* out = nullptr;
+        failed = make(&out) != 0;
+        return failed ? nullptr : chain.keep(out);
+    };
+    const auto lin = [&](VipsImage* x, double a, double b) {
+        return op([=](VipsImage** o) { return vips_linear1(x, o, a, b, nullptr); });
+    };
+    const auto add = [&](VipsImage* x, VipsImage* y) { return op([=](VipsImage** o) { return vips_add(x, y, o, nullptr); }); };
+    const auto sub = [&](VipsImage* x, VipsImage* y) {
+        return op([=](VipsImage** o) { return vips_subtract(x, y, o, nullptr); });
+    };
+    const auto mul = [&](VipsImage* x, VipsImage* y) {
+        return op([=](VipsImage** o) { return vips_multiply(x, y, o, nullptr); });
+    };
+    const auto div = [&](VipsImage* x, VipsImage* y) {
+        return op([=](VipsImage** o) { return vips_divide(x, y, o, nullptr); });
+    };
+    const auto below = [&](VipsImage* x, double c) {
+        return op([=](VipsImage** o) { return vips_less_const1(x, o, c, nullptr); });
+    };
+    const auto atMost = [&](VipsImage* x, double c) {
+        return op([=](VipsImage** o) { return vips_lesseq_const1(x, o, c, nullptr); });
+    };
+    const auto above = [&](VipsImage* x, double c) {
+        return op([=](VipsImage** o) { return vips_more_const1(x, o, c, nullptr); });
+    };
+    const auto equal = [&](VipsImage* x, VipsImage* y) {
+        return op([=](VipsImage** o) { return vips_equal(x, y, o, nullptr); });
+    };
+    const auto pick = [&](VipsImage* c, VipsImage* x, VipsImage* y) {
+        return op([=](VipsImage** o) { return vips_ifthenelse(c, x, y, o, nullptr); });
+    };
+    const auto band = [&](VipsImage* x, int k) {
+        return op([=](VipsImage** o) { return vips_extract_band(x, o, k, nullptr); });
+    };
+    const auto rank = [&](VipsImage* x, VipsImage* y, VipsImage* z, int index) {
+        return op([=](VipsImage** o) {
+            VipsImage* bands[3] = {x, y, z};
+            return vips_bandrank(bands, o, 3, "index", index, nullptr);
+        });
+    };
+    const auto clamp01 = [&](VipsImage* x) {
+        return pick(below(x, 0), lin(x, 0, 0), pick(above(x, 1), lin(x, 0, 1), x));
+    };
+    const auto column = [&](VipsImage* hue) {
+        VipsImage* scaled = lin(clamp01(hue), 359.0, 0.5);
+        VipsImage* whole = op([=](VipsImage** o) { return vips_floor(scaled, o, nullptr); });
+        return op([=](VipsImage** o) { return vips_cast(whole, o, VIPS_FORMAT_USHORT, nullptr); });
+    };
+    // The tables as 360 x 1 float images: (hue, saturation) and (colour lightness, Master lightness), 0 to 1.
+    static const std::array<std::vector<float>, 2> tables = [] {
+        const ZVSmartHueController& hues = hueTables();
+        std::array<std::vector<float>, 2> made{std::vector<float>(720), std::vector<float>(720)};
+        for (std::size_t i = 0; i < 360; ++i) {
+            made[0][2 * i] = hues.hueFinal()[i] / 359.0f;
+            made[0][2 * i + 1] = (hues.satFinal()[i] / 100.0f) / 2.0f + 0.5f;
+            made[1][2 * i] = (hues.lghFinal()[i] / 100.0f) / 2.0f + 0.5f;
+            made[1][2 * i + 1] = (hues.masterLghFinal()[i] / 100.0f) / 2.0f + 0.5f;
+        }
+        return made;
+    }();
+    const auto lut = [&](int k) {
+        return chain.keep(vips_image_new_from_memory(tables[std::size_t(k)].data(), 720 * sizeof(float), 360, 1, 2,
+                                                     VIPS_FORMAT_FLOAT));
+    };
+
+    VipsImage* rgba = op([=](VipsImage** o) { return vips_cast(in, o, VIPS_FORMAT_FLOAT, nullptr); });
+    VipsImage* r = lin(band(rgba, 0), 1 / 255.0, 0), *g = lin(band(rgba, 1), 1 / 255.0, 0),
+               *b = lin(band(rgba, 2), 1 / 255.0, 0);
+    VipsImage* alpha = band(in, 3);
+    // RGB to hue, saturation, lightness and chroma.
+    VipsImage* max = rank(r, g, b, 2), *min = rank(r, g, b, 0);
+    VipsImage* d = sub(max, min);
+    VipsImage* l = lin(add(max, min), 0.5, 0);
+    VipsImage* grey = equal(max, min);
+    VipsImage* zero = lin(r, 0, 0);
+    VipsImage* s = pick(grey, zero, pick(atMost(l, 0.5), div(d, lin(l, 2, 0)), div(d, lin(l, -2, 2))));
+    VipsImage* redHue = add(lin(div(sub(g, b), d), 0.166666667, 0), lin(below(sub(g, b), 0), 1 / 255.0, 0));
+    VipsImage* greenHue = lin(div(sub(b, r), d), 0.166666667, 0.333333333);
+    VipsImage* blueHue = lin(div(sub(r, g), d), 0.166666667, 0.666666667);
+    VipsImage* h = pick(equal(max, r), redHue, pick(equal(max, g), greenHue, blueHue));
+    // The hue's column: the new hue and the saturation change, faded below a chroma of 0.01.
+    VipsImage* hueColumn = column(h), *hueTable = lut(0);
+    VipsImage* looked = op([=](VipsImage** o) { return vips_maplut(hueColumn, o, hueTable, nullptr); });
+    VipsImage* newHue = pick(grey, zero, clamp01(band(looked, 0)));
+    VipsImage* fade = pick(below(d, 0.01), mul(lin(d, 100, 0), lin(d, 100, 0)), lin(zero, 0, 1));
+    VipsImage* newSat = clamp01(pick(grey, s, add(s, mul(lin(band(looked, 1), 2, -1), fade))));
+    VipsImage* newL = clamp01(l);
+    // Back to RGB.
+    VipsImage* q = pick(below(newL, 0.5), mul(newL, lin(newSat, 1, 1)), sub(add(newL, newSat), mul(newL, newSat)));
+    VipsImage* p = sub(lin(newL, 2, 0), q);
+    VipsImage* spread = sub(q, p);
+    const auto channel = [&](double shift) {
+        VipsImage* t = lin(newHue, 1, shift);
+        t = pick(below(t, 0), lin(t, 1, 1), t);
+        t = pick(above(t, 1), lin(t, 1, -1), t);
+        return pick(below(t, 0.166666667), add(p, mul(spread, lin(t, 6, 0))),
+                    pick(below(t, 0.5), q,
+                         pick(below(t, 0.6666666666667), add(p, mul(spread, lin(t, -6, 6 * 0.6666666666667))), p)));
+    };
+    VipsImage* rgb[3] = {channel(0.3333333333), channel(0), channel(-0.3333333333)};
+    // The lightness changes of the new hue's column.
+    VipsImage* newColumn = column(newHue), *lightnessTable = lut(1);
+    VipsImage* changes = op([=](VipsImage** o) { return vips_maplut(newColumn, o, lightnessTable, nullptr); });
+    VipsImage* colour = lin(band(changes, 0), 2, -1), *master = lin(band(changes, 1), 2, -1);
+    VipsImage* lowest = rank(rgb[0], rgb[1], rgb[2], 0), *highest = rank(rgb[0], rgb[1], rgb[2], 2);
+    VipsImage* out[4] = {nullptr, nullptr, nullptr, alpha};
+    for (int k = 0; k < 3; ++k) {
+        VipsImage* x = rgb[k];
+        x = clamp01(pick(atMost(colour, 0), add(x, mul(sub(x, lowest), colour)), add(x, mul(sub(highest, x), colour))));
+        x = clamp01(pick(atMost(master, 0), add(x, mul(x, master)), add(x, mul(lin(x, -1, 1), master))));
+        VipsImage* levels = lin(x, 255, 0.5);
+        out[k] = op([=](VipsImage** o) { return vips_cast(levels, o, VIPS_FORMAT_UCHAR, nullptr); });
+    }
+    return op([&](VipsImage** o) { return vips_bandjoin(out, o, 4, nullptr); });
+}
+
 std::vector<Case> cases()
 {
     return {pair("BrightnessAndContrast", ourBrightnessContrast, onPicture(theirBrightnessContrast)),
@@ -165,7 +318,9 @@ std::vector<Case> cases()
             pair("Curves", ourCurves, onPicture(theirCurves)),
             pair("Curves>Clamp", [] { return clamped(ourCurves()); }, onPicture(theirCurves)),
             pair("Levels", ourLevels, onPicture(theirLevels)),
-            pair("Levels>Clamp", [] { return clamped(ourLevels()); }, onPicture(theirLevels))};
+            pair("Levels>Clamp", [] { return clamped(ourLevels()); }, onPicture(theirLevels)),
+            pair("HueSaturation", ourHueSaturation, onPicture(theirHueSaturation)),
+            pair("HueSaturation>Clamp", [] { return clamped(ourHueSaturation()); }, onPicture(theirHueSaturation))};
 }
 
 } // namespace

@@ -11,13 +11,15 @@
 // mirrored, as two drops would (Color Map), or its first colour well
 // between its opening colour and another, as the colour dialog would
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
-// corner by a pixel and back. Each frame figure also gives the 90th
+// corner by a pixel and back; Hue and Saturation drags the red knob of its
+// wheel a degree back and forth, one drag step per frame. Each frame figure also gives the 90th
 // percentile of its frames. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
 // interval 0.
 
 #include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVHSControlView.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "app/ZVApplication.h"
 #include "app/ZVApplicationDelegate.h"
@@ -26,6 +28,7 @@
 #include "ci/Context.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraSlider.h"
+#include "controls/UmbraSliderCell.h"
 #include "controls/ZVPlatformColorWell.h"
 #include "document/ZVDocument.h"
 #include "effects/ZVBlurFiltersManager.h"
@@ -53,6 +56,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -107,6 +111,8 @@ struct Palette {
     const char* className;
     std::size_t index;
     bool hasSliders = true;
+    // Its steps are drag steps on a hue wheel.
+    bool wheel = false;
 };
 
 const Palette kPalettes[] = {
@@ -129,6 +135,7 @@ const Palette kPalettes[] = {
     {"Sunbeams", "ZVGeneratorFiltersManager", 4},        {"Clouds", "ZVGeneratorFiltersManager", 5, false},
     {"Noise", "ZVGeneratorFiltersManager", 6},
     {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
+    {"Hue And Saturation", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::HueAndSaturation, true, true},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
 
@@ -262,6 +269,24 @@ ZVEffectFilterManager* managerOf(const Palette& palette)
         ZVFiltersController::sharedInstance()->filterManagerOfClass(QLatin1String(palette.className)));
 }
 
+// A mouse event on the wheel's knob track at a view angle.
+void sendToWheel(ZVHSControlView* wheel, QEvent::Type type, double viewAngle)
+{
+    const QPointF p =
+        wheel->centerPoint() + UmbraSliderCell::pointForAngle(viewAngle, ZVHSControlView::kKnobTrackRadius);
+    const QPointF local(p.x(), wheel->height() - p.y());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, wheel->mapToGlobal(local), button, held, {});
+    QCoreApplication::sendEvent(wheel, &event);
+}
+
+ZVHSControlView* wheelOf(ZVEffectFilterManager& manager)
+{
+    auto* adjustments = dynamic_cast<ZVImageGroupFiltersManager*>(&manager);
+    return adjustments ? adjustments->new_hs_controls().controlView : nullptr;
+}
+
 // Runs `body` inside the palette's modal run, then cancels it.
 void insidePalette(const Palette& palette, const std::function<void(ZVEffectFilterManager&)>& body)
 {
@@ -271,6 +296,8 @@ void insidePalette(const Palette& palette, const std::function<void(ZVEffectFilt
         if (!manager)
             return;
         body(*manager);
+        if (palette.wheel)
+            sendToWheel(wheelOf(*manager), QEvent::MouseButtonRelease, 90);
         manager->palette(palette.index).cancelButton->performClick();
     });
     ZVFiltersController::sharedInstance()->showPalleteOfFilter(QLatin1String(palette.filter));
@@ -293,6 +320,21 @@ Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
 std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
 {
     const auto& controls = manager.palette(palette.index);
+    if (palette.wheel) {
+        // The sliders at their defaults or largest values, then a drag held on the red knob.
+        const auto& declaration = manager.declarations()[palette.index];
+        for (std::size_t k = 0; k < controls.sliders.size(); ++k)
+            controls.sliders[k]->setDoubleValue(largest ? declaration.parameters[k].maximum
+                                                        : declaration.parameters[k].defaultValue);
+        if (largest)
+            slideAndPresent(controls.sliders[0], declaration.parameters[0].maximum);
+        ZVHSControlView* wheel = wheelOf(manager);
+        sendToWheel(wheel, QEvent::MouseButtonPress, 90);
+        changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, 89); });
+        return [=](bool flip, double* composed) {
+            return changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, flip ? 88 : 89); }, composed);
+        };
+    }
     if (controls.sliders.empty() && !controls.colorWells.empty()) {
         ZVPlatformColorWell* well = controls.colorWells.at(0);
         const QColor opening = well->color();

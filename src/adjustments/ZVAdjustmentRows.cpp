@@ -8,6 +8,7 @@
 #include "ci/VectorRows-inl.h"
 
 #include "adjustments/ZVAdjustmentRows.h"
+#include "adjustments/ZVHSLConversions.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -107,6 +108,91 @@ void Curves(const float* in, float* out, int count, const float* entries)
 #endif
 }
 
+
+// The reference's stages on whole vectors of deinterleaved pixels, with the
+// same operations in the same order; both branches of each choice are
+// computed and one is kept, so greys divide by 1 instead of 0. The columns
+// are gathered.
+void HueSaturation(const float* in, float* out, int count, const HueSaturationTables& tables)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    using VF = hn::Vec<decltype(df)>;
+    const int N = int(hn::Lanes(df));
+    const VF zero = hn::Zero(df), one = hn::Set(df, 1.0f), half = hn::Set(df, 0.5f), two = hn::Set(df, 2.0f);
+    const VF sixth = hn::Set(df, 0.166666667f), third = hn::Set(df, 0.333333333f),
+             twoThirds = hn::Set(df, 0.666666667f);
+    const VF backThird = hn::Set(df, 0.3333333333f), backTwoThirds = hn::Set(df, 0.6666666666667f),
+             six = hn::Set(df, 6.0f);
+    const VF lastColumn = hn::Set(df, 359.0f), nearGrey = hn::Set(df, 0.01f);
+    const auto clamp01 = [&](VF x) { return hn::Min(hn::Max(x, zero), one); };
+    const auto column = [&](VF h) {
+        const VF x = hn::Mul(clamp01(h), lastColumn);
+        const VF whole = hn::Floor(x);
+        return hn::ConvertTo(di, hn::Add(whole, hn::IfThenElseZero(hn::Ge(hn::Sub(x, whole), half), one)));
+    };
+    int i = 0;
+    for (; i + N <= count; i += N) {
+        VF r, g, b, a;
+        hn::LoadInterleaved4(df, in + 4 * i, r, g, b, a);
+        const auto some = hn::Gt(a, zero);
+        const VF unpremultiply = hn::IfThenElseZero(some, hn::Div(one, hn::IfThenElse(some, a, one)));
+        r = hn::Mul(r, unpremultiply), g = hn::Mul(g, unpremultiply), b = hn::Mul(b, unpremultiply);
+
+        const VF max = hn::Max(hn::Max(r, g), b), min = hn::Min(hn::Min(r, g), b);
+        const VF d = hn::Sub(max, min);
+        VF l = hn::Div(hn::Add(max, min), two);
+        const auto grey = hn::Eq(max, min);
+        const VF delta = hn::IfThenElse(grey, one, d);
+        VF s = hn::IfThenElse(hn::Le(l, half), hn::Div(d, hn::Mul(two, l)), hn::Div(d, hn::Sub(two, hn::Mul(two, l))));
+        s = hn::IfThenZeroElse(grey, s);
+        const VF redHue = hn::Add(hn::Mul(hn::Div(hn::Sub(g, b), delta), sixth), hn::IfThenElseZero(hn::Lt(g, b), one));
+        const VF greenHue = hn::Add(hn::Mul(hn::Div(hn::Sub(b, r), delta), sixth), third);
+        const VF blueHue = hn::Add(hn::Mul(hn::Div(hn::Sub(r, g), delta), sixth), twoThirds);
+        const VF sourceHue = hn::IfThenElse(hn::Eq(max, r), redHue, hn::IfThenElse(hn::Eq(max, g), greenHue, blueHue));
+
+        const auto source = column(sourceHue);
+        const VF ratio = hn::Div(d, nearGrey);
+        const VF fade = hn::IfThenElse(hn::Ge(d, nearGrey), one, hn::Mul(ratio, ratio));
+        const VF change = hn::Mul(hn::Sub(hn::GatherIndex(df, tables.saturation, source), half), two);
+        s = clamp01(hn::IfThenElse(grey, s, hn::Add(s, hn::Mul(change, fade))));
+        const VF h = clamp01(hn::IfThenZeroElse(grey, hn::GatherIndex(df, tables.hue, source)));
+        l = clamp01(l);
+
+        const VF q = hn::IfThenElse(hn::Lt(l, half), hn::Mul(l, hn::Add(one, s)), hn::Sub(hn::Add(l, s), hn::Mul(l, s)));
+        const VF p = hn::Sub(hn::Mul(two, l), q);
+        const VF slope = hn::Mul(hn::Sub(q, p), six);
+        const auto channel = [&](VF t) {
+            t = hn::IfThenElse(hn::Lt(t, zero), hn::Add(t, one), t);
+            t = hn::IfThenElse(hn::Gt(t, one), hn::Sub(t, one), t);
+            const VF rising = hn::Add(p, hn::Mul(slope, t));
+            const VF falling = hn::Add(p, hn::Mul(slope, hn::Sub(backTwoThirds, t)));
+            return hn::IfThenElse(hn::Lt(t, sixth), rising,
+                                  hn::IfThenElse(hn::Lt(t, half), q, hn::IfThenElse(hn::Lt(t, backTwoThirds), falling, p)));
+        };
+        VF rgb[3] = {channel(hn::Add(h, backThird)), channel(h), channel(hn::Sub(h, backThird))};
+
+        const auto target = column(h);
+        const VF colour = hn::Mul(hn::Sub(hn::GatherIndex(df, tables.lightness, target), half), two);
+        const VF master = hn::Mul(hn::Sub(hn::GatherIndex(df, tables.master, target), half), two);
+        const auto darker = hn::Le(colour, zero), darkerMaster = hn::Le(master, zero);
+        const VF lowest = hn::Min(hn::Min(rgb[0], rgb[1]), rgb[2]), highest = hn::Max(hn::Max(rgb[0], rgb[1]), rgb[2]);
+        for (VF& x : rgb) {
+            x = hn::IfThenElse(darker, hn::Add(x, hn::Mul(hn::Sub(x, lowest), colour)),
+                               hn::Add(x, hn::Mul(hn::Sub(highest, x), colour)));
+            x = clamp01(x);
+            x = hn::IfThenElse(darkerMaster, hn::Add(x, hn::Mul(x, master)), hn::Add(x, hn::Mul(hn::Sub(one, x), master)));
+            x = hn::Mul(clamp01(x), a);
+        }
+        hn::StoreInterleaved4(rgb[0], rgb[1], rgb[2], a, df, out + 4 * i);
+    }
+    reference::hueSaturationRow(in + 4 * i, out + 4 * i, count - i, tables);
+#else
+    reference::hueSaturationRow(in, out, count, tables);
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace adjustments
 HWY_AFTER_NAMESPACE();
@@ -117,6 +203,7 @@ namespace adjustments {
 HWY_EXPORT(BrightnessContrast);
 HWY_EXPORT(Threshold);
 HWY_EXPORT(Curves);
+HWY_EXPORT(HueSaturation);
 
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast)
 {
@@ -131,6 +218,11 @@ void thresholdRow(const float* in, float* out, int count, float threshold)
 void curvesRow(const float* in, float* out, int count, const float* entries)
 {
     HWY_DYNAMIC_DISPATCH(Curves)(in, out, count, entries);
+}
+
+void hueSaturationRow(const float* in, float* out, int count, const HueSaturationTables& tables)
+{
+    HWY_DYNAMIC_DISPATCH(HueSaturation)(in, out, count, tables);
 }
 
 namespace reference {
@@ -176,6 +268,48 @@ void curvesRow(const float* in, float* out, int count, const float* entries)
             o[k] = std::clamp((high - low) * (s - float(whole)) + low, 0.0f, 1.0f) * alpha;
         }
         o[3] = alpha;
+    }
+}
+
+// Below a chroma of 0.01 the saturation change fades with its square.
+static float nearGreyFactor(float chroma)
+{
+    if (chroma >= 0.01f)
+        return 1.0f;
+    const float ratio = chroma / 0.01f;
+    return ratio * ratio;
+}
+
+void hueSaturationRow(const float* in, float* out, int count, const HueSaturationTables& tables)
+{
+    for (int p = 0; p < count; ++p, in += 4, out += 4) {
+        const float alpha = in[3];
+        const float unpremultiply = alpha > 0.0f ? 1.0f / alpha : 0.0f;
+        HSLD c = rgbToHSLD(in[0] * unpremultiply, in[1] * unpremultiply, in[2] * unpremultiply);
+        if (c.h != kNoHue) {
+            const auto n = std::size_t(hueTableIndex(c.h));
+            c.s += (tables.saturation[n] - 0.5f) * 2.0f * nearGreyFactor(c.d);
+            c.h = tables.hue[n];
+        }
+        c.h = std::clamp(c.h, 0.0f, 1.0f);
+        c.s = std::clamp(c.s, 0.0f, 1.0f);
+        c.l = std::clamp(c.l, 0.0f, 1.0f);
+        float rgb[3];
+        hslToRGB(c.h, c.s, c.l, rgb);
+
+        const auto n = std::size_t(hueTableIndex(c.h));
+        const float colour = (tables.lightness[n] - 0.5f) * 2.0f;
+        const float master = (tables.master[n] - 0.5f) * 2.0f;
+        const float min = std::min({rgb[0], rgb[1], rgb[2]});
+        const float max = std::max({rgb[0], rgb[1], rgb[2]});
+        for (int k = 0; k < 3; ++k) {
+            float x = rgb[k];
+            x = colour <= 0.0f ? x + (x - min) * colour : x + (max - x) * colour;
+            x = std::clamp(x, 0.0f, 1.0f);
+            x = master <= 0.0f ? x + x * master : x + (1.0f - x) * master;
+            out[k] = std::clamp(x, 0.0f, 1.0f) * alpha;
+        }
+        out[3] = alpha;
     }
 }
 

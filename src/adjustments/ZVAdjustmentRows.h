@@ -19,6 +19,25 @@ void thresholdRow(const float* in, float* out, int count, float threshold);
 // to 0 to 1 and premultiplied by alpha clamped to 0 to 1.
 void curvesRow(const float* in, float* out, int count, const float* entries);
 
+// The lookup image of the hue and saturation filter as tables, a column per
+// source hue: the new hue (0 to 1, from the top row's red), the saturation
+// change and the colour lightness change (top row's green and blue), and
+// the Master lightness change (bottom row's blue), the changes 0 to 1 with
+// 0.5 for none.
+struct HueSaturationTables {
+    float hue[360];
+    float saturation[360];
+    float lightness[360];
+    float master[360];
+};
+// The four stages of the hue and saturation filter on unpremultiplied
+// colour: to hue, saturation, lightness and chroma; the source hue's column
+// gives the new hue and the saturation change, faded with the square of the
+// chroma below 0.01; back to RGB; the new hue's column's colour lightness
+// pulls the channels to their minimum or maximum and the Master lightness
+// to black or white; clamped and premultiplied by the input's alpha.
+void hueSaturationRow(const float* in, float* out, int count, const HueSaturationTables& tables);
+
 // The threshold's luma weights.
 inline constexpr float kThresholdRed = 0.299f;
 inline constexpr float kThresholdGreen = 0.587f;
@@ -32,6 +51,7 @@ namespace reference {
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast);
 void thresholdRow(const float* in, float* out, int count, float threshold);
 void curvesRow(const float* in, float* out, int count, const float* entries);
+void hueSaturationRow(const float* in, float* out, int count, const HueSaturationTables& tables);
 } // namespace reference
 
 } // namespace adjustments

@@ -14,6 +14,13 @@ ci::InputDescription requiredNumberInput(const QString& key)
     return input;
 }
 
+ci::InputDescription requiredImageInput(const QString& key)
+{
+    ci::InputDescription input = ci::valueInput(key, ci::Value::Kind::Image);
+    input.required = true;
+    return input;
+}
+
 void registerAdjustmentsFilters()
 {
     static const bool registered = [] {
@@ -21,6 +28,8 @@ void registerAdjustmentsFilters()
         registerZVTresholdFilter();
         registerZVCurvesFilter();
         registerZVLevelsFilter();
+        registerZV_CIF_HueSaturationBig();
+        registerZVSmartHueFilter();
         return true;
     }();
     (void)registered;

@@ -23,8 +23,12 @@ void registerAdjustmentsFilters();
 const QStringList& adjustmentsFilterCategories();
 // A number without a default, range or slider, which the output needs.
 ci::InputDescription requiredNumberInput(const QString& key);
+// An image the output needs.
+ci::InputDescription requiredImageInput(const QString& key);
 
 void registerZVBrightnessAndContrastFilter(); // ZVBrightnessAndContrastFilter.cpp
 void registerZVTresholdFilter();              // ZVTresholdFilter.cpp
 void registerZVCurvesFilter();                // ZVCurvesFilter.cpp
 void registerZVLevelsFilter();                // ZVLevelsFilter.cpp
+void registerZV_CIF_HueSaturationBig();       // ZV_CIF_HueSaturationBig.cpp
+void registerZVSmartHueFilter();              // ZVSmartHueFilter.cpp

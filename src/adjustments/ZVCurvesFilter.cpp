@@ -41,13 +41,6 @@ ci::Image curvesOutput(const ci::FilterInputs& in)
     return kernel.apply(input.extent(), {input});
 }
 
-ci::InputDescription requiredImageInput(const QString& key)
-{
-    ci::InputDescription input = ci::valueInput(key, ci::Value::Kind::Image);
-    input.required = true;
-    return input;
-}
-
 } // namespace
 
 void registerZVCurvesFilter()

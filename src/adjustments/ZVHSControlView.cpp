@@ -3,6 +3,7 @@
 #include "adjustments/ZVHSControlImages.h"
 #include "adjustments/ZVHSControl_LabelsWindow.h"
 #include "adjustments/ZVHSTabView.h"
+#include "adjustments/ZVSmartHueController.h"
 #include "controls/UmbraImages.h"
 #include "controls/UmbraSliderCell.h"
 #include "platform/NotificationCenter.h"
@@ -14,16 +15,9 @@
 
 namespace {
 
-// Band angles (outer left, inner left, inner right, outer right) of each channel after a reset.
-constexpr std::array<std::array<float, 4>, ZVHSControlView::kChannelCount> kDefaultRanges = {{
-    {0, 0, 359, 359},
-    {315, 345, 15, 45},
-    {15, 45, 75, 105},
-    {75, 105, 135, 165},
-    {135, 165, 195, 225},
-    {195, 225, 255, 285},
-    {255, 285, 315, 345},
-}};
+// Band angles of each channel after a reset: the channels' defaults.
+const auto& kDefaultRanges = ZVSmartHueController::defaultRanges();
+static_assert(ZVSmartHueController::kChannelCount == ZVHSControlView::kChannelCount);
 
 // The least gap kept between the two outer angles of a band.
 constexpr float kLeastBand = 5;

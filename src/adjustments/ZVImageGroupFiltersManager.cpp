@@ -112,6 +112,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     blocks.push_back(shadows);
     blocks.push_back(colorBalanceBlock());
     blocks.push_back(levelsBlock());
+    blocks.push_back(hueSaturationBlock());
     return blocks;
 }
 

@@ -3,8 +3,9 @@
 // ZVImageGroupFiltersManager: the one manager of the Image menu's adjustment
 // palettes, in the common effect form. So far Brightness And Contrast,
 // Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
-// Color Balance and Levels, palettes of their own on the same cycle
-// (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp); the other adjustments add
+// Color Balance, Levels and Hue And Saturation, palettes of their own on the
+// same cycle (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp,
+// …HueSaturation.cpp); the other adjustments add
 // their palettes here. Its palettes differ from the
 // effect palettes in that:
 // - opening one flushes no layer cache, and the document's slices pause
@@ -18,6 +19,8 @@
 
 #include "effects/ZVEffectFilterManager.h"
 
+#include "platform/NotificationCenter.h"
+
 #include <array>
 
 class UmbraTextField;
@@ -25,6 +28,8 @@ class UmbraThreadlessProgressIndicator;
 class ZVLevelsHistogramView;
 class ZVLevelsSliderView;
 class ZVPlatformMatrix;
+class ZVHSControlView;
+class ZVHSTabView;
 
 class ZVImageGroupFiltersManager : public ZVEffectFilterManager {
 public:
@@ -38,10 +43,12 @@ public:
         Threshold,
         ShadowHighlight,
         ColorBalance,
-        Levels
+        Levels,
+        HueAndSaturation
     };
 
     ZVImageGroupFiltersManager();
+    ~ZVImageGroupFiltersManager() override;
 
     // The identifiers that open a palette so far.
     static QStringList filterIDs();
@@ -111,6 +118,37 @@ public:
     const std::array<double, 3>& levels_lastDone() const { return m_levels_lastDone; }
     bool levels_needToSetCIImage() const { return m_levels_needToSetCIImage; }
 
+    // Hue and Saturation. Channels 0 Master, 1 Reds … 6 Magentas; per
+    // channel a hue shift, a saturation and a lightness (in channel order),
+    // and four band angles.
+    static constexpr int kHueChannels = 7;
+    using HueSaturationValues = std::array<float, 3 * kHueChannels>;
+    using HueSaturationRanges = std::array<std::array<float, 4>, kHueChannels>;
+    struct HueSaturationControls {
+        ZVHSControlView* controlView = nullptr;
+        ZVHSTabView* tabView = nullptr;
+    };
+    void newHS_sliderAction(QWidget* sender);
+    // Tag / 10 = 1 the saturation slider, else the lightness slider; odd up, even down.
+    void newHS_adjustButtonAction(int tag);
+    void newHS_resetAction();
+    void newHS_okAction();
+    void newHS_cancelAction();
+    void newHS_updateValueFields();
+    // Previews when the wheel's settings differ from the last applied ones.
+    void new_hs_performCheck();
+    // Exactly equal, pairwise; a NaN is never equal.
+    static bool new_hs_range_isEqualToRange(const std::array<float, 4>& range, const std::array<float, 4>& other);
+    void newHS_applyFilter();
+    void newHS_filterThredDone();
+    void newHS_updateView() {}
+    // The wheel's notifications.
+    void new_hs_hueChanged();
+    void new_hs_channelChanged();
+    const HueSaturationControls& new_hs_controls() const { return m_new_hs; }
+    const HueSaturationValues& new_hs_lastDone() const { return m_new_hs_lastDone; }
+    const HueSaturationRanges& new_hs_lastDoneRanges() const { return m_new_hs_lastDone_ranges; }
+
 protected:
     void willCancel(std::size_t filter) override;
     void openingWillDispatch(const QString& filterID) override;
@@ -125,12 +163,25 @@ private:
     static std::vector<Declaration> blocks();
     // What every adjustment palette's block shares.
     static Declaration adjustmentBlock(const char* identifier, const char* prefix, const char* filter);
+    // An own palette's declared sliders, step buttons (by tag), Reset, OK and Cancel.
+    struct OwnActions {
+        std::function<void(QWidget*)> slider;
+        std::function<void(int)> step;
+        std::function<void()> reset, ok, cancel;
+    };
+    void wireOwnPalette(std::size_t filter, const OwnActions& actions);
     static Declaration colorBalanceBlock();
     static Declaration levelsBlock();
     void colorbalance_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
     void colorbalance_open();
     void levels_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
     void levels_open();
+    static Declaration hueSaturationBlock();
+    void newHS_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void newHS_open();
+    void newHS_loadNib();
+    ZVFilterOperation::FilterChain newHS_chain() const;
+    class ZVView* canvasView() const;
     // One levels filter of the points, 0 to 1.
     static ZVFilterOperation::FilterChain levels_chain(double black, double gray, double white);
     // The curves filter over the calculator's values image.
@@ -146,4 +197,12 @@ private:
     std::array<double, 3> m_levels_lastDone{};
     bool m_levels_needToSetCIImage = false;
     platform::Point m_indicatorOriginPoint{};
+    HueSaturationControls m_new_hs;
+    HueSaturationValues m_new_hs_lastDone{};
+    HueSaturationRanges m_new_hs_lastDone_ranges{};
+    // The check in progress: what the wheel shows, and what the preview takes.
+    HueSaturationRanges m_new_hs_ranges{};
+    HueSaturationValues m_new_hs_transferHSLValues{};
+    HueSaturationRanges m_new_hs_transferRangeValues{};
+    std::vector<platform::NotificationCenter::Token> m_new_hs_observers;
 };

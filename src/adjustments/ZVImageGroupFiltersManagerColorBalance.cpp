@@ -93,24 +93,32 @@ void ZVImageGroupFiltersManager::loadNib()
     m_slope1_100Minus = minusSlopeTable();
     m_slope1_100Plus = plusSlopeTable();
 
-    // The declared rows, wired to the palette's own actions.
-    const Palette& controls = palette(ColorBalance);
-    for (UmbraSlider* slider : controls.sliders)
-        slider->setAction([this](QWidget* sender) { colorBalance_sliderAction(sender); });
-    for (const auto& buttons : {controls.decreaseButtons, controls.increaseButtons})
-        for (ZVPlatformButton* button : buttons)
-            button->setAction([this](QWidget* sender) {
-                auto* stepButton = qobject_cast<ZVPlatformButton*>(sender);
-                colorBalance_adjustButtonAction(stepButton ? stepButton->tag() : 0);
-            });
-    controls.resetButton->setAction([this](QWidget*) { colorbalance_resetAction(); });
-    controls.okButton->setAction([this](QWidget*) { colorbalance_okAction(); });
-    controls.cancelButton->setAction([this](QWidget*) { colorbalance_cancelAction(); });
+    wireOwnPalette(ColorBalance, {[this](QWidget* sender) { colorBalance_sliderAction(sender); },
+                                  [this](int tag) { colorBalance_adjustButtonAction(tag); },
+                                  [this] { colorbalance_resetAction(); }, [this] { colorbalance_okAction(); },
+                                  [this] { colorbalance_cancelAction(); }});
 
     const Palette& levels = palette(Levels);
     levels.resetButton->setAction([this](QWidget*) { levels_resetAction(); });
     levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
+    newHS_loadNib();
+}
+
+void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
+{
+    const Palette& controls = palette(filter);
+    for (UmbraSlider* slider : controls.sliders)
+        slider->setAction(actions.slider);
+    for (const auto& buttons : {controls.decreaseButtons, controls.increaseButtons})
+        for (ZVPlatformButton* button : buttons)
+            button->setAction([step = actions.step](QWidget* sender) {
+                auto* stepButton = qobject_cast<ZVPlatformButton*>(sender);
+                step(stepButton ? stepButton->tag() : 0);
+            });
+    controls.resetButton->setAction([reset = actions.reset](QWidget*) { reset(); });
+    controls.okButton->setAction([ok = actions.ok](QWidget*) { ok(); });
+    controls.cancelButton->setAction([cancel = actions.cancel](QWidget*) { cancel(); });
 }
 
 void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout,
@@ -119,6 +127,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
     QWidget* view = palette.panel->contentView();
     if (filter == Levels)
         levels_addRows(layout, row, view);
+    else if (filter == HueAndSaturation)
+        newHS_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -152,6 +162,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
 {
     if (filter == Levels)
         levels_open();
+    else if (filter == HueAndSaturation)
+        newHS_open();
     else
         colorbalance_open();
 }

@@ -182,4 +182,8 @@ void ZVImageGroupFiltersManager::willCancel(std::size_t filter)
 {
     if (filter == Levels)
         m_levels.histogramView->resetImageCaches();
+    // Hue and Saturation kept the canvas from its zoom shortcut while open.
+    if (filter == HueAndSaturation)
+        if (ZVView* canvas = canvasView())
+            canvas->setZoomOptimizationDisabled(false);
 }

@@ -175,7 +175,8 @@ void ZVEffectFilterManager::buildPalette(std::size_t filter)
         const bool tagged = parameter.form == AdjustForm::Tagged;
         const int decreaseTag = tagged ? 10 * int(k + 1) : 0;
         const auto made = layout.addSliderRow(parameter.caption, row, decreaseTag, decreaseTag + 1,
-                                              QStringLiteral("PowerMin"), QStringLiteral("PowerMax"));
+                                              QStringLiteral("PowerMin"), QStringLiteral("PowerMax"), nullptr,
+                                              parameter.makeSlider ? parameter.makeSlider(view) : nullptr);
         // A palette's one unnamed slider is "<prefix>_slider".
         const QString name = declaration.prefix + QLatin1Char('_') + parameter.name;
         const auto named = [&](const char* part) {

@@ -90,6 +90,9 @@ public:
         bool stepsFromWholeNumber = false;
         // The name its step buttons' operation logs; empty: the declaration's.
         QString adjustAction{};
+        // A slider of the palette's own kind, made on the given content
+        // view and not yet awoken; empty: the kit's slider.
+        std::function<UmbraSlider*(QWidget* contentView)> makeSlider{};
     };
 
     // The names of the filter's operations, as logged.

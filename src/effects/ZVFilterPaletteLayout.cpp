@@ -95,7 +95,8 @@ ZVFilterPaletteLayout::SliderRow ZVFilterPaletteLayout::addSliderRow(const QStri
                                                                    int decreaseTag, int increaseTag,
                                                                    const QString& decreaseImage,
                                                                    const QString& increaseImage,
-                                                                   UmbraTextField* valueField)
+                                                                   UmbraTextField* valueField,
+                                                                   UmbraSlider* slider)
 {
     SliderRow made;
     // A row whose caption the caller places has none of its own.
@@ -113,7 +114,7 @@ ZVFilterPaletteLayout::SliderRow ZVFilterPaletteLayout::addSliderRow(const QStri
     };
     made.decreaseButton = stepButton(decreaseTag, decreaseImage);
     place(made.decreaseButton, {x, row - 8.0, 28.0, 29.0}, false);
-    made.slider = new UmbraSlider(m_contentView);
+    made.slider = slider ? slider : new UmbraSlider(m_contentView);
     made.slider->setContinuous(true);
     made.slider->awakeFromNib();
     place(made.slider, {x + 33.0, row - 3.0, 204.0, 21.0}, false);

@@ -63,10 +63,11 @@ public:
     UmbraTextField* addCaption(const QString& caption, double row, double delta = 0.0);
     // The buttons carry the tags and the named images; the value field only
     // displays unless the caller brings its own (made on the content view).
-    // An empty caption makes none.
+    // An empty caption makes none. A slider the caller brings (made on the
+    // content view, not yet awoken) is awoken here.
     SliderRow addSliderRow(const QString& caption, double row, int decreaseTag, int increaseTag,
                            const QString& decreaseImage, const QString& increaseImage,
-                           UmbraTextField* valueField = nullptr);
+                           UmbraTextField* valueField = nullptr, UmbraSlider* slider = nullptr);
     // Any other control, at a y-up frame; a reported frame widens the palette.
     void place(QWidget* widget, const platform::Rect& frame, bool reportWidth = true);
     // A frame kept at its distance from the right edge of the final width.

@@ -236,6 +236,7 @@ bool ZVPalleteLessFiltersManager::runFilterID(const QString& filterID)
         {"Constant Color", &ZVPalleteLessFiltersManager::applyConstantColorFilterWithThread},
         {"Random Generator", &ZVPalleteLessFiltersManager::applyRandomGeneratorFilterWithThread},
         {"Comic Effect", &ZVPalleteLessFiltersManager::applyComicEffectFilterWithThread},
+        {"__TEST_HUE__", &ZVPalleteLessFiltersManager::apply_TEST_HUE_FilterWithThread},
     };
     for (const auto& [identifier, run] : runs) {
         if (filterID == QLatin1String(identifier)) {
@@ -384,6 +385,25 @@ void ZVPalleteLessFiltersManager::applyRandomGeneratorFilterWithThread()
 }
 
 void ZVPalleteLessFiltersManager::applyComicEffectFilterWithThread() { commitChain({filterNamed("CIComicEffect")}, true); }
+
+// Blues and magentas each turned half a circle, as one committed chain.
+void ZVPalleteLessFiltersManager::apply_TEST_HUE_FilterWithThread()
+{
+    const auto band = [](double left, double leftFull, double rightFull, double right) {
+        ZVFilterOperation::FilterPointer hue = filterNamed("ZVSmartHueFilter");
+        if (!hue)
+            return hue;
+        hue->setValue(-180.0, QStringLiteral("hueAdjust"));
+        hue->setValue(left, QStringLiteral("angleL"));
+        hue->setValue(leftFull, QStringLiteral("angleLS"));
+        hue->setValue(rightFull, QStringLiteral("angleRS"));
+        hue->setValue(right, QStringLiteral("angleR"));
+        return hue;
+    };
+    ZVFilterOperation::FilterPointer blues = band(195, 225, 255, 285), magentas = band(255, 285, 315, 345);
+    if (blues && magentas)
+        commitChain({blues, magentas}, false);
+}
 
 bool ZVPalleteLessFiltersManager::reallyApplyCustomFilterWithName(const QString& name)
 {

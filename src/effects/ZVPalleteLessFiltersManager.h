@@ -66,6 +66,9 @@ public:
     void applyRandomGeneratorFilterWithThread();
     void applyComicEffectFilterWithThread();
     void applyEqualizeFilterWithThread();
+    // "__TEST_HUE__", which no menu offers: two ZVSmartHueFilter bands
+    // (registered by the adjustments) committed as one chain.
+    void apply_TEST_HUE_FilterWithThread();
     // False when it did nothing and shows no tip (not a bitmap layer: a beep).
     bool applyEnhanceFilterWithThread();
     void applyQCCompositionWithID(const QString& identifier);

@@ -160,6 +160,7 @@ public:
     void setRenderImage(const ci::Image& image);
     const ci::Image& getRenderImage() const { return m_renderImage; }
     void setZoomOptimizationDisabled(bool disabled) { m_zoomOptimizationDisabled = disabled; }
+    bool isZoomOptimizationDisabled() const { return m_zoomOptimizationDisabled; }
     // The clip rectangle of a frame: V ∩ D in the drawable's coordinates.
     static platform::Rect clipRectForDirtyRect(const platform::Rect& visibleRect, const platform::Rect& dirtyRect);
     // The image pixels a frame draws for the clip rectangle.
