@@ -111,6 +111,8 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.resetButton->setAction([this](QWidget*) { levels_resetAction(); });
     levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
+
+    curves_wireControls();
 }
 
 void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette, ZVFilterPaletteLayout& layout,
@@ -119,6 +121,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
     QWidget* view = palette.panel->contentView();
     if (filter == Levels)
         levels_addRows(layout, row, view);
+    else if (filter == Curves)
+        curves_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -152,6 +156,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
 {
     if (filter == Levels)
         levels_open();
+    else if (filter == Curves)
+        curves_open();
     else
         colorbalance_open();
 }
@@ -224,14 +230,10 @@ void ZVImageGroupFiltersManager::colorBalance_sliderAction(QWidget*)
 
 ZVFilterOperation::FilterChain ZVImageGroupFiltersManager::colorbalance_chain(bool forOKAction) const
 {
-    auto curves = ci::Filter::filterWithName(QStringLiteral("ZVCurvesFilter"));
-    ZV_ASSERT(curves, "The curves filter is registered.");
-    if (!curves || !document())
+    if (!document())
         return {};
-    curves->setValue(ZVCValuesCalculator::sharedInstance().valuesImageForColorSpace(
-                         document()->magickWand().workingColorSpace(), forOKAction),
-                     QStringLiteral("rezImage"));
-    return {curves};
+    return curvesChain(ZVCValuesCalculator::sharedInstance().valuesImageForColorSpace(
+        document()->magickWand().workingColorSpace(), forOKAction));
 }
 
 void ZVImageGroupFiltersManager::colorbalance_applyFilter(const QVariantMap& values)

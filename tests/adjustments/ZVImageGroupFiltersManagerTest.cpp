@@ -17,7 +17,7 @@ using namespace adjustmentstest;
 class ImageGroupFiltersManagerTest : public AdjustmentPaletteFixture {};
 
 constexpr const char* kIdentifiers[] = {"Brightness And Contrast", "Exposure", "Posterize", "Threshold",
-                                        "Shadow / Highlight", "Color Balance", "Levels"};
+                                        "Shadow / Highlight", "Color Balance", "Levels", "Curves"};
 
 TEST_F(ImageGroupFiltersManagerTest, EachIdentifierOpensItsPaletteBetweenOnePauseAndResumeOfTheSlices)
 {
@@ -65,7 +65,7 @@ TEST_F(ImageGroupFiltersManagerTest, IdentifiersWithoutAPaletteStartNoModalRunYe
     EXPECT_FALSE(undo().canUndo());
 }
 
-TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheSevenPalettesAndKeepsTheOtherAdjustmentsOff)
+TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheEightPalettesAndKeepsTheOtherAdjustmentsOff)
 {
     const std::shared_ptr<IMBitmapLayer> edited = layer;
     ZVLayerEditor::setLayerForEditingSource([edited]() -> std::shared_ptr<IMBaseLayer> { return edited; });
@@ -76,11 +76,10 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheSevenPalettesAndKeeps
     ZVLayerEditor::setLayerForEditingSource({});
     const QStringList enabled{"image_brightnessAndContrast:", "image_exposure:", "image_posterize:",
                               "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:",
-                              "image_Levels:"};
+                              "image_Levels:", "image_curves:"};
     const QStringList disabled{"image_hueAndSaturation:", "image_newHueAndSaturation:",
                                "image_newColorize:",     "image_channelMixer:",     "image_newReplaceColor:",
-                               "image_colorize:",        "image_curves:",
-                               "image_selectColor:"};
+                               "image_colorize:",        "image_selectColor:"};
     int seen = 0;
     for (QAction* item : menu->actions()) {
         const QString action = item->property(ZVFiltersController::ActionProperty).toString();
