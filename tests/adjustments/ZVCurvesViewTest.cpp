@@ -341,7 +341,8 @@ TEST_F(CurvesViewTest, OtherCurvesAreDrawnOnlyWhenBentAndThenFaintWithAShadow)
     const QImage active = render();
     EXPECT_GE(brightest(active, x, y, 0), 180) << "the active curve in full";
     EXPECT_EQ(brightest(active, x, y + 4, 0, 0), 0) << "without a shadow";
-    EXPECT_LE(brightest(active, 103, 103, 1), qRound(0.45 * 255)) << "the white curve is not drawn, only the grid";
+    EXPECT_EQ(brightest(active, 103, 103, 1), qRound(0.45 * 255)) << "the white curve is not drawn, only the diagonal";
+    EXPECT_EQ(active.pixel(103, 103), qRgb(115, 115, 115));
 }
 
 TEST_F(CurvesViewTest, TheDipRunsAlongTheBottomEdge)
