@@ -106,8 +106,9 @@ void ZVCurvesView::drawGrid(QPainter& painter) const
         painter.fillRect(QRectF(at, kMargin, 1, H - 2 * kMargin), kGridColour);
         painter.fillRect(QRectF(kMargin, at, W - 2 * kMargin, 1), kGridColour);
     }
-    painter.setPen(QPen(kGridColour, 1.0));
-    painter.drawLine(QPointF(kMargin + 0.5, kMargin + 0.5), QPointF(W - kMargin + 0.5, H - kMargin + 0.5));
+    // The diagonal, one pixel a level.
+    for (int level = 0; level < 256; ++level)
+        painter.fillRect(QRectF(level + kMargin, level + kMargin, 1, 1), kGridColour);
     painter.restore();
 }
 
