@@ -1,5 +1,5 @@
 // The live previews of the blur, sharpen, colour effect, halftone, stylize,
-// generator and tile palettes and of the Color Balance adjustment on a
+// generator and tile palettes and of the Color Balance and Curves adjustments on a
 // 4000 × 3000 layer in a real document window whose canvas shows 1920 × 1080:
 // each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
@@ -12,7 +12,10 @@
 // between its opening colour and another, as the colour dialog would
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
 // corner by a pixel and back; Hue and Saturation drags the red knob of its
-// wheel a degree back and forth, one drag step per frame. Each frame figure also gives the 90th
+// wheel a degree back and forth, one drag step per frame; Curves drags an
+// inner point of the composite curve, held down, between two levels (each
+// step recalculates the channel, makes a new values image and one preview).
+// Each frame figure also gives the 90th
 // percentile of its frames. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
@@ -20,6 +23,7 @@
 
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVHSControlView.h"
+#include "adjustments/ZVCurvesView.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "app/ZVApplication.h"
 #include "app/ZVApplicationDelegate.h"
@@ -55,6 +59,7 @@
 #include "window/ZVDrawWindowController.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
@@ -136,6 +141,7 @@ const Palette kPalettes[] = {
     {"Noise", "ZVGeneratorFiltersManager", 6},
     {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
     {"Hue And Saturation", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::HueAndSaturation, true, true},
+    {"Curves", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Curves, false},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
 
@@ -315,6 +321,15 @@ Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
                    : Values{first.defaultValue, first.defaultValue + first.step, false};
 }
 
+// A pointer event on the curves view at a level, as the person's hand makes it.
+void sendToCurves(ZVCurvesView* view, QEvent::Type type, QPointF level, Qt::MouseButtons buttons)
+{
+    const QPointF local(level.x() + ZVCurvesView::kMargin, view->height() - level.y() - ZVCurvesView::kMargin);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, view->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
 // Sets the palette at its default or largest values, with one change made;
 // answers the change that flips between the two values of the step.
 std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
@@ -333,6 +348,19 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
         changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, 89); });
         return [=](bool flip, double* composed) {
             return changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, flip ? 88 : 89); }, composed);
+        };
+    }
+    auto* adjustments = dynamic_cast<ZVImageGroupFiltersManager*>(&manager);
+    if (adjustments && palette.index == ZVImageGroupFiltersManager::Curves) {
+        ZVCurvesView* view = adjustments->curves_controls().view;
+        // A point added on the diagonal at the middle, and held.
+        sendToCurves(view, QEvent::MouseButtonRelease, {128, 128}, Qt::NoButton);
+        sendToCurves(view, QEvent::MouseMove, {128, 128}, Qt::NoButton);
+        changeAndPresent([&] { sendToCurves(view, QEvent::MouseButtonPress, {128, 128}, Qt::LeftButton); });
+        return [view](bool flip, double* composed) {
+            return changeAndPresent(
+                [&] { sendToCurves(view, QEvent::MouseMove, {128, flip ? 140.0 : 116.0}, Qt::LeftButton); },
+                composed);
         };
     }
     if (controls.sliders.empty() && !controls.colorWells.empty()) {

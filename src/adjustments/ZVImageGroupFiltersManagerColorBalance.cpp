@@ -103,6 +103,7 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
     newHS_loadNib();
+    curves_wireControls();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -129,6 +130,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         levels_addRows(layout, row, view);
     else if (filter == HueAndSaturation)
         newHS_addRows(layout, row, view);
+    else if (filter == Curves)
+        curves_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -164,6 +167,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         levels_open();
     else if (filter == HueAndSaturation)
         newHS_open();
+    else if (filter == Curves)
+        curves_open();
     else
         colorbalance_open();
 }
@@ -236,14 +241,10 @@ void ZVImageGroupFiltersManager::colorBalance_sliderAction(QWidget*)
 
 ZVFilterOperation::FilterChain ZVImageGroupFiltersManager::colorbalance_chain(bool forOKAction) const
 {
-    auto curves = ci::Filter::filterWithName(QStringLiteral("ZVCurvesFilter"));
-    ZV_ASSERT(curves, "The curves filter is registered.");
-    if (!curves || !document())
+    if (!document())
         return {};
-    curves->setValue(ZVCValuesCalculator::sharedInstance().valuesImageForColorSpace(
-                         document()->magickWand().workingColorSpace(), forOKAction),
-                     QStringLiteral("rezImage"));
-    return {curves};
+    return curvesChain(ZVCValuesCalculator::sharedInstance().valuesImageForColorSpace(
+        document()->magickWand().workingColorSpace(), forOKAction));
 }
 
 void ZVImageGroupFiltersManager::colorbalance_applyFilter(const QVariantMap& values)

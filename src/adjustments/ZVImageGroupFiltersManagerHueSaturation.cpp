@@ -52,12 +52,6 @@ ZVEffectFilterManager::Declaration ZVImageGroupFiltersManager::hueSaturationBloc
     return hueSaturation;
 }
 
-ZVImageGroupFiltersManager::~ZVImageGroupFiltersManager()
-{
-    for (const platform::NotificationCenter::Token token : m_new_hs_observers)
-        platform::NotificationCenter::defaultCenter().removeObserver(token);
-}
-
 ZVView* ZVImageGroupFiltersManager::canvasView() const
 {
     return document() ? dynamic_cast<ZVView*>(document()->magickWand().currentView()) : nullptr;
