@@ -6,6 +6,8 @@
 // Vectorised with Highway, chosen for the processor at run time; the plain
 // versions (namespace reference) are what the tests compare against.
 
+struct LevelsVectors;
+
 namespace adjustments {
 
 // Each colour channel x to clamp((x − 0.5) × contrast + 0.5 + brightness, 0, 1).
@@ -18,6 +20,10 @@ void thresholdRow(const float* in, float* out, int count, float threshold);
 // linearly between levels and clamped to the first and last; then clamped
 // to 0 to 1 and premultiplied by alpha clamped to 0 to 1.
 void curvesRow(const float* in, float* out, int count, const float* entries);
+// The levels tone map of `v` (see ZVLevelsFilter.h) on each unpremultiplied
+// colour channel (0 where alpha is not above 0), premultiplied again;
+// alpha kept, no clamp.
+void levelsRow(const float* in, float* out, int count, const LevelsVectors& v);
 
 // The threshold's luma weights.
 inline constexpr float kThresholdRed = 0.299f;
@@ -32,6 +38,7 @@ namespace reference {
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast);
 void thresholdRow(const float* in, float* out, int count, float threshold);
 void curvesRow(const float* in, float* out, int count, const float* entries);
+void levelsRow(const float* in, float* out, int count, const LevelsVectors& v);
 } // namespace reference
 
 } // namespace adjustments
