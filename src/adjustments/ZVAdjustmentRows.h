@@ -2,7 +2,8 @@
 
 // Row routines of the adjustments' own kernels, on premultiplied float RGBA.
 // Each works as on unpremultiplied colour and keeps alpha; on premultiplied
-// colour a clamp to 0 to 1 is a clamp to 0 to alpha, so none divides.
+// colour a clamp to 0 to 1 is a clamp to 0 to alpha, so a row that only
+// clamps need not divide.
 // Vectorised with Highway, chosen for the processor at run time; the plain
 // versions (namespace reference) are what the tests compare against.
 
