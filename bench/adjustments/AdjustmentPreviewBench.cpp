@@ -224,13 +224,8 @@ int main(int argc, char** argv)
         if (!repetitionsGiven)
             b->Repetitions(5)->ReportAggregatesOnly(true);
     }
-    benchmark::Initialize(&argc, argv);
-    zvbench::openPreviewDocument();
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    zvbench::setPreviewZoom(1.0f);
-    const platform::Rect visible = zvbench::previewSetup().view->visibleRect();
+    const platform::Rect visible = zvbench::runPreviewBenchmarks(argc, argv, reporter);
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (ms: frame median, frame p90 / "
                 "engine alone median)\n",
                 zvbench::kLayerWidth, zvbench::kLayerHeight, visible.size.width, visible.size.height,

@@ -201,14 +201,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    benchmark::Initialize(&argc, argv);
-    zvbench::openPreviewDocument();
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    // The runs leave the zoom of the last one taken: the canvas at zoom 1.
-    zvbench::setPreviewZoom(1.0f);
-    const platform::Rect visible = zvbench::previewSetup().view->visibleRect();
+    const platform::Rect visible = zvbench::runPreviewBenchmarks(argc, argv, reporter);
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
                 zvbench::kLayerWidth, zvbench::kLayerHeight, visible.size.width, visible.size.height,
                 zvbench::kPreviewThreads);

@@ -10,8 +10,9 @@
 //
 //   zvbench::PreviewBenchApplication application(argc, argv);
 //   ... register the filters and the managers (as Keeping<Manager>)
-//   zvbench::openPreviewDocument();
-//   ... run the benchmarks: insidePalette, then timeFrames with a step
+//   ... register the benchmarks: insidePalette, then timeFrames with a step
+//   const platform::Rect visible = zvbench::runPreviewBenchmarks(argc, argv, reporter);
+//   ... print the summary
 //   zvbench::closePreviewDocument();
 
 #include "app/ZVApplication.h"
@@ -338,6 +339,18 @@ inline void previewRuns(benchmark::internal::Benchmark* benchmark, bool repetiti
     benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6)->ReportAggregatesOnly(true);
     if (!repetitionsGiven)
         benchmark->Repetitions(3);
+}
+
+// Opens the document, runs the benchmarks the command line names through
+// `reporter` and answers the visible rectangle of the canvas, back at zoom 1.
+inline platform::Rect runPreviewBenchmarks(int& argc, char** argv, benchmark::BenchmarkReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    openPreviewDocument();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The runs leave the zoom of the last one taken.
+    setPreviewZoom(1.0f);
+    return previewSetup().view->visibleRect();
 }
 
 inline bool repetitionsGiven(int argc, char** argv)
