@@ -1,5 +1,7 @@
 #include "adjustments/ZVAdjustmentsFilters.h"
 
+#include "adjustments/ZVSmartColorDiameterFilters.h"
+
 const QStringList& adjustmentsFilterCategories()
 {
     static const QStringList categories{"CICategoryCompositeOperation", "CICategoryVideo", "CICategoryStillImage",
@@ -21,6 +23,7 @@ void registerAdjustmentsFilters()
         registerZVTresholdFilter();
         registerZVCurvesFilter();
         registerZVLevelsFilter();
+        registerZVSmartColorDiameterFilters();
         return true;
     }();
     (void)registered;
