@@ -204,12 +204,21 @@ void ZVSmartColorRangeSliderCell::updateAnimator(double value) const
         animator.setTargetColor(*color);
 }
 
+double ZVSmartColorRangeSliderCell::valueForTrackingPoint(const QPointF& point)
+{
+    const double before = doubleValue();
+    setDoubleValue(valueForPoint(point));
+    const double value = doubleValue();
+    setDoubleValue(before);
+    return value;
+}
+
 bool ZVSmartColorRangeSliderCell::startTrackingAt(const QPointF& startPoint, QWidget* controlView)
 {
     if (ZVSmartColorRangeSlider* owner = slider()) {
         owner->setMouseDowned(true);
         owner->setLastCellKnobDrawPoint(m_lastKnobDrawPoint);
-        updateAnimator(doubleValue());
+        updateAnimator(valueForTrackingPoint(startPoint));
         owner->animator().startAnimationToMask();
     }
     return UmbraSliderCell::startTrackingAt(startPoint, controlView);
@@ -222,12 +231,7 @@ bool ZVSmartColorRangeSliderCell::continueTracking(const QPointF& lastPoint, con
     if (!owner || !owner->isMouseDowned())
         return false;
     const bool goOn = UmbraSliderCell::continueTracking(lastPoint, currentPoint, controlView);
-    // The slider takes the new value once this answers; the mask shows it now.
-    const double before = doubleValue();
-    setDoubleValue(valueForPoint(currentPoint));
-    const double value = doubleValue();
-    setDoubleValue(before);
-    updateAnimator(value);
+    updateAnimator(valueForTrackingPoint(currentPoint));
     owner->animator().updateMaskImage();
     return goOn;
 }
@@ -295,7 +299,8 @@ void ZVSmartColorSliderAnimationWindowContentView::updatePositionOnly(const QPoi
     if (point == m_baseRingsPoint)
         return;
     m_baseRingsPoint = point;
-    repaint();
+    // Asked while the slider paints its knob: drawn with the same frame.
+    update();
 }
 
 QPointF ZVSmartColorSliderAnimationWindowContentView::ringsCentre() const

@@ -106,6 +106,9 @@ private:
     ZVSmartColorRangeSlider* slider() const;
     // The range for a slider value, handed to the animator with the colour.
     void updateAnimator(double value) const;
+    // The value the slider takes for a tracked point, once the cell has
+    // answered: the mask shows it from the same event on.
+    double valueForTrackingPoint(const QPointF& point);
 
     QPointF m_lastKnobDrawPoint;
 };
@@ -137,7 +140,7 @@ public:
     // this view's coordinates.
     void updateRingsWithProgress(float progress, const QPointF& point);
     void _update_rings_with_progress(float progress) override;
-    // Moves the rings with the knob, redrawing at once when it moved.
+    // Moves the rings with the knob, redrawing when it moved.
     void updatePositionOnly(const QPointF& point);
 
     float animationProgress() const { return m_animationProgress; }
