@@ -47,7 +47,7 @@
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "support/MedianTimesReporter.h"
-#include "support/PhotoLayer.h"
+#include "support/PhotoDocumentWindow.h"
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
@@ -94,14 +94,6 @@ protected:
     }
 };
 
-class SelectedLayer : public ZVShellLayers {
-public:
-    ZVLayerList selectedLayers() const override { return {layer}; }
-    ZVLayerList selectedLayersForEditingWithMasksFiltered() const override { return {layer}; }
-    std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override { return layer; }
-    std::shared_ptr<IMBaseLayer> layer;
-};
-
 struct Palette {
     const char* filter;
     const char* className;
@@ -132,107 +124,9 @@ const Palette kPalettes[] = {
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
 
-struct Setup {
-    std::unique_ptr<ZVDocumentController> documents;
-    std::shared_ptr<ZVDocument> document;
-    ZVDrawWindowController* window = nullptr;
-    ZVView* view = nullptr;
-    SelectedLayer selection;
-};
-
-Setup& setup()
-{
-    static Setup made;
-    return made;
-}
-
-void openDocument()
-{
-    Setup& s = setup();
-    IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
-    ZVViewCollaborators view;
-    addDocumentWindowCollaborators(view);
-    ZVView::setCollaborators(std::move(view));
-    installDocumentWindowFactory();
-    s.documents = std::make_unique<ZVDocumentController>();
-
-    s.document = std::make_shared<ZVDocument>();
-    s.document->magickWand().newImageWithSize({kWidth, kHeight}, 72, 1, nullptr, true);
-    s.document->makeWindowControllers();
-    s.documents->addDocument(s.document);
-    auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(s.document->magickWand().layersList().front());
-    const std::vector<std::uint8_t> photo = zvbench::photoLayer(kWidth, kHeight);
-    auto buffer = ZVImageBuffer::initWithSize({kWidth, kHeight});
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes(),
-                    photo.data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4);
-    layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
-    layer->setDirty(true);
-    s.selection.layer = layer;
-    ZVShellService<ZVShellLayers>::install(&s.selection);
-
-    s.window = static_cast<ZVDrawWindowController*>(s.document->mainWindowController());
-    QWidget* window = s.window->window();
-    s.view = window->findChild<ZVView*>();
-    window->move(0, 0);
-    window->show();
-    window->activateWindow();
-    // Grow the window until its canvas shows the wanted size.
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const platform::Rect visible = s.view->visibleRect();
-        const int dw = kCanvasWidth - int(visible.size.width), dh = kCanvasHeight - int(visible.size.height);
-        if (dw == 0 && dh == 0 && window->isActiveWindow())
-            break;
-        window->resize(window->width() + dw, window->height() + dh);
-    }
-}
-
-void setZoom(float zoom)
-{
-    ZVView& view = *setup().view;
-    view.setZoom(zoom);
-    view.updateFrameWithNewZoomValue();
-    view.centerScrollView();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Counts the canvas's paint events.
-class PaintCounter : public QObject {
-public:
-    int painted = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++painted;
-        return false;
-    }
-};
-
-// Makes the change and waits for the canvas frame after it to reach the
-// display; adds the milliseconds of the wait for the display server, after
-// the paint, to `composed`.
-bool changeAndPresent(const std::function<void()>& change, double* composed = nullptr)
-{
-    ZVView& view = *setup().view;
-    PaintCounter counter;
-    view.installEventFilter(&counter);
-    QElapsedTimer waited;
-    waited.start();
-    change();
-    while (counter.painted == 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    view.removeEventFilter(&counter);
-    const qint64 painted = waited.nsecsElapsed();
-    // A round trip: the server has drawn what the window sent before it.
-    QGuiApplication::sync();
-    if (composed && counter.painted > 0)
-        *composed += double(waited.nsecsElapsed() - painted) * 1e-6;
-    return counter.painted > 0;
-}
+zvbench::PhotoDocumentWindow& setup() { return zvbench::photoDocumentWindow(); }
+void setZoom(float zoom) { zvbench::setCanvasZoom(zoom); }
+using zvbench::changeAndPresent;
 
 bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
 {
@@ -460,7 +354,7 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    openDocument();
+    zvbench::openPhotoDocument(kWidth, kHeight, kCanvasWidth, kCanvasHeight);
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -486,10 +380,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     // The document and its window go before the application does.
     ZVFiltersController::sharedInstance()->releaseFilterManagers();
-    ZVShellService<ZVShellLayers>::install(nullptr);
-    Setup& s = setup();
-    s.documents->removeDocument(s.document.get());
-    s.document.reset();
-    s.documents.reset();
+    zvbench::closePhotoDocument();
     return 0;
 }

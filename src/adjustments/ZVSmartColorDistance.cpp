@@ -65,6 +65,8 @@ float pixelWeight(const float* rgba, const ColorPoint& target, float range)
     return weightForDissimilarity(1.0f - similarity(p, target), range);
 }
 
+namespace reference {
+
 void weightRow(const float* in, float* out, int count, const ColorPoint& target, float range)
 {
     for (int i = 0; i < count; ++i, in += 4, out += 4) {
@@ -73,5 +75,7 @@ void weightRow(const float* in, float* out, int count, const ColorPoint& target,
         out[3] = 1.0f;
     }
 }
+
+} // namespace reference
 
 } // namespace colordistance

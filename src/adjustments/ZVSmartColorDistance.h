@@ -37,7 +37,13 @@ float similarity(const ColorPoint& a, const ColorPoint& b);
 float weightForDissimilarity(float w, float range);
 // The weight of one premultiplied RGBA pixel.
 float pixelWeight(const float* rgba, const ColorPoint& target, float range);
-// (q, q, q, 1) for each premultiplied RGBA pixel, q its weight.
+// (q, q, q, 1) for each premultiplied RGBA pixel, q its weight; vectorised
+// with Highway, chosen for the processor at run time.
 void weightRow(const float* in, float* out, int count, const ColorPoint& target, float range);
+
+namespace reference {
+// The same, pixel by pixel through pixelWeight.
+void weightRow(const float* in, float* out, int count, const ColorPoint& target, float range);
+} // namespace reference
 
 } // namespace colordistance

@@ -130,6 +130,29 @@ TEST(SmartColorDistanceTest, APixelIsMeasuredByItsOwnColourAndATransparentOneWei
     EXPECT_EQ(weightOf({0.6, 0.2, 0.4}, 0.5, {0.6, 0.2, 0.4}, 0), 1.0f);
 }
 
+TEST(SmartColorDistanceTest, TheVectorRowGivesThePerPixelWeights)
+{
+    // Sampled colours at three alphas, greys and empty pixels among them,
+    // in a row whose length leaves a tail for any vector width.
+    std::vector<float> in;
+    for (const Rgb& c : sampleColours())
+        for (const double alpha : {1.0, 0.5, 0.0}) {
+            for (int k = 0; k < 3; ++k)
+                in.push_back(float(c[std::size_t(k)] / 255.0 * alpha));
+            in.push_back(float(alpha));
+        }
+    in.resize(in.size() - 4 * 5);
+    const int count = int(in.size() / 4);
+    for (const Rgb& target : kTargets)
+        for (const float range : {0.0f, 0.4f, 1.0f}) {
+            std::vector<float> vector(in.size()), plain(in.size());
+            colordistance::weightRow(in.data(), vector.data(), count, targetPoint(unit(target)), range);
+            colordistance::reference::weightRow(in.data(), plain.data(), count, targetPoint(unit(target)), range);
+            for (std::size_t i = 0; i < in.size(); ++i)
+                ASSERT_NEAR(vector[i], plain[i], range == 0 ? 0 : 2e-5) << "value " << i << " range " << range;
+        }
+}
+
 // The filters.
 
 class SmartColorDiameterFilterTest : public testing::Test {
