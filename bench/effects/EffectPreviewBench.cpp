@@ -305,10 +305,7 @@ std::string nameOf(const Palette& palette, float zoom, bool largest, const char*
 
 int main(int argc, char** argv)
 {
-    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    zvbench::prepareDisplay(kThreads);
     ZVApplication application(argc, argv);
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
     ZVApplicationDelegate delegate;

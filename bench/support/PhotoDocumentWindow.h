@@ -6,6 +6,7 @@
 // canvas frame after it reaches the display. Run under Xvfb with a screen
 // larger than the canvas.
 //
+//   zvbench::prepareDisplay(8);        // before the application exists
 //   zvbench::openPhotoDocument(4000, 3000, 1920, 1080);
 //   zvbench::setCanvasZoom(0.25f);
 //   zvbench::changeAndPresent([&] { ... }, &composedMilliseconds);
@@ -28,13 +29,26 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QSurfaceFormat>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zvbench {
+
+// Before the application exists: Mesa's rasteriser threads, and frames
+// presented without waiting for a display refresh.
+inline void prepareDisplay(int threads)
+{
+    ::setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
 
 class SelectedLayer : public ZVShellLayers {
 public:
