@@ -97,6 +97,24 @@ TEST_F(SmartColorAnimatorTest, MaskFramesAreTheWeightsOverTheLayerAndBlackBeyond
         EXPECT_GT(white, 1) << "the range holds more than the target";
         EXPECT_LT(white, kSide * kSide / 2);
     }
+    // A live editor (the Replace Color palette's preview) is left out of the
+    // Replace mask and kept in the Select mask.
+    const auto editor = ZVLayerEditor::layerEditorWithFilter(ci::Filter::filterWithName("CIColorInvert"), 0);
+    layer->setLayerEditor(editor);
+    expectGreys(rendered(replace.maskFrame()), [&](int x, int y) { return expectedGrey(x, y, 0.5f); },
+                "Replace: without the editor");
+    EXPECT_EQ(layer->layerEditor(), editor) << "attached again";
+    const QImage inverted = rendered(selectAnimator.maskFrame());
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide - 1; ++x) {
+            const auto c = colourAt(x, y);
+            const double q = colordistancetest::referenceWeight(
+                {1 - c[0] / 255.0, 1 - c[1] / 255.0, 1 - c[2] / 255.0}, {kTarget.red(), kTarget.green(), kTarget.blue()},
+                0.5);
+            ASSERT_NEAR(inverted.constScanLine(y)[4 * x], q * 255, 1) << "Select: with the editor, at " << x << "," << y;
+        }
+    layer->setLayerEditor(nullptr);
+
     // Moved by (4, 4), the layer leaves the top and left strips of the canvas.
     const std::vector<std::uint8_t> before = bytes();
     layer->setLayerOrigin({4, 4});
@@ -156,7 +174,8 @@ TEST_F(SmartColorAnimatorTest, APressDissolvesIntoTheMaskAndADragDuringTheFadeIn
     EXPECT_NE(layerAlone, start) << "the dissolve starts from the layer, not the blank opening image";
 
     in->setCurrentProgress(0.5f);
-    const std::uint8_t* half = shown().constScanLine(9) + 4 * 5;
+    const QImage halfway = shown();
+    const std::uint8_t* half = halfway.constScanLine(9) + 4 * 5;
     const std::uint8_t* layerPixel = start.constScanLine(9) + 4 * 5;
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(half[c], (layerPixel[c] + 255) / 2.0, 1.5) << "halfway to the white of the target";
