@@ -85,7 +85,13 @@ float roundedf(double value)
 
 // The slider.
 
-ZVSmartColorRangeSlider::ZVSmartColorRangeSlider(QWidget* parent) : UmbraSlider(parent) {}
+ZVSmartColorRangeSlider::ZVSmartColorRangeSlider(QWidget* parent) : UmbraSlider(parent)
+{
+    // The palettes' filters take the range as the value ÷ 200: with that
+    // maximum the mask (value ÷ maximum) shows the range they apply.
+    setMinValue(0);
+    setMaxValue(kMaximum);
+}
 
 ZVSmartColorRangeSlider::~ZVSmartColorRangeSlider()
 {
@@ -198,7 +204,7 @@ void ZVSmartColorRangeSliderCell::updateAnimator(double value) const
 {
     ZVSmartColorRangeSlider* owner = slider();
     ZVSmartColorAnimator& animator = owner->animator();
-    const float n = float(value) / float(maxValue());
+    const float n = maxValue() > 0 ? float(value) / float(maxValue()) : 0.0f;
     animator.setNormalizedDiameter(n, n / 2);
     if (const std::optional<ci::Color> color = owner->targetColor())
         animator.setTargetColor(*color);

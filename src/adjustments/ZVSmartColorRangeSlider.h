@@ -7,8 +7,8 @@
 // rings beside the knob that grow as the mask fades in and shrink as it
 // fades out.
 //
-//   auto* slider = new ZVSmartReplaceColorSlider(panel);
-//   slider->setMaxValue(200);
+//   auto* slider = new ZVSmartReplaceColorSlider(panel);   // 0 to 200
+//   slider->setDoubleValue(50);
 //   slider->awakeFromNib();                 // installs the range cell
 //   slider->setTargetColorWell(well);       // the palette's target colour
 //
@@ -31,6 +31,8 @@ class ZVSmartColorRangeSlider : public UmbraSlider {
 public:
     // How far the ring window reaches beyond the slider on every side.
     static constexpr int kRingMargin = 20;
+    // The range runs from 0 to this, as the palettes' filters read it.
+    static constexpr double kMaximum = 200;
 
     ~ZVSmartColorRangeSlider() override;
 

@@ -31,7 +31,6 @@ protected:
         well->setColor(QColor(colourAt(5, 9)[0], colourAt(5, 9)[1], colourAt(5, 9)[2]));
         slider = new ZVSmartReplaceColorSlider(palette.get());
         slider->setGeometry(40, 40, 200, 22);
-        slider->setMaxValue(200);
         slider->setDoubleValue(50);
         slider->awakeFromNib();
         slider->setTargetColorWell(well);
@@ -87,6 +86,8 @@ protected:
 
 TEST_F(SmartColorRangeSliderTest, AClickOnTheKnobFadesTheMaskInAndOutAndTheRingsGrowAndShrinkOnce)
 {
+    EXPECT_EQ(slider->minValue(), 0);
+    EXPECT_EQ(slider->maxValue(), 200) << "the range the palettes' filters apply";
     EXPECT_EQ(cell->knobThickness(), 15);
     EXPECT_FALSE(slider->animationWindow()) << "no ring window before the first press";
     QTest::mousePress(slider, Qt::LeftButton, {}, knobCentre());
