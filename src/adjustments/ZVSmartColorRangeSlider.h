@@ -12,9 +12,10 @@
 //   slider->awakeFromNib();                 // installs the range cell
 //   slider->setTargetColorWell(well);       // the palette's target colour
 //
-// The palette leaves the 20-point margin free around the slider: the ring
-// window is a see-through child of the palette that takes no input, so
-// clicks beside the slider reach the palette.
+// The ring window is a see-through child of the palette, raised over its
+// other controls and taking no input: clicks in the margin reach whatever
+// the palette has there. The palette keeps the margin inside its own
+// bounds, or the rings are cut at its edge.
 
 #include "adjustments/ZVSmartColorAnimator.h"
 #include "controls/UmbraSlider.h"
