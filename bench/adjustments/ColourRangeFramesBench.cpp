@@ -79,6 +79,8 @@ int main(int argc, char** argv)
     zvbench::openPhotoDocument(kWidth, kHeight, kCanvasWidth, kCanvasHeight);
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The runs leave the zoom of the last one taken: the canvas at zoom 1.
+    zvbench::setCanvasZoom(1.0f);
     const platform::Rect visible = zvbench::photoDocumentWindow().view->visibleRect();
     std::printf("\nMask frames of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms; target 33)\n", kWidth,
                 kHeight, visible.size.width, visible.size.height, kThreads);
