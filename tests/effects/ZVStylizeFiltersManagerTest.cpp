@@ -18,7 +18,7 @@ using namespace effectstest;
 using Stylize = Recording<ZVStylizeFiltersManager>;
 
 constexpr std::size_t kBloom = 0, kGloom = 1, kEdges = 2, kEdgeWork = 3, kHeightField = 4, kCrystallize = 5,
-                      kPixellate = 6, kPointillize = 7, kHexagons = 8, kLineOverlay = 9;
+                      kPixellate = 6, kPointillize = 7, kHexagons = 9, kLineOverlay = 10;
 
 class StylizeFiltersManagerTest : public EffectPaletteFixture {
 protected:
