@@ -3,8 +3,8 @@
 // 4000 × 3000 layer in a real document window whose canvas shows 1920 × 1080:
 // each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
-// at the palette's default values (the first slider stepping between its
-// default and one step above) and at its largest values (every slider at
+// at the palette's opening values (the first slider stepping between its
+// opening value and one step above) and at its largest values (every slider at
 // its maximum, the first stepping between the maximum and one step below),
 // at zoom 1 and with the whole layer in view (zoom 0.25). A palette without
 // sliders steps its well between its opening image and that image
@@ -123,7 +123,10 @@ const Palette kPalettes[] = {
     {"Edges", "ZVStylizeFiltersManager", 2},       {"Edge Work", "ZVStylizeFiltersManager", 3},
     {"Height Field From Mask", "ZVStylizeFiltersManager", 4}, {"Crystallize", "ZVStylizeFiltersManager", 5},
     {"Pixellate", "ZVStylizeFiltersManager", 6},   {"Pointillize", "ZVStylizeFiltersManager", 7},
-    {"Hexagonal Pixellate", "ZVStylizeFiltersManager", 8}, {"Line Overlay", "ZVStylizeFiltersManager", 9},
+    {"Shaded Material", "ZVStylizeFiltersManager", 8},
+    {"Hexagonal Pixellate", "ZVStylizeFiltersManager", 9}, {"Line Overlay", "ZVStylizeFiltersManager", 10},
+    {"Spot Color", "ZVStylizeFiltersManager", 11},  {"Spot Light", "ZVStylizeFiltersManager", 12},
+    {"Reflection", "ZVStylizeFiltersManager", 13},
     {"Checkerboard", "ZVGeneratorFiltersManager", 0},    {"Lenticular Halo", "ZVGeneratorFiltersManager", 1},
     {"Star Shine", "ZVGeneratorFiltersManager", 2},      {"Stripes", "ZVGeneratorFiltersManager", 3},
     {"Sunbeams", "ZVGeneratorFiltersManager", 4},        {"Clouds", "ZVGeneratorFiltersManager", 5, false},
@@ -282,10 +285,12 @@ struct Values {
     bool othersAtMaximum;
 };
 
-Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
+// From the slider as the opening left it: a palette may set its range and value there.
+Values valuesFor(const ZVEffectFilterManager::Parameter& first, const UmbraSlider& slider, bool largest)
 {
-    return largest ? Values{first.maximum, first.maximum - first.step, true}
-                   : Values{first.defaultValue, first.defaultValue + first.step, false};
+    const double opening = slider.doubleValue();
+    return largest ? Values{slider.maxValue(), slider.maxValue() - first.step, true}
+                   : Values{opening, opening + first.step, false};
 }
 
 // Sets the palette at its default or largest values, with one change made;
@@ -332,10 +337,9 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
     }
     const auto& declaration = manager.declarations()[palette.index];
     const auto& sliders = controls.sliders;
-    const Values values = valuesFor(declaration.parameters[0], largest);
-    for (std::size_t k = 1; k < sliders.size(); ++k)
-        sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
-                                                          : declaration.parameters[k].defaultValue);
+    const Values values = valuesFor(declaration.parameters[0], *sliders[0], largest);
+    for (std::size_t k = 1; k < sliders.size() && values.othersAtMaximum; ++k)
+        sliders[k]->setDoubleValue(sliders[k]->maxValue());
     slideAndPresent(sliders[0], values.b);
     UmbraSlider* first = sliders[0];
     return [=](bool flip, double* composed) { return slideAndPresent(first, flip ? values.a : values.b, composed); };

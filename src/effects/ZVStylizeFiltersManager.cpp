@@ -118,7 +118,6 @@ Declaration spotColor()
     }
     Declaration d = tagged("Spot Color", "spotcolor", "CISpotColor", std::move(sliders));
     d.colorWells = std::move(wells);
-    d.names.previewStep = "spotcolor_applyFilter:";
     d.names.endOfPreview = "spotcolor_filterThredDone";
     d.names.colorChanged = "spotcolor_colorHasChanged:";
     return d;
