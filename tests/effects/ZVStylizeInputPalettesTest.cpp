@@ -2,7 +2,7 @@
 // shading well and its cut OK, Spot Color's six wells and tagged steps,
 // Spot Light's colour and two ropes, Reflection's range from the layer and
 // its whole-pixel OK; each Cancel leaving layer and undo as they were.
-#include "EffectPalettesTestSupport.h"
+#include "StylizePalettesTestSupport.h"
 
 #include "controls/UmbraImages.h"
 #include "controls/ZVPlatformColorWell.h"
@@ -18,27 +18,11 @@
 namespace {
 
 using namespace effectstest;
-using Stylize = Recording<ZVStylizeFiltersManager>;
 
 constexpr std::size_t kShaded = 8, kSpotColor = 11, kSpotLight = 12, kReflection = 13;
 
-class StylizeInputPalettesTest : public EffectPaletteFixture {
+class StylizeInputPalettesTest : public StylizePaletteFixture {
 protected:
-    void SetUp() override
-    {
-        EffectPaletteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        useRecording<ZVStylizeFiltersManager>("ZVStylizeFiltersManager");
-    }
-    void TearDown() override
-    {
-        ZVRopeControl::setMainCanvasProvider({});
-        EffectPaletteFixture::TearDown();
-    }
-    Stylize* stylize() const { return managerOf<ZVStylizeFiltersManager>("ZVStylizeFiltersManager"); }
-    const ZVEffectFilterManager::Palette& palette(std::size_t filter) const { return stylize()->palette(filter); }
-    static float passed(const Chain& chain, const char* key) { return float(number(chain.at(0), key)); }
     static ci::Vector vectorOf(const Chain& chain, const char* key)
     {
         return chain.at(0)->valueForKey(QLatin1String(key)).toVector();
@@ -50,11 +34,6 @@ protected:
     static void press(const ZVEffectFilterManager::Palette& p, std::size_t parameter, bool plus)
     {
         click(plus ? p.increaseButtons[parameter] : p.decreaseButtons[parameter]);
-    }
-    static void moveRope(ZVRopeControl* rope, platform::Point to)
-    {
-        rope->setRopePosToLayerPoint(to);
-        rope->_notifyAboutRopeChange();
     }
     // The layer's pixels from a function of column and row (top row 0), BGRA premultiplied.
     void paintLayer(const std::function<std::array<std::uint8_t, 4>(int, int)>& colour)
@@ -299,11 +278,11 @@ TEST_F(StylizeInputPalettesTest, SpotLightFollowsItsRopesAndColourAndLeavesNoRop
         EXPECT_EQ(p.valueFields[1]->stringValue(), "150");
 
         std::size_t previews = stylize()->previews.size();
-        moveRope(position, {5, 6});
+        moveCentre(position, {5, 6});
         ASSERT_EQ(stylize()->previews.size(), ++previews);
         EXPECT_EQ(vectorOf(stylize()->previews.back(), "inputLightPosition"), ci::Vector(5, 6, 150));
         drain();
-        moveRope(direction, {2, 3});
+        moveCentre(direction, {2, 3});
         ASSERT_EQ(stylize()->previews.size(), ++previews);
         EXPECT_EQ(vectorOf(stylize()->previews.back(), "inputLightPointsAt"), ci::Vector(2, 3, 0));
         EXPECT_EQ(stylize()->count("spotlight_centerChanged:"), 2);
@@ -426,7 +405,7 @@ TEST_F(StylizeInputPalettesTest, EachCancelLeavesLayerAndUndoAsTheyWere)
     expectCancelLeavesNothing("Shaded Material", kShaded, [&] { dropOn(palette(kShaded).imageWells[0], other); });
     expectCancelLeavesNothing("Spot Color", kSpotColor, [&] { palette(kSpotColor).colorWells[2]->setColor(Qt::cyan); });
     ZVCanvasRopeTarget::install();
-    expectCancelLeavesNothing("Spot Light", kSpotLight, [&] { moveRope(palette(kSpotLight).points[1], {3, 3}); });
+    expectCancelLeavesNothing("Spot Light", kSpotLight, [&] { moveCentre(palette(kSpotLight).points[1], {3, 3}); });
     expectCancelLeavesNothing("Reflection", kReflection, [&] { press(palette(kReflection), 2, true); });
     EXPECT_EQ(stylize()->count("shadedmaterial_cancelAction:"), 1);
     EXPECT_EQ(stylize()->count("spotcolor_cancelAction:"), 1);
