@@ -89,7 +89,8 @@ public:
         bool scalesWithLevelOfDetail = false;
         // A step starts from the slider value truncated to a whole number.
         bool stepsFromWholeNumber = false;
-        // A step's result is rounded to a whole number (halves away from zero).
+        // A step's result is rounded to a whole number (halves away from
+        // zero), then limited to the slider's range; applied only on a change.
         bool roundsAfterStep = false;
         // The name its step buttons' operation logs; empty: the declaration's.
         QString adjustAction{};
