@@ -23,9 +23,10 @@ struct ShadingPlace {
     double centreX, centreY, halfWidth, halfHeight;
 };
 
-// The shading image's bilinear sample, worked out here for the common case
-// of four neighbours inside it (the sampler's general path costs more than
-// the rest of the kernel); the sampler serves the edges.
+// The shading image's bilinear sample for the common case of four
+// neighbours inside it, channel by channel: the sampler's inline sample
+// (four channels at once) measured more than twice as slow in this loop.
+// The sampler serves the edges.
 inline void sampleInside(const Sampler& shading, double x, double y, float out[4])
 {
     const double fx = x - 0.5, fy = y - 0.5;
