@@ -25,6 +25,9 @@ public:
     // Where the image is drawn: fitted by its ratio into the inner rectangle.
     static QRectF fittedImageRect(QSizeF image, const QRectF& bounds);
 
+    // The lit sphere that shading and displacement wells show until an image is dropped.
+    static inline const QString lightballImageName = QStringLiteral("lightball.tiff");
+
     static void registerImages();
     // The engine image of a well's image data (its TIFF representation, or
     // any file data the readers know); null when the data is no image.
