@@ -17,6 +17,7 @@
 // next check on the event loop.
 
 #include "effects/ZVFilterPaletteLayout.h"
+#include "effects/ZVGeneratedPalette.h"
 #include "filters/ZVFilterManager.h"
 #include "filters/ZVFilterOperation.h"
 
@@ -150,8 +151,7 @@ private:
     platform::Size _paletteSize{200, 69};
     float _captionOffset = 69;
     int _lastGUItype = -1;
-    float _topRightRopesOffset = 11;
-    bool _topRightRopesHeightAddjusted = false;
+    ZVGeneratedPalette::TopRowPoints _topRowPoints;
     bool _ropesInPalette = false;
     std::unique_ptr<ZVFilterPaletteLayout> m_layout;
     std::vector<QWidget*> _captions;

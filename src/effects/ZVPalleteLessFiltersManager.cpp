@@ -402,17 +402,7 @@ void ZVPalleteLessFiltersManager::applyQCCompositionWithID(const QString& identi
     ZVQCCompositionsManager* host = ZVFiltersController::sharedInstance()->compositionsHost();
     if (!layer || !document || !host)
         return;
-    IMMagickWand& model = document->magickWand();
-    const platform::Size canvas = model.imageSize();
-    const platform::Rect both = canvasRectToCoreImage(
-        platform::unionRect({0, 0, canvas.width, canvas.height}, layer->layerRect()), canvas.height);
-    const ZVColorSyncPanelsController* profiles = document->colorSyncPanelsController();
     host->collectInfoForCompositionsWithID(identifier);
-    host->createRendererAndFillDefaultValuesForSize(both.size, both.origin,
-                                                    ZVOpenGLInfoProvider::sharedInstance().maxTextureSize(),
-                                                    model.transparentBackgroundImage(),
-                                                    profiles ? profiles->embeddedProfileColorSpace()
-                                                             : model.workingColorSpace(),
-                                                    nullptr);
+    createCompositionRenderer(*host, *document, compositionAreaOfLayer(*document, *layer), nullptr);
     commitChain({filterNamed("ZVFooCIFilter")}, true, false, identifier);
 }
