@@ -4,7 +4,9 @@
 // the pixels of their OK, each one undo step; clouds come out new.
 #include "EffectPalettesTestSupport.h"
 
+#include "ci/PlugInLoader.h"
 #include "effects/ZVBlurFiltersManager.h"
+#include "effects/ZVCustomUnitsManager.h"
 #include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
 #include "tools/ZVSelectionController.h"
@@ -75,6 +77,7 @@ protected:
     {
         ZVShellService<ZVShellFilters>::install(nullptr);
         ZVShellService<ZVShellColors>::install(nullptr);
+        ci::forgetLoadedPlugIns();
         EffectPaletteFixture::TearDown();
         ZVActionTipAnimator::releaseSharedAnimator();
     }
@@ -195,4 +198,28 @@ TEST_F(FilterRepeat, ACloudsRepeatDrawsNewCloudsInTheCurrentColours)
     EXPECT_NE(bytes(), first) << "new clouds";
     // The record keeps no texture: each repeat makes its own.
     EXPECT_FALSE(recorded.back().value<ZVFilterOperation::FilterPointer>()->valueForKey("inputTexture").toImage());
+}
+
+// An Image Unit with parameters opens the generated palette; one with fewer
+// than two input keys runs at once; both are named as the engine names them.
+TEST_F(FilterRepeat, ImageUnitsOpenTheGeneratedPaletteOrRunAtOnce)
+{
+    ci::loadAllPlugIns(QStringLiteral(ZV_TEST_PLUGINS_DIR "/image-units"));
+    ZVFilterManager::registerClass("ZVCustomUnitsManager", [] { return std::make_unique<ZVCustomUnitsManager>(); });
+    registered << "ZVCustomUnitsManager";
+    runModal([&] { controller->applyCustomImageUnitWithName("TestUnitScalar"); }, [&] {
+        auto* units = dynamic_cast<ZVCustomUnitsManager*>(controller->filterManagerOfClass("ZVCustomUnitsManager"));
+        ASSERT_TRUE(units && units->isOpen());
+        click(units->panel()->findChild<ZVPlatformButton*>("cu_okButton"));
+    });
+    EXPECT_EQ(undoOnce(), controller->localizedNameForFilterID("Test Scalar"));
+    EXPECT_FALSE(undo().canUndo());
+
+    const std::vector<std::uint8_t> original = bytes();
+    controller->applyCustomImageUnitWithName("TestUnitImageOnly");
+    settle();
+    EXPECT_NE(controller->filterManagerOfClass("ZVPalleteLessFiltersManager"), nullptr);
+    EXPECT_NE(bytes(), original) << "the 3 x 3 mean across the two halves";
+    EXPECT_EQ(undoOnce(), controller->localizedNameForFilterID("Test Image Only"));
+    EXPECT_EQ(bytes(), original);
 }
