@@ -13,9 +13,13 @@
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
 // corner by a pixel and back. Each frame figure also gives the 90th
 // percentile of its frames. Beside each, the engine alone rendering
-// the same chain over the same visible region into memory. Run under Xvfb
-// with a screen larger than the canvas: our threads and Mesa's 8, swap
-// interval 0.
+// the same chain over the same visible region into memory. Then the
+// composition palette over the in-process compositions stand-in (its
+// rendering is the image it is given, so the figure is our side: the
+// description walk, the chain and the canvas frame), its first slider
+// stepping by 1; and Apply Last Filter after a Gaussian Blur's OK, from the
+// command to the layer committed. Run under Xvfb with a screen larger than
+// the canvas: our threads and Mesa's 8, swap interval 0.
 
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
@@ -36,7 +40,10 @@
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
+#include "effects/ZVQCCompositionsController.h"
 #include "effects/ZVTileEffectFiltersManager.h"
+#include "filters/ZVQCCompositionsManager.h"
+#include "../../tests/filters/CompositionsStandIn.h"
 #include "controls/ZVRopeControl.h"
 #include "platform/NotificationCenter.h"
 #include "filters/ZVFiltersController.h"
@@ -341,29 +348,97 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
     return [=](bool flip, double* composed) { return slideAndPresent(first, flip ? values.a : values.b, composed); };
 }
 
+// Times each step from the change to its frame, flipping between two values.
+void measureFrames(benchmark::State& state, const std::function<bool(bool, double*)>& step)
+{
+    bool flip = false;
+    double composed = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        flip = !flip;
+        QElapsedTimer frame;
+        frame.start();
+        if (!step(flip, &composed))
+            state.SkipWithError("no frame after the preview");
+        frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
+    }
+    if (state.iterations() > 0)
+        state.counters["compose_ms"] = composed / double(state.iterations());
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        state.counters["p90_ms"] = frames[std::min(frames.size() - 1, std::size_t(0.9 * double(frames.size())))];
+    }
+}
+
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom, bool largest)
 {
     setZoom(zoom);
-    insidePalette(palette, [&](ZVEffectFilterManager& manager) {
-        const auto step = prepareSteps(manager, palette, largest);
-        bool flip = false;
-        double composed = 0;
-        std::vector<double> frames;
-        for (auto _ : state) {
-            flip = !flip;
-            QElapsedTimer frame;
-            frame.start();
-            if (!step(flip, &composed))
-                state.SkipWithError("no frame after the preview");
-            frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
-        }
-        if (state.iterations() > 0)
-            state.counters["compose_ms"] = composed / double(state.iterations());
-        if (!frames.empty()) {
-            std::sort(frames.begin(), frames.end());
-            state.counters["p90_ms"] = frames[std::min(frames.size() - 1, std::size_t(0.9 * double(frames.size())))];
-        }
+    insidePalette(palette,
+                  [&](ZVEffectFilterManager& manager) { measureFrames(state, prepareSteps(manager, palette, largest)); });
+}
+
+// A composition of every control kind but the point, as a plug-in describes one.
+std::unique_ptr<ZVQCCompositionsManager> makeCompositionsHost()
+{
+    auto standIn = std::make_unique<CompositionsStandIn>();
+    const auto slider = [](const char* caption, double maximum, double value) {
+        return QVariantMap{{"_mainObjectClass", "_slider_"}, {"_captionTitle", caption}, {"_minimum", 0.0},
+                           {"_maximum", maximum}, {"_defaultValue", value}};
+    };
+    standIn->description = QVariantMap{
+        {"_panelTitle", "Composition"},
+        {"_compositionID", "/bench/Composition"},
+        {"_compositionInputs", QStringList{"inputImage", "inputAmount", "inputRadius", "inputEnabled", "inputMode",
+                                           "inputColor", "inputLabel"}},
+        {"_captionsWidth", 70},
+        {"inputAmount", slider("Amount", 100, 20)},
+        {"inputRadius", slider("Radius", 360, 10)},
+        {"inputEnabled", QVariantMap{{"_mainObjectClass", "_checkbox_"}, {"_parameterTitle", "Enabled"},
+                                     {"_defaultValue", true}}},
+        {"inputMode", QVariantMap{{"_mainObjectClass", "_popup_"}, {"_captionTitle", "Mode"},
+                                  {"_popupTitles", QStringList{"Soft", "-", "Hard"}}, {"_defaultValue", 0}}},
+        {"inputColor", QVariantMap{{"_mainObjectClass", "_color_"}, {"_captionTitle", "Color"},
+                                   {"_defaultValue", QColor(255, 128, 0)}}},
+        {"inputLabel", QVariantMap{{"_mainObjectClass", "_string_"}, {"_captionTitle", "Label"}}},
+    };
+    return std::make_unique<ZVQCCompositionsManager>(std::move(standIn));
+}
+
+void compositionFrames(benchmark::State& state, float zoom)
+{
+    setZoom(zoom);
+    ZVFiltersController* controller = ZVFiltersController::sharedInstance();
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        auto* palette = dynamic_cast<ZVQCCompositionsController*>(
+            controller->filterManagerOfClass(QStringLiteral("ZVQCCompositionsController")));
+        if (!palette)
+            return;
+        auto* amount = qobject_cast<UmbraSlider*>(palette->controlOf(QStringLiteral("inputAmount")));
+        slideAndPresent(amount, 21);
+        measureFrames(state, [amount](bool flip, double* composed) {
+            return slideAndPresent(amount, flip ? 20 : 21, composed);
+        });
+        palette->panel()->findChild<UmbraButton*>(QStringLiteral("qc_cancelButton"))->performClick();
     });
+    controller->perform(QStringLiteral("filter_QCCompositionAction:"), QStringLiteral("/bench/Composition"),
+                        QStringLiteral("Composition..."));
+}
+
+// Apply Last Filter after one OK of Gaussian Blur at its defaults.
+void repeatCommit(benchmark::State& state)
+{
+    setZoom(1.0f);
+    const Palette& gaussian = kPalettes[0];
+    insidePalette(gaussian, [&](ZVEffectFilterManager& manager) { manager.palette(gaussian.index).okButton->performClick(); });
+    auto* delegate = dynamic_cast<ZVApplicationDelegate*>(ZVApplication::sharedApplication()->delegate());
+    if (!delegate || !delegate->getLastFilterInfo()) {
+        state.SkipWithError("no last filter");
+        return;
+    }
+    for (auto _ : state)
+        delegate->filter_applyLastFilter();
+    setup().document->undoManager()->removeAllActions();
 }
 
 // The same chain rendered by the engine alone over the canvas's visible region.
@@ -436,6 +511,11 @@ int main(int argc, char** argv)
                                    ZVImageGroupFiltersManager::filterIDs());
     ZVFilterManager::registerClass("ZVTileEffectFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVTileEffectFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVQCCompositionsController",
+                                   [] { return std::make_unique<ZVQCCompositionsController>(); });
+    const std::unique_ptr<ZVQCCompositionsManager> compositions = makeCompositionsHost();
+    ZVFiltersController::sharedInstance()->setCompositionsHost(compositions.get());
+    ZVShellService<ZVShellFilters>::install(ZVFiltersController::sharedInstance());
 
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
@@ -459,6 +539,18 @@ int main(int argc, char** argv)
             }
         }
     }
+    for (const float zoom : {1.0f, 0.25f}) {
+        auto* b = benchmark::RegisterBenchmark(zoom == 1.0f ? "EffectPreview/Composition/zoom1/frame"
+                                                            : "EffectPreview/Composition/zoom0.25/frame",
+                                               [zoom](benchmark::State& s) { compositionFrames(s, zoom); });
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6)->ReportAggregatesOnly(true);
+        if (!repetitionsGiven)
+            b->Repetitions(3);
+    }
+    benchmark::RegisterBenchmark("Repeat/Gaussian_Blur/commit", repeatCommit)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     openDocument();
     zvbench::MedianTimesReporter reporter;
@@ -483,7 +575,11 @@ int main(int argc, char** argv)
             }
         std::printf("\n");
     }
+    std::printf("  %-22s %8.1f %19s %8.1f\n", "Composition (stand-in)", reporter.medianOf("EffectPreview/Composition/zoom1/frame"),
+                "", reporter.medianOf("EffectPreview/Composition/zoom0.25/frame"));
     std::fflush(stdout);
+    ZVShellService<ZVShellFilters>::install(nullptr);
+    ZVFiltersController::sharedInstance()->setCompositionsHost(nullptr);
     // The document and its window go before the application does.
     ZVFiltersController::sharedInstance()->releaseFilterManagers();
     ZVShellService<ZVShellLayers>::install(nullptr);

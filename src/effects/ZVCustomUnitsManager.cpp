@@ -419,14 +419,12 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
         if (entry.contains(QStringLiteral("_sliderMAX")))
             record.maxValue = entry.value(QStringLiteral("_sliderMAX")).toDouble();
         record.lastUsedValue = Value{0.0, {}};
-        auto* field = new ZVPreciseNumberField(cu_contentView);
-        field->setStringValue(QStringLiteral("100"));
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
         const int icon = entry.value(QStringLiteral("_iconType")).toInt();
-        const auto made = m_layout->addSliderRow(QString(), row, m_decreaseTag, m_decreaseTag + 1,
-                                                 imageForSliderButton(icon, false), imageForSliderButton(icon, true), field);
+        const auto made = ZVGeneratedPalette::addSliderRow(
+            *m_layout, cu_contentView, row, m_decreaseTag, imageForSliderButton(icon, false),
+            imageForSliderButton(icon, true), [this](QWidget* sender) { cu_sliderAction(sender); },
+            [this](QWidget* sender) { cu_adjustAction(sender); });
+        UmbraTextField* field = made.valueField;
         for (QWidget* part : {static_cast<QWidget*>(made.decreaseButton), static_cast<QWidget*>(made.slider),
                               static_cast<QWidget*>(made.increaseButton), static_cast<QWidget*>(field)})
             own(part);
@@ -436,12 +434,6 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
         made.slider->setMaxValue(record.maxValue.value_or(0));
         if (present(defaultValue))
             made.slider->setDoubleValue(float(defaultValue.toNumber()));
-        made.slider->setAction([this](QWidget* sender) { cu_sliderAction(sender); });
-        for (ZVPlatformButton* button : {made.decreaseButton, made.increaseButton})
-            button->setAction([this](QWidget* sender) { cu_adjustAction(sender); });
-        field->setDecreaseButton(made.decreaseButton);
-        field->setIncreaseButton(made.increaseButton);
-        field->setSlider(made.slider);
         _sliders.push_back(made.slider);
         record.ui[0] = made.slider, record.ui[1] = field, record.ui[2] = made.decreaseButton,
         record.ui[3] = made.increaseButton;
@@ -525,16 +517,9 @@ platform::Rect ZVCustomUnitsManager::frameOf(const QWidget* widget) const
 
 void ZVCustomUnitsManager::observeControls()
 {
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (QWidget* rope : _ropes)
-        m_observers.push_back(center.addObserver(ZVRopeControl::VectorChangedNotification, rope,
-                                                 [this](const platform::Notification& n) { cu_centerHasChanged(n.object); }));
-    for (QWidget* well : _colorWells)
-        m_observers.push_back(center.addObserver(ZVFilterColorWell::ColorChangedNotification, well,
-                                                 [this](const platform::Notification& n) { cu_colorHasChanged(n.object); }));
-    for (QWidget* well : _imageViews)
-        m_observers.push_back(center.addObserver(ZVFilterPaletteImahgeView::ImageChangedNotification, well,
-                                                 [this](const platform::Notification& n) { cu_imageHasChanged(n.object); }));
+    ZVGeneratedPalette::observeControls(
+        m_observers, _ropes, _colorWells, _imageViews, [this](const void* point) { cu_centerHasChanged(point); },
+        [this](const void* well) { cu_colorHasChanged(well); }, [this](const void* well) { cu_imageHasChanged(well); });
 }
 
 void ZVCustomUnitsManager::runCUFilterPanel()
@@ -835,10 +820,7 @@ void ZVCustomUnitsManager::cu_resetAction()
 void ZVCustomUnitsManager::endRun()
 {
     m_open = false;
-    if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->abortModal();
-    if (cu_panel)
-        cu_panel->orderOut();
+    ZVGeneratedPalette::endModalRun(cu_panel);
 }
 
 void ZVCustomUnitsManager::cu_okAction()
@@ -872,22 +854,13 @@ void ZVCustomUnitsManager::cu_cancelAction()
     if (!m_open)
         return;
     endRun();
-    if (_lastOperationLayer) {
-        _lastOperationLayer->setHasFilterPreview(false);
-        _lastOperationLayer.reset();
-    }
-    releaseLayerMask();
-    if (ZVDocumentWindowController* window = mainWindowController())
-        window->imageChanged(this);
+    dropPreview(_lastOperationLayer);
     cleanupVars();
 }
 
 void ZVCustomUnitsManager::cleanupVars()
 {
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (const platform::NotificationCenter::Token token : m_observers)
-        center.removeObserver(token);
-    m_observers.clear();
+    ZVGeneratedPalette::stopObserving(m_observers);
     for (QWidget* rope : _ropes)
         static_cast<ZVRopeControl*>(rope)->setLayer(nullptr);
     _filterOptions.clear();

@@ -160,7 +160,7 @@ private:
     std::vector<QWidget*> m_generated;
     std::map<QString, Record> _variables;
     mutable std::mutex _variablesLock;
-    std::vector<platform::NotificationCenter::Token> m_observers;
+    ZVGeneratedPalette::Observers m_observers;
     int m_decreaseTag = 10;
     bool m_open = false;
     QObject m_queue;

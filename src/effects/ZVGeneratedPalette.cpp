@@ -6,8 +6,12 @@
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraSlider.h"
+#include "controls/ZVPlatformButton.h"
 #include "controls/ZVPreciseNumberField.h"
-#include "effects/ZVFilterPaletteLayout.h"
+#include "controls/ZVRopeControl.h"
+#include "app/ZVApplication.h"
+#include "effects/ZVFilterColorWell.h"
+#include "effects/ZVFilterPaletteImahgeView.h"
 #include "platform/LocalizedString.h"
 
 #include <QLinearGradient>
@@ -50,6 +54,61 @@ void placeFixedViews(ZVFilterPaletteLayout& layout, const Panel& panel, double w
     layout.place(panel.resetButton, {12, 18, 76, 22}, false);
     layout.place(panel.cancelButton, {width - 176, 18, 76, 22}, false);
     layout.place(panel.okButton, {width - 92, 18, 76, 22}, false);
+}
+
+void endModalRun(UmbraPanel* panel)
+{
+    if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->abortModal();
+    if (panel)
+        panel->orderOut();
+}
+
+ZVFilterPaletteLayout::SliderRow addSliderRow(ZVFilterPaletteLayout& layout, QWidget* contentView, double row,
+                                              int decreaseTag, const QString& decreaseImage,
+                                              const QString& increaseImage, std::function<void(QWidget*)> slide,
+                                              std::function<void(QWidget*)> step)
+{
+    auto* field = new ZVPreciseNumberField(contentView);
+    field->setStringValue(QStringLiteral("100"));
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setBezeled(false);
+    field->setDrawsBackground(false);
+    const ZVFilterPaletteLayout::SliderRow made =
+        layout.addSliderRow(QString(), row, decreaseTag, decreaseTag + 1, decreaseImage, increaseImage, field);
+    made.slider->setAction(std::move(slide));
+    made.decreaseButton->setAction(step);
+    made.increaseButton->setAction(std::move(step));
+    field->setDecreaseButton(made.decreaseButton);
+    field->setIncreaseButton(made.increaseButton);
+    field->setSlider(made.slider);
+    return made;
+}
+
+void observeControls(Observers& observers, const std::vector<QWidget*>& points,
+                     const std::vector<QWidget*>& colourWells, const std::vector<QWidget*>& imageWells,
+                     const std::function<void(const void*)>& pointMoved,
+                     const std::function<void(const void*)>& colourChanged,
+                     const std::function<void(const void*)>& imageChanged)
+{
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    const auto observe = [&](const std::vector<QWidget*>& controls, const QString& name,
+                             const std::function<void(const void*)>& handler) {
+        for (QWidget* control : controls)
+            observers.push_back(
+                center.addObserver(name, control, [handler](const platform::Notification& n) { handler(n.object); }));
+    };
+    observe(points, ZVRopeControl::VectorChangedNotification, pointMoved);
+    observe(colourWells, ZVFilterColorWell::ColorChangedNotification, colourChanged);
+    observe(imageWells, ZVFilterPaletteImahgeView::ImageChangedNotification, imageChanged);
+}
+
+void stopObserving(Observers& observers)
+{
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    for (const platform::NotificationCenter::Token token : observers)
+        center.removeObserver(token);
+    observers.clear();
 }
 
 float steppedValue(float value, float minimum, float maximum, bool increase, float fineStep)

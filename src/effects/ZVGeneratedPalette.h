@@ -14,7 +14,9 @@
 //
 // Main thread only.
 
+#include "effects/ZVFilterPaletteLayout.h"
 #include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
 
 #include <QImage>
 #include <QString>
@@ -25,7 +27,6 @@
 class QWidget;
 class UmbraButton;
 class UmbraPanel;
-class ZVFilterPaletteLayout;
 
 namespace ZVGeneratedPalette {
 
@@ -44,6 +45,25 @@ Panel makePanel(const QString& name, const QString& prefix, std::function<void()
                 std::function<void()> cancel, std::function<void()> ok);
 // The separator and the buttons at the final width.
 void placeFixedViews(ZVFilterPaletteLayout& layout, const Panel& panel, double width);
+// Ends the panel's modal run and orders it out.
+void endModalRun(UmbraPanel* panel);
+
+// A slider row without its caption: the step buttons, the slider and its
+// typed number field, wired to the actions.
+ZVFilterPaletteLayout::SliderRow addSliderRow(ZVFilterPaletteLayout& layout, QWidget* contentView, double row,
+                                              int decreaseTag, const QString& decreaseImage,
+                                              const QString& increaseImage, std::function<void(QWidget*)> slide,
+                                              std::function<void(QWidget*)> step);
+
+// The notifications of the point controls, the colour wells and the image
+// wells, each to its handler with the control.
+using Observers = std::vector<platform::NotificationCenter::Token>;
+void observeControls(Observers& observers, const std::vector<QWidget*>& points,
+                     const std::vector<QWidget*>& colourWells, const std::vector<QWidget*>& imageWells,
+                     const std::function<void(const void*)>& pointMoved,
+                     const std::function<void(const void*)>& colourChanged,
+                     const std::function<void(const void*)>& imageChanged);
+void stopObserving(Observers& observers);
 
 // One press of a step button: 1 when the range spans about 100 or more,
 // else `fineStep`; kept in the range.

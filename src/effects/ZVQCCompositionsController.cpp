@@ -251,13 +251,10 @@ void ZVQCCompositionsController::placeRow(const QString& key, QVariantMap entry,
             entry.insert(QStringLiteral("_minimum"), 0.0);
         if (!entry.contains(QStringLiteral("_maximum")))
             entry.insert(QStringLiteral("_maximum"), 360.0);
-        auto* field = new ZVPreciseNumberField(contentView);
-        field->setStringValue(QStringLiteral("100"));
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
-        const auto made = m_layout->addSliderRow(QString(), y, m_decreaseTag, m_decreaseTag + 1,
-                                                 QStringLiteral("PowerMin"), QStringLiteral("PowerMax"), field);
+        const auto made = ZVGeneratedPalette::addSliderRow(
+            *m_layout, contentView, y, m_decreaseTag, QStringLiteral("PowerMin"), QStringLiteral("PowerMax"),
+            [this](QWidget* sender) { qc_sliderAction(sender); }, [this](QWidget* sender) { qc_adjustAction(sender); });
+        UmbraTextField* field = made.valueField;
         for (QWidget* part : {static_cast<QWidget*>(made.decreaseButton), static_cast<QWidget*>(made.slider),
                               static_cast<QWidget*>(made.increaseButton), static_cast<QWidget*>(field)})
             own(part);
@@ -266,12 +263,6 @@ void ZVQCCompositionsController::placeRow(const QString& key, QVariantMap entry,
         made.slider->setMaxValue(entry.value(QStringLiteral("_maximum")).toDouble());
         // The host shows the default once the renderer exists.
         made.slider->setDoubleValue(entry.value(QStringLiteral("_minimum")).toDouble());
-        made.slider->setAction([this](QWidget* sender) { qc_sliderAction(sender); });
-        for (ZVPlatformButton* button : {made.decreaseButton, made.increaseButton})
-            button->setAction([this](QWidget* sender) { qc_adjustAction(sender); });
-        field->setDecreaseButton(made.decreaseButton);
-        field->setIncreaseButton(made.increaseButton);
-        field->setSlider(made.slider);
         _captions.push_back(field);
         _sliders.push_back(made.slider);
         entry.insert(slotKey(1), objectValue(made.slider));
@@ -334,16 +325,9 @@ void ZVQCCompositionsController::placeRow(const QString& key, QVariantMap entry,
 
 void ZVQCCompositionsController::observeControls()
 {
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (QWidget* rope : _ropes)
-        m_observers.push_back(center.addObserver(ZVRopeControl::VectorChangedNotification, rope,
-                                                 [this](const platform::Notification& n) { qc_centerHasChanged(n.object); }));
-    for (QWidget* well : _colorWells)
-        m_observers.push_back(center.addObserver(ZVFilterColorWell::ColorChangedNotification, well,
-                                                 [this](const platform::Notification& n) { qc_colorHasChanged(n.object); }));
-    for (QWidget* well : _imageViews)
-        m_observers.push_back(center.addObserver(ZVFilterPaletteImahgeView::ImageChangedNotification, well,
-                                                 [this](const platform::Notification& n) { qc_imageHasChanged(n.object); }));
+    ZVGeneratedPalette::observeControls(
+        m_observers, _ropes, _colorWells, _imageViews, [this](const void* point) { qc_centerHasChanged(point); },
+        [this](const void* well) { qc_colorHasChanged(well); }, [this](const void* well) { qc_imageHasChanged(well); });
 }
 
 void ZVQCCompositionsController::runQCCompositionPanel()
@@ -435,13 +419,7 @@ void ZVQCCompositionsController::applyFilterForPreview()
     _threadDone = false;
     if (preview && currentDocument() && host) {
         ZVFilterOperation operation(currentDocument(), preview, delegateHandle(), getLayerMask());
-        operation.setIsQuartzComposerFilter(true);
-        ZVFooCIFilter::registerFilter();
-        const ZVFilterOperation::FilterPointer foo = ZVFooCIFilter::filterWithName();
-        foo->setDefaults();
-        host->setCurrentValuesToRenderer_setLasts(true, true);
-        operation.setQChasInterface(true);
-        operation.setRenderingPreview(true);
+        const ZVFilterOperation::FilterPointer foo = prepareCompositionRun(operation, *host, true);
         operation.applyCoreImageFilter(foo, true);
         preview->setHasFilterPreview(true);
         _lastOperationLayer = preview;
@@ -454,6 +432,21 @@ void ZVQCCompositionsController::applyFilterForPreview()
     _threadDone = true;
     // A value changed while this preview ran gets a preview of its own.
     QMetaObject::invokeMethod(&m_queue, [this] { doPreviewOfFilter(); }, Qt::QueuedConnection);
+}
+
+ZVFilterOperation::FilterPointer ZVQCCompositionsController::prepareCompositionRun(ZVFilterOperation& operation,
+                                                                                 ZVQCCompositionsManager& host,
+                                                                                 bool preview)
+{
+    operation.setIsQuartzComposerFilter(true);
+    ZVFooCIFilter::registerFilter();
+    ZVFilterOperation::FilterPointer foo = ZVFooCIFilter::filterWithName();
+    foo->setDefaults();
+    // Every value becomes its last used one and goes to the renderer.
+    host.setCurrentValuesToRenderer_setLasts(true, true);
+    operation.setQChasInterface(true);
+    operation.setRenderingPreview(preview);
+    return foo;
 }
 
 // Actions.
@@ -573,7 +566,7 @@ void ZVQCCompositionsController::qc_resetAction()
         if (!isEntry(info->value(key)))
             continue;
         QVariantMap entry = info->value(key).toMap();
-        for (const QString suffix : {QString(), QStringLiteral("X"), QStringLiteral("Y")}) {
+        for (const QString& suffix : {QString(), QStringLiteral("X"), QStringLiteral("Y")}) {
             if (entry.contains(kDefault + suffix))
                 entry.insert(kCurrent + suffix, entry.value(kDefault + suffix));
         }
@@ -620,7 +613,7 @@ void ZVQCCompositionsController::qc_resetAction()
     }
     for (const auto& [key, entry] : reset) {
         QVariantMap kept = entryOf(key);
-        for (const QString suffix : {QString(), QStringLiteral("X"), QStringLiteral("Y")}) {
+        for (const QString& suffix : {QString(), QStringLiteral("X"), QStringLiteral("Y")}) {
             if (entry.contains(kCurrent + suffix))
                 kept.insert(kCurrent + suffix, entry.value(kCurrent + suffix));
         }
@@ -633,10 +626,7 @@ void ZVQCCompositionsController::qc_resetAction()
 void ZVQCCompositionsController::endRun()
 {
     m_open = false;
-    if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->abortModal();
-    if (m_panel.panel)
-        m_panel.panel->orderOut();
+    ZVGeneratedPalette::endModalRun(m_panel.panel);
 }
 
 void ZVQCCompositionsController::qc_okAction()
@@ -649,13 +639,7 @@ void ZVQCCompositionsController::qc_okAction()
     const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
     if (layer && currentDocument() && host && info) {
         ZVFilterOperation operation(currentDocument(), layer, delegateHandle(), getLayerMask());
-        operation.setIsQuartzComposerFilter(true);
-        ZVFooCIFilter::registerFilter();
-        const ZVFilterOperation::FilterPointer foo = ZVFooCIFilter::filterWithName();
-        foo->setDefaults();
-        host->setCurrentValuesToRenderer_setLasts(true, true);
-        operation.setQChasInterface(true);
-        operation.setRenderingPreview(false);
+        const ZVFilterOperation::FilterPointer foo = prepareCompositionRun(operation, *host, false);
         operation.setQCID(info->value(QStringLiteral("_compositionID")).toString());
         operation.setQCParams(paramsForRecord(*info));
         if (ZVApplicationDelegate* delegate = applicationDelegate()) {
@@ -679,13 +663,7 @@ void ZVQCCompositionsController::qc_cancelAction()
     if (!m_open)
         return;
     endRun();
-    if (_lastOperationLayer) {
-        _lastOperationLayer->setHasFilterPreview(false);
-        _lastOperationLayer.reset();
-    }
-    releaseLayerMask();
-    if (ZVDocumentWindowController* window = mainWindowController())
-        window->imageChanged(this);
+    dropPreview(_lastOperationLayer);
     cleanupVars();
     if (ZVQCCompositionsManager* host = compositionsHost())
         host->resetMemory();
@@ -693,10 +671,7 @@ void ZVQCCompositionsController::qc_cancelAction()
 
 void ZVQCCompositionsController::cleanupVars()
 {
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (const platform::NotificationCenter::Token token : m_observers)
-        center.removeObserver(token);
-    m_observers.clear();
+    ZVGeneratedPalette::stopObserving(m_observers);
     for (QWidget* rope : _ropes)
         static_cast<ZVRopeControl*>(rope)->setLayer(nullptr);
     // The description outlives the controls until the host lets it go: it

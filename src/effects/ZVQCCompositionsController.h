@@ -100,6 +100,9 @@ private:
     void setCurrentValue(const void* control, const QString& kind, std::initializer_list<int> slots,
                          const QVariant& value);
     void applyFilterForPreview();
+    // The pass-through chain of a preview or an OK, the host's values handed over.
+    ZVFilterOperation::FilterPointer prepareCompositionRun(ZVFilterOperation& operation, ZVQCCompositionsManager& host,
+                                                           bool preview);
     void observeControls();
     void endRun();
     std::shared_ptr<IMBitmapLayer> layerForEditing() const;
@@ -121,7 +124,7 @@ private:
     std::vector<QWidget*> _colorWells, _imageViews, _ropes, _captions;
     std::vector<UmbraSlider*> _sliders;
     std::vector<QWidget*> m_generated;
-    std::vector<platform::NotificationCenter::Token> m_observers;
+    ZVGeneratedPalette::Observers m_observers;
     int m_decreaseTag = 10;
     QObject m_queue;
 };

@@ -110,6 +110,17 @@ void ZVFilterManager::captureSelectionMask()
     }
 }
 
+void ZVFilterManager::dropPreview(std::shared_ptr<IMBitmapLayer>& previewLayer)
+{
+    if (previewLayer) {
+        previewLayer->setHasFilterPreview(false);
+        previewLayer.reset();
+    }
+    releaseLayerMask();
+    if (ZVDocumentWindowController* window = mainWindowController())
+        window->imageChanged(this);
+}
+
 platform::Rect ZVFilterManager::compositionAreaOfLayer(ZVDocument& document, const IMBaseLayer& layer)
 {
     const platform::Size canvas = document.magickWand().imageSize();

@@ -30,6 +30,7 @@
 #include <optional>
 
 class IMBaseLayer;
+class IMBitmapLayer;
 class QOpenGLContext;
 class ZVDocument;
 class ZVDocumentWindowController;
@@ -96,6 +97,9 @@ protected:
     // Gives up the mask held, then holds the selection's mask of the layer
     // selected for editing when the document has a selection.
     void captureSelectionMask();
+    // A cancelled palette's end: the preview on the layer given up, the mask
+    // given up, the window redrawn.
+    void dropPreview(std::shared_ptr<IMBitmapLayer>& previewLayer);
 
 private:
     ci::Color globalColor(const ZVColor::Pointer& color) const;

@@ -9,21 +9,12 @@
 #include "effects/ZVCustomUnitsManager.h"
 #include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
-#include "tools/ZVSelectionController.h"
 #include "window/ZVActionTipAnimator.h"
 
 namespace {
 
 using namespace effectstest;
 using M = ZVGeneratorFiltersManager;
-
-class SharedColors : public ZVShellColors {
-public:
-    ZVColor::Pointer foregroundColor() const override { return foreground; }
-    ZVColor::Pointer backgroundColor() const override { return background; }
-    ZVColor::Pointer foreground = ZVColor::colorWithRed(1, 0, 0, 1);
-    ZVColor::Pointer background = ZVColor::colorWithRed(0, 0, 1, 1);
-};
 
 // The base replay, with what its hook was handed.
 class Watching : public ZVFilterManager {
@@ -53,12 +44,7 @@ public:
 
 class FilterRepeat : public EffectPaletteFixture {
 protected:
-    void prepareModel() override
-    {
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-    }
+    void prepareModel() override { giveModelsASelectionController(); }
     void SetUp() override
     {
         EffectPaletteFixture::SetUp();
