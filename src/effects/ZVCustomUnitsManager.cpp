@@ -872,13 +872,3 @@ void ZVCustomUnitsManager::cleanupVars()
     removeAllPaletteSubviews();
     m_layout.reset();
 }
-
-std::shared_ptr<IMBitmapLayer> ZVCustomUnitsManager::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVCustomUnitsManager::delegateHandle()
-{
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
-}

@@ -134,8 +134,6 @@ private:
     void handValues(ci::Filter& filter);
     void endRun();
     void observeControls();
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
-    std::shared_ptr<void> delegateHandle();
 
     UmbraPanel* cu_panel = nullptr;
     QWidget* cu_contentView = nullptr;

@@ -263,17 +263,6 @@ bool ZVPalleteLessFiltersManager::runFilterID(const QString& filterID)
 
 // The common run.
 
-std::shared_ptr<IMBitmapLayer> ZVPalleteLessFiltersManager::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVPalleteLessFiltersManager::delegateHandle()
-{
-    // Not owning: the manager outlives every operation it makes.
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
-}
-
 void ZVPalleteLessFiltersManager::armRepeat() const
 {
     if (ZVApplicationDelegate* delegate = applicationDelegate()) {

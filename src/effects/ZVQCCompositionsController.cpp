@@ -682,14 +682,3 @@ void ZVQCCompositionsController::cleanupVars()
     removeAllPaletteSubviews();
     m_layout.reset();
 }
-
-std::shared_ptr<IMBitmapLayer> ZVQCCompositionsController::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVQCCompositionsController::delegateHandle()
-{
-    // Not owning: the controller outlives every operation it makes.
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
-}

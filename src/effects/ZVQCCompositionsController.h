@@ -105,8 +105,6 @@ private:
                                                            bool preview);
     void observeControls();
     void endRun();
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
-    std::shared_ptr<void> delegateHandle();
 
     ZVGeneratedPalette::Panel m_panel;
     ZVQCCompositionsManager* m_host = nullptr;

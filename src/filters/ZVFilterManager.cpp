@@ -110,6 +110,11 @@ void ZVFilterManager::captureSelectionMask()
     }
 }
 
+std::shared_ptr<IMBitmapLayer> ZVFilterManager::layerForEditing()
+{
+    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
+}
+
 void ZVFilterManager::dropPreview(std::shared_ptr<IMBitmapLayer>& previewLayer)
 {
     if (previewLayer) {

@@ -66,6 +66,8 @@ public:
     // Prepares the layers selected for editing.
     virtual void applyFilter(const QString& filterID);
     ZVDocument* currentDocument() const { return _document; }
+    // The layer selected for editing when it holds pixels, else null.
+    static std::shared_ptr<IMBitmapLayer> layerForEditing();
     ZVDocumentWindowController* mainWindowController() const;
     // The foreground and background colours in the document's colour space.
     ci::Color primaryGlobalColor() const;
