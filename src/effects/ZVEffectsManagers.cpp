@@ -7,6 +7,7 @@
 #include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
+#include "effects/ZVQCCompositionsController.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
 #include "effects/ZVTileEffectFiltersManager.h"
@@ -31,6 +32,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVQCCompositionsController"),
+                                   [] { return std::make_unique<ZVQCCompositionsController>(); });
     // The palettes' centre controls point into the main document's canvas.
     ZVCanvasRopeTarget::install();
 }
