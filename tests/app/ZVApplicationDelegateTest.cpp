@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -105,6 +106,14 @@ protected:
 
 TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWelcomeWindow)
 {
+    // The welcome window runs modally inside the launch: noted, then closed.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [this] {
+        if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally()) {
+            m_shell.log.note(QStringLiteral("welcome"));
+            welcome->closeModal();
+        }
+    });
     m_delegate.applicationWillFinishLaunching(nullptr);
     m_delegate.applicationDidFinishLaunching();
     EXPECT_EQ(m_shell.log.calls, (QStringList{QStringLiteral("check local=1 server=0 silent=1"),
@@ -162,7 +171,7 @@ TEST_F(ZVApplicationDelegateTest, FilesAtLaunchOpenTwoDocumentsAndNoWelcomeWindo
     ASSERT_EQ(m_documents.documents().size(), 2u);
     EXPECT_EQ(m_documents.documents()[0]->fileURL().fileName(), QStringLiteral("a.png"));
     EXPECT_EQ(m_documents.documents()[1]->fileURL().fileName(), QStringLiteral("b.jpg"));
-    EXPECT_FALSE(m_shell.log.has(QStringLiteral("welcome")));
+    EXPECT_FALSE(m_delegate.presentModalAtApplicationDidFinishLaunch()) << "no welcome window after files";
     EXPECT_TRUE(palettesOnScreen()) << "palettes, without animation";
     EXPECT_TRUE(m_documents.alerts.empty());
 }
@@ -213,12 +222,12 @@ TEST_F(ZVApplicationDelegateTest, AnOpenRequestDuringAModalRunIsDroppedUnlessThe
     QWidget welcome;
     ZVWelcomeController controller;
     ZVApplication::setDelegateForWindow(&welcome, &controller);
-    zvtest::runModal(&welcome, [&] {
+    const int code = zvtest::runModal(&welcome, [&] {
         answer = m_delegate.applicationOpenFiles({image("a.png")});
         zvtest::app().stopModal();
     });
     EXPECT_EQ(answer, std::optional<bool>(true));
-    EXPECT_TRUE(m_shell.log.has(QStringLiteral("closeWelcome")));
+    EXPECT_EQ(code, ZVApplication::ModalResponseAbort) << "the welcome run was ended first";
     EXPECT_EQ(m_documents.documents().size(), 1u);
 }
 
