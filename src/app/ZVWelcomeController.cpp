@@ -88,7 +88,8 @@ void ZVWelcomeController::loadWindow()
     m_closeButton = new QPushButton(ZVLocalizedString("Close"), window);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->adjustSize();
-    m_closeButton->move(WindowWidth - m_closeButton->width() - 14, WindowHeight - m_closeButton->height() - 10);
+    // Left of the team badge, right of the Open Recent area.
+    m_closeButton->move(556 - m_closeButton->width(), WindowHeight - m_closeButton->height() - 14);
     connect(m_closeButton, &QPushButton::clicked, this, &ZVWelcomeController::welcomeStartUsing);
 
     m_showOnStartupButton = new QCheckBox(ZVLocalizedString("Show this window when Zanvora starts"), window);

@@ -132,7 +132,8 @@ TEST_F(ZVWelcomeScreenTest, PopUpsSpringInStepsAndStayOpaque)
             EXPECT_NEAR(scale->values()[i], spring.evaluateAt(t), 1e-9) << i;
             EXPECT_NEAR(opacity->values()[i], 0.05 + 0.95 * ease.evaluateAt(t), 1e-9) << i;
         }
-        EXPECT_GT(*std::max_element(scale->values().begin(), scale->values().end()), 1.0) << "a springy overshoot";
+        const QList<double> scales = scale->values();
+        EXPECT_GT(*std::max_element(scales.begin(), scales.end()), 1.0) << "a springy overshoot";
     }
     m_screen.setSceneTime(10);
     EXPECT_DOUBLE_EQ(named(QStringLiteral("zanvoraTeam"))->opacity(), 1.0) << "filling forwards";
@@ -166,23 +167,23 @@ TEST_F(ZVWelcomeScreenTest, ASixteenCharacterCaptionAnimatesEachCharacterForAnEi
 TEST_F(ZVWelcomeScreenTest, TooWideATitleShrinksInStepsOfOnePercentOfItsSize)
 {
     ZVFlyInTextLayer text;
-    text.setFrame(QRectF(0, 0, 120, 50));
+    text.setFrame(QRectF(0, 0, 320, 50));
     text.string = QStringLiteral("Welcome to the image editor");
     text.stringFont = QFont(QStringLiteral("DejaVu Sans"));
     text.stringFont.setBold(true);
     text.stringFont.setPointSizeF(30.5);
-    ASSERT_GT(text.stringWidth(), 120);
+    ASSERT_GT(text.stringWidth(), 320);
     text.fitString();
     const double size = text.stringFont.pointSizeF();
-    EXPECT_LE(text.stringWidth(), 120);
+    EXPECT_LE(text.stringWidth(), 320);
     const double k = std::round((1 - size / 30.5) * 100);
     EXPECT_NEAR(size, float(1.0f - 0.01f * float(k)) * 30.5f, 1e-4) << "a whole percentage of the initial size";
-    ZVFlyInTextLayer bigger = ZVFlyInTextLayer();
+    ZVFlyInTextLayer bigger;
     bigger.bounds = text.bounds;
     bigger.string = text.string;
     bigger.stringFont = text.stringFont;
     bigger.stringFont.setPointSizeF((1.0 - 0.01 * (k - 1)) * 30.5);
-    EXPECT_GT(bigger.stringWidth(), 120) << "one step less would not fit";
+    EXPECT_GT(bigger.stringWidth(), 320) << "one step less would not fit";
 
     struct Case {
         const char* name;
