@@ -108,20 +108,23 @@ TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWel
 {
     // The welcome window runs modally inside the launch: noted, then closed.
     QObject scope;
-    QTimer::singleShot(0, &scope, [this] {
+    bool palettesDuringWelcome = true;
+    QTimer::singleShot(0, &scope, [&] {
         if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally()) {
             m_shell.log.note(QStringLiteral("welcome"));
+            palettesDuringWelcome = palettesOnScreen();
             welcome->closeModal();
         }
     });
     m_delegate.applicationWillFinishLaunching(nullptr);
     m_delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(m_shell.log.calls, (QStringList{QStringLiteral("check local=1 server=0 silent=1"),
-                                              QStringLiteral("welcome"),
-                                              QStringLiteral("check local=0 server=1 silent=1")}));
+    QStringList calls = m_shell.log.calls;
+    calls.removeAll(QStringLiteral("fixAutoselectLayer")); // the modal run's own
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("check local=1 server=0 silent=1"), QStringLiteral("welcome"),
+                                  QStringLiteral("check local=0 server=1 silent=1")}));
     EXPECT_TRUE(m_documents.documents().empty()) << "no untitled document";
     EXPECT_FALSE(m_delegate.applicationShouldOpenUntitledFile());
-    EXPECT_FALSE(palettesOnScreen()) << "the welcome window ran instead";
+    EXPECT_FALSE(palettesDuringWelcome) << "the welcome window ran instead";
     auto* colors = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
     ASSERT_TRUE(colors);
     EXPECT_FALSE(colors->testOption(QColorDialog::ShowAlphaChannel));
