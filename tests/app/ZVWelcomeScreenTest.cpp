@@ -10,10 +10,12 @@
 #include "controls/ZVBezierEvaluator.h"
 #include "controls/ZVCustomAnimation.h"
 #include "controls/ZVSecondOrderResponseEvaluator.h"
+#include "opensave/ZVMFormat.h"
 #include "platform/OperationQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QPauseAnimation>
 #include <QSequentialAnimationGroup>
@@ -61,6 +63,42 @@ protected:
     {
         const QString path = m_folder.filePath(name);
         EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // A layered file holding only its preview chunk and the end chunk.
+    QString writeLayeredFile(const QString& name, const QImage& preview)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(preview.save(&buffer, "PNG"));
+        QByteArray file(reinterpret_cast<const char*>(opensave::zvm::kSignature.data()), 8);
+        const auto append = [&file](std::uint64_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                file.append(char((value >> (8 * i)) & 0xFF));
+        };
+        append(opensave::zvm::kFormatVersion, 4);
+        const auto chunk = [&](const opensave::zvm::ChunkType& type, const QByteArray& payload) {
+            file.append(type.data(), 4);
+            append(std::uint64_t(payload.size()), 8);
+            file.append(payload);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.constData());
+            append(opensave::zvm::chunkChecksum(type, {bytes, std::size_t(payload.size())}), 8);
+        };
+        chunk(opensave::zvm::kPreviewChunk, png);
+        // The end chunk names the chunk count and the file's length.
+        QByteArray end;
+        const std::uint64_t length = file.size() + opensave::zvm::kChunkOverhead + 16;
+        for (std::uint64_t value : {std::uint64_t(2), length}) {
+            for (int i = 0; i < 8; ++i)
+                end.append(char((value >> (8 * i)) & 0xFF));
+        }
+        chunk(opensave::zvm::kEndChunk, end);
+        const QString path = m_folder.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
         return path;
     }
 
@@ -256,7 +294,7 @@ TEST_F(ZVWelcomeScreenTest, WithoutRecentDocumentsThePalmTreeStays)
     EXPECT_TRUE(thumbnail->masksToBounds);
 }
 
-TEST_F(ZVWelcomeScreenTest, TheMostRecentDocumentBecomesTheThumbnailAndAnUnreadableOneLeavesTheWhiteSquare)
+TEST_F(ZVWelcomeScreenTest, TheMostRecentFlatOrLayeredDocumentBecomesTheThumbnailAndAnUnreadableOneLeavesTheWhiteSquare)
 {
     QImage picture(300, 120, QImage::Format_ARGB32);
     picture.fill(QColor(200, 30, 40));
@@ -272,6 +310,15 @@ TEST_F(ZVWelcomeScreenTest, TheMostRecentDocumentBecomesTheThumbnailAndAnUnreada
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return m_screen.thumbnailLayer()->contents.size() == QSize(60, 24); }, 10000));
     EXPECT_EQ(m_screen.thumbnailLayer()->contents.pixelColor(30, 12), QColor(200, 30, 40));
+
+    // A layered file shows its preview, here taller than wide.
+    QImage preview(40, 200, QImage::Format_ARGB32);
+    preview.fill(QColor(10, 160, 20));
+    m_documents.noteNewRecentDocumentURL(QUrl::fromLocalFile(writeLayeredFile(QStringLiteral("l.zvm"), preview)));
+    m_screen.showWelcomeScreen();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_screen.thumbnailLayer()->contents.size() == QSize(20, 100); }, 10000));
+    EXPECT_EQ(m_screen.thumbnailLayer()->contents.pixelColor(10, 50), QColor(10, 160, 20));
 
     m_documents.noteNewRecentDocumentURL(QUrl::fromLocalFile(unreadable));
     m_screen.showWelcomeScreen();
