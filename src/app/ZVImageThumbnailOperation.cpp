@@ -5,6 +5,7 @@
 #include "opensave/ZVMFormat.h"
 #include "platform/OperationQueue.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace {
@@ -75,13 +76,14 @@ std::shared_ptr<platform::Operation> ZVImageThumbnailOperation::operationWithURL
     auto operation = platform::Operation::withBlock([self, imageURL, maxSize, receiver] {
         const QImage image = thumbnailOfFile(imageURL.toLocalFile(), maxSize);
         const std::shared_ptr<platform::Operation> running = self->lock();
-        if (!running || running->isCancelled() || !receiver)
+        if (!running || running->isCancelled())
             return;
-        // Cancelling happens on the main thread, so the check there decides:
-        // a thumbnail of a scene that is gone is dropped unseen.
+        // The receiver may go on the main thread at any time, so it is only
+        // looked at there; cancelling happens there too, so the check there
+        // decides: a thumbnail of a scene that is gone is dropped unseen.
         std::weak_ptr<platform::Operation> weak = running;
         QMetaObject::invokeMethod(
-            receiver.data(),
+            QCoreApplication::instance(),
             [receiver, weak, image] {
                 const std::shared_ptr<platform::Operation> operation = weak.lock();
                 if (!receiver || (operation && operation->isCancelled()))

@@ -6,6 +6,7 @@
 #include "app/ZVWelcomeLayer.h"
 #include "app/ZVWelcomeScreen.h"
 #include "app/ZVWelcomeView.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,24 @@ TEST_F(ZVWelcomeControllerTest, NewAndOpenEndTheRunBeforeTheirWindows)
         EXPECT_EQ(m_documents.openPanels, 1);
         EXPECT_FALSE(m_documents.welcomeRanAtPanel);
     });
+}
+
+// Closing posts the did-close notification only while an update panel waits.
+TEST_F(ZVWelcomeControllerTest, ClosingTellsAWaitingUpdatePanel)
+{
+    int posted = 0;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(ZVWelcomeController::DidCloseNotification, &welcome(),
+                                          [&](const platform::Notification&) { ++posted; });
+    if (!zvtest::app().UPDATE_isUpdatePanelPending()) {
+        showAndRun([] {});
+        EXPECT_EQ(posted, 0);
+    }
+    // The flag, once set, stays for the process; only this window reads it.
+    zvtest::app().UPDATE_setIsUpdatePanelPending(true);
+    showAndRun([] { QTest::mouseClick(welcome().closeButton(), Qt::LeftButton); });
+    EXPECT_EQ(posted, 1);
+    center.removeObserver(token);
 }
 
 } // namespace
