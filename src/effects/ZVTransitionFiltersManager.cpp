@@ -200,6 +200,9 @@ void ZVTransitionFiltersManager::openingWillDispatch(const QString&)
     m_lowImage = {};
 }
 
+// The neighbour's pixels are a copy: not kept past the palette.
+void ZVTransitionFiltersManager::openingDidEnd(const QString&) { m_lowImage = {}; }
+
 void ZVTransitionFiltersManager::didSetOpeningValues(std::size_t filter)
 {
     if (filter != kDissolve)

@@ -36,6 +36,7 @@ public:
 
 protected:
     void openingWillDispatch(const QString& filterID) override;
+    void openingDidEnd(const QString& filterID) override;
     void didSetOpeningValues(std::size_t filter) override;
     void configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain, const ChainValues& made,
                         bool commit) override;
