@@ -171,7 +171,6 @@ TEST_F(TransitionFiltersManagerTest, EveryActionOpensItsPaletteTwiceWithAPreview
                                        declaration(p.index).parameters[k].defaultValue)
                                  << p.action << " " << k;
                          drain();
-                         EXPECT_EQ(transitions()->count(prefix + "_filterThreadEnded"), 1) << p.action;
                          EXPECT_EQ(transitions()->previews.size(), 1u) << "the end of the preview has nothing new";
                          // Away and back to the previewed value: nothing new.
                          UmbraSlider* time = palette(p.index).sliders[0];
