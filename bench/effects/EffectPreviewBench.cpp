@@ -11,7 +11,8 @@
 // mirrored, as two drops would (Color Map), or its first colour well
 // between its opening colour and another, as the colour dialog would
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
-// corner by a pixel and back; Hue and Saturation drags the red knob of its
+// corner by a pixel and back; the transitions (Page Curl, Ripple) step
+// their time between 50 and 51, the other sliders at their defaults; Hue and Saturation drags the red knob of its
 // wheel a degree back and forth, one drag step per frame; Curves drags an
 // inner point of the composite curve, held down, between two levels (each
 // step recalculates the channel, makes a new values image and one preview).
@@ -44,6 +45,7 @@
 #include "effects/ZVTileEffectFiltersManager.h"
 #include "filters/ZVQCCompositionsManager.h"
 #include "../../tests/filters/CompositionsStandIn.h"
+#include "effects/ZVTransitionFiltersManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/MedianTimesReporter.h"
 #include "support/PreviewFrames.h"
@@ -86,7 +88,11 @@ const Palette kPalettes[] = {
     {"Hue And Saturation", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::HueAndSaturation, true, true},
     {"Curves", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Curves, false},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
+    // Half way through: at their default time 0 the layer shows unchanged.
+    {"Page Curl", "ZVTransitionFiltersManager", 5, false}, {"Ripple", "ZVTransitionFiltersManager", 6, false},
 };
+
+bool isTransition(const Palette& palette) { return std::strcmp(palette.className, "ZVTransitionFiltersManager") == 0; }
 
 // The first well of a palette without sliders shows the image, as a drop would.
 bool dropAndPresent(ZVFilterPaletteImahgeView* well, const QImage& image, double* composed = nullptr)
@@ -142,6 +148,11 @@ void insideEffectPalette(const Palette& palette, const std::function<void(ZVEffe
 zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
 {
     const auto& controls = manager.palette(palette.index);
+    if (isTransition(palette)) {
+        UmbraSlider* time = controls.sliders.at(0);
+        slideAndPresent(time, 51);
+        return [=](bool flip, double* composed) { return slideAndPresent(time, flip ? 50 : 51, composed); };
+    }
     if (palette.wheel) {
         // The sliders at their defaults or largest values, then a drag held on the red knob.
         const auto& declaration = manager.declarations()[palette.index];
@@ -336,6 +347,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<ZVQCCompositionsManager> compositions = makeCompositionsHost();
     ZVFiltersController::sharedInstance()->setCompositionsHost(compositions.get());
     ZVShellService<ZVShellFilters>::install(ZVFiltersController::sharedInstance());
+    ZVFilterManager::registerClass("ZVTransitionFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVTransitionFiltersManager>>(); });
 
     const bool repetitionsGiven = zvbench::repetitionsGiven(argc, argv);
     for (const Palette& palette : kPalettes) {

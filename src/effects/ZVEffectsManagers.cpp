@@ -11,6 +11,7 @@
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
 #include "effects/ZVTileEffectFiltersManager.h"
+#include "effects/ZVTransitionFiltersManager.h"
 
 void registerEffectsManagers()
 {
@@ -30,6 +31,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVGeneratorFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVTileEffectFiltersManager"),
                                    [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVTransitionFiltersManager"),
+                                   [] { return std::make_unique<ZVTransitionFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVQCCompositionsController"),
