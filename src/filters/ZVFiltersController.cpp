@@ -610,6 +610,11 @@ void ZVFiltersController::validateSubmenu(QMenu* menu)
 
 bool ZVFiltersController::validateMenuItem(QAction*)
 {
+    // A palette or panel runs modally: a second filter opened over it would
+    // run on the layer the first is still previewing.
+    const ZVApplication* application = ZVApplication::sharedApplication();
+    if (application && application->modalWindow())
+        return false;
     if (!ZVLayerEditor::hasBitmapLayerToEdit())
         return false;
     const auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());

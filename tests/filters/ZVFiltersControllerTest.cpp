@@ -1,3 +1,4 @@
+#include "app/ZVApplication.h"
 #include "filters/ZVFiltersController.h"
 
 #include "app/ZVMainMenu.h"
@@ -427,6 +428,22 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
         c.set(false);
         EXPECT_TRUE(allEnabled(true)) << c.condition;
     }
+    // While a palette runs modally no second filter opens over it.
+    ZVApplication* application = ZVApplication::sharedApplication();
+    ASSERT_NE(application, nullptr);
+    QWidget palette;
+    palette.show();
+    bool offDuringTheRun = false;
+    QTimer::singleShot(0, &palette, [&] {
+        offDuringTheRun = allEnabled(false);
+        application->stopModal();
+    });
+    application->runModalForWindow(&palette);
+    EXPECT_TRUE(offDuringTheRun);
+    palette.hide();
+    window->widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->widget));
+    EXPECT_TRUE(allEnabled(true));
     ZVShellService<ZVShellLayers>::install(nullptr);
     ZVLayerEditor::setLayerForEditingSource(nullptr);
 }
