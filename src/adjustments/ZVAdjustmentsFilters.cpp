@@ -30,6 +30,8 @@ void registerAdjustmentsFilters()
         registerZVLevelsFilter();
         registerZV_CIF_HueSaturationBig();
         registerZVSmartHueFilter();
+        registerZVHueFilter();
+        registerZVSmartColorizeFilter();
         return true;
     }();
     (void)registered;

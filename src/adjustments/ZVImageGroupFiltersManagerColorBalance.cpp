@@ -103,6 +103,8 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
     newHS_loadNib();
+    colmix_loadNib();
+    newColorize_loadNib();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -129,6 +131,10 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         levels_addRows(layout, row, view);
     else if (filter == HueAndSaturation)
         newHS_addRows(layout, row, view);
+    else if (filter == ChannelMixer)
+        colmix_addRows(layout, row, view);
+    else if (filter == Colorize)
+        newColorize_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -164,6 +170,10 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         levels_open();
     else if (filter == HueAndSaturation)
         newHS_open();
+    else if (filter == ChannelMixer)
+        colmix_open();
+    else if (filter == Colorize)
+        newColorize_open();
     else
         colorbalance_open();
 }
