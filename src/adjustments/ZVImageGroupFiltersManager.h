@@ -235,6 +235,8 @@ private:
     void newHS_open();
     void newHS_loadNib();
     ZVFilterOperation::FilterChain newHS_chain() const;
+    // Each value field shows its slider rounded to a whole number.
+    void writeRoundedValueFields(std::size_t filter) const;
     // The hue wheel of a palette, made and placed at `row` (moved past it).
     ZVHSControlView* addHueWheel(ZVFilterPaletteLayout& layout, double& row, QWidget* view, const QString& name);
     // A slider row of the wheel's palettes, its track by tag: 0 saturation, 1 lightness.

@@ -8,7 +8,6 @@
 
 #include "app/ZVShellServices.h"
 #include "controls/UmbraSlider.h"
-#include "controls/UmbraTextField.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -89,9 +88,7 @@ void ZVImageGroupFiltersManager::newColorize_open()
 void ZVImageGroupFiltersManager::newColorize_updateValueFields()
 {
     operationPerformed(QStringLiteral("newColorize_updateValueFields"));
-    const Palette& controls = palette(Colorize);
-    for (std::size_t k = 0; k < controls.sliders.size(); ++k)
-        controls.valueFields[k]->setStringValue(QString::number(std::lround(controls.sliders[k]->floatValue())));
+    writeRoundedValueFields(Colorize);
 }
 
 void ZVImageGroupFiltersManager::newColorize_sliderAction(QWidget*)

@@ -140,7 +140,12 @@ void ZVImageGroupFiltersManager::newHS_open()
 void ZVImageGroupFiltersManager::newHS_updateValueFields()
 {
     operationPerformed(QStringLiteral("newHS_updateValueFields"));
-    const Palette& controls = palette(HueAndSaturation);
+    writeRoundedValueFields(HueAndSaturation);
+}
+
+void ZVImageGroupFiltersManager::writeRoundedValueFields(std::size_t filter) const
+{
+    const Palette& controls = palette(filter);
     for (std::size_t k = 0; k < controls.sliders.size(); ++k)
         controls.valueFields[k]->setStringValue(QString::number(std::lround(controls.sliders[k]->floatValue())));
 }

@@ -18,31 +18,13 @@ namespace {
 
 using namespace adjustmentstest;
 
-class Foreground : public ZVShellColors {
-public:
-    ZVColor::Pointer foregroundColor() const override { return colour; }
-    ZVColor::Pointer colour = ZVColor::colorWithRed(1, 0, 0, 1);
-};
-
 // An unpremultiplied colour, 0 to 1, and its alpha.
 struct Colour {
     double r, g, b, a;
 };
 
-class ClassicAdjustmentsTest : public AdjustmentPaletteFixture {
+class ClassicAdjustmentsTest : public ForegroundPaletteFixture {
 protected:
-    void SetUp() override
-    {
-        AdjustmentPaletteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ZVShellService<ZVShellColors>::install(&colors);
-    }
-    void TearDown() override
-    {
-        ZVShellService<ZVShellColors>::install(nullptr);
-        AdjustmentPaletteFixture::TearDown();
-    }
 
     const ZVEffectFilterManager::Palette& mixer() const { return palette(Block::ChannelMixer); }
     const ZVEffectFilterManager::Palette& hueSat() const { return palette(Block::ClassicHueAndSaturation); }
@@ -84,8 +66,6 @@ protected:
                     << x << "," << y << " channel " << k;
         });
     }
-
-    Foreground colors;
 };
 
 // The colour matrix of a hue rotation by `angle` radians (the Filter

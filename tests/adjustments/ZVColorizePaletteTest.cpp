@@ -21,12 +21,6 @@ namespace {
 
 using namespace adjustmentstest;
 
-class Foreground : public ZVShellColors {
-public:
-    ZVColor::Pointer foregroundColor() const override { return colour; }
-    ZVColor::Pointer colour = ZVColor::colorWithRed(1, 0, 0, 1);
-};
-
 // The standard HSL to RGB in double precision, hue in turns.
 double hslChannel(double p, double q, double t)
 {
@@ -61,20 +55,8 @@ std::array<double, 4> colorized(std::array<double, 4> c, double hue, double satu
     return out;
 }
 
-class ColorizePaletteTest : public AdjustmentPaletteFixture {
+class ColorizePaletteTest : public ForegroundPaletteFixture {
 protected:
-    void SetUp() override
-    {
-        AdjustmentPaletteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ZVShellService<ZVShellColors>::install(&colors);
-    }
-    void TearDown() override
-    {
-        ZVShellService<ZVShellColors>::install(nullptr);
-        AdjustmentPaletteFixture::TearDown();
-    }
     const ZVEffectFilterManager::Palette& controls() const { return palette(Block::Colorize); }
     UmbraSlider* saturation() const { return controls().sliders[0]; }
     UmbraSlider* lightness() const { return controls().sliders[1]; }
@@ -84,15 +66,7 @@ protected:
 
     void dragOnWheel(double fromAngle, double toAngle)
     {
-        const auto at = [&](double angle) {
-            const QPointF p = wheel()->centerPoint() +
-                              UmbraSliderCell::pointForAngle(std::fmod(angle + 360, 360), ZVHSControlView::kKnobTrackRadius);
-            return QPoint(int(std::lround(p.x())), int(std::lround(wheel()->height() - p.y())));
-        };
-        QTest::mousePress(wheel(), Qt::LeftButton, {}, at(fromAngle));
-        QTest::mouseMove(wheel(), at((fromAngle + toAngle) / 2));
-        QTest::mouseMove(wheel(), at(toAngle));
-        QTest::mouseRelease(wheel(), Qt::LeftButton, {}, at(toAngle));
+        adjustmentstest::dragOnWheel(wheel(), fromAngle, toAngle, ZVHSControlView::kKnobTrackRadius);
     }
 
     // Opens, sets the sliders, OK; checks the commit against the reference.
@@ -133,8 +107,6 @@ protected:
         manager()->previews.clear();
         manager()->commits.clear();
     }
-
-    Foreground colors;
 };
 
 TEST_F(ColorizePaletteTest, OpensAtTheForegroundHueAndPreviewsItBeforeThePaletteShows)
