@@ -12,7 +12,8 @@
 // between its opening colour and another, as the colour dialog would
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
 // corner by a pixel and back; Hue and Saturation drags the red knob of its
-// wheel a degree back and forth, one drag step per frame. Each frame figure also gives the 90th
+// wheel a degree back and forth, one drag step per frame, and Colorize its
+// one knob (at red, the stand-in foreground being black). Each frame figure also gives the 90th
 // percentile of its frames. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
@@ -136,6 +137,8 @@ const Palette kPalettes[] = {
     {"Noise", "ZVGeneratorFiltersManager", 6},
     {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
     {"Hue And Saturation", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::HueAndSaturation, true, true},
+    {"Channel Mixer", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ChannelMixer},
+    {"Colorize", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Colorize, true, true},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
 
@@ -281,10 +284,13 @@ void sendToWheel(ZVHSControlView* wheel, QEvent::Type type, double viewAngle)
     QCoreApplication::sendEvent(wheel, &event);
 }
 
-ZVHSControlView* wheelOf(ZVEffectFilterManager& manager)
+ZVHSControlView* wheelOf(ZVEffectFilterManager& manager, const Palette& palette)
 {
     auto* adjustments = dynamic_cast<ZVImageGroupFiltersManager*>(&manager);
-    return adjustments ? adjustments->new_hs_controls().controlView : nullptr;
+    if (!adjustments)
+        return nullptr;
+    return palette.index == ZVImageGroupFiltersManager::Colorize ? adjustments->new_colorize_controls().controlView
+                                                                 : adjustments->new_hs_controls().controlView;
 }
 
 // Runs `body` inside the palette's modal run, then cancels it.
@@ -297,7 +303,7 @@ void insidePalette(const Palette& palette, const std::function<void(ZVEffectFilt
             return;
         body(*manager);
         if (palette.wheel)
-            sendToWheel(wheelOf(*manager), QEvent::MouseButtonRelease, 90);
+            sendToWheel(wheelOf(*manager, palette), QEvent::MouseButtonRelease, 90);
         manager->palette(palette.index).cancelButton->performClick();
     });
     ZVFiltersController::sharedInstance()->showPalleteOfFilter(QLatin1String(palette.filter));
@@ -328,7 +334,7 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
                                                         : declaration.parameters[k].defaultValue);
         if (largest)
             slideAndPresent(controls.sliders[0], declaration.parameters[0].maximum);
-        ZVHSControlView* wheel = wheelOf(manager);
+        ZVHSControlView* wheel = wheelOf(manager, palette);
         sendToWheel(wheel, QEvent::MouseButtonPress, 90);
         changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, 89); });
         return [=](bool flip, double* composed) {

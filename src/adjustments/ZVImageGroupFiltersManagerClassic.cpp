@@ -64,16 +64,15 @@ void ZVImageGroupFiltersManager::colmix_addRows(ZVFilterPaletteLayout& layout, d
                                          view);
     chooser->setObjectName(QStringLiteral("colmix_channelChooser"));
     const char* titles[3] = {"Red", "Green", "Blue"};
-    const char* outputs[3] = {"Red Output:", "Green Output:", "Blue Output:"};
     for (int channel = 0; channel < 3; ++channel) {
         chooser->cellAtRow(0, channel)->setTitle(platform::localizedString(titles[channel]));
         chooser->cellAtRow(0, channel)->setTag(channel);
     }
     chooser->setAction([this, chooser](QWidget*) { colmix_channelChooseAction(chooser->selectedTag()); });
     layout.place(chooser, {layout.x1(), row - 2.0, 3 * 70.0, 18.0});
-    // The caption names the output channel the sliders edit.
+    // Each channel's caption of the chooser row, the chosen one shown.
     for (int channel = 0; channel < 3; ++channel) {
-        UmbraTextField* name = layout.addCaption(platform::localizedString(outputs[channel]), row);
+        UmbraTextField* name = layout.addCaption(platform::localizedString("Output:"), row);
         name->setObjectName(QStringLiteral("colmix_channelView%1").arg(kChannelViewTag + channel));
         m_colmix.channelViews[std::size_t(channel)] = name;
     }
