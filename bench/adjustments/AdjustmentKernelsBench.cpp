@@ -150,7 +150,7 @@ VipsImage* theirLevels(VipsChain& chain, VipsImage* in)
             std::fill_n(greys.begin() + std::ptrdiff_t(4 * i), 3, float(i) / 255.0f);
             greys[4 * i + 3] = 1;
         }
-        levelsRow(greys.data(), mapped.data(), 256, levels());
+        adjustments::levelsRow(greys.data(), mapped.data(), 256, levels());
         std::vector<std::uint8_t> bytes(256 * 4);
         for (std::size_t i = 0; i < 256; ++i) {
             for (std::size_t k = 0; k < 3; ++k)

@@ -1,5 +1,5 @@
 // The live previews of the blur, sharpen, colour effect, halftone, stylize,
-// generator and tile palettes and of the Color Balance adjustment on a
+// generator and tile palettes and of the Color Balance and Curves adjustments on a
 // 4000 × 3000 layer in a real document window whose canvas shows 1920 × 1080:
 // each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
@@ -13,7 +13,10 @@
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
 // corner by a pixel and back; Hue and Saturation drags the red knob of its
 // wheel a degree back and forth, one drag step per frame, and Colorize its
-// one knob (at red, the stand-in foreground being black). Each frame figure also gives the 90th
+// one knob (at red, the stand-in foreground being black); Curves drags an
+// inner point of the composite curve, held down, between two levels (each
+// step recalculates the channel, makes a new values image and one preview).
+// Each frame figure also gives the 90th
 // percentile of its frames. Beside each, the engine alone rendering
 // the same chain over the same visible region into memory. Run under Xvfb
 // with a screen larger than the canvas: our threads and Mesa's 8, swap
@@ -21,17 +24,11 @@
 
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVHSControlView.h"
+#include "adjustments/ZVCurvesView.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
-#include "app/ZVApplication.h"
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVDocumentController.h"
-#include "app/ZVShellServices.h"
-#include "ci/Context.h"
-#include "controls/UmbraButton.h"
-#include "controls/UmbraSlider.h"
 #include "controls/UmbraSliderCell.h"
 #include "controls/ZVPlatformColorWell.h"
-#include "document/ZVDocument.h"
+#include "controls/ZVRopeControl.h"
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVEffectsFilters.h"
@@ -41,80 +38,24 @@
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
 #include "effects/ZVTileEffectFiltersManager.h"
-#include "controls/ZVRopeControl.h"
 #include "platform/NotificationCenter.h"
-#include "filters/ZVFiltersController.h"
-#include "model/IMBitmapLayer.h"
-#include "model/IMMagickWand.h"
-#include "model/ZVImageBuffer.h"
-#include "model/ZVLayerPixelsHolder.h"
-#include "render/ZVRenderer.h"
-#include "render/ZVView.h"
 #include "support/MedianTimesReporter.h"
-#include "support/PhotoLayer.h"
-#include "window/ZVDocumentWindows.h"
-#include "window/ZVDrawWindowController.h"
+#include "support/PreviewFrames.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
-#include <QSurfaceFormat>
-#include <QTimer>
 
-#include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr int kThreads = 8;
-constexpr int kWidth = 4000, kHeight = 3000;
-constexpr int kCanvasWidth = 1920, kCanvasHeight = 1080;
-
-using Chain = ZVFilterOperation::FilterChain;
-
-// The chain of the last preview of any palette, for the engine-alone figure.
-Chain& lastPreview()
-{
-    static Chain chain;
-    return chain;
-}
-
-template <class Manager>
-class Keeping : public Manager {
-protected:
-    void chainWillRun(std::size_t filter, const Chain& chain, bool commit) override
-    {
-        if (!commit)
-            lastPreview() = chain;
-        Manager::chainWillRun(filter, chain, commit);
-    }
-};
-
-class SelectedLayer : public ZVShellLayers {
-public:
-    ZVLayerList selectedLayers() const override { return {layer}; }
-    ZVLayerList selectedLayersForEditingWithMasksFiltered() const override { return {layer}; }
-    std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override { return layer; }
-    std::shared_ptr<IMBaseLayer> layer;
-};
-
-struct Palette {
-    const char* filter;
-    const char* className;
-    std::size_t index;
-    bool hasSliders = true;
-    // Its steps are drag steps on a hue wheel.
-    bool wheel = false;
-};
+using zvbench::changeAndPresent;
+using zvbench::slideAndPresent;
+using zvbench::Keeping;
+using Palette = zvbench::PreviewPalette;
 
 const Palette kPalettes[] = {
     {"Gaussian Blur", "ZVBlurFiltersManager", 0},   {"Motion Blur", "ZVBlurFiltersManager", 1},
@@ -139,120 +80,9 @@ const Palette kPalettes[] = {
     {"Hue And Saturation", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::HueAndSaturation, true, true},
     {"Channel Mixer", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ChannelMixer},
     {"Colorize", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Colorize, true, true},
+    {"Curves", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Curves, false},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
 };
-
-struct Setup {
-    std::unique_ptr<ZVDocumentController> documents;
-    std::shared_ptr<ZVDocument> document;
-    ZVDrawWindowController* window = nullptr;
-    ZVView* view = nullptr;
-    SelectedLayer selection;
-};
-
-Setup& setup()
-{
-    static Setup made;
-    return made;
-}
-
-void openDocument()
-{
-    Setup& s = setup();
-    IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
-    ZVViewCollaborators view;
-    addDocumentWindowCollaborators(view);
-    ZVView::setCollaborators(std::move(view));
-    installDocumentWindowFactory();
-    s.documents = std::make_unique<ZVDocumentController>();
-
-    s.document = std::make_shared<ZVDocument>();
-    s.document->magickWand().newImageWithSize({kWidth, kHeight}, 72, 1, nullptr, true);
-    s.document->makeWindowControllers();
-    s.documents->addDocument(s.document);
-    auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(s.document->magickWand().layersList().front());
-    const std::vector<std::uint8_t> photo = zvbench::photoLayer(kWidth, kHeight);
-    auto buffer = ZVImageBuffer::initWithSize({kWidth, kHeight});
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes(),
-                    photo.data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4);
-    layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
-    layer->setDirty(true);
-    s.selection.layer = layer;
-    ZVShellService<ZVShellLayers>::install(&s.selection);
-
-    s.window = static_cast<ZVDrawWindowController*>(s.document->mainWindowController());
-    QWidget* window = s.window->window();
-    s.view = window->findChild<ZVView*>();
-    window->move(0, 0);
-    window->show();
-    window->activateWindow();
-    // Grow the window until its canvas shows the wanted size.
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const platform::Rect visible = s.view->visibleRect();
-        const int dw = kCanvasWidth - int(visible.size.width), dh = kCanvasHeight - int(visible.size.height);
-        if (dw == 0 && dh == 0 && window->isActiveWindow())
-            break;
-        window->resize(window->width() + dw, window->height() + dh);
-    }
-}
-
-void setZoom(float zoom)
-{
-    ZVView& view = *setup().view;
-    view.setZoom(zoom);
-    view.updateFrameWithNewZoomValue();
-    view.centerScrollView();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Counts the canvas's paint events.
-class PaintCounter : public QObject {
-public:
-    int painted = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++painted;
-        return false;
-    }
-};
-
-// Makes the change and waits for the canvas frame after it to reach the
-// display; adds the milliseconds of the wait for the display server, after
-// the paint, to `composed`.
-bool changeAndPresent(const std::function<void()>& change, double* composed = nullptr)
-{
-    ZVView& view = *setup().view;
-    PaintCounter counter;
-    view.installEventFilter(&counter);
-    QElapsedTimer waited;
-    waited.start();
-    change();
-    while (counter.painted == 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    view.removeEventFilter(&counter);
-    const qint64 painted = waited.nsecsElapsed();
-    // A round trip: the server has drawn what the window sent before it.
-    QGuiApplication::sync();
-    if (composed && counter.painted > 0)
-        *composed += double(waited.nsecsElapsed() - painted) * 1e-6;
-    return counter.painted > 0;
-}
-
-bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
-{
-    return changeAndPresent(
-        [&] {
-            slider->setDoubleValue(value);
-            slider->sendAction();
-        },
-        composed);
-}
 
 // The first well of a palette without sliders shows the image, as a drop would.
 bool dropAndPresent(ZVFilterPaletteImahgeView* well, const QImage& image, double* composed = nullptr)
@@ -264,12 +94,6 @@ bool dropAndPresent(ZVFilterPaletteImahgeView* well, const QImage& image, double
                 ZVFilterPaletteImahgeView::ImageChangedNotification, well);
         },
         composed);
-}
-
-ZVEffectFilterManager* managerOf(const Palette& palette)
-{
-    return dynamic_cast<ZVEffectFilterManager*>(
-        ZVFiltersController::sharedInstance()->filterManagerOfClass(QLatin1String(palette.className)));
 }
 
 // A mouse event on the wheel's knob track at a view angle.
@@ -293,37 +117,28 @@ ZVHSControlView* wheelOf(ZVEffectFilterManager& manager, const Palette& palette)
                                                                  : adjustments->new_hs_controls().controlView;
 }
 
-// Runs `body` inside the palette's modal run, then cancels it.
-void insidePalette(const Palette& palette, const std::function<void(ZVEffectFilterManager&)>& body)
+// A pointer event on the curves view at a level, as the person's hand makes it.
+void sendToCurves(ZVCurvesView* view, QEvent::Type type, QPointF level, Qt::MouseButtons buttons)
 {
-    QObject scope;
-    QTimer::singleShot(0, &scope, [&] {
-        ZVEffectFilterManager* manager = managerOf(palette);
-        if (!manager)
-            return;
-        body(*manager);
-        if (palette.wheel)
-            sendToWheel(wheelOf(*manager, palette), QEvent::MouseButtonRelease, 90);
-        manager->palette(palette.index).cancelButton->performClick();
-    });
-    ZVFiltersController::sharedInstance()->showPalleteOfFilter(QLatin1String(palette.filter));
+    const QPointF local(level.x() + ZVCurvesView::kMargin, view->height() - level.y() - ZVCurvesView::kMargin);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, view->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
 }
 
-// The first slider's two values, and the others' value.
-struct Values {
-    double a, b;
-    bool othersAtMaximum;
-};
-
-Values valuesFor(const ZVEffectFilterManager::Parameter& first, bool largest)
+// Runs `body` inside the palette's modal run, then lets go of a held wheel
+// and cancels.
+void insideEffectPalette(const Palette& palette, const std::function<void(ZVEffectFilterManager&)>& body)
 {
-    return largest ? Values{first.maximum, first.maximum - first.step, true}
-                   : Values{first.defaultValue, first.defaultValue + first.step, false};
+    zvbench::insidePalette(palette, body, [&](ZVEffectFilterManager& manager) {
+        if (palette.wheel)
+            sendToWheel(wheelOf(manager, palette), QEvent::MouseButtonRelease, 90);
+    });
 }
 
 // Sets the palette at its default or largest values, with one change made;
 // answers the change that flips between the two values of the step.
-std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
+zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
 {
     const auto& controls = manager.palette(palette.index);
     if (palette.wheel) {
@@ -339,6 +154,19 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
         changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, 89); });
         return [=](bool flip, double* composed) {
             return changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, flip ? 88 : 89); }, composed);
+        };
+    }
+    auto* adjustments = dynamic_cast<ZVImageGroupFiltersManager*>(&manager);
+    if (adjustments && palette.index == ZVImageGroupFiltersManager::Curves) {
+        ZVCurvesView* view = adjustments->curves_controls().view;
+        // A point added on the diagonal at the middle, and held.
+        sendToCurves(view, QEvent::MouseButtonRelease, {128, 128}, Qt::NoButton);
+        sendToCurves(view, QEvent::MouseMove, {128, 128}, Qt::NoButton);
+        changeAndPresent([&] { sendToCurves(view, QEvent::MouseButtonPress, {128, 128}, Qt::LeftButton); });
+        return [view](bool flip, double* composed) {
+            return changeAndPresent(
+                [&] { sendToCurves(view, QEvent::MouseMove, {128, flip ? 140.0 : 116.0}, Qt::LeftButton); },
+                composed);
         };
     }
     if (controls.sliders.empty() && !controls.colorWells.empty()) {
@@ -378,71 +206,30 @@ std::function<bool(bool, double*)> prepareSteps(ZVEffectFilterManager& manager, 
         dropAndPresent(well, mirrored);
         return [=](bool flip, double* composed) { return dropAndPresent(well, flip ? opening : mirrored, composed); };
     }
-    const auto& declaration = manager.declarations()[palette.index];
-    const auto& sliders = controls.sliders;
-    const Values values = valuesFor(declaration.parameters[0], largest);
-    for (std::size_t k = 1; k < sliders.size(); ++k)
-        sliders[k]->setDoubleValue(values.othersAtMaximum ? declaration.parameters[k].maximum
-                                                          : declaration.parameters[k].defaultValue);
-    slideAndPresent(sliders[0], values.b);
-    UmbraSlider* first = sliders[0];
-    return [=](bool flip, double* composed) { return slideAndPresent(first, flip ? values.a : values.b, composed); };
+    return zvbench::sliderSteps(manager, palette, largest);
 }
 
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom, bool largest)
 {
-    setZoom(zoom);
-    insidePalette(palette, [&](ZVEffectFilterManager& manager) {
-        const auto step = prepareSteps(manager, palette, largest);
-        bool flip = false;
-        double composed = 0;
-        std::vector<double> frames;
-        for (auto _ : state) {
-            flip = !flip;
-            QElapsedTimer frame;
-            frame.start();
-            if (!step(flip, &composed))
-                state.SkipWithError("no frame after the preview");
-            frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
-        }
-        if (state.iterations() > 0)
-            state.counters["compose_ms"] = composed / double(state.iterations());
-        if (!frames.empty()) {
-            std::sort(frames.begin(), frames.end());
-            state.counters["p90_ms"] = frames[std::min(frames.size() - 1, std::size_t(0.9 * double(frames.size())))];
-        }
+    zvbench::setPreviewZoom(zoom);
+    insideEffectPalette(palette, [&](ZVEffectFilterManager& manager) {
+        zvbench::timeFrames(state, prepareSteps(manager, palette, largest));
     });
 }
 
 // The same chain rendered by the engine alone over the canvas's visible region.
 void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bool largest)
 {
-    setZoom(zoom);
-    Chain chain;
-    platform::Rect visible;
+    zvbench::setPreviewZoom(zoom);
+    zvbench::PreviewChain chain;
     bool levelOfDetail = false;
-    insidePalette(palette, [&](ZVEffectFilterManager& manager) {
+    insideEffectPalette(palette, [&](ZVEffectFilterManager& manager) {
         levelOfDetail = manager.declarations()[palette.index].levelOfDetail;
-        lastPreview().clear();
+        zvbench::lastPreview().clear();
         prepareSteps(manager, palette, largest);
-        chain = lastPreview();
-        visible = setup().view->visibleRect();
+        chain = zvbench::lastPreview();
     });
-    if (chain.empty()) {
-        state.SkipWithError("no preview chain");
-        return;
-    }
-    ci::Image image = chain.back()->outputImage();
-    // A preview at a level of detail renders its smaller image and scales it back.
-    const float lod = levelOfDetail ? std::min(zoom, 1.0f) : 1.0f;
-    if (zoom != lod)
-        image = image.imageByApplyingTransform(ci::AffineTransform::scale(zoom / lod, zoom / lod));
-    const ci::Context context;
-    std::vector<std::uint8_t> pixels(std::size_t(visible.size.width) * std::size_t(visible.size.height) * 4);
-    for (auto _ : state) {
-        context.render(image, pixels.data(), std::ptrdiff_t(visible.size.width) * 4, visible, ci::PixelFormat::RGBA8);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    zvbench::renderVisible(state, chain, zoom, levelOfDetail);
 }
 
 std::string nameOf(const Palette& palette, float zoom, bool largest, const char* kind)
@@ -459,13 +246,7 @@ std::string nameOf(const Palette& palette, float zoom, bool largest, const char*
 
 int main(int argc, char** argv)
 {
-    ::setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 1);
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    ZVApplication application(argc, argv);
-    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
-    ZVApplicationDelegate delegate;
+    zvbench::PreviewBenchApplication application(argc, argv);
     registerEffectsFilters();
     ZVFilterManager::registerClass("ZVBlurFiltersManager", [] { return std::make_unique<Keeping<ZVBlurFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVSharpenFiltersManager",
@@ -485,11 +266,9 @@ int main(int argc, char** argv)
     ZVFilterManager::registerClass("ZVTileEffectFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVTileEffectFiltersManager>>(); });
 
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i)
-        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    const bool repetitionsGiven = zvbench::repetitionsGiven(argc, argv);
     for (const Palette& palette : kPalettes) {
-        for (const float zoom : {1.0f, 0.25f}) {
+        for (const float zoom : zvbench::kPreviewZooms) {
             for (const bool largest : {false, true}) {
                 // Without sliders there are no largest values.
                 if (largest && !palette.hasSliders)
@@ -500,28 +279,21 @@ int main(int argc, char** argv)
                         nameOf(palette, zoom, largest, kind).c_str(), [&palette, zoom, largest, frame](benchmark::State& s) {
                             frame ? previewFrames(s, palette, zoom, largest) : engineAlone(s, palette, zoom, largest);
                         });
-                    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6)->ReportAggregatesOnly(true);
-                    if (!repetitionsGiven)
-                        b->Repetitions(3);
+                    zvbench::previewRuns(b, repetitionsGiven);
                 }
             }
         }
     }
-    benchmark::Initialize(&argc, argv);
-    openDocument();
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    // The runs leave the zoom of the last one taken: the canvas at zoom 1.
-    setZoom(1.0f);
-    const platform::Rect visible = setup().view->visibleRect();
+    const platform::Rect visible = zvbench::runPreviewBenchmarks(argc, argv, reporter);
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
-                kWidth, kHeight, visible.size.width, visible.size.height, kThreads);
+                zvbench::kLayerWidth, zvbench::kLayerHeight, visible.size.width, visible.size.height,
+                zvbench::kPreviewThreads);
     std::printf("  %-22s %19s %19s %19s %19s\n", "", "zoom1 defaults", "zoom1 largest", "zoom0.25 defaults",
                 "zoom0.25 largest");
     for (const Palette& palette : kPalettes) {
         std::printf("  %-22s", palette.filter);
-        for (const float zoom : {1.0f, 0.25f})
+        for (const float zoom : zvbench::kPreviewZooms)
             for (const bool largest : {false, true}) {
                 if (largest && !palette.hasSliders)
                     std::printf(" %19s", "-");
@@ -532,12 +304,6 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     std::fflush(stdout);
-    // The document and its window go before the application does.
-    ZVFiltersController::sharedInstance()->releaseFilterManagers();
-    ZVShellService<ZVShellLayers>::install(nullptr);
-    Setup& s = setup();
-    s.documents->removeDocument(s.document.get());
-    s.document.reset();
-    s.documents.reset();
+    zvbench::closePreviewDocument();
     return 0;
 }

@@ -9,8 +9,10 @@
 
 #include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVHSLConversions.h"
+#include "adjustments/ZVLevelsFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -193,6 +195,46 @@ void HueSaturation(const float* in, float* out, int count, const HueSaturationTa
 #endif
 }
 
+// Per lane: x = c / a (0 for no alpha or no number), the line plus the
+// three weighted bumps, times a; alpha lanes keep alpha.
+void Levels(const float* in, float* out, int count, const LevelsVectors& v)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<float> df;
+    using V = hn::Vec<decltype(df)>;
+    const std::size_t N = hn::Lanes(df);
+    HWY_ALIGN float alphaLanes[hn::MaxLanes(df)];
+    for (std::size_t k = 0; k < N; ++k)
+        alphaLanes[k] = (k & 3) == 3 ? 1.0f : 0.0f;
+    const auto isAlpha = hn::Gt(hn::Load(df, alphaLanes), hn::Zero(df));
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), two = hn::Set(df, 2.0f), three = hn::Set(df, 3.0f);
+    const auto offset = hn::Set(df, v.linear[0]), slope = hn::Set(df, v.linear[1]);
+    struct Bump {
+        V centre, left, right, weight;
+    };
+    const auto bumpOf = [&](const std::array<float, 4>& b) {
+        return Bump{hn::Set(df, b[0]), hn::Set(df, b[1]), hn::Set(df, b[2]), hn::Set(df, b[3])};
+    };
+    const Bump bumps[3] = {bumpOf(v.midtone), bumpOf(v.dark), bumpOf(v.light)};
+    ci::HWY_NAMESPACE::ForEachVector(df, in, out, count, [&](auto c) {
+        const auto a = hn::Broadcast<3>(c);
+        const auto some = hn::Gt(a, zero);
+        const auto x = hn::IfThenElseZero(some, hn::Div(c, hn::IfThenElse(some, a, one)));
+        auto r = hn::MulAdd(slope, x, offset);
+        for (const Bump& b : bumps) {
+            auto u = hn::Sub(x, b.centre);
+            u = hn::Mul(u, hn::IfThenElse(hn::Lt(u, zero), b.left, b.right));
+            // 1 − (3 + 2u) u², 0 left of u = −1.
+            const auto d = hn::NegMulAdd(hn::Mul(hn::MulAdd(two, u, three), u), u, one);
+            r = hn::MulAdd(hn::IfThenZeroElse(hn::Lt(hn::Add(u, one), zero), d), b.weight, r);
+        }
+        return hn::IfThenElse(isAlpha, a, hn::Mul(r, a));
+    });
+#else
+    reference::levelsRow(in, out, count, v);
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace adjustments
 HWY_AFTER_NAMESPACE();
@@ -204,6 +246,7 @@ HWY_EXPORT(BrightnessContrast);
 HWY_EXPORT(Threshold);
 HWY_EXPORT(Curves);
 HWY_EXPORT(HueSaturation);
+HWY_EXPORT(Levels);
 
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast)
 {
@@ -225,7 +268,23 @@ void hueSaturationRow(const float* in, float* out, int count, const HueSaturatio
     HWY_DYNAMIC_DISPATCH(HueSaturation)(in, out, count, tables);
 }
 
+void levelsRow(const float* in, float* out, int count, const LevelsVectors& v)
+{
+    HWY_DYNAMIC_DISPATCH(Levels)(in, out, count, v);
+}
+
 namespace reference {
+
+namespace {
+
+float levelsBump(float p, const std::array<float, 4>& v)
+{
+    float u = p - v[0];
+    u *= u < 0 ? v[1] : v[2];
+    return u + 1 < 0 ? 0.0f : 1 - (3 + 2 * u) * u * u;
+}
+
+} // namespace
 
 void brightnessContrastRow(const float* in, float* out, int count, float brightness, float contrast)
 {
@@ -310,6 +369,24 @@ void hueSaturationRow(const float* in, float* out, int count, const HueSaturatio
             out[k] = std::clamp(x, 0.0f, 1.0f) * alpha;
         }
         out[3] = alpha;
+    }
+}
+
+void levelsRow(const float* in, float* out, int count, const LevelsVectors& v)
+{
+    for (int i = 0; i < count; ++i) {
+        const float* p = in + 4 * i;
+        float* q = out + 4 * i;
+        const float a = p[3];
+        for (int c = 0; c < 3; ++c) {
+            const float x = a > 0 ? p[c] / a : 0.0f;
+            float r = v.linear[0] + v.linear[1] * x;
+            r += levelsBump(x, v.midtone) * v.midtone[3];
+            r += levelsBump(x, v.dark) * v.dark[3];
+            r += levelsBump(x, v.light) * v.light[3];
+            q[c] = r * a;
+        }
+        q[3] = a;
     }
 }
 

@@ -2,9 +2,12 @@
 
 // Row routines of the adjustments' own kernels, on premultiplied float RGBA.
 // Each works as on unpremultiplied colour and keeps alpha; on premultiplied
-// colour a clamp to 0 to 1 is a clamp to 0 to alpha, so none divides.
+// colour a clamp to 0 to 1 is a clamp to 0 to alpha, so a row that only
+// clamps need not divide.
 // Vectorised with Highway, chosen for the processor at run time; the plain
 // versions (namespace reference) are what the tests compare against.
+
+struct LevelsVectors;
 
 namespace adjustments {
 
@@ -18,6 +21,10 @@ void thresholdRow(const float* in, float* out, int count, float threshold);
 // linearly between levels and clamped to the first and last; then clamped
 // to 0 to 1 and premultiplied by alpha clamped to 0 to 1.
 void curvesRow(const float* in, float* out, int count, const float* entries);
+// The levels tone map of `v` (see ZVLevelsFilter.h) on each unpremultiplied
+// colour channel (0 where alpha is not above 0), premultiplied again;
+// alpha kept, no clamp.
+void levelsRow(const float* in, float* out, int count, const LevelsVectors& v);
 
 // The lookup image of the hue and saturation filter as tables, a column per
 // source hue: the new hue (0 to 1, from the top row's red), the saturation
@@ -52,6 +59,7 @@ void brightnessContrastRow(const float* in, float* out, int count, float brightn
 void thresholdRow(const float* in, float* out, int count, float threshold);
 void curvesRow(const float* in, float* out, int count, const float* entries);
 void hueSaturationRow(const float* in, float* out, int count, const HueSaturationTables& tables);
+void levelsRow(const float* in, float* out, int count, const LevelsVectors& v);
 } // namespace reference
 
 } // namespace adjustments

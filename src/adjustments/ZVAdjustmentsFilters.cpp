@@ -1,5 +1,7 @@
 #include "adjustments/ZVAdjustmentsFilters.h"
 
+#include "adjustments/ZVSmartColorDiameterFilters.h"
+
 const QStringList& adjustmentsFilterCategories()
 {
     static const QStringList categories{"CICategoryCompositeOperation", "CICategoryVideo", "CICategoryStillImage",
@@ -30,6 +32,7 @@ void registerAdjustmentsFilters()
         registerZVLevelsFilter();
         registerZV_CIF_HueSaturationBig();
         registerZVSmartHueFilter();
+        registerZVSmartColorDiameterFilters();
         registerZVHueFilter();
         registerZVSmartColorizeFilter();
         return true;

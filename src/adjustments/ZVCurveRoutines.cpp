@@ -52,22 +52,41 @@ void fillCurveValuesIntoA(float* A, float* B, float* C, float* D, const ZVCurveP
 
 float clamp0255(float value) { return std::clamp(value, 0.0f, 255.0f); }
 
-float getCurveValueAtX(float x, const ZVCurvePoint* points, int count, const float* A, const float* B,
-                       const float* C, const float* D)
+namespace {
+
+// The segment whose [x_i, x_i+1) holds x, or −1 outside the points.
+int segmentAt(float x, const ZVCurvePoint* points, int count)
+{
+    for (int i = 0; i + 1 < count; ++i)
+        if (points[i].x <= x && x < points[i + 1].x)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+float getRealCurveValueAtX(float x, const ZVCurvePoint* points, int count, const float* A, const float* B,
+                           const float* C, const float* D)
 {
     if (count < 2)
         return 0.0f;
     if (x < points[0].x)
         return points[0].y;
-    if (x > points[count - 1].x)
+    const int i = segmentAt(x, points, count);
+    if (i < 0)
         return points[count - 1].y;
-    for (int i = 0; i + 1 < count; ++i) {
-        if (points[i].x <= x && x < points[i + 1].x) {
-            const float t = x - points[i].x;
-            return clamp0255(std::round(A[i] * t * t * t + B[i] * t * t + C[i] * t + D[i]));
-        }
-    }
-    return points[count - 1].y;
+    const float t = x - points[i].x;
+    return A[i] * t * t * t + B[i] * t * t + C[i] * t + D[i];
+}
+
+float getCurveValueAtX(float x, const ZVCurvePoint* points, int count, const float* A, const float* B,
+                       const float* C, const float* D)
+{
+    const float value = getRealCurveValueAtX(x, points, count, A, B, C, D);
+    // Only the spline is rounded; the ends' levels are answered as they are.
+    if (count < 2 || segmentAt(x, points, count) < 0)
+        return value;
+    return clamp0255(std::round(value));
 }
 
 void recalculateCurveValues(ZVCurveChannel& channel)

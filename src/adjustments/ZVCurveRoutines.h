@@ -50,6 +50,10 @@ void fillCurveValuesIntoA(float* A, float* B, float* C, float* D, const ZVCurveP
 // 0 with fewer than two points.
 float getCurveValueAtX(float x, const ZVCurvePoint* points, int count, const float* A, const float* B,
                        const float* C, const float* D);
+// The same without rounding or clamping: the spline itself between the
+// points, for drawing.
+float getRealCurveValueAtX(float x, const ZVCurvePoint* points, int count, const float* A, const float* B,
+                           const float* C, const float* D);
 float clamp0255(float value);
 // The channel's coefficients and table from its points.
 void recalculateCurveValues(ZVCurveChannel& channel);

@@ -3,6 +3,9 @@
 #include "ci/Filter.h"
 #include "model/IMCIHelpers.h"
 
+#include <QPainter>
+#include <QPolygonF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,4 +44,23 @@ HistogramHeights histogramRowHeights(const ci::Image& row, const ci::Context& co
         for (std::size_t c = 0; c < 3; ++c)
             heights[c][i] = pixels[4 * i + 1 + c];
     return heights;
+}
+
+QImage histogramChannelImage(const std::array<std::uint8_t, 256>& heights, const QColor& colour,
+                             const QSize& imageSize, double fullHeight)
+{
+    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPolygonF polygon;
+    polygon.reserve(258);
+    polygon << QPointF(0, 0);
+    for (int i = 0; i < 256; ++i)
+        polygon << QPointF(i, heights[std::size_t(i)] / 255.0 * fullHeight);
+    polygon << QPointF(255, 0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(polygon);
+    return image;
 }

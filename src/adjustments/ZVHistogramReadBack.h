@@ -8,9 +8,13 @@
 //
 //   const auto heights = histogramHeights(operation.layerCIImageForHist(), view.ciContext());
 //   if (heights) ... (*heights)[0][i] is red bucket i, 0 to 255
+//   QImage red = histogramChannelImage((*heights)[0], Qt::red, {256, 100}, 100);
 
 #include "ci/Context.h"
 #include "ci/Image.h"
+
+#include <QColor>
+#include <QImage>
 
 #include <array>
 #include <cstdint>
@@ -23,3 +27,9 @@ using HistogramHeights = std::array<std::array<std::uint8_t, 256>, 3>; // red, g
 std::optional<HistogramHeights> histogramHeights(const ci::Image& image, const ci::Context& context);
 // The bucket heights held by a rendered histogram row.
 HistogramHeights histogramRowHeights(const ci::Image& row, const ci::Context& context);
+
+// One channel's filled polygon (0, 0), (i, height_i / 255 × fullHeight) for
+// each bucket, (255, 0), in y-up coordinates: row y of the image is y above
+// its bottom, so a view's flipped painting shows it upright.
+QImage histogramChannelImage(const std::array<std::uint8_t, 256>& heights, const QColor& colour,
+                             const QSize& imageSize, double fullHeight);

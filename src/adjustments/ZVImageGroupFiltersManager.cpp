@@ -1,6 +1,11 @@
 #include "adjustments/ZVImageGroupFiltersManager.h"
 
 #include "document/ZVDocument.h"
+#include "model/IMCIHelpers.h"
+#include "model/IMMagickWand.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "render/ZVView.h"
 
 #include <cmath>
 
@@ -14,6 +19,14 @@ QString rounded(float value) { return QString::number(std::lround(value)); }
 ZVImageGroupFiltersManager::ZVImageGroupFiltersManager()
     : ZVEffectFilterManager(QStringLiteral("ZVImageGroupFiltersManager"), blocks())
 {
+}
+
+ZVImageGroupFiltersManager::~ZVImageGroupFiltersManager()
+{
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(m_curves_observer);
+    for (const platform::NotificationCenter::Token token : m_new_hs_observers)
+        center.removeObserver(token);
 }
 
 float ZVImageGroupFiltersManager::brightcon_contrastFilterValueFromSliderValue(float value)
@@ -113,6 +126,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     blocks.push_back(colorBalanceBlock());
     blocks.push_back(levelsBlock());
     blocks.push_back(hueSaturationBlock());
+    blocks.push_back(curvesBlock());
     blocks.push_back(channelMixerBlock());
     blocks.push_back(classicHueSaturationBlock());
     blocks.push_back(classicColorizeBlock());
@@ -135,6 +149,24 @@ void ZVImageGroupFiltersManager::openingDidEnd(const QString&)
 }
 
 // The chains.
+
+const ci::Context& ZVImageGroupFiltersManager::histogramRenderContext() const
+{
+    ZVView* canvas = document() ? dynamic_cast<ZVView*>(document()->magickWand().currentView()) : nullptr;
+    if (canvas)
+        return canvas->ciContext();
+    return IMCIRenderingContext(document() ? document()->magickWand().workingColorSpace() : ci::ColorSpace());
+}
+
+ZVFilterOperation::FilterChain ZVImageGroupFiltersManager::curvesChain(const ci::Image& values)
+{
+    auto curves = ci::Filter::filterWithName(QStringLiteral("ZVCurvesFilter"));
+    ZV_ASSERT(curves, "The curves filter is registered.");
+    if (!curves)
+        return {};
+    curves->setValue(values, QStringLiteral("rezImage"));
+    return {curves};
+}
 
 void ZVImageGroupFiltersManager::prepareOperation(std::size_t, ZVFilterOperation& operation, bool commit)
 {

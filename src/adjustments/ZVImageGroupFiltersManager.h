@@ -3,10 +3,11 @@
 // ZVImageGroupFiltersManager: the one manager of the Image menu's adjustment
 // palettes, in the common effect form. So far Brightness And Contrast,
 // Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
-// Color Balance, Levels, Hue And Saturation, Channel Mixer and Colorize,
-// palettes of their own on the same cycle (ZVImageGroupFiltersManagerColorBalance.cpp,
-// …Levels.cpp, …HueSaturation.cpp, …Classic.cpp, …Colorize.cpp), and the
-// classic Hue And Saturation and Colorize, blocks (…Classic.cpp); the other adjustments add
+// Color Balance, Levels, Hue And Saturation, Curves, Channel Mixer and
+// Colorize, palettes of their own on the same cycle
+// (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp, …HueSaturation.cpp,
+// …Curves.cpp, …Classic.cpp, …Colorize.cpp), and the classic Hue And
+// Saturation and Colorize, blocks (…Classic.cpp); the other adjustments add
 // their palettes here. Its palettes differ from the
 // effect palettes in that:
 // - opening one flushes no layer cache, and the document's slices pause
@@ -18,14 +19,17 @@
 //   ZVFilterManager::registerClass("ZVImageGroupFiltersManager",
 //       [] { return std::make_unique<ZVImageGroupFiltersManager>(); }, ZVImageGroupFiltersManager::filterIDs());
 
+#include "adjustments/ZVCurveRoutines.h"
 #include "effects/ZVEffectFilterManager.h"
 
+#include "ci/Context.h"
 #include "platform/NotificationCenter.h"
 
 #include <array>
 
 class UmbraTextField;
 class UmbraThreadlessProgressIndicator;
+class ZVCurvesView;
 class ZVLevelsHistogramView;
 class ZVLevelsSliderView;
 class ZVPlatformMatrix;
@@ -46,6 +50,7 @@ public:
         ColorBalance,
         Levels,
         HueAndSaturation,
+        Curves,
         ChannelMixer,
         ClassicHueAndSaturation,
         ClassicColorize,
@@ -153,6 +158,26 @@ public:
     const HueSaturationControls& new_hs_controls() const { return m_new_hs; }
     const HueSaturationValues& new_hs_lastDone() const { return m_new_hs_lastDone; }
     const HueSaturationRanges& new_hs_lastDoneRanges() const { return m_new_hs_lastDone_ranges; }
+    // Curves. The curves live in the editor view; the channel markers are
+    // tagged 100 + channel, the selector's cells 0 to 3.
+    struct CurvesControls {
+        ZVCurvesView* view = nullptr;
+        ZVPlatformMatrix* channelSelector = nullptr;
+        std::array<QWidget*, 4> markers{};
+    };
+    void curves_channelChanged(int tag);
+    void curves_resetAction();
+    void curves_valuesChanged();
+    // Previews when any channel's points differ from the last preview's.
+    void curves_updateView();
+    void curves_applyFilter();
+    void curves_filterThredDone();
+    void curves_okAction();
+    void curves_cancelAction();
+    const CurvesControls& curves_controls() const { return m_curves; }
+    // Each channel's points as the last preview used them; empty after an opening.
+    const std::array<std::vector<ZVCurvePoint>, 4>& curves_lastPointsDone() const { return m_curves_lastPointsDone; }
+    bool curves_needToSetCIImage() const { return m_curves_needToSetCIImage; }
 
     // Channel Mixer. Rows by output channel (0 red, 1 green, 2 blue), each
     // the weights of input red, green, blue and alpha (the constant).
@@ -260,6 +285,16 @@ private:
     static ZVFilterOperation::FilterChain levels_chain(double black, double gray, double white);
     // The curves filter over the calculator's values image.
     ZVFilterOperation::FilterChain colorbalance_chain(bool forOKAction) const;
+    static Declaration curvesBlock();
+    void curves_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void curves_open();
+    // The controls' actions and the view's observer, once the palettes exist.
+    void curves_wireControls();
+    void curves_showMarker(int channel);
+    // The curves filter over a values image.
+    static ZVFilterOperation::FilterChain curvesChain(const ci::Image& values);
+    // Where the palettes' histograms are read back: the canvas's context.
+    const ci::Context& histogramRenderContext() const;
 
     std::array<int, 256> m_slope1_100Minus{};
     std::array<int, 256> m_slope1_100Plus{};
@@ -279,6 +314,10 @@ private:
     HueSaturationValues m_new_hs_transferHSLValues{};
     HueSaturationRanges m_new_hs_transferRangeValues{};
     std::vector<platform::NotificationCenter::Token> m_new_hs_observers;
+    CurvesControls m_curves;
+    std::array<std::vector<ZVCurvePoint>, 4> m_curves_lastPointsDone{};
+    bool m_curves_needToSetCIImage = false;
+    platform::NotificationCenter::Token m_curves_observer = 0;
     int m_colmix_currentChannel = 0;
     ChannelMixerMatrix m_colmix_matrix{};
     ChannelMixerMatrix m_colmix_lastDone{};

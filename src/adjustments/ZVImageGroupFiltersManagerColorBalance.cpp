@@ -103,6 +103,7 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.okButton->setAction([this](QWidget*) { levels_okAction(); });
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
     newHS_loadNib();
+    curves_wireControls();
     colmix_loadNib();
     newColorize_loadNib();
 }
@@ -131,6 +132,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         levels_addRows(layout, row, view);
     else if (filter == HueAndSaturation)
         newHS_addRows(layout, row, view);
+    else if (filter == Curves)
+        curves_addRows(layout, row, view);
     else if (filter == ChannelMixer)
         colmix_addRows(layout, row, view);
     else if (filter == Colorize)
@@ -170,6 +173,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         levels_open();
     else if (filter == HueAndSaturation)
         newHS_open();
+    else if (filter == Curves)
+        curves_open();
     else if (filter == ChannelMixer)
         colmix_open();
     else if (filter == Colorize)
@@ -246,14 +251,10 @@ void ZVImageGroupFiltersManager::colorBalance_sliderAction(QWidget*)
 
 ZVFilterOperation::FilterChain ZVImageGroupFiltersManager::colorbalance_chain(bool forOKAction) const
 {
-    auto curves = ci::Filter::filterWithName(QStringLiteral("ZVCurvesFilter"));
-    ZV_ASSERT(curves, "The curves filter is registered.");
-    if (!curves || !document())
+    if (!document())
         return {};
-    curves->setValue(ZVCValuesCalculator::sharedInstance().valuesImageForColorSpace(
-                         document()->magickWand().workingColorSpace(), forOKAction),
-                     QStringLiteral("rezImage"));
-    return {curves};
+    return curvesChain(ZVCValuesCalculator::sharedInstance().valuesImageForColorSpace(
+        document()->magickWand().workingColorSpace(), forOKAction));
 }
 
 void ZVImageGroupFiltersManager::colorbalance_applyFilter(const QVariantMap& values)

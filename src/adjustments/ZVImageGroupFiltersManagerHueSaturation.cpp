@@ -57,12 +57,6 @@ ZVEffectFilterManager::Parameter ZVImageGroupFiltersManager::smartHueSliderParam
                      }};
 }
 
-ZVImageGroupFiltersManager::~ZVImageGroupFiltersManager()
-{
-    for (const platform::NotificationCenter::Token token : m_new_hs_observers)
-        platform::NotificationCenter::defaultCenter().removeObserver(token);
-}
-
 ZVView* ZVImageGroupFiltersManager::canvasView() const
 {
     return document() ? dynamic_cast<ZVView*>(document()->magickWand().currentView()) : nullptr;

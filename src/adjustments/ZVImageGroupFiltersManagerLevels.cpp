@@ -133,10 +133,7 @@ void ZVImageGroupFiltersManager::levels_applyFilter(const QVariantMap& values)
                  w = values.value(QStringLiteral("_w")).toDouble();
     runPreview(Levels, [this, b, g, w](ZVFilterOperation& operation) {
         if (m_levels_needToSetCIImage) {
-            ZVView* canvas = document() ? dynamic_cast<ZVView*>(document()->magickWand().currentView()) : nullptr;
-            const ci::Context& context = canvas ? canvas->ciContext()
-                                                : IMCIRenderingContext(document()->magickWand().workingColorSpace());
-            m_levels.histogramView->setHistogramImage(operation.layerCIImageForHist(), context);
+            m_levels.histogramView->setHistogramImage(operation.layerCIImageForHist(), histogramRenderContext());
             m_levels_needToSetCIImage = false;
         }
         return levels_chain(b, g, w);

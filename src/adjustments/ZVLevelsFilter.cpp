@@ -1,5 +1,6 @@
 #include "adjustments/ZVLevelsFilter.h"
 
+#include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
 
 #include "ci/Kernel.h"
@@ -17,13 +18,6 @@ ci::Vector toVector(const float* values, int count)
 std::array<float, 4> bump(double centre, double black, double white, double weight)
 {
     return {float(centre), float(1.0 / (centre - black)), float(-1.0 / (white - centre)), float(weight)};
-}
-
-inline float delta(float p, const std::array<float, 4>& v)
-{
-    float u = p - v[0];
-    u *= u < 0 ? v[1] : v[2];
-    return u + 1 < 0 ? 0.0f : 1 - (3 + 2 * u) * u * u;
 }
 
 ci::InputDescription requiredVectorInput(const QString& key)
@@ -53,7 +47,7 @@ ci::Image levelsOutput(const ci::FilterInputs& in)
     const ci::Image input = in.image("inputImage");
     const LevelsVectors vectors = vectorsFrom(in);
     const ci::ColorKernel kernel("levels", 1, [vectors](const ci::ColorKernelSpan& span) {
-        levelsRow(span.inputs[0], span.output, span.count, vectors);
+        adjustments::levelsRow(span.inputs[0], span.output, span.count, vectors);
     });
     return kernel.apply(input.extent(), {input});
 }
@@ -76,24 +70,6 @@ LevelsVectors levelsVectors(double black, double gray, double white)
     v.dark = bump((black + gray) / 2, black, white, 0);
     v.light = bump((gray + white) / 2, black, white, 0);
     return v;
-}
-
-void levelsRow(const float* in, float* out, int count, const LevelsVectors& v)
-{
-    for (int i = 0; i < count; ++i) {
-        const float* p = in + 4 * i;
-        float* q = out + 4 * i;
-        const float a = p[3];
-        for (int c = 0; c < 3; ++c) {
-            const float x = a > 0 ? p[c] / a : 0.0f;
-            float r = v.linear[0] + v.linear[1] * x;
-            r += delta(x, v.midtone) * v.midtone[3];
-            r += delta(x, v.dark) * v.dark[3];
-            r += delta(x, v.light) * v.light[3];
-            q[c] = r * a;
-        }
-        q[3] = a;
-    }
 }
 
 void registerZVLevelsFilter()

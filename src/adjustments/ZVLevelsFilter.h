@@ -29,6 +29,3 @@ struct LevelsVectors {
 // Each component worked out in double precision, stored as a float. The
 // points need W − B, G − B and W − G apart from zero, as the slider keeps them.
 LevelsVectors levelsVectors(double black, double gray, double white);
-
-// The kernel over `count` premultiplied RGBA float pixels.
-void levelsRow(const float* in, float* out, int count, const LevelsVectors& v);

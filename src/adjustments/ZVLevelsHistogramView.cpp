@@ -3,34 +3,7 @@
 #include "adjustments/ZVLevelsSliderView.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
-
-namespace {
-
-// One channel's polygon of 258 points, (0, 0), the bucket heights on a 0 to
-// 100 scale, (255, 0), filled in y-up coordinates: row y of the image is y
-// above the bottom, so the view's flipped painting shows it upright.
-QImage channelImage(const std::array<std::uint8_t, 256>& heights, QColor colour)
-{
-    QImage image(ZVLevelsHistogramView::kImageWidth, ZVLevelsHistogramView::kImageHeight,
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPolygonF polygon;
-    polygon.reserve(258);
-    polygon << QPointF(0, 0);
-    for (int i = 0; i < 256; ++i)
-        polygon << QPointF(i, heights[std::size_t(i)] / 255.0 * ZVLevelsHistogramView::kImageHeight);
-    polygon << QPointF(255, 0);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPolygon(polygon);
-    return image;
-}
-
-} // namespace
 
 ZVLevelsHistogramView::ZVLevelsHistogramView(QWidget* parent) : QWidget(parent)
 {
@@ -48,7 +21,7 @@ void ZVLevelsHistogramView::setHistogramHeights(const HistogramHeights& heights)
 {
     const QColor colours[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
     for (std::size_t c = 0; c < 3; ++c)
-        m_images[c] = channelImage(heights[c], colours[c]);
+        m_images[c] = histogramChannelImage(heights[c], colours[c], {kImageWidth, kImageHeight}, kImageHeight);
     m_heights = heights;
     if (m_spinner)
         m_spinner->hide();

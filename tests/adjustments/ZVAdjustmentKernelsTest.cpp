@@ -11,6 +11,7 @@
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -278,27 +279,40 @@ TEST_F(AdjustmentKernelsTest, TheFiltersAnswerNoImageWithoutTheirNumbersAndDecla
     EXPECT_TRUE(ci::Filter::filterWithName("ZVLevelsFilter", inputs)->outputImage().isNull()) << "a vector missing";
 }
 
-TEST_F(AdjustmentKernelsTest, TheVectorRowsMatchThePlainOnesAtEveryLength)
+TEST_F(AdjustmentKernelsTest, TheVectorRowsMatchThePlainOnesAtEveryLengthOnEveryTarget)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (const int count : {1, 2, 3, 5, 8, 17, 64}) {
-        std::vector<float> in(std::size_t(count) * 4);
-        for (int i = 0; i < count; ++i) {
-            const float a = i % 5 == 0 ? 0.0f : unit(random);
-            for (int c = 0; c < 3; ++c)
-                in[std::size_t(4 * i + c)] = unit(random) * a;
-            in[std::size_t(4 * i + 3)] = a;
+    // The palette's points, and vectors whose dark and light bumps weigh too.
+    LevelsVectors weighted = levelsVectors(20 / 255.0, 100 / 255.0, 230 / 255.0);
+    weighted.dark[3] = 0.3f;
+    weighted.light[3] = -0.2f;
+    const LevelsVectors levels[] = {levelsVectors(20 / 255.0, 100 / 255.0, 230 / 255.0), weighted};
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        for (const int count : {1, 2, 3, 5, 8, 17, 64}) {
+            std::vector<float> in(std::size_t(count) * 4);
+            for (int i = 0; i < count; ++i) {
+                const float a = i % 5 == 0 ? 0.0f : unit(random);
+                for (int c = 0; c < 3; ++c)
+                    in[std::size_t(4 * i + c)] = unit(random) * a;
+                in[std::size_t(4 * i + 3)] = a;
+            }
+            std::vector<float> vector(in.size()), plain(in.size());
+            adjustments::brightnessContrastRow(in.data(), vector.data(), count, 0.3f, 2.5f);
+            adjustments::reference::brightnessContrastRow(in.data(), plain.data(), count, 0.3f, 2.5f);
+            for (std::size_t k = 0; k < in.size(); ++k)
+                EXPECT_NEAR(vector[k], plain[k], 1e-6f) << count << " " << k;
+            adjustments::thresholdRow(in.data(), vector.data(), count, 0.45f);
+            adjustments::reference::thresholdRow(in.data(), plain.data(), count, 0.45f);
+            EXPECT_EQ(vector, plain) << count;
+            for (const LevelsVectors& v : levels) {
+                adjustments::levelsRow(in.data(), vector.data(), count, v);
+                adjustments::reference::levelsRow(in.data(), plain.data(), count, v);
+                for (std::size_t k = 0; k < in.size(); ++k)
+                    EXPECT_NEAR(vector[k], plain[k], 1e-6f) << "levels " << count << " " << k;
+            }
         }
-        std::vector<float> vector(in.size()), plain(in.size());
-        adjustments::brightnessContrastRow(in.data(), vector.data(), count, 0.3f, 2.5f);
-        adjustments::reference::brightnessContrastRow(in.data(), plain.data(), count, 0.3f, 2.5f);
-        for (std::size_t k = 0; k < in.size(); ++k)
-            EXPECT_NEAR(vector[k], plain[k], 1e-6f) << count << " " << k;
-        adjustments::thresholdRow(in.data(), vector.data(), count, 0.45f);
-        adjustments::reference::thresholdRow(in.data(), plain.data(), count, 0.45f);
-        EXPECT_EQ(vector, plain) << count;
-    }
+    });
 }
 
 } // namespace

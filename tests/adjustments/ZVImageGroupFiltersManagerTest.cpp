@@ -18,7 +18,7 @@ class ImageGroupFiltersManagerTest : public AdjustmentPaletteFixture {};
 
 constexpr const char* kIdentifiers[] = {"Brightness And Contrast", "Exposure", "Posterize", "Threshold",
                                         "Shadow / Highlight", "Color Balance", "Levels", "Hue And Saturation",
-                                        "Channel Mixer", "Hue And Saturation ", "Colorize ", "Colorize"};
+                                        "Curves", "Channel Mixer", "Hue And Saturation ", "Colorize ", "Colorize"};
 
 TEST_F(ImageGroupFiltersManagerTest, EachIdentifierOpensItsPaletteBetweenOnePauseAndResumeOfTheSlices)
 {
@@ -77,9 +77,10 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheTwelvePalettesAndKeep
     ZVLayerEditor::setLayerForEditingSource({});
     const QStringList enabled{"image_brightnessAndContrast:", "image_exposure:", "image_posterize:",
                               "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:",
-                              "image_Levels:", "image_newHueAndSaturation:", "image_hueAndSaturation:",
-                              "image_newColorize:", "image_channelMixer:", "image_colorize:"};
-    const QStringList disabled{"image_newReplaceColor:", "image_curves:", "image_selectColor:"};
+                              "image_Levels:", "image_newHueAndSaturation:", "image_curves:",
+                              "image_hueAndSaturation:", "image_newColorize:", "image_channelMixer:",
+                              "image_colorize:"};
+    const QStringList disabled{"image_newReplaceColor:", "image_selectColor:"};
     int seen = 0;
     for (QAction* item : menu->actions()) {
         const QString action = item->property(ZVFiltersController::ActionProperty).toString();

@@ -1,0 +1,369 @@
+#pragma once
+
+// What the palette preview benchmarks share: a 4000 × 3000 photo layer in a
+// real document window whose canvas shows 1920 × 1080, a palette's modal
+// run, and the time from a change in the palette to the canvas frame that
+// shows its preview, with the 90th percentile of the frames; beside it the
+// engine alone rendering the last preview's chain over the visible region.
+// Run under Xvfb with a screen larger than the canvas: our threads and
+// Mesa's 8, swap interval 0.
+//
+//   zvbench::PreviewBenchApplication application(argc, argv);
+//   ... register the filters and the managers (as Keeping<Manager>)
+//   ... register the benchmarks: insidePalette, then timeFrames with a step
+//   const platform::Rect visible = zvbench::runPreviewBenchmarks(argc, argv, reporter);
+//   ... print the summary
+//   zvbench::closePreviewDocument();
+
+#include "app/ZVApplication.h"
+#include "app/ZVApplicationDelegate.h"
+#include "app/ZVDocumentController.h"
+#include "app/ZVShellServices.h"
+#include "ci/Context.h"
+#include "controls/UmbraButton.h"
+#include "controls/UmbraSlider.h"
+#include "document/ZVDocument.h"
+#include "effects/ZVEffectFilterManager.h"
+#include "filters/ZVFiltersController.h"
+#include "model/IMBitmapLayer.h"
+#include "model/IMMagickWand.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVLayerPixelsHolder.h"
+#include "render/ZVRenderer.h"
+#include "render/ZVView.h"
+#include "window/ZVDocumentWindows.h"
+#include "window/ZVDrawWindowController.h"
+
+#include "PhotoLayer.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zvbench {
+
+inline constexpr int kPreviewThreads = 8;
+inline constexpr int kLayerWidth = 4000, kLayerHeight = 3000;
+inline constexpr int kCanvasWidth = 1920, kCanvasHeight = 1080;
+// Zoom 1, and the whole layer in view.
+inline constexpr float kPreviewZooms[] = {1.0f, 0.25f};
+
+using PreviewChain = ZVFilterOperation::FilterChain;
+
+// The chain of the last preview of any palette, for the engine-alone figure.
+inline PreviewChain& lastPreview()
+{
+    static PreviewChain chain;
+    return chain;
+}
+
+// A manager that keeps its previews' chains.
+template <class Manager>
+class Keeping : public Manager {
+protected:
+    void chainWillRun(std::size_t filter, const PreviewChain& chain, bool commit) override
+    {
+        if (!commit)
+            lastPreview() = chain;
+        Manager::chainWillRun(filter, chain, commit);
+    }
+};
+
+// Our threads and Mesa's, no wait for the display's refresh, the
+// application and its delegate: made first in main.
+class PreviewBenchApplication {
+public:
+    PreviewBenchApplication(int& argc, char** argv)
+        : m_environment(), m_application(argc, argv),
+          m_threads(tbb::global_control::max_allowed_parallelism, kPreviewThreads)
+    {
+    }
+
+private:
+    struct Environment {
+        Environment()
+        {
+            ::setenv("LP_NUM_THREADS", std::to_string(kPreviewThreads).c_str(), 1);
+            QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+            format.setSwapInterval(0);
+            QSurfaceFormat::setDefaultFormat(format);
+        }
+    } m_environment;
+    ZVApplication m_application;
+    tbb::global_control m_threads;
+    ZVApplicationDelegate m_delegate;
+};
+
+class SelectedPreviewLayer : public ZVShellLayers {
+public:
+    ZVLayerList selectedLayers() const override { return {layer}; }
+    ZVLayerList selectedLayersForEditingWithMasksFiltered() const override { return {layer}; }
+    std::shared_ptr<IMBaseLayer> selectedLayerForEditing() const override { return layer; }
+    std::shared_ptr<IMBaseLayer> layer;
+};
+
+struct PreviewSetup {
+    std::unique_ptr<ZVDocumentController> documents;
+    std::shared_ptr<ZVDocument> document;
+    ZVDrawWindowController* window = nullptr;
+    ZVView* view = nullptr;
+    SelectedPreviewLayer selection;
+};
+
+inline PreviewSetup& previewSetup()
+{
+    static PreviewSetup made;
+    return made;
+}
+
+// The document of the photo layer, its window shown with the canvas at 1920 × 1080.
+inline void openPreviewDocument()
+{
+    PreviewSetup& s = previewSetup();
+    IMMagickWand::setCollaborators({.makeRenderer = [](IMMagickWand& m) { return std::make_shared<ZVRenderer>(&m); }});
+    ZVViewCollaborators view;
+    addDocumentWindowCollaborators(view);
+    ZVView::setCollaborators(std::move(view));
+    installDocumentWindowFactory();
+    s.documents = std::make_unique<ZVDocumentController>();
+
+    s.document = std::make_shared<ZVDocument>();
+    s.document->magickWand().newImageWithSize({kLayerWidth, kLayerHeight}, 72, 1, nullptr, true);
+    s.document->makeWindowControllers();
+    s.documents->addDocument(s.document);
+    auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(s.document->magickWand().layersList().front());
+    const std::vector<std::uint8_t> photo = photoLayer(kLayerWidth, kLayerHeight);
+    auto buffer = ZVImageBuffer::initWithSize({kLayerWidth, kLayerHeight});
+    for (int y = 0; y < kLayerHeight; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes(),
+                    photo.data() + std::size_t(y) * kLayerWidth * 4, std::size_t(kLayerWidth) * 4);
+    layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
+    layer->setDirty(true);
+    s.selection.layer = layer;
+    ZVShellService<ZVShellLayers>::install(&s.selection);
+
+    s.window = static_cast<ZVDrawWindowController*>(s.document->mainWindowController());
+    QWidget* window = s.window->window();
+    s.view = window->findChild<ZVView*>();
+    window->move(0, 0);
+    window->show();
+    window->activateWindow();
+    // Grow the window until its canvas shows the wanted size.
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const platform::Rect visible = s.view->visibleRect();
+        const int dw = kCanvasWidth - int(visible.size.width), dh = kCanvasHeight - int(visible.size.height);
+        if (dw == 0 && dh == 0 && window->isActiveWindow())
+            break;
+        window->resize(window->width() + dw, window->height() + dh);
+    }
+}
+
+// The managers, the document and its window go before the application does.
+inline void closePreviewDocument()
+{
+    ZVFiltersController::sharedInstance()->releaseFilterManagers();
+    ZVShellService<ZVShellLayers>::install(nullptr);
+    PreviewSetup& s = previewSetup();
+    s.documents->removeDocument(s.document.get());
+    s.document.reset();
+    s.documents.reset();
+}
+
+inline void setPreviewZoom(float zoom)
+{
+    ZVView& view = *previewSetup().view;
+    view.setZoom(zoom);
+    view.updateFrameWithNewZoomValue();
+    view.centerScrollView();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Counts the canvas's paint events.
+class PaintCounter : public QObject {
+public:
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
+// Makes the change and waits for the canvas frame after it to reach the
+// display; adds the milliseconds of the wait for the display server, after
+// the paint, to `composed`.
+inline bool changeAndPresent(const std::function<void()>& change, double* composed = nullptr)
+{
+    ZVView& view = *previewSetup().view;
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    QElapsedTimer waited;
+    waited.start();
+    change();
+    while (counter.painted == 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    view.removeEventFilter(&counter);
+    const qint64 painted = waited.nsecsElapsed();
+    // A round trip: the server has drawn what the window sent before it.
+    QGuiApplication::sync();
+    if (composed && counter.painted > 0)
+        *composed += double(waited.nsecsElapsed() - painted) * 1e-6;
+    return counter.painted > 0;
+}
+
+inline bool slideAndPresent(UmbraSlider* slider, double value, double* composed = nullptr)
+{
+    return changeAndPresent(
+        [&] {
+            slider->setDoubleValue(value);
+            slider->sendAction();
+        },
+        composed);
+}
+
+// A palette: the identifier that opens it, its manager's class and its index there.
+struct PreviewPalette {
+    const char* filter;
+    const char* className;
+    std::size_t index;
+    bool hasSliders = true;
+    // Its steps are drag steps on a hue wheel.
+    bool wheel = false;
+};
+
+inline ZVEffectFilterManager* managerOf(const PreviewPalette& palette)
+{
+    return dynamic_cast<ZVEffectFilterManager*>(
+        ZVFiltersController::sharedInstance()->filterManagerOfClass(QLatin1String(palette.className)));
+}
+
+// Runs `body` inside the palette's modal run, then cancels it.
+inline void insidePalette(const PreviewPalette& palette, const std::function<void(ZVEffectFilterManager&)>& body,
+                          const std::function<void(ZVEffectFilterManager&)>& beforeCancel = {})
+{
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        ZVEffectFilterManager* manager = managerOf(palette);
+        if (!manager)
+            return;
+        body(*manager);
+        if (beforeCancel)
+            beforeCancel(*manager);
+        manager->palette(palette.index).cancelButton->performClick();
+    });
+    ZVFiltersController::sharedInstance()->showPalleteOfFilter(QLatin1String(palette.filter));
+}
+
+// A change that flips between two states (true: to the second), presents
+// its frame and adds the display server's wait to `composed`; false when no
+// frame came.
+using PreviewStep = std::function<bool(bool flip, double* composed)>;
+
+// The first slider steps between its default and one step above, the
+// others at their defaults; or, `largest`, between its maximum and one step
+// below, the others at their maxima.
+inline PreviewStep sliderSteps(ZVEffectFilterManager& manager, const PreviewPalette& palette, bool largest)
+{
+    const auto& declaration = manager.declarations()[palette.index];
+    const auto& sliders = manager.palette(palette.index).sliders;
+    const auto& first = declaration.parameters[0];
+    const double a = largest ? first.maximum : first.defaultValue;
+    const double b = largest ? first.maximum - first.step : first.defaultValue + first.step;
+    for (std::size_t k = 1; k < sliders.size(); ++k)
+        sliders[k]->setDoubleValue(largest ? declaration.parameters[k].maximum : declaration.parameters[k].defaultValue);
+    slideAndPresent(sliders[0], b);
+    UmbraSlider* slider = sliders[0];
+    return [=](bool flip, double* composed) { return slideAndPresent(slider, flip ? a : b, composed); };
+}
+
+// Times each iteration's step to its presented frame; adds the 90th
+// percentile of the frames and the display server's mean wait.
+inline void timeFrames(benchmark::State& state, const PreviewStep& step)
+{
+    bool flip = false;
+    double composed = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        flip = !flip;
+        QElapsedTimer frame;
+        frame.start();
+        if (!step(flip, &composed))
+            state.SkipWithError("no frame after the preview");
+        frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
+    }
+    if (state.iterations() > 0)
+        state.counters["compose_ms"] = composed / double(state.iterations());
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        state.counters["p90_ms"] = frames[std::min(frames.size() - 1, std::size_t(0.9 * double(frames.size())))];
+    }
+}
+
+// The chain rendered by the engine alone over the canvas's visible region;
+// a preview at a level of detail renders its smaller image and scales it back.
+inline void renderVisible(benchmark::State& state, const PreviewChain& chain, float zoom, bool levelOfDetail)
+{
+    if (chain.empty()) {
+        state.SkipWithError("no preview chain");
+        return;
+    }
+    const platform::Rect visible = previewSetup().view->visibleRect();
+    ci::Image image = chain.back()->outputImage();
+    const float lod = levelOfDetail ? std::min(zoom, 1.0f) : 1.0f;
+    if (zoom != lod)
+        image = image.imageByApplyingTransform(ci::AffineTransform::scale(zoom / lod, zoom / lod));
+    const ci::Context context;
+    std::vector<std::uint8_t> pixels(std::size_t(visible.size.width) * std::size_t(visible.size.height) * 4);
+    for (auto _ : state) {
+        context.render(image, pixels.data(), std::ptrdiff_t(visible.size.width) * 4, visible, ci::PixelFormat::RGBA8);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+// Six frames a run in milliseconds of real time, three runs unless the
+// command line gives its own count; only the aggregates are reported.
+inline void previewRuns(benchmark::internal::Benchmark* benchmark, bool repetitionsGiven)
+{
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6)->ReportAggregatesOnly(true);
+    if (!repetitionsGiven)
+        benchmark->Repetitions(3);
+}
+
+// Opens the document, runs the benchmarks the command line names through
+// `reporter` and answers the visible rectangle of the canvas, back at zoom 1.
+inline platform::Rect runPreviewBenchmarks(int& argc, char** argv, benchmark::BenchmarkReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    openPreviewDocument();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The runs leave the zoom of the last one taken.
+    setPreviewZoom(1.0f);
+    return previewSetup().view->visibleRect();
+}
+
+inline bool repetitionsGiven(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0)
+            return true;
+    return false;
+}
+
+} // namespace zvbench
