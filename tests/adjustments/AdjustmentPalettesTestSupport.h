@@ -166,13 +166,6 @@ protected:
     std::shared_ptr<IMBitmapLayer> bottom;
 };
 
-// The shared foreground colour, red until a test sets another.
-class Foreground : public ZVShellColors {
-public:
-    ZVColor::Pointer foregroundColor() const override { return colour; }
-    ZVColor::Pointer colour = ZVColor::colorWithRed(1, 0, 0, 1);
-};
-
 // The fixture with the foreground colour installed.
 class ForegroundPaletteFixture : public AdjustmentPaletteFixture {
 protected:
