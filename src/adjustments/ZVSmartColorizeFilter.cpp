@@ -13,36 +13,18 @@
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
 
-#include <algorithm>
-
-void adjustments::smartColorizeRow(const float* in, float* out, int count, const ColorizeValues& values)
-{
-    const float L = values.lightness;
-    for (int p = 0; p < count; ++p, in += 4, out += 4) {
-        const float a = in[3];
-        if (!(a > 0.0f)) {
-            std::fill(out, out + 4, 0.0f);
-            out[3] = a;
-            continue;
-        }
-        float c[3];
-        for (int k = 0; k < 3; ++k) {
-            const float v = in[k] / a;
-            c[k] = L <= 0.0f ? v + v * L : v + (1.0f - v) * L;
-        }
-        const float l = (std::max({c[0], c[1], c[2]}) + std::min({c[0], c[1], c[2]})) / 2.0f;
-        float rgb[3];
-        hslToRGB(values.hue, values.saturation, l, rgb);
-        const float alpha = std::clamp(a, 0.0f, 1.0f);
-        for (int k = 0; k < 3; ++k)
-            out[k] = std::clamp(rgb[k], 0.0f, 1.0f) * alpha;
-        out[3] = alpha;
-    }
-}
-
 adjustments::ColorizeValues adjustments::colorizeValues(double hue, double saturation, double lightness)
 {
-    return {float((360.0 - hue) / 360.0), float(saturation / 100.0), float(lightness / 100.0)};
+    ColorizeValues v{float((360.0 - hue) / 360.0), float(saturation / 100.0), float(lightness / 100.0), 1, 0, {}};
+    // c + c L below 0, c + (1 − c) L above.
+    v.gain = v.lightness <= 0.0f ? 1.0f + v.lightness : 1.0f - v.lightness;
+    v.offset = v.lightness <= 0.0f ? 0.0f : v.lightness;
+    // The channel's weight of the standard HSL step at t = H + ⅓, H, H − ⅓:
+    // what hslChannel answers for p = 0 and q = 1.
+    const float shifts[3] = {0.3333333333f, 0.0f, -0.3333333333f};
+    for (int k = 0; k < 3; ++k)
+        v.weights[std::size_t(k)] = hslChannel(0.0f, 1.0f, v.hue + shifts[k]);
+    return v;
 }
 
 namespace {

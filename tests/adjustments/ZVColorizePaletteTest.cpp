@@ -7,6 +7,7 @@
 #include "AdjustmentPalettesTestSupport.h"
 
 #include "adjustments/ZVHSControlView.h"
+#include "adjustments/ZVSmartColorizeFilter.h"
 #include "app/ZVShellServices.h"
 #include "ci/Context.h"
 #include "ci/Filter.h"
@@ -309,6 +310,20 @@ TEST(ZVSmartColorizeFilter, EqualsTheDoubleReferenceOverVariedAlpha)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(half[std::size_t(k)], 0.5f * opaque[std::size_t(k)], 1e-6);
     EXPECT_EQ(half[3], 0.5f);
+}
+
+TEST(ZVSmartColorizeFilter, TheVectorRowEqualsThePlainOneTailIncluded)
+{
+    std::vector<float> pixels = variedPixels();
+    pixels.resize(pixels.size() - 4 * 3);
+    const int count = int(pixels.size() / 4);
+    for (const auto& v : {adjustments::colorizeValues(300, 80, -40), adjustments::colorizeValues(10, 35, 70)}) {
+        std::vector<float> vector(pixels.size()), plain(pixels.size());
+        adjustments::smartColorizeRow(pixels.data(), vector.data(), count, v);
+        adjustments::reference::smartColorizeRow(pixels.data(), plain.data(), count, v);
+        for (std::size_t k = 0; k < pixels.size(); ++k)
+            ASSERT_NEAR(vector[k], plain[k], 1e-6) << k;
+    }
 }
 
 TEST(ZVHueFilter, TurnsAsTheEngineHueAdjustAtTheSameAngle)
