@@ -260,6 +260,12 @@ private:
     void newHS_open();
     void newHS_loadNib();
     ZVFilterOperation::FilterChain newHS_chain() const;
+    // A row of three radio choices (tags 0 to 2), their titles localised,
+    // with one caption per choice (views tagged 1000 to 1002), named by the prefix.
+    using ChooserTitles = std::array<const char*, 3>;
+    ZVPlatformMatrix* addChooserRow(ZVFilterPaletteLayout& layout, double& row, QWidget* view, const QString& prefix,
+                                    const ChooserTitles& titles, const std::array<QString, 3>& captions, double cellWidth,
+                                    std::array<QWidget*, 3>& views, const std::function<void(int)>& choose);
     // Each value field shows its slider rounded to a whole number.
     void writeRoundedValueFields(std::size_t filter) const;
     // The hue wheel of a palette, made and placed at `row` (moved past it).

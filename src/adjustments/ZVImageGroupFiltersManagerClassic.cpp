@@ -8,11 +8,9 @@
 
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
-#include "controls/UmbraRadioButtonCell.h"
 #include "controls/UmbraSlider.h"
 #include "controls/UmbraTextField.h"
 #include "controls/ZVPlatformMatrix.h"
-#include "effects/ZVFilterPaletteLayout.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 
@@ -22,7 +20,6 @@
 namespace {
 
 constexpr float kChannelMixerLimit = 100.0f;
-constexpr int kChannelViewTag = 1000;
 // The preview keys: output row, then input (C the constant).
 constexpr const char* kChannelMixerKeys[3][4] = {
     {"_RR", "_RG", "_RB", "_RC"}, {"_GR", "_GG", "_GB", "_GC"}, {"_BR", "_BG", "_BB", "_BC"}};
@@ -60,24 +57,10 @@ ZVEffectFilterManager::Declaration ZVImageGroupFiltersManager::channelMixerBlock
 
 void ZVImageGroupFiltersManager::colmix_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view)
 {
-    auto* chooser = new ZVPlatformMatrix(1, 3, QSizeF(70, 18), [] { return std::make_unique<UmbraRadioButtonCell>(); },
-                                         view);
-    chooser->setObjectName(QStringLiteral("colmix_channelChooser"));
-    const char* titles[3] = {"Red", "Green", "Blue"};
-    for (int channel = 0; channel < 3; ++channel) {
-        chooser->cellAtRow(0, channel)->setTitle(platform::localizedString(titles[channel]));
-        chooser->cellAtRow(0, channel)->setTag(channel);
-    }
-    chooser->setAction([this, chooser](QWidget*) { colmix_channelChooseAction(chooser->selectedTag()); });
-    layout.place(chooser, {layout.x1(), row - 2.0, 3 * 70.0, 18.0});
-    // Each channel's caption of the chooser row, the chosen one shown.
-    for (int channel = 0; channel < 3; ++channel) {
-        UmbraTextField* name = layout.addCaption(platform::localizedString("Output:"), row);
-        name->setObjectName(QStringLiteral("colmix_channelView%1").arg(kChannelViewTag + channel));
-        m_colmix.channelViews[std::size_t(channel)] = name;
-    }
-    row += 30.0;
-    m_colmix.channelChooser = chooser;
+    const QString output = platform::localizedString("Output:");
+    m_colmix.channelChooser = addChooserRow(layout, row, view, QStringLiteral("colmix_channel"), {"Red", "Green", "Blue"},
+                                            {output, output, output}, 70.0, m_colmix.channelViews,
+                                            [this](int tag) { colmix_channelChooseAction(tag); });
 }
 
 void ZVImageGroupFiltersManager::colmix_loadNib()
