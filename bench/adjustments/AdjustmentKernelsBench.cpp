@@ -11,6 +11,7 @@
 // with a table of several channels beside libvips computing the same HSL
 // round trip in float (bandrank for max and min, ifthenelse for the hue's
 // cases and the ramps, maplut on the hue's column for the look-ups).
+// Colorize: ColorizeBench.h.
 
 #include "adjustments/ZVAdjustmentRows.h"
 #include "adjustments/ZVAdjustmentsFilters.h"
@@ -19,6 +20,8 @@
 #include "adjustments/ZVSmartHueController.h"
 #include "render/ZVRendererFilters.h"
 #include "support/EngineBenchSupport.h"
+
+#include "ColorizeBench.h"
 
 #include <algorithm>
 #include <array>
@@ -320,7 +323,9 @@ std::vector<Case> cases()
             pair("Levels", ourLevels, onPicture(theirLevels)),
             pair("Levels>Clamp", [] { return clamped(ourLevels()); }, onPicture(theirLevels)),
             pair("HueSaturation", ourHueSaturation, onPicture(theirHueSaturation)),
-            pair("HueSaturation>Clamp", [] { return clamped(ourHueSaturation()); }, onPicture(theirHueSaturation))};
+            pair("HueSaturation>Clamp", [] { return clamped(ourHueSaturation()); }, onPicture(theirHueSaturation)),
+            pair("Colorize", ourColorize, onPicture(theirColorize)),
+            pair("Colorize>Clamp", [] { return clamped(ourColorize()); }, onPicture(theirColorize))};
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // outputs are compared (within 1/255) before it is timed. The histogram is
 // also timed beside a plain 8-thread counting loop over the same bytes,
 // and the clamp that the filter chain appends is timed after the colour
-// controls.
+// controls. The colour matrix has a constant column, as the Channel Mixer
+// sets it: on the opaque picture it weighs alpha, 255 in libvips's recomb.
 
 #include "render/ZVRendererFilters.h"
 #include "support/EngineBenchSupport.h"
@@ -54,6 +55,16 @@ ci::Image ourClamp(const ci::Image& in)
 ci::Image ourHue(const ci::Image& in)
 {
     return applyFilter("CIHueAdjust", {{"inputImage", in}, {"inputAngle", kAngle}});
+}
+
+// Rows of red, green, blue and the constant, as the Channel Mixer sets them.
+constexpr double kMixer[3][4] = {{0.5, 0.5, 0, 0.1}, {0, 1, -0.6, 0.2}, {0.2, 0, 0.9, -0.05}};
+
+ci::Image ourColorMatrix(const ci::Image& in)
+{
+    const auto row = [](int r) { return ci::Vector(kMixer[r][0], kMixer[r][1], kMixer[r][2], kMixer[r][3]); };
+    return applyFilter("CIColorMatrix",
+                       {{"inputImage", in}, {"inputRVector", row(0)}, {"inputGVector", row(1)}, {"inputBVector", row(2)}});
 }
 
 ci::Image ourMonochrome(const ci::Image& in)
@@ -174,6 +185,16 @@ VipsImage* theirHue(VipsChain& chain, VipsImage* in)
                                       0.213 - c * 0.213 + s * 0.143, 0.715 + c * 0.285 + s * 0.140, 0.072 - c * 0.072 - s * 0.283, 0,
                                       0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715, 0.072 + c * 0.928 + s * 0.072, 0,
                                       0, 0, 0, 1};
+    return asUchar(chain, recomb(chain, in, m));
+}
+
+VipsImage* theirColorMatrix(VipsChain& chain, VipsImage* in)
+{
+    std::array<double, 16> m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[std::size_t(4 * r + c)] = kMixer[r][c];
+    m[15] = 1;
     return asUchar(chain, recomb(chain, in, m));
 }
 
@@ -328,6 +349,7 @@ std::vector<Case> cases()
     // The clamp the filter chain appends, fused with the filter before it; libvips's cast clamps already.
     list.push_back(pair("ColorControls>Clamp", [] { return ourClamp(ourControls(input())); }, onPicture(theirControls)));
     list.push_back(pair("HueAdjust", [] { return ourHue(input()); }, onPicture(theirHue)));
+    list.push_back(pair("ColorMatrix", [] { return ourColorMatrix(input()); }, onPicture(theirColorMatrix)));
     list.push_back(pair("ColorMonochrome", [] { return ourMonochrome(input()); }, onPicture(theirMonochrome)));
     list.push_back(pair("ExposureAdjust", [] { return ourExposure(input()); }, onPicture(theirExposure)));
     list.push_back(pair("ColorPosterize", [] { return ourPosterize(input()); }, onPicture(theirPosterize)));

@@ -12,8 +12,10 @@
 // between its opening colour and another, as the colour dialog would
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
 // corner by a pixel and back; the transitions (Page Curl, Ripple) step
-// their time between 50 and 51, the other sliders at their defaults; Hue and Saturation drags the red knob of its
-// wheel a degree back and forth, one drag step per frame; Curves drags an
+// their time between 50 and 51, the other sliders at their defaults; Hue
+// and Saturation drags the red knob of its wheel a degree back and forth,
+// one drag step per frame, and Colorize its one knob (at red, the stand-in
+// foreground being black); Curves drags an
 // inner point of the composite curve, held down, between two levels (each
 // step recalculates the channel, makes a new values image and one preview).
 // Each frame figure also gives the 90th
@@ -86,6 +88,8 @@ const Palette kPalettes[] = {
     {"Noise", "ZVGeneratorFiltersManager", 6},
     {"Color Balance", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ColorBalance},
     {"Hue And Saturation", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::HueAndSaturation, true, true},
+    {"Channel Mixer", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ChannelMixer},
+    {"Colorize", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Colorize, true, true},
     {"Curves", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Curves, false},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
     // Half way through: at their default time 0 the layer shows unchanged.
@@ -118,10 +122,13 @@ void sendToWheel(ZVHSControlView* wheel, QEvent::Type type, double viewAngle)
     QCoreApplication::sendEvent(wheel, &event);
 }
 
-ZVHSControlView* wheelOf(ZVEffectFilterManager& manager)
+ZVHSControlView* wheelOf(ZVEffectFilterManager& manager, const Palette& palette)
 {
     auto* adjustments = dynamic_cast<ZVImageGroupFiltersManager*>(&manager);
-    return adjustments ? adjustments->new_hs_controls().controlView : nullptr;
+    if (!adjustments)
+        return nullptr;
+    return palette.index == ZVImageGroupFiltersManager::Colorize ? adjustments->new_colorize_controls().controlView
+                                                                 : adjustments->new_hs_controls().controlView;
 }
 
 // A pointer event on the curves view at a level, as the person's hand makes it.
@@ -139,7 +146,7 @@ void insideEffectPalette(const Palette& palette, const std::function<void(ZVEffe
 {
     zvbench::insidePalette(palette, body, [&](ZVEffectFilterManager& manager) {
         if (palette.wheel)
-            sendToWheel(wheelOf(manager), QEvent::MouseButtonRelease, 90);
+            sendToWheel(wheelOf(manager, palette), QEvent::MouseButtonRelease, 90);
     });
 }
 
@@ -161,7 +168,7 @@ zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette&
                                                         : declaration.parameters[k].defaultValue);
         if (largest)
             slideAndPresent(controls.sliders[0], declaration.parameters[0].maximum);
-        ZVHSControlView* wheel = wheelOf(manager);
+        ZVHSControlView* wheel = wheelOf(manager, palette);
         sendToWheel(wheel, QEvent::MouseButtonPress, 90);
         changeAndPresent([=] { sendToWheel(wheel, QEvent::MouseMove, 89); });
         return [=](bool flip, double* composed) {

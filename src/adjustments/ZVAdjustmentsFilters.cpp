@@ -33,6 +33,8 @@ void registerAdjustmentsFilters()
         registerZV_CIF_HueSaturationBig();
         registerZVSmartHueFilter();
         registerZVSmartColorDiameterFilters();
+        registerZVHueFilter();
+        registerZVSmartColorizeFilter();
         return true;
     }();
     (void)registered;

@@ -32,3 +32,5 @@ void registerZVCurvesFilter();                // ZVCurvesFilter.cpp
 void registerZVLevelsFilter();                // ZVLevelsFilter.cpp
 void registerZV_CIF_HueSaturationBig();       // ZV_CIF_HueSaturationBig.cpp
 void registerZVSmartHueFilter();              // ZVSmartHueFilter.cpp
+void registerZVHueFilter();                   // ZVHueFilter.cpp
+void registerZVSmartColorizeFilter();         // ZVSmartColorizeFilter.cpp

@@ -153,14 +153,19 @@ float ZVHSControlView::hueForChannel(int channel) const
     return hue;
 }
 
+// Channel 0 answers the one-colour values in one-colour mode, as the hue does.
 float ZVHSControlView::satForChannel(int channel) const
 {
-    return channel < 0 || channel >= kChannelCount ? 0 : m_channels[channel].saturation;
+    if (channel < 0 || channel >= kChannelCount)
+        return 0;
+    return channel == 0 && m_masterOneColorMode ? m_masterSatOneColor : m_channels[channel].saturation;
 }
 
 float ZVHSControlView::lghForChannel(int channel) const
 {
-    return channel < 0 || channel >= kChannelCount ? 0 : m_channels[channel].lightness;
+    if (channel < 0 || channel >= kChannelCount)
+        return 0;
+    return channel == 0 && m_masterOneColorMode ? m_masterLghOneColor : m_channels[channel].lightness;
 }
 
 void ZVHSControlView::setWorkSaturation(float saturation)

@@ -92,7 +92,8 @@ public:
     void resetParams();
 
     // 0 for a channel outside 0 to 6. The hue includes the turn in progress
-    // for the selected channel.
+    // for the selected channel; in one-colour mode channel 0 answers the
+    // one-colour values.
     float hueForChannel(int channel) const;
     float satForChannel(int channel) const;
     float lghForChannel(int channel) const;

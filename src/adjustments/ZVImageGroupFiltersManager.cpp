@@ -127,6 +127,10 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     blocks.push_back(levelsBlock());
     blocks.push_back(hueSaturationBlock());
     blocks.push_back(curvesBlock());
+    blocks.push_back(channelMixerBlock());
+    blocks.push_back(classicHueSaturationBlock());
+    blocks.push_back(classicColorizeBlock());
+    blocks.push_back(colorizeBlock());
     return blocks;
 }
 
@@ -174,6 +178,8 @@ void ZVImageGroupFiltersManager::prepareOperation(std::size_t, ZVFilterOperation
 void ZVImageGroupFiltersManager::configureChain(std::size_t filter, ZVFilterOperation::FilterChain& chain,
                                                 const ChainValues&, bool)
 {
+    if (filter == ClassicColorize)
+        colorize_configureChain(chain);
     if (filter != ShadowHighlight || chain.empty())
         return;
     const ZVFilterOperation::FilterPointer& highlightShadow = chain.front();

@@ -3,9 +3,11 @@
 // ZVImageGroupFiltersManager: the one manager of the Image menu's adjustment
 // palettes, in the common effect form. So far Brightness And Contrast,
 // Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
-// Color Balance, Levels, Hue And Saturation and Curves, palettes of their own
-// on the same cycle (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp,
-// …HueSaturation.cpp, …Curves.cpp); the other adjustments add
+// Color Balance, Levels, Hue And Saturation, Curves, Channel Mixer and
+// Colorize, palettes of their own on the same cycle
+// (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp, …HueSaturation.cpp,
+// …Curves.cpp, …Classic.cpp, …Colorize.cpp), and the classic Hue And
+// Saturation and Colorize, blocks (…Classic.cpp); the other adjustments add
 // their palettes here. Its palettes differ from the
 // effect palettes in that:
 // - opening one flushes no layer cache, and the document's slices pause
@@ -48,7 +50,11 @@ public:
         ColorBalance,
         Levels,
         HueAndSaturation,
-        Curves
+        Curves,
+        ChannelMixer,
+        ClassicHueAndSaturation,
+        ClassicColorize,
+        Colorize
     };
 
     ZVImageGroupFiltersManager();
@@ -173,6 +179,55 @@ public:
     const std::array<std::vector<ZVCurvePoint>, 4>& curves_lastPointsDone() const { return m_curves_lastPointsDone; }
     bool curves_needToSetCIImage() const { return m_curves_needToSetCIImage; }
 
+    // Channel Mixer. Rows by output channel (0 red, 1 green, 2 blue), each
+    // the weights of input red, green, blue and alpha (the constant).
+    using ChannelMixerMatrix = std::array<std::array<float, 4>, 3>;
+    struct ChannelMixerControls {
+        ZVPlatformMatrix* channelChooser = nullptr;
+        // The captions of the three channels (tags 1000 to 1002), one shown.
+        std::array<QWidget*, 3> channelViews{};
+    };
+    // The sender's tag; 0 to 2, else no row is stored or loaded.
+    void colmix_channelChooseAction(int tag);
+    void colmix_sliderAction(QWidget* sender);
+    // Tags 10 to 19 step red, 20 to 29 green, 30 to 39 blue, 40 to 49 the
+    // constant, by 0.5; odd up, even down.
+    void colmix_adjustButtonPressed(int tag);
+    void colmix_resetAction();
+    void colmix_okAction();
+    void colmix_updateSliderValueField();
+    void applyColorMixerFilter(const QVariantMap& values);
+    void _colorMixerThredDone();
+    int colmix_currentChannel() const { return m_colmix_currentChannel; }
+    const ChannelMixerMatrix& colmix_matrix() const { return m_colmix_matrix; }
+    const ChannelMixerMatrix& colmix_lastDone() const { return m_colmix_lastDone; }
+    const ChannelMixerControls& colmix_controls() const { return m_colmix; }
+    // The classic palettes' converters.
+    static float hueFilterValueFromSliderValue(float value) { return (value - 100.0f) * 0.0314f; }
+    static float saturateFilterValueFromSliderValue(float value) { return value * 0.01f; }
+    static float lightnessFilterValueFromSliderValue(float value) { return (value - 100.0f) * 0.01f; }
+
+    // Colorize: the wheel in one-colour mode and the saturation and
+    // lightness sliders; hue, saturation and lightness of the last preview.
+    struct ColorizeControls {
+        ZVHSControlView* controlView = nullptr;
+    };
+    // The colour hue, in degrees, of red, green and blue; red first on ties.
+    static float newColorize_hueOfColor(float r, float g, float b);
+    void newColorize_sliderAction(QWidget* sender);
+    // Tag / 10 = 1 the saturation slider, 2 the lightness slider; odd up, even down.
+    void newColorize_adjustButtonAction(int tag);
+    void newColorize_resetAction();
+    void newColorize_okAction();
+    void newColorize_cancelAction();
+    void newColorize_updateValueFields();
+    void newColorize_applyFilter(const QVariantMap& values);
+    void newColorize_filterThredDone();
+    void newColorize_updateView() {}
+    void new_colorize_hueChanged();
+    const ColorizeControls& new_colorize_controls() const { return m_new_colorize; }
+    const std::array<float, 3>& new_colorize_lastDone() const { return m_new_colorize_lastDone; }
+
 protected:
     void willCancel(std::size_t filter) override;
     void openingWillDispatch(const QString& filterID) override;
@@ -205,6 +260,32 @@ private:
     void newHS_open();
     void newHS_loadNib();
     ZVFilterOperation::FilterChain newHS_chain() const;
+    // A row of three radio choices (tags 0 to 2), their titles localised,
+    // with one caption per choice (views tagged 1000 to 1002), named by the prefix.
+    using ChooserTitles = std::array<const char*, 3>;
+    ZVPlatformMatrix* addChooserRow(ZVFilterPaletteLayout& layout, double& row, QWidget* view, const QString& prefix,
+                                    const ChooserTitles& titles, const std::array<QString, 3>& captions, double cellWidth,
+                                    std::array<QWidget*, 3>& views, const std::function<void(int)>& choose);
+    // Each value field shows its slider rounded to a whole number.
+    void writeRoundedValueFields(std::size_t filter) const;
+    // The hue wheel of a palette, made and placed at `row` (moved past it).
+    ZVHSControlView* addHueWheel(ZVFilterPaletteLayout& layout, double& row, QWidget* view, const QString& name);
+    // A slider row of the wheel's palettes, its track by tag: 0 saturation, 1 lightness.
+    static Parameter smartHueSliderParameter(const char* name, const char* caption, int tag, float minimum,
+                                             float maximum);
+    static Declaration channelMixerBlock();
+    static Declaration classicHueSaturationBlock();
+    static Declaration classicColorizeBlock();
+    void colmix_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void colmix_open();
+    void colmix_loadNib();
+    ZVFilterOperation::FilterChain colmix_chain() const;
+    void colorize_configureChain(ZVFilterOperation::FilterChain& chain) const;
+    static Declaration colorizeBlock();
+    void newColorize_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void newColorize_open();
+    void newColorize_loadNib();
+    static ZVFilterOperation::FilterChain newColorize_chain(float hue, float saturation, float lightness);
     class ZVView* canvasView() const;
     // One levels filter of the points, 0 to 1.
     static ZVFilterOperation::FilterChain levels_chain(double black, double gray, double white);
@@ -243,4 +324,10 @@ private:
     std::array<std::vector<ZVCurvePoint>, 4> m_curves_lastPointsDone{};
     bool m_curves_needToSetCIImage = false;
     platform::NotificationCenter::Token m_curves_observer = 0;
+    int m_colmix_currentChannel = 0;
+    ChannelMixerMatrix m_colmix_matrix{};
+    ChannelMixerMatrix m_colmix_lastDone{};
+    ChannelMixerControls m_colmix;
+    ColorizeControls m_new_colorize;
+    std::array<float, 3> m_new_colorize_lastDone{};
 };

@@ -104,6 +104,8 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
     newHS_loadNib();
     curves_wireControls();
+    colmix_loadNib();
+    newColorize_loadNib();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -132,31 +134,48 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         newHS_addRows(layout, row, view);
     else if (filter == Curves)
         curves_addRows(layout, row, view);
+    else if (filter == ChannelMixer)
+        colmix_addRows(layout, row, view);
+    else if (filter == Colorize)
+        newColorize_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
 
-void ZVImageGroupFiltersManager::colorbalance_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view)
+ZVPlatformMatrix* ZVImageGroupFiltersManager::addChooserRow(ZVFilterPaletteLayout& layout, double& row, QWidget* view,
+                                                             const QString& prefix, const ChooserTitles& titles,
+                                                             const std::array<QString, 3>& captions, double cellWidth,
+                                                             std::array<QWidget*, 3>& views,
+                                                             const std::function<void(int)>& choose)
 {
-    // The range chooser.
-    auto* chooser = new ZVPlatformMatrix(1, 3, QSizeF(84, 18), [] { return std::make_unique<UmbraRadioButtonCell>(); },
-                                         view);
-    chooser->setObjectName(QStringLiteral("colorbalance_rangeChooser"));
-    const char* titles[3] = {"Shadows", "Midtones", "Highlights"};
-    for (int range = 0; range < 3; ++range) {
-        chooser->cellAtRow(0, range)->setTitle(platform::localizedString(titles[range]));
-        chooser->cellAtRow(0, range)->setTag(range);
+    auto* chooser = new ZVPlatformMatrix(1, 3, QSizeF(cellWidth, 18),
+                                         [] { return std::make_unique<UmbraRadioButtonCell>(); }, view);
+    chooser->setObjectName(prefix + QStringLiteral("Chooser"));
+    for (int k = 0; k < 3; ++k) {
+        chooser->cellAtRow(0, k)->setTitle(platform::localizedString(titles[std::size_t(k)]));
+        chooser->cellAtRow(0, k)->setTag(k);
     }
-    chooser->setAction([this, chooser](QWidget*) { colorBalance_changeRange(chooser->selectedTag()); });
-    layout.place(chooser, {layout.x1(), row - 2.0, 3 * 84.0, 18.0});
-    // The caption of the row names the range shown.
-    for (int range = 0; range < 3; ++range) {
-        UmbraTextField* name = layout.addCaption(platform::localizedString(titles[range]) + QLatin1Char(':'), row);
-        name->setObjectName(QStringLiteral("colorbalance_rangeView%1").arg(kRangeViewTag + range));
-        m_colorbalance_controls.rangeViews[std::size_t(range)] = name;
+    chooser->setAction([chooser, choose](QWidget*) { choose(chooser->selectedTag()); });
+    layout.place(chooser, {layout.x1(), row - 2.0, 3 * cellWidth, 18.0});
+    // One caption of the row per choice, the chosen one shown.
+    for (int k = 0; k < 3; ++k) {
+        UmbraTextField* name = layout.addCaption(captions[std::size_t(k)], row);
+        name->setObjectName(prefix + QStringLiteral("View%1").arg(kRangeViewTag + k));
+        views[std::size_t(k)] = name;
     }
     row += 30.0;
-    m_colorbalance_controls.rangeChooser = chooser;
+    return chooser;
+}
+
+void ZVImageGroupFiltersManager::colorbalance_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view)
+{
+    const ChooserTitles titles = {"Shadows", "Midtones", "Highlights"};
+    std::array<QString, 3> captions;
+    for (std::size_t k = 0; k < 3; ++k)
+        captions[k] = platform::localizedString(titles[k]) + QLatin1Char(':');
+    m_colorbalance_controls.rangeChooser =
+        addChooserRow(layout, row, view, QStringLiteral("colorbalance_range"), titles, captions, 84.0,
+                      m_colorbalance_controls.rangeViews, [this](int tag) { colorBalance_changeRange(tag); });
 }
 
 // Opening, the range and the value fields.
@@ -169,6 +188,10 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         newHS_open();
     else if (filter == Curves)
         curves_open();
+    else if (filter == ChannelMixer)
+        colmix_open();
+    else if (filter == Colorize)
+        newColorize_open();
     else
         colorbalance_open();
 }

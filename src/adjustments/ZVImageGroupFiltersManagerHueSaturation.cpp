@@ -34,17 +34,9 @@ enum HueSaturationSlider : std::size_t { SaturationSlider, LightnessSlider };
 ZVEffectFilterManager::Declaration ZVImageGroupFiltersManager::hueSaturationBlock()
 {
     Declaration hueSaturation = adjustmentBlock("Hue And Saturation", "new_hs", "ZV_CIF_HueSaturationBig");
-    // The wheel's palettes' own sliders, their track by tag: 0 saturation, 1 lightness.
-    const auto row = [](const char* name, const char* caption, int tag) {
-        return Parameter{.name = QLatin1String(name), .caption = QLatin1String(caption), .defaultValue = 0,
-                         .minimum = -kHueSaturationLimit, .maximum = kHueSaturationLimit, .step = 1,
-                         .form = AdjustForm::Tagged, .makeSlider = [tag](QWidget* view) -> UmbraSlider* {
-                             auto* slider = new ZVSmartHueSlider(view);
-                             slider->setTag(tag);
-                             return slider;
-                         }};
-    };
-    hueSaturation.parameters = {row("saturation", "Saturation", 0), row("lightness", "Lightness", 1)};
+    const float limit = kHueSaturationLimit;
+    hueSaturation.parameters = {smartHueSliderParameter("saturation", "Saturation", 0, -limit, limit),
+                                smartHueSliderParameter("lightness", "Lightness", 1, -limit, limit)};
     hueSaturation.ownPalette = true;
     hueSaturation.names = {"newHS_sliderAction:", "newHS_adjustButtonAction:", "newHS_resetAction:",
                            "newHS_okAction:", "newHS_cancelAction:", "newHS_updateValueFields",
@@ -52,26 +44,46 @@ ZVEffectFilterManager::Declaration ZVImageGroupFiltersManager::hueSaturationBloc
     return hueSaturation;
 }
 
+ZVEffectFilterManager::Parameter ZVImageGroupFiltersManager::smartHueSliderParameter(const char* name,
+                                                                                     const char* caption, int tag,
+                                                                                     float minimum, float maximum)
+{
+    return Parameter{.name = QLatin1String(name), .caption = QLatin1String(caption), .defaultValue = 0,
+                     .minimum = minimum, .maximum = maximum, .step = 1, .form = AdjustForm::Tagged,
+                     .makeSlider = [tag](QWidget* view) -> UmbraSlider* {
+                         auto* slider = new ZVSmartHueSlider(view);
+                         slider->setTag(tag);
+                         return slider;
+                     }};
+}
+
 ZVView* ZVImageGroupFiltersManager::canvasView() const
 {
     return document() ? dynamic_cast<ZVView*>(document()->magickWand().currentView()) : nullptr;
+}
+
+ZVHSControlView* ZVImageGroupFiltersManager::addHueWheel(ZVFilterPaletteLayout& layout, double& row, QWidget* view,
+                                                          const QString& name)
+{
+    constexpr int side = ZVHSControlView::kDefaultSide;
+    row += 6.0;
+    auto* wheel = new ZVHSControlView(view);
+    wheel->setObjectName(name);
+    // Its centre comes from its size.
+    wheel->resize(side, side);
+    wheel->awakeFromNib();
+    // Centred over the sliders' tracks.
+    layout.place(wheel, {layout.x1() + 135.0 - side / 2.0, row, double(side), double(side)});
+    row += side + 6.0;
+    return wheel;
 }
 
 // The palette: the tab row over the wheel, over the two slider rows.
 void ZVImageGroupFiltersManager::newHS_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view)
 {
     constexpr int side = ZVHSControlView::kDefaultSide;
-    row += 6.0;
-    auto* wheel = new ZVHSControlView(view);
-    wheel->setObjectName(QStringLiteral("new_hs_controlView"));
-    // Its centre comes from its size.
-    wheel->resize(side, side);
-    wheel->awakeFromNib();
-    // Centred over the sliders' tracks.
+    ZVHSControlView* wheel = addHueWheel(layout, row, view, QStringLiteral("new_hs_controlView"));
     const double x = layout.x1() + 135.0 - side / 2.0;
-    layout.place(wheel, {x, row, double(side), double(side)});
-    row += side + 6.0;
-
     auto* tabs = new ZVHSTabView(view);
     tabs->setObjectName(QStringLiteral("new_hs_tabView"));
     tabs->resize(ZVHSTabView::kWidth, ZVHSTabView::kHeight);
@@ -122,7 +134,12 @@ void ZVImageGroupFiltersManager::newHS_open()
 void ZVImageGroupFiltersManager::newHS_updateValueFields()
 {
     operationPerformed(QStringLiteral("newHS_updateValueFields"));
-    const Palette& controls = palette(HueAndSaturation);
+    writeRoundedValueFields(HueAndSaturation);
+}
+
+void ZVImageGroupFiltersManager::writeRoundedValueFields(std::size_t filter) const
+{
+    const Palette& controls = palette(filter);
     for (std::size_t k = 0; k < controls.sliders.size(); ++k)
         controls.valueFields[k]->setStringValue(QString::number(std::lround(controls.sliders[k]->floatValue())));
 }

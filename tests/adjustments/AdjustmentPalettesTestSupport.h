@@ -9,11 +9,18 @@
 #include "../effects/EffectPalettesTestSupport.h"
 
 #include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVHSControlView.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "document/ZVDocumentServices.h"
 #include "model/IMRootLayer.h"
 #include "support/SlicesDouble.h"
 #include "tools/ZVSelectionController.h"
+#include "app/ZVShellServices.h"
+#include "controls/UmbraSliderCell.h"
+
+#include <QTest>
+
+#include <cmath>
 
 namespace adjustmentstest {
 
@@ -158,5 +165,38 @@ protected:
     RecordingSlices slices;
     std::shared_ptr<IMBitmapLayer> bottom;
 };
+
+// The fixture with the foreground colour installed.
+class ForegroundPaletteFixture : public AdjustmentPaletteFixture {
+protected:
+    void SetUp() override
+    {
+        AdjustmentPaletteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ZVShellService<ZVShellColors>::install(&colors);
+    }
+    void TearDown() override
+    {
+        ZVShellService<ZVShellColors>::install(nullptr);
+        AdjustmentPaletteFixture::TearDown();
+    }
+
+    Foreground colors;
+};
+
+// A press on the wheel at one view angle and radius, dragged to another
+// angle and released.
+inline void dragOnWheel(ZVHSControlView* wheel, double fromAngle, double toAngle, double radius)
+{
+    const auto at = [&](double angle) {
+        const QPointF p = wheel->centerPoint() + UmbraSliderCell::pointForAngle(std::fmod(angle + 360, 360), radius);
+        return QPoint(int(std::lround(p.x())), int(std::lround(wheel->height() - p.y())));
+    };
+    QTest::mousePress(wheel, Qt::LeftButton, {}, at(fromAngle));
+    QTest::mouseMove(wheel, at((fromAngle + toAngle) / 2));
+    QTest::mouseMove(wheel, at(toAngle));
+    QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(toAngle));
+}
 
 } // namespace adjustmentstest

@@ -367,9 +367,13 @@ TEST_F(HSControlViewTest, TheWorkingSaturationAndLightnessFollowTheSelectedChann
     wheel->setWorkLightness(5);
     EXPECT_EQ(wheel->getWorkSaturation(), 75);
     EXPECT_EQ(wheel->getWorkLightness(), 5);
-    EXPECT_EQ(wheel->satForChannel(0), 0) << "Master's own values stay";
+    // Channel 0 answers the one-colour values, Master's own stay.
+    EXPECT_EQ(wheel->satForChannel(0), 75);
+    EXPECT_EQ(wheel->lghForChannel(0), 5);
     wheel->setMasterOneColorMode(false);
     EXPECT_EQ(wheel->getWorkSaturation(), 0);
+    EXPECT_EQ(wheel->satForChannel(0), 0);
+    EXPECT_EQ(wheel->lghForChannel(0), 0);
 }
 
 TEST_F(HSControlViewTest, EveryDragStepThatMovesSomethingPostsAndTheMouseUpDoesNot)

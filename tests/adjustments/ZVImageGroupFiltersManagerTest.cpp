@@ -18,7 +18,7 @@ class ImageGroupFiltersManagerTest : public AdjustmentPaletteFixture {};
 
 constexpr const char* kIdentifiers[] = {"Brightness And Contrast", "Exposure", "Posterize", "Threshold",
                                         "Shadow / Highlight", "Color Balance", "Levels", "Hue And Saturation",
-                                        "Curves"};
+                                        "Curves", "Channel Mixer", "Hue And Saturation ", "Colorize ", "Colorize"};
 
 TEST_F(ImageGroupFiltersManagerTest, EachIdentifierOpensItsPaletteBetweenOnePauseAndResumeOfTheSlices)
 {
@@ -66,7 +66,7 @@ TEST_F(ImageGroupFiltersManagerTest, IdentifiersWithoutAPaletteStartNoModalRunYe
     EXPECT_FALSE(undo().canUndo());
 }
 
-TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheEightPalettesAndKeepsTheOtherAdjustmentsOff)
+TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheTwelvePalettesAndKeepsTheOtherAdjustmentsOff)
 {
     const std::shared_ptr<IMBitmapLayer> edited = layer;
     ZVLayerEditor::setLayerForEditingSource([edited]() -> std::shared_ptr<IMBaseLayer> { return edited; });
@@ -77,10 +77,10 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheEightPalettesAndKeeps
     ZVLayerEditor::setLayerForEditingSource({});
     const QStringList enabled{"image_brightnessAndContrast:", "image_exposure:", "image_posterize:",
                               "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:",
-                              "image_Levels:", "image_newHueAndSaturation:", "image_curves:"};
-    const QStringList disabled{"image_hueAndSaturation:",
-                               "image_newColorize:",     "image_channelMixer:",     "image_newReplaceColor:",
-                               "image_colorize:",        "image_selectColor:"};
+                              "image_Levels:", "image_newHueAndSaturation:", "image_curves:",
+                              "image_hueAndSaturation:", "image_newColorize:", "image_channelMixer:",
+                              "image_colorize:"};
+    const QStringList disabled{"image_newReplaceColor:", "image_selectColor:"};
     int seen = 0;
     for (QAction* item : menu->actions()) {
         const QString action = item->property(ZVFiltersController::ActionProperty).toString();

@@ -106,6 +106,13 @@ public:
     std::shared_ptr<IMBaseLayer> layer;
 };
 
+// The shared foreground colour, black until a test sets another.
+class Foreground : public ZVShellColors {
+public:
+    ZVColor::Pointer foregroundColor() const override { return colour; }
+    ZVColor::Pointer colour = ZVColor::colorWithRed(0, 0, 0, 1);
+};
+
 inline double number(const ZVFilterOperation::FilterPointer& filter, const char* key)
 {
     return filter->valueForKey(QLatin1String(key)).toNumber();

@@ -23,12 +23,6 @@ using Effects = Recording<ZVColorEffectFiltersManager>;
 
 constexpr std::size_t kMonochrome = 0, kSepia = 1, kMap = 2, kGamma = 3;
 
-class Foreground : public ZVShellColors {
-public:
-    ZVColor::Pointer foregroundColor() const override { return colour; }
-    ZVColor::Pointer colour = ZVColor::colorWithRed(0, 0, 0, 1);
-};
-
 class ColorEffectFiltersManagerTest : public EffectPaletteFixture {
 protected:
     void SetUp() override
