@@ -23,6 +23,7 @@ ZVImageGroupFiltersManager::ZVImageGroupFiltersManager()
 
 ZVImageGroupFiltersManager::~ZVImageGroupFiltersManager()
 {
+    closeCanvasPicker();
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(m_curves_observer);
     for (const platform::NotificationCenter::Token token : m_new_hs_observers)
@@ -127,6 +128,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     blocks.push_back(levelsBlock());
     blocks.push_back(hueSaturationBlock());
     blocks.push_back(curvesBlock());
+    blocks.push_back(selectColorBlock());
     return blocks;
 }
 

@@ -18,12 +18,16 @@
 //       [] { return std::make_unique<ZVImageGroupFiltersManager>(); }, ZVImageGroupFiltersManager::filterIDs());
 
 #include "adjustments/ZVCurveRoutines.h"
+#include "app/ZVApplication.h"
 #include "effects/ZVEffectFilterManager.h"
 
 #include "ci/Context.h"
 #include "platform/NotificationCenter.h"
 
+#include <QCursor>
+
 #include <array>
+#include <optional>
 
 class UmbraTextField;
 class UmbraThreadlessProgressIndicator;
@@ -33,8 +37,12 @@ class ZVLevelsSliderView;
 class ZVPlatformMatrix;
 class ZVHSControlView;
 class ZVHSTabView;
+class ZVSmartColorWellView;
+class ZVSmartFooWindow;
+class ZVSmartSelectColorSlider;
+class QSinglePointEvent;
 
-class ZVImageGroupFiltersManager : public ZVEffectFilterManager {
+class ZVImageGroupFiltersManager : public ZVEffectFilterManager, public ZVApplication::MouseListener {
 public:
     static inline const QString nibName = QStringLiteral("ImageGroupFilters");
 
@@ -48,7 +56,8 @@ public:
         ColorBalance,
         Levels,
         HueAndSaturation,
-        Curves
+        Curves,
+        SelectColor
     };
 
     ZVImageGroupFiltersManager();
@@ -173,6 +182,37 @@ public:
     const std::array<std::vector<ZVCurvePoint>, 4>& curves_lastPointsDone() const { return m_curves_lastPointsDone; }
     bool curves_needToSetCIImage() const { return m_curves_needToSetCIImage; }
 
+    // Select Color (ZVImageGroupFiltersManagerSelectColor.cpp): the range
+    // of the well's colour turned into a selection.
+    struct SelectColorControls {
+        ZVSmartColorWellView* colorWell = nullptr;
+        ZVSmartSelectColorSlider* diameterSlider = nullptr;
+        UmbraTextField* dmtValueField = nullptr;
+    };
+    void selectColor_sliderAction(QWidget* sender);
+    void selectColor_updateValueFields();
+    void selectColor_resetAction();
+    void selectColor_okAction();
+    void selectColor_cancelAction();
+    void selectcolor_mouseDowned(const platform::Notification& notification);
+    const SelectColorControls& selectcolor_controls() const { return m_selectcolor; }
+    const QColor& selectcolor_startingColor() const { return m_selectcolor_startingColor; }
+
+    // The canvas picker of the colour-range palettes
+    // (ZVImageGroupFiltersManagerPicker.cpp).
+    ZVSmartFooWindow* pickerWindow() const { return m_tempFooTransparentWindow; }
+    void zvMouseMoved(QMouseEvent* event) override;
+    void zvMouseUp(QMouseEvent* event) override;
+    void _updateCursorWithEvent(const QMouseEvent* event);
+    // The eyedropper over the canvas, the arrow on a palette and elsewhere.
+    QCursor cursorForGlobalPoint(const QPointF& global) const;
+    // The image pixel (y up) under a view point (y up) at a zoom.
+    static platform::Point pickedPixel(platform::Point viewPoint, float zoom, bool toNearest);
+    // The colour a press picks for the palette, or none: a press on the
+    // palette, beside the canvas, or where no layer has a colour.
+    std::optional<QColor> pickedColor(const platform::Notification& notification, const UmbraPanel* panel,
+                                      bool toNearest) const;
+
 protected:
     void willCancel(std::size_t filter) override;
     void openingWillDispatch(const QString& filterID) override;
@@ -218,6 +258,18 @@ private:
     void curves_showMarker(int channel);
     // The curves filter over a values image.
     static ZVFilterOperation::FilterChain curvesChain(const ci::Image& values);
+    static Declaration selectColorBlock();
+    void selectcolor_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void selectcolor_loadNib();
+    void selectcolor_open();
+    // What OK and Cancel both undo of the opening, the picker first.
+    void selectcolor_close();
+    // The layer's range as the new selection, with its undo step.
+    void selectcolor_commitSelection();
+    // The picker window over the canvas as it is visible now, the listeners
+    // and the pick observer; closing removes them all.
+    void openCanvasPicker(std::function<void(const platform::Notification&)> pick);
+    void closeCanvasPicker();
     // Where the palettes' histograms are read back: the canvas's context.
     const ci::Context& histogramRenderContext() const;
 
@@ -243,4 +295,8 @@ private:
     std::array<std::vector<ZVCurvePoint>, 4> m_curves_lastPointsDone{};
     bool m_curves_needToSetCIImage = false;
     platform::NotificationCenter::Token m_curves_observer = 0;
+    SelectColorControls m_selectcolor;
+    QColor m_selectcolor_startingColor;
+    ZVSmartFooWindow* m_tempFooTransparentWindow = nullptr;
+    platform::NotificationCenter::Token m_pickerObserver = 0;
 };

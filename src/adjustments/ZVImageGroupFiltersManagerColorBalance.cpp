@@ -104,6 +104,7 @@ void ZVImageGroupFiltersManager::loadNib()
     levels.cancelButton->setAction([this](QWidget*) { cancelAction(Levels); });
     newHS_loadNib();
     curves_wireControls();
+    selectcolor_loadNib();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -132,6 +133,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         newHS_addRows(layout, row, view);
     else if (filter == Curves)
         curves_addRows(layout, row, view);
+    else if (filter == SelectColor)
+        selectcolor_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -169,6 +172,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         newHS_open();
     else if (filter == Curves)
         curves_open();
+    else if (filter == SelectColor)
+        selectcolor_open();
     else
         colorbalance_open();
 }
