@@ -269,4 +269,81 @@ TEST_F(SelectColorPaletteTest, OkSelectsTheRangeOfTheEditedLayerAloneAsOneUndoSt
     }
 }
 
+TEST_F(SelectColorPaletteTest, TheSelectionLiesAtTheLayersPlaceAndWithinTheOldSelection)
+{
+    const std::array<int, 4> target{30, 160, 90, 255};
+    // Of a partial selection, a pixel keeps its share of the old value.
+    std::vector<std::uint8_t> old(std::size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            old[std::size_t(y * kSide + x)] = std::uint8_t(x < 8 ? 128 : 255);
+    struct Case {
+        Point origin;
+        bool withSelection;
+    };
+    for (const Case c : {Case{{3, 2}, false}, Case{{13, 14}, false}, Case{{3, 2}, true}}) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << (c.withSelection ? " selected" : ""));
+        // 6 × 4, the target colour but for its top-left pixel.
+        fill(*layer, {6, 4}, [&](int x, int y) { return x == 0 && y == 0 ? std::array<int, 4>{250, 250, 0, 255} : target; });
+        layer->setLayerOrigin(c.origin);
+        document->magickWand().imageChanged();
+        if (c.withSelection)
+            selection()->selectBitmap(old, {{0, 0}, {double(kSide), double(kSide)}});
+        else
+            selection()->deselect();
+        endTurn();
+        runPalette(QStringLiteral("Select Color"), [&] {
+            well()->setColor(QColor(target[0], target[1], target[2]));
+            range()->setDoubleValue(10);
+            ok();
+        });
+        endTurn();
+        const std::vector<int> got = selected();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const int lx = x - int(c.origin.x), ly = y - int(c.origin.y);
+                const bool inLayer = lx >= 0 && lx < 6 && ly >= 0 && ly < 4 && !(lx == 0 && ly == 0);
+                const int expected = !inLayer ? 0 : c.withSelection ? old[std::size_t(y * kSide + x)] : 255;
+                EXPECT_NEAR(got[std::size_t(y * kSide + x)], expected, 1) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(SelectColorPaletteTest, AHiddenLayerSelectsNothingWithItsStepResetAndCancelKeepWhatWas)
+{
+    select({{2, 2}, {5, 5}});
+    endTurn();
+    const std::vector<int> before = selected();
+    ASSERT_EQ(undo().undoActionName(), "Selection");
+    // Cancel after a pick and Reset: nothing changed, the composite shown again.
+    runPalette(QStringLiteral("Select Color"), [&] {
+        EXPECT_EQ(well()->color(), QColor(Qt::black)) << "the foreground colour";
+        EXPECT_EQ(controls().valueFields.front()->stringValue(), "50");
+        well()->setColor(QColor(1, 2, 3));
+        range()->setDoubleValue(120.6);
+        range()->sendAction();
+        EXPECT_EQ(controls().valueFields.front()->stringValue(), "121");
+        click(controls().resetButton);
+        EXPECT_EQ(well()->color(), QColor(Qt::black));
+        EXPECT_EQ(range()->doubleValue(), 50);
+        EXPECT_EQ(controls().valueFields.front()->stringValue(), "50");
+        ASSERT_TRUE(document->magickWand().getMergedImage());
+        click(controls().cancelButton);
+    });
+    endTurn();
+    EXPECT_EQ(selected(), before);
+    EXPECT_EQ(undo().undoActionName(), "Selection");
+    EXPECT_FALSE(document->magickWand().getMergedImage());
+    EXPECT_FALSE(view->getRenderImage());
+
+    layer->setVisible(false);
+    document->magickWand().imageChanged();
+    runPalette(QStringLiteral("Select Color"), [&] { ok(); });
+    endTurn();
+    EXPECT_FALSE(selection()->hasSelection());
+    EXPECT_EQ(undo().undoActionName(), "Select Color");
+    undo().undo();
+    EXPECT_EQ(selected(), before);
+}
+
 } // namespace
