@@ -195,6 +195,17 @@ public:
     void selectColor_okAction();
     void selectColor_cancelAction();
     void selectcolor_mouseDowned(const platform::Notification& notification);
+    // OK's selection of a layer's range: one byte a pixel, rows one after
+    // the other, over a canvas rectangle measured from the top; empty
+    // without an image. The layer's rectangle is measured from the top too.
+    struct SelectColorBitmap {
+        std::vector<std::uint8_t> bytes;
+        platform::Rect rect{};
+    };
+    static SelectColorBitmap selectcolor_bitmap(const ci::Image& layerImage, const ci::Image& selectionMask,
+                                                const platform::Rect& layerRect, double imageHeight,
+                                                const ci::Color& target, double diameter, const ci::Context& context,
+                                                const ci::ColorSpace& workingSpace);
     const SelectColorControls& selectcolor_controls() const { return m_selectcolor; }
     const QColor& selectcolor_startingColor() const { return m_selectcolor_startingColor; }
 

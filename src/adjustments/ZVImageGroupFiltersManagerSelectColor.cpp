@@ -195,46 +195,55 @@ void ZVImageGroupFiltersManager::selectcolor_commitSelection()
         if (holder)
             holder->_setWantsAccelerateFrameworkForInvert(false);
     }
-    const double imageHeight = model->imageSize().height;
     // A layer that yields no image (hidden, transparent) selects nothing.
-    std::vector<std::uint8_t> mask;
-    platform::Rect maskRect{};
+    SelectColorBitmap selected;
     if (image) {
-        const platform::Rect layerRect = layer->layerRect();
-        const ci::Image selectionMask = model->ciSelectionMaskImageForLayer(layer);
-        auto filter = ci::Filter::filterWithName(QStringLiteral("ZVSmartSelectColorAlphaFilter"));
-        filter->setDefaults();
-        filter->setValue(image, QStringLiteral("inputImage"));
-        if (selectionMask)
-            filter->setValue(selectionMask, QStringLiteral("selectionMaskImage"));
-        filter->setValue(ci::Vector(layerRect.origin.x, imageHeight - layerRect.origin.y - layerRect.size.height),
-                         QStringLiteral("inputImageOrigin"));
-        filter->setValue(CIColorFromNSColor(m_selectcolor.colorWell->color()).value_or(ci::Color::clear()),
-                         QStringLiteral("targetColor"));
-        filter->setValue(m_selectcolor.diameterSlider->doubleValue(), QStringLiteral("diameter"));
-        const ci::Image output = filter->outputImage();
-        const ci::Rect extent = output ? output.extent() : ci::Rect();
-        const int width = int(extent.size.width), height = int(extent.size.height);
-        if (width > 0 && height > 0) {
-            const std::ptrdiff_t rowBytes = (std::ptrdiff_t(width) * 4 + 63) / 64 * 64;
-            std::vector<std::uint8_t> argb(std::size_t(rowBytes) * std::size_t(height));
-            ZVView* canvas = canvasView();
-            const ci::Context& context = canvas ? canvas->ciContext() : IMCIRenderingContext(model->workingColorSpace());
-            context.render(output, argb.data(), rowBytes, extent, ci::PixelFormat::ARGB8, model->workingColorSpace());
-            mask.resize(std::size_t(width) * std::size_t(height));
-            for (int row = 0; row < height; ++row) {
-                const std::uint8_t* in = argb.data() + std::ptrdiff_t(row) * rowBytes;
-                std::uint8_t* out = mask.data() + std::size_t(row) * std::size_t(width);
-                for (int column = 0; column < width; ++column)
-                    out[column] = in[4 * column];
-            }
-            maskRect = {extent.origin.x, imageHeight - extent.origin.y - extent.size.height, double(width),
-                        double(height)};
-        }
+        ZVView* canvas = canvasView();
+        selected = selectcolor_bitmap(
+            image, model->ciSelectionMaskImageForLayer(layer), layer->layerRect(), model->imageSize().height,
+            CIColorFromNSColor(m_selectcolor.colorWell->color()).value_or(ci::Color::clear()),
+            m_selectcolor.diameterSlider->doubleValue(),
+            canvas ? canvas->ciContext() : IMCIRenderingContext(model->workingColorSpace()), model->workingColorSpace());
     }
     if (platform::UndoManager* undoManager = current->undoManager())
         selection->registerSelectionUndo(
             *undoManager, {ZVSelectionUndoHolder::selectionHolderWithSelectionController(*selection),
                            ZVLocalizedString("Select Color")});
-    selection->selectBitmap(mask, maskRect, IMSelectionServices::kModeNew, false);
+    selection->selectBitmap(selected.bytes, selected.rect, IMSelectionServices::kModeNew, false);
+}
+
+ZVImageGroupFiltersManager::SelectColorBitmap ZVImageGroupFiltersManager::selectcolor_bitmap(
+    const ci::Image& layerImage, const ci::Image& selectionMask, const platform::Rect& layerRect, double imageHeight,
+    const ci::Color& target, double diameter, const ci::Context& context, const ci::ColorSpace& workingSpace)
+{
+    auto filter = ci::Filter::filterWithName(QStringLiteral("ZVSmartSelectColorAlphaFilter"));
+    if (!filter || !layerImage)
+        return {};
+    filter->setDefaults();
+    filter->setValue(layerImage, QStringLiteral("inputImage"));
+    if (selectionMask)
+        filter->setValue(selectionMask, QStringLiteral("selectionMaskImage"));
+    filter->setValue(ci::Vector(layerRect.origin.x, imageHeight - layerRect.origin.y - layerRect.size.height),
+                     QStringLiteral("inputImageOrigin"));
+    filter->setValue(target, QStringLiteral("targetColor"));
+    filter->setValue(diameter, QStringLiteral("diameter"));
+    const ci::Image output = filter->outputImage();
+    const ci::Rect extent = output ? output.extent() : ci::Rect();
+    const int width = int(extent.size.width), height = int(extent.size.height);
+    if (width <= 0 || height <= 0)
+        return {};
+    // ARGB rows rounded up to 64 bytes; the alpha bytes are the selection.
+    const std::ptrdiff_t rowBytes = (std::ptrdiff_t(width) * 4 + 63) / 64 * 64;
+    std::vector<std::uint8_t> argb(std::size_t(rowBytes) * std::size_t(height));
+    context.render(output, argb.data(), rowBytes, extent, ci::PixelFormat::ARGB8, workingSpace);
+    SelectColorBitmap made;
+    made.bytes.resize(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* in = argb.data() + std::ptrdiff_t(row) * rowBytes;
+        std::uint8_t* out = made.bytes.data() + std::size_t(row) * std::size_t(width);
+        for (int column = 0; column < width; ++column)
+            out[column] = in[4 * column];
+    }
+    made.rect = {extent.origin.x, imageHeight - extent.origin.y - extent.size.height, double(width), double(height)};
+    return made;
 }
