@@ -346,4 +346,26 @@ TEST_F(SelectColorPaletteTest, AHiddenLayerSelectsNothingWithItsStepResetAndCanc
     EXPECT_EQ(selected(), before);
 }
 
+TEST_F(SelectColorPaletteTest, FloatingContentIsSetDownBeforeTheRangeIsTaken)
+{
+    const std::array<int, 4> target{30, 160, 90, 255};
+    fill(*layer, {kSide, kSide}, [&](int, int) { return target; });
+    document->magickWand().imageChanged();
+    select({{2, 2}, {4, 4}});
+    endTurn();
+    const std::vector<int> rect = selected();
+    // Lifted off the layer: while it floats, the layer is transparent there.
+    ASSERT_TRUE(selection()->createSelectionContentLayerWithCurrentSelectionAndLayer(layer, true));
+    endTurn();
+    ASSERT_TRUE(selection()->hasSelectionContent());
+    runPalette(QStringLiteral("Select Color"), [&] {
+        well()->setColor(QColor(target[0], target[1], target[2]));
+        ok();
+    });
+    endTurn();
+    EXPECT_FALSE(selection()->hasSelectionContent());
+    EXPECT_EQ(selected(), rect);
+    EXPECT_EQ(undo().undoActionName(), "Select Color");
+}
+
 } // namespace
