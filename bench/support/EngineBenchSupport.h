@@ -180,9 +180,8 @@ inline VipsImage* asUchar(VipsChain& chain, VipsImage* image)
 }
 
 // The bandwidth a one-pass colour kernel cannot beat: the same bytes copied.
-inline void memcpyBaseline(benchmark::State& state)
+inline void memcpyOf(benchmark::State& state, const std::vector<std::uint8_t>& in, double pixels)
 {
-    const std::vector<std::uint8_t>& in = picture();
     std::vector<std::uint8_t> out(in.size());
     tbb::task_arena arena(kThreads);
     constexpr int kBands = 64;
@@ -197,7 +196,12 @@ inline void memcpyBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["MP/s"] = megapixelRate(double(kSide) * kSide);
+    state.counters["MP/s"] = megapixelRate(pixels);
+}
+
+inline void memcpyBaseline(benchmark::State& state)
+{
+    memcpyOf(state, picture(), double(kSide) * kSide);
 }
 
 // ---- Registration and the summary ----

@@ -23,6 +23,7 @@ ZVImageGroupFiltersManager::ZVImageGroupFiltersManager()
 
 ZVImageGroupFiltersManager::~ZVImageGroupFiltersManager()
 {
+    closeCanvasPicker();
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(m_curves_observer);
     for (const platform::NotificationCenter::Token token : m_new_hs_observers)
@@ -131,6 +132,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     blocks.push_back(classicHueSaturationBlock());
     blocks.push_back(classicColorizeBlock());
     blocks.push_back(colorizeBlock());
+    blocks.push_back(selectColorBlock());
     return blocks;
 }
 

@@ -3,10 +3,10 @@
 // ZVImageGroupFiltersManager: the one manager of the Image menu's adjustment
 // palettes, in the common effect form. So far Brightness And Contrast,
 // Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
-// Color Balance, Levels, Hue And Saturation, Curves, Channel Mixer and
-// Colorize, palettes of their own on the same cycle
+// Color Balance, Levels, Hue And Saturation, Curves, Channel Mixer,
+// Colorize and Select Color, palettes of their own on the same cycle
 // (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp, …HueSaturation.cpp,
-// …Curves.cpp, …Classic.cpp, …Colorize.cpp), and the classic Hue And
+// …Curves.cpp, …Classic.cpp, …Colorize.cpp, …SelectColor.cpp), and the classic Hue And
 // Saturation and Colorize, blocks (…Classic.cpp); the other adjustments add
 // their palettes here. Its palettes differ from the
 // effect palettes in that:
@@ -20,12 +20,16 @@
 //       [] { return std::make_unique<ZVImageGroupFiltersManager>(); }, ZVImageGroupFiltersManager::filterIDs());
 
 #include "adjustments/ZVCurveRoutines.h"
+#include "app/ZVApplication.h"
 #include "effects/ZVEffectFilterManager.h"
 
 #include "ci/Context.h"
 #include "platform/NotificationCenter.h"
 
+#include <QCursor>
+
 #include <array>
+#include <optional>
 
 class UmbraTextField;
 class UmbraThreadlessProgressIndicator;
@@ -35,8 +39,12 @@ class ZVLevelsSliderView;
 class ZVPlatformMatrix;
 class ZVHSControlView;
 class ZVHSTabView;
+class ZVSmartColorWellView;
+class ZVSmartFooWindow;
+class ZVSmartSelectColorSlider;
+class QSinglePointEvent;
 
-class ZVImageGroupFiltersManager : public ZVEffectFilterManager {
+class ZVImageGroupFiltersManager : public ZVEffectFilterManager, public ZVApplication::MouseListener {
 public:
     static inline const QString nibName = QStringLiteral("ImageGroupFilters");
 
@@ -54,7 +62,8 @@ public:
         ChannelMixer,
         ClassicHueAndSaturation,
         ClassicColorize,
-        Colorize
+        Colorize,
+        SelectColor
     };
 
     ZVImageGroupFiltersManager();
@@ -227,6 +236,47 @@ public:
     void new_colorize_hueChanged();
     const ColorizeControls& new_colorize_controls() const { return m_new_colorize; }
     const std::array<float, 3>& new_colorize_lastDone() const { return m_new_colorize_lastDone; }
+    // Select Color (ZVImageGroupFiltersManagerSelectColor.cpp): the range
+    // of the well's colour turned into a selection.
+    struct SelectColorControls {
+        ZVSmartColorWellView* colorWell = nullptr;
+        ZVSmartSelectColorSlider* diameterSlider = nullptr;
+        UmbraTextField* dmtValueField = nullptr;
+    };
+    void selectColor_sliderAction(QWidget* sender);
+    void selectColor_updateValueFields();
+    void selectColor_resetAction();
+    void selectColor_okAction();
+    void selectColor_cancelAction();
+    void selectcolor_mouseDowned(const platform::Notification& notification);
+    // OK's selection of a layer's range: one byte a pixel, rows one after
+    // the other, over a canvas rectangle measured from the top; empty
+    // without an image. The layer's rectangle is measured from the top too.
+    struct SelectColorBitmap {
+        std::vector<std::uint8_t> bytes;
+        platform::Rect rect{};
+    };
+    static SelectColorBitmap selectcolor_bitmap(const ci::Image& layerImage, const ci::Image& selectionMask,
+                                                const platform::Rect& layerRect, double imageHeight,
+                                                const ci::Color& target, double diameter, const ci::Context& context,
+                                                const ci::ColorSpace& workingSpace);
+    const SelectColorControls& selectcolor_controls() const { return m_selectcolor; }
+    const QColor& selectcolor_startingColor() const { return m_selectcolor_startingColor; }
+
+    // The canvas picker of the colour-range palettes
+    // (ZVImageGroupFiltersManagerPicker.cpp).
+    ZVSmartFooWindow* pickerWindow() const { return m_tempFooTransparentWindow; }
+    void zvMouseMoved(QMouseEvent* event) override;
+    void zvMouseUp(QMouseEvent* event) override;
+    void _updateCursorWithEvent(const QMouseEvent* event);
+    // The eyedropper over the canvas, the arrow on a palette and elsewhere.
+    QCursor cursorForGlobalPoint(const QPointF& global) const;
+    // The image pixel (y up) under a view point (y up) at a zoom.
+    static platform::Point pickedPixel(platform::Point viewPoint, float zoom, bool toNearest);
+    // The colour a press picks for the palette, or none: a press on the
+    // palette, beside the canvas, or where no layer has a colour.
+    std::optional<QColor> pickedColor(const platform::Notification& notification, const UmbraPanel* panel,
+                                      bool toNearest) const;
 
 protected:
     void willCancel(std::size_t filter) override;
@@ -299,6 +349,18 @@ private:
     void curves_showMarker(int channel);
     // The curves filter over a values image.
     static ZVFilterOperation::FilterChain curvesChain(const ci::Image& values);
+    static Declaration selectColorBlock();
+    void selectcolor_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void selectcolor_loadNib();
+    void selectcolor_open();
+    // What OK and Cancel both undo of the opening, the picker first.
+    void selectcolor_close();
+    // The layer's range as the new selection, with its undo step.
+    void selectcolor_commitSelection();
+    // The picker window over the canvas as it is visible now, the listeners
+    // and the pick observer; closing removes them all.
+    void openCanvasPicker(std::function<void(const platform::Notification&)> pick);
+    void closeCanvasPicker();
     // Where the palettes' histograms are read back: the canvas's context.
     const ci::Context& histogramRenderContext() const;
 
@@ -330,4 +392,8 @@ private:
     ChannelMixerControls m_colmix;
     ColorizeControls m_new_colorize;
     std::array<float, 3> m_new_colorize_lastDone{};
+    SelectColorControls m_selectcolor;
+    QColor m_selectcolor_startingColor;
+    ZVSmartFooWindow* m_tempFooTransparentWindow = nullptr;
+    platform::NotificationCenter::Token m_pickerObserver = 0;
 };

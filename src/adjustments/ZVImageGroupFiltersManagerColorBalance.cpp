@@ -106,6 +106,7 @@ void ZVImageGroupFiltersManager::loadNib()
     curves_wireControls();
     colmix_loadNib();
     newColorize_loadNib();
+    selectcolor_loadNib();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -138,6 +139,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         colmix_addRows(layout, row, view);
     else if (filter == Colorize)
         newColorize_addRows(layout, row, view);
+    else if (filter == SelectColor)
+        selectcolor_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -192,6 +195,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         colmix_open();
     else if (filter == Colorize)
         newColorize_open();
+    else if (filter == SelectColor)
+        selectcolor_open();
     else
         colorbalance_open();
 }

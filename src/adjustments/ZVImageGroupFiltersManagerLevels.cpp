@@ -179,6 +179,11 @@ void ZVImageGroupFiltersManager::willCancel(std::size_t filter)
 {
     if (filter == Levels)
         m_levels.histogramView->resetImageCaches();
+    if (filter == SelectColor) {
+        selectcolor_close();
+        if (ZVView* canvas = canvasView())
+            canvas->setRenderImage({});
+    }
     // Hue and Saturation kept the canvas from its zoom shortcut while open.
     if (filter == HueAndSaturation)
         if (ZVView* canvas = canvasView())

@@ -12,6 +12,8 @@
 
 #include "ci/Kernel.h"
 
+#include <cmath>
+
 namespace {
 
 const QStringList& diameterFilterCategories()
@@ -28,12 +30,24 @@ ci::InputDescription requiredColorInput(const QString& key)
     return input;
 }
 
+// A component that is a whole 8-bit level is read as the pixels' bytes are,
+// so that range 0 finds the pixels of exactly the target's colour.
+float asPixelComponent(double component)
+{
+    const double level = std::round(component * 255.0);
+    return std::abs(component * 255.0 - level) < 1e-4 ? float(level) * (1.0f / 255.0f) : float(component);
+}
+
+colordistance::ColorPoint targetPointOf(const ci::Color& color)
+{
+    return colordistance::pointOf(colordistance::hsvOf(asPixelComponent(color.red()), asPixelComponent(color.green()),
+                                                       asPixelComponent(color.blue())));
+}
+
 ci::Image diameterOutput(const QString& kernelName, const ci::FilterInputs& in)
 {
     const ci::Image input = in.image("inputImage");
-    const ci::Color color = in.value("targetColor").toColor();
-    const auto target =
-        colordistance::pointOf(colordistance::hsvOf(float(color.red()), float(color.green()), float(color.blue())));
+    const auto target = targetPointOf(in.value("targetColor").toColor());
     const float range = float(in.number("diameter") / 200.0);
     const ci::ColorKernel kernel(kernelName, 1, [target, range](const ci::ColorKernelSpan& span) {
         colordistance::weightRow(span.inputs[0], span.output, span.count, target, range);
@@ -41,21 +55,49 @@ ci::Image diameterOutput(const QString& kernelName, const ci::FilterInputs& in)
     return kernel.apply(input.extent(), {input});
 }
 
-ci::Image selectOutput(const ci::FilterInputs& in)
+// The image where the selection mask is white, transparent where it is
+// black, over the image's extent; the image itself without a mask.
+ci::Image maskedBySelection(const ci::Image& image, const ci::Image& selection)
 {
-    const ci::Image mask = diameterOutput(QStringLiteral("SelectColorDiameter"), in);
-    const ci::Image selection = in.image("selectionMaskImage");
-    if (!mask || !selection)
-        return mask;
+    if (!image || !selection)
+        return image;
     const auto clear = ci::Filter::filterWithName("CIConstantColorGenerator", {{"inputColor", ci::Color::clear()}});
-    const auto blend = ci::Filter::filterWithName("CIBlendWithMask", {{"inputImage", mask},
+    const auto blend = ci::Filter::filterWithName("CIBlendWithMask", {{"inputImage", image},
                                                                       {"inputBackgroundImage", clear->outputImage()},
                                                                       {"inputMaskImage", selection}});
-    const ci::Rect extent = mask.extent();
+    const ci::Rect extent = image.extent();
     const auto crop = ci::Filter::filterWithName(
         "CICrop", {{"inputImage", blend->outputImage()},
                    {"inputRectangle", ci::Vector(extent.origin.x, extent.origin.y, extent.size.width, extent.size.height)}});
     return crop->outputImage();
+}
+
+ci::Image selectOutput(const ci::FilterInputs& in)
+{
+    return maskedBySelection(diameterOutput(QStringLiteral("SelectColorDiameter"), in), in.image("selectionMaskImage"));
+}
+
+// The selection's weights: (q, q, q, q) of the layer's pixels, put at the
+// layer's place on the canvas ("inputImageOrigin", y up), at most the
+// selection's mask.
+ci::Image selectAlphaOutput(const ci::FilterInputs& in)
+{
+    ci::Image input = in.image("inputImage");
+    if (!input)
+        return {};
+    const ci::Vector origin = in.value("inputImageOrigin").toVector();
+    const ci::Rect extent = input.extent();
+    if (origin.X() != extent.origin.x || origin.Y() != extent.origin.y)
+        input = input.imageByApplyingTransform(
+            ci::AffineTransform::translation(origin.X() - extent.origin.x, origin.Y() - extent.origin.y));
+    const auto target = targetPointOf(in.value("targetColor").toColor());
+    const float range = float(in.number("diameter") / 200.0);
+    const ci::ColorKernel kernel(QStringLiteral("SelectColorAlpha"), 1, [target, range](const ci::ColorKernelSpan& span) {
+        colordistance::weightRow(span.inputs[0], span.output, span.count, target, range);
+        for (int k = 0; k < span.count; ++k)
+            span.output[4 * k + 3] = span.output[4 * k];
+    });
+    return maskedBySelection(kernel.apply(input.extent(), {input}), in.image("selectionMaskImage"));
 }
 
 } // namespace
@@ -79,4 +121,12 @@ void registerZVSmartColorDiameterFilters()
                    ci::imageInput("selectionMaskImage", false)},
     };
     ci::registerFilterFunction(select, selectOutput);
+    static const ci::FilterDescription selectAlpha{
+        .name = "ZVSmartSelectColorAlphaFilter",
+        .displayName = "Custom Smart Select Color Alpha Filter",
+        .categories = diameterFilterCategories(),
+        .inputs = {ci::imageInput("inputImage"), requiredColorInput("targetColor"), requiredNumberInput("diameter"),
+                   ci::imageInput("selectionMaskImage", false), ci::valueInput("inputImageOrigin", ci::Value::Kind::Vector)},
+    };
+    ci::registerFilterFunction(selectAlpha, selectAlphaOutput);
 }

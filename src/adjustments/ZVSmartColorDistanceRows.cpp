@@ -73,6 +73,12 @@ HWY_EXPORT(WeightRow);
 
 void weightRow(const float* in, float* out, int count, const ColorPoint& target, float range)
 {
+    // Range 0 keeps the exact colour alone: the vector sine and cosine
+    // would put an equal colour a rounding error away from the target.
+    if (!(range > 0)) {
+        reference::weightRow(in, out, count, target, range);
+        return;
+    }
     HWY_DYNAMIC_DISPATCH(WeightRow)(in, out, count, target, range);
 }
 

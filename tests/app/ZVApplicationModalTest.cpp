@@ -204,6 +204,38 @@ TEST_F(ModalRunTest, AColourPickClickOnTheCanvasReachesItsListener)
     EXPECT_EQ(canvasClicks.count(), 0); // the pick is not a click on the canvas
 }
 
+// A canvas picker is a marked part of the document window: it and what lies
+// inside it take input while modal, its unmarked neighbours do not, and the
+// moves over it reach the mouse-moved listeners.
+TEST_F(ModalRunTest, AMarkedPartOfAnotherWindowAndWhatLiesInsideItWorkWhileModal)
+{
+    struct MoveCounter : ZVApplication::MouseListener {
+        int moves = 0;
+        void zvMouseMoved(QMouseEvent*) override { ++moves; }
+    } listener;
+    ButtonWindow document;
+    auto* picker = new QWidget(&document.window);
+    picker->setGeometry(0, 0, 140, 45);
+    document.button->setParent(picker);
+    document.button->show();
+    picker->show();
+    ZVApplication::setWorksWhenModal(picker, true);
+    QSignalSpy markedClicks(document.button, &QPushButton::clicked);
+    app().addMouseMovedListener(&listener);
+    runModal(&modal, [&] {
+        QTest::mouseClick(document.button, Qt::LeftButton);
+        QTest::keyClicks(document.field, QStringLiteral("typed"));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, {});
+        QApplication::sendEvent(picker, &move);
+        app().stopModal();
+    });
+    app().removeMouseMovedListener(&listener);
+    EXPECT_EQ(markedClicks.count(), 1);
+    EXPECT_EQ(document.field->text(), QString());
+    EXPECT_GE(listener.moves, 1);
+}
+
 TEST_F(ModalRunTest, ARunFirstCancelsAnOpenSheet)
 {
     ButtonWindow document;
