@@ -106,7 +106,7 @@ public:
 
     // The panel's filter over the input events of its own widgets, called
     // before they are delivered; true when the event is consumed here.
-    bool dispatchEvent(QWidget* receiver, QEvent* event);
+    virtual bool dispatchEvent(QWidget* receiver, QEvent* event);
 
 protected:
     struct CreationOptions {
