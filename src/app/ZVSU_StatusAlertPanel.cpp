@@ -119,6 +119,7 @@ ZVSU_WebView::ZVSU_WebView(QWidget* parent) : QTextBrowser(parent)
     QPalette colors = palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     colors.setColor(QPalette::Text, Qt::white);
+    colors.setColor(QPalette::Link, QColor(0x8a, 0xc4, 0xff)); // readable on the dark panel
     setPalette(colors);
     connect(this, &QTextBrowser::anchorClicked, this, &ZVSU_WebView::linkActivated);
 }

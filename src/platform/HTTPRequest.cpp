@@ -49,10 +49,12 @@ private:
         if (what == CURL_POLL_REMOVE) {
             // The notifier may be the one whose signal is running now.
             if (auto watch = driver->m_watches.take(socket)) {
-                if (watch->read)
-                    watch->read.release()->deleteLater();
-                if (watch->write)
-                    watch->write.release()->deleteLater();
+                for (std::unique_ptr<QSocketNotifier>* notifier : {&watch->read, &watch->write}) {
+                    if (*notifier) {
+                        (*notifier)->setEnabled(false); // libcurl closes the socket next
+                        notifier->release()->deleteLater();
+                    }
+                }
             }
             return 0;
         }
@@ -109,7 +111,7 @@ private:
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             response.status = static_cast<int>(status);
-            if (request->m_tooLarge) {
+            if (request->m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
                 response.error = Error::withDescription(HTTPErrorDomain, HTTPAnswerTooLargeError,
                                                         QStringLiteral("The answer is too large."));
             } else if (result != CURLE_OK) {
