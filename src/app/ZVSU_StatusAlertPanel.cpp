@@ -10,23 +10,6 @@
 #include <QStringDecoder>
 #include <QWheelEvent>
 
-namespace {
-
-QMouseEvent mouseEventFor(QWidget* target, const QMouseEvent* event)
-{
-    return QMouseEvent(event->type(), target->mapFromGlobal(event->globalPosition()), event->scenePosition(),
-                       event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
-                       event->pointingDevice());
-}
-
-bool isMouseEvent(QEvent::Type type)
-{
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
-}
-
-} // namespace
-
 ZVSU_StatusAlertPanel::ZVSU_StatusAlertPanel(const platform::Rect& contentRect, unsigned styleMask, QWidget* parent)
     : UmbraPanel(contentRect, styleMask, parent)
 {
@@ -39,7 +22,7 @@ bool ZVSU_StatusAlertPanel::dispatchEvent(QWidget* receiver, QEvent* event)
     auto* mouse = isMouseEvent(type) ? static_cast<QMouseEvent*>(event) : nullptr;
     UmbraContentView* content = contentView();
     if (m_trackingModalDrag && mouse) {
-        QMouseEvent translated = mouseEventFor(content, mouse);
+        QMouseEvent translated = translatedMouseEvent(content, mouse);
         if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
             content->mouseDragged(&translated);
         if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
@@ -57,7 +40,7 @@ bool ZVSU_StatusAlertPanel::dispatchEvent(QWidget* receiver, QEvent* event)
         if (inTopStrip || content->hitTest(content->mapFrom(this, location)) == content) {
             if (!(mouse->modifiers() & Qt::AltModifier))
                 raise();
-            QMouseEvent press = mouseEventFor(content, mouse);
+            QMouseEvent press = translatedMouseEvent(content, mouse);
             content->mouseDown(&press);
             m_trackingModalDrag = true;
             return true;

@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -109,6 +110,10 @@ public:
     virtual bool dispatchEvent(QWidget* receiver, QEvent* event);
 
 protected:
+    // The mouse event at the same screen position, in the target's coordinates.
+    static QMouseEvent translatedMouseEvent(QWidget* target, const QMouseEvent* event);
+    static bool isMouseEvent(QEvent::Type type);
+
     struct CreationOptions {
         std::function<UmbraContentView*(QWidget* parent)> makeContentView;
         bool mayHaveCloseButton = true;
