@@ -13,7 +13,6 @@
 ZVSU_StatusAlertPanel::ZVSU_StatusAlertPanel(const platform::Rect& contentRect, unsigned styleMask, QWidget* parent)
     : UmbraPanel(contentRect, styleMask, parent)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 bool ZVSU_StatusAlertPanel::dispatchEvent(QWidget* receiver, QEvent* event)

@@ -419,6 +419,17 @@ void dragBy(QWidget* receiver, QPoint local, QPoint delta, Qt::KeyboardModifiers
     sendMouse(receiver, QEvent::MouseButtonRelease, global + delta, Qt::LeftButton, Qt::NoButton, modifiers);
 }
 
+// Counts the panel's moves to the front of the window stack.
+struct RaiseCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++count;
+        return false;
+    }
+};
+
 std::unique_ptr<ZVSU_StatusAlertPanel> makeStatusPanel(unsigned style = UmbraTitledWindowMask)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -441,12 +452,16 @@ TEST(ZVSU_StatusAlertPanel, DuringAnotherModalRunTheTopStripDragsItAndOtherClick
     QWidget other;
     other.resize(100, 100);
     other.show();
+    RaiseCounter raises;
+    panel->installEventFilter(&raises);
     zvtest::runModal(&other, [&] {
         const platform::Rect start = panel->frame();
         dragBy(panel->contentView(), {150, 10}, {30, 20});
         EXPECT_EQ(panel->frame(), platform::Rect(start.origin.x + 30, start.origin.y + 20, 300, 200));
+        EXPECT_EQ(raises.count, 1) << "brought to the front";
         dragBy(panel->contentView(), {150, 10}, {-10, 5}, Qt::AltModifier);
         EXPECT_EQ(panel->frame(), platform::Rect(start.origin.x + 20, start.origin.y + 25, 300, 200));
+        EXPECT_EQ(raises.count, 1) << "with Alt it stays where it is in the stack";
         dragBy(button, {10, 10}, {40, 40});
         EXPECT_EQ(clicks, 0);
         EXPECT_EQ(panel->frame(), platform::Rect(start.origin.x + 20, start.origin.y + 25, 300, 200))
