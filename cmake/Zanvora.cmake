@@ -14,6 +14,20 @@ function(zv_apply_common target)
   endif()
 endfunction()
 
+# A test file's own code is checked for memory errors; the undefined-behaviour
+# checks stay on the libraries it exercises, where they cost once, not once a
+# test file (they made each test file half as slow again to compile). Test
+# code needs no more than -O1 to run fast.
+function(zv_apply_test_common target)
+  target_compile_options(${target} PRIVATE ${ZV_WARNINGS})
+  if(ZV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE ${ZV_SANITIZER_FLAGS})
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
+endfunction()
+
 # Headers most files of a library or test program include, parsed once a
 # target instead of once a file.
 set(ZV_PRECOMPILED_HEADERS
@@ -104,7 +118,7 @@ function(zv_add_test_executable target sources libs label private_display)
   add_executable(${target} ${sources})
   zv_rescan_moc_when_sources_change(${target} "${sources}")
   target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
-  zv_apply_common(${target})
+  zv_apply_test_common(${target})
   list(LENGTH sources count)
   if(count GREATER 2)
     zv_precompile_headers(${target} ${ZV_TEST_PRECOMPILED_HEADERS})

@@ -276,20 +276,22 @@ inline void insidePalette(const PreviewPalette& palette, const std::function<voi
 // frame came.
 using PreviewStep = std::function<bool(bool flip, double* composed)>;
 
-// The first slider steps between its default and one step above, the
-// others at their defaults; or, `largest`, between its maximum and one step
-// below, the others at their maxima.
+// The first slider steps between the value the opening gave it and one
+// step above, the others as the opening left them; or, `largest`, between
+// its maximum and one step below, the others at their maxima. The sliders'
+// own ranges count: an opening may set them from the layer.
 inline PreviewStep sliderSteps(ZVEffectFilterManager& manager, const PreviewPalette& palette, bool largest)
 {
     const auto& declaration = manager.declarations()[palette.index];
     const auto& sliders = manager.palette(palette.index).sliders;
-    const auto& first = declaration.parameters[0];
-    const double a = largest ? first.maximum : first.defaultValue;
-    const double b = largest ? first.maximum - first.step : first.defaultValue + first.step;
-    for (std::size_t k = 1; k < sliders.size(); ++k)
-        sliders[k]->setDoubleValue(largest ? declaration.parameters[k].maximum : declaration.parameters[k].defaultValue);
-    slideAndPresent(sliders[0], b);
     UmbraSlider* slider = sliders[0];
+    const double step = declaration.parameters[0].step;
+    const double a = largest ? slider->maxValue() : slider->doubleValue();
+    const double b = largest ? a - step : a + step;
+    if (largest)
+        for (std::size_t k = 1; k < sliders.size(); ++k)
+            sliders[k]->setDoubleValue(sliders[k]->maxValue());
+    slideAndPresent(slider, b);
     return [=](bool flip, double* composed) { return slideAndPresent(slider, flip ? a : b, composed); };
 }
 

@@ -3,10 +3,10 @@
 // The controllers above the application shell as the shell reaches them: the
 // tools controller with its text, move and gradient tools, the layers
 // palette, the brushes, the gradient library, the colours, the action tips,
-// the filters, the welcome window and the import
-// window. Each is an interface with harmless answers; the
-// executable installs the real controllers as they exist. A service nobody
-// installed is "not there": the menu items that need it are disabled.
+// the filters and the import window. Each is an interface with harmless
+// answers; the executable installs the real controllers as they exist. A
+// service nobody installed is "not there": the menu items that need it are
+// disabled.
 //
 //   ZVShellService<ZVShellLayers>::install(&layersPalette);   // not owned
 //   ZVShellService<ZVShellLayers>::shared().addLayer();         // the stand-in when none is installed
@@ -268,14 +268,6 @@ public:
     virtual void perform(const QString& action) {}
     // Whether an item that targets the filters controller is enabled now.
     virtual bool validateMenuItem(QAction* item) { return true; }
-};
-
-class ZVShellWelcome {
-public:
-    virtual ~ZVShellWelcome() = default;
-    // Runs the welcome window modally.
-    virtual void showWelcomeScreen() {}
-    virtual void closeModal() {}
 };
 
 class ZVShellWindows {

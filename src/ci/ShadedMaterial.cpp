@@ -23,6 +23,29 @@ struct ShadingPlace {
     double centreX, centreY, halfWidth, halfHeight;
 };
 
+// The shading image's bilinear sample for the common case of four
+// neighbours inside it, channel by channel: the sampler's inline sample
+// (four channels at once) measured more than twice as slow in this loop.
+// The sampler serves the edges.
+inline void sampleInside(const Sampler& shading, double x, double y, float out[4])
+{
+    const double fx = x - 0.5, fy = y - 0.5;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const PixelRect& g = shading.region();
+    if (ix < g.x || iy < g.y || ix + 1 >= g.maxX() || iy + 1 >= g.maxY()) {
+        shading.sample(x, y, out);
+        return;
+    }
+    const float wx = float(fx - ix), wy = float(fy - iy);
+    const float* a = shading.pixel(ix, iy);
+    const float* b = a + shading.rowStride();
+    for (int c = 0; c < 4; ++c) {
+        const float bottom = a[c] + (a[c + 4] - a[c]) * wx;
+        const float top = b[c] + (b[c + 4] - b[c]) * wx;
+        out[c] = bottom + (top - bottom) * wy;
+    }
+}
+
 void shadeRegion(const KernelOutput& out, const Sampler& heights, const Sampler& shading, float scale,
                  const ShadingPlace& place)
 {
@@ -47,8 +70,8 @@ void shadeRegion(const KernelOutput& out, const Sampler& heights, const Sampler&
             const float dx = halfScale * (at[i + 1] - at[i - 1]);
             const float dy = halfScale * (above[i] - below[i]);
             const float inverseLength = 1 / std::sqrt(dx * dx + dy * dy + 1);
-            shading.sample(place.centreX - dx * inverseLength * place.halfWidth,
-                           place.centreY - dy * inverseLength * place.halfHeight, o);
+            sampleInside(shading, place.centreX - dx * inverseLength * place.halfWidth,
+                         place.centreY - dy * inverseLength * place.halfHeight, o);
             const float a = p[3];
             for (int c = 0; c < 4; ++c)
                 o[c] *= a;

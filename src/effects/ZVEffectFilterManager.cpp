@@ -124,7 +124,10 @@ void ZVEffectFilterManager::_addNotifications()
     _removeNotifications();
     for (const Observation& observation : m_observations) {
         m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            observation.name, observation.object, [run = observation.run](const platform::Notification&) { run(); }));
+            observation.name, observation.object, [this, run = observation.run](const platform::Notification&) {
+                if (!m_puttingValues)
+                    run();
+            }));
     }
 }
 
@@ -307,7 +310,13 @@ void ZVEffectFilterManager::buildCheckBoxAndColorRows(std::size_t filter, ZVFilt
             size = {ZVFilterColorWell::kWidth, ZVFilterColorWell::kHeight};
         }
         made->setObjectName(declaration.prefix + QLatin1Char('_') + well.name);
-        made->setAction([this, filter](QWidget*) { sliderAction(filter); });
+        if (well.kind == ColorWellKind::Smart)
+            made->setAction([this, filter](QWidget*) { sliderAction(filter); });
+        else
+            m_observations.push_back({ZVFilterColorWell::ColorChangedNotification, made, [this, filter] {
+                                          operationPerformed(m_declarations[filter].names.colorChanged);
+                                          sliderAction(filter);
+                                      }});
         layout.addCaption(well.caption + QLatin1Char(':'), row);
         layout.place(made, {layout.x1(), row - 4.0, double(size.width()), double(size.height())});
         palette.colorWells[k] = made;
@@ -320,6 +329,15 @@ void ZVEffectFilterManager::putDefaultStates(std::size_t filter)
     const std::vector<CheckBox>& boxes = m_declarations[filter].checkBoxes;
     for (std::size_t k = 0; k < boxes.size(); ++k)
         m_palettes[filter].checkBoxes[k]->setState(boxes[k].defaultState ? ZVOnState : ZVOffState);
+}
+
+void ZVEffectFilterManager::putOpeningColors(std::size_t filter)
+{
+    const std::vector<ColorWell>& wells = m_declarations[filter].colorWells;
+    for (std::size_t k = 0; k < wells.size(); ++k) {
+        if (wells[k].openingColor.isValid())
+            m_palettes[filter].colorWells[k]->setColor(wells[k].openingColor);
+    }
 }
 
 // Opening.
@@ -355,10 +373,12 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
     if (!declaration.keepsLastCenter)
         m_lastCenter[filter].reset();
     m_lastInputs[filter].clear();
+    m_puttingValues = true;
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         palette.sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
     putOpeningImages(filter);
     putDefaultStates(filter);
+    putOpeningColors(filter);
     if (palette.centerView) {
         palette.centerView->setLayer(layerForEditing());
         if (declaration.centerStartsAsLastDone)
@@ -370,6 +390,7 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
         placePoints(filter);
     }
     didSetOpeningValues(filter);
+    m_puttingValues = false;
 
     m_openFilter = filter;
     const unsigned session = ++m_session;
@@ -442,6 +463,15 @@ void ZVEffectFilterManager::updateValueFields(std::size_t filter)
     }
 }
 
+bool ZVEffectFilterManager::wellsHoldImages(std::size_t filter, const QVariantList& inputs) const
+{
+    for (std::size_t k = 0; k < m_palettes[filter].imageWells.size(); ++k) {
+        if (inputs[qsizetype(k)].toByteArray().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void ZVEffectFilterManager::sliderAction(std::size_t filter)
 {
     operationPerformed(m_declarations[filter].names.sliderAction);
@@ -451,10 +481,8 @@ void ZVEffectFilterManager::sliderAction(std::size_t filter)
         return;
     const QVariantList inputs = currentInputs(filter);
     // A well without an image has nothing to show.
-    for (std::size_t k = 0; k < m_palettes[filter].imageWells.size(); ++k) {
-        if (inputs[qsizetype(k)].toByteArray().isEmpty())
-            return;
-    }
+    if (!wellsHoldImages(filter, inputs))
+        return;
     const std::optional<ci::Vector> center = currentCenter(filter);
     if (values == m_lastDone[filter] && (!center || center == m_lastCenter[filter]) && inputs == m_lastInputs[filter])
         return;
@@ -511,13 +539,16 @@ ZVFilterOperation::FilterChain ZVEffectFilterManager::chainWithValues(std::size_
             chain.at(std::size_t(well.filterIndex))->setValue(*made, well.inputKey);
         ++input;
     }
+    std::vector<ci::Vector> points;
     for (std::size_t k = 0; k < declaration.points.size(); ++k) {
         const RopePoint& point = declaration.points[k];
         const qsizetype at = input + qsizetype(k);
         const QPointF place = at < inputs.size() ? inputs[at].toPointF() : QPointF();
-        chain.at(std::size_t(point.filterIndex))->setValue(scaled(ci::Vector(place.x(), place.y())), point.inputKey);
+        points.emplace_back(place.x(), place.y());
+        if (!point.inputKey.isEmpty())
+            chain.at(std::size_t(point.filterIndex))->setValue(scaled(points.back()), point.inputKey);
     }
-    configureChain(filter, chain, {values, center}, commit);
+    configureChain(filter, chain, {values, center, points}, commit);
     if (!crop.isEmpty()) {
         auto cut = ci::Filter::filterWithName(QStringLiteral("CICrop"));
         cut->setDefaults();
@@ -630,7 +661,16 @@ void ZVEffectFilterManager::adjustButtonAction(std::size_t filter, std::size_t p
     const Parameter& p = declaration.parameters[parameter];
     UmbraSlider* slider = m_palettes[filter].sliders[parameter];
     const double value = p.stepsFromWholeNumber ? std::trunc(slider->doubleValue()) : slider->doubleValue();
-    const std::optional<double> stepped = steppedValue(p.form, value, plus, p.minimum, p.maximum, p.step);
+    // The slider's own range, which a member may set at opening.
+    std::optional<double> stepped;
+    if (!p.roundsAfterStep) {
+        stepped = steppedValue(p.form, value, plus, slider->minValue(), slider->maxValue(), p.step);
+    } else {
+        const double rounded =
+            std::clamp(std::round(plus ? value + p.step : value - p.step), slider->minValue(), slider->maxValue());
+        if (rounded != value)
+            stepped = rounded;
+    }
     if (!stepped)
         return;
     slider->setDoubleValue(*stepped);
@@ -643,10 +683,12 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
     operationPerformed(declaration.names.resetAction);
     if (!declaration.hasResetAndSteps)
         return;
+    m_puttingValues = true;
     for (std::size_t k = 0; k < declaration.parameters.size(); ++k)
         m_palettes[filter].sliders[k]->setDoubleValue(declaration.parameters[k].defaultValue);
     putOpeningImages(filter);
     putDefaultStates(filter);
+    putOpeningColors(filter);
     if (ZVRopeControl* center = m_palettes[filter].centerView)
         center->resetCenter();
     if (!declaration.points.empty()) {
@@ -654,6 +696,7 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
         m_lastInputs[filter].clear();
     }
     didSetResetValues(filter);
+    m_puttingValues = false;
     sliderAction(filter);
 }
 
@@ -721,9 +764,8 @@ bool ZVEffectFilterManager::runCommit(std::size_t filter, const ChainMaker& make
 
 void ZVEffectFilterManager::finishCommit(std::size_t filter)
 {
-    ZVRopeControl* center = m_palettes[filter].centerView;
-    if (center && m_declarations[filter].detachesCenterBeforeRedraw)
-        center->setLayer(nullptr);
+    if (m_declarations[filter].detachesCenterBeforeRedraw)
+        detachRopes(filter);
     imageChanged();
     detachRopes(filter);
     releaseLayerMask();
@@ -760,17 +802,6 @@ void ZVEffectFilterManager::standardCancel()
 // The document window.
 
 void ZVEffectFilterManager::reachedProgress(std::int32_t percent) { setProgressValue(int(double(percent) * 0.7 + 10.0)); }
-
-std::shared_ptr<IMBitmapLayer> ZVEffectFilterManager::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVEffectFilterManager::delegateHandle()
-{
-    // Not owning: the manager outlives every operation it makes.
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
-}
 
 void ZVEffectFilterManager::redrawWithoutThreads() const
 {

@@ -29,6 +29,7 @@
 #include "ci/Vector.h"
 #include "platform/NotificationCenter.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,6 +89,9 @@ public:
         bool scalesWithLevelOfDetail = false;
         // A step starts from the slider value truncated to a whole number.
         bool stepsFromWholeNumber = false;
+        // A step's result is rounded to a whole number (halves away from
+        // zero), then limited to the slider's range; applied only on a change.
+        bool roundsAfterStep = false;
         // The name its step buttons' operation logs; empty: the declaration's.
         QString adjustAction{};
         // A slider of the palette's own kind, made on the given content
@@ -99,6 +103,7 @@ public:
     struct OperationNames {
         QString sliderAction, adjustAction, resetAction, okAction, cancelAction, updateValueFields, previewStep,
             endOfPreview, centerChanged, imageChanged;
+        QString colorChanged{};
     };
 
     // An image well row: the well takes dropped images; its image goes to
@@ -124,12 +129,13 @@ public:
         QString previewKey{};
     };
 
-    // A colour well row: its colour goes to the filter's key. The member
-    // puts the opening colours in (didSetOpeningValues, didSetResetValues).
+    // A colour well row: its colour goes to the filter's key as it is (no
+    // conversion into the document's colour space).
     enum class ColorWellKind {
-        // The dark panels' well, ZVSmartColorWellView.
+        // The dark panels' well, ZVSmartColorWellView: its action runs the slider action.
         Smart,
-        // The filter palettes' well, ZVFilterColorWell.
+        // The filter palettes' well, ZVFilterColorWell: its
+        // "ZVFilterColorWellColorChanged" runs the slider action.
         Filter,
     };
     struct ColorWell {
@@ -139,10 +145,14 @@ public:
         QString inputKey{};
         ColorWellKind kind = ColorWellKind::Smart;
         QString previewKey{};
+        // Put in at opening and by Reset; invalid: the member puts its own
+        // (didSetOpeningValues, didSetResetValues).
+        QColor openingColor{};
     };
 
     // A further point of the filter, dragged on the canvas with a rope
-    // control of its own and set on the filter's key. Its place at opening
+    // control of its own and set on the filter's key (empty: the member sets
+    // it in configureChain from the chain's points). Its place at opening
     // and after Reset is the member's (placePoints).
     struct RopePoint {
         QString name{};
@@ -190,7 +200,7 @@ public:
         bool keepsLastDone = false;
         // Without: the step buttons are hidden and there is no Reset; their actions do nothing.
         bool hasResetAndSteps = true;
-        // OK takes the centre off the canvas before the window redraws, not after.
+        // OK takes the centre and the points off the canvas before the window redraws, not after.
         bool detachesCenterBeforeRedraw = false;
         // The member runs the palette's cycle itself: the rows are built as
         // declared, the member adds its own controls above them
@@ -286,6 +296,8 @@ protected:
     struct ChainValues {
         const std::vector<float>& values;
         const std::optional<ci::Vector>& center;
+        // The rope points as compared, in layer pixels (not scaled to a level of detail).
+        const std::vector<ci::Vector>& points;
     };
     using ChainMaker = std::function<ZVFilterOperation::FilterChain(ZVFilterOperation& operation)>;
 
@@ -327,7 +339,6 @@ protected:
     virtual void chainWillRun(std::size_t filter, const ZVFilterOperation::FilterChain& chain, bool commit);
 
     ZVDocument* document() const { return currentDocument(); }
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
 
     // The cycle's pieces, for members' own palettes (the declared ones use
     // them too). The idle flag: cleared before a preview, set after it.
@@ -374,10 +385,12 @@ private:
                                                    float levelOfDetail, const QString& crop, bool commit);
     void putOpeningImages(std::size_t filter);
     void putDefaultStates(std::size_t filter);
+    void putOpeningColors(std::size_t filter);
+    // Whether every image well of the inputs holds an image.
+    bool wellsHoldImages(std::size_t filter, const QVariantList& inputs) const;
     void buildCheckBoxAndColorRows(std::size_t filter, ZVFilterPaletteLayout& layout, double& row);
     std::optional<ci::Vector> currentCenter(std::size_t filter) const;
     void openPalette(std::size_t filter);
-    std::shared_ptr<void> delegateHandle();
     void redrawWithoutThreads() const;
     void imageChanged() const;
     void detachRopes(std::size_t filter);
@@ -400,4 +413,6 @@ private:
     std::vector<platform::NotificationCenter::Token> m_observers;
     bool m_observesOnlyWhileOpen = false;
     bool m_loaded = false;
+    // While an opening or Reset puts the controls' values, what they post is not heard.
+    bool m_puttingValues = false;
 };

@@ -37,6 +37,23 @@ void drawFrame(QPainter& painter, const QSize& size, bool dragging)
     painter.drawPath(roundedInner(inner.adjusted(-1, -1, 1, 1)));
 }
 
+// A matte sphere on black lit from the upper left: a soft white highlight
+// fading through grey to a dark rim.
+void drawLightball(QPainter& painter, const QSize& size)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+    const QRectF ball = QRectF(0, 0, size.width(), size.height()).adjusted(2, 2, -2, -2);
+    QRadialGradient light(ball.center(), ball.width() / 2, ball.center() - QPointF(ball.width() / 5, ball.height() / 5));
+    light.setColorAt(0.0, QColor(255, 255, 255));
+    light.setColorAt(0.35, QColor(190, 190, 190));
+    light.setColorAt(0.85, QColor(70, 70, 70));
+    light.setColorAt(1.0, QColor(25, 25, 25));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(light);
+    painter.drawEllipse(ball);
+}
+
 } // namespace
 
 ZVFilterPaletteImahgeView::ZVFilterPaletteImahgeView(QWidget* parent) : ZVPlatformImageView(parent)
@@ -54,7 +71,15 @@ void ZVFilterPaletteImahgeView::registerImages()
                                    [](QPainter& p, const QSize& s) { drawFrame(p, s, false); });
         UmbraImages::registerImage(QStringLiteral("DragFrame.tif"), size,
                                    [](QPainter& p, const QSize& s) { drawFrame(p, s, true); });
+        UmbraImages::registerImage(lightballImageName, {128, 128}, drawLightball);
     });
+}
+
+void ZVFilterPaletteImahgeView::setImageData(const QByteArray& data)
+{
+    const QImage image = imageFromData(data);
+    if (!image.isNull())
+        setImage(image);
 }
 
 ci::Image ZVFilterPaletteImahgeView::engineImageFromData(const QByteArray& data)

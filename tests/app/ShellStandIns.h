@@ -169,16 +169,6 @@ private:
     CallLog& m_log;
 };
 
-class RecordingWelcome : public ZVShellWelcome {
-public:
-    explicit RecordingWelcome(CallLog& log) : m_log(log) {}
-    void showWelcomeScreen() override { m_log.note(QStringLiteral("welcome")); }
-    void closeModal() override { m_log.note(QStringLiteral("closeWelcome")); }
-
-private:
-    CallLog& m_log;
-};
-
 class RecordingColors : public ZVShellColors {
 public:
     explicit RecordingColors(CallLog& log) : m_log(log) {}
@@ -258,7 +248,6 @@ struct InstalledStandIns {
     RecordingBrushes brushes{log};
     RecordingGradients gradients{log};
     RecordingActionTips tips{log};
-    RecordingWelcome welcome{log};
     RecordingColors colors{log};
 
     InstalledStandIns()
@@ -268,7 +257,6 @@ struct InstalledStandIns {
         ZVShellService<ZVShellBrushes>::install(&brushes);
         ZVShellService<ZVShellGradientLibrary>::install(&gradients);
         ZVShellService<ZVShellActionTips>::install(&tips);
-        ZVShellService<ZVShellWelcome>::install(&welcome);
         ZVShellService<ZVShellColors>::install(&colors);
     }
     ~InstalledStandIns()
@@ -278,7 +266,6 @@ struct InstalledStandIns {
         ZVShellService<ZVShellBrushes>::install(nullptr);
         ZVShellService<ZVShellGradientLibrary>::install(nullptr);
         ZVShellService<ZVShellActionTips>::install(nullptr);
-        ZVShellService<ZVShellWelcome>::install(nullptr);
         ZVShellService<ZVShellColors>::install(nullptr);
     }
 };

@@ -10,6 +10,7 @@
 #include "ShellStandIns.h"
 #include "UpdateTestSupport.h"
 #include "app/ZVDocumentController.h"
+#include "app/ZVWelcomeController.h"
 #include "document/ZVDocument.h"
 #include "model/ZVUndoStoreManager.h"
 #include "platform/NotificationCenter.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -113,10 +115,22 @@ TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWel
     server.answer(QStringLiteral("/feed"), {200, "<zanvora-updates/>", true});
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     defaults.setObject(server.url(QStringLiteral("/feed")), ZVUpdateManager::InfoURLKey);
+    // The welcome window runs modally inside the launch: noted, then closed.
+    QObject scope;
+    bool palettesDuringWelcome = true;
+    QTimer::singleShot(0, &scope, [&] {
+        if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally()) {
+            m_shell.log.note(QStringLiteral("welcome"));
+            palettesDuringWelcome = palettesOnScreen();
+            welcome->closeModal();
+        }
+    });
     m_delegate.applicationWillFinishLaunching(nullptr);
     EXPECT_FALSE(m_delegate.ZVSU_updaterInProgress());
     m_delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(m_shell.log.calls, QStringList{QStringLiteral("welcome")});
+    QStringList calls = m_shell.log.calls;
+    calls.removeAll(QStringLiteral("fixAutoselectLayer")); // the modal run's own
+    EXPECT_EQ(calls, QStringList{QStringLiteral("welcome")});
     EXPECT_TRUE(m_delegate.ZVSU_updaterInProgress()) << "the silent server check, after the welcome window";
     EXPECT_TRUE(zvtest::waitFor([&] { return server.requestCount(QStringLiteral("/feed")) == 1; }));
     m_delegate.ZVSU_cancelCurrentChecking();
@@ -125,7 +139,7 @@ TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWel
     defaults.removeObjectForKey(ZVUpdateManager::InfoURLKey);
     EXPECT_TRUE(m_documents.documents().empty()) << "no untitled document";
     EXPECT_FALSE(m_delegate.applicationShouldOpenUntitledFile());
-    EXPECT_FALSE(palettesOnScreen()) << "the welcome window ran instead";
+    EXPECT_FALSE(palettesDuringWelcome) << "the welcome window ran instead";
     auto* colors = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
     ASSERT_TRUE(colors);
     EXPECT_FALSE(colors->testOption(QColorDialog::ShowAlphaChannel));
@@ -166,12 +180,21 @@ TEST_F(ZVApplicationDelegateTest, WhatLaunchPresentsFollowsTheUpdateCacheAndTheW
                 c.cache == Cache::Valid ? QStringLiteral("99.0") : ZVUpdateManager::fullVersionString()));
         ZVApplicationDelegate delegate;
         zvtest::UpdateWindowWatcher watcher(delegate.updateManager());
+        QTimer welcomeCloser; // the welcome window runs modally inside the launch: noted, then closed
+        QObject::connect(&welcomeCloser, &QTimer::timeout, [this] {
+            if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally()) {
+                m_shell.log.note(QStringLiteral("welcome"));
+                welcome->closeModal();
+            }
+        });
+        welcomeCloser.start(5);
         delegate.applicationDidFinishLaunching();
         QTest::qWait(20); // the silent server check's failure, when one started
         EXPECT_EQ(m_shell.log.calls.filter(QStringLiteral("welcome")), c.expectedCalls);
         EXPECT_EQ(watcher.windows(), c.expectedWindows);
         EXPECT_EQ(zvtest::hasUpdateCache(), c.cacheStays);
-        if (c.expectedWindows.isEmpty()) // a modal run brings the palettes back when it ends
+        // A modal run (the notes, the welcome window) brings the palettes back when it ends.
+        if (c.expectedWindows.isEmpty() && c.expectedCalls.isEmpty())
             EXPECT_EQ(palettesOnScreen(), c.palettes);
     }
     defaults.removeObjectForKey(ZVUpdateManager::CachedUpdateInfoKey);
@@ -187,7 +210,7 @@ TEST_F(ZVApplicationDelegateTest, FilesAtLaunchOpenTwoDocumentsAndNoWelcomeWindo
     ASSERT_EQ(m_documents.documents().size(), 2u);
     EXPECT_EQ(m_documents.documents()[0]->fileURL().fileName(), QStringLiteral("a.png"));
     EXPECT_EQ(m_documents.documents()[1]->fileURL().fileName(), QStringLiteral("b.jpg"));
-    EXPECT_FALSE(m_shell.log.has(QStringLiteral("welcome")));
+    EXPECT_FALSE(m_delegate.presentModalAtApplicationDidFinishLaunch()) << "no welcome window after files";
     EXPECT_TRUE(palettesOnScreen()) << "palettes, without animation";
     EXPECT_TRUE(m_documents.alerts.empty());
 }
@@ -238,12 +261,12 @@ TEST_F(ZVApplicationDelegateTest, AnOpenRequestDuringAModalRunIsDroppedUnlessThe
     QWidget welcome;
     ZVWelcomeController controller;
     ZVApplication::setDelegateForWindow(&welcome, &controller);
-    zvtest::runModal(&welcome, [&] {
+    const int code = zvtest::runModal(&welcome, [&] {
         answer = m_delegate.applicationOpenFiles({image("a.png")});
         zvtest::app().stopModal();
     });
     EXPECT_EQ(answer, std::optional<bool>(true));
-    EXPECT_TRUE(m_shell.log.has(QStringLiteral("closeWelcome")));
+    EXPECT_EQ(code, ZVApplication::ModalResponseAbort) << "the welcome run was ended first";
     EXPECT_EQ(m_documents.documents().size(), 1u);
 }
 

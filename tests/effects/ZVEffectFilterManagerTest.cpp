@@ -286,7 +286,7 @@ TEST(EffectFilterSteps, TaggedStepsGoByTheTagOfTheButton)
 // colours the opening and Reset hooks put in.
 class HookManager : public ZVEffectFilterManager {
 public:
-    static constexpr std::size_t kTinted = 0, kCentred = 1, kCentredPlain = 2, kWell = 3, kBoxed = 4;
+    static constexpr std::size_t kTinted = 0, kCentred = 1, kCentredPlain = 2, kWell = 3, kBoxed = 4, kLit = 5;
     static inline const QString wellImage = QStringLiteral("HookWell.tiff");
 
     struct Seen {
@@ -316,6 +316,9 @@ public:
     std::vector<Values> openings, resets;
     std::function<std::size_t()> previewCount;
     QColor first = Qt::red, second = Qt::green;
+    // Lit: the points configureChain was given, and the height's range set at opening.
+    std::vector<std::vector<ci::Vector>> pointsSeen;
+    double litMaximum = 7;
 
     static std::vector<Declaration> blocks()
     {
@@ -350,12 +353,23 @@ public:
                             {.name = "filterWell", .caption = "Second", .filterIndex = 0, .inputKey = "inputColor1",
                              .kind = ZVEffectFilterManager::ColorWellKind::Filter}};
         boxed.openingRunsSliderAction = true;
-        return {tinted, centred, plain, well, boxed};
+        Declaration lit{.identifier = "Lit", .prefix = "lit", .filters = {"CISpotLight"}};
+        lit.parameters = {{.name = "height", .caption = "Height", .inputKey = "inputBrightness", .defaultValue = 2,
+                           .minimum = 0, .maximum = 100, .step = 1, .form = Form::Tagged, .roundsAfterStep = true}};
+        lit.colorWells = {{.name = "light", .caption = "Light", .inputKey = "inputColor",
+                           .kind = ZVEffectFilterManager::ColorWellKind::Filter, .openingColor = QColor(0, 0, 255)}};
+        lit.points = {{.name = "from", .caption = "From"},
+                      {.name = "to", .caption = "To", .inputKey = "inputLightPointsAt"}};
+        lit.openingRunsSliderAction = true;
+        lit.names.colorChanged = "lit_colorChanged:";
+        return {tinted, centred, plain, well, boxed, lit};
     }
 
 protected:
-    void configureChain(std::size_t filter, Chain& chain, const ChainValues&, bool commit) override
+    void configureChain(std::size_t filter, Chain& chain, const ChainValues& made, bool commit) override
     {
+        if (filter == kLit)
+            pointsSeen.push_back(made.points);
         if (filter != kTinted)
             return;
         seen.push_back({commit, chain.size(), number(chain[0], "inputIntensity")});
@@ -370,6 +384,10 @@ protected:
         if (filter == kBoxed) {
             openings.push_back(valuesNow());
             putColours();
+        }
+        if (filter == kLit) {
+            palette(kLit).sliders[0]->setMaxValue(litMaximum);
+            palette(kLit).sliders[0]->setDoubleValue(litMaximum - 0.5);
         }
     }
     void didSetResetValues(std::size_t filter) override
@@ -630,6 +648,60 @@ TEST_F(EffectFilterHooksTest, BoxAndColourRowsJoinTheInputsAndTheHooksSetValuesB
     });
     ASSERT_EQ(manager->commits.size(), 1u);
     EXPECT_EQ(inputsOf(manager->commits[0]), std::tuple(1.0, ci::Color(1, 1, 1, 1), ci::Color(0, 1, 0, 1)));
+}
+
+// A filter palette's colour well is heard by its notification, not while
+// the opening or Reset put its colour; points without a key reach the
+// member as they were compared; a rounded step keeps to the range the
+// member gave the slider.
+TEST_F(EffectFilterHooksTest, FilterWellsPointsWithoutKeysAndRoundedStepsInTheSlidersOwnRange)
+{
+    const auto& lit = [&]() -> const ZVEffectFilterManager::Palette& { return palette(HookManager::kLit); };
+    open("Lit", [&] {
+        ASSERT_EQ(manager->previews.size(), 1u) << "the opening colour is not heard";
+        EXPECT_EQ(colorOf(manager->previews[0][0], "inputColor"), ci::Color(0, 0, 1, 1));
+        EXPECT_EQ(number(manager->previews[0][0], "inputBrightness"), 6.5);
+        drain();
+
+        ZVRopeControl* from = lit().points[0];
+        ZVRopeControl* to = lit().points[1];
+        ASSERT_EQ(from->layer(), layer);
+        from->setRopePosToLayerPoint({3, 4});
+        from->_notifyAboutRopeChange();
+        to->setRopePosToLayerPoint({5, 6});
+        to->_notifyAboutRopeChange();
+        ASSERT_EQ(manager->previews.size(), 3u);
+        ASSERT_EQ(manager->pointsSeen.size(), 3u);
+        EXPECT_EQ(manager->pointsSeen.back(), (std::vector<ci::Vector>{ci::Vector(3, 4), ci::Vector(5, 6)}));
+        EXPECT_EQ(manager->previews.back()[0]->valueForKey("inputLightPointsAt").toVector(), ci::Vector(5, 6));
+        drain();
+
+        lit().colorWells[0]->setColor(Qt::red);
+        EXPECT_EQ(manager->count("lit_colorChanged:"), 1);
+        ASSERT_EQ(manager->previews.size(), 4u);
+        EXPECT_EQ(colorOf(manager->previews.back()[0], "inputColor"), ci::Color(1, 0, 0, 1));
+        drain();
+
+        // 6.5 + 1 rounds to 8, past the member's maximum of 7.
+        click(lit().increaseButtons[0]);
+        EXPECT_EQ(lit().sliders[0]->doubleValue(), 7.0);
+        drain();
+        click(lit().increaseButtons[0]);
+        EXPECT_EQ(manager->previews.size(), 5u) << "at the slider's own maximum";
+        click(lit().decreaseButtons[0]);
+        EXPECT_EQ(lit().sliders[0]->doubleValue(), 6.0);
+        drain();
+
+        const std::size_t before = manager->previews.size();
+        click(lit().resetButton);
+        EXPECT_EQ(manager->count("lit_colorChanged:"), 1) << "Reset's colour is not heard";
+        ASSERT_EQ(manager->previews.size(), before + 1);
+        EXPECT_EQ(colorOf(manager->previews.back()[0], "inputColor"), ci::Color(0, 0, 1, 1));
+        drain();
+        click(lit().cancelButton);
+        EXPECT_EQ(from->layer(), nullptr);
+        EXPECT_EQ(to->layer(), nullptr);
+    });
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // dragged centres, the progress at the end of a preview, and the observers
 // that live only from an opening to its OK or Cancel ("Blend With Mask"
 // opening nothing in between).
-#include "EffectPalettesTestSupport.h"
+#include "StylizePalettesTestSupport.h"
 
 #include "controls/RopeWindow.h"
 #include "controls/RopeWindowContentView.h"
@@ -15,42 +15,13 @@
 namespace {
 
 using namespace effectstest;
-using Stylize = Recording<ZVStylizeFiltersManager>;
 
 constexpr std::size_t kBloom = 0, kGloom = 1, kEdges = 2, kEdgeWork = 3, kHeightField = 4, kCrystallize = 5,
-                      kPixellate = 6, kPointillize = 7, kHexagons = 8, kLineOverlay = 9;
+                      kPixellate = 6, kPointillize = 7, kHexagons = 9, kLineOverlay = 10;
 
-class StylizeFiltersManagerTest : public EffectPaletteFixture {
+class StylizeFiltersManagerTest : public StylizePaletteFixture {
 protected:
-    void SetUp() override
-    {
-        EffectPaletteFixture::SetUp();
-        if (IsSkipped())
-            return;
-        useRecording<ZVStylizeFiltersManager>("ZVStylizeFiltersManager");
-    }
-    void TearDown() override
-    {
-        ZVRopeControl::setMainCanvasProvider({});
-        RopeWindow::setCompositingAvailableForTesting(std::nullopt);
-        EffectPaletteFixture::TearDown();
-    }
-    Stylize* stylize() const { return managerOf<ZVStylizeFiltersManager>("ZVStylizeFiltersManager"); }
-    const ZVEffectFilterManager::Palette& palette(std::size_t filter) const { return stylize()->palette(filter); }
-    const ZVEffectFilterManager::Palette& open() const { return palette(*stylize()->openFilter()); }
     static ci::Vector centreOf(const Chain& chain) { return chain.at(0)->valueForKey("inputCenter").toVector(); }
-    static float passed(const Chain& chain, const char* key) { return float(number(chain.at(0), key)); }
-    static void moveCentre(ZVRopeControl* centre, platform::Point to)
-    {
-        centre->setRopePosToLayerPoint(to);
-        centre->_notifyAboutRopeChange();
-    }
-    void forget()
-    {
-        stylize()->previews.clear();
-        stylize()->commits.clear();
-        stylize()->operations.clear();
-    }
 };
 
 TEST_F(StylizeFiltersManagerTest, OpeningsPreviewAsEachPaletteDeclares)
