@@ -27,6 +27,7 @@ pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(MYPAINT REQUIRED IMPORTED_TARGET libmypaint)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape xcb)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 if(NOT ZV_SANITIZE)
   find_package(benchmark REQUIRED)

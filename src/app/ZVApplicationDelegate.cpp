@@ -4,6 +4,7 @@
 #include "app/ZVPalettesController.h"
 #include "app/ZVShellServices.h"
 #include "app/ZVWelcomeController.h"
+#include "app/ZVUpdateManager.h"
 #include "document/ZVDocument.h"
 #include "model/ZVUndoStoreManager.h"
 #include "opensave/ZVOS_Errors.h"
@@ -49,8 +50,6 @@ bool checksOnStartup()
     return platform::UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("ZVSU_checkOnStartup"));
 }
 
-ZVShellUpdates& updates() { return ZVShellService<ZVShellUpdates>::shared(); }
-
 void cleanUpUndoStore()
 {
     ZVUndoStoreManager::flushUndoFolder();
@@ -65,7 +64,7 @@ ZVApplicationDelegate::UndoStoreCleanup& undoStoreCleanup()
 
 } // namespace
 
-ZVApplicationDelegate::ZVApplicationDelegate()
+ZVApplicationDelegate::ZVApplicationDelegate() : m_updateManager(std::make_unique<ZVUpdateManager>())
 {
     // The record of the last filter starts empty (fields above).
     if (ZVApplication* application = ZVApplication::sharedApplication())
@@ -152,7 +151,7 @@ void ZVApplicationDelegate::applicationDidFinishLaunching()
     if (ZVDocumentController* documents = ZVDocumentController::sharedDocumentController())
         documents->presets_configureAndLoadPresets();
     if (m_ZVSU_needRunServerCheck) {
-        updates().ZVSU_checkForLocalUpdate(false, true, true);
+        m_updateManager->ZVSU_checkForLocalUpdate(false, true, true);
         m_ZVSU_needRunServerCheck = false;
     }
     // The colour panel shows no opacity control.
@@ -168,9 +167,9 @@ bool ZVApplicationDelegate::presentModalAtApplicationDidFinishLaunch()
     ZVSU_checkForUpdates();
     if (m_openedByFileOpenRequest)
         return false;
-    if (updates().ZVSU_updateIsWaiting()) {
-        if (checksOnStartup() && updates().ZVSU_updateIsWaiting())
-            updates().ZVSU_showReleaseNotesWindowIfAvailable();
+    if (m_updateManager->ZVSU_updateIsWaiting()) {
+        if (checksOnStartup() && m_updateManager->ZVSU_updateIsWaiting())
+            m_updateManager->ZVSU_showReleaseNotesWindowIfAvailable();
         return true;
     }
     if (showWelcomeWindow()) {
@@ -191,7 +190,7 @@ bool ZVApplicationDelegate::showWelcomeWindow() const
 void ZVApplicationDelegate::ZVSU_checkForUpdates()
 {
     m_ZVSU_needRunServerCheck = false;
-    if (checksOnStartup() && !updates().ZVSU_checkForLocalUpdate(true, false, true))
+    if (checksOnStartup() && !m_updateManager->ZVSU_checkForLocalUpdate(true, false, true))
         m_ZVSU_needRunServerCheck = true;
 }
 

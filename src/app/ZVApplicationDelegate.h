@@ -24,12 +24,14 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
 class QMenu;
 class QTimer;
 class ZVDocument;
+class ZVUpdateManager;
 
 class ZVApplicationDelegate : public QObject, public ZVApplication::Delegate {
     Q_OBJECT
@@ -95,6 +97,11 @@ public:
     // The Preferences' Check Now button, for the Preferences command and the update manager.
     void ZVSU_setPreferencesCheckNowButtonEnabled(bool enabled);
     void ZVSU_cancelCurrentChecking();
+    bool ZVSU_updaterInProgress() const;
+    // The check command: a valid cached update shows its notes 0.01 s later,
+    // otherwise a server check starts.
+    void updater_checkForUpdates();
+    ZVUpdateManager& updateManager() const { return *m_updateManager; }
     void showAboutPanel();
     void endTextOperationIfNeeded();
 
@@ -121,6 +128,7 @@ public:
     // Opens a page in the default browser; a seam for tests. Answers the opener it replaces.
     using URLOpener = std::function<void(const QUrl&)>;
     static URLOpener setURLOpener(URLOpener opener);
+    static void openURLInBrowser(const QUrl& url);
 
     // The application-modal alert.
     void showAlertModalWithMessage(const QString& message, const QString& title);
@@ -129,6 +137,7 @@ private:
     void processZVnotifications(const QString& name);
     static bool optionKeyIsDown();
 
+    std::unique_ptr<ZVUpdateManager> m_updateManager;
     bool m_openedByFileOpenRequest = false;
     bool m_ZVSU_needRunServerCheck = false;
     bool m_lastFilterInAction = false;

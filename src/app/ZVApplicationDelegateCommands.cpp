@@ -8,6 +8,7 @@
 #include "app/ZVPreferencesController.h"
 #include "app/ZVShellServices.h"
 #include "app/ZVWelcomeController.h"
+#include "app/ZVUpdateManager.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMLayerProtocols.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QTimer>
 #include <QHash>
 #include <QMessageBox>
 #include <QMimeData>
@@ -86,13 +88,7 @@ QString layerCountTitle(bool duplicate, const ZVLayerList& list)
     return several ? ZVLocalizedString("Delete Layers") : ZVLocalizedString("Delete Layer");
 }
 
-void openPage(const QUrl& url)
-{
-    if (urlOpener())
-        urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
-}
+void openPage(const QUrl& url) { ZVApplicationDelegate::openURLInBrowser(url); }
 
 bool pasteboardHasImage()
 {
@@ -191,7 +187,7 @@ void ZVApplicationDelegate::showWelcomeScreen() { ZVWelcomeController::sharedIns
 // A check already running keeps Check Now disabled.
 void ZVApplicationDelegate::showPreferences()
 {
-    ZVSU_setPreferencesCheckNowButtonEnabled(!ZVShellService<ZVShellUpdates>::shared().ZVSU_workInProgress());
+    ZVSU_setPreferencesCheckNowButtonEnabled(!m_updateManager->ZVSU_workInProgress());
     ZVPreferencesController::sharedInstance().showWindow();
 }
 
@@ -202,12 +198,22 @@ void ZVApplicationDelegate::ZVSU_setPreferencesCheckNowButtonEnabled(bool enable
 
 void ZVApplicationDelegate::ZVSU_cancelCurrentChecking()
 {
-    ZVShellService<ZVShellUpdates>::shared().ZVSU_cancelAllCurrentChecks();
+    m_updateManager->ZVSU_cancelAllCurrentChecks();
 }
 
 void ZVApplicationDelegate::ZVSU_checkForUpdatesNow()
 {
-    ZVShellService<ZVShellUpdates>::shared().ZVSU_CheckForUpdatesNowAndStartUpdateProcess();
+    m_updateManager->ZVSU_CheckForUpdatesNowAndStartUpdateProcess();
+}
+
+bool ZVApplicationDelegate::ZVSU_updaterInProgress() const { return m_updateManager->ZVSU_workInProgress(); }
+
+void ZVApplicationDelegate::updater_checkForUpdates()
+{
+    if (!m_updateManager->ZVSU_checkAndDownloadReleaseNotes())
+        return;
+    ZVSU_setPreferencesCheckNowButtonEnabled(true);
+    QTimer::singleShot(10, m_updateManager.get(), [manager = m_updateManager.get()] { manager->ZVSU_showReleaseNotesWindow(); });
 }
 
 void ZVApplicationDelegate::showAboutPanel()
@@ -432,6 +438,14 @@ QUrl ZVApplicationDelegate::webPageURL(const QString& path)
 ZVApplicationDelegate::URLOpener ZVApplicationDelegate::setURLOpener(URLOpener opener)
 {
     return std::exchange(urlOpener(), std::move(opener));
+}
+
+void ZVApplicationDelegate::openURLInBrowser(const QUrl& url)
+{
+    if (urlOpener())
+        urlOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 void ZVApplicationDelegate::learnWebsite() { openPage(webPageURL(ZVLocalizedString("/learn/"))); }

@@ -93,7 +93,7 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     addItem(application, 1002, ZVLocalizedString("Preferences..."), QKeySequence(Qt::CTRL | Qt::Key_Comma),
             Target::Delegate, [d](QAction*) { d->showPreferences(); });
     addItem(application, 1003, ZVLocalizedString("Check for Updates..."), {}, Target::Delegate,
-            [d](QAction*) { d->ZVSU_checkForUpdatesNow(); }, installed<ZVShellUpdates>());
+            [d](QAction*) { d->ZVSU_checkForUpdatesNow(); });
     addItem(application, 1004, ZVLocalizedString("Welcome Screen"), {}, Target::Delegate,
             [d](QAction*) { d->showWelcomeScreen(); });
     application->addSeparator();

@@ -3,10 +3,10 @@
 // The controllers above the application shell as the shell reaches them: the
 // tools controller with its text, move and gradient tools, the layers
 // palette, the brushes, the gradient library, the colours, the action tips,
-// the filters, the update manager and the import window. Each is an
-// interface with harmless answers; the executable installs the real
-// controllers as they exist. A service nobody
-// installed is "not there": the menu items that need it are disabled.
+// the filters and the import window. Each is an interface with harmless
+// answers; the executable installs the real controllers as they exist. A
+// service nobody installed is "not there": the menu items that need it are
+// disabled.
 //
 //   ZVShellService<ZVShellLayers>::install(&layersPalette);   // not owned
 //   ZVShellService<ZVShellLayers>::shared().addLayer();         // the stand-in when none is installed
@@ -268,18 +268,6 @@ public:
     virtual void perform(const QString& action) {}
     // Whether an item that targets the filters controller is enabled now.
     virtual bool validateMenuItem(QAction* item) { return true; }
-};
-
-class ZVShellUpdates {
-public:
-    virtual ~ZVShellUpdates() = default;
-    // Whether an update was found.
-    virtual bool ZVSU_checkForLocalUpdate(bool local, bool server, bool silent) { return false; }
-    virtual bool ZVSU_updateIsWaiting() const { return false; }
-    virtual void ZVSU_showReleaseNotesWindowIfAvailable() {}
-    virtual bool ZVSU_workInProgress() const { return false; }
-    virtual void ZVSU_CheckForUpdatesNowAndStartUpdateProcess() {}
-    virtual void ZVSU_cancelAllCurrentChecks() {}
 };
 
 class ZVShellWindows {

@@ -20,22 +20,18 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace {
-
-QMouseEvent translatedMouseEvent(QWidget* target, const QMouseEvent* event)
+QMouseEvent UmbraPanel::translatedMouseEvent(QWidget* target, const QMouseEvent* event)
 {
     return QMouseEvent(event->type(), target->mapFromGlobal(event->globalPosition()), event->scenePosition(),
                        event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
                        event->pointingDevice());
 }
 
-bool isMouseEvent(QEvent::Type type)
+bool UmbraPanel::isMouseEvent(QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
         || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
 }
-
-} // namespace
 
 // Kit-wide style values.
 

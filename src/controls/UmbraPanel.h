@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -106,9 +107,13 @@ public:
 
     // The panel's filter over the input events of its own widgets, called
     // before they are delivered; true when the event is consumed here.
-    bool dispatchEvent(QWidget* receiver, QEvent* event);
+    virtual bool dispatchEvent(QWidget* receiver, QEvent* event);
 
 protected:
+    // The mouse event at the same screen position, in the target's coordinates.
+    static QMouseEvent translatedMouseEvent(QWidget* target, const QMouseEvent* event);
+    static bool isMouseEvent(QEvent::Type type);
+
     struct CreationOptions {
         std::function<UmbraContentView*(QWidget* parent)> makeContentView;
         bool mayHaveCloseButton = true;

@@ -169,27 +169,6 @@ private:
     CallLog& m_log;
 };
 
-class RecordingUpdates : public ZVShellUpdates {
-public:
-    explicit RecordingUpdates(CallLog& log) : m_log(log) {}
-    bool foundLocalUpdate = false;
-    bool waiting = false;
-    bool ZVSU_checkForLocalUpdate(bool local, bool server, bool silent) override
-    {
-        m_log.note(QStringLiteral("check local=%1 server=%2 silent=%3").arg(local).arg(server).arg(silent));
-        return local ? foundLocalUpdate : false;
-    }
-    bool ZVSU_updateIsWaiting() const override { return waiting; }
-    void ZVSU_showReleaseNotesWindowIfAvailable() override { m_log.note(QStringLiteral("releaseNotes")); }
-    bool busy = false;
-    bool ZVSU_workInProgress() const override { return busy; }
-    void ZVSU_CheckForUpdatesNowAndStartUpdateProcess() override { m_log.note(QStringLiteral("checkNow")); }
-    void ZVSU_cancelAllCurrentChecks() override { m_log.note(QStringLiteral("cancelChecks")); }
-
-private:
-    CallLog& m_log;
-};
-
 class RecordingColors : public ZVShellColors {
 public:
     explicit RecordingColors(CallLog& log) : m_log(log) {}
@@ -269,7 +248,6 @@ struct InstalledStandIns {
     RecordingBrushes brushes{log};
     RecordingGradients gradients{log};
     RecordingActionTips tips{log};
-    RecordingUpdates updates{log};
     RecordingColors colors{log};
 
     InstalledStandIns()
@@ -279,7 +257,6 @@ struct InstalledStandIns {
         ZVShellService<ZVShellBrushes>::install(&brushes);
         ZVShellService<ZVShellGradientLibrary>::install(&gradients);
         ZVShellService<ZVShellActionTips>::install(&tips);
-        ZVShellService<ZVShellUpdates>::install(&updates);
         ZVShellService<ZVShellColors>::install(&colors);
     }
     ~InstalledStandIns()
@@ -289,7 +266,6 @@ struct InstalledStandIns {
         ZVShellService<ZVShellBrushes>::install(nullptr);
         ZVShellService<ZVShellGradientLibrary>::install(nullptr);
         ZVShellService<ZVShellActionTips>::install(nullptr);
-        ZVShellService<ZVShellUpdates>::install(nullptr);
         ZVShellService<ZVShellColors>::install(nullptr);
     }
 };

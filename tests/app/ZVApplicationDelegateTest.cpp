@@ -6,8 +6,11 @@
 #include "AppTestApplication.h"
 #include "AppTestSupport.h"
 #include "AppTestWindows.h"
+#include "LoopbackHTTPSServer.h"
 #include "ShellStandIns.h"
+#include "UpdateTestSupport.h"
 #include "app/ZVDocumentController.h"
+#include "app/ZVWelcomeController.h"
 #include "document/ZVDocument.h"
 #include "model/ZVUndoStoreManager.h"
 #include "platform/NotificationCenter.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <unistd.h>
@@ -106,6 +110,11 @@ protected:
 
 TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWelcomeWindow)
 {
+    // The server check is held, so that it is seen still running.
+    zvtest::LoopbackHTTPSServer server;
+    server.answer(QStringLiteral("/feed"), {200, "<zanvora-updates/>", true});
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(server.url(QStringLiteral("/feed")), ZVUpdateManager::InfoURLKey);
     // The welcome window runs modally inside the launch: noted, then closed.
     QObject scope;
     bool palettesDuringWelcome = true;
@@ -117,11 +126,17 @@ TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWel
         }
     });
     m_delegate.applicationWillFinishLaunching(nullptr);
+    EXPECT_FALSE(m_delegate.ZVSU_updaterInProgress());
     m_delegate.applicationDidFinishLaunching();
     QStringList calls = m_shell.log.calls;
     calls.removeAll(QStringLiteral("fixAutoselectLayer")); // the modal run's own
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("check local=1 server=0 silent=1"), QStringLiteral("welcome"),
-                                  QStringLiteral("check local=0 server=1 silent=1")}));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("welcome")});
+    EXPECT_TRUE(m_delegate.ZVSU_updaterInProgress()) << "the silent server check, after the welcome window";
+    EXPECT_TRUE(zvtest::waitFor([&] { return server.requestCount(QStringLiteral("/feed")) == 1; }));
+    m_delegate.ZVSU_cancelCurrentChecking();
+    server.release();
+    EXPECT_TRUE(zvtest::waitFor([&] { return !m_delegate.ZVSU_updaterInProgress(); }));
+    defaults.removeObjectForKey(ZVUpdateManager::InfoURLKey);
     EXPECT_TRUE(m_documents.documents().empty()) << "no untitled document";
     EXPECT_FALSE(m_delegate.applicationShouldOpenUntitledFile());
     EXPECT_FALSE(palettesDuringWelcome) << "the welcome window ran instead";
@@ -130,38 +145,59 @@ TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWel
     EXPECT_FALSE(colors->testOption(QColorDialog::ShowAlphaChannel));
 }
 
-TEST_F(ZVApplicationDelegateTest, WhatLaunchPresentsFollowsTheUpdateAndTheWelcomeSettings)
+TEST_F(ZVApplicationDelegateTest, WhatLaunchPresentsFollowsTheUpdateCacheAndTheWelcomeSettings)
 {
+    enum class Cache { None, Valid, OfTheRunningVersion };
     struct Case {
         const char* name;
         bool checkOnStartup;
-        bool foundLocalUpdate;
-        bool waiting;
+        Cache cache;
         bool dontShowWelcome;
-        QStringList expected;
+        QStringList expectedCalls;
+        QStringList expectedWindows;
+        bool cacheStays;
         bool palettes;
     };
     const Case cases[] = {
-        {"cached update found, no server check", true, true, false, true,
-         {"check local=1 server=0 silent=1"}, true},
-        {"waiting update shows its notes", true, true, true, false,
-         {"check local=1 server=0 silent=1", "releaseNotes"}, false},
-        {"checks off: no check, the palettes", false, false, false, true, {}, true},
+        {"a valid cache shows its notes instead of the welcome window", true, Cache::Valid, false, {},
+         {"ReleaseNotes"}, true, false},
+        {"a cache of the running version is removed: the welcome window", true, Cache::OfTheRunningVersion, false,
+         {"welcome"}, {}, false, false},
+        {"no cache, welcome off: the palettes", true, Cache::None, true, {}, {}, false, true},
+        {"checks off: the cache stays unread, the palettes", false, Cache::Valid, true, {}, {}, true, true},
     };
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(ZVUpdateManager::InfoURLKey); // no feed: the server check fails at once, silently
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zvtest::resetPaletteState();
         m_shell.log.calls.clear();
-        auto& defaults = platform::UserDefaults::standardUserDefaults();
         defaults.setBool(c.checkOnStartup, QStringLiteral("ZVSU_checkOnStartup"));
         defaults.setBool(c.dontShowWelcome, QStringLiteral("dontShowWelcomeScreen"));
-        m_shell.updates.foundLocalUpdate = c.foundLocalUpdate;
-        m_shell.updates.waiting = c.waiting;
+        defaults.removeObjectForKey(ZVUpdateManager::CachedUpdateInfoKey);
+        if (c.cache != Cache::None)
+            zvtest::storeUpdateCache(zvtest::updateCache(
+                c.cache == Cache::Valid ? QStringLiteral("99.0") : ZVUpdateManager::fullVersionString()));
         ZVApplicationDelegate delegate;
+        zvtest::UpdateWindowWatcher watcher(delegate.updateManager());
+        QTimer welcomeCloser; // the welcome window runs modally inside the launch: noted, then closed
+        QObject::connect(&welcomeCloser, &QTimer::timeout, [this] {
+            if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally()) {
+                m_shell.log.note(QStringLiteral("welcome"));
+                welcome->closeModal();
+            }
+        });
+        welcomeCloser.start(5);
         delegate.applicationDidFinishLaunching();
-        EXPECT_EQ(m_shell.log.calls, c.expected);
-        EXPECT_EQ(palettesOnScreen(), c.palettes);
+        QTest::qWait(20); // the silent server check's failure, when one started
+        EXPECT_EQ(m_shell.log.calls.filter(QStringLiteral("welcome")), c.expectedCalls);
+        EXPECT_EQ(watcher.windows(), c.expectedWindows);
+        EXPECT_EQ(zvtest::hasUpdateCache(), c.cacheStays);
+        // A modal run (the notes, the welcome window) brings the palettes back when it ends.
+        if (c.expectedWindows.isEmpty() && c.expectedCalls.isEmpty())
+            EXPECT_EQ(palettesOnScreen(), c.palettes);
     }
+    defaults.removeObjectForKey(ZVUpdateManager::CachedUpdateInfoKey);
     m_delegate.applicationDidFinishLaunching(); // the fixture's delegate is the application's again
 }
 

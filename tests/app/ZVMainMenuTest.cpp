@@ -233,10 +233,7 @@ TEST_F(MainMenuTest, ItemsOfSubsystemsNotInstalledAreDisabled)
     ZVShellService<ZVShellLayers>::install(nullptr);
     EXPECT_FALSE(enabled(5001));
     ZVShellService<ZVShellLayers>::install(&m_layers);
-    EXPECT_TRUE(enabled(1003));
-    ZVShellService<ZVShellUpdates>::install(nullptr);
-    EXPECT_FALSE(enabled(1003)) << "no update manager";
-    ZVShellService<ZVShellUpdates>::install(&m_shell.updates);
+    EXPECT_TRUE(enabled(1003)) << "the update manager is always there";
     EXPECT_FALSE(enabled(7001)) << "zoom, with no document";
 }
 

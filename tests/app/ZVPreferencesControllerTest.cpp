@@ -4,10 +4,13 @@
 #include "app/ZVPreferencesController.h"
 
 #include "AppTestSupport.h"
+#include "LoopbackHTTPSServer.h"
 #include "ShellStandIns.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"
 #include "app/ZVMainMenu.h"
+#include "app/ZVSU_StatusAlertPanel.h"
+#include "app/ZVUpdateManager.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPanel.h"
 #include "controls/UmbraPopUpButton.h"
@@ -299,21 +302,27 @@ TEST_F(PreferencesTest, CheckNowRunsItsSheetUntilCancelOrTheEndOfTheCheck)
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_TRUE(outlets().updates_progress->isIndeterminate());
     };
-    // What the update service heard, without the sheets' calls to the tools.
-    const auto updateCalls = [this] {
-        return m_shell.log.calls.filter(QRegularExpression(QStringLiteral("^(checkNow|cancelChecks)$")));
-    };
+    // The feed's answer waits, so the check is still running when Cancel comes.
+    zvtest::LoopbackHTTPSServer server;
+    server.answer(QStringLiteral("/feed"), {200, "<zanvora-updates/>", true});
+    defaults().setObject(server.url(QStringLiteral("/feed")), ZVUpdateManager::InfoURLKey);
     startCheck();
-    EXPECT_EQ(updateCalls(), QStringList{"checkNow"});
+    EXPECT_TRUE(zvtest::waitFor([&] { return server.requestCount(QStringLiteral("/feed")) == 1; }))
+        << "the update manager asked the feed";
     EXPECT_EQ(sheet->mapToGlobal(QPoint(0, 0)).y(), window()->mapToGlobal(QPoint(0, 0)).y() + 24)
         << "below the title strip";
     QTest::mouseClick(outlets().updates_cancelButton, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
-    EXPECT_EQ(updateCalls(), (QStringList{"checkNow", "cancelChecks"}));
     EXPECT_EQ(app().attachedSheet(window()), nullptr);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(checkNow->isEnabled());
+    // The cancelled check ends without a window.
+    server.release();
+    EXPECT_TRUE(zvtest::waitFor([&] { return !m_delegate.ZVSU_updaterInProgress(); }));
+    QTest::qWait(20);
+    EXPECT_FALSE(m_delegate.updateManager().upToDateWindow()->isVisible());
 
     // The update manager's ends of a check; the button is its to enable again.
+    m_delegate.ZVSU_setPreferencesCheckNowButtonEnabled(true);
     startCheck();
     platform::NotificationCenter::defaultCenter().postNotification(
         ZVPreferencesController::UpdateCheckFinishedNotification);
@@ -324,16 +333,25 @@ TEST_F(PreferencesTest, CheckNowRunsItsSheetUntilCancelOrTheEndOfTheCheck)
     controller().ZVSU_HideCheckNowSheet();
     EXPECT_EQ(app().attachedSheet(window()), nullptr);
     EXPECT_FALSE(checkNow->isEnabled());
+    m_delegate.ZVSU_cancelCurrentChecking();
+    server.release();
+    EXPECT_TRUE(zvtest::waitFor([&] { return !m_delegate.ZVSU_updaterInProgress(); }));
+    defaults().removeObjectForKey(ZVUpdateManager::InfoURLKey);
     window()->hide();
 }
 
 TEST_F(PreferencesTest, OpeningWhileACheckRunsLeavesCheckNowDisabled)
 {
-    m_shell.updates.busy = true;
+    zvtest::LoopbackHTTPSServer server;
+    server.answer(QStringLiteral("/feed"), {200, "<zanvora-updates/>", true});
+    defaults().setObject(server.url(QStringLiteral("/feed")), ZVUpdateManager::InfoURLKey);
+    m_delegate.updateManager().ZVSU_checkForLocalUpdate(false, true, true);
     m_delegate.showPreferences();
     EXPECT_TRUE(window()->isVisible());
     EXPECT_FALSE(outlets().updates_checkNowButton->isEnabled());
-    m_shell.updates.busy = false;
+    server.release();
+    EXPECT_TRUE(zvtest::waitFor([&] { return !m_delegate.ZVSU_updaterInProgress(); }));
+    defaults().removeObjectForKey(ZVUpdateManager::InfoURLKey);
     m_delegate.showPreferences();
     EXPECT_TRUE(outlets().updates_checkNowButton->isEnabled());
     window()->hide();

@@ -1,0 +1,223 @@
+#include "platform/HTTPRequest.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QHash>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform {
+
+// The one multi handle of the process, fed by the event loop.
+class HTTPRequest::Driver {
+public:
+    static Driver& shared()
+    {
+        static Driver* driver = new Driver; // lives to the end: notifiers may still point at it
+        return *driver;
+    }
+
+    void add(HTTPRequest* request) { curl_multi_add_handle(m_multi, static_cast<CURL*>(request->m_easy)); }
+    void remove(HTTPRequest* request) { curl_multi_remove_handle(m_multi, static_cast<CURL*>(request->m_easy)); }
+
+private:
+    struct Watch {
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
+    };
+
+    Driver()
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl_multi_init();
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Driver::socketChanged);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Driver::timerChanged);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    static int socketChanged(CURL*, curl_socket_t socket, int what, void* driverPointer, void*)
+    {
+        auto* driver = static_cast<Driver*>(driverPointer);
+        if (what == CURL_POLL_REMOVE) {
+            // The notifier may be the one whose signal is running now.
+            if (auto watch = driver->m_watches.take(socket)) {
+                for (std::unique_ptr<QSocketNotifier>* notifier : {&watch->read, &watch->write}) {
+                    if (*notifier) {
+                        (*notifier)->setEnabled(false); // libcurl closes the socket next
+                        notifier->release()->deleteLater();
+                    }
+                }
+            }
+            return 0;
+        }
+        auto& watch = driver->m_watches[socket];
+        if (!watch)
+            watch = std::make_shared<Watch>();
+        const auto ensure = [driver, socket](std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type,
+                                             int selectFlag) {
+            if (!notifier) {
+                notifier = std::make_unique<QSocketNotifier>(socket, type);
+                QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                                 [driver, socket, selectFlag] { driver->act(socket, selectFlag); });
+            }
+        };
+        const bool wantsRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool wantsWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (wantsRead)
+            ensure(watch->read, QSocketNotifier::Read, CURL_CSELECT_IN);
+        if (wantsWrite)
+            ensure(watch->write, QSocketNotifier::Write, CURL_CSELECT_OUT);
+        if (watch->read)
+            watch->read->setEnabled(wantsRead);
+        if (watch->write)
+            watch->write->setEnabled(wantsWrite);
+        return 0;
+    }
+
+    static int timerChanged(CURLM*, long timeoutMilliseconds, void* driverPointer)
+    {
+        auto* driver = static_cast<Driver*>(driverPointer);
+        if (timeoutMilliseconds < 0)
+            driver->m_timer.stop();
+        else
+            driver->m_timer.start(static_cast<int>(timeoutMilliseconds));
+        return 0;
+    }
+
+    void act(curl_socket_t socket, int selectFlags)
+    {
+        int running = 0;
+        curl_multi_socket_action(m_multi, socket, selectFlags, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode result = message->data.result;
+            HTTPRequest* request = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
+            curl_multi_remove_handle(m_multi, easy);
+            if (!request)
+                continue;
+            Response response;
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            response.status = static_cast<int>(status);
+            if (request->m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+                response.error = Error::withDescription(HTTPErrorDomain, HTTPAnswerTooLargeError,
+                                                        QStringLiteral("The answer is too large."));
+            } else if (result != CURLE_OK) {
+                response.error = Error::withDescription(HTTPErrorDomain, result, QString::fromUtf8(curl_easy_strerror(result)));
+            } else if (status < 200 || status > 299) {
+                response.error = Error(HTTPErrorDomain, HTTPStatusError,
+                                       {{Error::LocalizedDescriptionKey, QStringLiteral("HTTP status %1").arg(status)},
+                                        {StatusKey, static_cast<int>(status)}});
+            } else {
+                response.body = std::move(request->m_body);
+            }
+            // Handed on from the event loop, out of libcurl's call.
+            QMetaObject::invokeMethod(
+                request, [request, response = std::move(response)]() mutable { request->finish(std::move(response)); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    CURLM* m_multi = nullptr;
+    QTimer m_timer;
+    QHash<curl_socket_t, std::shared_ptr<Watch>> m_watches;
+};
+
+HTTPRequest* HTTPRequest::get(const QUrl& url, int timeLimitMilliseconds, Completion completion, QObject* parent,
+                              qint64 maximumAnswerSize)
+{
+    auto* request = new HTTPRequest(url, std::move(completion), maximumAnswerSize, parent);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        Response refused;
+        refused.error = Error::withDescription(HTTPErrorDomain, HTTPUnsupportedAddressError,
+                                               QStringLiteral("Only https addresses are fetched."));
+        QMetaObject::invokeMethod(
+            request, [request, refused = std::move(refused)]() mutable { request->finish(std::move(refused)); },
+            Qt::QueuedConnection);
+        return request;
+    }
+    Driver& driver = Driver::shared();
+    CURL* easy = curl_easy_init();
+    request->m_easy = easy;
+    const QByteArray address = url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HTTPRequest::writeBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, timeLimitMilliseconds)));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Zanvora");
+    const QString caFile = UserDefaults::standardUserDefaults().stringForKey(CAFileKey);
+    if (!caFile.isEmpty()) {
+        const QByteArray path = caFile.toLocal8Bit();
+        curl_easy_setopt(easy, CURLOPT_CAINFO, path.constData()); // libcurl copies option strings
+    }
+    if (maximumAnswerSize > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumAnswerSize));
+    driver.add(request);
+    return request;
+}
+
+HTTPRequest::HTTPRequest(const QUrl& url, Completion completion, qint64 maximumAnswerSize, QObject* parent)
+    : QObject(parent), m_url(url), m_completion(std::move(completion)), m_maximumAnswerSize(maximumAnswerSize)
+{
+}
+
+HTTPRequest::~HTTPRequest()
+{
+    if (m_easy) {
+        Driver::shared().remove(this);
+        curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    }
+}
+
+void HTTPRequest::cancel()
+{
+    m_completion = nullptr;
+    deleteLater();
+}
+
+void HTTPRequest::finish(Response response)
+{
+    if (Completion completion = std::exchange(m_completion, nullptr)) {
+        if (!response.error.isNull())
+            ZV_LOG(QStringLiteral("HTTP request for %1 failed: %2")
+                       .arg(m_url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
+                            response.error.localizedDescription()));
+        completion(response);
+    }
+    deleteLater();
+}
+
+// Answers with too much data stop the transfer: a short count is an error to libcurl.
+size_t HTTPRequest::writeBody(char* data, size_t size, size_t count, void* requestPointer)
+{
+    auto* request = static_cast<HTTPRequest*>(requestPointer);
+    const size_t bytes = size * count;
+    if (request->m_maximumAnswerSize > 0 && request->m_body.size() + qint64(bytes) > request->m_maximumAnswerSize) {
+        request->m_tooLarge = true;
+        return 0;
+    }
+    request->m_body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+} // namespace platform
