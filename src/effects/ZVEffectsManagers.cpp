@@ -4,6 +4,7 @@
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVDistortionFiltersManager.h"
 #include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
@@ -29,6 +30,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVGeneratorFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVTileEffectFiltersManager"),
                                    [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVDistortionFiltersManager"),
+                                   [] { return std::make_unique<ZVDistortionFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
     // The palettes' centre controls point into the main document's canvas.
