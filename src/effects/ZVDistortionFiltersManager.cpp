@@ -199,6 +199,7 @@ std::vector<Declaration> ZVDistortionFiltersManager::blocks()
     lozenge.parameters = {lozengeRadius, refraction};
     lozenge.points = {{.name = "point1", .caption = "Point 1", .inputKey = "inputPoint0", .previewKey = "_point1"},
                       {.name = "point2", .caption = "Point 2", .inputKey = "inputPoint1", .previewKey = "_point2"}};
+    lozenge.pointsStartAsLastDone = true;
     lozenge.openingRunsSliderAction = true;
     lozenge.endOfPreviewSetsProgress = false;
     lozenge.names = {g + "_sliderAction:", g + "_adjustButtonAction:", g + "_resetAction:", g + "_okAction:",

@@ -185,6 +185,10 @@ public:
         std::vector<ColorWell> colorWells{};
         // They join the last-done comparison; Reset forgets their last preview.
         std::vector<RopePoint> points{};
+        // Instead, where an opening and Reset place the points, the inputs
+        // (the points among them) become the last-done ones, so the points
+        // alone never make a preview.
+        bool pointsStartAsLastDone = false;
         // Whether the opening runs the slider action, or only writes the fields.
         bool openingRunsSliderAction = false;
         bool levelOfDetail = false;

@@ -299,11 +299,22 @@ TEST_F(DistortionPalettesTest, GlassLozengesFirstPointStartsHalfwayFromTheSecond
         drain();
         moveRope(second, {16, 12});
         EXPECT_EQ(previews(), 3u) << "back at the point last previewed";
+        // Reset takes the placed points as last done: the sliders decide.
         click(p.resetButton);
         EXPECT_EQ(second->vector(), centre) << "recentred";
         EXPECT_EQ(first->vector(), ci::Vector(std::round(float(centre.X()) / 2.0f), centre.Y()));
+        EXPECT_EQ(previews(), 3u) << "the sliders were at their defaults";
+        click(p.increaseButtons[0]);
         ASSERT_EQ(previews(), 4u);
         EXPECT_EQ(vectorOf(manager()->previews.back(), "inputPoint0"), first->vector());
+        EXPECT_EQ(vectorOf(manager()->previews.back(), "inputPoint1"), centre);
+        drain();
+        moveRope(second, {4, 4});
+        drain();
+        click(p.resetButton);
+        ASSERT_EQ(previews(), 6u) << "the radius back at 100";
+        EXPECT_EQ(vectorOf(manager()->previews.back(), "inputPoint1"), centre);
+        EXPECT_EQ(passed(manager()->previews.back(), "inputRadius"), 100.0f);
         drain();
         click(p.cancelButton);
     });
