@@ -11,15 +11,20 @@
 // mirrored, as two drops would (Color Map), or its first colour well
 // between its opening colour and another, as the colour dialog would
 // (Clouds); one without sliders or wells (Perspective Tile) moves its first
-// corner by a pixel and back; Hue and Saturation drags the red knob of its
+// corner by a pixel and back; the transitions (Page Curl, Ripple) step
+// their time between 50 and 51, the other sliders at their defaults; Hue and Saturation drags the red knob of its
 // wheel a degree back and forth, one drag step per frame; Curves drags an
 // inner point of the composite curve, held down, between two levels (each
 // step recalculates the channel, makes a new values image and one preview).
 // Each frame figure also gives the 90th
 // percentile of its frames. Beside each, the engine alone rendering
-// the same chain over the same visible region into memory. Run under Xvfb
-// with a screen larger than the canvas: our threads and Mesa's 8, swap
-// interval 0.
+// the same chain over the same visible region into memory. Then the
+// composition palette over the in-process compositions stand-in (its
+// rendering is the image it is given, so the figure is our side: the
+// description walk, the chain and the canvas frame), its first slider
+// stepping by 1; and Apply Last Filter after a Gaussian Blur's OK, from the
+// command to the layer committed. Run under Xvfb with a screen larger than
+// the canvas: our threads and Mesa's 8, swap interval 0.
 
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVHSControlView.h"
@@ -37,7 +42,11 @@
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
+#include "effects/ZVQCCompositionsController.h"
 #include "effects/ZVTileEffectFiltersManager.h"
+#include "filters/ZVQCCompositionsManager.h"
+#include "../../tests/filters/CompositionsStandIn.h"
+#include "effects/ZVTransitionFiltersManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/MedianTimesReporter.h"
 #include "support/PreviewFrames.h"
@@ -92,7 +101,11 @@ const Palette kPalettes[] = {
     {"Vortex Distortion", "ZVDistortionFiltersManager", 9},
     {"Linear Bump Distortion", "ZVDistortionFiltersManager", 10},
     {"Glass Lozenge Distortion", "ZVDistortionFiltersManager", 11},
+    // Half way through: at their default time 0 the layer shows unchanged.
+    {"Page Curl", "ZVTransitionFiltersManager", 5, false}, {"Ripple", "ZVTransitionFiltersManager", 6, false},
 };
+
+bool isTransition(const Palette& palette) { return std::strcmp(palette.className, "ZVTransitionFiltersManager") == 0; }
 
 // The first well of a palette without sliders shows the image, as a drop would.
 bool dropAndPresent(ZVFilterPaletteImahgeView* well, const QImage& image, double* composed = nullptr)
@@ -148,6 +161,11 @@ void insideEffectPalette(const Palette& palette, const std::function<void(ZVEffe
 zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette& palette, bool largest)
 {
     const auto& controls = manager.palette(palette.index);
+    if (isTransition(palette)) {
+        UmbraSlider* time = controls.sliders.at(0);
+        slideAndPresent(time, 51);
+        return [=](bool flip, double* composed) { return slideAndPresent(time, flip ? 50 : 51, composed); };
+    }
     if (palette.wheel) {
         // The sliders at their defaults or largest values, then a drag held on the red knob.
         const auto& declaration = manager.declarations()[palette.index];
@@ -224,6 +242,71 @@ void previewFrames(benchmark::State& state, const Palette& palette, float zoom, 
     });
 }
 
+// A composition of every control kind but the point, as a plug-in describes one.
+std::unique_ptr<ZVQCCompositionsManager> makeCompositionsHost()
+{
+    auto standIn = std::make_unique<CompositionsStandIn>();
+    const auto slider = [](const char* caption, double maximum, double value) {
+        return QVariantMap{{"_mainObjectClass", "_slider_"}, {"_captionTitle", caption}, {"_minimum", 0.0},
+                           {"_maximum", maximum}, {"_defaultValue", value}};
+    };
+    standIn->description = QVariantMap{
+        {"_panelTitle", "Composition"},
+        {"_compositionID", "/bench/Composition"},
+        {"_compositionInputs", QStringList{"inputImage", "inputAmount", "inputRadius", "inputEnabled", "inputMode",
+                                           "inputColor", "inputLabel"}},
+        {"_captionsWidth", 70},
+        {"inputAmount", slider("Amount", 100, 20)},
+        {"inputRadius", slider("Radius", 360, 10)},
+        {"inputEnabled", QVariantMap{{"_mainObjectClass", "_checkbox_"}, {"_parameterTitle", "Enabled"},
+                                     {"_defaultValue", true}}},
+        {"inputMode", QVariantMap{{"_mainObjectClass", "_popup_"}, {"_captionTitle", "Mode"},
+                                  {"_popupTitles", QStringList{"Soft", "-", "Hard"}}, {"_defaultValue", 0}}},
+        {"inputColor", QVariantMap{{"_mainObjectClass", "_color_"}, {"_captionTitle", "Color"},
+                                   {"_defaultValue", QColor(255, 128, 0)}}},
+        {"inputLabel", QVariantMap{{"_mainObjectClass", "_string_"}, {"_captionTitle", "Label"}}},
+    };
+    return std::make_unique<ZVQCCompositionsManager>(std::move(standIn));
+}
+
+void compositionFrames(benchmark::State& state, float zoom)
+{
+    zvbench::setPreviewZoom(zoom);
+    ZVFiltersController* controller = ZVFiltersController::sharedInstance();
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        auto* palette = dynamic_cast<ZVQCCompositionsController*>(
+            controller->filterManagerOfClass(QStringLiteral("ZVQCCompositionsController")));
+        if (!palette)
+            return;
+        auto* amount = qobject_cast<UmbraSlider*>(palette->controlOf(QStringLiteral("inputAmount")));
+        slideAndPresent(amount, 21);
+        zvbench::timeFrames(state, [amount](bool flip, double* composed) {
+            return slideAndPresent(amount, flip ? 20 : 21, composed);
+        });
+        palette->panel()->findChild<UmbraButton*>(QStringLiteral("qc_cancelButton"))->performClick();
+    });
+    controller->perform(QStringLiteral("filter_QCCompositionAction:"), QStringLiteral("/bench/Composition"),
+                        QStringLiteral("Composition..."));
+}
+
+// Apply Last Filter after one OK of Gaussian Blur at its defaults.
+void repeatCommit(benchmark::State& state)
+{
+    zvbench::setPreviewZoom(1.0f);
+    const Palette& gaussian = kPalettes[0];
+    insideEffectPalette(gaussian,
+                        [&](ZVEffectFilterManager& manager) { manager.palette(gaussian.index).okButton->performClick(); });
+    auto* delegate = dynamic_cast<ZVApplicationDelegate*>(ZVApplication::sharedApplication()->delegate());
+    if (!delegate || !delegate->getLastFilterInfo()) {
+        state.SkipWithError("no last filter");
+        return;
+    }
+    for (auto _ : state)
+        delegate->filter_applyLastFilter();
+    zvbench::previewSetup().document->undoManager()->removeAllActions();
+}
+
 // The same chain rendered by the engine alone over the canvas's visible region.
 void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bool largest)
 {
@@ -274,6 +357,13 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<Keeping<ZVTileEffectFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVDistortionFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVDistortionFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVQCCompositionsController",
+                                   [] { return std::make_unique<ZVQCCompositionsController>(); });
+    const std::unique_ptr<ZVQCCompositionsManager> compositions = makeCompositionsHost();
+    ZVFiltersController::sharedInstance()->setCompositionsHost(compositions.get());
+    ZVShellService<ZVShellFilters>::install(ZVFiltersController::sharedInstance());
+    ZVFilterManager::registerClass("ZVTransitionFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVTransitionFiltersManager>>(); });
 
     const bool repetitionsGiven = zvbench::repetitionsGiven(argc, argv);
     for (const Palette& palette : kPalettes) {
@@ -293,6 +383,16 @@ int main(int argc, char** argv)
             }
         }
     }
+    for (const float zoom : zvbench::kPreviewZooms) {
+        auto* b = benchmark::RegisterBenchmark(zoom == 1.0f ? "EffectPreview/Composition/zoom1/frame"
+                                                            : "EffectPreview/Composition/zoom0.25/frame",
+                                               [zoom](benchmark::State& s) { compositionFrames(s, zoom); });
+        zvbench::previewRuns(b, repetitionsGiven);
+    }
+    benchmark::RegisterBenchmark("Repeat/Gaussian_Blur/commit", repeatCommit)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
     zvbench::MedianTimesReporter reporter;
     const platform::Rect visible = zvbench::runPreviewBenchmarks(argc, argv, reporter);
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
@@ -312,7 +412,13 @@ int main(int argc, char** argv)
             }
         std::printf("\n");
     }
+    std::printf("  %-22s %8.1f %19s %8.1f\n", "Composition (stand-in)",
+                reporter.medianOf("EffectPreview/Composition/zoom1/frame"), "",
+                reporter.medianOf("EffectPreview/Composition/zoom0.25/frame"));
+    std::printf("  %-22s %8.1f\n", "Apply Last Filter", reporter.medianOf("Repeat/Gaussian_Blur/commit"));
     std::fflush(stdout);
+    ZVShellService<ZVShellFilters>::install(nullptr);
+    ZVFiltersController::sharedInstance()->setCompositionsHost(nullptr);
     zvbench::closePreviewDocument();
     return 0;
 }

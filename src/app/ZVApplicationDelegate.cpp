@@ -3,6 +3,7 @@
 #include "app/ZVDocumentController.h"
 #include "app/ZVPalettesController.h"
 #include "app/ZVShellServices.h"
+#include "app/ZVWelcomeController.h"
 #include "document/ZVDocument.h"
 #include "model/ZVUndoStoreManager.h"
 #include "opensave/ZVOS_Errors.h"
@@ -101,7 +102,8 @@ std::optional<bool> ZVApplicationDelegate::applicationOpenFiles(const QStringLis
     if (application && application->modalWindow()) {
         if (!welcomeWindowRunsModally(*application))
             return std::nullopt;
-        ZVShellService<ZVShellWelcome>::shared().closeModal();
+        if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally())
+            welcome->closeModal();
     }
 
     ZVDocumentController* documents = ZVDocumentController::sharedDocumentController();
@@ -172,7 +174,7 @@ bool ZVApplicationDelegate::presentModalAtApplicationDidFinishLaunch()
         return true;
     }
     if (showWelcomeWindow()) {
-        ZVShellService<ZVShellWelcome>::shared().showWelcomeScreen();
+        ZVWelcomeController::sharedInstance()->showWelcomeScreen();
         return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "app/ZVPalettesController.h"
 #include "app/ZVPreferencesController.h"
 #include "app/ZVShellServices.h"
+#include "app/ZVWelcomeController.h"
 #include "model/IMBaseLayer.h"
 #include "model/IMBitmapLayerMask.h"
 #include "model/IMLayerProtocols.h"
@@ -185,7 +186,7 @@ void ZVApplicationDelegate::newImageFromClipboard()
 
 void ZVApplicationDelegate::import() { ZVShellService<ZVShellWindows>::shared().showImport(); }
 
-void ZVApplicationDelegate::showWelcomeScreen() { ZVShellService<ZVShellWelcome>::shared().showWelcomeScreen(); }
+void ZVApplicationDelegate::showWelcomeScreen() { ZVWelcomeController::sharedInstance()->showWelcomeScreen(); }
 
 // A check already running keeps Check Now disabled.
 void ZVApplicationDelegate::showPreferences()

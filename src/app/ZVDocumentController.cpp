@@ -2,6 +2,7 @@
 
 #include "app/ZVApplication.h"
 #include "app/ZVNewImageSheet.h"
+#include "app/ZVWelcomeController.h"
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVImageBuffer.h"
@@ -136,7 +137,24 @@ ZVNewImageSheet& ZVDocumentController::newImageSheet()
     return *m_newImageSheet;
 }
 
-void ZVDocumentController::newDocument() { newImageSheet().newDocument(); }
+// A running welcome window ends first.
+static void closeWelcomeWindow()
+{
+    if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally())
+        welcome->closeModalNonBlocking();
+}
+
+void ZVDocumentController::newDocument()
+{
+    closeWelcomeWindow();
+    newImageSheet().newDocument();
+}
+
+void ZVDocumentController::openDocument()
+{
+    closeWelcomeWindow();
+    platform::DocumentController::openDocument();
+}
 
 void ZVDocumentController::newImageFromClipboard() { newImageSheet().newImageFromClipboard(); }
 

@@ -52,6 +52,8 @@ public:
     // Opening and the documents.
 
     void removeDocument(platform::Document* document) override;
+    // The Open command; a running welcome window ends first.
+    void openDocument() override;
     // Shows the open alert, the save alert or nothing for the program's own
     // errors (always answering false); every other error is the base
     // class's to present.
@@ -59,7 +61,8 @@ public:
 
     // New images.
 
-    // The New command: the New Image window, run modally.
+    // The New command: the New Image window, run modally; a running welcome
+    // window ends first.
     void newDocument();
     // The New from Clipboard command: a document of the clipboard's image.
     void newImageFromClipboard();

@@ -95,7 +95,7 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     addItem(application, 1003, ZVLocalizedString("Check for Updates..."), {}, Target::Delegate,
             [d](QAction*) { d->ZVSU_checkForUpdatesNow(); }, installed<ZVShellUpdates>());
     addItem(application, 1004, ZVLocalizedString("Welcome Screen"), {}, Target::Delegate,
-            [d](QAction*) { d->showWelcomeScreen(); }, installed<ZVShellWelcome>());
+            [d](QAction*) { d->showWelcomeScreen(); });
     application->addSeparator();
     addItem(application, 1006, ZVLocalizedString("Hide Zanvora"), QKeySequence(Qt::CTRL | Qt::Key_H),
             Target::Application, [](QAction*) {

@@ -3,9 +3,9 @@
 // The controllers above the application shell as the shell reaches them: the
 // tools controller with its text, move and gradient tools, the layers
 // palette, the brushes, the gradient library, the colours, the action tips,
-// the filters, the update manager, the welcome window and the import
-// window. Each is an interface with harmless answers; the
-// executable installs the real controllers as they exist. A service nobody
+// the filters, the update manager and the import window. Each is an
+// interface with harmless answers; the executable installs the real
+// controllers as they exist. A service nobody
 // installed is "not there": the menu items that need it are disabled.
 //
 //   ZVShellService<ZVShellLayers>::install(&layersPalette);   // not owned
@@ -280,14 +280,6 @@ public:
     virtual bool ZVSU_workInProgress() const { return false; }
     virtual void ZVSU_CheckForUpdatesNowAndStartUpdateProcess() {}
     virtual void ZVSU_cancelAllCurrentChecks() {}
-};
-
-class ZVShellWelcome {
-public:
-    virtual ~ZVShellWelcome() = default;
-    // Runs the welcome window modally.
-    virtual void showWelcomeScreen() {}
-    virtual void closeModal() {}
 };
 
 class ZVShellWindows {

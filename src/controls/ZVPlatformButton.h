@@ -15,6 +15,8 @@ class QShortcut;
 
 class ZVPlatformButton : public ZVPlatformControl {
     Q_OBJECT
+    // What a plug-in writes to show a value.
+    Q_PROPERTY(int state READ state WRITE setState USER true)
 
 public:
     explicit ZVPlatformButton(QWidget* parent = nullptr);

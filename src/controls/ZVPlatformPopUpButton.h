@@ -12,6 +12,8 @@
 
 class ZVPlatformPopUpButton : public ZVPlatformButton {
     Q_OBJECT
+    // What a plug-in writes to show a value (the button's state is not one).
+    Q_PROPERTY(int indexOfSelectedItem READ indexOfSelectedItem WRITE selectItemAtIndex USER true)
 
 public:
     explicit ZVPlatformPopUpButton(QWidget* parent = nullptr, bool pullsDown = false);

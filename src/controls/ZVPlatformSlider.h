@@ -10,6 +10,8 @@
 
 class ZVPlatformSlider : public ZVPlatformControl {
     Q_OBJECT
+    // What a plug-in writes to show a value.
+    Q_PROPERTY(double doubleValue READ doubleValue WRITE setDoubleValue USER true)
 
 public:
     explicit ZVPlatformSlider(QWidget* parent = nullptr);

@@ -4,7 +4,6 @@
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVShellServices.h"
 #include "ci/Context.h"
-#include "controls/DashLine.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
@@ -18,6 +17,7 @@
 #include "document/ZVDocument.h"
 #include "effects/ZVFilterColorWell.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
+#include "effects/ZVGeneratedPalette.h"
 #include "model/IMBitmapLayer.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
@@ -26,7 +26,6 @@
 #include <QFontMetricsF>
 #include <QMetaObject>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 
 #include <charconv>
@@ -81,31 +80,6 @@ QString imageForSliderButton(int iconType, bool isMax)
     default:
         return isMax ? QStringLiteral("PowerMax") : QStringLiteral("PowerMin");
     }
-}
-
-// Our own picture for an image parameter, until one is dropped.
-QImage placeholderImage()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        UmbraImages::registerImage(QStringLiteral("palmtree.png"), {64, 48}, [](QPainter& p, const QSize& s) {
-            p.setRenderHint(QPainter::Antialiasing);
-            QLinearGradient sky(0, 0, 0, s.height());
-            sky.setColorAt(0, QColor(170, 210, 245));
-            sky.setColorAt(1, QColor(60, 120, 200));
-            p.fillRect(QRect(QPoint(0, 0), s), sky);
-            p.fillRect(QRectF(0, s.height() - 9, s.width(), 9), QColor(225, 200, 140));
-            QPainterPath trunk;
-            trunk.moveTo(30, s.height() - 6);
-            trunk.quadTo(26, 26, 36, 14);
-            p.setPen(QPen(QColor(120, 80, 40), 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawPath(trunk);
-            p.setPen(QPen(QColor(40, 140, 60), 3, Qt::SolidLine, Qt::RoundCap));
-            for (const QPointF& tip : {QPointF(22, 18), QPointF(50, 18), QPointF(28, 6), QPointF(46, 8)})
-                p.drawLine(QPointF(36, 14), tip);
-        });
-    });
-    return UmbraImages::imageNamed(QStringLiteral("palmtree.png"));
 }
 
 // An engine image as the well shows it: its extent rendered, top row first.
@@ -265,14 +239,7 @@ QString ZVCustomUnitsManager::sliderValueText(double value, const QString& numbe
 
 float ZVCustomUnitsManager::steppedValue(float value, float minimum, float maximum, bool increase)
 {
-    const float r = (maximum - minimum) / 100.0f;
-    const float step = (std::fabs(1.0f - r) < 0.05f || r > 1.0f) ? 1.0f : 0.05f;
-    float stepped = increase ? value + step : value - step;
-    if (stepped < minimum)
-        stepped = minimum;
-    if (stepped > maximum)
-        stepped = maximum;
-    return stepped;
+    return ZVGeneratedPalette::steppedValue(value, minimum, maximum, increase, 0.05f);
 }
 
 // The panel: a separator, Reset, Cancel and OK in the bottom 69 points.
@@ -281,24 +248,15 @@ void ZVCustomUnitsManager::loadNib()
 {
     if (cu_panel)
         return;
-    ZVFilterPaletteLayout::registerStepButtonImages();
-    cu_panel = new UmbraPanel(platform::Rect(0, 0, 200, 69), UmbraTitledWindowMask);
-    cu_panel->setObjectName(QStringLiteral("CustomUnits"));
-    cu_panel->hide();
-    cu_contentView = cu_panel->contentView();
-    cu_dashLine = new DashLine(cu_contentView);
-    cu_dashLine->setObjectName(QStringLiteral("cu_dashLine"));
-    const auto button = [this](const char* name, const QString& title, std::function<void()> act) {
-        auto* made = new UmbraButton(cu_contentView);
-        made->setObjectName(QLatin1String(name));
-        made->setTitle(title);
-        made->setAction([act = std::move(act)](QWidget*) { act(); });
-        return made;
-    };
-    cu_resetButton = button("cu_resetButton", ZVLocalizedString("Reset"), [this] { cu_resetAction(); });
-    cu_cancelButton = button("cu_cancelButton", ZVLocalizedString("Cancel"), [this] { cu_cancelAction(); });
-    cu_okButton = button("cu_okButton", ZVLocalizedString("OK"), [this] { cu_okAction(); });
-    cu_panel->setCancelButtonOutlet(cu_cancelButton);
+    const ZVGeneratedPalette::Panel made = ZVGeneratedPalette::makePanel(
+        QStringLiteral("CustomUnits"), QStringLiteral("cu_"), [this] { cu_resetAction(); },
+        [this] { cu_cancelAction(); }, [this] { cu_okAction(); });
+    cu_panel = made.panel;
+    cu_contentView = made.contentView;
+    cu_dashLine = made.dashLine;
+    cu_resetButton = made.resetButton;
+    cu_cancelButton = made.cancelButton;
+    cu_okButton = made.okButton;
 }
 
 void ZVCustomUnitsManager::showPalleteForFilter(const QString& filterID)
@@ -323,8 +281,7 @@ void ZVCustomUnitsManager::collectFilterGUIinterfaceInfo(const QString& filterNa
     _filterOptions = filterDescription(filterName, &m_counts);
     _paletteSize = {200, 69};
     cu_panel->setFrame(platform::Rect(0, 0, 200, 69), false);
-    _topRightRopesOffset = 11;
-    _topRightRopesHeightAddjusted = false;
+    _topRowPoints = {};
     _ropesInPalette = false;
     _sliders.clear(), _imageViews.clear(), _ropes.clear(), _colorWells.clear(), _captions.clear();
     std::lock_guard lock(_variablesLock);
@@ -378,10 +335,8 @@ void ZVCustomUnitsManager::createGUIforFilter()
     _paletteSize.height += 15;
     _paletteSize.width = m_layout->finalWidth();
     // Point controls of the top row sit just under the top edge.
-    if (!_ropesInPalette) {
-        for (QWidget* rope : _ropes)
-            m_layout->setFrameY(rope, _paletteSize.height - 22.2);
-    }
+    if (!_ropesInPalette)
+        ZVGeneratedPalette::fixTopRowPoints(*m_layout, _ropes, _paletteSize.height);
 }
 
 void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry, bool lastInput)
@@ -416,12 +371,8 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
             _captions.push_back(own(m_layout->addCaption(title + QLatin1Char(':'), _captionOffset, -2.0)));
             _captionOffset += 21, _paletteSize.height += 21;
         } else {
-            m_layout->placeFromRight(rope, {_paletteSize.width - (_topRightRopesOffset + 14), _paletteSize.height - 22.2, 14, 14});
-            _topRightRopesOffset += 18;
-            if (!_topRightRopesHeightAddjusted) {
-                _topRightRopesHeightAddjusted = true;
-                _captionOffset += 5, _paletteSize.height += 5;
-            }
+            const double grown = ZVGeneratedPalette::placeTopRowPoint(*m_layout, rope, _paletteSize, _topRowPoints);
+            _captionOffset += float(grown), _paletteSize.height += grown;
         }
         rope->awakeFromNib();
         rope->setLayer(layerForEditing());
@@ -468,14 +419,12 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
         if (entry.contains(QStringLiteral("_sliderMAX")))
             record.maxValue = entry.value(QStringLiteral("_sliderMAX")).toDouble();
         record.lastUsedValue = Value{0.0, {}};
-        auto* field = new ZVPreciseNumberField(cu_contentView);
-        field->setStringValue(QStringLiteral("100"));
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
         const int icon = entry.value(QStringLiteral("_iconType")).toInt();
-        const auto made = m_layout->addSliderRow(QString(), row, m_decreaseTag, m_decreaseTag + 1,
-                                                 imageForSliderButton(icon, false), imageForSliderButton(icon, true), field);
+        const auto made = ZVGeneratedPalette::addSliderRow(
+            *m_layout, cu_contentView, row, m_decreaseTag, imageForSliderButton(icon, false),
+            imageForSliderButton(icon, true), [this](QWidget* sender) { cu_sliderAction(sender); },
+            [this](QWidget* sender) { cu_adjustAction(sender); });
+        UmbraTextField* field = made.valueField;
         for (QWidget* part : {static_cast<QWidget*>(made.decreaseButton), static_cast<QWidget*>(made.slider),
                               static_cast<QWidget*>(made.increaseButton), static_cast<QWidget*>(field)})
             own(part);
@@ -485,12 +434,6 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
         made.slider->setMaxValue(record.maxValue.value_or(0));
         if (present(defaultValue))
             made.slider->setDoubleValue(float(defaultValue.toNumber()));
-        made.slider->setAction([this](QWidget* sender) { cu_sliderAction(sender); });
-        for (ZVPlatformButton* button : {made.decreaseButton, made.increaseButton})
-            button->setAction([this](QWidget* sender) { cu_adjustAction(sender); });
-        field->setDecreaseButton(made.decreaseButton);
-        field->setIncreaseButton(made.increaseButton);
-        field->setSlider(made.slider);
         _sliders.push_back(made.slider);
         record.ui[0] = made.slider, record.ui[1] = field, record.ui[2] = made.decreaseButton,
         record.ui[3] = made.increaseButton;
@@ -540,7 +483,7 @@ void ZVCustomUnitsManager::placeRow(const QString& key, const QVariantMap& entry
             record.defaultValue = Value{defaultValue, {}};
             well->setImage(imageOfEngineImage(defaultValue.toImage()));
         } else {
-            well->setImage(placeholderImage());
+            well->setImage(ZVGeneratedPalette::placeholderImage());
             record.defaultValue = Value{{}, well->TIFFRepresentation()};
         }
         _imageViews.push_back(well);
@@ -574,16 +517,9 @@ platform::Rect ZVCustomUnitsManager::frameOf(const QWidget* widget) const
 
 void ZVCustomUnitsManager::observeControls()
 {
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (QWidget* rope : _ropes)
-        m_observers.push_back(center.addObserver(ZVRopeControl::VectorChangedNotification, rope,
-                                                 [this](const platform::Notification& n) { cu_centerHasChanged(n.object); }));
-    for (QWidget* well : _colorWells)
-        m_observers.push_back(center.addObserver(ZVFilterColorWell::ColorChangedNotification, well,
-                                                 [this](const platform::Notification& n) { cu_colorHasChanged(n.object); }));
-    for (QWidget* well : _imageViews)
-        m_observers.push_back(center.addObserver(ZVFilterPaletteImahgeView::ImageChangedNotification, well,
-                                                 [this](const platform::Notification& n) { cu_imageHasChanged(n.object); }));
+    ZVGeneratedPalette::observeControls(
+        m_observers, _ropes, _colorWells, _imageViews, [this](const void* point) { cu_centerHasChanged(point); },
+        [this](const void* well) { cu_colorHasChanged(well); }, [this](const void* well) { cu_imageHasChanged(well); });
 }
 
 void ZVCustomUnitsManager::runCUFilterPanel()
@@ -591,10 +527,8 @@ void ZVCustomUnitsManager::runCUFilterPanel()
     cu_panel->setTitle(_filterOptions.value(QStringLiteral("_fTitle")).toString());
     // The fixed views in the bottom 69 points, at the final width.
     const double width = _paletteSize.width;
-    m_layout->place(cu_dashLine, {10, 55, width - 20, 1}, false);
-    m_layout->place(cu_resetButton, {12, 18, 76, 22}, false);
-    m_layout->place(cu_cancelButton, {width - 176, 18, 76, 22}, false);
-    m_layout->place(cu_okButton, {width - 92, 18, 76, 22}, false);
+    ZVGeneratedPalette::placeFixedViews(*m_layout, {cu_panel, cu_contentView, cu_dashLine, cu_resetButton,
+                                                    cu_cancelButton, cu_okButton}, width);
     m_layout->finish(_paletteSize.height);
     cu_panel->setFrame(platform::Rect(0, 0, width, _paletteSize.height), false);
     observeControls();
@@ -610,16 +544,7 @@ void ZVCustomUnitsManager::runCUFilterPanel()
     m_open = true;
     updateGUIandPreview();
 
-    // Tab walks the sliders' number fields from the top one and wraps.
-    std::vector<ZVPreciseNumberField*> chain;
-    for (auto it = _captions.rbegin(); it != _captions.rend(); ++it) {
-        if (auto* field = qobject_cast<ZVPreciseNumberField*>(*it))
-            chain.push_back(field);
-    }
-    for (std::size_t i = 0; i < chain.size(); ++i)
-        chain[i]->setNextField(chain[(i + 1) % chain.size()]);
-    if (!chain.empty())
-        chain.front()->setFocus();
+    ZVGeneratedPalette::chainNumberFields(_captions);
 
     ZVApplication* application = ZVApplication::sharedApplication();
     if (!application)
@@ -865,7 +790,7 @@ void ZVCustomUnitsManager::cu_resetAction()
         case Image:
             if (auto* well = qobject_cast<ZVFilterPaletteImahgeView*>(each->ui[0].data()))
                 well->setImage(value.kind() == ci::Value::Kind::Image ? imageOfEngineImage(value.toImage())
-                                                                       : placeholderImage());
+                                                                       : ZVGeneratedPalette::placeholderImage());
             break;
         case TwoNumbers:
         case ThreeNumbers:
@@ -895,10 +820,7 @@ void ZVCustomUnitsManager::cu_resetAction()
 void ZVCustomUnitsManager::endRun()
 {
     m_open = false;
-    if (ZVApplication* application = ZVApplication::sharedApplication())
-        application->abortModal();
-    if (cu_panel)
-        cu_panel->orderOut();
+    ZVGeneratedPalette::endModalRun(cu_panel);
 }
 
 void ZVCustomUnitsManager::cu_okAction()
@@ -932,22 +854,13 @@ void ZVCustomUnitsManager::cu_cancelAction()
     if (!m_open)
         return;
     endRun();
-    if (_lastOperationLayer) {
-        _lastOperationLayer->setHasFilterPreview(false);
-        _lastOperationLayer.reset();
-    }
-    releaseLayerMask();
-    if (ZVDocumentWindowController* window = mainWindowController())
-        window->imageChanged(this);
+    dropPreview(_lastOperationLayer);
     cleanupVars();
 }
 
 void ZVCustomUnitsManager::cleanupVars()
 {
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (const platform::NotificationCenter::Token token : m_observers)
-        center.removeObserver(token);
-    m_observers.clear();
+    ZVGeneratedPalette::stopObserving(m_observers);
     for (QWidget* rope : _ropes)
         static_cast<ZVRopeControl*>(rope)->setLayer(nullptr);
     _filterOptions.clear();
@@ -958,14 +871,4 @@ void ZVCustomUnitsManager::cleanupVars()
     }
     removeAllPaletteSubviews();
     m_layout.reset();
-}
-
-std::shared_ptr<IMBitmapLayer> ZVCustomUnitsManager::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVCustomUnitsManager::delegateHandle()
-{
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
 }

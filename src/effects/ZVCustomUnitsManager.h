@@ -17,6 +17,7 @@
 // next check on the event loop.
 
 #include "effects/ZVFilterPaletteLayout.h"
+#include "effects/ZVGeneratedPalette.h"
 #include "filters/ZVFilterManager.h"
 #include "filters/ZVFilterOperation.h"
 
@@ -133,8 +134,6 @@ private:
     void handValues(ci::Filter& filter);
     void endRun();
     void observeControls();
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
-    std::shared_ptr<void> delegateHandle();
 
     UmbraPanel* cu_panel = nullptr;
     QWidget* cu_contentView = nullptr;
@@ -150,8 +149,7 @@ private:
     platform::Size _paletteSize{200, 69};
     float _captionOffset = 69;
     int _lastGUItype = -1;
-    float _topRightRopesOffset = 11;
-    bool _topRightRopesHeightAddjusted = false;
+    ZVGeneratedPalette::TopRowPoints _topRowPoints;
     bool _ropesInPalette = false;
     std::unique_ptr<ZVFilterPaletteLayout> m_layout;
     std::vector<QWidget*> _captions;
@@ -160,7 +158,7 @@ private:
     std::vector<QWidget*> m_generated;
     std::map<QString, Record> _variables;
     mutable std::mutex _variablesLock;
-    std::vector<platform::NotificationCenter::Token> m_observers;
+    ZVGeneratedPalette::Observers m_observers;
     int m_decreaseTag = 10;
     bool m_open = false;
     QObject m_queue;

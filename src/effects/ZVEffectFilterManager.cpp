@@ -808,17 +808,6 @@ void ZVEffectFilterManager::standardCancel()
 
 void ZVEffectFilterManager::reachedProgress(std::int32_t percent) { setProgressValue(int(double(percent) * 0.7 + 10.0)); }
 
-std::shared_ptr<IMBitmapLayer> ZVEffectFilterManager::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVEffectFilterManager::delegateHandle()
-{
-    // Not owning: the manager outlives every operation it makes.
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
-}
-
 void ZVEffectFilterManager::redrawWithoutThreads() const
 {
     if (auto* window = dynamic_cast<ZVDrawWindowController*>(mainWindowController()))

@@ -356,7 +356,6 @@ protected:
     virtual void chainWillRun(std::size_t filter, const ZVFilterOperation::FilterChain& chain, bool commit);
 
     ZVDocument* document() const { return currentDocument(); }
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
 
     // The cycle's pieces, for members' own palettes (the declared ones use
     // them too). The idle flag: cleared before a preview, set after it.
@@ -409,7 +408,6 @@ private:
     void buildCheckBoxAndColorRows(std::size_t filter, ZVFilterPaletteLayout& layout, double& row);
     std::optional<ci::Vector> currentCenter(std::size_t filter) const;
     void openPalette(std::size_t filter);
-    std::shared_ptr<void> delegateHandle();
     void redrawWithoutThreads() const;
     void imageChanged() const;
     void detachRopes(std::size_t filter);

@@ -8,9 +8,11 @@
 #include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
+#include "effects/ZVQCCompositionsController.h"
 #include "effects/ZVSharpenFiltersManager.h"
 #include "effects/ZVStylizeFiltersManager.h"
 #include "effects/ZVTileEffectFiltersManager.h"
+#include "effects/ZVTransitionFiltersManager.h"
 
 void registerEffectsManagers()
 {
@@ -32,8 +34,12 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVDistortionFiltersManager"),
                                    [] { return std::make_unique<ZVDistortionFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVTransitionFiltersManager"),
+                                   [] { return std::make_unique<ZVTransitionFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),
                                    [] { return std::make_unique<ZVCustomUnitsManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVQCCompositionsController"),
+                                   [] { return std::make_unique<ZVQCCompositionsController>(); });
     // The palettes' centre controls point into the main document's canvas.
     ZVCanvasRopeTarget::install();
 }

@@ -8,6 +8,8 @@
 
 class ZVFilterColorWell : public ZVColorWell {
     Q_OBJECT
+    // What a plug-in writes to show a value.
+    Q_PROPERTY(QColor color READ color WRITE setColor USER true)
 
 public:
     static inline const QString ColorChangedNotification = QStringLiteral("ZVFilterColorWellColorChanged");

@@ -75,6 +75,13 @@ void ZVFilterPaletteImahgeView::registerImages()
     });
 }
 
+void ZVFilterPaletteImahgeView::setImageData(const QByteArray& data)
+{
+    const QImage image = imageFromData(data);
+    if (!image.isNull())
+        setImage(image);
+}
+
 ci::Image ZVFilterPaletteImahgeView::engineImageFromData(const QByteArray& data)
 {
     if (data.isEmpty())

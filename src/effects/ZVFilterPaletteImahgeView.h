@@ -12,6 +12,8 @@
 
 class ZVFilterPaletteImahgeView : public ZVPlatformImageView {
     Q_OBJECT
+    // What a plug-in writes to show a value: image file data, TIFF read back.
+    Q_PROPERTY(QByteArray imageData READ TIFFRepresentation WRITE setImageData USER true)
 
 public:
     static inline const QString ImageChangedNotification = QStringLiteral("ZVFilterImageViewImageHasChanged");
@@ -32,6 +34,8 @@ public:
     // The engine image of a well's image data (its TIFF representation, or
     // any file data the readers know); null when the data is no image.
     static ci::Image engineImageFromData(const QByteArray& data);
+    // Data that is no image leaves the image as it was.
+    void setImageData(const QByteArray& data);
 
 protected:
     void concludeDragOperation() override;

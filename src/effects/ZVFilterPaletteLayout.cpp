@@ -60,6 +60,12 @@ ZVFilterPaletteLayout::ZVFilterPaletteLayout(QWidget* contentView, const QString
     registerStepButtonImages();
 }
 
+ZVFilterPaletteLayout::ZVFilterPaletteLayout(QWidget* contentView, double captionWidth)
+    : m_contentView(contentView), m_captionWidth(captionWidth)
+{
+    registerStepButtonImages();
+}
+
 float ZVFilterPaletteLayout::widthOfCaptionWithString(const QString& text)
 {
     if (text.isNull())

@@ -50,6 +50,8 @@ public:
     // The captions are the titles followed by ":"; the widest sets the
     // column, so every row's controls start at the same x.
     ZVFilterPaletteLayout(QWidget* contentView, const QStringList& captions);
+    // A caption column someone else measured.
+    ZVFilterPaletteLayout(QWidget* contentView, double captionWidth);
 
     // The width of the text in the bold system sans-serif of 11 points.
     static float widthOfCaptionWithString(const QString& text);

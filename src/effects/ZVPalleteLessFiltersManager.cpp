@@ -264,17 +264,6 @@ bool ZVPalleteLessFiltersManager::runFilterID(const QString& filterID)
 
 // The common run.
 
-std::shared_ptr<IMBitmapLayer> ZVPalleteLessFiltersManager::layerForEditing() const
-{
-    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
-}
-
-std::shared_ptr<void> ZVPalleteLessFiltersManager::delegateHandle()
-{
-    // Not owning: the manager outlives every operation it makes.
-    return std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<ZVFilterOperationDelegate*>(this));
-}
-
 void ZVPalleteLessFiltersManager::armRepeat() const
 {
     if (ZVApplicationDelegate* delegate = applicationDelegate()) {
@@ -422,17 +411,7 @@ void ZVPalleteLessFiltersManager::applyQCCompositionWithID(const QString& identi
     ZVQCCompositionsManager* host = ZVFiltersController::sharedInstance()->compositionsHost();
     if (!layer || !document || !host)
         return;
-    IMMagickWand& model = document->magickWand();
-    const platform::Size canvas = model.imageSize();
-    const platform::Rect both = canvasRectToCoreImage(
-        platform::unionRect({0, 0, canvas.width, canvas.height}, layer->layerRect()), canvas.height);
-    const ZVColorSyncPanelsController* profiles = document->colorSyncPanelsController();
     host->collectInfoForCompositionsWithID(identifier);
-    host->createRendererAndFillDefaultValuesForSize(both.size, both.origin,
-                                                    ZVOpenGLInfoProvider::sharedInstance().maxTextureSize(),
-                                                    model.transparentBackgroundImage(),
-                                                    profiles ? profiles->embeddedProfileColorSpace()
-                                                             : model.workingColorSpace(),
-                                                    nullptr);
+    createCompositionRenderer(*host, *document, compositionAreaOfLayer(*document, *layer), nullptr);
     commitChain({filterNamed("ZVFooCIFilter")}, true, false, identifier);
 }

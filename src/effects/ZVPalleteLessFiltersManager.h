@@ -128,8 +128,6 @@ private:
     bool commitChain(const ZVFilterOperation::FilterChain& chain, bool repeatable, bool ignoreAdjustmentArea = false,
                      const QString& compositionID = {});
     void endPreviewState(const std::shared_ptr<IMBitmapLayer>& layer);
-    std::shared_ptr<IMBitmapLayer> layerForEditing() const;
-    std::shared_ptr<void> delegateHandle();
     void imageChanged() const;
     // Arms the last-filter record for the commit that follows.
     void armRepeat() const;

@@ -1,10 +1,16 @@
 #include "filters/ZVFilterManager.h"
 
 #include "app/ZVApplication.h"
+#include "app/ZVOpenGLInfoProvider.h"
 #include "ci/ColorSpace.h"
 #include "document/ZVColorSyncPanelsController.h"
 #include "document/ZVDocument.h"
+#include "document/ZVDocumentServices.h"
+#include "filters/ZVFilterOperation.h"
+#include "filters/ZVFiltersController.h"
+#include "filters/ZVQCCompositionsManager.h"
 #include "model/IMBitmapLayer.h"
+#include "model/IMCIHelpers.h"
 #include "model/IMMagickWand.h"
 #include "model/IMSelectionServices.h"
 #include "platform/Log.h"
@@ -88,15 +94,114 @@ void ZVFilterManager::showPalleteForFilter(const QString& filterID)
         }
     }
 
+    captureSelectionMask();
+}
+
+void ZVFilterManager::captureSelectionMask()
+{
     releaseLayerMask();
     if (!_document)
         return;
     IMMagickWand& model = _document->magickWand();
     const IMSelectionServices* selection = model.selectionController();
     if (selection && selection->hasSelection()) {
-        if (const std::shared_ptr<IMBaseLayer> layer = layers.selectedLayerForEditing())
+        if (const std::shared_ptr<IMBaseLayer> layer = ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing())
             _layerMask = model.ciSelectionMaskImageForLayer(layer);
     }
+}
+
+std::shared_ptr<IMBitmapLayer> ZVFilterManager::layerForEditing()
+{
+    return std::dynamic_pointer_cast<IMBitmapLayer>(ZVShellService<ZVShellLayers>::shared().selectedLayerForEditing());
+}
+
+void ZVFilterManager::dropPreview(std::shared_ptr<IMBitmapLayer>& previewLayer)
+{
+    if (previewLayer) {
+        previewLayer->setHasFilterPreview(false);
+        previewLayer.reset();
+    }
+    releaseLayerMask();
+    if (ZVDocumentWindowController* window = mainWindowController())
+        window->imageChanged(this);
+}
+
+platform::Rect ZVFilterManager::compositionAreaOfLayer(ZVDocument& document, const IMBaseLayer& layer)
+{
+    const platform::Size canvas = document.magickWand().imageSize();
+    return canvasRectToCoreImage(platform::unionRect({0, 0, canvas.width, canvas.height}, layer.layerRect()),
+                                 canvas.height);
+}
+
+void ZVFilterManager::createCompositionRenderer(ZVQCCompositionsManager& host, ZVDocument& document,
+                                                const platform::Rect& area, QOpenGLContext* viewContext)
+{
+    IMMagickWand& model = document.magickWand();
+    const ZVColorSyncPanelsController* profiles = document.colorSyncPanelsController();
+    const ci::ColorSpace space = profiles ? profiles->embeddedProfileColorSpace() : model.workingColorSpace();
+    host.createRendererAndFillDefaultValuesForSize(area.size, area.origin,
+                                                   ZVOpenGLInfoProvider::sharedInstance().maxTextureSize(),
+                                                   model.transparentBackgroundImage(), space, viewContext);
+}
+
+void ZVFilterManager::applyLastFilterInfo(const QVariantMap& info)
+{
+    _document = currentDocumentOfApplication();
+    ZVShellLayers& layers = ZVShellService<ZVShellLayers>::shared();
+    filterOperationPrepareLayers(layers.selectedLayers());
+    captureSelectionMask();
+    const auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(layers.selectedLayerForEditing());
+    if (!_document || !layer) {
+        releaseLayerMask();
+        return;
+    }
+
+    ZVFilterOperation::FilterChain chain;
+    for (const QVariant& recorded : info.value(QStringLiteral("__filters")).toList()) {
+        const auto filter = recorded.value<ZVFilterOperation::FilterPointer>();
+        if (!filter)
+            continue;
+        // The record keeps its own copy: a replay never changes what the next one replays.
+        ZVFilterOperation::FilterPointer copy = filter->copy();
+        _lastConfigureFilterIfNeeded(*copy, info);
+        chain.push_back(std::move(copy));
+    }
+
+    ZVQCCompositionsManager* host = nullptr;
+    {
+        ZVFilterOperation operation(_document, layer, {}, _layerMask);
+        if (info.contains(QStringLiteral("QC_compositionID"))) {
+            const QString identifier = info.value(QStringLiteral("QC_compositionID")).toString();
+            const bool hasInterface = info.contains(QStringLiteral("QC_hasInterface"));
+            operation.setIsQuartzComposerFilter(true);
+            operation.setQCID(identifier);
+            operation.setQChasInterface(hasInterface);
+            operation.setRenderingPreview(false);
+            host = ZVFiltersController::sharedInstance()->compositionsHost();
+            // The render answers the current composition: one without a
+            // palette is made current too, as the palette-less run does.
+            if (host) {
+                host->collectInfoForCompositionsWithID(identifier);
+                createCompositionRenderer(*host, *_document, compositionAreaOfLayer(*_document, *layer), nullptr);
+            }
+            if (hasInterface && host) {
+                if (const std::shared_ptr<QVariantMap> description = host->getGuiInfo()) {
+                    const QVariantMap params = info.value(QStringLiteral("QC_params")).toMap();
+                    for (auto it = params.begin(); it != params.end(); ++it)
+                        description->insert(it.key(), it.value());
+                }
+                host->setCurrentValuesToRenderer_setLasts(false, true);
+            }
+        }
+        operation.applyCoreImageFilters(chain);
+    }
+
+    layer->setHasFilterPreview(false);
+    if (ZVDocumentWindowController* window = mainWindowController())
+        window->imageChanged(this);
+    releaseLayerMask();
+    if (host)
+        host->resetMemory();
 }
 
 void ZVFilterManager::loadNib() { ZV_ASSERT(false, "Subclass responsibility"); }

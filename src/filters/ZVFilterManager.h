@@ -18,6 +18,7 @@
 #include "app/ZVShellServices.h"
 #include "ci/Color.h"
 #include "ci/Image.h"
+#include "platform/Geometry.h"
 
 #include <QColor>
 #include <QString>
@@ -28,8 +29,12 @@
 #include <memory>
 #include <optional>
 
+class IMBaseLayer;
+class IMBitmapLayer;
+class QOpenGLContext;
 class ZVDocument;
 class ZVDocumentWindowController;
+class ZVQCCompositionsManager;
 namespace ci {
 class Filter;
 }
@@ -61,6 +66,8 @@ public:
     // Prepares the layers selected for editing.
     virtual void applyFilter(const QString& filterID);
     ZVDocument* currentDocument() const { return _document; }
+    // The layer selected for editing when it holds pixels, else null.
+    static std::shared_ptr<IMBitmapLayer> layerForEditing();
     ZVDocumentWindowController* mainWindowController() const;
     // The foreground and background colours in the document's colour space.
     ci::Color primaryGlobalColor() const;
@@ -71,13 +78,30 @@ public:
     // Called for each filter of a replayed last filter; the generator
     // manager sets its own values.
     virtual void _lastConfigureFilterIfNeeded(ci::Filter& filter, const QVariantMap& info) {}
-    // Replays a last-filter record on the layer selected for editing; the
-    // repeat command fills it in.
-    virtual void applyLastFilterInfo(const QVariantMap& info) {}
+    // Replays a last-filter record on the layer selected for editing: a new
+    // copy of each recorded filter, given to _lastConfigureFilterIfNeeded,
+    // committed with one undo step; a composition with a palette gets its
+    // recorded values back in the host first.
+    virtual void applyLastFilterInfo(const QVariantMap& info);
+    // The area a composition renders over: the union of the canvas and the
+    // layer, y counted from the top as the host counts it.
+    static platform::Rect compositionAreaOfLayer(ZVDocument& document, const IMBaseLayer& layer);
+    // Makes the host's renderer for the current composition over that area,
+    // in the document's colour space.
+    static void createCompositionRenderer(ZVQCCompositionsManager& host, ZVDocument& document,
+                                          const platform::Rect& area, QOpenGLContext* viewContext);
     void setIsQCC(bool isQCC) { _isQCC = isQCC; }
     bool isQCC() const { return _isQCC; }
     // None for an invalid colour.
     static std::optional<ci::Color> CIColorFromNSColor(const QColor& color);
+
+protected:
+    // Gives up the mask held, then holds the selection's mask of the layer
+    // selected for editing when the document has a selection.
+    void captureSelectionMask();
+    // A cancelled palette's end: the preview on the layer given up, the mask
+    // given up, the window redrawn.
+    void dropPreview(std::shared_ptr<IMBitmapLayer>& previewLayer);
 
 private:
     ci::Color globalColor(const ZVColor::Pointer& color) const;

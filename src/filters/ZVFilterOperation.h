@@ -39,6 +39,9 @@ public:
     virtual ~ZVFilterOperationDelegate() = default;
     // Kept for the delegates' interface: no operation reports progress.
     virtual void reachedProgress(std::int32_t percent) { (void)percent; }
+    // The delegate as an operation takes it, not owned: a manager outlives
+    // every operation it makes.
+    std::shared_ptr<void> delegateHandle() { return std::shared_ptr<void>(std::shared_ptr<void>(), this); }
 };
 
 class ZVFilterOperation {

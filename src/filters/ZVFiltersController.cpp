@@ -421,11 +421,7 @@ void ZVFiltersController::addFilterItems(QMenu* menu, const std::map<QString, QS
             ZVMainMenu::setTagOfItem(item, 0);
         }
         item->setData(filterName);
-        connect(item, &QAction::triggered, this, [this, item] {
-            const QString action = item->property(ActionProperty).toString();
-            action == QLatin1String("filter_customImageUnitAction:") ? filter_customImageUnitAction(item)
-                                                                     : perform(action);
-        });
+        connect(item, &QAction::triggered, this, [this, item] { performItem(item); });
     }
 }
 
@@ -584,6 +580,7 @@ void ZVFiltersController::setupQCMenu(const CompositionGroup& group)
                                                           : QStringLiteral("filter_QCCompositionAction_withoutPalette:"));
             ZVMainMenu::setTagOfItem(item, LeopardItemTag);
             item->setData(identifier);
+            connect(item, &QAction::triggered, this, [this, item] { performItem(item); });
         }
     };
     addItems(withParameters, true);
@@ -600,9 +597,13 @@ void ZVFiltersController::validateSubmenu(QMenu* menu)
             continue;
         // An engine filter whose palette is not built yet opens nothing: its item stays off.
         const QString action = item->property(ActionProperty).toString();
-        const bool opens = action == QLatin1String("filter_customImageUnitAction:")
-                               ? ZVFilterManager::isClassRegistered(customImageUnitManagerClass(item->data().toString()))
-                               : !actionLacksManager(action);
+        bool opens = !actionLacksManager(action);
+        if (action == QLatin1String("filter_customImageUnitAction:"))
+            opens = ZVFilterManager::isClassRegistered(customImageUnitManagerClass(item->data().toString()));
+        else if (action == QLatin1String("filter_QCCompositionAction:"))
+            opens = ZVFilterManager::isClassRegistered(QStringLiteral("ZVQCCompositionsController"));
+        else if (action == QLatin1String("filter_QCCompositionAction_withoutPalette:"))
+            opens = ZVFilterManager::isClassRegistered(QStringLiteral("ZVPalleteLessFiltersManager"));
         item->setEnabled(opens && validateMenuItem(item));
     }
 }

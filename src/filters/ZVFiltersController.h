@@ -90,9 +90,14 @@ public:
 
     // ZVShellFilters
     void becomeDelegateOfFiltersMenu(QMenu* menu) override;
-    void applyLastFilterInfo(const QVariantMap& info, const QString& managerClass) override {}
+    // Repeats the last filter: nothing without a record, or before a manager
+    // of the recorded class was made in this process.
+    void applyLastFilterInfo(const QVariantMap& info, const QString& managerClass) override;
     // A menu action of filterActions(); any other does nothing.
-    void perform(const QString& action) override;
+    void perform(const QString& action) override { perform(action, QVariant()); }
+    // Also the generated items' actions, with the item's represented object
+    // (an engine filter name, a composition id) and its title.
+    void perform(const QString& action, const QVariant& representedObject, const QString& title = {});
     // The one answer for every item that targets the controller.
     bool validateMenuItem(QAction* item) override;
 
@@ -120,6 +125,11 @@ public:
     // without one when it has no parameters.
     void filter_customImageUnitAction(QAction* item);
     void applyCustomImageUnitWithName(const QString& filterName);
+    // A composition's item: with parameters its palette opens, undo name the
+    // title without its "..."; without, it runs at once, undo name the title.
+    void filter_QCCompositionAction(QAction* item);
+    void filter_QCCompositionAction_withoutPalette(QAction* item);
+    void applyCompositionWithID(const QString& identifier, const QString& title, bool withPalette);
     // The cached manager of the class; null when none was made.
     ZVFilterManager* filterManagerOfClass(const QString& className) const;
     template <class Manager>
@@ -168,6 +178,8 @@ private:
     void openFilter(const QString& filterID, bool withPalette);
     // The manager class an Image Unit's filter opens with.
     static QString customImageUnitManagerClass(const QString& filterName);
+    // Runs a generated item's action with the item's data and title.
+    void performItem(QAction* item);
     // The cached manager of the class, made (and its panels loaded, with a
     // palette) when missing; null when the class cannot be made.
     ZVFilterManager* managerOfClassMadeWhenMissing(const QString& className, bool withPalette);

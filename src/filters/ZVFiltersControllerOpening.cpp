@@ -12,6 +12,7 @@
 #include "controls/UmbraPanel.h"
 #include "controls/ZVPlatformButton.h"
 #include "document/ZVDocument.h"
+#include "filters/ZVQCCompositionsManager.h"
 #include "model/IMBitmapLayer.h"
 #include "platform/LocalizedString.h"
 #include "platform/UserDefaults.h"
@@ -219,8 +220,20 @@ const std::vector<ZVFiltersController::FilterAction>& ZVFiltersController::filte
     return actions;
 }
 
-void ZVFiltersController::perform(const QString& action)
+void ZVFiltersController::perform(const QString& action, const QVariant& representedObject, const QString& title)
 {
+    if (action == QLatin1String("filter_customImageUnitAction:"))
+        return applyCustomImageUnitWithName(representedObject.toString());
+    if (action == QLatin1String("filter_QCCompositionAction:")
+        || action == QLatin1String("filter_QCCompositionAction_withoutPalette:")) {
+        const QString identifier = representedObject.toString();
+        const bool withPalette = action == QLatin1String("filter_QCCompositionAction:");
+        // Without its item, the title its item would have.
+        const QString named = !title.isNull() ? title
+                                              : compositionsHost()->titleOfCompositionWithID(identifier)
+                                                    + (withPalette ? "..." : "");
+        return applyCompositionWithID(identifier, named, withPalette);
+    }
     const FilterAction* entry = actionNamed(action);
     if (!entry)
         return;
@@ -307,10 +320,69 @@ QString ZVFiltersController::customImageUnitManagerClass(const QString& filterNa
                                         : QStringLiteral("ZVPalleteLessFiltersManager");
 }
 
+void ZVFiltersController::performItem(QAction* item)
+{
+    if (item)
+        perform(item->property(ActionProperty).toString(), item->data(), item->text());
+}
+
 void ZVFiltersController::filter_customImageUnitAction(QAction* item)
 {
     if (item)
         applyCustomImageUnitWithName(item->data().toString());
+}
+
+void ZVFiltersController::filter_QCCompositionAction(QAction* item)
+{
+    if (item)
+        applyCompositionWithID(item->data().toString(), item->text(), true);
+}
+
+void ZVFiltersController::filter_QCCompositionAction_withoutPalette(QAction* item)
+{
+    if (item)
+        applyCompositionWithID(item->data().toString(), item->text(), false);
+}
+
+void ZVFiltersController::applyCompositionWithID(const QString& identifier, const QString& title, bool withPalette)
+{
+    const DocumentHold hold(_filterDocument, dynamic_cast<ZVDocument*>(ZVApplication::currentDocument()));
+    const QString className =
+        withPalette ? QStringLiteral("ZVQCCompositionsController") : QStringLiteral("ZVPalleteLessFiltersManager");
+    if (identifier.isEmpty() || (!filterManagerOfClass(className) && !ZVFilterManager::isClassRegistered(className))
+        || !selectedLayerCanTakeFilter())
+        return;
+    ZVFilterManager* manager = managerOfClassMadeWhenMissing(className, withPalette);
+    if (!manager)
+        return;
+    // A palette's item ends with "...".
+    setUndoLastName(withPalette ? title.chopped(std::min<qsizetype>(3, title.size())) : title);
+    if (withPalette) {
+        manager->showPalleteForFilter(identifier);
+    } else {
+        manager->setIsQCC(true);
+        manager->applyFilter(identifier);
+    }
+}
+
+// Repeating the last filter.
+
+void ZVFiltersController::applyLastFilterInfo(const QVariantMap& info, const QString& managerClass)
+{
+    ZVFilterManager* manager = info.isEmpty() || managerClass.isEmpty() ? nullptr : filterManagerOfClass(managerClass);
+    if (!manager)
+        return;
+    auto* document = dynamic_cast<ZVDocument*>(ZVApplication::currentDocument());
+    {
+        const DocumentHold hold(_filterDocument, document);
+        if (!selectedLayerCanTakeFilter())
+            return;
+        setUndoLastName(ZVLocalizedString("Last Filter"));
+        manager->applyLastFilterInfo(info);
+    }
+    if (document)
+        ZVShellService<ZVShellActionTips>::shared().startAnimationWithZVDocument(document,
+                                                                                 ZVLocalizedString("Last Filter"));
 }
 
 void ZVFiltersController::applyCustomImageUnitWithName(const QString& filterName)

@@ -172,6 +172,8 @@ ZVDrawWindowController::~ZVDrawWindowController()
         m_window->setWindowController(nullptr);
         delete m_window.data();
     }
+    // The progress sheet is a window of its own: nothing else lets it go.
+    delete m_dropSheet.data();
 }
 
 ZVDocumentUndo* ZVDrawWindowController::document() const

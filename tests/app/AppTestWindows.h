@@ -3,6 +3,8 @@
 // Stand-ins for windows of later layers that the application recognises by
 // their class names.
 
+#include "app/ZVWelcomeController.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -13,6 +15,3 @@ public:
     using QWidget::QWidget;
 };
 
-class ZVWelcomeController : public QObject {
-    Q_OBJECT
-};

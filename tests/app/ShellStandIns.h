@@ -190,16 +190,6 @@ private:
     CallLog& m_log;
 };
 
-class RecordingWelcome : public ZVShellWelcome {
-public:
-    explicit RecordingWelcome(CallLog& log) : m_log(log) {}
-    void showWelcomeScreen() override { m_log.note(QStringLiteral("welcome")); }
-    void closeModal() override { m_log.note(QStringLiteral("closeWelcome")); }
-
-private:
-    CallLog& m_log;
-};
-
 class RecordingColors : public ZVShellColors {
 public:
     explicit RecordingColors(CallLog& log) : m_log(log) {}
@@ -280,7 +270,6 @@ struct InstalledStandIns {
     RecordingGradients gradients{log};
     RecordingActionTips tips{log};
     RecordingUpdates updates{log};
-    RecordingWelcome welcome{log};
     RecordingColors colors{log};
 
     InstalledStandIns()
@@ -291,7 +280,6 @@ struct InstalledStandIns {
         ZVShellService<ZVShellGradientLibrary>::install(&gradients);
         ZVShellService<ZVShellActionTips>::install(&tips);
         ZVShellService<ZVShellUpdates>::install(&updates);
-        ZVShellService<ZVShellWelcome>::install(&welcome);
         ZVShellService<ZVShellColors>::install(&colors);
     }
     ~InstalledStandIns()
@@ -302,7 +290,6 @@ struct InstalledStandIns {
         ZVShellService<ZVShellGradientLibrary>::install(nullptr);
         ZVShellService<ZVShellActionTips>::install(nullptr);
         ZVShellService<ZVShellUpdates>::install(nullptr);
-        ZVShellService<ZVShellWelcome>::install(nullptr);
         ZVShellService<ZVShellColors>::install(nullptr);
     }
 };

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -105,14 +106,25 @@ protected:
 
 TEST_F(ZVApplicationDelegateTest, LaunchWithNothingChecksTheCacheThenShowsTheWelcomeWindow)
 {
+    // The welcome window runs modally inside the launch: noted, then closed.
+    QObject scope;
+    bool palettesDuringWelcome = true;
+    QTimer::singleShot(0, &scope, [&] {
+        if (ZVWelcomeController* welcome = ZVWelcomeController::runningModally()) {
+            m_shell.log.note(QStringLiteral("welcome"));
+            palettesDuringWelcome = palettesOnScreen();
+            welcome->closeModal();
+        }
+    });
     m_delegate.applicationWillFinishLaunching(nullptr);
     m_delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(m_shell.log.calls, (QStringList{QStringLiteral("check local=1 server=0 silent=1"),
-                                              QStringLiteral("welcome"),
-                                              QStringLiteral("check local=0 server=1 silent=1")}));
+    QStringList calls = m_shell.log.calls;
+    calls.removeAll(QStringLiteral("fixAutoselectLayer")); // the modal run's own
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("check local=1 server=0 silent=1"), QStringLiteral("welcome"),
+                                  QStringLiteral("check local=0 server=1 silent=1")}));
     EXPECT_TRUE(m_documents.documents().empty()) << "no untitled document";
     EXPECT_FALSE(m_delegate.applicationShouldOpenUntitledFile());
-    EXPECT_FALSE(palettesOnScreen()) << "the welcome window ran instead";
+    EXPECT_FALSE(palettesDuringWelcome) << "the welcome window ran instead";
     auto* colors = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
     ASSERT_TRUE(colors);
     EXPECT_FALSE(colors->testOption(QColorDialog::ShowAlphaChannel));
@@ -162,7 +174,7 @@ TEST_F(ZVApplicationDelegateTest, FilesAtLaunchOpenTwoDocumentsAndNoWelcomeWindo
     ASSERT_EQ(m_documents.documents().size(), 2u);
     EXPECT_EQ(m_documents.documents()[0]->fileURL().fileName(), QStringLiteral("a.png"));
     EXPECT_EQ(m_documents.documents()[1]->fileURL().fileName(), QStringLiteral("b.jpg"));
-    EXPECT_FALSE(m_shell.log.has(QStringLiteral("welcome")));
+    EXPECT_FALSE(m_delegate.presentModalAtApplicationDidFinishLaunch()) << "no welcome window after files";
     EXPECT_TRUE(palettesOnScreen()) << "palettes, without animation";
     EXPECT_TRUE(m_documents.alerts.empty());
 }
@@ -213,12 +225,12 @@ TEST_F(ZVApplicationDelegateTest, AnOpenRequestDuringAModalRunIsDroppedUnlessThe
     QWidget welcome;
     ZVWelcomeController controller;
     ZVApplication::setDelegateForWindow(&welcome, &controller);
-    zvtest::runModal(&welcome, [&] {
+    const int code = zvtest::runModal(&welcome, [&] {
         answer = m_delegate.applicationOpenFiles({image("a.png")});
         zvtest::app().stopModal();
     });
     EXPECT_EQ(answer, std::optional<bool>(true));
-    EXPECT_TRUE(m_shell.log.has(QStringLiteral("closeWelcome")));
+    EXPECT_EQ(code, ZVApplication::ModalResponseAbort) << "the welcome run was ended first";
     EXPECT_EQ(m_documents.documents().size(), 1u);
 }
 

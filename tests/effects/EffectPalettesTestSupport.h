@@ -28,6 +28,7 @@
 #include "platform/Bundle.h"
 #include "platform/RunLoop.h"
 #include "platform/UndoManager.h"
+#include "tools/ZVSelectionController.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -77,6 +78,23 @@ protected:
         Manager::chainWillRun(filter, chain, commit);
     }
 };
+
+// The shared colours, red and blue until a test sets others.
+class SharedColors : public ZVShellColors {
+public:
+    ZVColor::Pointer foregroundColor() const override { return foreground; }
+    ZVColor::Pointer backgroundColor() const override { return background; }
+    ZVColor::Pointer foreground = ZVColor::colorWithRed(1, 0, 0, 1);
+    ZVColor::Pointer background = ZVColor::colorWithRed(0, 0, 1, 1);
+};
+
+// For a fixture's prepareModel(): the next models get a selection controller.
+inline void giveModelsASelectionController()
+{
+    IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
+    model.makeSelectionController = [] { return ZVSelectionController::create(); };
+    IMMagickWand::setCollaborators(std::move(model));
+}
 
 // The layers service: one layer selected for editing.
 class SelectedLayer : public ZVShellLayers {

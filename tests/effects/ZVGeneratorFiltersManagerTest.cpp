@@ -24,14 +24,6 @@ using namespace effectstest;
 using Generators = Recording<ZVGeneratorFiltersManager>;
 using M = ZVGeneratorFiltersManager;
 
-class SharedColors : public ZVShellColors {
-public:
-    ZVColor::Pointer foregroundColor() const override { return foreground; }
-    ZVColor::Pointer backgroundColor() const override { return background; }
-    ZVColor::Pointer foreground = ZVColor::colorWithRed(1, 0, 0, 1);
-    ZVColor::Pointer background = ZVColor::colorWithRed(0, 0, 1, 1);
-};
-
 // The model gives no image of the texture.
 class WithoutContainerImage : public ZVGeneratorFiltersManager {
 protected:

@@ -71,12 +71,7 @@ QStringList namesOf(const Chain& chain)
 
 class PalleteLessFilters : public effectstest::EffectPaletteFixture {
 protected:
-    void prepareModel() override
-    {
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        model.makeSelectionController = [] { return ZVSelectionController::create(); };
-        IMMagickWand::setCollaborators(std::move(model));
-    }
+    void prepareModel() override { effectstest::giveModelsASelectionController(); }
 
     void SetUp() override
     {

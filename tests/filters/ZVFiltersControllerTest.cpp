@@ -368,9 +368,9 @@ TEST_F(FiltersMenu, ValidationNeedsALayerADocumentAndAnIdleCanvas)
     SelectedLayers selection;
     selection.layers = {layer};
     ZVShellService<ZVShellLayers>::install(&selection);
-    // The blurs (Median among them, without a palette) have their managers; the
-    // halftone screens and the tile effects have none yet.
-    const QStringList managers{"ZVBlurFiltersManager", "ZVPalleteLessFiltersManager"};
+    // The blurs (Median among them, without a palette) and the compositions
+    // have their managers; the halftone screens and the tile effects have none yet.
+    const QStringList managers{"ZVBlurFiltersManager", "ZVPalleteLessFiltersManager", "ZVQCCompositionsController"};
     for (const QString& name : managers)
         ZVFilterManager::registerClass(name, [] { return std::unique_ptr<ZVFilterManager>(); });
     const auto unregister = qScopeGuard([&] {
