@@ -1,5 +1,5 @@
 // The live previews of the blur, sharpen, colour effect, halftone, stylize,
-// generator and tile palettes and of the Color Balance and Curves adjustments on a
+// generator, tile and distortion palettes and of the Color Balance and Curves adjustments on a
 // 4000 × 3000 layer in a real document window whose canvas shows 1920 × 1080:
 // each figure is the time from a slider value change
 // (slider set, action sent) to the canvas frame that shows the new preview,
@@ -37,6 +37,7 @@
 #include "controls/ZVRopeControl.h"
 #include "effects/ZVBlurFiltersManager.h"
 #include "effects/ZVColorEffectFiltersManager.h"
+#include "effects/ZVDistortionFiltersManager.h"
 #include "effects/ZVEffectsFilters.h"
 #include "effects/ZVFilterPaletteImahgeView.h"
 #include "effects/ZVGeneratorFiltersManager.h"
@@ -92,6 +93,18 @@ const Palette kPalettes[] = {
     {"Colorize", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Colorize, true, true},
     {"Curves", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::Curves, false},
     {"Kaleidoscope", "ZVTileEffectFiltersManager", 2},  {"Perspective Tile", "ZVTileEffectFiltersManager", 5, false},
+    {"Bump Distortion", "ZVDistortionFiltersManager", 0},
+    {"Circle Splash Distortion", "ZVDistortionFiltersManager", 1},
+    {"Circular Wrap Distortion", "ZVDistortionFiltersManager", 2},
+    {"Displacement Distortion", "ZVDistortionFiltersManager", 3},
+    {"Glass Distortion", "ZVDistortionFiltersManager", 4},
+    {"Hole Distortion", "ZVDistortionFiltersManager", 5},
+    {"Pinch Distortion", "ZVDistortionFiltersManager", 6},
+    {"Torus Lens Distortion", "ZVDistortionFiltersManager", 7},
+    {"Twirl Distortion", "ZVDistortionFiltersManager", 8},
+    {"Vortex Distortion", "ZVDistortionFiltersManager", 9},
+    {"Linear Bump Distortion", "ZVDistortionFiltersManager", 10},
+    {"Glass Lozenge Distortion", "ZVDistortionFiltersManager", 11},
     // Half way through: at their default time 0 the layer shows unchanged.
     {"Page Curl", "ZVTransitionFiltersManager", 5, false}, {"Ripple", "ZVTransitionFiltersManager", 6, false},
 };
@@ -349,6 +362,8 @@ int main(int argc, char** argv)
                                    ZVImageGroupFiltersManager::filterIDs());
     ZVFilterManager::registerClass("ZVTileEffectFiltersManager",
                                    [] { return std::make_unique<Keeping<ZVTileEffectFiltersManager>>(); });
+    ZVFilterManager::registerClass("ZVDistortionFiltersManager",
+                                   [] { return std::make_unique<Keeping<ZVDistortionFiltersManager>>(); });
     ZVFilterManager::registerClass("ZVQCCompositionsController",
                                    [] { return std::make_unique<ZVQCCompositionsController>(); });
     const std::unique_ptr<ZVQCCompositionsManager> compositions = makeCompositionsHost();

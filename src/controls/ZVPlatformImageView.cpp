@@ -65,11 +65,13 @@ void ZVPlatformImageView::setEditable(bool editable)
     setAcceptDrops(editable);
 }
 
-QByteArray ZVPlatformImageView::TIFFRepresentation() const
+QByteArray ZVPlatformImageView::TIFFRepresentation() const { return TIFFRepresentationOf(m_image); }
+
+QByteArray ZVPlatformImageView::TIFFRepresentationOf(const QImage& image)
 {
-    if (m_image.isNull())
+    if (image.isNull())
         return {};
-    const QImage rgba = m_image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const std::size_t rowLength = std::size_t(rgba.width()) * 4;
     return ZVLayerPixelsHolder::tiffDataWithRowBands(
         std::uint32_t(rgba.width()), std::uint32_t(rgba.height()),

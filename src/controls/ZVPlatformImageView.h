@@ -34,6 +34,8 @@ public:
     // The image as uncompressed 8-bit RGBA TIFF data with associated alpha;
     // empty without an image.
     QByteArray TIFFRepresentation() const;
+    // The same of any image.
+    static QByteArray TIFFRepresentationOf(const QImage& image);
     // The first page of image file data, premultiplied; null when the data
     // is no image the readers know.
     static QImage imageFromData(const QByteArray& data);

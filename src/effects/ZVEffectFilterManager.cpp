@@ -388,6 +388,8 @@ void ZVEffectFilterManager::openPalette(std::size_t filter)
         for (ZVRopeControl* point : palette.points)
             point->setLayer(layerForEditing());
         placePoints(filter);
+        if (declaration.pointsStartAsLastDone)
+            m_lastInputs[filter] = currentInputs(filter);
     }
     didSetOpeningValues(filter);
     m_puttingValues = false;
@@ -693,7 +695,10 @@ void ZVEffectFilterManager::resetAction(std::size_t filter)
         center->resetCenter();
     if (!declaration.points.empty()) {
         placePoints(filter);
-        m_lastInputs[filter].clear();
+        if (declaration.pointsStartAsLastDone)
+            m_lastInputs[filter] = currentInputs(filter);
+        else
+            m_lastInputs[filter].clear();
     }
     didSetResetValues(filter);
     m_puttingValues = false;

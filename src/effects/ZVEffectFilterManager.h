@@ -27,6 +27,7 @@
 #include "filters/ZVFilterOperation.h"
 
 #include "ci/Vector.h"
+#include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 
 #include <QColor>
@@ -184,6 +185,10 @@ public:
         std::vector<ColorWell> colorWells{};
         // They join the last-done comparison; Reset forgets their last preview.
         std::vector<RopePoint> points{};
+        // Instead, where an opening and Reset place the points, the inputs
+        // (the points among them) become the last-done ones, so the points
+        // alone never make a preview.
+        bool pointsStartAsLastDone = false;
         // Whether the opening runs the slider action, or only writes the fields.
         bool openingRunsSliderAction = false;
         bool levelOfDetail = false;
@@ -269,6 +274,18 @@ public:
     static std::function<float(float)> scaledBy(float factor)
     {
         return [factor](float value) { return value * factor; };
+    }
+    // The slider value times a factor in double precision, kept in single.
+    static std::function<float(float)> scaledInDoubleBy(double factor)
+    {
+        return [factor](float value) { return float(double(value) * factor); };
+    }
+    // Where a second point starts from a first: the same height, x halved
+    // in single precision (0 below 1).
+    static platform::Point halfwayTowardsLeftEdge(const ci::Vector& from)
+    {
+        const float half = float(from.X()) / 2.0f;
+        return {half < 1.0f ? 0.0 : double(half), from.Y()};
     }
 
     // The new slider value of one step, or none when the form does nothing.

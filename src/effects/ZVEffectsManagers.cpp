@@ -4,6 +4,7 @@
 #include "effects/ZVCanvasRopeTarget.h"
 #include "effects/ZVColorEffectFiltersManager.h"
 #include "effects/ZVCustomUnitsManager.h"
+#include "effects/ZVDistortionFiltersManager.h"
 #include "effects/ZVGeneratorFiltersManager.h"
 #include "effects/ZVHalftoneFiltersManager.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
@@ -31,6 +32,8 @@ void registerEffectsManagers()
                                    [] { return std::make_unique<ZVGeneratorFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVTileEffectFiltersManager"),
                                    [] { return std::make_unique<ZVTileEffectFiltersManager>(); });
+    ZVFilterManager::registerClass(QStringLiteral("ZVDistortionFiltersManager"),
+                                   [] { return std::make_unique<ZVDistortionFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVTransitionFiltersManager"),
                                    [] { return std::make_unique<ZVTransitionFiltersManager>(); });
     ZVFilterManager::registerClass(QStringLiteral("ZVCustomUnitsManager"),

@@ -250,8 +250,7 @@ ci::Vector ZVStylizeFiltersManager::fixedCenter(platform::Size layerSize)
 
 platform::Point ZVStylizeFiltersManager::lightDirectionFor(const ci::Vector& position)
 {
-    const float half = float(position.X()) / 2.0f;
-    return {half < 1.0f ? 0.0 : double(half), position.Y()};
+    return halfwayTowardsLeftEdge(position);
 }
 
 void ZVStylizeFiltersManager::placePoints(std::size_t filter)

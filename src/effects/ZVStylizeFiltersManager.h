@@ -18,11 +18,6 @@ public:
 
     ZVStylizeFiltersManager();
 
-    // The slider value times a factor in double precision, kept in single.
-    static std::function<float(float)> scaledInDoubleBy(double factor)
-    {
-        return [factor](float value) { return float(double(value) * factor); };
-    }
     // The slider value divided by 100 in single precision.
     static float hundredths(float value) { return value / 100.0f; }
     // The fixed centre of a layer of that size: its middle, in whole pixels.
