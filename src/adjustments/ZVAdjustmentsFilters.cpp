@@ -1,6 +1,7 @@
 #include "adjustments/ZVAdjustmentsFilters.h"
 
 #include "adjustments/ZVSmartColorDiameterFilters.h"
+#include "adjustments/ZVSmartReplaceColorFilter.h"
 
 const QStringList& adjustmentsFilterCategories()
 {
@@ -33,6 +34,7 @@ void registerAdjustmentsFilters()
         registerZV_CIF_HueSaturationBig();
         registerZVSmartHueFilter();
         registerZVSmartColorDiameterFilters();
+        registerZVSmartReplaceColorFilter();
         return true;
     }();
     (void)registered;
