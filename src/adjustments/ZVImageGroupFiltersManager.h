@@ -40,6 +40,9 @@ class ZVHSTabView;
 class ZVSmartColorWellView;
 class ZVSmartFooWindow;
 class ZVSmartSelectColorSlider;
+class ZVSmartReplaceColorSlider;
+class ZVColorPickerRopeController;
+class UmbraSlider;
 class QSinglePointEvent;
 
 class ZVImageGroupFiltersManager : public ZVEffectFilterManager, public ZVApplication::MouseListener {
@@ -57,7 +60,8 @@ public:
         Levels,
         HueAndSaturation,
         Curves,
-        SelectColor
+        SelectColor,
+        ReplaceColor
     };
 
     ZVImageGroupFiltersManager();
@@ -209,6 +213,43 @@ public:
     const SelectColorControls& selectcolor_controls() const { return m_selectcolor; }
     const QColor& selectcolor_startingColor() const { return m_selectcolor_startingColor; }
 
+    // Replace Color (ZVImageGroupFiltersManagerReplaceColor.cpp): the
+    // well's colour range turned in hue, saturation and lightness.
+    struct ReplaceColorControls {
+        ZVSmartColorWellView* colorWell = nullptr;
+        ZVSmartReplaceColorSlider* diameterSlider = nullptr;
+        ZVHSControlView* controlView = nullptr;
+        UmbraSlider* saturationSlider = nullptr;
+        UmbraSlider* lightnessSlider = nullptr;
+        UmbraTextField* dmtValueField = nullptr;
+        UmbraTextField* satValueField = nullptr;
+        UmbraTextField* litValueField = nullptr;
+        ZVColorPickerRopeController* pickerController = nullptr;
+    };
+    // A preview's values: the target, the whole range, the wheel's master hue,
+    // saturation and lightness.
+    struct ReplaceColorValues {
+        QColor color;
+        float dmt = 0, hue = 0, sat = 0, lgh = 0;
+    };
+    // The sender is a slider, or nil for the palette's own requests.
+    void newReplace_sliderAction(QWidget* sender);
+    // Tag / 10 = 1 the saturation slider, else the lightness slider; odd up, even down.
+    void newReplace_adjustButtonAction(int tag);
+    void newReplace_resetAction();
+    void newReplace_okAction();
+    void newReplace_cancelAction();
+    void newReplace_updateValueFields();
+    void newReplace_applyFilter(const ReplaceColorValues& values);
+    void newReplace_filterThredDone();
+    void newReplace_updateView() {}
+    void new_replace_hueChanged();
+    void new_replace_mouseDowned(const platform::Notification& notification);
+    static ZVFilterOperation::FilterChain newReplace_chain(const ReplaceColorValues& values);
+    const ReplaceColorControls& new_replace_controls() const { return m_new_replace; }
+    const QColor& new_replace_startingColor() const { return m_new_replace_startingColor; }
+    const ReplaceColorValues& new_replace_lastDone() const { return m_new_replace_lastDone; }
+
     // The canvas picker of the colour-range palettes
     // (ZVImageGroupFiltersManagerPicker.cpp).
     ZVSmartFooWindow* pickerWindow() const { return m_tempFooTransparentWindow; }
@@ -277,6 +318,15 @@ private:
     void selectcolor_close();
     // The layer's range as the new selection, with its undo step.
     void selectcolor_commitSelection();
+    static Declaration replaceColorBlock();
+    void newReplace_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void newReplace_loadNib();
+    void newReplace_open();
+    // Range 50, no shifts, the wheel's Replace Color form.
+    void newReplace_resetControls();
+    // What OK and Cancel both undo of the opening, the picker first.
+    void newReplace_close();
+    ReplaceColorValues newReplace_currentValues() const;
     // The picker window over the canvas as it is visible now, the listeners
     // and the pick observer; closing removes them all.
     void openCanvasPicker(std::function<void(const platform::Notification&)> pick);
@@ -308,6 +358,11 @@ private:
     platform::NotificationCenter::Token m_curves_observer = 0;
     SelectColorControls m_selectcolor;
     QColor m_selectcolor_startingColor;
+    ReplaceColorControls m_new_replace;
+    QColor m_new_replace_startingColor;
+    ReplaceColorValues m_new_replace_lastDone;
+    platform::NotificationCenter::Token m_new_replace_hueObserver = 0;
+    platform::NotificationCenter::Token m_new_replace_animationObserver = 0;
     ZVSmartFooWindow* m_tempFooTransparentWindow = nullptr;
     platform::NotificationCenter::Token m_pickerObserver = 0;
 };

@@ -105,6 +105,7 @@ void ZVImageGroupFiltersManager::loadNib()
     newHS_loadNib();
     curves_wireControls();
     selectcolor_loadNib();
+    newReplace_loadNib();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -135,6 +136,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         curves_addRows(layout, row, view);
     else if (filter == SelectColor)
         selectcolor_addRows(layout, row, view);
+    else if (filter == ReplaceColor)
+        newReplace_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -174,6 +177,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         curves_open();
     else if (filter == SelectColor)
         selectcolor_open();
+    else if (filter == ReplaceColor)
+        newReplace_open();
     else
         colorbalance_open();
 }

@@ -81,7 +81,7 @@ void ZVImageGroupFiltersManager::_updateCursorWithEvent(const QMouseEvent* event
 QCursor ZVImageGroupFiltersManager::cursorForGlobalPoint(const QPointF& global) const
 {
     const QPoint point = global.toPoint();
-    for (const UmbraPanel* panel : {palette(SelectColor).panel})
+    for (const UmbraPanel* panel : {palette(SelectColor).panel, palette(ReplaceColor).panel})
         if (panel && panel->isVisible() && panel->frameGeometry().contains(point))
             return Qt::ArrowCursor;
     const ZVView* canvas = canvasView();

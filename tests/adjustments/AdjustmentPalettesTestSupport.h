@@ -9,17 +9,36 @@
 #include "../effects/EffectPalettesTestSupport.h"
 
 #include "adjustments/ZVAdjustmentsFilters.h"
+#include "adjustments/ZVHSControlView.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "document/ZVDocumentServices.h"
 #include "model/IMRootLayer.h"
 #include "support/SlicesDouble.h"
 #include "tools/ZVSelectionController.h"
+#include "controls/UmbraSliderCell.h"
+
+#include <QTest>
+
+#include <cmath>
 
 namespace adjustmentstest {
 
 using namespace effectstest;
 using Manager = Recording<ZVImageGroupFiltersManager>;
 using Block = ZVImageGroupFiltersManager::Block;
+
+// A press at one view angle and radius of a wheel, dragged to another angle and released.
+inline void dragOnWheel(ZVHSControlView* wheel, double fromAngle, double toAngle, double radius)
+{
+    const auto at = [&](double angle) {
+        const QPointF p = wheel->centerPoint() + UmbraSliderCell::pointForAngle(std::fmod(angle + 360, 360), radius);
+        return QPoint(int(std::lround(p.x())), int(std::lround(wheel->height() - p.y())));
+    };
+    QTest::mousePress(wheel, Qt::LeftButton, {}, at(fromAngle));
+    QTest::mouseMove(wheel, at((fromAngle + toAngle) / 2));
+    QTest::mouseMove(wheel, at(toAngle));
+    QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(toAngle));
+}
 
 // The slices' side of a palette's run: each pause and resume, with whether
 // a palette was modal at that moment.

@@ -37,17 +37,9 @@ protected:
         manager()->new_hs_controls().tabView->tabButton(tag)->performClick();
         drain();
     }
-    // A press at one view angle and radius of the wheel, dragged to another angle and released.
     void dragOnWheel(double fromAngle, double toAngle, double radius)
     {
-        const auto at = [&](double angle) {
-            const QPointF p = wheel()->centerPoint() + UmbraSliderCell::pointForAngle(std::fmod(angle + 360, 360), radius);
-            return QPoint(int(std::lround(p.x())), int(std::lround(wheel()->height() - p.y())));
-        };
-        QTest::mousePress(wheel(), Qt::LeftButton, {}, at(fromAngle));
-        QTest::mouseMove(wheel(), at((fromAngle + toAngle) / 2));
-        QTest::mouseMove(wheel(), at(toAngle));
-        QTest::mouseRelease(wheel(), Qt::LeftButton, {}, at(toAngle));
+        adjustmentstest::dragOnWheel(wheel(), fromAngle, toAngle, radius);
         drain();
     }
     void expectFields(const char* saturationText, const char* lightnessText)

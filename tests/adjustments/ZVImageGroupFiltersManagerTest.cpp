@@ -77,9 +77,10 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheEightPalettesAndKeeps
     ZVLayerEditor::setLayerForEditingSource({});
     const QStringList enabled{"image_brightnessAndContrast:", "image_exposure:", "image_posterize:",
                               "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:",
-                              "image_Levels:", "image_newHueAndSaturation:", "image_curves:", "image_selectColor:"};
+                              "image_Levels:", "image_newHueAndSaturation:", "image_curves:", "image_selectColor:",
+                              "image_newReplaceColor:"};
     const QStringList disabled{"image_hueAndSaturation:",
-                               "image_newColorize:",     "image_channelMixer:",     "image_newReplaceColor:",
+                               "image_newColorize:",     "image_channelMixer:",
                                "image_colorize:"};
     int seen = 0;
     for (QAction* item : menu->actions()) {
