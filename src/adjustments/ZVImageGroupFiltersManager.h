@@ -38,6 +38,7 @@ class ZVPlatformMatrix;
 class ZVHSControlView;
 class ZVHSTabView;
 class ZVSmartColorWellView;
+class ZVSmartColorAnimator;
 class ZVSmartFooWindow;
 class ZVSmartSelectColorSlider;
 class ZVSmartReplaceColorSlider;
@@ -329,8 +330,21 @@ private:
     ReplaceColorValues newReplace_currentValues() const;
     // The picker window over the canvas as it is visible now, the listeners
     // and the pick observer; closing removes them all.
-    void openCanvasPicker(std::function<void(const platform::Notification&)> pick);
+    // A colour-range animator, when given, saves the work layer's selection
+    // mask once the application reports presses as picks.
+    void openCanvasPicker(std::function<void(const platform::Notification&)> pick,
+                          ZVSmartColorAnimator* animator = nullptr);
     void closeCanvasPicker();
+    // A colour-range palette's opening: the merged image kept and the mask
+    // animation prepared for the layer, the well's colour and the range.
+    void holdColorRange(ZVSmartColorAnimator& animator, const QColor& target, double range);
+    // Its end: the picker closed, the merged image and the animation's state
+    // let go, the colour palette released by the well.
+    void releaseColorRange(ZVSmartColorAnimator& animator, ZVSmartColorWellView* well);
+    // A pick on the canvas for the open palette into its well; false when
+    // it is not open or the press picks nothing.
+    bool pickIntoWell(const platform::Notification& notification, std::size_t filter, ZVSmartColorWellView* well,
+                      const QString& operation);
     // Where the palettes' histograms are read back: the canvas's context.
     const ci::Context& histogramRenderContext() const;
 

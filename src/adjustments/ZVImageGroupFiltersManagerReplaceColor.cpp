@@ -133,15 +133,7 @@ void ZVImageGroupFiltersManager::newReplace_open()
     well->setColor(ZVShellService<ZVShellColors>::shared().foregroundColor()->NSColorRepresentation());
     m_new_replace_startingColor = well->color();
     newReplace_resetControls();
-    IMMagickWand& model = document()->magickWand();
-    model.saveMergedImage();
-    animator().setZVView(canvasView());
-    animator().setMergedImage(model.getMergedImage(), false);
-    animator().setWorkLayer(layerForEditing());
-    if (const std::optional<ci::Color> target = CIColorFromNSColor(well->color()))
-        animator().setTargetColor(*target);
-    const float normalized = float(kOpeningRange / ZVSmartColorRangeSlider::kMaximum);
-    animator().setNormalizedDiameter(normalized, normalized / 2);
+    holdColorRange(animator(), well->color(), kOpeningRange);
     m_new_replace_animationObserver = platform::NotificationCenter::defaultCenter().addObserver(
         ZVSmartColorAnimator::replaceAnimationDidEndNotification, nullptr,
         [this](const platform::Notification&) { newReplace_sliderAction(nullptr); });
@@ -151,8 +143,8 @@ void ZVImageGroupFiltersManager::newReplace_open()
         panel->makeKeyAndOrderFront();
     m_new_replace.controlView->prepareLabelsWindow();
     m_new_replace.controlView->update();
-    openCanvasPicker([this](const platform::Notification& notification) { new_replace_mouseDowned(notification); });
-    animator().saveLayerSelectionMaskImage();
+    openCanvasPicker([this](const platform::Notification& notification) { new_replace_mouseDowned(notification); },
+                     &animator());
 }
 
 // The controls.
@@ -213,14 +205,8 @@ void ZVImageGroupFiltersManager::new_replace_hueChanged()
 
 void ZVImageGroupFiltersManager::new_replace_mouseDowned(const platform::Notification& notification)
 {
-    if (openFilter() != ReplaceColor)
-        return;
-    const std::optional<QColor> picked = pickedColor(notification, palette(ReplaceColor).panel, false);
-    if (!picked)
-        return;
-    operationPerformed(QStringLiteral("new_replace_mouseDowned:"));
-    m_new_replace.colorWell->setColor(*picked);
-    newReplace_sliderAction(nullptr);
+    if (pickIntoWell(notification, ReplaceColor, m_new_replace.colorWell, QStringLiteral("new_replace_mouseDowned:")))
+        newReplace_sliderAction(nullptr);
 }
 
 // The preview.
@@ -269,18 +255,11 @@ void ZVImageGroupFiltersManager::newReplace_resetAction()
 
 void ZVImageGroupFiltersManager::newReplace_close()
 {
-    closeCanvasPicker();
     platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(m_new_replace_animationObserver, 0));
     m_new_replace.pickerController->setLayer(nullptr);
-    if (document())
-        document()->magickWand().resetMergedImage();
-    animator().setZVView(nullptr);
-    animator().setMergedImage({}, true);
-    animator().setWorkLayer(nullptr);
-    animator().resetLayerSelectionMaskImage();
+    releaseColorRange(animator(), m_new_replace.colorWell);
     if (ZVView* canvas = canvasView())
         canvas->setRenderImage({});
-    m_new_replace.colorWell->deactivateIfNeeded();
 }
 
 void ZVImageGroupFiltersManager::newReplace_okAction()

@@ -10,6 +10,7 @@
 
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVHSControlView.h"
+#include "adjustments/ZVSmartFooWindow.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "document/ZVDocumentServices.h"
 #include "model/IMRootLayer.h"
@@ -137,6 +138,21 @@ protected:
             out.insert(out.end(), row, row + 4 * int(rect.size.width));
         }
         return out;
+    }
+
+    // A press at a fractional canvas point, through the application's dispatch.
+    void pressAtCanvasPoint(platform::Point viewPoint)
+    {
+        QWidget* picker = manager()->pickerWindow();
+        ASSERT_TRUE(picker);
+        const QPointF global = view->mapToGlobal(view->widgetPointFromViewPoint(viewPoint));
+        QMouseEvent press(QEvent::MouseButtonPress, picker->mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(picker, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, picker->mapFromGlobal(global), global, Qt::LeftButton,
+                            Qt::NoButton, {});
+        QApplication::sendEvent(picker, &release);
+        drain();
     }
 
     // A rectangle of the canvas, y up as the selection controller takes it.

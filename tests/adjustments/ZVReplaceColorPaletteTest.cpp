@@ -43,20 +43,6 @@ protected:
             texts << field->stringValue();
         return texts;
     }
-    // A press at a canvas point through the picker window, as the application dispatches it.
-    void pressAtCanvasPoint(platform::Point viewPoint)
-    {
-        QWidget* picker = manager()->pickerWindow();
-        ASSERT_TRUE(picker);
-        const QPointF global = view->mapToGlobal(view->widgetPointFromViewPoint(viewPoint));
-        QMouseEvent press(QEvent::MouseButtonPress, picker->mapFromGlobal(global), global, Qt::LeftButton,
-                          Qt::LeftButton, {});
-        QApplication::sendEvent(picker, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, picker->mapFromGlobal(global), global, Qt::LeftButton,
-                            Qt::NoButton, {});
-        QApplication::sendEvent(picker, &release);
-        drain();
-    }
     // What the opening holds on to, all let go after OK or Cancel.
     void expectReleased()
     {
