@@ -24,6 +24,8 @@
 #include "platform/Log.h"
 #include "render/ZVView.h"
 
+#include <QScreen>
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,8 +141,11 @@ void ZVImageGroupFiltersManager::newReplace_open()
         [this](const platform::Notification&) { newReplace_sliderAction(nullptr); });
     m_new_replace.pickerController->setLayer(layerForEditing());
     newReplace_sliderAction(nullptr);
-    if (UmbraPanel* panel = palette(ReplaceColor).panel)
+    if (UmbraPanel* panel = palette(ReplaceColor).panel) {
+        if (const QScreen* screen = panel->screen())
+            panel->move(screen->availableGeometry().center() - QPoint(panel->width() / 2, panel->height() / 2));
         panel->makeKeyAndOrderFront();
+    }
     m_new_replace.controlView->prepareLabelsWindow();
     m_new_replace.controlView->update();
     openCanvasPicker([this](const platform::Notification& notification) { new_replace_mouseDowned(notification); },

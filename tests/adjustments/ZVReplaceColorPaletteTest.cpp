@@ -15,6 +15,7 @@
 #include "platform/RunLoop.h"
 #include "render/ZVView.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -90,6 +91,10 @@ TEST_F(ReplaceColorPaletteTest, OpensOnTheForegroundColourWithRange50AndNoShifts
         EXPECT_EQ(outlets().pickerController->layer(), layer);
         EXPECT_TRUE(document->magickWand().getMergedImage());
         EXPECT_TRUE(manager()->pickerWindow());
+        const QRect panel = controls().panel->geometry();
+        const QPoint centre = controls().panel->screen()->availableGeometry().center();
+        EXPECT_LE((panel.center() - centre).manhattanLength(), 2) << "centred";
+        EXPECT_TRUE(controls().panel->isVisible());
         // The first preview, without shifts, changes nothing visible.
         ASSERT_EQ(previews(), 1u);
         EXPECT_EQ(manager()->previews[0].front()->name(), "ZVSmartReplaceColorFilter");
