@@ -8,6 +8,9 @@
 // default and one step above; Levels drags its grey point by 4 levels and
 // back with mouse moves, each move previewing synchronously.
 //
+// A Replace Color pick: from the press on the canvas to the frame that
+// shows the preview with the picked colour.
+//
 // Also the Levels opening's histogram build (the layer's image at the
 // canvas's zoom of 1, its histogram, the read-back and the view's three
 // images) beside libvips's hist_find on the layer's own bytes (8 threads,
@@ -20,6 +23,9 @@
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "adjustments/ZVLevelsHistogramView.h"
 #include "adjustments/ZVLevelsSliderView.h"
+#include "adjustments/ZVSmartFooWindow.h"
+#include "controls/UmbraPanel.h"
+#include "render/ZVView.h"
 #include "filters/ZVFilterOperation.h"
 #include "support/MedianTimesReporter.h"
 #include "support/PreviewFrames.h"
@@ -107,6 +113,43 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom)
         chain = zvbench::lastPreview();
     });
     zvbench::renderVisible(state, chain, zoom, levelOfDetail);
+}
+
+// ---- A Replace Color pick ----
+
+const Palette kReplaceColor{"Replace Color", "ZVImageGroupFiltersManager", ZVImageGroupFiltersManager::ReplaceColor};
+
+void sendPick(QWidget* picker, QPointF global)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, picker->mapFromGlobal(global), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picker, &event);
+    }
+}
+
+// From the press on the canvas to the frame of the preview with the picked
+// colour, picking by turns at two points of the view, a desaturation set.
+void pickFrames(benchmark::State& state, float zoom)
+{
+    zvbench::setPreviewZoom(zoom);
+    zvbench::insidePalette(kReplaceColor, [&](ZVEffectFilterManager& base) {
+        auto& manager = dynamic_cast<ZVImageGroupFiltersManager&>(base);
+        QWidget* picker = manager.pickerWindow();
+        ZVView* view = zvbench::previewSetup().view;
+        if (!picker || !view) {
+            state.SkipWithError("no canvas picker");
+            return;
+        }
+        // The palette opens centred, over the canvas: a press there would pick nothing.
+        manager.palette(kReplaceColor.index).panel->move(view->mapToGlobal(QPoint(view->width() + 10, 0)));
+        zvbench::slideAndPresent(manager.new_replace_controls().saturationSlider, -60);
+        const QPointF a = view->mapToGlobal(QPointF(view->width() * 0.3, view->height() * 0.4));
+        const QPointF b = view->mapToGlobal(QPointF(view->width() * 0.6, view->height() * 0.7));
+        zvbench::timeFrames(state, [=](bool flip, double* composed) {
+            return zvbench::changeAndPresent([&] { sendPick(picker, flip ? a : b); }, composed);
+        });
+    });
 }
 
 std::string nameOf(const Palette& palette, float zoom, const char* kind)
@@ -215,6 +258,11 @@ int main(int argc, char** argv)
                     });
                 zvbench::previewRuns(b, repetitionsGiven);
             }
+    for (const float zoom : zvbench::kPreviewZooms) {
+        auto* b = benchmark::RegisterBenchmark(nameOf(kReplaceColor, zoom, "pick").c_str(),
+                                               [zoom](benchmark::State& s) { pickFrames(s, zoom); });
+        zvbench::previewRuns(b, repetitionsGiven);
+    }
     const struct {
         const char* name;
         void (*run)(benchmark::State&);
@@ -240,6 +288,12 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
+    std::printf("  %-24s", "Replace Color pick");
+    for (const float zoom : zvbench::kPreviewZooms) {
+        const std::string pick = nameOf(kReplaceColor, zoom, "pick");
+        std::printf(" %8.1f, %6.1f %11s", reporter.medianOf(pick), reporter.counterOf(pick, "p90_ms"), "");
+    }
+    std::printf("\n");
     std::printf("Levels opening's histogram at zoom 1 (height difference from libvips %.0f levels):\n",
                 reporter.counterOf("LevelsHistogram/zoom1/ours", "height_diff"));
     reporter.printRatio("ours/libvips", "LevelsHistogram/zoom1/ours", "LevelsHistogram/zoom1/libvips");

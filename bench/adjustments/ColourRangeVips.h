@@ -33,8 +33,10 @@ inline std::array<double, 3> colourRangeTargetPoint(const std::array<double, 3>&
     return {s * std::cos(h * M_PI / 3), s * std::sin(h * M_PI / 3), v};
 }
 
-// The weight q of each pixel for a slider value `diameter` (0 to 200), uchar.
-inline VipsImage* colourRangeWeight(VipsChain& chain, VipsImage* in, const std::array<double, 3>& target, double diameter)
+// The weight q of each pixel for a slider value `diameter` (0 to 200): uchar
+// 0 to 255, or with `eightBit` false float 0 to 1.
+inline VipsImage* colourRangeWeight(VipsChain& chain, VipsImage* in, const std::array<double, 3>& target, double diameter,
+                                    bool eightBit = true)
 {
     if (!in)
         return nullptr;
@@ -87,6 +89,15 @@ inline VipsImage* colourRangeWeight(VipsChain& chain, VipsImage* in, const std::
     // q = 1 − (w − mark) / (wD − mark), w = distance / √5, wD = range / 3, mark = wD / 2; clamped by the cast.
     const double range = diameter / 200, wD = range / 3, mark = wD / 2;
     const double a = -255.0 / (std::sqrt(5.0) * (wD - mark)), c = 255.0 * (1 + mark / (wD - mark));
+    if (!eightBit) {
+        VipsImage* q = linear(distance, a / 255, c / 255);
+        const auto beyond = [&](VipsOperationRelational op, double bound) {
+            return q ? runVips(chain, [&](VipsImage** out) { return vips_relational_const1(q, out, op, bound, nullptr); })
+                     : nullptr;
+        };
+        return choose(beyond(VIPS_OPERATION_RELATIONAL_LESS, 0), linear(q, 0, 0),
+                      choose(beyond(VIPS_OPERATION_RELATIONAL_MORE, 1), linear(q, 0, 1), q));
+    }
     VipsImage* q = distance ? runVips(chain, [&](VipsImage** out) {
         return vips_linear1(distance, out, a, c, "uchar", TRUE, nullptr);
     }) : nullptr;

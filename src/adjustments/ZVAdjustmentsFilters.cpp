@@ -1,6 +1,7 @@
 #include "adjustments/ZVAdjustmentsFilters.h"
 
 #include "adjustments/ZVSmartColorDiameterFilters.h"
+#include "adjustments/ZVSmartReplaceColorFilter.h"
 
 const QStringList& adjustmentsFilterCategories()
 {
@@ -35,6 +36,7 @@ void registerAdjustmentsFilters()
         registerZVSmartColorDiameterFilters();
         registerZVHueFilter();
         registerZVSmartColorizeFilter();
+        registerZVSmartReplaceColorFilter();
         return true;
     }();
     (void)registered;

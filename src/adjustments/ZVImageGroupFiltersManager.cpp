@@ -26,6 +26,8 @@ ZVImageGroupFiltersManager::~ZVImageGroupFiltersManager()
     closeCanvasPicker();
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(m_curves_observer);
+    center.removeObserver(m_new_replace_hueObserver);
+    center.removeObserver(m_new_replace_animationObserver);
     for (const platform::NotificationCenter::Token token : m_new_hs_observers)
         center.removeObserver(token);
 }
@@ -133,6 +135,7 @@ std::vector<ZVEffectFilterManager::Declaration> ZVImageGroupFiltersManager::bloc
     blocks.push_back(classicColorizeBlock());
     blocks.push_back(colorizeBlock());
     blocks.push_back(selectColorBlock());
+    blocks.push_back(replaceColorBlock());
     return blocks;
 }
 

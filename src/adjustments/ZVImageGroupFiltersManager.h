@@ -4,9 +4,10 @@
 // palettes, in the common effect form. So far Brightness And Contrast,
 // Exposure, Posterize, Threshold and Shadow / Highlight, each a block, and
 // Color Balance, Levels, Hue And Saturation, Curves, Channel Mixer,
-// Colorize and Select Color, palettes of their own on the same cycle
-// (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp, …HueSaturation.cpp,
-// …Curves.cpp, …Classic.cpp, …Colorize.cpp, …SelectColor.cpp), and the classic Hue And
+// Colorize, Select Color and Replace Color, palettes of their own on the
+// same cycle (ZVImageGroupFiltersManagerColorBalance.cpp, …Levels.cpp,
+// …HueSaturation.cpp, …Curves.cpp, …Classic.cpp, …Colorize.cpp,
+// …SelectColor.cpp, …ReplaceColor.cpp), and the classic Hue And
 // Saturation and Colorize, blocks (…Classic.cpp); the other adjustments add
 // their palettes here. Its palettes differ from the
 // effect palettes in that:
@@ -40,8 +41,12 @@ class ZVPlatformMatrix;
 class ZVHSControlView;
 class ZVHSTabView;
 class ZVSmartColorWellView;
+class ZVSmartColorAnimator;
 class ZVSmartFooWindow;
 class ZVSmartSelectColorSlider;
+class ZVSmartReplaceColorSlider;
+class ZVColorPickerRopeController;
+class UmbraSlider;
 class QSinglePointEvent;
 
 class ZVImageGroupFiltersManager : public ZVEffectFilterManager, public ZVApplication::MouseListener {
@@ -63,7 +68,8 @@ public:
         ClassicHueAndSaturation,
         ClassicColorize,
         Colorize,
-        SelectColor
+        SelectColor,
+        ReplaceColor
     };
 
     ZVImageGroupFiltersManager();
@@ -263,6 +269,43 @@ public:
     const SelectColorControls& selectcolor_controls() const { return m_selectcolor; }
     const QColor& selectcolor_startingColor() const { return m_selectcolor_startingColor; }
 
+    // Replace Color (ZVImageGroupFiltersManagerReplaceColor.cpp): the
+    // well's colour range turned in hue, saturation and lightness.
+    struct ReplaceColorControls {
+        ZVSmartColorWellView* colorWell = nullptr;
+        ZVSmartReplaceColorSlider* diameterSlider = nullptr;
+        ZVHSControlView* controlView = nullptr;
+        UmbraSlider* saturationSlider = nullptr;
+        UmbraSlider* lightnessSlider = nullptr;
+        UmbraTextField* dmtValueField = nullptr;
+        UmbraTextField* satValueField = nullptr;
+        UmbraTextField* litValueField = nullptr;
+        ZVColorPickerRopeController* pickerController = nullptr;
+    };
+    // A preview's values: the target, the whole range, the wheel's master hue,
+    // saturation and lightness.
+    struct ReplaceColorValues {
+        QColor color;
+        float dmt = 0, hue = 0, sat = 0, lgh = 0;
+    };
+    // The sender is a slider, or nil for the palette's own requests.
+    void newReplace_sliderAction(QWidget* sender);
+    // Tag / 10 = 1 the saturation slider, else the lightness slider; odd up, even down.
+    void newReplace_adjustButtonAction(int tag);
+    void newReplace_resetAction();
+    void newReplace_okAction();
+    void newReplace_cancelAction();
+    void newReplace_updateValueFields();
+    void newReplace_applyFilter(const ReplaceColorValues& values);
+    void newReplace_filterThredDone();
+    void newReplace_updateView() {}
+    void new_replace_hueChanged();
+    void new_replace_mouseDowned(const platform::Notification& notification);
+    static ZVFilterOperation::FilterChain newReplace_chain(const ReplaceColorValues& values);
+    const ReplaceColorControls& new_replace_controls() const { return m_new_replace; }
+    const QColor& new_replace_startingColor() const { return m_new_replace_startingColor; }
+    const ReplaceColorValues& new_replace_lastDone() const { return m_new_replace_lastDone; }
+
     // The canvas picker of the colour-range palettes
     // (ZVImageGroupFiltersManagerPicker.cpp).
     ZVSmartFooWindow* pickerWindow() const { return m_tempFooTransparentWindow; }
@@ -357,10 +400,32 @@ private:
     void selectcolor_close();
     // The layer's range as the new selection, with its undo step.
     void selectcolor_commitSelection();
+    static Declaration replaceColorBlock();
+    void newReplace_addRows(ZVFilterPaletteLayout& layout, double& row, QWidget* view);
+    void newReplace_loadNib();
+    void newReplace_open();
+    // Range 50, no shifts, the wheel's Replace Color form.
+    void newReplace_resetControls();
+    // What OK and Cancel both undo of the opening, the picker first.
+    void newReplace_close();
+    ReplaceColorValues newReplace_currentValues() const;
     // The picker window over the canvas as it is visible now, the listeners
     // and the pick observer; closing removes them all.
-    void openCanvasPicker(std::function<void(const platform::Notification&)> pick);
+    // A colour-range animator, when given, saves the work layer's selection
+    // mask once the application reports presses as picks.
+    void openCanvasPicker(std::function<void(const platform::Notification&)> pick,
+                          ZVSmartColorAnimator* animator = nullptr);
     void closeCanvasPicker();
+    // A colour-range palette's opening: the merged image kept and the mask
+    // animation prepared for the layer, the well's colour and the range.
+    void holdColorRange(ZVSmartColorAnimator& animator, const QColor& target, double range);
+    // Its end: the picker closed, the merged image and the animation's state
+    // let go, the colour palette released by the well.
+    void releaseColorRange(ZVSmartColorAnimator& animator, ZVSmartColorWellView* well);
+    // A pick on the canvas for the open palette into its well; false when
+    // it is not open or the press picks nothing.
+    bool pickIntoWell(const platform::Notification& notification, std::size_t filter, ZVSmartColorWellView* well,
+                      const QString& operation);
     // Where the palettes' histograms are read back: the canvas's context.
     const ci::Context& histogramRenderContext() const;
 
@@ -394,6 +459,11 @@ private:
     std::array<float, 3> m_new_colorize_lastDone{};
     SelectColorControls m_selectcolor;
     QColor m_selectcolor_startingColor;
+    ReplaceColorControls m_new_replace;
+    QColor m_new_replace_startingColor;
+    ReplaceColorValues m_new_replace_lastDone;
+    platform::NotificationCenter::Token m_new_replace_hueObserver = 0;
+    platform::NotificationCenter::Token m_new_replace_animationObserver = 0;
     ZVSmartFooWindow* m_tempFooTransparentWindow = nullptr;
     platform::NotificationCenter::Token m_pickerObserver = 0;
 };

@@ -107,6 +107,7 @@ void ZVImageGroupFiltersManager::loadNib()
     colmix_loadNib();
     newColorize_loadNib();
     selectcolor_loadNib();
+    newReplace_loadNib();
 }
 
 void ZVImageGroupFiltersManager::wireOwnPalette(std::size_t filter, const OwnActions& actions)
@@ -141,6 +142,8 @@ void ZVImageGroupFiltersManager::addOwnRows(std::size_t filter, Palette& palette
         newColorize_addRows(layout, row, view);
     else if (filter == SelectColor)
         selectcolor_addRows(layout, row, view);
+    else if (filter == ReplaceColor)
+        newReplace_addRows(layout, row, view);
     else
         colorbalance_addRows(layout, row, view);
 }
@@ -197,6 +200,8 @@ void ZVImageGroupFiltersManager::openOwnPalette(std::size_t filter)
         newColorize_open();
     else if (filter == SelectColor)
         selectcolor_open();
+    else if (filter == ReplaceColor)
+        newReplace_open();
     else
         colorbalance_open();
 }

@@ -179,6 +179,10 @@ void ZVImageGroupFiltersManager::willCancel(std::size_t filter)
 {
     if (filter == Levels)
         m_levels.histogramView->resetImageCaches();
+    if (filter == ReplaceColor) {
+        newReplace_close();
+        m_new_replace_startingColor = QColor();
+    }
     if (filter == SelectColor) {
         selectcolor_close();
         if (ZVView* canvas = canvasView())

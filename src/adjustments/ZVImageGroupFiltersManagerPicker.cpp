@@ -6,12 +6,15 @@
 // screen.
 
 #include "adjustments/ZVImageGroupFiltersManager.h"
+#include "adjustments/ZVSmartColorAnimator.h"
+#include "adjustments/ZVSmartColorRangeSlider.h"
 #include "adjustments/ZVSmartFooWindow.h"
 
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
+#include "paint/ZVSmartColorWellView.h"
 #include "render/ZVView.h"
 #include "tools/ZVCursorController.h"
 #include "tools/ZVCursors.h"
@@ -33,7 +36,8 @@ QRect globalRectOf(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0
 
 } // namespace
 
-void ZVImageGroupFiltersManager::openCanvasPicker(std::function<void(const platform::Notification&)> pick)
+void ZVImageGroupFiltersManager::openCanvasPicker(std::function<void(const platform::Notification&)> pick,
+                                                  ZVSmartColorAnimator* animator)
 {
     closeCanvasPicker();
     ZVView* canvas = canvasView();
@@ -46,6 +50,8 @@ void ZVImageGroupFiltersManager::openCanvasPicker(std::function<void(const platf
     m_tempFooTransparentWindow = new ZVSmartFooWindow(window, QRect(clip->mapTo(window, QPoint(0, 0)), clip->size()));
     m_tempFooTransparentWindow->show();
     application->_setUseMouseDownAsPicker(true);
+    if (animator)
+        animator->saveLayerSelectionMaskImage();
     application->addMouseMovedListener(this);
     application->addMouseUpListener(this);
     m_pickerObserver = platform::NotificationCenter::defaultCenter().addObserver(
@@ -68,6 +74,44 @@ void ZVImageGroupFiltersManager::closeCanvasPicker()
     }
 }
 
+void ZVImageGroupFiltersManager::holdColorRange(ZVSmartColorAnimator& animator, const QColor& target, double range)
+{
+    IMMagickWand& model = document()->magickWand();
+    model.saveMergedImage();
+    animator.setZVView(canvasView());
+    animator.setMergedImage(model.getMergedImage(), false);
+    animator.setWorkLayer(layerForEditing());
+    if (const std::optional<ci::Color> color = CIColorFromNSColor(target))
+        animator.setTargetColor(*color);
+    const float normalized = float(range / ZVSmartColorRangeSlider::kMaximum);
+    animator.setNormalizedDiameter(normalized, normalized / 2);
+}
+
+void ZVImageGroupFiltersManager::releaseColorRange(ZVSmartColorAnimator& animator, ZVSmartColorWellView* well)
+{
+    closeCanvasPicker();
+    if (document())
+        document()->magickWand().resetMergedImage();
+    animator.setZVView(nullptr);
+    animator.setMergedImage({}, true);
+    animator.setWorkLayer(nullptr);
+    animator.resetLayerSelectionMaskImage();
+    well->deactivateIfNeeded();
+}
+
+bool ZVImageGroupFiltersManager::pickIntoWell(const platform::Notification& notification, std::size_t filter,
+                                              ZVSmartColorWellView* well, const QString& operation)
+{
+    if (openFilter() != filter)
+        return false;
+    const std::optional<QColor> picked = pickedColor(notification, palette(filter).panel, false);
+    if (!picked)
+        return false;
+    operationPerformed(operation);
+    well->setColor(*picked);
+    return true;
+}
+
 void ZVImageGroupFiltersManager::zvMouseMoved(QMouseEvent* event) { _updateCursorWithEvent(event); }
 
 void ZVImageGroupFiltersManager::zvMouseUp(QMouseEvent* event) { _updateCursorWithEvent(event); }
@@ -81,7 +125,7 @@ void ZVImageGroupFiltersManager::_updateCursorWithEvent(const QMouseEvent* event
 QCursor ZVImageGroupFiltersManager::cursorForGlobalPoint(const QPointF& global) const
 {
     const QPoint point = global.toPoint();
-    for (const UmbraPanel* panel : {palette(SelectColor).panel})
+    for (const UmbraPanel* panel : {palette(SelectColor).panel, palette(ReplaceColor).panel})
         if (panel && panel->isVisible() && panel->frameGeometry().contains(point))
             return Qt::ArrowCursor;
     const ZVView* canvas = canvasView();

@@ -82,20 +82,12 @@ void ZVImageGroupFiltersManager::selectcolor_open()
     well->setColor(ZVShellService<ZVShellColors>::shared().foregroundColor()->NSColorRepresentation());
     m_selectcolor_startingColor = well->color();
     m_selectcolor.diameterSlider->setDoubleValue(kOpeningRange);
-    IMMagickWand& model = document()->magickWand();
-    model.saveMergedImage();
-    animator().setZVView(canvasView());
-    animator().setMergedImage(model.getMergedImage(), false);
-    animator().setWorkLayer(layerForEditing());
-    if (const std::optional<ci::Color> target = CIColorFromNSColor(well->color()))
-        animator().setTargetColor(*target);
-    const float normalized = float(kOpeningRange / ZVSmartColorRangeSlider::kMaximum);
-    animator().setNormalizedDiameter(normalized, normalized / 2);
+    holdColorRange(animator(), well->color(), kOpeningRange);
     selectColor_sliderAction(nullptr);
     if (UmbraPanel* panel = palette(SelectColor).panel)
         panel->makeKeyAndOrderFront();
-    openCanvasPicker([this](const platform::Notification& notification) { selectcolor_mouseDowned(notification); });
-    animator().saveLayerSelectionMaskImage();
+    openCanvasPicker([this](const platform::Notification& notification) { selectcolor_mouseDowned(notification); },
+                     &animator());
 }
 
 void ZVImageGroupFiltersManager::selectColor_sliderAction(QWidget*)
@@ -113,14 +105,8 @@ void ZVImageGroupFiltersManager::selectColor_updateValueFields()
 
 void ZVImageGroupFiltersManager::selectcolor_mouseDowned(const platform::Notification& notification)
 {
-    if (openFilter() != SelectColor)
-        return;
-    const std::optional<QColor> picked = pickedColor(notification, palette(SelectColor).panel, false);
-    if (!picked)
-        return;
-    operationPerformed(QStringLiteral("selectcolor_mouseDowned:"));
-    m_selectcolor.colorWell->setColor(*picked);
-    selectColor_sliderAction(nullptr);
+    if (pickIntoWell(notification, SelectColor, m_selectcolor.colorWell, QStringLiteral("selectcolor_mouseDowned:")))
+        selectColor_sliderAction(nullptr);
 }
 
 void ZVImageGroupFiltersManager::selectColor_resetAction()
@@ -134,14 +120,7 @@ void ZVImageGroupFiltersManager::selectColor_resetAction()
 
 void ZVImageGroupFiltersManager::selectcolor_close()
 {
-    closeCanvasPicker();
-    if (document())
-        document()->magickWand().resetMergedImage();
-    animator().setZVView(nullptr);
-    animator().setMergedImage({}, true);
-    animator().setWorkLayer(nullptr);
-    animator().resetLayerSelectionMaskImage();
-    m_selectcolor.colorWell->deactivateIfNeeded();
+    releaseColorRange(animator(), m_selectcolor.colorWell);
     m_selectcolor_startingColor = QColor();
 }
 

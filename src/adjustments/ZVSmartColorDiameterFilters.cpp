@@ -14,21 +14,14 @@
 
 #include <cmath>
 
-namespace {
-
-const QStringList& diameterFilterCategories()
+const QStringList& colorRangeFilterCategories()
 {
     static const QStringList categories{"CICategoryCompositeOperation", "CICategoryStillImage", "CICategoryInterlaced",
                                         "CICategoryNonSquarePixels"};
     return categories;
 }
 
-ci::InputDescription requiredColorInput(const QString& key)
-{
-    ci::InputDescription input = ci::valueInput(key, ci::Value::Kind::Color);
-    input.required = true;
-    return input;
-}
+namespace {
 
 // A component that is a whole 8-bit level is read as the pixels' bytes are,
 // so that range 0 finds the pixels of exactly the target's colour.
@@ -38,16 +31,27 @@ float asPixelComponent(double component)
     return std::abs(component * 255.0 - level) < 1e-4 ? float(level) * (1.0f / 255.0f) : float(component);
 }
 
-colordistance::ColorPoint targetPointOf(const ci::Color& color)
+ci::InputDescription requiredColorInput(const QString& key)
+{
+    ci::InputDescription input = ci::valueInput(key, ci::Value::Kind::Color);
+    input.required = true;
+    return input;
+}
+
+} // namespace
+
+colordistance::ColorPoint colorRangeTargetPoint(const ci::Color& color)
 {
     return colordistance::pointOf(colordistance::hsvOf(asPixelComponent(color.red()), asPixelComponent(color.green()),
                                                        asPixelComponent(color.blue())));
 }
 
+namespace {
+
 ci::Image diameterOutput(const QString& kernelName, const ci::FilterInputs& in)
 {
     const ci::Image input = in.image("inputImage");
-    const auto target = targetPointOf(in.value("targetColor").toColor());
+    const auto target = colorRangeTargetPoint(in.value("targetColor").toColor());
     const float range = float(in.number("diameter") / 200.0);
     const ci::ColorKernel kernel(kernelName, 1, [target, range](const ci::ColorKernelSpan& span) {
         colordistance::weightRow(span.inputs[0], span.output, span.count, target, range);
@@ -90,7 +94,7 @@ ci::Image selectAlphaOutput(const ci::FilterInputs& in)
     if (origin.X() != extent.origin.x || origin.Y() != extent.origin.y)
         input = input.imageByApplyingTransform(
             ci::AffineTransform::translation(origin.X() - extent.origin.x, origin.Y() - extent.origin.y));
-    const auto target = targetPointOf(in.value("targetColor").toColor());
+    const auto target = colorRangeTargetPoint(in.value("targetColor").toColor());
     const float range = float(in.number("diameter") / 200.0);
     const ci::ColorKernel kernel(QStringLiteral("SelectColorAlpha"), 1, [target, range](const ci::ColorKernelSpan& span) {
         colordistance::weightRow(span.inputs[0], span.output, span.count, target, range);
@@ -107,7 +111,7 @@ void registerZVSmartColorDiameterFilters()
     static const ci::FilterDescription replace{
         .name = "ZVSmartReplaceColorDiameterFilter",
         .displayName = "Custom Smart Replace Color Diameter Filter",
-        .categories = diameterFilterCategories(),
+        .categories = colorRangeFilterCategories(),
         .inputs = {ci::imageInput("inputImage"), requiredColorInput("targetColor"), requiredNumberInput("diameter")},
     };
     ci::registerFilterFunction(replace, [](const ci::FilterInputs& in) {
@@ -116,7 +120,7 @@ void registerZVSmartColorDiameterFilters()
     static const ci::FilterDescription select{
         .name = "ZVSmartSelectColorDiameterFilter",
         .displayName = "Custom Smart Select Color Diameter Filter",
-        .categories = diameterFilterCategories(),
+        .categories = colorRangeFilterCategories(),
         .inputs = {ci::imageInput("inputImage"), requiredColorInput("targetColor"), requiredNumberInput("diameter"),
                    ci::imageInput("selectionMaskImage", false)},
     };
@@ -124,7 +128,7 @@ void registerZVSmartColorDiameterFilters()
     static const ci::FilterDescription selectAlpha{
         .name = "ZVSmartSelectColorAlphaFilter",
         .displayName = "Custom Smart Select Color Alpha Filter",
-        .categories = diameterFilterCategories(),
+        .categories = colorRangeFilterCategories(),
         .inputs = {ci::imageInput("inputImage"), requiredColorInput("targetColor"), requiredNumberInput("diameter"),
                    ci::imageInput("selectionMaskImage", false), ci::valueInput("inputImageOrigin", ci::Value::Kind::Vector)},
     };

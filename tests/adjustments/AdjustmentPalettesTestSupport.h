@@ -10,6 +10,7 @@
 
 #include "adjustments/ZVAdjustmentsFilters.h"
 #include "adjustments/ZVHSControlView.h"
+#include "adjustments/ZVSmartFooWindow.h"
 #include "adjustments/ZVImageGroupFiltersManager.h"
 #include "document/ZVDocumentServices.h"
 #include "model/IMRootLayer.h"
@@ -27,6 +28,19 @@ namespace adjustmentstest {
 using namespace effectstest;
 using Manager = Recording<ZVImageGroupFiltersManager>;
 using Block = ZVImageGroupFiltersManager::Block;
+
+// A press at one view angle and radius of a wheel, dragged to another angle and released.
+inline void dragOnWheel(ZVHSControlView* wheel, double fromAngle, double toAngle, double radius)
+{
+    const auto at = [&](double angle) {
+        const QPointF p = wheel->centerPoint() + UmbraSliderCell::pointForAngle(std::fmod(angle + 360, 360), radius);
+        return QPoint(int(std::lround(p.x())), int(std::lround(wheel->height() - p.y())));
+    };
+    QTest::mousePress(wheel, Qt::LeftButton, {}, at(fromAngle));
+    QTest::mouseMove(wheel, at((fromAngle + toAngle) / 2));
+    QTest::mouseMove(wheel, at(toAngle));
+    QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(toAngle));
+}
 
 // The slices' side of a palette's run: each pause and resume, with whether
 // a palette was modal at that moment.
@@ -127,6 +141,21 @@ protected:
         return out;
     }
 
+    // A press at a fractional canvas point, through the application's dispatch.
+    void pressAtCanvasPoint(platform::Point viewPoint)
+    {
+        QWidget* picker = manager()->pickerWindow();
+        ASSERT_TRUE(picker);
+        const QPointF global = view->mapToGlobal(view->widgetPointFromViewPoint(viewPoint));
+        QMouseEvent press(QEvent::MouseButtonPress, picker->mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(picker, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, picker->mapFromGlobal(global), global, Qt::LeftButton,
+                            Qt::NoButton, {});
+        QApplication::sendEvent(picker, &release);
+        drain();
+    }
+
     // A rectangle of the canvas, y up as the selection controller takes it.
     void select(const platform::Rect& rect)
     {
@@ -184,19 +213,5 @@ protected:
 
     Foreground colors;
 };
-
-// A press on the wheel at one view angle and radius, dragged to another
-// angle and released.
-inline void dragOnWheel(ZVHSControlView* wheel, double fromAngle, double toAngle, double radius)
-{
-    const auto at = [&](double angle) {
-        const QPointF p = wheel->centerPoint() + UmbraSliderCell::pointForAngle(std::fmod(angle + 360, 360), radius);
-        return QPoint(int(std::lround(p.x())), int(std::lround(wheel->height() - p.y())));
-    };
-    QTest::mousePress(wheel, Qt::LeftButton, {}, at(fromAngle));
-    QTest::mouseMove(wheel, at((fromAngle + toAngle) / 2));
-    QTest::mouseMove(wheel, at(toAngle));
-    QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(toAngle));
-}
 
 } // namespace adjustmentstest

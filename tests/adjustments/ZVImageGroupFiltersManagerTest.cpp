@@ -79,8 +79,9 @@ TEST_F(ImageGroupFiltersManagerTest, TheImageMenuEnablesTheTwelvePalettesAndKeep
                               "image_threshold:", "image_ShadowHighlights:", "image_colorBalance:",
                               "image_Levels:", "image_newHueAndSaturation:", "image_curves:",
                               "image_hueAndSaturation:", "image_newColorize:", "image_channelMixer:",
-                              "image_colorize:", "image_selectColor:"};
-    const QStringList disabled{"image_newReplaceColor:"};
+                              "image_colorize:", "image_selectColor:", "image_newReplaceColor:"};
+    // Every adjustment item has its palette now.
+    const QStringList disabled{};
     int seen = 0;
     for (QAction* item : menu->actions()) {
         const QString action = item->property(ZVFiltersController::ActionProperty).toString();

@@ -102,19 +102,6 @@ protected:
         QTest::mouseClick(on, Qt::LeftButton, {}, on->mapFromGlobal(global));
         drain();
     }
-    // A press at a fractional canvas point, through the application's dispatch.
-    void pressAtCanvasPoint(Point viewPoint)
-    {
-        QWidget* picker = manager()->pickerWindow();
-        const QPointF global = view->mapToGlobal(view->widgetPointFromViewPoint(viewPoint));
-        QMouseEvent press(QEvent::MouseButtonPress, picker->mapFromGlobal(global), global, Qt::LeftButton,
-                          Qt::LeftButton, {});
-        QApplication::sendEvent(picker, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, picker->mapFromGlobal(global), global, Qt::LeftButton,
-                            Qt::NoButton, {});
-        QApplication::sendEvent(picker, &release);
-        drain();
-    }
     QColor modelColourAt(Point pixel) const { return *document->magickWand().getNSColorOfPixelAt(pixel); }
 
     void ok() { click(controls().okButton); drain(); }
