@@ -40,6 +40,14 @@ struct Writer {
     png_structp png = nullptr;
     png_infop info = nullptr;
     ~Writer() { png_destroy_write_struct(&png, &info); }
+    // False when libpng has no memory for them.
+    bool create(WriteErrors& errors)
+    {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, exitWithError, ignoreWarning);
+        if (png != nullptr)
+            info = png_create_info_struct(png);
+        return png != nullptr && info != nullptr;
+    }
 };
 
 png_uint_32 pixelsPerMetre(double value)
@@ -70,10 +78,7 @@ QByteArray writeWebPNG(const imagelib::BufferDescription& pixels, WebLayout layo
     QByteArray bytes;
     WriteErrors errors;
     Writer writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, exitWithError, ignoreWarning);
-    if (writer.png != nullptr)
-        writer.info = png_create_info_struct(writer.png);
-    if (writer.png == nullptr || writer.info == nullptr)
+    if (!writer.create(errors))
         return {};
     if (setjmp(png_jmpbuf(writer.png)) != 0)
         return {};
@@ -149,10 +154,7 @@ std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::
 
     WriteErrors errors;
     Writer writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, exitWithError, ignoreWarning);
-    if (writer.png != nullptr)
-        writer.info = png_create_info_struct(writer.png);
-    if (writer.png == nullptr || writer.info == nullptr)
+    if (!writer.create(errors))
         return encodingError(file, ZVLocalizedString("There is not enough memory."));
     if (setjmp(png_jmpbuf(writer.png)) != 0)
         return encodingError(file, QString::fromLocal8Bit(errors.message));
