@@ -131,9 +131,12 @@ void BM_Vips(benchmark::State& state)
     const Picture kind = Picture(state.range(0));
     const int colors = int(state.range(1));
     const std::vector<std::uint8_t>& source = cachedPicture(kind);
+    std::vector<std::uint8_t> rgb(kWidth * kHeight * 3);
+    for (std::size_t i = 0; i < kWidth * kHeight; ++i)
+        std::memcpy(&rgb[i * 3], &source[i * 4], 3);
     std::vector<std::uint8_t> last;
     for (auto _ : state) {
-        VipsImage* in = vips_image_new_from_memory(source.data(), source.size(), int(kWidth), int(kHeight), 4,
+        VipsImage* in = vips_image_new_from_memory(rgb.data(), rgb.size(), int(kWidth), int(kHeight), 3,
                                                    VIPS_FORMAT_UCHAR);
         void* buffer = nullptr;
         std::size_t length = 0;
