@@ -189,7 +189,10 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
     return std::nullopt;
 }
 
-QByteArray ZVSWJPEGOptimizer::writeJPEGBuffer(const imagelib::BufferDescription& rgb, int quality)
+namespace {
+
+QByteArray writeJPEGToMemory(const imagelib::BufferDescription& rgb, int components, J_COLOR_SPACE colorSpace,
+                             int quality)
 {
     if (rgb.isEmpty() || rgb.width > JPEG_MAX_DIMENSION || rgb.height > JPEG_MAX_DIMENSION)
         return {};
@@ -208,7 +211,7 @@ QByteArray ZVSWJPEGOptimizer::writeJPEGBuffer(const imagelib::BufferDescription&
     jpeg_create_compress(&compressor.info);
     compressor.created = true;
     jpeg_mem_dest(&compressor.info, &memory, &size);
-    configure(compressor.info, rgb.width, rgb.height, 3, JCS_RGB, settings);
+    configure(compressor.info, rgb.width, rgb.height, components, colorSpace, settings);
     jpeg_start_compress(&compressor.info, TRUE);
     while (compressor.info.next_scanline < compressor.info.image_height) {
         JSAMPROW row = rgb.row(compressor.info.next_scanline);
@@ -218,6 +221,18 @@ QByteArray ZVSWJPEGOptimizer::writeJPEGBuffer(const imagelib::BufferDescription&
     QByteArray bytes(reinterpret_cast<const char*>(memory), qsizetype(size));
     std::free(memory);
     return bytes;
+}
+
+} // namespace
+
+QByteArray ZVSWJPEGOptimizer::writeJPEGBuffer(const imagelib::BufferDescription& rgb, int quality)
+{
+    return writeJPEGToMemory(rgb, 3, JCS_RGB, quality);
+}
+
+QByteArray ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(const imagelib::BufferDescription& xrgb, int quality)
+{
+    return writeJPEGToMemory(xrgb, 4, JCS_EXT_XRGB, quality);
 }
 
 } // namespace opensave

@@ -24,6 +24,9 @@ public:
     // Pixels of 3 bytes, red, green, blue; quality 20 to 100 (clamped to 1
     // to 100).
     static QByteArray writeJPEGBuffer(const imagelib::BufferDescription& rgb, int quality);
+    // Pixels of 4 bytes, an ignored byte, red, green, blue: opaque rendered
+    // pixels as they are.
+    static QByteArray writeJPEGFromXRGBBuffer(const imagelib::BufferDescription& xrgb, int quality);
 };
 
 class ZVSWPNGOptimizer {

@@ -25,14 +25,20 @@ namespace {
 
 using opensave::ZVQuantizer;
 
-// A buffer of the size, zeroed; empty when it cannot be had.
-ZVSlicePixels allocatePixels(std::size_t width, std::size_t height, std::size_t bytesPerPixel)
+// A buffer of the size, zeroed unless every pixel is about to be written;
+// empty when it cannot be had.
+enum class Fill { zeroed, overwritten };
+ZVSlicePixels allocatePixels(std::size_t width, std::size_t height, std::size_t bytesPerPixel,
+                             Fill fill = Fill::zeroed)
 {
     ZVSlicePixels pixels;
     if (width == 0 || height == 0)
         return pixels;
     const std::size_t rowBytes = (width * bytesPerPixel + 63) / 64 * 64;
-    pixels.bytes.reset(new (std::nothrow) std::uint8_t[rowBytes * height]());
+    if (fill == Fill::zeroed)
+        pixels.bytes.reset(new (std::nothrow) std::uint8_t[rowBytes * height]());
+    else
+        pixels.bytes.reset(new (std::nothrow) std::uint8_t[rowBytes * height]);
     if (pixels.bytes)
         pixels.buffer = {pixels.bytes.get(), height, width, rowBytes};
     return pixels;
@@ -58,32 +64,45 @@ inline std::uint8_t over(std::uint8_t a, std::uint8_t c, std::uint8_t m)
     return std::uint8_t(std::min(255u, (255u - a) * m / 255u + c));
 }
 
-// Every pixel of the ARGB source over the matte into `order`'s three byte
-// positions of a destination pixel of `bytesPerPixel` bytes; a fourth byte
-// becomes 255.
+// Every pixel of the ARGB source over the matte into red, green and blue of
+// a destination pixel: 3 bytes, or 4 with the fourth byte (the first when
+// `skipFirst`) 255.
+template <std::size_t bytesPerPixel, bool skipFirst = false>
 void compositeOverMatte(const imagelib::BufferDescription& source, const Matte& matte,
-                        const imagelib::BufferDescription& destination, std::size_t bytesPerPixel)
+                        const imagelib::BufferDescription& destination)
 {
+    constexpr std::size_t first = skipFirst ? 1 : 0;
+    constexpr std::size_t filler = skipFirst ? 0 : 3;
     for (std::size_t y = 0; y < source.height; ++y) {
         const std::uint8_t* in = source.row(y);
         std::uint8_t* out = destination.row(y);
         for (std::size_t x = 0; x < source.width; ++x, in += 4, out += bytesPerPixel) {
-            out[0] = over(in[0], in[1], matte.red);
-            out[1] = over(in[0], in[2], matte.green);
-            out[2] = over(in[0], in[3], matte.blue);
-            if (bytesPerPixel == 4)
-                out[3] = 255;
+            // Opaque pixels, the most of a picture, are their colour.
+            if (in[0] == 255) {
+                out[first] = in[1];
+                out[first + 1] = in[2];
+                out[first + 2] = in[3];
+            } else {
+                out[first] = over(in[0], in[1], matte.red);
+                out[first + 1] = over(in[0], in[2], matte.green);
+                out[first + 2] = over(in[0], in[3], matte.blue);
+            }
+            if constexpr (bytesPerPixel == 4)
+                out[filler] = 255;
         }
     }
 }
 
+// A row at a time, without a branch a pixel.
 bool hasPixelNotOpaque(const imagelib::BufferDescription& source)
 {
     for (std::size_t y = 0; y < source.height; ++y) {
         const std::uint8_t* in = source.row(y);
-        for (std::size_t x = 0; x < source.width; ++x, in += 4)
-            if (in[0] != 255)
-                return true;
+        std::uint8_t alphas = 255;
+        for (std::size_t x = 0; x < source.width; ++x)
+            alphas &= in[x * 4];
+        if (alphas != 255)
+            return true;
     }
     return false;
 }
@@ -99,8 +118,8 @@ QByteArray paletteData(const imagelib::BufferDescription& source, qint32 targetC
 {
     if (source.isEmpty())
         return {};
-    ZVSlicePixels rgba = allocatePixels(source.width, source.height, 4);
-    ZVSlicePixels indexes = allocatePixels(source.width * source.height, 1, 1);
+    ZVSlicePixels rgba = allocatePixels(source.width, source.height, 4, Fill::overwritten);
+    ZVSlicePixels indexes = allocatePixels(source.width * source.height, 1, 1, Fill::overwritten);
     if (rgba.isEmpty() || indexes.isEmpty())
         return {};
     const Matte matte = matteOf(matteColor);
@@ -111,9 +130,15 @@ QByteArray paletteData(const imagelib::BufferDescription& source, qint32 targetC
         for (std::size_t x = 0; x < source.width; ++x, in += 4, out += 4) {
             const bool clear = isTransparent && in[0] == 0;
             hasTransparency |= clear;
-            out[0] = clear ? matte.red : over(in[0], in[1], matte.red);
-            out[1] = clear ? matte.green : over(in[0], in[2], matte.green);
-            out[2] = clear ? matte.blue : over(in[0], in[3], matte.blue);
+            if (in[0] == 255) {
+                out[0] = in[1];
+                out[1] = in[2];
+                out[2] = in[3];
+            } else {
+                out[0] = clear ? matte.red : over(in[0], in[1], matte.red);
+                out[1] = clear ? matte.green : over(in[0], in[2], matte.green);
+                out[2] = clear ? matte.blue : over(in[0], in[3], matte.blue);
+            }
             out[3] = clear ? 0 : 255;
         }
     }
@@ -224,13 +249,16 @@ void ZVSlicesController::clearPreviewDataFromSlice(const Slice& slice)
 QByteArray ZVSlicesController::getJPEGDataFromBuffer(const imagelib::BufferDescription& buffer,
                                                      const std::optional<platform::ArchivedColor>& matteColor, qint32 quality) const
 {
-    ZVSlicePixels rgb = allocatePixels(buffer.width, buffer.height, 3);
-    if (rgb.isEmpty())
-        return {};
-    compositeOverMatte(buffer, matteOf(matteColor), rgb.buffer, 3);
     // The setting 0 to 100 becomes 20 to 100.
     const int encoderQuality = int(std::clamp(quality, 0, 100) * 0.8 + 20.0);
-    return opensave::ZVSWJPEGOptimizer::writeJPEGBuffer(rgb.buffer, encoderQuality);
+    // Opaque pixels are their own composite: libjpeg reads them as they are.
+    if (!hasPixelNotOpaque(buffer))
+        return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(buffer, encoderQuality);
+    ZVSlicePixels xrgb = allocatePixels(buffer.width, buffer.height, 4, Fill::overwritten);
+    if (xrgb.isEmpty())
+        return {};
+    compositeOverMatte<4, true>(buffer, matteOf(matteColor), xrgb.buffer);
+    return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(xrgb.buffer, encoderQuality);
 }
 
 QByteArray ZVSlicesController::getPNGDataFromBuffer(const imagelib::BufferDescription& buffer, bool isTransparent,
@@ -256,7 +284,7 @@ QByteArray ZVSlicesController::getPNGDataFromBuffer(const imagelib::BufferDescri
     ZVSlicePixels rgb = allocatePixels(buffer.width, buffer.height, 3);
     if (rgb.isEmpty())
         return {};
-    compositeOverMatte(buffer, matteOf(matteColor), rgb.buffer, 3);
+    compositeOverMatte<3>(buffer, matteOf(matteColor), rgb.buffer);
     return opensave::ZVSWPNGOptimizer::writeRGBBuffer(rgb.buffer);
 }
 
@@ -284,10 +312,10 @@ QByteArray ZVSlicesController::getGIFDataFromBuffer(const imagelib::BufferDescri
 QByteArray ZVSlicesController::getWebPDataFromBuffer(const imagelib::BufferDescription& buffer,
                                                      const std::optional<platform::ArchivedColor>& matteColor, qint32 quality) const
 {
-    ZVSlicePixels rgbx = allocatePixels(buffer.width, buffer.height, 4);
+    ZVSlicePixels rgbx = allocatePixels(buffer.width, buffer.height, 4, Fill::overwritten);
     if (rgbx.isEmpty())
         return {};
-    compositeOverMatte(buffer, matteOf(matteColor), rgbx.buffer, 4);
+    compositeOverMatte<4>(buffer, matteOf(matteColor), rgbx.buffer);
     return opensave::ZVSWWebPOptimizer::writeWebPFromRGBXBuffer(rgbx.buffer, quality);
 }
 

@@ -9,6 +9,7 @@
 #include "model/IMRootLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVLayerPixelsHolder.h"
+#include "opensave/FlatImageReaders.h"
 #include "opensave/ZVSWOptimizers.h"
 #include "render/ZVRenderer.h"
 #include "slices/ZVSlicesController.h"
@@ -184,6 +185,21 @@ TEST_F(SlicePreviewsTest, JPEGSettingsMapToTwentyToHundredAndWebPKeepsItsQuality
         const auto expected = webreadback::libjpegTablesForQuality(encoded);
         EXPECT_EQ(tables->luminance, expected.luminance);
         EXPECT_EQ(tables->chrominance, expected.chrominance);
+    }
+    // Over the matte in JPEG too: a half-transparent red block over white,
+    // beside an opaque one read as it is.
+    for (const auto [pixel, expected] : {std::pair{ARGB{128, 128, 0, 0}, std::array<int, 3>{255, 127, 127}},
+                                         std::pair{ARGB{255, 20, 200, 90}, std::array<int, 3>{20, 200, 90}}}) {
+        Buffer block(16, 16);
+        for (std::size_t y = 0; y < 16; ++y)
+            for (std::size_t x = 0; x < 16; ++x)
+                block.set(x, y, pixel);
+        const QByteArray file = slices->getJPEGDataFromBuffer(block.description(), {}, 100);
+        const auto pages = opensave::readJPEG({reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())});
+        ASSERT_TRUE(pages.has_value());
+        const std::uint8_t* decoded = pages->front().description().row(8) + 8 * 4;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(decoded[c], expected[std::size_t(c)], 2) << c;
     }
     // WebP: the same file as the optimiser makes at 50 of the composited pixels.
     std::vector<std::uint8_t> rgbx(ZVSlicePixels::rowBytesForWidth(24) * 16);
