@@ -191,10 +191,10 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
 
 namespace {
 
-QByteArray writeJPEGToMemory(const imagelib::BufferDescription& rgb, int components, J_COLOR_SPACE colorSpace,
-                             int quality)
+QByteArray writeJPEGToMemory(std::size_t width, std::size_t height, int components, J_COLOR_SPACE colorSpace,
+                             int quality, const std::function<const std::uint8_t*(std::size_t row)>& rowAt)
 {
-    if (rgb.isEmpty() || rgb.width > JPEG_MAX_DIMENSION || rgb.height > JPEG_MAX_DIMENSION)
+    if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
         return {};
     Settings settings = settingsOfQuality(quality);
     settings.optimizeCoding = true;
@@ -211,10 +211,10 @@ QByteArray writeJPEGToMemory(const imagelib::BufferDescription& rgb, int compone
     jpeg_create_compress(&compressor.info);
     compressor.created = true;
     jpeg_mem_dest(&compressor.info, &memory, &size);
-    configure(compressor.info, rgb.width, rgb.height, components, colorSpace, settings);
+    configure(compressor.info, width, height, components, colorSpace, settings);
     jpeg_start_compress(&compressor.info, TRUE);
     while (compressor.info.next_scanline < compressor.info.image_height) {
-        JSAMPROW row = rgb.row(compressor.info.next_scanline);
+        JSAMPROW row = const_cast<JSAMPROW>(rowAt(compressor.info.next_scanline));
         jpeg_write_scanlines(&compressor.info, &row, 1);
     }
     jpeg_finish_compress(&compressor.info);
@@ -227,12 +227,23 @@ QByteArray writeJPEGToMemory(const imagelib::BufferDescription& rgb, int compone
 
 QByteArray ZVSWJPEGOptimizer::writeJPEGBuffer(const imagelib::BufferDescription& rgb, int quality)
 {
-    return writeJPEGToMemory(rgb, 3, JCS_RGB, quality);
+    if (rgb.isEmpty())
+        return {};
+    return writeJPEGToMemory(rgb.width, rgb.height, 3, JCS_RGB, quality, [&](std::size_t y) { return rgb.row(y); });
 }
 
 QByteArray ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(const imagelib::BufferDescription& xrgb, int quality)
 {
-    return writeJPEGToMemory(xrgb, 4, JCS_EXT_XRGB, quality);
+    if (xrgb.isEmpty())
+        return {};
+    return writeJPEGToMemory(xrgb.width, xrgb.height, 4, JCS_EXT_XRGB, quality,
+                             [&](std::size_t y) { return xrgb.row(y); });
+}
+
+QByteArray ZVSWJPEGOptimizer::writeJPEGFromXRGBRows(std::size_t width, std::size_t height, int quality,
+                                                    const std::function<const std::uint8_t*(std::size_t row)>& rowAt)
+{
+    return writeJPEGToMemory(width, height, 4, JCS_EXT_XRGB, quality, rowAt);
 }
 
 } // namespace opensave

@@ -15,7 +15,9 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace opensave {
 
@@ -27,6 +29,10 @@ public:
     // Pixels of 4 bytes, an ignored byte, red, green, blue: opaque rendered
     // pixels as they are.
     static QByteArray writeJPEGFromXRGBBuffer(const imagelib::BufferDescription& xrgb, int quality);
+    // The same, each row asked for as it is encoded (top first, once each);
+    // the row stays readable until the next is asked for.
+    static QByteArray writeJPEGFromXRGBRows(std::size_t width, std::size_t height, int quality,
+                                            const std::function<const std::uint8_t*(std::size_t row)>& rowAt);
 };
 
 class ZVSWPNGOptimizer {

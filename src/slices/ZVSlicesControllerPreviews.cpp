@@ -251,14 +251,23 @@ QByteArray ZVSlicesController::getJPEGDataFromBuffer(const imagelib::BufferDescr
 {
     // The setting 0 to 100 becomes 20 to 100.
     const int encoderQuality = int(std::clamp(quality, 0, 100) * 0.8 + 20.0);
-    // Opaque pixels are their own composite: libjpeg reads them as they are.
-    if (!hasPixelNotOpaque(buffer))
-        return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(buffer, encoderQuality);
-    ZVSlicePixels xrgb = allocatePixels(buffer.width, buffer.height, 4, Fill::overwritten);
-    if (xrgb.isEmpty())
+    if (buffer.isEmpty())
         return {};
-    compositeOverMatte<4, true>(buffer, matteOf(matteColor), xrgb.buffer);
-    return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(xrgb.buffer, encoderQuality);
+    // A row at a time while it is in the cache: an opaque row is its own
+    // composite and libjpeg reads it as it is; another is composited into
+    // one scratch row.
+    ZVSlicePixels scratch = allocatePixels(buffer.width, 1, 4, Fill::overwritten);
+    if (scratch.isEmpty())
+        return {};
+    const Matte matte = matteOf(matteColor);
+    return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBRows(
+        buffer.width, buffer.height, encoderQuality, [&](std::size_t y) -> const std::uint8_t* {
+            const imagelib::BufferDescription row{buffer.row(y), 1, buffer.width, buffer.rowBytes};
+            if (!hasPixelNotOpaque(row))
+                return row.row(0);
+            compositeOverMatte<4, true>(row, matte, scratch.buffer);
+            return scratch.bytes.get();
+        });
 }
 
 QByteArray ZVSlicesController::getPNGDataFromBuffer(const imagelib::BufferDescription& buffer, bool isTransparent,
