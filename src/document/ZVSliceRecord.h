@@ -23,7 +23,15 @@ inline const QString optimizationInfo = QStringLiteral("ZVSliceOptimizationInfoK
 // Of the optimisation settings.
 inline const QString format = QStringLiteral("ZVSliceFormatKey");
 inline const QString formatJPEG = QStringLiteral("ZVSliceFormatJPEG");
+inline const QString formatPNG24 = QStringLiteral("ZVSliceFormatPNG24");
+inline const QString formatPNGIndexed = QStringLiteral("ZVSliceFormatPNGIndexed");
+inline const QString formatGIF = QStringLiteral("ZVSliceFormatGIF");
+inline const QString formatWebP = QStringLiteral("ZVSliceFormatWebP");
 inline const QString quality = QStringLiteral("quality");
+inline const QString transparent = QStringLiteral("transparent");
+inline const QString targetNumOfColors = QStringLiteral("targetNumOfColors");
+// An archived colour (platform/ColorArchive.h); absent means white.
+inline const QString matteColor = QStringLiteral("ZVSliceMatteColorKey");
 } // namespace ZVSliceKeys
 
 // What encoding a slice's preview leaves on it; never saved.
@@ -51,8 +59,8 @@ public:
     // outside the image.
     platform::Rect rect;
     // The format and optimisation settings ("ZVSliceFormatKey", "quality",
-    // "transparent", "targetNumOfColors", "ZVSliceMatteColorKey" as a colour
-    // dictionary, and whatever else the optimise panel keeps there).
+    // "transparent", "targetNumOfColors", "ZVSliceMatteColorKey" as an archived
+    // colour, and whatever else the optimise panel keeps there).
     QVariantMap settings;
     ZVSliceCache cache;
 

@@ -1,6 +1,7 @@
 #include "opensave/FlatImageWriters.h"
 
 #include "opensave/ImageMetadata.h"
+#include "opensave/ZVSWOptimizers.h"
 #include "opensave/ZVOS_ImageProperties.h"
 #include "platform/LocalizedString.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -72,24 +74,31 @@ struct Settings {
     int quality = 100;
     bool fullColourResolution = true;
     bool progressive = false;
+    bool optimizeCoding = false;
     int densityUnit = 0;
     UINT16 xDensity = 1;
     UINT16 yDensity = 1;
 };
 
-// The quality is the save properties' lossy quality, 0 to 1. At 0.9 and above
-// the colour is kept at full resolution; below, it is halved both ways, as
-// libjpeg does by default.
-Settings settingsOf(const FlatImageToSave& image)
+// At quality 90 and above the colour is kept at full resolution; below, it
+// is halved both ways, as libjpeg does by default.
+Settings settingsOfQuality(int quality)
 {
     Settings settings;
+    settings.quality = std::clamp(quality, 1, 100);
+    settings.fullColourResolution = settings.quality >= 90;
+    return settings;
+}
+
+// The quality is the save properties' lossy quality, 0 to 1.
+Settings settingsOf(const FlatImageToSave& image)
+{
     bool ok = false;
     double quality = image.properties.value(kLossyCompressionQualityKey).toDouble(&ok);
     if (!ok || !std::isfinite(quality))
         quality = 1.0;
     quality = std::clamp(quality, 0.0, 1.0);
-    settings.quality = int(std::lround(quality * 100));
-    settings.fullColourResolution = quality >= 0.9;
+    Settings settings = settingsOfQuality(int(std::lround(quality * 100)));
 
     const QVariantMap jfif = image.properties.value(property::JFIFDictionary).toMap();
     settings.progressive = jfif.value(property::JFIFIsProgressive).toBool();
@@ -104,18 +113,19 @@ Settings settingsOf(const FlatImageToSave& image)
     return settings;
 }
 
-void configure(jpeg_compress_struct& info, const FlatImageToSave& image, const Settings& settings)
+void configure(jpeg_compress_struct& info, std::size_t width, std::size_t height, int components,
+               J_COLOR_SPACE colorSpace, const Settings& settings)
 {
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.height);
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBX; // the alpha byte is skipped
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = colorSpace;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, settings.quality, TRUE);
     if (settings.fullColourResolution)
         for (int component = 0; component < info.num_components; ++component)
             info.comp_info[component].h_samp_factor = info.comp_info[component].v_samp_factor = 1;
-    info.optimize_coding = FALSE;
+    info.optimize_coding = settings.optimizeCoding ? TRUE : FALSE;
     info.dct_method = JDCT_ISLOW;
     if (settings.progressive)
         jpeg_simple_progression(&info);
@@ -150,7 +160,8 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
     jpeg_create_compress(&compressor.info);
     compressor.created = true;
     jpeg_stdio_dest(&compressor.info, stream);
-    configure(compressor.info, image, settings);
+    // The alpha byte is skipped.
+    configure(compressor.info, image.width, image.height, 4, JCS_EXT_RGBX, settings);
     jpeg_start_compress(&compressor.info, TRUE);
 
     writeMarkerIfItFits(&compressor.info, JPEG_APP0 + 1, QByteArray("Exif\0\0", 6), exif);
@@ -176,6 +187,63 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
     if (std::fflush(stream) != 0 || std::ferror(stream))
         return encodingError(file, ZVLocalizedString("The file could not be written."));
     return std::nullopt;
+}
+
+namespace {
+
+QByteArray writeJPEGToMemory(std::size_t width, std::size_t height, int components, J_COLOR_SPACE colorSpace,
+                             int quality, const std::function<const std::uint8_t*(std::size_t row)>& rowAt)
+{
+    if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
+        return {};
+    Settings settings = settingsOfQuality(quality);
+    settings.optimizeCoding = true;
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+    Compressor compressor;
+    compressor.info.err = jpeg_std_error(&compressor.errors.base);
+    compressor.errors.base.error_exit = exitWithError;
+    compressor.errors.base.emit_message = ignoreMessage;
+    if (setjmp(compressor.errors.jump) != 0) {
+        std::free(memory);
+        return {};
+    }
+    jpeg_create_compress(&compressor.info);
+    compressor.created = true;
+    jpeg_mem_dest(&compressor.info, &memory, &size);
+    configure(compressor.info, width, height, components, colorSpace, settings);
+    jpeg_start_compress(&compressor.info, TRUE);
+    while (compressor.info.next_scanline < compressor.info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rowAt(compressor.info.next_scanline));
+        jpeg_write_scanlines(&compressor.info, &row, 1);
+    }
+    jpeg_finish_compress(&compressor.info);
+    QByteArray bytes(reinterpret_cast<const char*>(memory), qsizetype(size));
+    std::free(memory);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray ZVSWJPEGOptimizer::writeJPEGBuffer(const imagelib::BufferDescription& rgb, int quality)
+{
+    if (rgb.isEmpty())
+        return {};
+    return writeJPEGToMemory(rgb.width, rgb.height, 3, JCS_RGB, quality, [&](std::size_t y) { return rgb.row(y); });
+}
+
+QByteArray ZVSWJPEGOptimizer::writeJPEGFromXRGBBuffer(const imagelib::BufferDescription& xrgb, int quality)
+{
+    if (xrgb.isEmpty())
+        return {};
+    return writeJPEGToMemory(xrgb.width, xrgb.height, 4, JCS_EXT_XRGB, quality,
+                             [&](std::size_t y) { return xrgb.row(y); });
+}
+
+QByteArray ZVSWJPEGOptimizer::writeJPEGFromXRGBRows(std::size_t width, std::size_t height, int quality,
+                                                    const std::function<const std::uint8_t*(std::size_t row)>& rowAt)
+{
+    return writeJPEGToMemory(width, height, 4, JCS_EXT_XRGB, quality, rowAt);
 }
 
 } // namespace opensave

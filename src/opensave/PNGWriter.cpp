@@ -2,6 +2,7 @@
 
 #include "imagelib/Premultiply.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/ZVSWOptimizers.h"
 #include "opensave/ZVOS_ImageProperties.h"
 #include "platform/LocalizedString.h"
 
@@ -39,6 +40,14 @@ struct Writer {
     png_structp png = nullptr;
     png_infop info = nullptr;
     ~Writer() { png_destroy_write_struct(&png, &info); }
+    // False when libpng has no memory for them.
+    bool create(WriteErrors& errors)
+    {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, exitWithError, ignoreWarning);
+        if (png != nullptr)
+            info = png_create_info_struct(png);
+        return png != nullptr && info != nullptr;
+    }
 };
 
 png_uint_32 pixelsPerMetre(double value)
@@ -46,7 +55,86 @@ png_uint_32 pixelsPerMetre(double value)
     return png_uint_32(std::clamp(std::llround(value), 0LL, 2147483647LL));
 }
 
+void appendToBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+void flushNothing(png_structp) {}
+
+// The web optimisers' settings: the smallest files zlib makes; a palette's
+// indexes gain little from filtering.
+constexpr int kWebCompressionLevel = 9;
+
+enum class WebLayout { rgba, rgb, palette };
+
+QByteArray writeWebPNG(const imagelib::BufferDescription& pixels, WebLayout layout, bool isTransparent,
+                       const std::uint8_t* colorPalette, int numOfColors, int transparentIndex)
+{
+    if (pixels.isEmpty() || pixels.width > PNG_USER_WIDTH_MAX || pixels.height > PNG_USER_HEIGHT_MAX)
+        return {};
+    if (layout == WebLayout::palette && (colorPalette == nullptr || numOfColors < 1 || numOfColors > 256))
+        return {};
+    QByteArray bytes;
+    WriteErrors errors;
+    Writer writer;
+    if (!writer.create(errors))
+        return {};
+    if (setjmp(png_jmpbuf(writer.png)) != 0)
+        return {};
+    png_set_write_fn(writer.png, &bytes, appendToBytes, flushNothing);
+    png_set_compression_level(writer.png, kWebCompressionLevel);
+    png_set_filter(writer.png, PNG_FILTER_TYPE_BASE,
+                   layout == WebLayout::palette ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
+    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bitDepth = 8;
+    if (layout == WebLayout::rgb) {
+        colorType = PNG_COLOR_TYPE_RGB;
+    } else if (layout == WebLayout::palette) {
+        colorType = PNG_COLOR_TYPE_PALETTE;
+        bitDepth = numOfColors <= 2 ? 1 : numOfColors <= 4 ? 2 : numOfColors <= 16 ? 4 : 8;
+    }
+    png_set_IHDR(writer.png, writer.info, png_uint_32(pixels.width), png_uint_32(pixels.height), bitDepth, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_color palette[256];
+    png_byte alphas[256];
+    if (layout == WebLayout::palette) {
+        for (int entry = 0; entry < numOfColors; ++entry)
+            palette[entry] = {colorPalette[3 * entry], colorPalette[3 * entry + 1], colorPalette[3 * entry + 2]};
+        png_set_PLTE(writer.png, writer.info, palette, numOfColors);
+        if (isTransparent && transparentIndex >= 0 && transparentIndex < numOfColors) {
+            std::fill(alphas, alphas + transparentIndex, png_byte(255));
+            alphas[transparentIndex] = 0;
+            png_set_tRNS(writer.png, writer.info, alphas, transparentIndex + 1, nullptr);
+        }
+    }
+    png_write_info(writer.png, writer.info);
+    if (bitDepth < 8)
+        png_set_packing(writer.png);
+    for (std::size_t y = 0; y < pixels.height; ++y)
+        png_write_row(writer.png, pixels.row(y));
+    png_write_end(writer.png, nullptr);
+    return bytes;
+}
+
 } // namespace
+
+QByteArray ZVSWPNGOptimizer::writeRGBABuffer(const imagelib::BufferDescription& rgba)
+{
+    return writeWebPNG(rgba, WebLayout::rgba, true, nullptr, 0, -1);
+}
+
+QByteArray ZVSWPNGOptimizer::writeRGBBuffer(const imagelib::BufferDescription& rgb)
+{
+    return writeWebPNG(rgb, WebLayout::rgb, false, nullptr, 0, -1);
+}
+
+QByteArray ZVSWPNGOptimizer::writePaletteBuffer(const imagelib::BufferDescription& indexes, bool isTransparent,
+                                                const std::uint8_t* colorPalette, int numOfColors,
+                                                int transparentIndex)
+{
+    return writeWebPNG(indexes, WebLayout::palette, isTransparent, colorPalette, numOfColors, transparentIndex);
+}
 
 // Without transparency the alpha byte of each pixel is dropped on the way
 // (libpng's filler); with it, colours are unpremultiplied first, as PNG holds
@@ -66,10 +154,7 @@ std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::
 
     WriteErrors errors;
     Writer writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, exitWithError, ignoreWarning);
-    if (writer.png != nullptr)
-        writer.info = png_create_info_struct(writer.png);
-    if (writer.png == nullptr || writer.info == nullptr)
+    if (!writer.create(errors))
         return encodingError(file, ZVLocalizedString("There is not enough memory."));
     if (setjmp(png_jmpbuf(writer.png)) != 0)
         return encodingError(file, QString::fromLocal8Bit(errors.message));

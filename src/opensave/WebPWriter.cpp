@@ -2,6 +2,7 @@
 
 #include "imagelib/Premultiply.h"
 #include "opensave/ImageMetadata.h"
+#include "opensave/ZVSWOptimizers.h"
 #include "platform/LocalizedString.h"
 
 #include <webp/encode.h>
@@ -59,7 +60,46 @@ QByteArray withChunks(const std::uint8_t* bitstream, std::size_t size, const QBy
     return bytes;
 }
 
+enum class EncodeResult { done, noMemory, failed };
+
+// Imports the pixels into a picture of the size and encodes it into `output`.
+template <class Import>
+EncodeResult encodePicture(const WebPConfig& config, std::size_t width, std::size_t height, bool useARGB,
+                           Import import, MemoryWriter& output)
+{
+    Picture picture;
+    if (!WebPPictureInit(&picture.picture))
+        return EncodeResult::failed;
+    picture.initialised = true;
+    picture.picture.use_argb = useARGB ? 1 : 0;
+    picture.picture.width = int(width);
+    picture.picture.height = int(height);
+    if (!import(&picture.picture))
+        return EncodeResult::noMemory;
+    picture.picture.writer = WebPMemoryWrite;
+    picture.picture.custom_ptr = &output.writer;
+    return WebPEncode(&config, &picture.picture) ? EncodeResult::done : EncodeResult::failed;
+}
+
 } // namespace
+
+QByteArray ZVSWWebPOptimizer::writeWebPFromRGBXBuffer(const imagelib::BufferDescription& rgbx, int quality)
+{
+    if (rgbx.isEmpty() || rgbx.width > std::size_t(WEBP_MAX_DIMENSION) || rgbx.height > std::size_t(WEBP_MAX_DIMENSION))
+        return {};
+    WebPConfig config;
+    if (!WebPConfigInit(&config))
+        return {};
+    config.quality = float(std::clamp(quality, 0, 100));
+    config.method = 4;
+    MemoryWriter output;
+    const auto import = [&](WebPPicture* picture) {
+        return WebPPictureImportRGBX(picture, static_cast<const std::uint8_t*>(rgbx.data), int(rgbx.rowBytes));
+    };
+    if (encodePicture(config, rgbx.width, rgbx.height, false, import, output) != EncodeResult::done)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(output.writer.mem), qsizetype(output.writer.size));
+}
 
 // Lossy at the image's WebP quality, or lossless when asked; WebP holds straight alpha, so colours are
 // unpremultiplied first when there is transparency.
@@ -81,30 +121,29 @@ std::optional<platform::Error> writeWebP(const FlatImageToSave& image, platform:
         imagelib::unpremultiply(pixels, pixels);
 
     WebPConfig config;
-    Picture picture;
-    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture.picture))
+    if (!WebPConfigInit(&config))
         return encodingError(file, ZVLocalizedString("The WebP encoder could not be started."));
     config.quality = float(std::clamp(image.webPQuality, 0, 100));
     if (image.webPLossless) {
         config.lossless = 1;
         config.exact = 1;
     }
-    picture.initialised = true;
-    // Lossless keeps the imported pixels as they are, not as YUV.
-    picture.picture.use_argb = image.webPLossless ? 1 : 0;
-    picture.picture.width = int(image.width);
-    picture.picture.height = int(image.height);
-    const int imported = image.hasTransparency
-        ? WebPPictureImportRGBA(&picture.picture, rgba.data(), int(rowLength))
-        : WebPPictureImportRGBX(&picture.picture, rgba.data(), int(rowLength));
-    if (!imported)
-        return encodingError(file, ZVLocalizedString("There is not enough memory."));
-    rgba = {};
+    const auto import = [&](WebPPicture* picture) {
+        const int imported = image.hasTransparency ? WebPPictureImportRGBA(picture, rgba.data(), int(rowLength))
+                                                   : WebPPictureImportRGBX(picture, rgba.data(), int(rowLength));
+        rgba = {};
+        return imported;
+    };
     MemoryWriter output;
-    picture.picture.writer = WebPMemoryWrite;
-    picture.picture.custom_ptr = &output.writer;
-    if (!WebPEncode(&config, &picture.picture))
+    // Lossless keeps the imported pixels as they are, not as YUV.
+    switch (encodePicture(config, image.width, image.height, image.webPLossless, import, output)) {
+    case EncodeResult::done:
+        break;
+    case EncodeResult::noMemory:
+        return encodingError(file, ZVLocalizedString("There is not enough memory."));
+    case EncodeResult::failed:
         return encodingError(file, ZVLocalizedString("The WebP encoder failed."));
+    }
 
     const QByteArray exif = exifBlockFromProperties(image.properties);
     if (image.iccProfile.isEmpty() && exif.isEmpty() && image.xmpPacket.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "slices/ZVSlicesController.h"
 
+#include "ci/Context.h"
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
 #include "platform/LocalizedString.h"

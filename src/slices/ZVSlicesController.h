@@ -3,17 +3,44 @@
 // One document's web slices: the user's slice records in stacking order, the
 // selection, undo of slice changes, unique IDs and names, the stacking-order
 // commands, the whole-image slice of Export for Web and the automatic slice
-// grid. Main thread only.
+// grid, and the encoding of each slice into the file it will become, with
+// its preview. Main thread only.
 
+#include "ci/ColorSpace.h"
 #include "document/ZVDocumentServices.h"
+#include "imagelib/BufferDescription.h"
+#include "platform/ColorArchive.h"
 #include "platform/NotificationCenter.h"
 #include "slices/ZVSliceGrid.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class ZVDocument;
+namespace ci {
+class Context;
+}
+
+// Rendered slice pixels: premultiplied 8-bit alpha, red, green, blue, rows
+// from the top, each padded to a multiple of 64 bytes. Empty when nothing
+// could be allocated.
+struct ZVSlicePixels {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    imagelib::BufferDescription buffer;
+
+    bool isEmpty() const { return !bytes; }
+    // (width × 4 + 63) rounded down to a multiple of 64.
+    static std::size_t rowBytesForWidth(std::size_t width) { return (width * 4 + 63) / 64 * 64; }
+};
+
+// The colour table of a palette encoding: 3 bytes a colour (the quantiser's
+// whole table) and the number of colours it returned.
+struct ZVSliceColorTable {
+    QByteArray data;
+    qint64 count = 0;
+};
 
 class ZVSlicesController : public ZVDocumentSlices, public std::enable_shared_from_this<ZVSlicesController> {
 public:
@@ -83,7 +110,95 @@ public:
     // The last entry of the cached grid holding the point; none when none.
     const ZVSliceGridEntry* sliceFromSlicesRectsAtPoint(platform::Point point);
 
+    // ---- Previews and encoding ----
+
+    static ci::ColorSpace srgbColorSpace() { return ci::ColorSpace::sRGB(); }
+    static ci::ColorSpace previewColorSpace() { return srgbColorSpace(); }
+    static ci::ColorSpace outputColorSpace() { return srgbColorSpace(); }
+    // The decoded picture of the slice's encoded data, premultiplied; kept in
+    // the record. Null when there is none or it does not decode.
+    static QImage sliceImageForSlice(const Slice& slice);
+    // The matte of the settings: none when absent or not an archived colour.
+    static std::optional<platform::ArchivedColor> matteColorOf(const QVariantMap& settings);
+    // The table size a palette encoding writes for the colours the quantiser
+    // returned: the smallest power of two not below them, 2 to 256.
+    static int colorTableSizeForCount(qint64 returnedColors);
+
+    // The composite of the image area (top-left origin), zero where nothing
+    // is drawn; the colour space, none for the working one. Virtual for
+    // tests that count renders.
+    virtual ZVSlicePixels getPixelsForPreviewInRect(const platform::Rect& rect, std::size_t* rowBytes = nullptr,
+                                                    const ci::ColorSpace* colorSpace = nullptr);
+    // The slice rectangle inside the image.
+    platform::Rect _previewRectFromSliceRect(const platform::Rect& sliceRect) const;
+
+    // Encodes the slice as its format says and records the file, its size
+    // and the area it covers; `inputBuffer`, when given, holds exactly the
+    // pixels of that area. An unknown format leaves the record as it was.
+    void generatePreviewAndFilesizeForSlice(const Slice& slice, const imagelib::BufferDescription* inputBuffer);
+    void generatePreviewAndFilesizeForSlice(const Slice& slice) override
+    {
+        generatePreviewAndFilesizeForSlice(slice, nullptr);
+    }
+    void generateJPEGForSlice(const Slice& slice, const imagelib::BufferDescription* inputBuffer);
+    void generatePNGForSlice(const Slice& slice, const imagelib::BufferDescription* inputBuffer);
+    void generatePNGIndexedForSlice(const Slice& slice, const imagelib::BufferDescription* inputBuffer);
+    void generateGIFForSlice(const Slice& slice, const imagelib::BufferDescription* inputBuffer);
+    void generateWebPForSlice(const Slice& slice, const imagelib::BufferDescription* inputBuffer);
+
+    // The files of rendered pixels, empty when the encoder fails. They only
+    // read the pixels and may run on any thread; virtual for tests that make
+    // an encoder fail. The quality is 0 to 100 (JPEG's becomes 20 to 100).
+    virtual QByteArray getJPEGDataFromBuffer(const imagelib::BufferDescription& buffer,
+                                             const std::optional<platform::ArchivedColor>& matteColor, qint32 quality) const;
+    // With alpha, un-premultiplied, when transparency is asked and a pixel
+    // is not opaque; else opaque over the matte.
+    virtual QByteArray getPNGDataFromBuffer(const imagelib::BufferDescription& buffer, bool isTransparent,
+                                            const std::optional<platform::ArchivedColor>& matteColor) const;
+    // Only alpha 0 becomes transparent, and only when asked; the colour
+    // table through `returnedOutputMap` when given.
+    virtual QByteArray getPNGIndexedDataFromBuffer(const imagelib::BufferDescription& buffer, qint32 targetColors,
+                                                   bool isTransparent, const std::optional<platform::ArchivedColor>& matteColor,
+                                                   const QList<quint32>& lockedColors,
+                                                   const QList<quint32>& ignoredColors,
+                                                   ZVSliceColorTable* returnedOutputMap = nullptr) const;
+    virtual QByteArray getGIFDataFromBuffer(const imagelib::BufferDescription& buffer, qint32 targetColors,
+                                            bool isTransparent, const std::optional<platform::ArchivedColor>& matteColor,
+                                            const QList<quint32>& lockedColors, const QList<quint32>& ignoredColors,
+                                            ZVSliceColorTable* returnedOutputMap = nullptr) const;
+    virtual QByteArray getWebPDataFromBuffer(const imagelib::BufferDescription& buffer,
+                                             const std::optional<platform::ArchivedColor>& matteColor, qint32 quality) const;
+
+    static void clearPreviewDataFromSlice(const Slice& slice);
+    void regenerateSlicesPreviews() { regeneratePreviewsForSlices(m_slices); }
+    // Synchronous; the slices are encoded in parallel and recorded in order.
+    void regeneratePreviewsForSlices(const SliceList& slices);
+    // While on, a render of the slices' union is kept and serves the next
+    // regenerations whose union it covers.
+    void _enableInputBufferCaching() { m_inputBufferCachingEnabled = true; }
+    void _disableInputBufferCaching();
+    bool isInputBufferCachingEnabled() const { return m_inputBufferCachingEnabled; }
+
+    // Renders a union larger than this one slice at a time.
+    static constexpr std::size_t kLargestUnionRenderBytes = std::size_t(1) << 30;
+
+protected:
+    // kLargestUnionRenderBytes; smaller in tests.
+    virtual std::size_t largestUnionRenderBytes() const { return kLargestUnionRenderBytes; }
+
 private:
+    // What one slice's encoding gives, before it is recorded.
+    struct EncodedSlice {
+        bool encoded = false; // false: nothing to encode, the record is cleared
+        QByteArray data;
+        std::optional<ZVSliceColorTable> gifTable;
+    };
+    // Encodes the pixels of the slice's preview area as its format says.
+    EncodedSlice encodeSlice(const ZVSliceRecord& slice, const imagelib::BufferDescription& pixels) const;
+    static void recordEncodedSlice(const Slice& slice, const platform::Rect& previewRect, const EncodedSlice& encoded);
+    static bool isKnownFormat(const QVariantMap& settings);
+    const ci::Context& context();
+
     // What undo of a slice change puts back.
     struct SlicesUndoRecord {
         SliceList slices;
@@ -115,4 +230,12 @@ private:
     bool m_ignoreNextRedraw = false;
     bool m_autoTrackingDisabled = false;
     platform::NotificationCenter::Token m_colorObserver = 0;
+    bool m_inputBufferCachingEnabled = false;
+    // The cached render and the image area it covers.
+    struct CachedRender {
+        platform::Rect rect;
+        ZVSlicePixels pixels;
+    };
+    std::optional<CachedRender> m_cachedInputBuffer;
+    std::unique_ptr<ci::Context> m_context;
 };

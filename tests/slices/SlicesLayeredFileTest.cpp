@@ -107,7 +107,8 @@ TEST_F(SlicesLayeredFileTest, SlicesLastSettingsAndFlagsComeBackWithoutUndoAndTh
     EXPECT_EQ(back.slices()[0]->settings, settings);
     EXPECT_EQ(back.slices()[1]->uniqueID, second->uniqueID);
     EXPECT_EQ(back.slices()[1]->name, "Slice 2");
-    EXPECT_EQ(back.slices()[1]->cache.filesize, 0u) << "the cache is not saved";
+    // Opening encodes the slice afresh; what the cache held is not saved.
+    EXPECT_NE(back.slices()[1]->cache.filesize, 99u) << "the cache is not saved";
     EXPECT_EQ(back.selectedSlices(), SliceList{back.slices()[1]});
     EXPECT_EQ(opened->slicesController()->_documentLastSliceInfo(),
               (QVariantMap{{"ZVSliceFormatKey", "ZVSliceFormatPNG24"}}));
