@@ -37,6 +37,7 @@ inline std::array<double, 3> referenceHsl(const Unit& c)
     return {h, s, l};
 }
 
+// The standard HSL to RGB channel in double precision, hue in turns.
 inline double channel(double p, double q, double t)
 {
     t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;

@@ -5,6 +5,7 @@
 // here; ZVSmartColorizeFilter and ZVHueFilter on their own against
 // double-precision references.
 #include "AdjustmentPalettesTestSupport.h"
+#include "ReplaceColorReference.h"
 
 #include "adjustments/ZVHSControlView.h"
 #include "adjustments/ZVSmartColorizeFilter.h"
@@ -22,22 +23,6 @@ namespace {
 
 using namespace adjustmentstest;
 
-// The standard HSL to RGB in double precision, hue in turns.
-double hslChannel(double p, double q, double t)
-{
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * 6 * (2.0 / 3 - t);
-    return p;
-}
-
 // The colorize of an unpremultiplied colour: hue in the wheel's degrees,
 // saturation 0 to 100, lightness −100 to 100; answered premultiplied.
 std::array<double, 4> colorized(std::array<double, 4> c, double hue, double saturation, double lightness)
@@ -51,7 +36,7 @@ std::array<double, 4> colorized(std::array<double, 4> c, double hue, double satu
     const double t[3] = {H + 1.0 / 3, H, H - 1.0 / 3};
     std::array<double, 4> out{};
     for (int k = 0; k < 3; ++k)
-        out[k] = std::clamp(hslChannel(p, q, t[k]), 0.0, 1.0) * c[3];
+        out[k] = std::clamp(replacecolortest::channel(p, q, t[k]), 0.0, 1.0) * c[3];
     out[3] = c[3];
     return out;
 }
