@@ -34,34 +34,42 @@ float hueShiftOfWheelHue(double degrees)
 void replaceRow(const float* in, float* out, int count, const colordistance::ColorPoint& target, const Shifts& shifts)
 {
     using namespace adjustments;
-    for (int p = 0; p < count; ++p, in += 4, out += 4) {
-        const float alpha = in[3];
-        // No colour to change, and none to divide by.
-        if (alpha <= 0.0f) {
-            std::copy(in, in + 4, out);
-            continue;
+    // The weights of a run of pixels at once, through the vector row.
+    constexpr int kRun = 256;
+    float weights[4 * kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int run = std::min(kRun, count - first);
+        colordistance::weightRow(in, weights, run, target, shifts.range);
+        for (int p = 0; p < run; ++p, in += 4, out += 4) {
+            const float alpha = in[3];
+            const float q = weights[4 * p];
+            // No colour to change, and none to divide by; a pixel of no
+            // weight has every shift at zero and keeps its colour.
+            if (alpha <= 0.0f || q == 0.0f) {
+                std::copy(in, in + 4, out);
+                continue;
+            }
+            float rgb[3];
+            const float lightness = shifts.lightness * q;
+            for (int c = 0; c < 3; ++c) {
+                const float v = in[c] / alpha;
+                rgb[c] = lightness <= 0.0f ? v + v * lightness : v + (1.0f - v) * lightness;
+            }
+            HSLD hsl = rgbToHSLD(rgb[0], rgb[1], rgb[2]);
+            float hueShift = shifts.hue * q;
+            if (hueShift == 1.0f)
+                hueShift = 0.0f;
+            float h = hsl.h + hueShift;
+            if (h < 0.0f)
+                h += 1.0f;
+            else if (h >= 1.0f)
+                h -= 1.0f;
+            const float s = std::clamp(hsl.s + shifts.saturation * q, 0.0f, 1.0f);
+            hslToRGB(h, s, hsl.l, rgb);
+            for (int c = 0; c < 3; ++c)
+                out[c] = rgb[c] * alpha;
+            out[3] = alpha;
         }
-        const float q = colordistance::pixelWeight(in, target, shifts.range);
-        float rgb[3];
-        const float lightness = shifts.lightness * q;
-        for (int c = 0; c < 3; ++c) {
-            const float v = in[c] / alpha;
-            rgb[c] = lightness <= 0.0f ? v + v * lightness : v + (1.0f - v) * lightness;
-        }
-        HSLD hsl = rgbToHSLD(rgb[0], rgb[1], rgb[2]);
-        float hueShift = shifts.hue * q;
-        if (hueShift == 1.0f)
-            hueShift = 0.0f;
-        float h = hsl.h + hueShift;
-        if (h < 0.0f)
-            h += 1.0f;
-        else if (h >= 1.0f)
-            h -= 1.0f;
-        const float s = std::clamp(hsl.s + shifts.saturation * q, 0.0f, 1.0f);
-        hslToRGB(h, s, hsl.l, rgb);
-        for (int c = 0; c < 3; ++c)
-            out[c] = rgb[c] * alpha;
-        out[3] = alpha;
     }
 }
 
