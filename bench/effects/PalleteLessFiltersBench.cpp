@@ -25,7 +25,7 @@
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "support/MedianTimesReporter.h"
-#include "support/PhotoLayer.h"
+#include "support/PhotoBuffer.h"
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -82,11 +82,7 @@ Fixture& fixture()
         IMMagickWand& model = made.document->magickWand();
         model.newImageWithSize({kWidth, kHeight}, 72, 1, nullptr, true);
         made.layer = std::dynamic_pointer_cast<IMBitmapLayer>(model.layersList().front());
-        const std::vector<std::uint8_t> photo = zvbench::photoLayer(kWidth, kHeight);
-        made.original = ZVImageBuffer::initWithSize({kWidth, kHeight});
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(static_cast<std::uint8_t*>(made.original->bytes()) + std::size_t(y) * made.original->rowBytes(),
-                        photo.data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4);
+        made.original = zvbench::photoBuffer(kWidth, kHeight);
         made.layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(made.original->copy()));
         made.view = std::make_unique<ZVView>();
         made.window = std::make_unique<DocumentWindow>(made.document.get());

@@ -27,7 +27,7 @@
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 #include "support/MedianTimesReporter.h"
-#include "support/PhotoLayer.h"
+#include "support/PhotoBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,11 +75,7 @@ Fixture& fixture()
         IMMagickWand& model = made.document->magickWand();
         model.newImageWithSize({kWidth, kHeight}, 72, 1, nullptr, true);
         made.layer = std::dynamic_pointer_cast<IMBitmapLayer>(model.layersList().front());
-        const std::vector<std::uint8_t> photo = zvbench::photoLayer(kWidth, kHeight);
-        auto buffer = ZVImageBuffer::initWithSize({kWidth, kHeight});
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes(),
-                        photo.data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4);
+        auto buffer = zvbench::photoBuffer(kWidth, kHeight);
         made.original = ZVLayerPixelsHolder::initWithImageBuffer(buffer);
         made.layer->setMagickWandContainer(made.original);
         made.view = std::make_unique<ZVView>();

@@ -34,7 +34,7 @@
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 
-#include "PhotoLayer.h"
+#include "support/PhotoBuffer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -144,12 +144,7 @@ inline void openPreviewDocument()
     s.document->makeWindowControllers();
     s.documents->addDocument(s.document);
     auto layer = std::dynamic_pointer_cast<IMBitmapLayer>(s.document->magickWand().layersList().front());
-    const std::vector<std::uint8_t> photo = photoLayer(kLayerWidth, kLayerHeight);
-    auto buffer = ZVImageBuffer::initWithSize({kLayerWidth, kLayerHeight});
-    for (int y = 0; y < kLayerHeight; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes(),
-                    photo.data() + std::size_t(y) * kLayerWidth * 4, std::size_t(kLayerWidth) * 4);
-    layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
+    layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(photoBuffer(kLayerWidth, kLayerHeight)));
     layer->setDirty(true);
     s.selection.layer = layer;
     ZVShellService<ZVShellLayers>::install(&s.selection);
