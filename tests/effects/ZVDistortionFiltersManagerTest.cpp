@@ -156,6 +156,10 @@ TEST_F(DistortionPalettesTest, OpeningsPreviewButForFourAndEndsOfPreviewSetThePr
         const bool opensUnchanged = i == D::Bump || i == D::Pinch || i == D::Twirl || i == D::Vortex;
         const bool setsProgress = i != D::LinearBump && i != D::GlassLozenge;
         forget();
+        // Counted from before the opening: its preview's end may run before
+        // the palette's first moment here.
+        drain();
+        const int received = progressValues();
         runPalette(kIdentifiers[i], [&] {
             EXPECT_EQ(previews(), opensUnchanged ? 0u : 1u) << kIdentifiers[i];
             if (opensUnchanged) {
@@ -165,7 +169,6 @@ TEST_F(DistortionPalettesTest, OpeningsPreviewButForFourAndEndsOfPreviewSetThePr
                 EXPECT_EQ(previews(), 1u) << kIdentifiers[i];
             }
             EXPECT_TRUE(bool(previewImage())) << kIdentifiers[i];
-            const int received = progressValues();
             drain();
             EXPECT_EQ(progressValues() - received, setsProgress ? 1 : 0) << kIdentifiers[i];
             EXPECT_EQ(previews(), 1u) << kIdentifiers[i] << ": the end of the preview has nothing new";
