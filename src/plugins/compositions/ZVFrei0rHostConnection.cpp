@@ -1,0 +1,223 @@
+#include "plugins/compositions/ZVFrei0rHostConnection.h"
+
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace frei0r;
+
+namespace {
+
+QDataStream& prepared(QDataStream& stream)
+{
+    stream.setVersion(QDataStream::Qt_6_4);
+    return stream;
+}
+
+} // namespace
+
+std::shared_ptr<ZVFrei0rHostConnection> ZVFrei0rHostConnection::sharedConnection()
+{
+    static const auto connection = std::make_shared<ZVFrei0rHostConnection>(
+        platform::Bundle::mainBundle().builtInPlugInsPath() + QLatin1Char('/') + HostProgramName);
+    return connection;
+}
+
+ZVFrei0rHostConnection::ZVFrei0rHostConnection(QString hostProgramPath)
+    : m_hostProgramPath(std::move(hostProgramPath))
+{
+}
+
+ZVFrei0rHostConnection::~ZVFrei0rHostConnection()
+{
+    stop();
+}
+
+std::optional<EffectInfo> ZVFrei0rHostConnection::describeEffect(const QString& path)
+{
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    prepared(out) << path;
+    const std::optional<QByteArray> answer = call(MessageType::List, request);
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    EffectInfo info;
+    prepared(in) >> info;
+    if (in.status() != QDataStream::Ok || !reasonToSkip(info).isEmpty()) {
+        m_lastFailure = Failure::Refused;
+        m_lastError = QStringLiteral("malformed description");
+        return std::nullopt;
+    }
+    return info;
+}
+
+std::optional<ZVFrei0rHostConnection::MadeInstance>
+ZVFrei0rHostConnection::makeInstance(const QString& path, std::uint32_t width, std::uint32_t height, int frameMemory)
+{
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    prepared(out) << path << quint32(width) << quint32(height);
+    const std::optional<QByteArray> answer = call(MessageType::Make, request, frameMemory);
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    MadeInstance made;
+    quint32 instance = 0;
+    prepared(in) >> instance >> made.values;
+    made.instance = instance;
+    if (in.status() != QDataStream::Ok) {
+        m_lastFailure = Failure::Refused;
+        m_lastError = QStringLiteral("malformed answer");
+        return std::nullopt;
+    }
+    return made;
+}
+
+std::optional<QVector<ParameterValue>> ZVFrei0rHostConnection::parameterValues(std::uint32_t instance)
+{
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    prepared(out) << quint32(instance);
+    const std::optional<QByteArray> answer = call(MessageType::Get, request);
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    QVector<ParameterValue> values;
+    prepared(in) >> values;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return values;
+}
+
+std::optional<ParameterValue> ZVFrei0rHostConnection::setParameterValue(std::uint32_t instance, int index,
+                                                                        const ParameterValue& value)
+{
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    prepared(out) << quint32(instance) << qint32(index) << value;
+    const std::optional<QByteArray> answer = call(MessageType::Set, request);
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    ParameterValue reported;
+    prepared(in) >> reported;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return reported;
+}
+
+bool ZVFrei0rHostConnection::renderInstance(std::uint32_t instance, double time)
+{
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    prepared(out) << quint32(instance) << time;
+    return call(MessageType::Render, request).has_value();
+}
+
+void ZVFrei0rHostConnection::destroyInstance(std::uint32_t instance)
+{
+    // Nothing to destroy in a helper that is not running.
+    if (!m_process)
+        return;
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    prepared(out) << quint32(instance);
+    call(MessageType::Destroy, request);
+}
+
+std::optional<QByteArray> ZVFrei0rHostConnection::call(MessageType type, const QByteArray& payload, int descriptor)
+{
+    m_lastFailure = Failure::None;
+    m_lastError.clear();
+    if (!m_process && !start()) {
+        m_lastFailure = Failure::NotStarted;
+        m_lastError = QStringLiteral("the helper %1 could not be started").arg(m_hostProgramPath);
+        return std::nullopt;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_timeLimit;
+    std::optional<Message> answer;
+    if (sendMessage(m_socket, {type, payload, descriptor}, deadline))
+        answer = receiveMessage(m_socket, deadline);
+    if (!answer || answer->type != type) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        m_lastFailure = late ? Failure::TimedOut : Failure::Crashed;
+        m_lastError = late ? QStringLiteral("no answer within %1 ms").arg(m_timeLimit.count())
+                           : QStringLiteral("the helper went away");
+        if (answer && answer->descriptor >= 0)
+            ::close(answer->descriptor);
+        stop();
+        return std::nullopt;
+    }
+    if (answer->descriptor >= 0)
+        ::close(answer->descriptor);
+    QDataStream in(answer->payload);
+    bool succeeded = false;
+    QString error;
+    prepared(in) >> succeeded >> error;
+    if (in.status() != QDataStream::Ok || !succeeded) {
+        m_lastFailure = Failure::Refused;
+        m_lastError = in.status() == QDataStream::Ok ? error : QStringLiteral("malformed answer");
+        return std::nullopt;
+    }
+    return answer->payload.mid(qsizetype(in.device()->pos()));
+}
+
+bool ZVFrei0rHostConnection::start()
+{
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // The child's end must not already be the descriptor it is moved to: a
+    // move onto itself would keep its close-on-exec flag.
+    const int childEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, HostSocketDescriptor + 1);
+    ::close(ends[1]);
+    if (childEnd < 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, HostSocketDescriptor);
+    const QByteArray program = m_hostProgramPath.toLocal8Bit();
+    char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    pid_t process = 0;
+    const int spawned = ::posix_spawn(&process, program.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(childEnd);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        ZV_LOG(QStringLiteral("Could not start %1: %2").arg(m_hostProgramPath, QString::fromLocal8Bit(strerror(spawned))));
+        return false;
+    }
+    m_socket = ends[0];
+    m_process = process;
+    return true;
+}
+
+void ZVFrei0rHostConnection::stop()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    if (m_process) {
+        ::kill(m_process, SIGKILL);
+        while (::waitpid(m_process, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        m_process = 0;
+        ++m_generation;
+    }
+}
