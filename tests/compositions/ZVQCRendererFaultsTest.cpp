@@ -34,6 +34,7 @@ TEST(ZVQCRendererFaultsTest, aCrashOrHangFailsTheCallAndTheNextRenderWorks)
         testing::internal::CaptureStderr();
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(renderer->renderAtTime(0.5, {}));
+        EXPECT_FALSE(renderer->valueForOutputKey(QCCompositionOutputImageKey, "CIImage"));
         const auto took = std::chrono::steady_clock::now() - started;
         testing::internal::GetCapturedStderr();
         // The limit bounds the call, with room for a loaded machine.

@@ -77,9 +77,9 @@ ZVFrei0rHostConnection::makeInstance(const QString& path, std::uint32_t width, s
     QDataStream in(*answer);
     MadeInstance made;
     quint32 instance = 0;
-    prepared(in) >> instance >> made.values;
+    prepared(in) >> instance;
     made.instance = instance;
-    if (in.status() != QDataStream::Ok) {
+    if (!readValues(in, made.values)) {
         m_lastFailure = Failure::Refused;
         m_lastError = QStringLiteral("malformed answer");
         return std::nullopt;
@@ -97,8 +97,7 @@ std::optional<QVector<ParameterValue>> ZVFrei0rHostConnection::parameterValues(s
         return std::nullopt;
     QDataStream in(*answer);
     QVector<ParameterValue> values;
-    prepared(in) >> values;
-    if (in.status() != QDataStream::Ok)
+    if (!readValues(prepared(in), values))
         return std::nullopt;
     return values;
 }

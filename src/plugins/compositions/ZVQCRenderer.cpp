@@ -151,6 +151,8 @@ bool ZVQCRenderer::ensureInstance()
 
 bool ZVQCRenderer::renderAtTime(double time, const QVariantMap&)
 {
+    // A failed render leaves no frame: an earlier one is not this render's.
+    m_frame.reset();
     if (!ensureInstance()) {
         reportHostFailure();
         return false;

@@ -67,7 +67,7 @@ public:
     // The image for one of the composition's image inputs.
     bool setValue(const ci::Image& image, const QString& forInputKey);
     // For "CIImage": the last frame rendered, whatever the key (null before
-    // the first render). Nothing for any other type.
+    // the first render and after a failed one). Nothing for any other type.
     ci::Image valueForOutputKey(const QString& key, const QString& ofType) const;
 
     QStringList inputKeys() const { return m_composition->inputKeys(); }

@@ -264,7 +264,8 @@ QString serve(const Message& request, QDataStream& in, QDataStream& answer)
         }
         const std::uint32_t number = g_nextInstance++;
         g_instances[number] = instance;
-        answer << number << valuesOf(instance);
+        answer << number;
+        writeValues(answer, valuesOf(instance));
         return {};
     }
     case MessageType::Get:
@@ -278,7 +279,7 @@ QString serve(const Message& request, QDataStream& in, QDataStream& answer)
             return QStringLiteral("no such instance");
         const Instance& instance = found->second;
         if (request.type == MessageType::Get) {
-            answer << valuesOf(instance);
+            writeValues(answer, valuesOf(instance));
         } else if (request.type == MessageType::Set) {
             qint32 index = -1;
             ParameterValue value;

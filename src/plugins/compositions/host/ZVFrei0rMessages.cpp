@@ -71,6 +71,30 @@ QDataStream& operator>>(QDataStream& stream, ParameterValue& value)
     return stream;
 }
 
+void writeValues(QDataStream& stream, const QVector<ParameterValue>& values)
+{
+    stream << quint32(values.size());
+    for (const ParameterValue& value : values)
+        stream << value;
+}
+
+bool readValues(QDataStream& stream, QVector<ParameterValue>& values)
+{
+    values.clear();
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok || count > quint32(MaximumParameterCount)) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    for (quint32 index = 0; index < count && stream.status() == QDataStream::Ok; ++index) {
+        ParameterValue value;
+        stream >> value;
+        values.append(value);
+    }
+    return stream.status() == QDataStream::Ok;
+}
+
 QString reasonToSkip(const EffectInfo& info)
 {
     if (info.pluginType < Filter || info.pluginType > Mixer3)

@@ -94,6 +94,11 @@ QDataStream& operator>>(QDataStream& stream, EffectInfo& info);
 QDataStream& operator<<(QDataStream& stream, const ParameterValue& value);
 QDataStream& operator>>(QDataStream& stream, ParameterValue& value);
 
+// A list of values, its length read no further than the parameters an
+// effect may have (QDataStream's own reading would reserve any length).
+void writeValues(QDataStream& stream, const QVector<ParameterValue>& values);
+bool readValues(QDataStream& stream, QVector<ParameterValue>& values);
+
 // Why the checks of an effect's self-description skip it; empty when it may be listed.
 QString reasonToSkip(const EffectInfo& info);
 
