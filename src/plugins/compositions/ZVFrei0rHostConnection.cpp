@@ -27,6 +27,15 @@ QDataStream& prepared(QDataStream& stream)
     return stream;
 }
 
+template <class... Values>
+QByteArray payloadOf(const Values&... values)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    (prepared(out) << ... << values);
+    return payload;
+}
+
 } // namespace
 
 std::shared_ptr<ZVFrei0rHostConnection> ZVFrei0rHostConnection::sharedConnection()
@@ -48,10 +57,7 @@ ZVFrei0rHostConnection::~ZVFrei0rHostConnection()
 
 std::optional<EffectInfo> ZVFrei0rHostConnection::describeEffect(const QString& path)
 {
-    QByteArray request;
-    QDataStream out(&request, QIODevice::WriteOnly);
-    prepared(out) << path;
-    const std::optional<QByteArray> answer = call(MessageType::List, request);
+    const std::optional<QByteArray> answer = call(MessageType::List, payloadOf(path));
     if (!answer)
         return std::nullopt;
     QDataStream in(*answer);
@@ -68,10 +74,8 @@ std::optional<EffectInfo> ZVFrei0rHostConnection::describeEffect(const QString& 
 std::optional<ZVFrei0rHostConnection::MadeInstance>
 ZVFrei0rHostConnection::makeInstance(const QString& path, std::uint32_t width, std::uint32_t height, int frameMemory)
 {
-    QByteArray request;
-    QDataStream out(&request, QIODevice::WriteOnly);
-    prepared(out) << path << quint32(width) << quint32(height);
-    const std::optional<QByteArray> answer = call(MessageType::Make, request, frameMemory);
+    const std::optional<QByteArray> answer =
+        call(MessageType::Make, payloadOf(path, quint32(width), quint32(height)), frameMemory);
     if (!answer)
         return std::nullopt;
     QDataStream in(*answer);
@@ -89,10 +93,7 @@ ZVFrei0rHostConnection::makeInstance(const QString& path, std::uint32_t width, s
 
 std::optional<QVector<ParameterValue>> ZVFrei0rHostConnection::parameterValues(std::uint32_t instance)
 {
-    QByteArray request;
-    QDataStream out(&request, QIODevice::WriteOnly);
-    prepared(out) << quint32(instance);
-    const std::optional<QByteArray> answer = call(MessageType::Get, request);
+    const std::optional<QByteArray> answer = call(MessageType::Get, payloadOf(quint32(instance)));
     if (!answer)
         return std::nullopt;
     QDataStream in(*answer);
@@ -105,10 +106,8 @@ std::optional<QVector<ParameterValue>> ZVFrei0rHostConnection::parameterValues(s
 std::optional<ParameterValue> ZVFrei0rHostConnection::setParameterValue(std::uint32_t instance, int index,
                                                                         const ParameterValue& value)
 {
-    QByteArray request;
-    QDataStream out(&request, QIODevice::WriteOnly);
-    prepared(out) << quint32(instance) << qint32(index) << value;
-    const std::optional<QByteArray> answer = call(MessageType::Set, request);
+    const std::optional<QByteArray> answer =
+        call(MessageType::Set, payloadOf(quint32(instance), qint32(index), value));
     if (!answer)
         return std::nullopt;
     QDataStream in(*answer);
@@ -121,10 +120,7 @@ std::optional<ParameterValue> ZVFrei0rHostConnection::setParameterValue(std::uin
 
 bool ZVFrei0rHostConnection::renderInstance(std::uint32_t instance, double time)
 {
-    QByteArray request;
-    QDataStream out(&request, QIODevice::WriteOnly);
-    prepared(out) << quint32(instance) << time;
-    return call(MessageType::Render, request).has_value();
+    return call(MessageType::Render, payloadOf(quint32(instance), time)).has_value();
 }
 
 void ZVFrei0rHostConnection::destroyInstance(std::uint32_t instance)
@@ -132,10 +128,7 @@ void ZVFrei0rHostConnection::destroyInstance(std::uint32_t instance)
     // Nothing to destroy in a helper that is not running.
     if (!m_process)
         return;
-    QByteArray request;
-    QDataStream out(&request, QIODevice::WriteOnly);
-    prepared(out) << quint32(instance);
-    call(MessageType::Destroy, request);
+    call(MessageType::Destroy, payloadOf(quint32(instance)));
 }
 
 std::optional<QByteArray> ZVFrei0rHostConnection::call(MessageType type, const QByteArray& payload, int descriptor)

@@ -10,6 +10,7 @@
 #include "platform/Document.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 #include "plugins/compositions/ZVFrei0rHostConnection.h"
 
 #include <QColor>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 using namespace frei0r;
+using platform::isNumber;
 
 namespace {
 
@@ -245,26 +247,6 @@ bool ZVQCRenderer::setValue(const ci::Image& image, const QString& forInputKey)
     m_inputFramesWritten = false;
     return true;
 }
-
-namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 bool ZVQCRenderer::setValue(const QVariant& value, const QString& forInputKey)
 {
