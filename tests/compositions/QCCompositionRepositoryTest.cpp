@@ -126,6 +126,17 @@ TEST(QCCompositionRepositoryTest, skipsEffectsWhoseDescriptionsAreUnfitAndListsT
     EXPECT_TRUE(repository.compositionWithIdentifier(frei0rTestFolder("frei0r-skips") + "/TestFilter.so"));
 }
 
+TEST(QCCompositionRepositoryTest, withoutItsHelperListsNothingAndSaysSoOnce)
+{
+    QCCompositionRepository repository({frei0rTestFolder()},
+                                       std::make_shared<ZVFrei0rHostConnection>("/nonexistent/zanvora-frei0r-host"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(repository.allCompositions().empty());
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(log.count("No frei0r effects are listed"), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains("Skipped")) << log.toStdString();
+}
+
 TEST(QCCompositionRepositoryTest, readsTheFoldersOfFrei0rPathElseTheUsualOnes)
 {
     const QByteArray saved = qgetenv("FREI0R_PATH");

@@ -66,23 +66,26 @@ void QCCompositionRepository::scan()
         const QDir directory(folder);
         if (!directory.exists())
             continue;
-        for (const QFileInfo& file : directory.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
-            scanFile(file.absoluteFilePath());
-        for (const QFileInfo& vendor : directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QDir vendorDirectory(vendor.absoluteFilePath());
-            for (const QFileInfo& file :
-                 vendorDirectory.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
-                scanFile(file.absoluteFilePath());
+        QFileInfoList files = directory.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& vendor : directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            files += QDir(vendor.absoluteFilePath()).entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& file : files) {
+            if (!scanFile(file.absoluteFilePath()))
+                return;
         }
     }
 }
 
-void QCCompositionRepository::scanFile(const QString& path)
+bool QCCompositionRepository::scanFile(const QString& path)
 {
     // The same file reached through two folders is one composition.
     if (compositionWithIdentifier(path))
-        return;
+        return true;
     std::optional<frei0r::EffectInfo> effect = m_host->describeEffect(path);
+    if (!effect && m_host->lastFailure() == ZVFrei0rHostConnection::Failure::NotStarted) {
+        ZV_LOG(QStringLiteral("No frei0r effects are listed: %1").arg(m_host->lastError()));
+        return false;
+    }
     if (!effect) {
         QString reason = m_host->lastError();
         if (m_host->lastFailure() == ZVFrei0rHostConnection::Failure::Crashed)
@@ -90,8 +93,9 @@ void QCCompositionRepository::scanFile(const QString& path)
         else if (m_host->lastFailure() == ZVFrei0rHostConnection::Failure::TimedOut)
             reason = QStringLiteral("it did not describe itself within %1 ms").arg(m_host->timeLimit().count());
         ZV_LOG(QStringLiteral("Skipped the frei0r effect %1: %2").arg(path, reason));
-        return;
+        return true;
     }
     if (auto composition = QCComposition::compositionWithEffect(std::move(*effect)))
         m_compositions->push_back(std::move(composition));
+    return true;
 }

@@ -6,7 +6,7 @@
 // folder with its vendor folders one level down. Every effect file describes
 // itself in the helper process; one whose description the helper refuses, or
 // that crashes or hangs while describing itself, is skipped with a log line,
-// and the rest is listed. The first listing reads the folders; reload()
+// and the rest is listed; without a helper nothing is. The first listing reads the folders; reload()
 // makes the next one read them again.
 //
 //   auto& repository = QCCompositionRepository::sharedCompositionRepository();
@@ -46,7 +46,8 @@ public:
 
 private:
     void scan();
-    void scanFile(const QString& path);
+    // False when the helper cannot be started: no further file can be read.
+    bool scanFile(const QString& path);
 
     QStringList m_folders;
     std::shared_ptr<ZVFrei0rHostConnection> m_host;
