@@ -17,6 +17,7 @@ packages=(
   openbox xdotool
   gimp
   libvips-dev
+  frei0r-plugins frei0r-plugins-dev
   clang libclang-rt-14-dev
 )
 
