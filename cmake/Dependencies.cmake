@@ -28,6 +28,8 @@ pkg_check_modules(MYPAINT REQUIRED IMPORTED_TARGET libmypaint)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape xcb)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 if(NOT ZV_SANITIZE)
   find_package(benchmark REQUIRED)
