@@ -2,14 +2,15 @@
 
 // One GET, or one multipart POST of a file, over https, driven by libcurl's
 // multi interface on the Qt event loop of the main thread: the sockets are
-// watched by socket notifiers and
-// libcurl's own deadlines by a timer, so nothing blocks. The peer's
+// watched by socket notifiers and libcurl's own deadlines by a timer, so
+// nothing blocks. The peer's
 // certificate and host name are always verified, against the system's
 // authorities or the file the setting "ZVHTTPCAFile" names; only https is
 // spoken, also after a redirect. Each request has a time limit and a limit on
 // the size of the answer. The completion runs on the main thread, once,
-// unless the request was cancelled or deleted first; so does every report of
-// upload progress, each before the completion.
+// unless the request was cancelled or deleted first; so do the reports of
+// upload progress, all before the completion (a finished upload's last at
+// the total).
 //
 //   auto* request = platform::HTTPRequest::get(url, 15000, [](const platform::HTTPRequest::Response& r) {
 //       if (r.error.isNull()) use(r.body);

@@ -52,12 +52,8 @@ bool ZVFlickrAPIRequest::callAPIMethod(const QString& method, const QVariantMap&
 {
     if (!begin(method))
         return false;
-    if (!m_context->hasCredentials()) {
-        failLater(platform::Error::withDescription(ZVFlickrAPIErrorDomain, ZVFlickrAPINoCredentialsError,
-                                                   QStringLiteral("%1: no Flickr API key and shared secret are set.")
-                                                       .arg(m_method)));
+    if (failedWithoutCredentials())
         return true;
-    }
     if (method == GetFrobMethod) {
         requestLoginToken();
     } else if (method == GetTokenMethod) {
@@ -77,12 +73,8 @@ bool ZVFlickrAPIRequest::uploadImage(const QByteArray& imageData, const QString&
 {
     if (!begin(UploadMethod))
         return false;
-    if (!m_context->hasCredentials()) {
-        failLater(platform::Error::withDescription(ZVFlickrAPIErrorDomain, ZVFlickrAPINoCredentialsError,
-                                                   QStringLiteral("%1: no Flickr API key and shared secret are set.")
-                                                       .arg(m_method)));
+    if (failedWithoutCredentials())
         return true;
-    }
     // The photo itself is not signed; every other field is.
     const QUrl url = ZVFlickrAPIContext::uploadEndpoint();
     const Arguments fields =
@@ -90,16 +82,7 @@ bool ZVFlickrAPIRequest::uploadImage(const QByteArray& imageData, const QString&
     const quint64 call = m_call;
     m_transfer = platform::HTTPRequest::postMultipart(
         url, fields, {QStringLiteral("photo"), suggestedFileName, mimeType, imageData}, m_uploadTimeLimit,
-        [this](const platform::HTTPRequest::Response& response) {
-            m_transfer = nullptr;
-            if (!response.error.isNull())
-                return fail(transferError(response));
-            platform::Error error;
-            const ZVFlickrResponse answer = ZVFlickrResponse::fromRESTAnswer(response.body, UploadMethod, error);
-            if (!error.isNull())
-                return fail(error);
-            complete(answer);
-        },
+        answerCompletion(UploadMethod, [this](const ZVFlickrResponse& response) { complete(response); }),
         [this, call](qint64 sent, qint64 total) {
             if (m_delegate && call == m_call)
                 m_delegate->flickrAPIRequestImageUploadSentBytes(this, quint64(sent), quint64(total));
@@ -123,6 +106,31 @@ void ZVFlickrAPIRequest::cancel()
         failLater(refusedError(QStringLiteral("the login was cancelled")));
 }
 
+bool ZVFlickrAPIRequest::failedWithoutCredentials()
+{
+    if (m_context->hasCredentials())
+        return false;
+    failLater(platform::Error::withDescription(ZVFlickrAPIErrorDomain, ZVFlickrAPINoCredentialsError,
+                                               QStringLiteral("%1: no Flickr API key and shared secret are set.")
+                                                   .arg(m_method)));
+    return true;
+}
+
+// A Flickr answer in XML: read, then handed on, or its failure reported.
+platform::HTTPRequest::Completion ZVFlickrAPIRequest::answerCompletion(const QString& method, AnswerHandler handler)
+{
+    return [this, method, handler = std::move(handler)](const platform::HTTPRequest::Response& response) {
+        m_transfer = nullptr;
+        if (!response.error.isNull())
+            return fail(transferError(response));
+        platform::Error error;
+        const ZVFlickrResponse answer = ZVFlickrResponse::fromRESTAnswer(response.body, method, error);
+        if (!error.isNull())
+            return fail(error);
+        handler(answer);
+    };
+}
+
 bool ZVFlickrAPIRequest::begin(const QString& method)
 {
     if (m_running)
@@ -142,17 +150,7 @@ void ZVFlickrAPIRequest::callREST(const QString& method, const Arguments& argume
     m_method = method;
     m_transfer = platform::HTTPRequest::get(
         url, m_context->signedArguments("GET", url, withMethod, authToken), m_timeLimit,
-        [this, method, handler = std::move(handler)](const platform::HTTPRequest::Response& response) {
-            m_transfer = nullptr;
-            if (!response.error.isNull())
-                return fail(transferError(response));
-            platform::Error error;
-            const ZVFlickrResponse answer = ZVFlickrResponse::fromRESTAnswer(response.body, method, error);
-            if (!error.isNull())
-                return fail(error);
-            handler(answer);
-        },
-        this);
+        answerCompletion(method, std::move(handler)), this);
 }
 
 // The request token is the frob; the browser brings its verifier to the listener.

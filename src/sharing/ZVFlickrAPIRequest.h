@@ -89,6 +89,8 @@ private:
     using AnswerHandler = std::function<void(const ZVFlickrResponse&)>;
 
     bool begin(const QString& method);
+    bool failedWithoutCredentials();
+    platform::HTTPRequest::Completion answerCompletion(const QString& method, AnswerHandler handler);
     void callREST(const QString& method, const Arguments& arguments, const QString& authToken, AnswerHandler handler);
     void requestLoginToken();
     void awaitVerifier(const QString& frob);
