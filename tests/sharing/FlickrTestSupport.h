@@ -3,8 +3,8 @@
 // A Flickr of the tests: an https server on 127.0.0.1 that checks every
 // signature with the test key, speaks the OAuth steps, answers each REST
 // method in Flickr's XML, fails on cue, and serves a bounded number of
-// requests. Beside it a browser that records what it was asked to open and
-// goes back to the callback, a delegate that records every report, and a
+// requests. Beside it the person's browser going back to the callback, a
+// delegate that records every report, and a
 // capture of everything the process logs.
 
 #include "platform/UserDefaults.h"
@@ -169,13 +169,10 @@ private:
     QHash<QString, Answer> m_cues;
 };
 
-// Opens nothing: notes the address, and on request goes back to a callback
-// as the person's browser would, over plain http to the loopback listener.
-class RecordingBrowser {
+// Goes back to a callback as the person's browser would after the
+// authorisation page, over plain http to the loopback listener.
+class ReturningBrowser {
 public:
-    QList<QUrl> opened;
-    void open(const QUrl& url) { opened.append(url); }
-
     // The answer's bytes; empty when the connection was closed unanswered or refused.
     QByteArray returnTo(const QUrl& callback)
     {

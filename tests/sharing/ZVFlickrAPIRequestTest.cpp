@@ -47,7 +47,7 @@ protected:
 
     zvtest::StandardErrorCapture log;
     MockFlickrServer flickr;
-    zvtest::RecordingBrowser browser;
+    zvtest::ReturningBrowser browser;
     zvtest::RecordingDelegate delegate;
     std::shared_ptr<ZVFlickrAPIContext> context =
         std::make_shared<ZVFlickrAPIContext>(zvtest::FlickrTestKey, zvtest::FlickrTestSecret);
@@ -81,7 +81,6 @@ TEST_F(ZVFlickrAPIRequestTest, LogsInThroughTheBrowserAndChecksTheToken)
     EXPECT_EQ(query.queryItemValue(QStringLiteral("oauth_token")), frob);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("perms")), QStringLiteral("write"));
     EXPECT_EQ(context->freshLoginURL(frob, QStringLiteral("write")), login);
-    browser.open(login);
 
     // Only the request token the listener waits for is let in, and only once.
     EXPECT_TRUE(browser.returnTo(flickr.approvedCallback(QStringLiteral("another-token"))).isEmpty());
