@@ -3,14 +3,13 @@
 // session without a secret service, which finds nothing and goes on.
 #include "platform/Keychain.h"
 
+#include "support/StandardErrorCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <cstdlib>
-
-#include <unistd.h>
 
 namespace {
 
@@ -90,10 +89,7 @@ TEST(Keychain, WithoutASecretServiceNothingIsFoundOrStoredAndOneLineIsLogged)
         GTEST_SKIP() << "a secret service runs";
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    std::fflush(stderr);
-    const int savedError = ::dup(STDERR_FILENO);
-    FILE* captured = std::tmpfile();
-    ::dup2(::fileno(captured), STDERR_FILENO);
+    zvtest::StandardErrorCapture log;
     {
         const auto keychain = platform::Keychain::makeSecretServiceKeychain();
         {
@@ -111,17 +107,7 @@ TEST(Keychain, WithoutASecretServiceNothingIsFoundOrStoredAndOneLineIsLogged)
             EXPECT_FALSE(keychain->removeGenericPassword(Service, QStringLiteral("a")));
         }
     }
-    std::fflush(stderr);
-    ::dup2(savedError, STDERR_FILENO);
-    ::close(savedError);
-    std::rewind(captured);
-    QByteArray log;
-    char chunk[1024];
-    size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, captured)) > 0)
-        log.append(chunk, qsizetype(count));
-    std::fclose(captured);
-    EXPECT_EQ(log.count("No secret service answers"), 1) << log.toStdString();
+    EXPECT_EQ(log.text().count("No secret service answers"), 1) << log.text().toStdString();
 }
 
 } // namespace

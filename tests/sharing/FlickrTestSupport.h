@@ -3,23 +3,19 @@
 // A Flickr of the tests: an https server on 127.0.0.1 that checks every
 // signature with the test key, speaks the OAuth steps, answers each REST
 // method in Flickr's XML, fails on cue, and serves a bounded number of
-// requests. Beside it the person's browser going back to the callback, a
-// delegate that records every report, and a
-// capture of everything the process logs.
+// requests. Beside it the person's browser going back to the callback, and
+// a delegate that records every report.
 
 #include "platform/UserDefaults.h"
 #include "sharing/ZVFlickrAPIContext.h"
 #include "sharing/ZVFlickrAPIRequest.h"
 #include "sharing/ZVOAuthSignature.h"
 #include "support/LoopbackHTTPSServer.h"
+#include "support/StandardErrorCapture.h"
 
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <cstdio>
-
-#include <unistd.h>
 
 namespace zvtest {
 
@@ -221,51 +217,14 @@ private:
     int m_reports = 0;
 };
 
-// Everything written to standard error while it lives.
-class StandardErrorCapture {
-public:
-    StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file = std::tmpfile();
-        ::dup2(::fileno(m_file), STDERR_FILENO);
+// The first of the test's secrets that appears in the text, or nothing.
+inline QString leakedSecret(const QByteArray& text)
+{
+    for (const QString& secret : flickrSecrets()) {
+        if (text.contains(secret.toUtf8()))
+            return secret;
     }
-    ~StandardErrorCapture()
-    {
-        const QByteArray captured = text();
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        std::fclose(m_file);
-        // Still shown, after the capture.
-        std::fwrite(captured.constData(), 1, size_t(captured.size()), stderr);
-    }
-    QByteArray text() const
-    {
-        std::fflush(stderr);
-        QByteArray all;
-        std::rewind(m_file);
-        char chunk[4096];
-        size_t count;
-        while ((count = std::fread(chunk, 1, sizeof chunk, m_file)) > 0)
-            all.append(chunk, qsizetype(count));
-        std::fseek(m_file, 0, SEEK_END);
-        return all;
-    }
-    // The first secret that appears in what was written, or nothing.
-    QString leakedSecret() const
-    {
-        const QByteArray written = text();
-        for (const QString& secret : flickrSecrets()) {
-            if (written.contains(secret.toUtf8()))
-                return secret;
-        }
-        return {};
-    }
-
-private:
-    int m_saved = -1;
-    FILE* m_file = nullptr;
-};
+    return {};
+}
 
 } // namespace zvtest

@@ -24,7 +24,7 @@ protected:
     ~ZVFlickrAPIRequestTest() override
     {
         EXPECT_EQ(flickr.badSignatures, 0);
-        EXPECT_EQ(log.leakedSecret(), QString()) << "in the log:\n" << log.text().toStdString();
+        EXPECT_EQ(zvtest::leakedSecret(log.text()), QString()) << "in the log:\n" << log.text().toStdString();
     }
 
     bool waitForReports(int count, int timeout = 10000)
