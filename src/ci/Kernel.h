@@ -169,19 +169,6 @@ private:
     std::shared_ptr<const Data> data_;
 };
 
-// The region a general kernel writes: every pixel of it, rows y up.
-struct KernelOutput {
-    PixelRect region;
-    float* pixels = nullptr;     // pixel (region.x, region.y)
-    std::ptrdiff_t rowStride = 0; // in floats
-    bool outputUncached = false;  // as in ColorKernelByteSpan
-
-    float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * rowStride; }
-    float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
-};
-
-using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
-
 // An input of a byte routine as it lies: an 8-bit bitmap's own bytes where
 // it has them (bytes not null; the sampler then holds the region alone),
 // else the float pixels its sampler is bound to.
@@ -195,6 +182,22 @@ struct KernelByteInput {
         return bytes + std::ptrdiff_t(y - region.y) * rowStride;
     }
 };
+
+// The region a general kernel writes: every pixel of it, rows y up.
+struct KernelOutput {
+    PixelRect region;
+    float* pixels = nullptr;     // pixel (region.x, region.y)
+    std::ptrdiff_t rowStride = 0; // in floats
+    bool outputUncached = false;  // as in ColorKernelByteSpan
+    // A kernel that reads its inputs' bytes where they lie: one for each
+    // input, null bytes where it came as floats.
+    std::span<const KernelByteInput> inputBytes = {};
+
+    float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * rowStride; }
+    float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
+};
+
+using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
 
 // The region a general kernel writes as 8-bit pixels (BGRA8, ARGB8 or
 // RGBA8, premultiplied), rows y up, with its inputs over their regions of
@@ -213,13 +216,19 @@ struct KernelByteOutput {
 
 using GeneralKernelByteRoutine = std::function<void(const KernelByteOutput& output)>;
 
+// What a general kernel's float routine gets of an input held as 8-bit
+// pixels: floats rendered over its region of interest, or the bytes
+// themselves (KernelOutput::inputBytes), which a wide region of interest
+// does not make dearer.
+enum class KernelInputs { Floats, BytesWhereHeld };
+
 class GeneralKernel {
 public:
     GeneralKernel() = default;
     // `wideTiles`: rendered at the root of a render, in tiles wider than the
     // engine's, for a routine that streams through large inputs row by row.
     GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {},
-                  bool wideTiles = false);
+                  bool wideTiles = false, KernelInputs inputs = KernelInputs::Floats);
 
     const QString& name() const;
     bool isNull() const { return !data_; }
