@@ -42,7 +42,11 @@
 //   ci::Image out = box.apply(ci::outsetRect(src.extent(), r, 0), {ci::Sampler(src)},
 //       [r](int, const ci::Rect& dest) { return ci::outsetRect(dest, r, 0); });
 // applyOnce instead of apply runs the routine once over everything a render
-// needs of the output (see below).
+// needs of the output (see below). A routine built with
+// KernelInputs::BytesWhereHeld reads the inputs held as 8-bit pixels from
+// their own bytes (KernelOutput::inputBytes) instead of floats rendered over
+// its regions of interest, so wide margins cost it nothing (tile by tile;
+// applyOnce gives floats).
 //
 // A render of 8-bit pixels to 8-bit memory may skip the float rows: a colour
 // kernel of one input over a bitmap, or a general kernel, can also be given
@@ -169,9 +173,10 @@ private:
     std::shared_ptr<const Data> data_;
 };
 
-// An input of a byte routine as it lies: an 8-bit bitmap's own bytes where
-// it has them (bytes not null; the sampler then holds the region alone),
-// else the float pixels its sampler is bound to.
+// An input of a byte routine (or of a routine that reads bytes where they
+// are held) as it lies: an 8-bit bitmap's own bytes where it has them (bytes
+// not null; the sampler then holds the region alone), else the float pixels
+// its sampler is bound to.
 struct KernelByteInput {
     const std::uint8_t* bytes = nullptr; // pixel (region.x, region.y) of the sampler's region
     std::ptrdiff_t rowStride = 0;        // in bytes, from a row to the one above
