@@ -31,7 +31,10 @@ Image circularWrapOutput(const FilterInputs& in)
             return Image::emptyImage();
         domain = Rect(map.cx - outer, map.cy - outer, 2 * outer, 2 * outer);
     }
-    return distortion::warp("CICircularWrap", input, domain, map, [map](const Rect& dest) {
+    const auto rows = [map](double x, double y, int count, double* points) {
+        distortion::circularWrapRow(map, x, y, count, points);
+    };
+    return distortion::warpRows("CICircularWrap", input, domain, rows, [map](const Rect& dest) {
         const distortion::RadiusRange r = distortion::radiusRange(map.cx, map.cy, dest);
         double x0 = map.cx - pi * map.radius, x1 = map.cx + pi * map.radius;
         // Only the angles the rectangle spans, unless it crosses the cut at ±π.

@@ -23,31 +23,38 @@ Image displacementOutput(const FilterInputs& in)
     const bool tiled = !isInfiniteRect(M);
     const PixelRect tile = tiled ? pixelsTouchedBy(M) : PixelRect{};
     const double reach = std::abs(scale) / 2 + 1;
-    const bool once = distortion::readsWideMargins(reach);
-    const GeneralKernel kernel("CIDisplacementDistortion", [=](const KernelOutput& out,
-                                                               std::span<const Sampler> inputs) {
-        const Sampler& source = inputs[0];
+    // Bytes read where they lie make wide margins cheap: tile by tile then.
+    const bool once = distortion::readsWideMargins(reach) && !distortion::heldAsBytes(input);
+    const auto routine = [=](const KernelOutput& out, std::span<const Sampler> inputs) {
+        const distortion::WarpSource source(inputs[0], distortion::heldBytes(out, inputs, 0));
         const Sampler& map = inputs[1];
         // An unbounded displacement image is its own tile, over the pixels rendered.
         const PixelRect t = tiled ? tile : map.region();
         const double ox = tiled ? 0 : t.x, oy = tiled ? 0 : t.y;
+        // Each map pixel's shift once: the tile repeats over the output.
+        struct Shift {
+            double dx = 0, dy = 0;
+        };
+        const distortion::PixelTable<Shift> shifts(map, distortion::heldBytes(out, inputs, 1), once,
+                                                   [scale](const float* m, Shift& shift) {
+                                                       if (m[3] > 0) {
+                                                           shift.dx = scale * (std::clamp(double(m[0]) / m[3], 0.0, 1.0) - 0.5);
+                                                           shift.dy = scale * (std::clamp(double(m[1]) / m[3], 0.0, 1.0) - 0.5);
+                                                       }
+                                                   });
         distortion::forRowBands(out, once, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
-                const int row = distortion::tileIndex(y, oy, t.y, t.height);
+                const Shift* row = shifts.row(distortion::tileIndex(y, oy, t.y, t.height));
                 distortion::TileWalk column = distortion::tileWalk(out.region.x, ox, t.x, t.width);
                 float* o = out.row(y);
                 for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4, column.next()) {
-                    const float* m = map.pixel(column.index, row);
-                    double dx = 0, dy = 0;
-                    if (m[3] > 0) {
-                        dx = scale * (std::clamp(double(m[0]) / m[3], 0.0, 1.0) - 0.5);
-                        dy = scale * (std::clamp(double(m[1]) / m[3], 0.0, 1.0) - 0.5);
-                    }
-                    source.sample(x + 0.5 + dx, y + 0.5 + dy, o);
+                    const Shift& shift = row[column.index];
+                    source.sample(x + 0.5 + shift.dx, y + 0.5 + shift.dy, o);
                 }
             }
         });
-    });
+    };
+    const GeneralKernel kernel("CIDisplacementDistortion", routine, {}, false, KernelInputs::BytesWhereHeld);
     const RegionOfInterest roi = [reach, tiled, tile](int index, const Rect& dest) {
         if (index == 0)
             return outsetRect(dest, reach, reach);

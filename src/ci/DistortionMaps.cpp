@@ -1,5 +1,7 @@
 #include "ci/DistortionMaps.h"
 
+#include "ci/ImageNode.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -75,12 +77,30 @@ Rect sectorBounds(double cx, double cy, double q0, double q1, double a0, double 
 
 void forRowBands(const KernelOutput& out, bool spread, const std::function<void(int y0, int y1)>& rows)
 {
+    forRowBands(out.region, spread, rows);
+}
+
+void forRowBands(const PixelRect& region, bool spread, const std::function<void(int y0, int y1)>& rows)
+{
+    if (region.isEmpty())
+        return;
     if (!spread) {
-        rows(out.region.y, out.region.maxY());
+        rows(region.y, region.maxY());
         return;
     }
-    tbb::parallel_for(tbb::blocked_range<int>(out.region.y, out.region.maxY(), 16),
+    tbb::parallel_for(tbb::blocked_range<int>(region.y, region.maxY(), 16),
                       [&](const tbb::blocked_range<int>& band) { rows(band.begin(), band.end()); });
+}
+
+bool heldAsBytes(const Image& image)
+{
+    if (image.isNull() || image.node()->pixelExtent().isEmpty())
+        return false;
+    const std::uint8_t* bytes = nullptr;
+    std::ptrdiff_t stride = 0;
+    PixelFormat format = PixelFormat::RGBA8;
+    return image.node()->viewBytes(image.node()->pixelExtent(), &bytes, &stride, &format)
+        && bytesPerPixel(format) == 4;
 }
 
 Rect tiledSourceRect(const PixelRect& tile, double ox, double oy, const Rect& dest)

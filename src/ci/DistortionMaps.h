@@ -7,10 +7,12 @@
 
 #include "ci/Geometry.h"
 #include "ci/Kernel.h"
+#include "ci/LineSampling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace ci::distortion {
 
@@ -158,6 +160,10 @@ struct CircularWrapMap {
     }
 };
 
+// The circular wrap's source points of the pixel centres (x + i, y), i in
+// [0, count), into points (x, y pairs), a vector of them at a time.
+void circularWrapRow(const CircularWrapMap& map, double x, double y, int count, double* points);
+
 // Torus lens: in the ring |r − radius| < width / 2, the distance from the
 // ring's middle u becomes u · lensFactor(2u / width, refraction).
 struct TorusLensMap {
@@ -224,6 +230,79 @@ inline TileWalk tileWalk(int x, double origin, int first, int count)
 // Rows y0 to y1 of a general kernel's output, spread over the cores when the
 // kernel runs once over everything a render needs.
 void forRowBands(const KernelOutput& out, bool spread, const std::function<void(int y0, int y1)>& rows);
+void forRowBands(const PixelRect& region, bool spread, const std::function<void(int y0, int y1)>& rows);
+
+// An input of a kernel that reads inputs' bytes where they lie: its bytes,
+// or none where it came as floats.
+inline BytePixels heldBytes(const KernelOutput& out, std::span<const Sampler> inputs, std::size_t index)
+{
+    if (index >= out.inputBytes.size() || !out.inputBytes[index].bytes)
+        return {};
+    const KernelByteInput& view = out.inputBytes[index];
+    return {view.bytes, view.rowStride, inputs[index].region(), view.format};
+}
+
+// The input a warp-like kernel samples bilinearly at each output pixel's
+// source point: from its bytes where it came as them, else its floats,
+// the same floats either way.
+class WarpSource {
+public:
+    WarpSource(const Sampler& sampler, const BytePixels& bytes)
+        : sampler_(sampler), bytes_(bytes), order_(byteOrder(bytes.format))
+    {
+    }
+    void sample(double x, double y, float out[4]) const
+    {
+        if (bytes_.pixels)
+            sampleBytesAt(bytes_, order_, x, y, out);
+        else
+            sampler_.sample(x, y, out);
+    }
+
+private:
+    const Sampler& sampler_;
+    BytePixels bytes_;
+    ByteOrder order_;
+};
+
+// A second image's pixels worked out once each, over the region its sampler
+// holds, for a kernel that reads each of them many times: value(p, cell)
+// fills one cell from pixel p's floats (its bytes' floats where it came as
+// bytes).
+template <class Cell>
+class PixelTable {
+public:
+    template <class Value>
+    PixelTable(const Sampler& image, const BytePixels& bytes, bool spread, Value value)
+        : region_(image.region()),
+          cells_(std::size_t(std::max(region_.width, 0)) * std::size_t(std::max(region_.height, 0)))
+    {
+        forRowBands(region_, spread, [&](int y0, int y1) {
+            std::vector<float> converted(bytes.pixels ? std::size_t(region_.width) * 4 : 0);
+            for (int y = y0; y < y1; ++y) {
+                const float* p = bytes.pixels ? nullptr : image.row(y);
+                if (bytes.pixels) {
+                    convertRowToFloat(reinterpret_cast<const std::byte*>(bytes.pixels)
+                                          + std::ptrdiff_t(y - region_.y) * bytes.stride,
+                                      bytes.format, converted.data(), region_.width);
+                    p = converted.data();
+                }
+                Cell* cell = cells_.data() + std::ptrdiff_t(y - region_.y) * region_.width;
+                for (int x = 0; x < region_.width; ++x, p += 4)
+                    value(p, cell[x]);
+            }
+        });
+    }
+    // Indexed by the image's x; y must lie in the region.
+    const Cell* row(int y) const { return cells_.data() + std::ptrdiff_t(y - region_.y) * region_.width - region_.x; }
+
+private:
+    PixelRect region_;
+    std::vector<Cell> cells_;
+};
+
+// Whether an image's pixels lie as 8-bit bytes a kernel can read in place.
+bool heldAsBytes(const Image& image);
 
 // A kernel that reads `reach` pixels around each output pixel: applied tile
 // by tile while that margin is small against a tile, else once over the
@@ -259,21 +338,33 @@ Rect radialSourceBounds(double cx, double cy, const Rect& dest, double q0, doubl
 // [a0, a1] (a1 − a0 < 2π), grown by a pixel for the bilinear neighbours.
 Rect sectorBounds(double cx, double cy, double q0, double q1, double a0, double a1);
 
-// The input over `extent` sampled bilinearly at map(P) for each pixel centre P.
-template <class Map, class Roi>
-Image warp(const char* name, const Image& input, const Rect& extent, Map map, Roi roi)
+// The input over `extent` sampled bilinearly at the source points that
+// rows(x, y, count, points) writes for the pixel centres (x + i, y).
+template <class Rows, class Roi>
+Image warpRows(const char* name, const Image& input, const Rect& extent, Rows rows, Roi roi)
 {
-    const WarpKernel kernel(name, [map](const WarpKernelSpan& span) {
-        double* p = span.sourcePoints;
-        for (int i = 0; i < span.count; ++i, p += 2) {
-            const Point s = map(span.x + i, span.y);
-            p[0] = s.x;
-            p[1] = s.y;
-        }
+    const WarpKernel kernel(name, [rows](const WarpKernelSpan& span) {
+        rows(span.x, span.y, span.count, span.sourcePoints);
     });
     return kernel.apply(extent, Sampler(input), [roi](int, const Rect& dest) {
         return isInfiniteRect(dest) ? infiniteRect() : roi(dest);
     });
+}
+
+// The same at map(P) for each pixel centre P.
+template <class Map, class Roi>
+Image warp(const char* name, const Image& input, const Rect& extent, Map map, Roi roi)
+{
+    return warpRows(
+        name, input, extent,
+        [map](double x, double y, int count, double* p) {
+            for (int i = 0; i < count; ++i, p += 2) {
+                const Point s = map(x + i, y);
+                p[0] = s.x;
+                p[1] = s.y;
+            }
+        },
+        roi);
 }
 
 } // namespace ci::distortion

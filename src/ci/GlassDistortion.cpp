@@ -29,33 +29,37 @@ Image glassOutput(const FilterInputs& in)
     const bool tiled = !isInfiniteRect(T);
     const PixelRect tile = tiled ? pixelsTouchedBy(T) : PixelRect{};
     const double reach = std::abs(scale) / 2 + 1;
-    const bool once = distortion::readsWideMargins(reach);
+    // Bytes read where they lie make wide margins cheap: tile by tile then.
+    const bool once = distortion::readsWideMargins(reach) && !distortion::heldAsBytes(input);
     const Point origin = centre.toPoint();
-    const GeneralKernel kernel("CIGlassDistortion", [=](const KernelOutput& out, std::span<const Sampler> inputs) {
-        const Sampler& source = inputs[0];
+    const auto routine = [=](const KernelOutput& out, std::span<const Sampler> inputs) {
+        const distortion::WarpSource source(inputs[0], distortion::heldBytes(out, inputs, 0));
         const Sampler& tex = inputs[1];
         // An unbounded texture is its own tile, over the pixels rendered.
         const PixelRect t = tiled ? tile : tex.region();
         const double ox = tiled ? origin.x : t.x, oy = tiled ? origin.y : t.y;
+        // Each texture pixel's luma once: the gradients read it four times.
+        const distortion::PixelTable<double> lumas(tex, distortion::heldBytes(out, inputs, 1), once,
+                                                   [](const float* p, double& l) { l = luma(p); });
         distortion::forRowBands(out, once, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
-                const int below = distortion::tileIndex(y - 1, oy, t.y, t.height);
-                const int row = distortion::tileIndex(y, oy, t.y, t.height);
-                const int above = distortion::tileIndex(y + 1, oy, t.y, t.height);
+                const double* below = lumas.row(distortion::tileIndex(y - 1, oy, t.y, t.height));
+                const double* row = lumas.row(distortion::tileIndex(y, oy, t.y, t.height));
+                const double* above = lumas.row(distortion::tileIndex(y + 1, oy, t.y, t.height));
                 distortion::TileWalk left = distortion::tileWalk(out.region.x - 1, ox, t.x, t.width);
                 distortion::TileWalk middle = distortion::tileWalk(out.region.x, ox, t.x, t.width);
                 distortion::TileWalk right = distortion::tileWalk(out.region.x + 1, ox, t.x, t.width);
                 float* o = out.row(y);
                 for (int x = out.region.x; x < out.region.maxX(); ++x, o += 4) {
-                    const double gx = (luma(tex.pixel(right.index, row)) - luma(tex.pixel(left.index, row))) / 2;
-                    const double gy =
-                        (luma(tex.pixel(middle.index, above)) - luma(tex.pixel(middle.index, below))) / 2;
+                    const double gx = (row[right.index] - row[left.index]) / 2;
+                    const double gy = (above[middle.index] - below[middle.index]) / 2;
                     source.sample(x + 0.5 + scale * gx, y + 0.5 + scale * gy, o);
                     left.next(), middle.next(), right.next();
                 }
             }
         });
-    });
+    };
+    const GeneralKernel kernel("CIGlassDistortion", routine, {}, false, KernelInputs::BytesWhereHeld);
     const RegionOfInterest roi = [reach, tiled, tile, origin](int index, const Rect& dest) {
         if (index == 0)
             return outsetRect(dest, reach, reach);

@@ -5,6 +5,7 @@
 #include "ci/Kernel.h"
 
 #include "ci/ImageNode.h"
+#include "ci/LineSampling.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ struct GeneralKernel::Data {
     GeneralKernelRoutine routine;
     GeneralKernelByteRoutine byteRoutine;
     bool wideTiles = false;
+    KernelInputs inputs = KernelInputs::Floats;
 };
 
 namespace {
@@ -484,10 +486,26 @@ void WarpKernelNode::render(RenderState& state, const PixelBuffer& out) const
     if (inside.isEmpty())
         return;
     const ImageNode& input = *inputs().front();
-    RenderedRegion pixels = renderRegion(state, input, inputRegion(*this, input, 0, inside));
+    const PixelRect asked = inputRegion(*this, input, 0, inside);
+    std::vector<double> points(std::size_t(inside.width) * 2);
+    // 8-bit pixels are sampled where they lie: a wide region of interest
+    // then costs no conversion of pixels that no point reads.
+    BytePixels bytes{.region = asked};
+    if (sampler_.sampling() == Sampling::Linear && sampler_.wrap() == Wrap::Transparent && !asked.isEmpty()
+        && input.viewBytes(asked, &bytes.pixels, &bytes.stride, &bytes.format) && bytesPerPixel(bytes.format) == 4) {
+        const ByteOrder order = byteOrder(bytes.format);
+        for (int y = inside.y; y < inside.maxY(); ++y) {
+            WarpKernelSpan span{inside.width, points.data(), inside.x + 0.5, y + 0.5};
+            kernel_->routine(span);
+            float* row = out.pixel(inside.x, y);
+            for (int i = 0; i < inside.width; ++i)
+                sampleBytesAt(bytes, order, points[2 * size_t(i)], points[2 * size_t(i) + 1], row + 4 * i);
+        }
+        return;
+    }
+    RenderedRegion pixels = renderRegion(state, input, asked);
     Sampler sampler = sampler_;
     sampler.bind(pixels.pixels, pixels.stride, pixels.region);
-    std::vector<double> points(std::size_t(inside.width) * 2);
     for (int y = inside.y; y < inside.maxY(); ++y) {
         WarpKernelSpan span{inside.width, points.data(), inside.x + 0.5, y + 0.5};
         kernel_->routine(span);
@@ -497,44 +515,50 @@ void WarpKernelNode::render(RenderState& state, const PixelBuffer& out) const
     }
 }
 
+// A general kernel's inputs over what `region` reads of them: 8-bit pixels
+// held as bytes viewed where they lie when `bytesWhereHeld`, the sampler
+// then holding the region alone; the others rendered as floats.
+struct BoundInputs {
+    std::vector<RenderedRegion> pixels;
+    std::vector<KernelByteInput> views;
+    std::vector<Sampler> samplers;
+
+    BoundInputs(RenderState& state, const ImageNode& node, const std::vector<Sampler>& unbound,
+                const PixelRect& region, bool bytesWhereHeld)
+        : pixels(unbound.size()), views(unbound.size()), samplers(unbound)
+    {
+        for (size_t i = 0; i < unbound.size(); ++i) {
+            const ImageNode& input = *node.inputs()[i];
+            const PixelRect asked = inputRegion(node, input, int(i), region);
+            KernelByteInput& view = views[i];
+            if (bytesWhereHeld && !asked.isEmpty() && input.viewBytes(asked, &view.bytes, &view.rowStride, &view.format)
+                && bytesPerPixel(view.format) == 4) {
+                samplers[i].bind(nullptr, 0, asked);
+                continue;
+            }
+            view = {};
+            pixels[i] = renderRegion(state, input, asked);
+            samplers[i].bind(pixels[i].pixels, pixels[i].stride, pixels[i].region);
+        }
+    }
+};
+
 void GeneralKernelNode::render(RenderState& state, const PixelBuffer& out) const
 {
     const PixelRect inside = intersectPixelRects(out.region, pixelExtent());
     clearOutside(out, inside);
     if (inside.isEmpty())
         return;
-    std::vector<RenderedRegion> pixels;
-    pixels.reserve(samplers_.size());
-    std::vector<Sampler> bound = samplers_;
-    for (size_t i = 0; i < samplers_.size(); ++i) {
-        const ImageNode& input = *inputs()[i];
-        pixels.push_back(renderRegion(state, input, inputRegion(*this, input, int(i), inside)));
-        bound[i].bind(pixels.back().pixels, pixels.back().stride, pixels.back().region);
-    }
-    const KernelOutput output{inside, out.pixel(inside.x, inside.y), out.stride, out.uncached};
-    kernel_->routine(output, std::span<const Sampler>(bound));
+    const BoundInputs bound(state, *this, samplers_, inside, kernel_->inputs == KernelInputs::BytesWhereHeld);
+    const KernelOutput output{inside, out.pixel(inside.x, inside.y), out.stride, out.uncached, bound.views};
+    kernel_->routine(output, std::span<const Sampler>(bound.samplers));
 }
 
 void GeneralKernelNode::renderBytes(RenderState& state, const PixelRect& region, std::uint8_t* bytes,
                                     std::ptrdiff_t stride, PixelFormat format, bool uncached) const
 {
-    std::vector<RenderedRegion> pixels(samplers_.size());
-    std::vector<KernelByteInput> views(samplers_.size());
-    std::vector<Sampler> bound = samplers_;
-    for (size_t i = 0; i < samplers_.size(); ++i) {
-        const ImageNode& input = *inputs()[i];
-        const PixelRect asked = inputRegion(*this, input, int(i), region);
-        KernelByteInput& view = views[i];
-        if (!asked.isEmpty() && input.viewBytes(asked, &view.bytes, &view.rowStride, &view.format)
-            && bytesPerPixel(view.format) == 4) {
-            bound[i].bind(nullptr, 0, asked);
-            continue;
-        }
-        view = {};
-        pixels[i] = renderRegion(state, input, asked);
-        bound[i].bind(pixels[i].pixels, pixels[i].stride, pixels[i].region);
-    }
-    kernel_->byteRoutine({region, bytes, stride, format, uncached, bound, views});
+    const BoundInputs bound(state, *this, samplers_, region, true);
+    kernel_->byteRoutine({region, bytes, stride, format, uncached, bound.samplers, bound.views});
 }
 
 IntermediatePixels WholeRegionKernelNode::evaluateIntermediate(RenderState& state, const PixelRect& area) const
@@ -640,8 +664,9 @@ Image WarpKernel::apply(const Rect& extent, const Sampler& input, RegionOfIntere
 }
 
 GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine,
-                             bool wideTiles)
-    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(routine), std::move(byteRoutine), wideTiles}))
+                             bool wideTiles, KernelInputs inputs)
+    : data_(std::make_shared<const Data>(
+          Data{std::move(name), std::move(routine), std::move(byteRoutine), wideTiles, inputs}))
 {
 }
 

@@ -42,7 +42,11 @@
 //   ci::Image out = box.apply(ci::outsetRect(src.extent(), r, 0), {ci::Sampler(src)},
 //       [r](int, const ci::Rect& dest) { return ci::outsetRect(dest, r, 0); });
 // applyOnce instead of apply runs the routine once over everything a render
-// needs of the output (see below).
+// needs of the output (see below). A routine built with
+// KernelInputs::BytesWhereHeld reads the inputs held as 8-bit pixels from
+// their own bytes (KernelOutput::inputBytes) instead of floats rendered over
+// its regions of interest, so wide margins cost it nothing (tile by tile;
+// applyOnce gives floats).
 //
 // A render of 8-bit pixels to 8-bit memory may skip the float rows: a colour
 // kernel of one input over a bitmap, or a general kernel, can also be given
@@ -169,22 +173,10 @@ private:
     std::shared_ptr<const Data> data_;
 };
 
-// The region a general kernel writes: every pixel of it, rows y up.
-struct KernelOutput {
-    PixelRect region;
-    float* pixels = nullptr;     // pixel (region.x, region.y)
-    std::ptrdiff_t rowStride = 0; // in floats
-    bool outputUncached = false;  // as in ColorKernelByteSpan
-
-    float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * rowStride; }
-    float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
-};
-
-using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
-
-// An input of a byte routine as it lies: an 8-bit bitmap's own bytes where
-// it has them (bytes not null; the sampler then holds the region alone),
-// else the float pixels its sampler is bound to.
+// An input of a byte routine (or of a routine that reads bytes where they
+// are held) as it lies: an 8-bit bitmap's own bytes where it has them (bytes
+// not null; the sampler then holds the region alone), else the float pixels
+// its sampler is bound to.
 struct KernelByteInput {
     const std::uint8_t* bytes = nullptr; // pixel (region.x, region.y) of the sampler's region
     std::ptrdiff_t rowStride = 0;        // in bytes, from a row to the one above
@@ -195,6 +187,22 @@ struct KernelByteInput {
         return bytes + std::ptrdiff_t(y - region.y) * rowStride;
     }
 };
+
+// The region a general kernel writes: every pixel of it, rows y up.
+struct KernelOutput {
+    PixelRect region;
+    float* pixels = nullptr;     // pixel (region.x, region.y)
+    std::ptrdiff_t rowStride = 0; // in floats
+    bool outputUncached = false;  // as in ColorKernelByteSpan
+    // A kernel that reads its inputs' bytes where they lie: one for each
+    // input, null bytes where it came as floats.
+    std::span<const KernelByteInput> inputBytes = {};
+
+    float* row(int y) const { return pixels + std::ptrdiff_t(y - region.y) * rowStride; }
+    float* pixel(int x, int y) const { return row(y) + std::ptrdiff_t(x - region.x) * 4; }
+};
+
+using GeneralKernelRoutine = std::function<void(const KernelOutput& output, std::span<const Sampler> inputs)>;
 
 // The region a general kernel writes as 8-bit pixels (BGRA8, ARGB8 or
 // RGBA8, premultiplied), rows y up, with its inputs over their regions of
@@ -213,13 +221,19 @@ struct KernelByteOutput {
 
 using GeneralKernelByteRoutine = std::function<void(const KernelByteOutput& output)>;
 
+// What a general kernel's float routine gets of an input held as 8-bit
+// pixels: floats rendered over its region of interest, or the bytes
+// themselves (KernelOutput::inputBytes), which a wide region of interest
+// does not make dearer.
+enum class KernelInputs { Floats, BytesWhereHeld };
+
 class GeneralKernel {
 public:
     GeneralKernel() = default;
     // `wideTiles`: rendered at the root of a render, in tiles wider than the
     // engine's, for a routine that streams through large inputs row by row.
     GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {},
-                  bool wideTiles = false);
+                  bool wideTiles = false, KernelInputs inputs = KernelInputs::Floats);
 
     const QString& name() const;
     bool isNull() const { return !data_; }

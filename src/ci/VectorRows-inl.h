@@ -10,6 +10,7 @@
 
 #include <hwy/cache_control.h>
 #include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
 
 #include "ci/PixelRows.h"
 
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <type_traits>
 
 // For a lambda that a row loop calls in more than one place: inlined at
@@ -77,6 +79,24 @@ HWY_INLINE StreamedPart StreamedPixels(const void* out, int count, int pixelByte
     const auto toLine = (std::uintptr_t(0) - address) % std::uintptr_t(line);
     const int first = std::min(count, int(toLine / std::uintptr_t(pixelBytes)));
     return {first, first + (count - first) / unit * unit};
+}
+
+// atan2(y, x) of doubles, a vector at a time, within a few units in the
+// last place of the C library's; 0 where both are 0, as there.
+template <class D, class V>
+HWY_INLINE V Atan2(D d, V y, V x)
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+    constexpr double pi = std::numbers::pi;
+    const V ax = hn::Abs(x), ay = hn::Abs(y);
+    const auto steep = hn::Gt(ay, ax);
+    const V larger = hn::IfThenElse(steep, ay, ax);
+    // The ratio is at most 1: the polynomial alone, without Atan's reciprocal.
+    const V ratio = hn::IfThenZeroElse(hn::Eq(larger, hn::Zero(d)), hn::Div(hn::IfThenElse(steep, ax, ay), larger));
+    V t = hn::impl::AtanImpl<hn::TFromD<D>>().AtanPoly(d, ratio);
+    t = hn::IfThenElse(steep, hn::Sub(hn::Set(d, pi / 2), t), t);
+    t = hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Sub(hn::Set(d, pi), t), t);
+    return hn::CopySign(t, y);
 }
 
 // Whether every lane has every bit of `mask` set (an alpha of 255, say):

@@ -10,6 +10,8 @@
 #include <hwy/highway.h>
 #include <hwy/contrib/math/math-inl.h>
 
+#include "ci/VectorRows-inl.h"
+
 #include "paint/ZVGradientRows.h"
 
 #include <algorithm>
@@ -108,6 +110,7 @@ using V = hn::Vec<D>;
 using VI = hn::Vec<DI>;
 using M = hn::Mask<D>;
 using Setup = GradientRows::Setup;
+using ci::HWY_NAMESPACE::Atan2;
 
 // Measured against the C library's sine on every target: within 4e-16 up to
 // 1e9 (its documented range is the float one); the quadrant is an int32, so
@@ -143,18 +146,6 @@ HWY_INLINE V LengthSquared(V x, V y)
 HWY_INLINE V Length(V x, V y)
 {
     return hn::Sqrt(LengthSquared(x, y));
-}
-
-HWY_INLINE V Atan2(D d, V y, V x)
-{
-    const V ax = hn::Abs(x), ay = hn::Abs(y);
-    const M steep = hn::Gt(ay, ax);
-    // The ratio is at most 1: the polynomial alone, without Atan's reciprocal.
-    const V ratio = hn::Div(hn::IfThenElse(steep, ax, ay), hn::IfThenElse(steep, ay, ax));
-    V t = hn::impl::AtanImpl<double>().AtanPoly(d, ratio);
-    t = hn::IfThenElse(steep, hn::Sub(hn::Set(d, pi / 2), t), t);
-    t = hn::IfThenElse(hn::Lt(x, hn::Zero(d)), hn::Sub(hn::Set(d, pi), t), t);
-    return hn::CopySign(t, y);
 }
 
 // a / b, given the reciprocal of b rounded. With a fused multiply-add the

@@ -90,15 +90,16 @@ struct MappingCase {
 // engine converts it over the rectangles it asks for, so a kernel reading
 // outside them shows.
 template <class F>
-ci::Image byteImage(int w, int h, F f)
+ci::Image byteImage(int w, int h, F f, ci::PixelFormat format = ci::PixelFormat::RGBA8)
 {
+    const int places[4] = {format == ci::PixelFormat::BGRA8 ? 2 : 0, 1, format == ci::PixelFormat::BGRA8 ? 0 : 2, 3};
     std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 4; ++c)
-                bytes[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(c)] =
+                bytes[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(places[c])] =
                     std::uint8_t(std::lround(f(x, y)[std::size_t(c)] * 255));
-    return ci::Image::imageWithBitmapCopy(bytes.data(), std::ptrdiff_t(w) * 4, w, h, ci::PixelFormat::RGBA8);
+    return ci::Image::imageWithBitmapCopy(bytes.data(), std::ptrdiff_t(w) * 4, w, h, format);
 }
 
 float inBytes(double v)
@@ -260,6 +261,67 @@ TEST(DistortionFilters, TilesAndCroppedInputsGiveTheWholeRender)
                 EXPECT_EQ(citest::largestDifference(citest::renderFloats(cropped, tile), part), 0.0f)
                     << "tile " << ti << "," << tj;
             }
+    }
+}
+
+// An 8-bit input is sampled from its own bytes, tile by tile however wide
+// the margins, where its floats are converted over each region of interest
+// (or once over the whole render): the same pixels to the bit, in either
+// byte order.
+TEST(DistortionFilters, ByteInputsRenderAsTheirFloats)
+{
+    // The floats of the bytes, as the engine converts them.
+    const auto quantised = [](int x, int y) {
+        Pixel p = pattern(x, y);
+        for (float& v : p)
+            v = float(std::lround(v * 255)) * (1.0f / 255.0f);
+        return p;
+    };
+    const ci::Image floats = citest::makeImage(kWidth, kHeight, quantised);
+    for (const ci::PixelFormat format : {ci::PixelFormat::RGBA8, ci::PixelFormat::BGRA8}) {
+        const ci::Image bytes = byteImage(kWidth, kHeight, quantised, format);
+        for (const MappingCase& test : mappingCases()) {
+            SCOPED_TRACE(std::string(test.name) + (format == ci::PixelFormat::BGRA8 ? " BGRA8" : " RGBA8"));
+            const FloatBitmap expected = citest::renderFloats(apply(test.filter, floats, test.inputs), test.bounds);
+            const ci::Image out = apply(test.filter, bytes, test.inputs);
+            EXPECT_EQ(citest::largestDifference(citest::renderFloats(out, test.bounds), expected), 0.0f);
+            // A tile whose region of interest reaches past the input's edge.
+            const ci::Rect tile(test.bounds.origin.x, test.bounds.origin.y, 9, 7);
+            const FloatBitmap part = citest::renderFloats(out, tile);
+            for (int row = 0; row < part.height; ++row)
+                for (int col = 0; col < part.width; ++col)
+                    ASSERT_EQ(part.at(col, row), expected.at(col, expected.height - part.height + row))
+                        << "pixel " << col << "," << row;
+        }
+    }
+}
+
+// The circular wrap's vector rows against its mapping: the same points but
+// for the last bits of the arctangent, the distance's to the bit, and each
+// point's value whatever span it falls in.
+TEST(DistortionMappings, CircularWrapRowsFollowTheMapping)
+{
+    using ci::distortion::CircularWrapMap;
+    const CircularWrapMap maps[] = {
+        {kCx, kCy, 5, 0.4}, {0, 0, 150, 0}, {1999.5, 1500, 600, -3.1}, {-7.25, 3, 33, 3.14159}};
+    constexpr int count = 37;
+    for (const CircularWrapMap& map : maps) {
+        SCOPED_TRACE(map.cx);
+        // Rows through the centre and above and below it; spans across it.
+        for (const double y : {map.cy - 40.5, map.cy - 0.25, map.cy, map.cy + 3.5, map.cy + 700.5}) {
+            const double x0 = map.cx - 18; // the centre itself at i = 18
+            double points[2 * count];
+            ci::distortion::circularWrapRow(map, x0, y, count, points);
+            for (int i = 0; i < count; ++i) {
+                const ci::Point s = map(x0 + i, y);
+                EXPECT_NEAR(points[2 * i], s.x, 1e-12 * (1 + map.radius) + 1e-12 * std::abs(s.x)) << i << " at " << y;
+                EXPECT_EQ(points[2 * i + 1], s.y) << i << " at " << y;
+                double alone[2];
+                ci::distortion::circularWrapRow(map, x0 + i, y, 1, alone);
+                EXPECT_EQ(alone[0], points[2 * i]);
+                EXPECT_EQ(alone[1], points[2 * i + 1]);
+            }
+        }
     }
 }
 
