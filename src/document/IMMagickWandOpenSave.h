@@ -183,6 +183,7 @@ public:
     std::optional<QStringList> ZVOSF_Save_GetDocumentKeywordsList() override;
     std::optional<double> ZVOSF_Save_GetImageResolutionValue() override;
     std::optional<int> ZVOSF_Save_GetImageResolutionType() override;
+    std::optional<QString> ZVOSF_Save_DocumentTitle() override;
     std::optional<bool> ZVOSF_Save_FillBuffer(void* buffer, std::uint64_t withNativeRGBOpixelsForWidth,
                                               std::uint64_t andHeight) override;
     std::optional<QByteArray> ZVOSF_Save_GetIPTCKeywordsData() override;

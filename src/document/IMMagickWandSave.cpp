@@ -187,6 +187,16 @@ std::optional<int> IMMagickWandOpenSave::ZVOSF_Save_GetImageResolutionType()
     return m_saveImagePixelsHolder ? m_saveImagePixelsHolder->resolutionUnits() : 0;
 }
 
+std::optional<QString> IMMagickWandOpenSave::ZVOSF_Save_DocumentTitle()
+{
+    // The Export sheet writes into a file of its own folder, whose name is
+    // not the document's.
+    const ZVDocumentSavePanelController* options = m_documentToUse ? m_documentToUse->savepanelController() : nullptr;
+    if (!options || !options->export_inProgress())
+        return std::nullopt;
+    return QFileInfo(m_documentToUse->displayName()).completeBaseName();
+}
+
 std::optional<bool> IMMagickWandOpenSave::ZVOSF_Save_FillBuffer(
     void* buffer, std::uint64_t withNativeRGBOpixelsForWidth, std::uint64_t andHeight)
 {

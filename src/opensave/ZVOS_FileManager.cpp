@@ -326,8 +326,8 @@ std::optional<platform::Error> ZVOS_FileManager::savePDF(const QString& path, co
     platform::Error error;
     if (!file.open(&error))
         return error;
-    if (std::optional<platform::Error> written
-        = opensave::writePDF(image, pixelsPerInch, QFileInfo(path).completeBaseName(), file))
+    const QString title = m_delegate->ZVOSF_Save_DocumentTitle().value_or(QFileInfo(path).completeBaseName());
+    if (std::optional<platform::Error> written = opensave::writePDF(image, pixelsPerInch, title, file))
         return written;
     if (!file.commit(&error))
         return error;

@@ -422,6 +422,8 @@ public:
     }
     virtual std::optional<double> ZVOSF_Save_GetImageResolutionValue() { return std::nullopt; }
     virtual std::optional<int> ZVOSF_Save_GetImageResolutionType() { return std::nullopt; }
+    // The title a PDF carries; without one, the name of the file written.
+    virtual std::optional<QString> ZVOSF_Save_DocumentTitle() { return std::nullopt; }
     // Width × height packed pixels of blue, green, red and 255 − alpha.
     virtual std::optional<bool> ZVOSF_Save_FillBuffer(void* buffer, std::uint64_t withNativeRGBOpixelsForWidth,
                                                       std::uint64_t andHeight)

@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <poppler/qt6/poppler-qt6.h>
 #include <cstdio>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -615,6 +616,21 @@ TEST_F(ExportSheetTest, TheExportedFileIsTheMeasuredOne)
     // The document stays as it was, its edits unsaved.
     EXPECT_TRUE(m_document->fileURL().isEmpty());
     EXPECT_EQ(m_document->saveOKCounter(), 0);
+}
+
+// The estimate writes into a file of the export's folder: the PDF takes its
+// title from the document, not from that file.
+TEST_F(ExportSheetTest, AnExportedPDFIsTitledAfterTheDocument)
+{
+    m_document->setFileURL(QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("Holiday.zvm"))));
+    startExport(4);
+    clickNext();
+    ZVSavePanel* panel = savePanel();
+    ASSERT_NE(panel, nullptr);
+    const QString path = exportTo(*panel, QStringLiteral("Printed.pdf"));
+    const std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Holiday"));
 }
 
 TEST_F(ExportSheetTest, AFailedEstimateIsWrittenAgainAtNextAndAFailedSaveSaysWhy)
