@@ -6,7 +6,9 @@
 #include "platform/LocalizedString.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "render/ZVView.h"
 #include "slices/ZVSharedSlicesPanelController.h"
+#include "slices/ZVSliceStringTexture.h"
 
 #include <QFileInfo>
 
@@ -63,14 +65,20 @@ ZVSlicesController::ZVSlicesController()
     // A new slice colour shows at the next redraw.
     m_colorObserver = platform::NotificationCenter::defaultCenter().addObserver(
         platform::UserDefaults::DidChangeNotification, nullptr, [this](const platform::Notification& notification) {
-            if (notification.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString() == sliceColorKey)
+            if (notification.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString() == sliceColorKey) {
+                sliceColorChanged();
                 setNeedsDisplay();
+            }
         });
+    m_viewGoingObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        ZVView::mainOpenGLContextWillDeallocNotificationName, nullptr,
+        [this](const platform::Notification& notification) { zvViewOpenGLContextWillDealloc(notification.object); });
 }
 
 ZVSlicesController::~ZVSlicesController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(m_colorObserver);
+    platform::NotificationCenter::defaultCenter().removeObserver(m_viewGoingObserver);
 }
 
 ZVSlicesController::RandomSource ZVSlicesController::setRandomSource(RandomSource source)
@@ -230,7 +238,6 @@ void ZVSlicesController::deselectSlice(const Slice& slice)
     ZVSharedSlicesPanelController::updateSettingsIfExists();
 }
 
-void ZVSlicesController::sliceSettingsChanged(const Slice&) { setNeedsDisplay(); }
 
 // Undo of slice changes: the arrays are copied, the records shared.
 
@@ -403,6 +410,8 @@ void ZVSlicesController::slicesChanged(bool refreshPanel)
 
 void ZVSlicesController::setNeedsDisplay() const
 {
-    if (ZVDocumentCanvasView* view = zvView())
+    if (ZVView* view = canvasView())
         view->setNeedsDisplay();
+    else if (ZVDocumentCanvasView* canvas = zvView())
+        canvas->setNeedsDisplay();
 }
