@@ -79,6 +79,7 @@ ZVSlicesController::~ZVSlicesController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(m_colorObserver);
     platform::NotificationCenter::defaultCenter().removeObserver(m_viewGoingObserver);
+    platform::RunLoop::cancel(m_ignoreNextRedrawEnd);
 }
 
 ZVSlicesController::RandomSource ZVSlicesController::setRandomSource(RandomSource source)

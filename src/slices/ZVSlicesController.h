@@ -11,6 +11,7 @@
 #include "imagelib/BufferDescription.h"
 #include "platform/ColorArchive.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
 #include "slices/ZVSliceGrid.h"
 #include "window/ZVViewInterfaceProtocol.h"
 
@@ -132,7 +133,10 @@ public:
     // After each redraw of the image while previewing: regenerates and shows
     // the previews, unless a live change is on the canvas.
     void viewImageDidRedraw() override;
-    void ignoreNextRedraw() override { m_ignoreNextRedraw = true; }
+    // Skips the redraw reported in this turn of the event loop, if any: a
+    // zoom that redraws nothing of the image reports none, and its flag must
+    // not take the next edit's.
+    void ignoreNextRedraw() override;
     // A live operation is running.
     bool isAutoTrackingDisabled() const { return m_autoTrackingDisabled; }
     bool isIgnoringNextRedraw() const { return m_ignoreNextRedraw; }
@@ -304,6 +308,7 @@ private:
     std::optional<DocumentSaveMode> m_documentSaveMode;
     std::optional<QVariantMap> m_documentLastSliceInfo;
     bool m_ignoreNextRedraw = false;
+    platform::RunLoop::Token m_ignoreNextRedrawEnd = 0;
     bool m_autoTrackingDisabled = false;
     bool m_previewEnabled = false;
     bool m_previewDrawingDisabled = false;

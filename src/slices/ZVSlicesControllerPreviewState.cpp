@@ -83,6 +83,19 @@ void ZVSlicesController::previewDidEndRealTimeOperation()
     showPreviewIfEnabled();
 }
 
+void ZVSlicesController::ignoreNextRedraw()
+{
+    m_ignoreNextRedraw = true;
+    platform::RunLoop::cancel(m_ignoreNextRedrawEnd);
+    m_ignoreNextRedrawEnd = platform::RunLoop::performAtEndOfTurn(
+        0,
+        [this] {
+            m_ignoreNextRedrawEnd = 0;
+            m_ignoreNextRedraw = false;
+        },
+        platform::RunLoopModes::IncludingModal);
+}
+
 void ZVSlicesController::updatePreviewIfNeeded()
 {
     ZVViewInterfaceController* chain = viewInterfaceChain();
