@@ -31,6 +31,10 @@ void ZVSliceStringTexture::drawWithBounds(QPainter& painter, const platform::Rec
         return;
     const QRectF target(bounds.origin.x, bounds.origin.y, platform::maxX(intersection) - bounds.origin.x,
                         platform::maxY(intersection) - bounds.origin.y);
-    painter.drawImage(target, lastBitmapRep(),
-                      QRectF(0, 0, baseIntersection.size.width, baseIntersection.size.height));
+    const QRectF source(0, 0, baseIntersection.size.width, baseIntersection.size.height);
+    // One texel a unit, as the canvas draws its tags: the unscaled copy.
+    if (target.size() == source.size())
+        painter.drawImage(target.topLeft(), lastBitmapRep(), source);
+    else
+        painter.drawImage(target, lastBitmapRep(), source);
 }

@@ -58,11 +58,11 @@ void registerSliceKnobImage()
 // Clamped into int, far beyond any canvas.
 int pixel(double value) { return int(std::clamp(value, -1073741824.0, 1073741824.0)); }
 
-// Lays stippled pixel runs with one painter. Each run's pattern is a brush of
-// 16 texels tiled from the run's start, read forwards or backwards.
+// Gathers the lit pixels of stippled runs as rectangles, one list a colour
+// in the order the colours came, and fills each list with one call.
 class StippledLines {
 public:
-    StippledLines(QPainter& painter) : m_painter(painter) {}
+    explicit StippledLines(QPainter& painter) : m_painter(painter) {}
 
     // `count` pixels from (x, y), stepping (dx, dy) (one of them ±1), the
     // k-th lit when bit (counter + k) mod 16 of the pattern is set; answers
@@ -71,14 +71,25 @@ public:
     {
         if (count <= 0)
             return counter;
-        const int step = dx + dy;
+        std::vector<QRect>& rects = rectsOf(color);
         const bool vertical = dy != 0;
-        const QRect area = vertical ? QRect(x, step > 0 ? y : y - count + 1, 1, count)
-                                    : QRect(step > 0 ? x : x - count + 1, y, count, 1);
-        if (pattern == kSolid)
-            m_painter.fillRect(area, color);
-        else
-            m_painter.fillRect(area, brush(x, y, vertical, step, pattern, counter & 15, color));
+        const int step = dx + dy;
+        // Each stretch of lit pixels is one rectangle.
+        for (int k = 0; k < count;) {
+            if (!(pattern >> ((counter + k) & 15) & 1)) {
+                ++k;
+                continue;
+            }
+            int end = k + 1;
+            while (end < count && (pattern >> ((counter + end) & 15) & 1))
+                ++end;
+            const int lowest = step > 0 ? k : end - 1;
+            if (vertical)
+                rects.emplace_back(x, y + step * lowest, 1, end - k);
+            else
+                rects.emplace_back(x + step * lowest, y, end - k, 1);
+            k = end;
+        }
         return counter + count;
     }
 
@@ -94,31 +105,30 @@ public:
         run(x, bottom, 0, -1, h - 1, pattern, counter, color);
     }
 
-private:
-    QBrush brush(int x, int y, bool vertical, int step, quint16 pattern, int counter, const QColor& color)
+    // Fills what was gathered, colour by colour.
+    void flush()
     {
-        const quint64 key = quint64(pattern) | quint64(counter) << 16 | quint64(step > 0) << 20
-                            | quint64(vertical) << 21 | quint64(color.rgba()) << 32;
-        auto it = m_textures.find(key);
-        if (it == m_textures.end()) {
-            QImage texels(vertical ? 1 : 16, vertical ? 16 : 1, QImage::Format_ARGB32_Premultiplied);
-            texels.fill(Qt::transparent);
-            const QRgb lit = qPremultiply(color.rgba());
-            for (int j = 0; j < 16; ++j) {
-                // Texel j is the pixel j steps on from the start, modulo 16.
-                const int bit = ((counter + step * j) % 16 + 16) % 16;
-                if (pattern >> bit & 1)
-                    texels.setPixel(vertical ? 0 : j, vertical ? j : 0, lit);
-            }
-            it = m_textures.emplace(key, texels).first;
+        m_painter.setPen(Qt::NoPen);
+        for (auto& [color, rects] : m_lists) {
+            if (rects.empty())
+                continue;
+            m_painter.setBrush(color);
+            m_painter.drawRects(rects.data(), int(rects.size()));
+            rects.clear();
         }
-        QBrush brush(it->second);
-        brush.setTransform(QTransform::fromTranslate(x, y));
-        return brush;
+    }
+
+private:
+    std::vector<QRect>& rectsOf(const QColor& color)
+    {
+        for (auto& [listColor, rects] : m_lists)
+            if (listColor == color)
+                return rects;
+        return m_lists.emplace_back(color, std::vector<QRect>{}).second;
     }
 
     QPainter& m_painter;
-    std::unordered_map<quint64, QImage> m_textures;
+    std::vector<std::pair<QColor, std::vector<QRect>>> m_lists;
 };
 
 } // namespace
@@ -270,9 +280,16 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
                 ++partsOfSlice[entry.original->uniqueID];
     }
     std::unordered_map<qint32, int> partsNumbered;
+    // A visible part's tag, drawn once the lines are.
+    struct Tag {
+        const ZVSliceGridEntry* entry;
+        int number, x0, y0, w, h;
+    };
+    std::vector<Tag> tags;
     const QColor partColor = sliceColor();
 
-    for (const ZVSliceGridEntry& entry : grid ? *grid : ZVSliceGrid{}) {
+    static const ZVSliceGrid noGrid;
+    for (const ZVSliceGridEntry& entry : grid ? *grid : noGrid) {
         int number = 0;
         if (entry.isVisiblePart() && entry.original && partsOfSlice[entry.original->uniqueID] > 1)
             number = ++partsNumbered[entry.original->uniqueID];
@@ -297,7 +314,13 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
         w += 1;
         h += 1;
         lines.loop(x0, y0, w, h, kSolid, partColor);
-
+        tags.push_back({&entry, number, x0, y0, w, h});
+    }
+    // The tags over every line of the grid.
+    lines.flush();
+    for (const Tag& tagged : tags) {
+        const ZVSliceGridEntry& entry = *tagged.entry;
+        const int number = tagged.number, x0 = tagged.x0, y0 = tagged.y0, w = tagged.w, h = tagged.h;
         const QString name = entry.original ? entry.original->name : QString();
         QString tag = name.isEmpty() ? QStringLiteral("ERROR NO NAME") : name;
         if (number > 0 && !name.isEmpty())
@@ -332,7 +355,9 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
         if (y0 + h == pixel(frameHeight) + 1)
             h -= 1;
         lines.loop(x0, y0, w, h, kSolid, Qt::black);
+        lines.flush();
         lines.loop(x0, y0, w, h, kDashed, selectedColor);
+        lines.flush();
         _paintKnobsForRect(painter, {x0 + 0.5, y0 + 0.5, double(w), double(h)});
     }
     painter.restore();

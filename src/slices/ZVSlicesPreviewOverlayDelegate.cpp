@@ -13,6 +13,17 @@ namespace {
 
 int tilesAcross(int length, int tileSize) { return (length + tileSize - 1) / tileSize; }
 
+bool isOpaque(const QImage& premultiplied)
+{
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ZVSlicesPreviewOverlayDelegate::ZVSlicesPreviewOverlayDelegate(std::weak_ptr<ZVSlicesController> controller)
@@ -55,21 +66,19 @@ std::vector<QImage> ZVSlicesPreviewOverlayDelegate::createTiledTexturesFromCGIma
     if (image.isNull() || tileSize <= 0 || image.width() <= 0 || image.height() <= 0)
         return {};
     const int columns = tilesAcross(image.width(), tileSize), rows = tilesAcross(image.height(), tileSize);
-    // Tiles within the picture keep its format; those reaching past it are
-    // transparent there.
+    // In the painter's own formats, so that no draw converts: opaque where
+    // the picture is, premultiplied where it has alpha or padding (which
+    // stays transparent).
     const QImage padded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage opaque = isOpaque(padded) ? padded.convertToFormat(QImage::Format_RGB32) : padded;
     std::vector<QImage> tiles;
     tiles.reserve(std::size_t(columns) * std::size_t(rows));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QRect area(c * tileSize, r * tileSize, tileSize, tileSize);
             const bool inside = image.rect().contains(area);
-            QImage tile = (inside ? image : padded).copy(area);
-            if (!inside) {
-                // copy() leaves what lies past the picture zero: transparent.
-                tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            }
-            tiles.push_back(std::move(tile));
+            // copy() leaves what lies past the picture zero: transparent.
+            tiles.push_back((inside ? opaque : padded).copy(area));
         }
     }
     if (numOfTextures)
