@@ -8,6 +8,7 @@
 #include "render/CanvasFrames.h"
 #include "support/MedianTimesReporter.h"
 #include "support/PhotoBuffer.h"
+#include "support/ScreenDocumentWindow.h"
 
 #include "app/ZVApplication.h"
 #include "document/ZVDocument.h"
@@ -18,8 +19,6 @@
 #include "window/ZVDocumentWindows.h"
 #include "window/ZVDrawWindowController.h"
 #include "window/ZVViewInterfaceController.h"
-
-#include <QScreen>
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -61,13 +60,7 @@ Editor& editor()
         model.rootLayer()->addSublayer(IMBitmapLayer::initWithWandContainer(
             ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(zvbench::photoBuffer(kImageWidth, kImageHeight)),
             QStringLiteral("Photo")));
-        e->document->makeWindowControllers();
-        e->controller = static_cast<ZVDrawWindowController*>(e->document->mainWindowController());
-        QWidget* window = e->controller->window();
-        window->setGeometry(QGuiApplication::primaryScreen()->geometry());
-        window->show();
-        while (!window->windowHandle() || !window->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        e->controller = &zvbench::showDocumentWindowFillingTheScreen(*e->document);
         e->view = e->controller->view();
         e->view->setZoom(1);
         e->view->updateFrameWithNewZoomValue();
