@@ -20,7 +20,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 
@@ -317,7 +317,7 @@ private:
     ZVView* m_zvView = nullptr; // the canvas while installed, not owned
     QImage m_knobImage;
     const void* m_knobContext = nullptr; // the view the knob was made for, never dereferenced
-    std::map<QString, std::unique_ptr<ZVSliceStringTexture>> m_stringTextures;
+    std::unordered_map<QString, std::unique_ptr<ZVSliceStringTexture>> m_stringTextures;
 
     static void sliceColorChanged();
     void _prepareKnobTexture();

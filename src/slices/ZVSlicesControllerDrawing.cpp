@@ -324,7 +324,7 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
         const QString name = entry.original ? entry.original->name : QString();
         QString tag = name.isEmpty() ? QStringLiteral("ERROR NO NAME") : name;
         if (number > 0 && !name.isEmpty())
-            tag = QStringLiteral("%1.%2").arg(name).arg(number);
+            tag = name + QLatin1Char('.') + QString::number(number);
         ZVSliceStringTexture* texture = stringTextureWithName(tag);
         texture->genTextureIfNeeded();
         const double tw = texture->texSize().width, th = texture->texSize().height;
