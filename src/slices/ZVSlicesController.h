@@ -145,6 +145,7 @@ public:
 
     // The slice colour of the settings ("ZVSlicesColorKey"), cached for all
     // controllers until that setting changes.
+    static inline const QString sliceColorKey = QStringLiteral("ZVSlicesColorKey");
     static QColor sliceColor();
     static QColor autoSliceColor() { return sliceColor(); }
     static QColor selectedSliceColor() { return sliceColor(); }

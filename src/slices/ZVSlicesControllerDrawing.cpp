@@ -27,7 +27,6 @@
 
 namespace {
 
-const QString sliceColorKey = QStringLiteral("ZVSlicesColorKey");
 const QString sliceKnobImageName = QStringLiteral("SliceKnob");
 
 constexpr quint16 kSolid = 0xFFFF;
