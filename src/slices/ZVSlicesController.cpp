@@ -56,7 +56,6 @@ void removeAll(ZVDocumentSlices::SliceList& list, const ZVSliceRecord::Pointer& 
     list.erase(std::remove(list.begin(), list.end(), slice), list.end());
 }
 
-
 } // namespace
 
 ZVSlicesController::ZVSlicesController()
