@@ -12,6 +12,7 @@
 
 #include "render/CanvasFrames.h"
 #include "support/MedianTimesReporter.h"
+#include "support/ScreenDocumentWindow.h"
 
 #include "app/ZVApplication.h"
 #include "document/ZVDocument.h"
@@ -24,7 +25,6 @@
 #include "window/ZVDrawWindowController.h"
 
 #include <QMouseEvent>
-#include <QScreen>
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -78,13 +78,8 @@ Editor& editor()
         // The top-most layer outside the groups.
         e->moved = stack->layers[14];
         e->home = e->moved->layerOrigin();
-        e->document->makeWindowControllers();
-        e->controller = static_cast<ZVDrawWindowController*>(e->document->mainWindowController());
+        e->controller = &zvbench::showDocumentWindowFillingTheScreen(*e->document);
         QWidget* window = e->controller->window();
-        window->setGeometry(QGuiApplication::primaryScreen()->geometry());
-        window->show();
-        while (!window->windowHandle() || !window->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         e->view = window->findChild<ZVView*>();
         ZVToolsController::sharedInstance().setMainView(e->view);
         palette.setMainWindow(window);

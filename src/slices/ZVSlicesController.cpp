@@ -6,7 +6,9 @@
 #include "platform/LocalizedString.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "render/ZVView.h"
 #include "slices/ZVSharedSlicesPanelController.h"
+#include "slices/ZVSliceStringTexture.h"
 
 #include <QFileInfo>
 
@@ -54,8 +56,6 @@ void removeAll(ZVDocumentSlices::SliceList& list, const ZVSliceRecord::Pointer& 
     list.erase(std::remove(list.begin(), list.end(), slice), list.end());
 }
 
-const QString sliceColorKey = QStringLiteral("ZVSlicesColorKey");
-
 } // namespace
 
 ZVSlicesController::ZVSlicesController()
@@ -63,14 +63,21 @@ ZVSlicesController::ZVSlicesController()
     // A new slice colour shows at the next redraw.
     m_colorObserver = platform::NotificationCenter::defaultCenter().addObserver(
         platform::UserDefaults::DidChangeNotification, nullptr, [this](const platform::Notification& notification) {
-            if (notification.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString() == sliceColorKey)
+            if (notification.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString() == sliceColorKey) {
+                sliceColorChanged();
                 setNeedsDisplay();
+            }
         });
+    m_viewGoingObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        ZVView::mainOpenGLContextWillDeallocNotificationName, nullptr,
+        [this](const platform::Notification& notification) { zvViewOpenGLContextWillDealloc(notification.object); });
 }
 
 ZVSlicesController::~ZVSlicesController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(m_colorObserver);
+    platform::NotificationCenter::defaultCenter().removeObserver(m_viewGoingObserver);
+    platform::RunLoop::cancel(m_ignoreNextRedrawEnd);
 }
 
 ZVSlicesController::RandomSource ZVSlicesController::setRandomSource(RandomSource source)
@@ -230,7 +237,6 @@ void ZVSlicesController::deselectSlice(const Slice& slice)
     ZVSharedSlicesPanelController::updateSettingsIfExists();
 }
 
-void ZVSlicesController::sliceSettingsChanged(const Slice&) { setNeedsDisplay(); }
 
 // Undo of slice changes: the arrays are copied, the records shared.
 
@@ -403,6 +409,8 @@ void ZVSlicesController::slicesChanged(bool refreshPanel)
 
 void ZVSlicesController::setNeedsDisplay() const
 {
-    if (ZVDocumentCanvasView* view = zvView())
+    if (ZVView* view = canvasView())
         view->setNeedsDisplay();
+    else if (ZVDocumentCanvasView* canvas = zvView())
+        canvas->setNeedsDisplay();
 }

@@ -11,14 +11,23 @@
 #include "imagelib/BufferDescription.h"
 #include "platform/ColorArchive.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
 #include "slices/ZVSliceGrid.h"
+#include "window/ZVViewInterfaceProtocol.h"
+
+#include <QColor>
+#include <QImage>
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 
 class ZVDocument;
+class ZVSliceStringTexture;
+class ZVView;
+class ZVViewInterfaceController;
 namespace ci {
 class Context;
 }
@@ -42,8 +51,18 @@ struct ZVSliceColorTable {
     qint64 count = 0;
 };
 
-class ZVSlicesController : public ZVDocumentSlices, public std::enable_shared_from_this<ZVSlicesController> {
+// It is also the canvas delegate that draws the slices over the image while
+// the slice tool shows them (under "SLICES_TRACKER_NAME", 4500), and it
+// drives the optimised preview's overlay (ZVSlicesPreviewOverlayDelegate).
+class ZVSlicesController : public ZVDocumentSlices,
+                           public ZVViewInterfaceProtocol,
+                           public std::enable_shared_from_this<ZVSlicesController> {
 public:
+    static inline const QString slicesTrackerName = QStringLiteral("SLICES_TRACKER_NAME");
+    static constexpr int slicesTrackerPriority = 4500;
+    static inline const QString slicesPreviewName = QStringLiteral("SLICES_PREVIEW_NAME");
+    static constexpr int slicesPreviewPriority = 4400;
+
     // The stacking-order modes.
     enum OrderingMode : qint32 { BringToFront = 0, BringForward = 1, SendBackward = 2, SendToBack = 3 };
 
@@ -82,7 +101,6 @@ public:
     void deselect() override;
     void deselectSlice(const Slice& slice) override;
     void changeOrderingOfSlice(const Slice& slice, qint32 mode) override;
-    void sliceSettingsChanged(const Slice& slice) override;
 
     std::optional<QVariantMap> _documentLastSliceInfo() override;
     void _setDocumentLastSliceInfo(const QVariantMap& info) override;
@@ -93,11 +111,74 @@ public:
     void updateSlicesOptionsForDocument(ZVDocument& document) override {}
     void exportForWeb(ZVDocument& document) override {}
 
-    void ignoreNextRedraw() override { m_ignoreNextRedraw = true; }
-    void previewWillBeginRealTimeOperation() override { m_autoTrackingDisabled = true; }
-    void previewDidEndRealTimeOperation() override { m_autoTrackingDisabled = false; }
+    // ---- The optimised preview ----
+
+    bool isPreviewing() const override { return m_previewEnabled; }
+    void enablePreview() { m_previewEnabled = true; }
+    void disablePreview();
+    // When enabled: regenerates the previews when asked, then installs the
+    // overlay; an installed overlay is only redisplayed.
+    void showPreviewIfEnabledRegenerateSlices(bool regenerateSlices);
+    void showPreviewIfEnabled() { showPreviewIfEnabledRegenerateSlices(true); }
+    void hidePreview();
+    // The overlay is shown and removed at once.
+    void startSlicesShowAnimation() {}
+    void startSlicesHideAnimation() {}
+    void enablePreviewDelegateDrawing() { m_previewDrawingDisabled = false; }
+    void disablePreviewDelegateDrawing() { m_previewDrawingDisabled = true; }
+    bool _previewDrawingDisabled() const { return m_previewDrawingDisabled; }
+    void previewWillBeginRealTimeOperation() override;
+    void previewDidEndRealTimeOperation() override;
+    void updatePreviewIfNeeded();
+    // After each redraw of the image while previewing: regenerates and shows
+    // the previews, unless a live change is on the canvas.
+    void viewImageDidRedraw() override;
+    // Skips the redraw reported in this turn of the event loop, if any: a
+    // zoom that redraws nothing of the image reports none, and its flag must
+    // not take the next edit's.
+    void ignoreNextRedraw() override;
     // A live operation is running.
     bool isAutoTrackingDisabled() const { return m_autoTrackingDisabled; }
+    bool isIgnoringNextRedraw() const { return m_ignoreNextRedraw; }
+
+    // ---- Drawing the slices over the canvas ----
+
+    // The slice colour of the settings ("ZVSlicesColorKey"), cached for all
+    // controllers until that setting changes.
+    static inline const QString sliceColorKey = QStringLiteral("ZVSlicesColorKey");
+    static QColor sliceColor();
+    static QColor autoSliceColor() { return sliceColor(); }
+    static QColor selectedSliceColor() { return sliceColor(); }
+    // The name tags' box: calibrated black at alpha 0.7.
+    static QColor sliceTaglineColor() { return QColor::fromRgbF(0, 0, 0, 0.7f); }
+
+    void setZVView(ZVView* view) override;
+    // The canvas the slices are drawn on: the installed one, else the
+    // document window's.
+    ZVView* canvasView() const;
+    bool viewDrawRect(const ZVViewDrawContext& context) override;
+    // The name tag of the text, made on first use; none for an empty text.
+    ZVSliceStringTexture* stringTextureWithName(const QString& name);
+    // Drops the tags whose text is no user slice's name.
+    void cleanupStringTextures();
+    // A slice's settings or name changed.
+    void sliceSettingsChanged(const Slice& slice) override;
+    // The canvas view is going: its knob image and tags go with it.
+    void zvViewOpenGLContextWillDealloc(const void* view);
+    // The knob as drawn; null before the first knob.
+    const QImage& knobImage() const { return m_knobImage; }
+    std::size_t stringTextureCount() const { return m_stringTextures.size(); }
+    // The tag made for the text; none when none was made.
+    const ZVSliceStringTexture* cachedStringTexture(const QString& name) const
+    {
+        const auto it = m_stringTextures.find(name);
+        return it == m_stringTextures.end() ? nullptr : it->second.get();
+    }
+    // The knobs' size on the canvas.
+    static constexpr int kKnobSize = 11;
+    // The visible area in image pixels, widened, for culling (view
+    // coordinates, y up, as the canvas gives them).
+    static platform::Rect cullingRect(const platform::Rect& frame, const platform::Rect& visibleRect, float zoom);
 
     // The automatic grid: cached until slices, their order or their
     // rectangles change; none without user slices.
@@ -228,8 +309,25 @@ private:
     std::optional<DocumentSaveMode> m_documentSaveMode;
     std::optional<QVariantMap> m_documentLastSliceInfo;
     bool m_ignoreNextRedraw = false;
+    platform::RunLoop::Token m_ignoreNextRedrawEnd = 0;
     bool m_autoTrackingDisabled = false;
+    bool m_previewEnabled = false;
+    bool m_previewDrawingDisabled = false;
     platform::NotificationCenter::Token m_colorObserver = 0;
+    platform::NotificationCenter::Token m_viewGoingObserver = 0;
+    ZVView* m_zvView = nullptr; // the canvas while installed, not owned
+    QImage m_knobImage;
+    const void* m_knobContext = nullptr; // the view the knob was made for, never dereferenced
+    std::unordered_map<QString, std::unique_ptr<ZVSliceStringTexture>> m_stringTextures;
+
+    static void sliceColorChanged();
+    void _prepareKnobTexture();
+    // Eight knobs on the corners and the edges' middles of the rectangle
+    // (view pixels, centres at half pixels); each centred at a point.
+    void _paintKnobsForRect(QPainter& painter, const platform::Rect& rect);
+    void _paintKnob(QPainter& painter, platform::Point centre);
+    void _removeKnobTexture() { m_knobImage = QImage(); m_knobContext = nullptr; }
+    ZVViewInterfaceController* viewInterfaceChain() const;
     bool m_inputBufferCachingEnabled = false;
     // The cached render and the image area it covers.
     struct CachedRender {

@@ -139,6 +139,21 @@ public:
         }
         return slices;
     }
+    void slicesIgnoreNextRedraw() override
+    {
+        if (ZVDocumentSlices* controller = m_document.slicesController())
+            controller->ignoreNextRedraw();
+    }
+    bool slicesIsPreviewing() const override
+    {
+        const ZVDocumentSlices* controller = m_document.slicesController();
+        return controller && controller->isPreviewing();
+    }
+    void slicesViewImageDidRedraw() override
+    {
+        if (ZVDocumentSlices* controller = m_document.slicesController())
+            controller->viewImageDidRedraw();
+    }
 
 private:
     ZVDocument& m_document;
