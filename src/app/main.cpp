@@ -49,6 +49,7 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "sharing/ZVSharingShellService.h"
 #include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
@@ -290,6 +291,9 @@ int main(int argc, char** argv)
     installActionTipShellService();
     static ZVWindowsShellService shellWindows;
     ZVShellService<ZVShellWindows>::install(&shellWindows);
+    // Each document window makes its Send To controller on first use.
+    static ZVSharingShellService shellSharing;
+    ZVShellService<ZVShellSharing>::install(&shellSharing);
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
