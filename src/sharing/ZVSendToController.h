@@ -148,10 +148,11 @@ public:
     static void setFailureInjectionForTesting(std::function<bool(Step)> shouldFail);
     static void setHandOverWaitForTesting(int milliseconds);
 
-private:
-    // Makes the merged render unless one is held; the failed step when it
-    // could not.
+    // Makes the merged render of the document to use unless one is held;
+    // the failed step when it could not.
     std::optional<Step> ensureRenderedImage();
+
+private:
     // The pixels to encode at the limit: the render, or a new scaled buffer.
     struct PixelsToEncode {
         imagelib::BufferDescription pixels; // premultiplied blue, green, red, alpha
