@@ -4,6 +4,7 @@
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVColorSyncPanelsController.h"
 #include "document/ZVDocument.h"
+#include "document/ZVDocumentSheets.h"
 #include "document/ZVSavePanelController.h"
 #include "imagelib/ChannelPermute.h"
 #include "imagelib/ZVILResize.h"
@@ -41,6 +42,8 @@ ZVSendToController::ZVSendToController() = default;
 
 ZVSendToController::~ZVSendToController()
 {
+    if (m_mailSheet && m_mailSheet->window && m_mailSheet->window->isVisible())
+        ZVDocumentSheets::shared().endSheet(m_mailSheet->window);
     releaseDocument();
     _cleanup();
 }
@@ -58,7 +61,7 @@ void ZVSendToController::runForTag(int tag, ZVDocument* document)
     }
 }
 
-bool ZVSendToController::canRunTag(int tag) const { return tag == Mail; }
+bool ZVSendToController::canRunTag(int tag) const { return tag == Mail && !documentToUse(); }
 
 // The document of a send.
 

@@ -74,6 +74,7 @@ public:
 
     // Tag 0 starts Mail; every other tag starts nothing here.
     void runForTag(int tag, ZVDocument* document) override;
+    // Mail, while no send is in progress.
     bool canRunTag(int tag) const override;
 
     // The image for a web service (2 Flickr) at a size tag: written to the
@@ -110,7 +111,8 @@ public:
 
     // ---- Mail ----
     struct MailSheetOutlets {
-        UmbraSheet* window = nullptr;
+        // Gone when a window it was on took it along; the sheet is then built again.
+        QPointer<UmbraSheet> window;
         UmbraTextField* infoField = nullptr;
         UmbraPopUpButton* sizePopup = nullptr;
         UmbraButton* helpButton = nullptr;

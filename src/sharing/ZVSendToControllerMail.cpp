@@ -73,7 +73,7 @@ void ZVSendToController::setHandOverWaitForTesting(int milliseconds) { handOverW
 
 const ZVSendToController::MailSheetOutlets& ZVSendToController::mailSheet()
 {
-    if (m_mailSheet)
+    if (m_mailSheet && m_mailSheet->window)
         return *m_mailSheet;
     auto* sheet = new UmbraSheet(platform::Rect(0, 0, kSheetWidth, kSheetHeight));
     // The sheet goes with the controller, unless its window took it first.

@@ -166,7 +166,10 @@ TEST_F(SendToMailTest, EachSizeHasItsLongestSide)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.document.width << "x" << c.document.height);
         ZVSendToController controller;
-        ZVDocument& document = openMail(controller, c.document);
+        ZVDocument& document = makeColouredDocument(c.document);
+        document.magickWand().setImageResolution({150, 150});
+        document.magickWand().setImageUnits(1);
+        controller.runForTag(ZVSendToController::Mail, &document);
         for (int tag = 0; tag < 4; ++tag) {
             chooseSize(controller, tag);
             const std::optional<sendtotest::JPEGHeader> header = readJPEGHeaderOfFile(controller.mail_filePathForSize(tag));
@@ -175,15 +178,17 @@ TEST_F(SendToMailTest, EachSizeHasItsLongestSide)
             EXPECT_EQ(header->height, c.sizes[tag][1]) << tag;
             // Only the resolution goes with the file, and the render's profile.
             EXPECT_EQ(header->densityUnit, 1);
-            EXPECT_EQ(header->xDensity, 72);
+            EXPECT_EQ(header->xDensity, 150);
+            EXPECT_EQ(header->yDensity, 150);
             EXPECT_EQ(header->iccProfile, ci::ColorSpace::genericRGB().iccProfile());
         }
         EXPECT_EQ(QFileInfo(controller.mail_filePathForSize(0)).fileName(), "small_image.jpg");
         EXPECT_EQ(QFileInfo(controller.mail_filePathForSize(3)).fileName(), "original_image.jpg");
         EXPECT_EQ(QFileInfo(controller.mail_filePathForSize(9)).fileName(), "original_image.jpg");
         EXPECT_EQ(controller.renderCount(), 1);
+        EXPECT_FALSE(controller.canRunTag(ZVSendToController::Mail)) << "one send at a time";
         controller.mail_action_cancel();
-        EXPECT_EQ(document.magickWand().layers().size(), 1u);
+        EXPECT_TRUE(controller.canRunTag(ZVSendToController::Mail));
     }
 }
 
