@@ -5,6 +5,7 @@
 // JPEG files read back with libjpeg.
 
 #include "../window/WindowTestSupport.h"
+#include "support/WebFileReadBack.h"
 #include "document/ZVDocumentSheets.h"
 #include "model/IMBitmapLayer.h"
 #include "model/ZVColor.h"
@@ -14,59 +15,13 @@
 #include <QFile>
 #include <QImage>
 
-#include <cstdio>
-#include <jpeglib.h>
-
-#include <csetjmp>
 #include <optional>
-#include <vector>
 
 namespace sendtotest {
 
-struct JPEGHeader {
-    int width = 0;
-    int height = 0;
-    int densityUnit = 0;
-    int xDensity = 0;
-    int yDensity = 0;
-    QByteArray iccProfile;
-    // The luminance table: every entry 1 at quality 100.
-    std::vector<int> luminanceTable;
-};
+using JPEGHeader = webreadback::JPEGTables;
 
-inline std::optional<JPEGHeader> readJPEGHeader(const QByteArray& bytes)
-{
-    struct Errors {
-        jpeg_error_mgr base;
-        std::jmp_buf jump;
-    } errors;
-    jpeg_decompress_struct info;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = [](j_common_ptr common) { std::longjmp(reinterpret_cast<Errors*>(common->err)->jump, 1); };
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
-    jpeg_read_header(&info, TRUE);
-    JPEGHeader header;
-    header.width = int(info.image_width);
-    header.height = int(info.image_height);
-    header.densityUnit = info.density_unit;
-    header.xDensity = info.X_density;
-    header.yDensity = info.Y_density;
-    JOCTET* profile = nullptr;
-    unsigned int length = 0;
-    if (jpeg_read_icc_profile(&info, &profile, &length)) {
-        header.iccProfile = QByteArray(reinterpret_cast<const char*>(profile), int(length));
-        std::free(profile);
-    }
-    header.luminanceTable.assign(info.quant_tbl_ptrs[0]->quantval, info.quant_tbl_ptrs[0]->quantval + DCTSIZE2);
-    jpeg_destroy_decompress(&info);
-    return header;
-}
+inline std::optional<JPEGHeader> readJPEGHeader(const QByteArray& bytes) { return webreadback::tablesOfJPEG(bytes); }
 
 inline std::optional<JPEGHeader> readJPEGHeaderOfFile(const QString& path)
 {

@@ -79,7 +79,9 @@ TEST_F(SendToControllerTest, TheFlickrImageHasTheSizeOfItsTagTheDocumentsMetadat
         ASSERT_TRUE(header);
         EXPECT_EQ(header->width, c.width);
         EXPECT_EQ(header->height, c.height);
-        EXPECT_EQ(header->luminanceTable, std::vector<int>(64, 1)) << "quality 1.0";
+        webreadback::QuantTable ones;
+        ones.fill(1);
+        EXPECT_EQ(header->luminance, ones) << "quality 1.0";
 
         // The colour survives the scaling and the encoding.
         const QImage decoded = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
