@@ -15,7 +15,7 @@ packages=(
   libpoppler-qt6-dev libxcb-shape0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core x11-xkb-utils libxtst6
-  openbox xdotool
+  openbox xdotool xdg-utils
   gimp
   libvips-dev
   frei0r-plugins frei0r-plugins-dev

@@ -159,6 +159,11 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     file->addSeparator();
     addItem(file, 2009, ZVLocalizedString("Import..."), {}, Target::Delegate, [d](QAction*) { d->import(); },
             windowsInstalled);
+    // The document window hands each item's tag to its Send To controller.
+    QMenu* sendTo = addSubmenu(file, ZVLocalizedString("Send To"), SendToTag, Target::Window, windowsInstalled);
+    addItem(sendTo, SendToMailTag, ZVLocalizedString("Mail..."), {}, Target::Window, [](QAction* item) {
+        ZVShellService<ZVShellWindows>::shared().perform(QStringLiteral("file_sendTo:"), tagOfItem(item));
+    }, windowsInstalled);
     // The document controller's command; the delegate enables it while the layers palette shows a document.
     addItem(file, ZVDocument::PageSetupMenuTag, ZVLocalizedString("Page Setup..."), {}, Target::Delegate,
             [](QAction*) {
@@ -375,13 +380,24 @@ QMenu* ZVMainMenu::addMenu(const QString& title, int tag)
     return menu;
 }
 
+QMenu* ZVMainMenu::addSubmenu(QMenu* menu, const QString& title, int tag, Target target,
+                              std::function<bool()> available)
+{
+    QMenu* submenu = menu->addMenu(title);
+    setTagOfItem(submenu->menuAction(), tag);
+    m_items[submenu->menuAction()] = Item{target, std::move(available), {}, {}, tagOfItem(menu->menuAction())};
+    m_menus[tag] = submenu;
+    connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { validateMenu(submenu); });
+    return submenu;
+}
+
 QAction* ZVMainMenu::addItem(QMenu* menu, int tag, const QString& title, const QKeySequence& keyEquivalent,
                              Target target, std::function<void(QAction*)> perform, std::function<bool()> available)
 {
     QAction* item = menu->addAction(title);
     setTagOfItem(item, tag);
     // The menus show the key equivalent; matching it is ours, after validation.
-    m_items[item] = Item{target, std::move(available), std::move(perform), keyEquivalent};
+    m_items[item] = Item{target, std::move(available), std::move(perform), keyEquivalent, tagOfItem(menu->menuAction())};
     showKeyEquivalentInTitle(item);
     connect(item, &QAction::triggered, this, [this, item] {
         const auto found = m_items.find(item);
@@ -507,7 +523,9 @@ bool ZVMainMenu::validateByTarget(QAction* item, Target target)
             return false;
         QString title;
         ZVShellWindows& windows = ZVShellService<ZVShellWindows>::shared();
-        const bool enabled = windows.validateMenuItem(tagOfItem(item), &title);
+        const auto found = m_items.find(item);
+        const int parentTag = found != m_items.end() ? found->second.parentTag : 0;
+        const bool enabled = windows.validateMenuItem(tagOfItem(item), &title, parentTag);
         if (!title.isEmpty())
             item->setText(title);
         if (const std::optional<bool> checked = windows.isMenuItemChecked(tagOfItem(item))) {

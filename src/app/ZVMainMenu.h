@@ -45,6 +45,9 @@ public:
     static constexpr int RotateCanvas90CCWTag = 4033;
     static constexpr int FlipCanvasHorizontalTag = 4034;
     static constexpr int FlipCanvasVerticalTag = 4035;
+    // File > Send To and its Mail item.
+    static constexpr int SendToTag = 2011;
+    static constexpr int SendToMailTag = 0;
     // Posted with the item just before an item performs.
     static inline const QString MenuWillSendActionNotification = QStringLiteral("NSMenuWillSendActionNotification");
 
@@ -76,10 +79,14 @@ private:
         std::function<bool()> available;
         std::function<void(QAction*)> perform;
         QKeySequence keyEquivalent;
+        // The tag of the menu the item is in.
+        int parentTag = 0;
     };
 
     void build(ZVApplicationDelegate& delegate);
     QMenu* addMenu(const QString& title, int tag);
+    // A submenu at the end of the menu, validated as an item of the target.
+    QMenu* addSubmenu(QMenu* menu, const QString& title, int tag, Target target, std::function<bool()> available);
     void addImageMenuItems(QMenu* image);
     QAction* addItem(QMenu* menu, int tag, const QString& title, const QKeySequence& keyEquivalent, Target target,
                      std::function<void(QAction*)> perform, std::function<bool()> available = {});

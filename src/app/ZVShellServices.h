@@ -282,14 +282,34 @@ public:
     // The rulers of the current canvas, when shown, are drawn again.
     virtual void setRulersNeedDisplay() {}
     // A command of the document window or its canvas by its action name
-    // ("zoomIn:"...).
-    virtual void perform(const QString& command) {}
-    // Whether the canvas takes the View item of the tag now, with the title
-    // it gives the item (left empty when the item keeps its own).
-    virtual bool validateMenuItem(int tag, QString* title) { return true; }
+    // ("zoomIn:"...), with the menu item's tag.
+    virtual void perform(const QString& command, int tag = 0) {}
+    // Whether the document window and its canvas take the item of the tag
+    // (in the submenu of the item tagged parentTag) now, with the title the
+    // canvas gives it (left empty when the item keeps its own).
+    virtual bool validateMenuItem(int tag, QString* title, int parentTag = 0) { return true; }
     // The check mark validation gives the item of the tag; none leaves it unchecked.
     virtual std::optional<bool> isMenuItemChecked(int tag) { return std::nullopt; }
     // Asked before the main menu's key equivalents: whether the key window,
     // when it is a document window, performed a command for the key.
     virtual bool performKeyEquivalent(QWidget* receiver, const QKeyEvent& event) { return false; }
+};
+
+// File > Send To of one document window: the items are told apart by their
+// tags (0 Mail, 2 Flickr...).
+class ZVShellSendTo {
+public:
+    virtual ~ZVShellSendTo() = default;
+    // Starts the service of the tag on the document; other tags do nothing.
+    virtual void runForTag(int tag, ZVDocument* document) = 0;
+    // Whether the item of the tag can start its service now.
+    virtual bool canRunTag(int tag) const = 0;
+};
+
+class ZVShellSharing {
+public:
+    virtual ~ZVShellSharing() = default;
+    // A new Send To controller for a window controller to keep; null when
+    // sharing is not installed.
+    virtual std::unique_ptr<ZVShellSendTo> makeSendToController() { return nullptr; }
 };

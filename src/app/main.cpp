@@ -49,6 +49,7 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "sharing/ZVSharingShellService.h"
 #include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
@@ -226,6 +227,10 @@ int main(int argc, char** argv)
     };
     documentSheets.endSheet = [&application](QWidget* sheet) { application.endSheet(sheet); };
     documentSheets.setShouldUseSmartHideForSheet = [&application] { application.setShouldUseSmartHideForSheet(); };
+    // A failure on a document's window is told in the application's alert.
+    documentSheets.showAlert = [&application](QWidget*, const QString& message) {
+        application.runAlertModalWithMessage(message, QString());
+    };
     addDocumentSavingSheets(documentSheets, application);
     ZVDocumentSheets::setShared(documentSheets);
     // Each image model composites through its own renderer.
@@ -290,6 +295,9 @@ int main(int argc, char** argv)
     installActionTipShellService();
     static ZVWindowsShellService shellWindows;
     ZVShellService<ZVShellWindows>::install(&shellWindows);
+    // Each document window makes its Send To controller on first use.
+    static ZVSharingShellService shellSharing;
+    ZVShellService<ZVShellSharing>::install(&shellSharing);
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
@@ -374,6 +382,10 @@ int main(int argc, char** argv)
 
     ZVDocumentController documentController;
     ZVApplicationDelegate delegate;
+    // The documents' sheets open their help pages through the delegate.
+    ZVDocumentSheets sheetsWithHelp = ZVDocumentSheets::shared();
+    sheetsWithHelp.showContextSpecificMenuForTag = [&delegate](int tag) { delegate.showContextSpecificMenuForTag(tag); };
+    ZVDocumentSheets::setShared(sheetsWithHelp);
 
     // The main menu bar, above the documents at the top of the screen.
     ZVMainMenuWindow mainWindow;

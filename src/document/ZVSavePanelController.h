@@ -142,8 +142,11 @@ public:
     void _export_tiff_setCompression(int compression);
     // The tab's size field; none for the Other tab.
     UmbraTextField* _export_fileSizeFieldForTag(int tag) const;
-    // "1023 bytes", "1.50 KB", "1.00 MB"...
-    static QString sizeStringFromValue(std::uint64_t bytes);
+    // How a file size reads: this sheet's "1023 bytes", "1.50 KB"; or always
+    // two decimals with the unit straight after them ("0.00bytes", "1.50KB"),
+    // as the Send To sheets show it.
+    enum class SizeTextStyle { Spaced, Compact };
+    static QString sizeStringFromValue(std::uint64_t bytes, SizeTextStyle style = SizeTextStyle::Spaced);
     static QString sizeNameByCount(int count);
     // "%d %" of a quality, halves away from zero.
     static QString qualityText(double value);

@@ -58,7 +58,7 @@ QString ZVSavePanelController::sizeNameByCount(int count)
     return count >= 0 && count < 6 ? ZVLocalizedString(names[count]) : QString();
 }
 
-QString ZVSavePanelController::sizeStringFromValue(std::uint64_t bytes)
+QString ZVSavePanelController::sizeStringFromValue(std::uint64_t bytes, SizeTextStyle style)
 {
     double value = double(bytes);
     int count = 0;
@@ -66,6 +66,8 @@ QString ZVSavePanelController::sizeStringFromValue(std::uint64_t bytes)
         value /= 1024;
         ++count;
     }
+    if (style == SizeTextStyle::Compact)
+        return QString::asprintf("%.2f", value) + sizeNameByCount(count);
     return QString::asprintf(count == 0 ? "%.0f " : "%.2f ", value) + sizeNameByCount(count);
 }
 
@@ -266,12 +268,7 @@ std::optional<platform::Error> ZVSavePanelController::writeFlatExportFile(int ta
     image.iccProfile = m_export_snapshot.iccProfile;
     if (image.iccProfile.isEmpty())
         properties.remove(ZVOS_ImageProperty::ProfileName);
-    image.properties = properties;
-    const QByteArray datasets = opensave::iptcDatasetsOfBlock(m_export_snapshot.keywordsBlock)
-        + opensave::iptcDatasetsFromProperties(properties);
-    if (!datasets.isEmpty())
-        image.iptcBlock = opensave::photoshopIPTCResource(datasets);
-    image.xmpPacket = opensave::xmpPacketFromProperties(properties);
+    opensave::setPropertiesAndMetadata(image, properties, m_export_snapshot.keywordsBlock);
     const ZV_Export_DataProviderRef provider = m_export_dataProvider;
     const std::uint64_t rowLength = std::uint64_t(width) * 4;
     image.readRows = [provider, rowLength](std::size_t firstRow, std::size_t rowCount, std::uint8_t* rgba) {

@@ -25,6 +25,7 @@
 #include "platform/DocumentController.h"
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
+#include "platform/PrivateFolder.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -423,13 +424,11 @@ void ZVSavePanelController::_export_startForWindow(QWidget* window, ZVDocument* 
     m_export_tabbedView->setSelectedTag(tag);
 
     // The export's own folder, readable by this user only.
-    const QString pattern = QDir(QDir::tempPath())
-                                .filePath(QStringLiteral("ZanvoraExport-%1-XXXXXX").arg(document->uniqueID()));
-    QByteArray folder = QFile::encodeName(pattern);
-    if (::mkdtemp(folder.data()))
-        m_export_folder = QFile::decodeName(folder);
-    else
-        ZV_LOG(QStringLiteral("The export folder could not be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    platform::Error folderError;
+    m_export_folder = platform::makePrivateFolder(
+        QDir::tempPath(), QStringLiteral("ZanvoraExport-%1-").arg(document->uniqueID()), &folderError);
+    if (m_export_folder.isEmpty())
+        ZV_LOG(QStringLiteral("The export folder could not be made: %1").arg(folderError.localizedFailureReason()));
     m_export_fileRecords.fill(std::nullopt);
     m_export_dataProvider.reset();
     m_export_imageFlags = 0;

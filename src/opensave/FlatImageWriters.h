@@ -78,6 +78,10 @@ QByteArray iptcDatasetsOfBlock(const QByteArray& block);
 // The other way: the datasets in a Photoshop image resource (ID 0x0404, no
 // name, the size in all 32 bits), as JPEG's APP13 carries them.
 QByteArray photoshopIPTCResource(const QByteArray& datasets);
+// Sets the save properties and the metadata they make: the IPTC resource of
+// the keywords' block's datasets followed by the other IPTC texts of the
+// properties, and the XMP packet.
+void setPropertiesAndMetadata(FlatImageToSave& image, const QVariantMap& properties, const QByteArray& keywordsBlock);
 // A group dictionary's number, or the fallback when it has none.
 double groupNumber(const QVariantMap& properties, const QString& group, const QString& key, double fallback);
 

@@ -1,5 +1,6 @@
 #include "opensave/FlatImageWriters.h"
 
+#include "opensave/ImageMetadata.h"
 #include "opensave/ZVOS_Errors.h"
 #include "platform/LocalizedString.h"
 
@@ -53,6 +54,14 @@ QByteArray photoshopIPTCResource(const QByteArray& datasets)
     QByteArray resource("8BIM\x04\x04\0\0", 8);
     resource.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
     return resource + datasets;
+}
+
+void setPropertiesAndMetadata(FlatImageToSave& image, const QVariantMap& properties, const QByteArray& keywordsBlock)
+{
+    image.properties = properties;
+    const QByteArray datasets = iptcDatasetsOfBlock(keywordsBlock) + iptcDatasetsFromProperties(properties);
+    image.iptcBlock = datasets.isEmpty() ? QByteArray() : photoshopIPTCResource(datasets);
+    image.xmpPacket = xmpPacketFromProperties(properties);
 }
 
 double groupNumber(const QVariantMap& properties, const QString& group, const QString& key, double fallback)

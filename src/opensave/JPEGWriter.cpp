@@ -109,6 +109,15 @@ Settings settingsOf(const FlatImageToSave& image)
         settings.densityUnit = unit;
         settings.xDensity = densityValue(x);
         settings.yDensity = densityValue(y);
+        return settings;
+    }
+    // Without JFIF values, the resolution the properties give in pixels per inch.
+    const double dpiWidth = image.properties.value(property::DPIWidth).toDouble();
+    const double dpiHeight = image.properties.value(property::DPIHeight).toDouble();
+    if (dpiWidth > 0 && dpiHeight > 0) {
+        settings.densityUnit = 1;
+        settings.xDensity = densityValue(dpiWidth);
+        settings.yDensity = densityValue(dpiHeight);
     }
     return settings;
 }

@@ -107,14 +107,10 @@ bool flatImageFromDelegate(ZVOS_OpenSaveDelegate& delegate, const QString& uti, 
     // JPEG holds no alpha: the look through every pixel is spared.
     image.hasTransparency = needsAlpha && delegate.ZVOSF_Save_hasTransparency().value_or(true);
     image.iccProfile = delegate.profileToSave();
-    image.properties = delegate.ZVOSF_Save_GetExifIptcDictionaryIncludingOriginalForUTI(uti).value_or(QVariantMap());
     // The keywords' block, with the other IPTC texts the document holds.
-    const QByteArray keywords = delegate.ZVOSF_Save_GetIPTCKeywordsData().value_or(QByteArray());
-    const QByteArray datasets
-        = opensave::iptcDatasetsOfBlock(keywords) + opensave::iptcDatasetsFromProperties(image.properties);
-    if (!datasets.isEmpty())
-        image.iptcBlock = opensave::photoshopIPTCResource(datasets);
-    image.xmpPacket = opensave::xmpPacketFromProperties(image.properties);
+    opensave::setPropertiesAndMetadata(
+        image, delegate.ZVOSF_Save_GetExifIptcDictionaryIncludingOriginalForUTI(uti).value_or(QVariantMap()),
+        delegate.ZVOSF_Save_GetIPTCKeywordsData().value_or(QByteArray()));
     // The quality chosen in the Export sheet, else the delegate's; without a
     // choice, a file read from a lossless WebP stays lossless.
     bool hasQuality = false;

@@ -485,6 +485,19 @@ void ZVDrawWindowController::showNewLayerSheet(QWidget*)
         m_newLayerSheetController->showNewLayerSheetForWindow(window(), m_document);
 }
 
+ZVShellSendTo* ZVDrawWindowController::sendToController() const
+{
+    if (!m_sendToController)
+        m_sendToController = ZVShellService<ZVShellSharing>::shared().makeSendToController();
+    return m_sendToController.get();
+}
+
+void ZVDrawWindowController::file_sendTo(int tag)
+{
+    if (ZVShellSendTo* controller = sendToController())
+        controller->runForTag(tag, m_document);
+}
+
 void ZVDrawWindowController::printSize()
 {
     loadWindow();

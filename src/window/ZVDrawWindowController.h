@@ -67,6 +67,8 @@ public:
     static inline const QString RulersOffsetKey = QStringLiteral("ZVRulersOffsetKey");
     static inline const QString GuidesHiddenKey = QStringLiteral("ZVGuidesHiddenKey");
     static inline const QString GridVisibleKey = QStringLiteral("ZVGridVisibleKey");
+    // File > Send To, the parent of the items file_sendTo performs.
+    static constexpr int SendToMenuTag = 2011;
 
     // Not owned: the document owns its window controllers.
     explicit ZVDrawWindowController(ZVDocument& document);
@@ -101,6 +103,11 @@ public:
     // The New Layer sheet, its controller made by the layers palette on
     // first use and kept; nothing shows without a palette.
     void showNewLayerSheet(QWidget* sender);
+    // File > Send To: the controller is made by the sharing service on
+    // first use and kept; none without the service. file_sendTo runs the
+    // service of the item's tag on this window's document.
+    ZVShellSendTo* sendToController() const;
+    void file_sendTo(int tag);
 
     // Redraws. The flag and the limit change nothing.
     void imageChanged(const void* sender) override;
@@ -375,4 +382,6 @@ private:
     mutable std::shared_ptr<SaveSheets> m_saveSheets;
     mutable std::shared_ptr<NewGuideSheetOutlets> m_newGuideSheet;
     mutable std::shared_ptr<TrimSheetOutlets> m_trimSheet;
+    // Last, so that it goes first: its sheets sit on this window.
+    mutable std::unique_ptr<ZVShellSendTo> m_sendToController;
 };

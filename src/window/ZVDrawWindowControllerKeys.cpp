@@ -209,14 +209,18 @@ bool ZVDrawWindowController::validateMenuItem(int tag, int parentTag, std::optio
         const ZVLayerList moved = layers.transform_layersToTransform(false, false, false, false, true);
         return !platform::isEmptyRect(ZVWindowTransformController::boundingRectForLayers(moved, true, true));
     }
+    if (parentTag == SendToMenuTag) {
+        // 1 and 5 name photo libraries, which this desktop has not.
+        if (tag == 1 || tag == 5)
+            return false;
+        const ZVShellSendTo* sendTo = sendToController();
+        return sendTo && sendTo->canRunTag(tag);
+    }
     if (tag > 29999)
         return true;
     switch (tag) {
     case 1:
     case 5:
-        // Under Send To they name photo libraries, which this desktop has not.
-        if (parentTag == 2011)
-            return false;
         return editedBitmapWithSelection();
     case 3003:
     case 3004:

@@ -26,7 +26,7 @@ ZVView* ZVWindowsShellService::mainCanvas()
     return controller ? controller->view() : nullptr;
 }
 
-void ZVWindowsShellService::perform(const QString& command)
+void ZVWindowsShellService::perform(const QString& command, int tag)
 {
     using WindowCommand = std::function<void(ZVDrawWindowController&)>;
     static const QHash<QString, WindowCommand> windowCommands = {
@@ -61,16 +61,23 @@ void ZVWindowsShellService::perform(const QString& command)
         controller->menu_edit_transform_begin(command.mid(transformCommand.size()).toInt());
         return;
     }
+    if (command == QLatin1String("file_sendTo:")) {
+        controller->file_sendTo(tag);
+        return;
+    }
     if (const auto found = windowCommands.find(command); found != windowCommands.end())
         found.value()(*controller);
     else if (const auto canvas = canvasCommands.find(command); canvas != canvasCommands.end() && controller->view())
         canvas.value()(*controller->view());
 }
 
-bool ZVWindowsShellService::validateMenuItem(int tag, QString* title)
+bool ZVWindowsShellService::validateMenuItem(int tag, QString* title, int parentTag)
 {
     ZVDrawWindowController* controller = mainController();
-    return controller && controller->validateMenuItem(tag) && controller->view()->validateMenuItem(tag, title);
+    if (!controller || !controller->validateMenuItem(tag, parentTag))
+        return false;
+    // The canvas's items are its View items, told apart by their tags alone.
+    return parentTag == ZVDrawWindowController::SendToMenuTag || controller->view()->validateMenuItem(tag, title);
 }
 
 std::optional<bool> ZVWindowsShellService::isMenuItemChecked(int tag)

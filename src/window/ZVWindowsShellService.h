@@ -22,10 +22,10 @@ public:
     // "showHideRulers:", "showHideGuides:", "showHideGrid:"; the window's
     // "copy:", "cut:", "paste:", "delete:", "selectAll:", "editDeselect:",
     // "editInvert:", "reselect:", "loadSelection:", "toggleQuickMask:";
-    // others do nothing.
-    void perform(const QString& command) override;
+    // "file_sendTo:" with the Send To item's tag; others do nothing.
+    void perform(const QString& command, int tag = 0) override;
     // The window controller's rules, then the canvas's for its items.
-    bool validateMenuItem(int tag, QString* title) override;
+    bool validateMenuItem(int tag, QString* title, int parentTag = 0) override;
     void setRulersNeedDisplay() override;
     void setRulersUnitOfOpenDocuments(int unitCode) override;
     std::optional<bool> isMenuItemChecked(int tag) override;

@@ -181,7 +181,7 @@ private:
 class RecordingWindows : public ZVShellWindows {
 public:
     explicit RecordingWindows(CallLog& log) : m_log(log) {}
-    void perform(const QString& command) override { m_log.note(command); }
+    void perform(const QString& command, int tag = 0) override { m_log.note(command); }
     void setRulersUnitOfOpenDocuments(int unitCode) override { m_log.note(QStringLiteral("rulersUnit %1").arg(unitCode)); }
 
 private:

@@ -2,7 +2,8 @@
 
 // Web files read back with the codec libraries themselves: a PNG's header,
 // palette, tRNS and rows, a GIF's screen, colour map, transparent index and
-// indexes, and the quantisation tables a JPEG carries or libjpeg makes.
+// indexes, and the quantisation tables, size, density and profile a JPEG
+// carries, or the tables libjpeg makes.
 
 #include <QByteArray>
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -133,6 +135,13 @@ struct JPEGTables {
     bool progressive = false;
     int lumaHorizontalSampling = 0;
     int lumaVerticalSampling = 0;
+    // The rest of the header: the size, the JFIF density and the ICC profile.
+    int width = 0;
+    int height = 0;
+    int densityUnit = 0;
+    int xDensity = 0;
+    int yDensity = 0;
+    QByteArray iccProfile;
 };
 
 // What the file's header says; none when libjpeg cannot read it.
@@ -151,8 +160,20 @@ inline std::optional<JPEGTables> tablesOfJPEG(const QByteArray& bytes)
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
     JPEGTables tables;
+    tables.width = int(info.image_width);
+    tables.height = int(info.image_height);
+    tables.densityUnit = info.density_unit;
+    tables.xDensity = info.X_density;
+    tables.yDensity = info.Y_density;
+    JOCTET* profile = nullptr;
+    unsigned int profileLength = 0;
+    if (jpeg_read_icc_profile(&info, &profile, &profileLength)) {
+        tables.iccProfile = QByteArray(reinterpret_cast<const char*>(profile), int(profileLength));
+        std::free(profile);
+    }
     std::copy(info.quant_tbl_ptrs[0]->quantval, info.quant_tbl_ptrs[0]->quantval + DCTSIZE2, tables.luminance.begin());
     std::copy(info.quant_tbl_ptrs[1]->quantval, info.quant_tbl_ptrs[1]->quantval + DCTSIZE2, tables.chrominance.begin());
     tables.progressive = info.progressive_mode != 0;
