@@ -103,7 +103,7 @@ const ZVSendToController::MailSheetOutlets& ZVSendToController::mailSheet()
         ZVPlatformPopUpButtonCell* cell = m_mailSheet->sizePopup->popUpCell();
         QList<ZVMenuItem> items = cell->menu();
         for (ZVMenuItem& item : items)
-            item.enabled = !item.separator && validateMenuItem(item);
+            item.enabled = !item.separator && validateMenuItem(item, m_mailSheet->sizePopup);
         cell->setMenu(items);
     });
 
