@@ -322,6 +322,17 @@ bool ZVSendToController::validateMenuItem(const ZVMenuItem& item, const ZVPlatfo
     return true;
 }
 
+void ZVSendToController::validateItemsWhenPoppingUp(ZVPlatformPopUpButton* popup)
+{
+    connect(popup, &ZVPlatformPopUpButton::willPopUp, this, [this, popup] {
+        ZVPlatformPopUpButtonCell* cell = popup->popUpCell();
+        QList<ZVMenuItem> items = cell->menu();
+        for (ZVMenuItem& item : items)
+            item.enabled = !item.separator && validateMenuItem(item, popup);
+        cell->setMenu(items);
+    });
+}
+
 QString ZVSendToController::sizeStringFromValue(float bytes)
 {
     return ZVSavePanelController::sizeStringFromValue(std::uint64_t(std::max(0.0f, bytes)),

@@ -334,6 +334,8 @@ private:
     QString handMailOver(const QString& path, const QString& name);
     void endMailSendWithAlert(const QString& reason);
 
+    // Each time the pop-up opens, its items are enabled as validateMenuItem says.
+    void validateItemsWhenPoppingUp(ZVPlatformPopUpButton* popup);
     void setFlickrStatus(qint64 status);
     bool callFlickr(const QString& method, const QVariantMap& arguments);
     // Begins a sheet on the document's window with the one ending, unless

@@ -166,13 +166,7 @@ const ZVSendToController::FlickrSheetOutlets& ZVSendToController::flickrSheets()
     }
     QLabel* sizeCaption = makeSheetCaption("Size:", view, 20, lower + 35, 100);
     o.flickr_send_qualityPopup = makePopUp(view, 130, lower + 32, 300);
-    connect(o.flickr_send_qualityPopup, &ZVPlatformPopUpButton::willPopUp, this, [this] {
-        UmbraPopUpButton* popup = m_flickrSheets->flickr_send_qualityPopup;
-        QList<ZVMenuItem> items = popup->popUpCell()->menu();
-        for (ZVMenuItem& item : items)
-            item.enabled = !item.separator && validateMenuItem(item, popup);
-        popup->popUpCell()->setMenu(items);
-    });
+    validateItemsWhenPoppingUp(o.flickr_send_qualityPopup);
     constexpr int buttons = FlickrSendSheetHeight - 40;
     o.flickr_send_changeAccountsButton = makeSheetButton("Change Account", view, 20, buttons, 130);
     o.flickr_send_changeAccountsButton->setAction([this](QWidget*) { flickr_send_changeAccountAction(); });

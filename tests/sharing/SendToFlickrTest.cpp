@@ -7,8 +7,6 @@
 #include "FlickrTestSupport.h"
 #include "SendToTestSupport.h"
 
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVMainMenu.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraSheet.h"
@@ -18,12 +16,7 @@
 #include "platform/Keychain.h"
 #include "platform/LocalizedString.h"
 #include "sharing/ZVFlickrAPIContext.h"
-#include "sharing/ZVSharingShellService.h"
-#include "window/ZVDocumentWindow.h"
-#include "window/ZVWindowsShellService.h"
 
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QTimer>
 
 namespace {
@@ -323,8 +316,9 @@ TEST_F(SendToFlickrTest, TheSendSheetOffersTheSetsNewLastTheSizesOfTheAccountAnd
     EXPECT_TRUE(controller.flickr_selectedSetDictionary().isEmpty());
 
     EXPECT_FALSE(controller.flickr_isProAccount());
+    Q_EMIT o.flickr_send_qualityPopup->willPopUp();
     for (const ZVMenuItem& item : o.flickr_send_qualityPopup->popUpCell()->menu())
-        EXPECT_EQ(controller.validateMenuItem(item, o.flickr_send_qualityPopup), item.tag == C::FlickrWeb) << item.tag;
+        EXPECT_EQ(item.enabled, item.tag == C::FlickrWeb) << item.tag;
     EXPECT_EQ(o.flickr_send_qualityPopup->popUpCell()->selectedItem()->tag, C::FlickrWeb) << "2 is for pro accounts";
     EXPECT_EQ(o.flickr_send_visibilityPopup->popUpCell()->selectedItem()->tag, 4);
     // The Mail sizes of the same tags stay enabled.
@@ -644,15 +638,8 @@ TEST_F(SendToFlickrTest, HelpAsksForTheFlickrPage)
 
 TEST_F(SendToFlickrTest, TheFileMenusFlickrItemNeedsTheKeyAndTheSecret)
 {
-    ZVWindowsShellService shell;
-    ZVShellService<ZVShellWindows>::install(&shell);
-    ZVSharingShellService sharing;
-    ZVShellService<ZVShellSharing>::install(&sharing);
-    ZVApplicationDelegate delegate;
-    QMainWindow bar;
-    bar.menuBar()->setNativeMenuBar(false);
-    ZVMainMenu menu(bar.menuBar(), delegate);
-    QMenu* sendTo = menu.submenuWithTag(ZVMainMenu::SendToTag);
+    sendtotest::InstalledMainMenu installed;
+    QMenu* sendTo = installed.sendTo();
     ASSERT_NE(sendTo, nullptr);
     QAction* item = sendTo->actions().value(1);
     ASSERT_NE(item, nullptr);
@@ -660,19 +647,15 @@ TEST_F(SendToFlickrTest, TheFileMenusFlickrItemNeedsTheKeyAndTheSecret)
     EXPECT_EQ(item->text(), ZVLocalizedString("Flickr..."));
 
     ZVDocumentController documents;
-    ZVDrawWindowController& window = makeDocument({120, 90});
-    documents.addDocument(this->documents.back());
-    window.documentWindow()->show();
-    window.documentWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.documentWindow()));
-    menu.validateMenu(sendTo);
+    ZVDrawWindowController& window = showActiveDocumentWindow(documents);
+    installed.menu->validateMenu(sendTo);
     EXPECT_TRUE(item->isEnabled());
 
     for (const QString& key : {ZVFlickrAPIContext::APIKeyKey, ZVFlickrAPIContext::SharedSecretKey}) {
         SCOPED_TRACE(key.toStdString());
         setCredentials(true);
         defaults().removeObjectForKey(key);
-        menu.validateMenu(sendTo);
+        installed.menu->validateMenu(sendTo);
         EXPECT_FALSE(item->isEnabled());
         // Performed anyway, it sends nothing.
         window.file_sendTo(ZVMainMenu::SendToFlickrTag);
@@ -682,11 +665,7 @@ TEST_F(SendToFlickrTest, TheFileMenusFlickrItemNeedsTheKeyAndTheSecret)
         EXPECT_EQ(controller->flickr_request(), nullptr);
     }
     EXPECT_TRUE(flickr.steps.isEmpty());
-
-    window.documentWindow()->hide();
-    documents.removeDocument(window.zvDocument());
-    ZVShellService<ZVShellSharing>::install(nullptr);
-    ZVShellService<ZVShellWindows>::install(nullptr);
+    closeDocumentWindow(documents, window);
 }
 
 } // namespace
