@@ -821,9 +821,12 @@ void ZVSendToController::flickrEndWithErrorSheet(std::int64_t code)
 
 void ZVSendToController::_flickr_cleanup()
 {
-    // No answer may arrive for a send that has ended.
+    // No answer may arrive for a send that has ended, nor the browser
+    // come back to a login no one waits for.
     if (m_flickr_request && m_flickr_request->isRunning())
         m_flickr_request->cancel();
+    if (m_flickr_context)
+        m_flickr_context->endLogin();
     releaseDocument();
     setFlickrStatus(FlickrIdle);
     m_flickr_loginURL.clear();

@@ -607,6 +607,7 @@ TEST_F(SendToFlickrTest, CancellingTheLoginStopsWatchingForTheReturnAndDropsTheP
     controller.flickrSheets().flickr_ask_cancelButton->performClick();
     EXPECT_FALSE(controller.flickr_observesActivation());
     EXPECT_FALSE(controller.flickrSheets().flickr_ask_window->isVisible());
+    EXPECT_TRUE(browser.returnTo(flickr.approvedCallback()).isEmpty()) << "the login's listener is closed";
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(controller.errors.isEmpty());
 
