@@ -27,7 +27,6 @@
 #include "sharing/ZVFlickrAPIContext.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QUrlQuery>
@@ -319,7 +318,8 @@ void ZVSendToController::flickr_runForZVDocument(ZVDocument* document)
         return;
     }
     setFlickrStatus(FlickrCheckToken);
-    callFlickr(QStringLiteral("flickr.auth.checkToken"), {{QStringLiteral("auth_token"), m_flickr_context->authToken()}});
+    callFlickr(QStringLiteral("flickr.auth.checkToken"),
+               {{QStringLiteral("auth_token"), m_flickr_context->authToken()}});
 }
 
 qint64 ZVSendToController::flickr_requestStatus() const
@@ -520,7 +520,8 @@ void ZVSendToController::_flickr_send_makeUI()
 
     o.flickr_send_setTitleField->setStringValue(QString());
     o.flickr_send_setDescriptionField->setStringValue(QString());
-    if (!o.flickr_send_visibilityPopup->selectItemWithTag(int(defaults().integerForKey(FlickrLastUsedVisibilityTagKey))))
+    const int visibility = int(defaults().integerForKey(FlickrLastUsedVisibilityTagKey));
+    if (!o.flickr_send_visibilityPopup->selectItemWithTag(visibility))
         o.flickr_send_visibilityPopup->selectItemWithTag(0);
 
     UmbraPopUpButton* sizes = o.flickr_send_qualityPopup;
@@ -704,8 +705,8 @@ void ZVSendToController::flickrUploadAnswer(const ZVFlickrResponse& response)
         _flickr_upload_createNewSetWithTitle(o.flickr_send_setTitleField->stringValue(),
                                              o.flickr_send_setDescriptionField->stringValue(), photoID);
     else
-        _flickr_upload_assignPhotoWithID(photoID,
-                                         ZVFlickrResponse(m_flickr_selectedSetDictionary).attribute(QStringLiteral("id")));
+        _flickr_upload_assignPhotoWithID(
+            photoID, ZVFlickrResponse(m_flickr_selectedSetDictionary).attribute(QStringLiteral("id")));
 }
 
 void ZVSendToController::_flickr_upload_createNewSetWithTitle(const QString& title, const QString& description,

@@ -66,12 +66,14 @@ protected:
             defaults().removeObjectForKey(key);
         windowtest::TestApplication::beeps = 0;
         m_previousOpener = ZVApplicationDelegate::setURLOpener([this](const QUrl& url) { openedInBrowser(url); });
-        flickr.answerMethod("flickr.people.getUploadStatus", R"(<user id="12345@N00" ispro="1"><username>tester</username></user>)");
+        flickr.answerMethod("flickr.people.getUploadStatus",
+                            R"(<user id="12345@N00" ispro="1"><username>tester</username></user>)");
         flickr.answerMethod("flickr.photosets.getList",
                             R"(<photosets><photoset id="111"><title>Holidays</title></photoset>)"
                             R"(<photoset id="222"><title></title></photoset>)"
                             R"(<photoset id="333"><title>Bridges</title></photoset></photosets>)");
-        flickr.answerMethod("flickr.photosets.create", R"(<photoset id="999" url="https://www.flickr.com/photos/tester/sets/999/" />)");
+        flickr.answerMethod("flickr.photosets.create",
+                            R"(<photoset id="999" url="https://www.flickr.com/photos/tester/sets/999/" />)");
         flickr.answerMethod("flickr.photosets.addPhoto", "");
         flickr.answerMethod("flickr.photos.getInfo",
                             R"(<photo id="4242"><urls><url type="other">https://www.flickr.com/other/</url>)"
@@ -91,6 +93,10 @@ protected:
         sendtotest::SendToFixture::TearDown();
     }
 
+    QString storedToken() const
+    {
+        return keychain->findGenericPassword(C::FlickrKeychainService, kNSID).value_or(QString());
+    }
     static platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
     static QStringList flickrDefaults()
     {
@@ -192,7 +198,7 @@ TEST_F(SendToFlickrTest, AFirstSendLogsInUploadsIntoTheSavedSetAndASecondStartsW
     reachSendSheet(controller, document);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0], controller.flickr_loginURL());
-    EXPECT_EQ(keychain->findGenericPassword(C::FlickrKeychainService, kNSID).value_or(QString()), zvtest::FlickrAuthToken);
+    EXPECT_EQ(storedToken(), zvtest::FlickrAuthToken);
     EXPECT_EQ(defaults().stringForKey(C::FlickrUserIDKey), kNSID);
     EXPECT_EQ(controller.flickr_username(), QStringLiteral("tester"));
     EXPECT_TRUE(controller.flickr_isProAccount());
@@ -266,7 +272,7 @@ TEST_F(SendToFlickrTest, ANewControllerFindsTheStoredTokenAndARejectedOneLogsInA
     reachSendSheet(controller, document);
     EXPECT_EQ(controller.statuses, (QList<qint64>{11, 1, 4, 5, 6, 7, 8}));
     EXPECT_TRUE(controller.errors.isEmpty());
-    EXPECT_EQ(keychain->findGenericPassword(C::FlickrKeychainService, kNSID).value_or(QString()), zvtest::FlickrAuthToken);
+    EXPECT_EQ(storedToken(), zvtest::FlickrAuthToken);
     controller.flickr_send_cancelAction();
 }
 
@@ -414,7 +420,8 @@ TEST_F(SendToFlickrTest, AFailingSetStepStillEndsAtTheDoneSheetWithThePhotoPage)
         controller.statuses.clear();
         defaults().setObject(QStringLiteral("111"), C::FlickrLastUsedSetIDKey);
         reachSendSheet(controller, document);
-        flickr.failNext(QLatin1String(step), {200, R"(<rsp stat="fail"><err code="1" msg="Photoset not found" /></rsp>)"});
+        flickr.failNext(QLatin1String(step),
+                        {200, R"(<rsp stat="fail"><err code="1" msg="Photoset not found" /></rsp>)"});
         controller.flickr_send_sendAction();
         ASSERT_TRUE(waitForSheet(controller.flickrSheets().flickr_uploaded_window));
         EXPECT_TRUE(controller.errors.isEmpty());
@@ -480,10 +487,12 @@ TEST_F(SendToFlickrTest, EachFailureEndsItsSheetAndShowsTheErrorSheetWithItsCode
         {1004, none, failing("request_token", serverError)},
         {1005, none, {}},
         {1006, failing("flickr.auth.oauth.checkToken",
-                       {200, R"(<rsp stat="ok"><oauth><token>t</token><perms>write</perms><user nsid="12345@N00" /></oauth></rsp>)"}),
+                       {200, R"(<rsp stat="ok"><oauth><token>t</token><perms>write</perms>)"
+                             R"(<user nsid="12345@N00" /></oauth></rsp>)"}),
          {}},
         {1007, failing("flickr.auth.oauth.checkToken",
-                       {200, R"(<rsp stat="ok"><oauth><token>t</token><perms>read</perms><user nsid="12345@N00" username="tester" /></oauth></rsp>)"}),
+                       {200, R"(<rsp stat="ok"><oauth><token>t</token><perms>read</perms>)"
+                             R"(<user nsid="12345@N00" username="tester" /></oauth></rsp>)"}),
          {}},
         {1008, none, [](MockFlickrServer&, ObservedController&) {
              ZVSendToController::setFailureInjectionForTesting([](C::Step step) { return step == C::Step::Encoding; });
@@ -491,7 +500,8 @@ TEST_F(SendToFlickrTest, EachFailureEndsItsSheetAndShowsTheErrorSheetWithItsCode
         {1009, none, failing("upload", serverError)},
         {1010, none, failing("upload", {200, R"(<rsp stat="ok"></rsp>)"})},
         {1011, [](MockFlickrServer& server, ObservedController&) {
-             server.answerMethod("flickr.photosets.getList", "<photosets><photoset><title>No id</title></photoset></photosets>");
+             server.answerMethod("flickr.photosets.getList",
+                                 "<photosets><photoset><title>No id</title></photoset></photosets>");
              defaults().removeObjectForKey(C::FlickrLastUsedSetIDKey);
          },
          [](MockFlickrServer&, ObservedController& controller) { chooseSet(controller, 0); }},
@@ -512,7 +522,8 @@ TEST_F(SendToFlickrTest, EachFailureEndsItsSheetAndShowsTheErrorSheetWithItsCode
                 controller.flickrAPIRequestDidCompleteWithResponse(controller.flickr_request(), ZVFlickrResponse());
             } else {
                 controller._flickr_applicationDidBecomeActive();
-                EXPECT_TRUE(log.text().contains("ZVError: <ZVSendToController::_flickr_applicationDidBecomeActive> Code: 001"));
+                EXPECT_TRUE(log.text().contains(
+                    "ZVError: <ZVSendToController::_flickr_applicationDidBecomeActive> Code: 001"));
             }
         } else if (!c.atSendSheet) {
             controller.runForTag(C::Flickr, &document);
