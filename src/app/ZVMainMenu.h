@@ -45,9 +45,10 @@ public:
     static constexpr int RotateCanvas90CCWTag = 4033;
     static constexpr int FlipCanvasHorizontalTag = 4034;
     static constexpr int FlipCanvasVerticalTag = 4035;
-    // File > Send To and its Mail item.
+    // File > Send To and its Mail and Flickr items.
     static constexpr int SendToTag = 2011;
     static constexpr int SendToMailTag = 0;
+    static constexpr int SendToFlickrTag = 2;
     // Posted with the item just before an item performs.
     static inline const QString MenuWillSendActionNotification = QStringLiteral("NSMenuWillSendActionNotification");
 
