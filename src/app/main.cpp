@@ -49,6 +49,7 @@
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
+#include "slices/ZVSliceTool.h"
 #include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
@@ -268,6 +269,7 @@ int main(int argc, char** argv)
     ZVEraserTool::installInToolsController();
     ZVMoveTool::installInToolsController(toolServices);
     ZVCropTool::installInToolsController();
+    ZVSliceTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
