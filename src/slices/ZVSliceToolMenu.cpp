@@ -30,18 +30,8 @@ void ZVSliceTool::keyDownAtPoint(platform::Point, quint32, const ZVViewEvent& ev
         ZVShellService<ZVShellActionTips>::shared().startAnimationWithZVDocument(controller->document(), tip);
         return;
     }
-    const double step = (event.modifierFlags & ZVModifiers::shift) ? 10 : 1;
-    double dx = 0, dy = 0;
-    for (const char16_t arrow : arrowsOfEvent(event)) {
-        if (arrow == upArrow)
-            dy = step;
-        else if (arrow == downArrow)
-            dy = -step;
-        else if (arrow == leftArrow)
-            dx = -step;
-        else
-            dx = step;
-    }
+    const platform::Point offset = arrowKeysOffset(event);
+    const double dx = offset.x, dy = offset.y;
     if (dx == 0 && dy == 0)
         return;
     SliceRects before;

@@ -343,19 +343,8 @@ void ZVSelectionTool::keyDownAtPoint(platform::Point, quint32, const ZVViewEvent
     ZVSelectionController* selection = selectionController(&view);
     if (!selection || !selection->hasSelection())
         return;
-    const double step = (event.modifierFlags & ZVModifiers::shift) ? 10 : 1;
-    double dx = 0;
-    double dy = 0;
-    for (const char16_t arrow : arrowsOfEvent(event)) {
-        if (arrow == upArrow)
-            dy = step;
-        else if (arrow == downArrow)
-            dy = -step;
-        else if (arrow == leftArrow)
-            dx = -step;
-        else
-            dx = step;
-    }
+    const platform::Point offset = arrowKeysOffset(event);
+    const double dx = offset.x, dy = offset.y;
     if (dx == 0 && dy == 0)
         return;
     selection->shiftSelectionMaskByOffset({dx, dy}, true);

@@ -132,6 +132,23 @@ std::vector<char16_t> ZVTool::arrowsOfEvent(const ZVViewEvent& event)
     }
 }
 
+platform::Point ZVTool::arrowKeysOffset(const ZVViewEvent& event)
+{
+    const double step = (event.modifierFlags & ZVModifiers::shift) ? 10 : 1;
+    platform::Point offset{0, 0};
+    for (const char16_t arrow : arrowsOfEvent(event)) {
+        if (arrow == upArrow)
+            offset.y = step;
+        else if (arrow == downArrow)
+            offset.y = -step;
+        else if (arrow == leftArrow)
+            offset.x = -step;
+        else
+            offset.x = step;
+    }
+    return offset;
+}
+
 void ZVTool::animateAtView(const ZVView& view, platform::Point point)
 {
     ZVClickAnimator::animateAtScreenPoint(view.mapToGlobal(view.widgetPointFromViewPoint(point)));

@@ -139,6 +139,9 @@ public:
     // The arrows a key event stands for: its characters, or its key code for
     // events whose arrows carry no characters (the canvas's).
     static std::vector<char16_t> arrowsOfEvent(const ZVViewEvent& event);
+    // The nudge of an arrow key event in view directions (up is +y): 1 a
+    // press, 10 with shift; a later arrow of the same event sets its axis again.
+    static platform::Point arrowKeysOffset(const ZVViewEvent& event);
     // The click ripple at a point of the view.
     static void animateAtView(const ZVView& view, platform::Point point);
 
