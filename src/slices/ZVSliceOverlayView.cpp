@@ -45,7 +45,7 @@ void _ZVSliceOverlayView::paintEvent(QPaintEvent*)
     const QRect outline(m_sliceRect.topLeft(), m_sliceRect.size());
     painter.setPen(QPen(QColor(frameGrey, frameGrey, frameGrey), 0));
     painter.drawRect(outline);
-    QPen dashes(Qt::black, 1);
+    QPen dashes(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap);
     dashes.setDashPattern({5, 3});
     dashes.setDashOffset(0);
     painter.setPen(dashes);

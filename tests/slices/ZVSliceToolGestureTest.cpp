@@ -105,6 +105,23 @@ TEST_F(SliceToolGestureTest, TheRubberBandFollowsTheModifiersAndShowsItsSize)
         EXPECT_EQ(tool->_overlayView(), nullptr) << "the overlay goes at mouse-up";
         slices->removeSlices(slices->slices(), false);
     }
+    // The band is a grey frame under a black line dashed 5 on, 3 off (along
+    // the top from the pixel after the corner, which the closing side ends on).
+    down({20, 130});
+    dragTo({60, 100});
+    _ZVSliceOverlayView& overlay = *tool->_overlayView();
+    QImage drawn(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    overlay.render(&drawn);
+    const QRect band = overlay.sliceRect();
+    for (int i = 0; i < 16; ++i) {
+        const QRgb expected = i % 8 < 5 ? qRgb(0, 0, 0) : qRgb(142, 142, 142);
+        EXPECT_EQ(drawn.pixel(band.left() + 1 + i, band.top()), expected) << i;
+    }
+    EXPECT_EQ(qAlpha(drawn.pixel(band.center())), 0) << "nothing inside";
+    up({60, 100});
+    slices->removeSlices(slices->slices(), false);
+
     // The label's corner sits 20 points right of and below the pointer
     // (its window has a margin of 10 for the shadow).
     down({10, 140});
