@@ -44,13 +44,14 @@
 #include "paint/ZVStrengthPaintTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "sharing/ZVSharingShellService.h"
+#include "slices/ZVSliceTool.h"
+#include "slices/ZVSlicesController.h"
 #include "text/ZVTT_CanvasText.h"
 #include "text/ZVTextTool.h"
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
-#include "sharing/ZVSharingShellService.h"
-#include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
 #include "transform/ZVTransformController.h"
@@ -273,6 +274,7 @@ int main(int argc, char** argv)
     ZVEraserTool::installInToolsController();
     ZVMoveTool::installInToolsController(toolServices);
     ZVCropTool::installInToolsController();
+    ZVSliceTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
