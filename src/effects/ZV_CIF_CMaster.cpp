@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -57,16 +56,22 @@ public:
         return zvclouds::applyOverTexture(
             "ZV_CIF_CMaster", imageValue("inputTexture"),
             [scales, begin, end](const zvclouds::LatticeTable& table, double x0, double y, int count, float* out) {
-                std::vector<float> sum(std::size_t(count), 0.0f);
-                float persistence = 1;
-                for (const zvclouds::OctaveScale& scale : scales) {
-                    zvclouds::addOctaveRow(table, scale, x0, y, count, persistence, sum.data());
-                    persistence *= 0.5f;
-                }
-                for (int i = 0; i < count; ++i) {
-                    const float t = (sum[std::size_t(i)] + 1) / 2;
-                    for (int c = 0; c < 4; ++c)
-                        out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+                // The running sum a piece of the row at a time, on the stack.
+                constexpr int piece = 512;
+                std::array<float, piece> sum;
+                for (int start = 0; start < count; start += piece, out += 4 * piece) {
+                    const int n = std::min(piece, count - start);
+                    std::fill_n(sum.begin(), n, 0.0f);
+                    float persistence = 1;
+                    for (const zvclouds::OctaveScale& scale : scales) {
+                        zvclouds::addOctaveRow(table, scale, x0 + start, y, n, persistence, sum.data());
+                        persistence *= 0.5f;
+                    }
+                    for (int i = 0; i < n; ++i) {
+                        const float t = (sum[std::size_t(i)] + 1) / 2;
+                        for (int c = 0; c < 4; ++c)
+                            out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+                    }
                 }
             });
     }

@@ -67,6 +67,40 @@ TEST(NoiseTable, HasTheMeanAndDeviationOverAMillionComponents)
     EXPECT_NEAR(outside, 272, 80);
 }
 
+TEST(NoiseTable, SpansEqualTheirPixelsBitForBit)
+{
+    // Vector lanes and the pixel-at-a-time formula: every component count,
+    // spans of odd lengths, columns below zero and past 32 bits, which wrap.
+    const struct {
+        std::int64_t column, row;
+        int count;
+    } spans[] = {{0, 0, 1}, {-37, 5, 3}, {-1000, -3, 1021}, {4294967000ll, 77, 600}, {123456789, 2999, 777}};
+    for (const auto& span : spans) {
+        for (int components = 1; components <= 4; ++components) {
+            std::vector<std::uint16_t> out(std::size_t(components) * std::size_t(span.count), 7);
+            zvnoise::tableSpan(span.column, span.row, span.count, components, out.data());
+            for (int i = 0; i < span.count; ++i) {
+                std::uint16_t pixel[4];
+                zvnoise::tablePixel(span.column + i, span.row, pixel);
+                for (int c = 0; c < components; ++c)
+                    ASSERT_EQ(out[std::size_t(c) * std::size_t(span.count) + std::size_t(i)], pixel[c])
+                        << span.column << " + " << i << ", " << span.row << " component " << c << " of " << components;
+            }
+        }
+    }
+    // Many rows: the values near a rounding boundary, which the lanes hand back, come up.
+    std::vector<std::uint16_t> out(3 * 512);
+    for (std::int64_t row = 0; row < 400; ++row) {
+        zvnoise::tableSpan(-256, row, 512, 3, out.data());
+        for (int i = 0; i < 512; ++i) {
+            std::uint16_t pixel[4];
+            zvnoise::tablePixel(-256 + i, row, pixel);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(out[std::size_t(c) * 512 + std::size_t(i)], pixel[c]) << i << ", " << row;
+        }
+    }
+}
+
 TEST(NoiseFilter, IsRegisteredWithAnImageInputAndNoDefaults)
 {
     registerEffectsFilters();
