@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #ifndef ZV_EFFECTS_CLOUDS_NOISE_ONCE
 #define ZV_EFFECTS_CLOUDS_NOISE_ONCE
@@ -22,13 +23,17 @@ namespace {
 constexpr std::uint32_t kHashMask = 0x7fffffffu;
 constexpr std::uint32_t kHalfRange = 0x40000000u; // 2^30
 
-// The hash of an integer point, below 2^31.
-inline std::uint32_t hashOf(std::uint32_t x, std::uint32_t y)
+// Point (x, y) hashes the input 57 y + x.
+constexpr std::uint32_t kRowStride = 57;
+
+// The hash of an input, below 2^31.
+inline std::uint32_t hashInputHash(std::uint32_t n)
 {
-    std::uint32_t n = y * 57u + x;
     n = (n << 13) ^ n;
     return ((n * n * 15731u + 789221u) * n + 1376312589u) & kHashMask;
 }
+
+inline std::uint32_t hashOf(std::uint32_t x, std::uint32_t y) { return hashInputHash(y * kRowStride + x); }
 
 // The hash is below 2^31, so it converts to double through a signed integer.
 inline float noiseOf(std::uint32_t x, std::uint32_t y)
@@ -117,22 +122,21 @@ namespace zvclouds {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Texels (seed + c, y) for c < width, as BGRA words.
-void FillTextureRow(std::uint8_t* row, int width, std::uint32_t seed, std::uint32_t y)
+// The texels of hash inputs first + i, i < count, as BGRA words.
+void FillTextureLine(std::uint8_t* line, int count, std::uint32_t first)
 {
-    int c = 0;
+    int i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<std::uint32_t> du;
     const hn::RebindToSigned<decltype(du)> di;
     const hn::RebindToFloat<decltype(du)> df;
     const int lanes = int(hn::Lanes(du));
-    const std::uint32_t first = y * 57u + seed;
     const auto iota = hn::Iota(du, 0);
     const auto halfRange = hn::Set(du, kHalfRange);
     const auto ceilingOffset = hn::Set(du, kHalfRange + 255u);
     const auto byteOffset = hn::Set(du, kHalfRange + (1u << 22));
-    for (; c + lanes <= width; c += lanes) {
-        auto n = hn::Add(hn::Set(du, first + std::uint32_t(c)), iota);
+    for (; i + lanes <= count; i += lanes) {
+        auto n = hn::Add(hn::Set(du, first + std::uint32_t(i)), iota);
         n = hn::Xor(hn::ShiftLeft<13>(n), n);
         auto t = hn::Add(hn::Mul(hn::Mul(n, n), hn::Set(du, 15731u)), hn::Set(du, 789221u));
         t = hn::And(hn::Add(hn::Mul(t, n), hn::Set(du, 1376312589u)), hn::Set(du, kHashMask));
@@ -141,12 +145,12 @@ void FillTextureRow(std::uint8_t* row, int width, std::uint32_t seed, std::uint3
         const auto ceiling = hn::ShiftRight<8>(hn::Add(rounded, ceilingOffset));
         const auto byte = hn::ShiftRight<23>(hn::Sub(hn::Add(rounded, byteOffset), ceiling));
         const auto pixel = hn::Or(hn::Mul(byte, hn::Set(du, 0x010101u)), hn::Set(du, 0xff000000u));
-        hn::StoreU(pixel, du, reinterpret_cast<std::uint32_t*>(row + 4 * std::size_t(c)));
+        hn::StoreU(pixel, du, reinterpret_cast<std::uint32_t*>(line + 4 * std::size_t(i)));
     }
 #endif
-    for (; c < width; ++c) {
-        const std::uint32_t pixel = greyPixel(texelByte(hashOf(seed + std::uint32_t(c), y)));
-        std::memcpy(row + 4 * std::size_t(c), &pixel, 4);
+    for (; i < count; ++i) {
+        const std::uint32_t pixel = greyPixel(texelByte(hashInputHash(first + std::uint32_t(i))));
+        std::memcpy(line + 4 * std::size_t(i), &pixel, 4);
     }
 }
 
@@ -244,15 +248,29 @@ float Noise2d(std::uint32_t x, std::uint32_t y) { return noiseOf(x, y); }
 
 namespace zvclouds {
 
-HWY_EXPORT(FillTextureRow);
+HWY_EXPORT(FillTextureLine);
 
 void fillTextureRows(std::uint8_t* bytes, std::size_t rowBytes, int width, std::uint32_t seed, int firstRow,
                      int endRow)
 {
-    for (int r = firstRow; r < endRow; ++r) {
-        std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
-        HWY_DYNAMIC_DISPATCH(FillTextureRow)(row, width, seed, seed + std::uint32_t(r));
+    if (!bytes || width <= 0 || endRow <= firstRow)
+        return;
+    const std::uint32_t firstInput = (seed + std::uint32_t(firstRow)) * kRowStride + seed;
+    if (width < int(kRowStride)) {
+        for (int r = firstRow; r < endRow; ++r)
+            HWY_DYNAMIC_DISPATCH(FillTextureLine)(bytes + std::size_t(r) * rowBytes, width,
+                                                  firstInput + std::uint32_t(r - firstRow) * kRowStride);
+        return;
     }
+    // Texel (c, r) hashes 57 (seed + r) + seed + c: each row is a window,
+    // 57 texels on from the row before's, of one line of texels, which is
+    // hashed once and copied from.
+    const std::size_t stride = kRowStride * 4;
+    std::vector<std::uint8_t> line(stride * std::size_t(endRow - firstRow - 1) + 4 * std::size_t(width));
+    HWY_DYNAMIC_DISPATCH(FillTextureLine)(line.data(), int(line.size() / 4), firstInput);
+    for (int r = firstRow; r < endRow; ++r)
+        std::memcpy(bytes + std::size_t(r) * rowBytes, line.data() + stride * std::size_t(r - firstRow),
+                    4 * std::size_t(width));
 }
 
 void fillTexture(std::uint8_t* bytes, std::size_t rowBytes, int width, int height, std::uint32_t seed)
