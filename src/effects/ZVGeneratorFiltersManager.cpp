@@ -7,6 +7,7 @@
 #include "controls/UmbraImages.h"
 #include "controls/ZVPlatformColorWell.h"
 #include "document/ZVDocument.h"
+#include "effects/ZVCloudsKernel.h"
 #include "effects/ZVCloudsNoise.h"
 #include "effects/ZVEffectsFilters.h"
 #include "model/IMBitmapLayer.h"
@@ -265,6 +266,7 @@ void ZVGeneratorFiltersManager::didCommit(std::size_t filter)
     deactivateCloudsWells();
     m_startingBeginColor = m_startingEndColor = QColor();
     clouds_textureWasUsed();
+    releaseCloudsRowSums();
 }
 
 void ZVGeneratorFiltersManager::willCancel(std::size_t filter)
@@ -274,6 +276,7 @@ void ZVGeneratorFiltersManager::willCancel(std::size_t filter)
     deactivateCloudsWells();
     m_startingBeginColor = m_startingEndColor = QColor();
     removeTextureImage(previewTextureKey);
+    releaseCloudsRowSums();
 }
 
 void ZVGeneratorFiltersManager::deactivateCloudsWells()

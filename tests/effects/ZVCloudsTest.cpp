@@ -6,6 +6,7 @@
 #include "../ci/EngineTestSupport.h"
 
 #include "ci/Filter.h"
+#include "effects/ZVCloudsKernel.h"
 #include "effects/ZVEffectsFilters.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,29 @@ TEST(CloudsOctave, RowsInVectorLanesEqualTheirPixelsRenderedOneColumnAtATime)
                     ASSERT_EQ(row.at(x, y)[k], one.at(0, y)[k]) << c.what << " at column " << x << ", row " << y;
         }
     }
+}
+
+TEST(Clouds, OtherColoursOverTheRowsSumsGiveThePixelsOfAFreshRender)
+{
+    const ci::Image texture = cloudstest::textureImage(sharedTexture());
+    const ci::Color blue(0.1, 0.2, 0.9, 1), sand(1, 0.8, 0.3, 0.5);
+    const ci::Rect rect(-30, 40, 600, 9);
+    releaseCloudsRowSums();
+    citest::renderFloats(clouds(texture, ci::Color::black(), ci::Color::white(), 517), rect);
+    const citest::FloatBitmap again = citest::renderFloats(clouds(texture, blue, sand, 517), rect);
+    const citest::FloatBitmap moved = citest::renderFloats(clouds(texture, blue, sand, 517), ci::Rect(-29, 41, 600, 9));
+    const citest::FloatBitmap reseeded = citest::renderFloats(clouds(texture, blue, sand, 518), rect);
+    releaseCloudsRowSums();
+    EXPECT_EQ(again.pixels, citest::renderFloats(clouds(texture, blue, sand, 517), rect).pixels);
+    releaseCloudsRowSums();
+    EXPECT_EQ(moved.pixels, citest::renderFloats(clouds(texture, blue, sand, 517), ci::Rect(-29, 41, 600, 9)).pixels);
+    releaseCloudsRowSums();
+    EXPECT_EQ(reseeded.pixels, citest::renderFloats(clouds(texture, blue, sand, 518), rect).pixels);
+    EXPECT_NE(reseeded.pixels, again.pixels);
+    // Another texture with the same seed.
+    const ci::Image other = cloudstest::textureImage(cloudstest::textureBytes(7));
+    const citest::FloatBitmap second = citest::renderFloats(clouds(other, blue, sand, 517), rect);
+    releaseCloudsRowSums();
+    EXPECT_EQ(second.pixels, citest::renderFloats(clouds(other, blue, sand, 517), rect).pixels);
+    EXPECT_NE(second.pixels, again.pixels);
 }
