@@ -10,6 +10,7 @@
 #include "effects/ZVCloudsKernel.h"
 #include "effects/ZVCloudsNoise.h"
 #include "effects/ZVEffectsFilters.h"
+#include "effects/ZVNoiseTable.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVColor.h"
@@ -261,6 +262,8 @@ void ZVGeneratorFiltersManager::didSetResetValues(std::size_t filter)
 
 void ZVGeneratorFiltersManager::didCommit(std::size_t filter)
 {
+    if (filter == kNoise)
+        zvnoise::releaseKeptTableSpans();
     if (filter != kClouds)
         return;
     deactivateCloudsWells();
@@ -271,6 +274,8 @@ void ZVGeneratorFiltersManager::didCommit(std::size_t filter)
 
 void ZVGeneratorFiltersManager::willCancel(std::size_t filter)
 {
+    if (filter == kNoise)
+        zvnoise::releaseKeptTableSpans();
     if (filter != kClouds)
         return;
     deactivateCloudsWells();

@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 #ifndef ZV_EFFECTS_NOISE_TABLE_ONCE
 #define ZV_EFFECTS_NOISE_TABLE_ONCE
@@ -172,6 +176,71 @@ void tableSpan(std::int64_t column, std::int64_t row, int count, int components,
     if (count <= 0 || components < 1 || components > 4)
         return;
     HWY_DYNAMIC_DISPATCH(TableSpan)(column, row, count, components, out);
+}
+
+namespace {
+
+// Row, first column, count and components.
+using Key = std::tuple<std::int64_t, std::int64_t, int, int>;
+
+class KeptSpans {
+public:
+    static KeptSpans& shared()
+    {
+        static KeptSpans spans;
+        return spans;
+    }
+
+    bool find(const Key& key, std::uint16_t* out)
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        const auto span = m_spans.find(key);
+        if (span == m_spans.end())
+            return false;
+        std::copy(span->second.begin(), span->second.end(), out);
+        return true;
+    }
+
+    void keep(const Key& key, const std::uint16_t* values, std::size_t count)
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        if (m_kept + count > budget)
+            return;
+        if (m_spans.try_emplace(key, values, values + count).second)
+            m_kept += count;
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_spans.clear();
+        m_kept = 0;
+    }
+
+private:
+    static constexpr std::size_t budget = std::size_t(8) << 20; // values
+
+    std::mutex m_lock;
+    std::map<Key, std::vector<std::uint16_t>> m_spans;
+    std::size_t m_kept = 0;
+};
+
+} // namespace
+
+void keptTableSpan(std::int64_t column, std::int64_t row, int count, int components, std::uint16_t* out)
+{
+    if (count <= 0 || components < 1 || components > 4)
+        return;
+    const Key key{row, column, count, components};
+    if (KeptSpans::shared().find(key, out))
+        return;
+    tableSpan(column, row, count, components, out);
+    KeptSpans::shared().keep(key, out, std::size_t(count) * std::size_t(components));
+}
+
+void releaseKeptTableSpans()
+{
+    KeptSpans::shared().clear();
 }
 
 } // namespace zvnoise

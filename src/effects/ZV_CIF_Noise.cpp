@@ -52,7 +52,7 @@ public:
             std::uint16_t table[3 * piece];
             for (int start = 0; start < span.count; start += piece) {
                 const int count = std::min(piece, span.count - start);
-                zvnoise::tableSpan(firstColumn + start, row, count, components, table);
+                zvnoise::keptTableSpan(firstColumn + start, row, count, components, table);
                 for (int j = 0; j < count; ++j) {
                     const float* p = span.inputs[0] + 4 * (start + j);
                     float* o = span.output + 4 * (start + j);

@@ -101,6 +101,25 @@ TEST(NoiseTable, SpansEqualTheirPixelsBitForBit)
     }
 }
 
+TEST(NoiseTable, KeptSpansAreTheSpansWhetherMadeKeptOrLetGo)
+{
+    zvnoise::releaseKeptTableSpans();
+    const struct {
+        std::int64_t column, row;
+        int count, components;
+    } spans[] = {{-5, 3, 300, 1}, {-5, 3, 300, 1}, {-5, 3, 300, 3}, {-4, 3, 300, 1}, {-5, 4, 299, 1}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& span : spans) {
+            const std::size_t n = std::size_t(span.count) * std::size_t(span.components);
+            std::vector<std::uint16_t> kept(n), made(n);
+            zvnoise::keptTableSpan(span.column, span.row, span.count, span.components, kept.data());
+            zvnoise::tableSpan(span.column, span.row, span.count, span.components, made.data());
+            EXPECT_EQ(kept, made) << span.column << ", " << span.row << " round " << round;
+        }
+        zvnoise::releaseKeptTableSpans();
+    }
+}
+
 TEST(NoiseFilter, IsRegisteredWithAnImageInputAndNoDefaults)
 {
     registerEffectsFilters();
