@@ -61,9 +61,12 @@ public:
                         std::fill(o, o + 4, 0.0f);
                         continue;
                     }
+                    // Opaque, dividing and multiplying by the alpha change nothing.
+                    const bool opaque = alpha == 1.0f;
                     for (int c = 0; c < 3; ++c) {
                         const float n = (float(table[(monochrome ? 0 : c) * count + j]) - 32767.5f) * scale;
-                        o[c] = std::clamp(p[c] / alpha + n, 0.0f, 1.0f) * alpha;
+                        o[c] = opaque ? std::clamp(p[c] + n, 0.0f, 1.0f)
+                                      : std::clamp(p[c] / alpha + n, 0.0f, 1.0f) * alpha;
                     }
                     o[3] = alpha;
                 }

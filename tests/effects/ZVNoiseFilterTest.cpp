@@ -160,6 +160,31 @@ TEST(NoiseFilter, AddsTheTableToTheUnpremultipliedColour)
     }
 }
 
+TEST(NoiseFilter, EachPixelIsTheSingleFloatSumOfItsColourAndItsTableValue)
+{
+    // Opaque, half and clear pixels, wide enough for the spans of several tiles.
+    const int width = 700, height = 5;
+    const ci::Image input = sample(width, height);
+    const ci::Rect bounds(0, 0, width, height);
+    const citest::FloatBitmap in = citest::renderFloats(input, bounds);
+    for (const double monochrome : {1.0, 0.0}) {
+        const citest::FloatBitmap out = citest::renderFloats(noise(input, 37, monochrome), bounds);
+        const float scale = 8 * (float(37.0) / 100) / 65535;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = in.atCI(x, y), o = out.atCI(x, y);
+                std::uint16_t table[4];
+                zvnoise::tablePixel(x, y, table);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const float n = (float(table[monochrome == 1 ? 0 : c]) - 32767.5f) * scale;
+                    const float expected = p[3] > 0 ? std::clamp(p[c] / p[3] + n, 0.0f, 1.0f) * p[3] : 0.0f;
+                    ASSERT_EQ(o[c], expected) << x << ", " << y << " channel " << c;
+                }
+                ASSERT_EQ(o[3], p[3] > 0 ? p[3] : 0.0f);
+            }
+    }
+}
+
 TEST(NoiseFilter, MonochromeMovesRedGreenAndBlueAlike)
 {
     // Mid grey and a small amount: nothing reaches the clamp.
