@@ -31,8 +31,9 @@ class RowSums {
 public:
     static RowSums& shared()
     {
-        static RowSums sums;
-        return sums;
+        // Never destroyed: an image held at exit would outlive what it refers to.
+        static RowSums* const sums = new RowSums;
+        return *sums;
     }
 
     // Copies the row's sums to `out` when kept.
