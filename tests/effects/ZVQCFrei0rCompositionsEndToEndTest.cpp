@@ -7,6 +7,7 @@
 #include "effects/ZVPalleteLessFiltersManager.h"
 #include "effects/ZVQCCompositionsController.h"
 #include "filters/ZVQCCompositionsManager.h"
+#include "window/ZVActionTipAnimator.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,6 +44,8 @@ protected:
             controller->releaseFilterManagers();
             controller->setCompositionsHost(nullptr);
         }
+        // The runs without a palette showed their tip: it goes with the application.
+        ZVActionTipAnimator::releaseSharedAnimator();
         EffectPaletteFixture::TearDown();
         qunsetenv("ZANVORA_PLUGINS_DIR");
         qunsetenv("FREI0R_PATH");
@@ -114,7 +117,7 @@ TEST_F(CompositionsPlugIn, EffectsOpenTheirPaletteOrRunAtOnceAndRepeatAsLastFilt
                  auto* palette = dynamic_cast<ZVQCCompositionsController*>(
                      controller->filterManagerOfClass("ZVQCCompositionsController"));
                  ASSERT_NE(palette, nullptr);
-                 EXPECT_EQ(palette->panel()->title(), "Test Filter");
+                 EXPECT_EQ(palette->panel()->windowTitle(), "Test Filter");
                  auto* shift = qobject_cast<UmbraSlider*>(palette->controlOf("inputParameter1"));
                  auto* invert = qobject_cast<ZVPlatformButton*>(palette->controlOf("inputParameter0"));
                  auto* clearRed = qobject_cast<ZVPlatformButton*>(palette->controlOf("inputParameter6"));
