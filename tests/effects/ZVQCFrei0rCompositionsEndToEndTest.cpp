@@ -2,6 +2,8 @@
 // through the composition palettes to the layer's pixels and the undo step.
 #include "EffectPalettesTestSupport.h"
 
+#include "../filters/CompositionsMenu.h"
+
 #include "app/ZVMainMenu.h"
 #include "controls/ZVRopeControl.h"
 #include "effects/ZVPalleteLessFiltersManager.h"
@@ -55,13 +57,7 @@ protected:
     void buildFiltersMenu()
     {
         ZVMainMenu::setTagOfItem(menu.addAction("Apply Last Filter"), 6001);
-        QMenu* compositions = menu.addMenu("Compositions");
-        ZVMainMenu::setTagOfItem(compositions->menuAction(), 6020);
-        for (int tag = 6021; tag <= 6025; ++tag)
-            ZVMainMenu::setTagOfItem(compositions->addMenu(QString::number(tag))->menuAction(), tag);
-        controller->becomeDelegateOfFiltersMenu(&menu);
-        controller->menuNeedsUpdate(&menu);
-        for (QAction* group : compositions->actions())
+        for (QAction* group : filterstest::fillCompositionsMenu(*controller, menu)->actions())
             groups[ZVMainMenu::tagOfItem(group)] = group->menu();
     }
     QAction* item(int group, const QString& text) const
