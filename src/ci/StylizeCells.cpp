@@ -319,13 +319,6 @@ struct SeedGrid {
     }
 };
 
-// A seed as the pixels of one row see it.
-struct Candidate {
-    double x;
-    double dy2; // squared vertical distance to the row's pixel centres
-    std::uint32_t seed; // index among the region's seeds
-};
-
 // The seeds of the cells around a region and their colours (4 floats each,
 // read from the input).
 struct Seeds {
@@ -460,8 +453,41 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
     return b;
 }
 
+// A block's seeds that can matter, nearest first and then covering: where
+// they lie and their indices among the region's seeds.
+struct KeptSeeds {
+    double x[18];
+    double y[18];
+    std::uint32_t id[18];
+    int nearest = 0;
+    int covering = 0;
+    std::uint32_t whole = 0; // valid where `isWhole`
+    bool isWhole = false;
+};
+
+KeptSeeds keptSeeds(const BlockSeeds& b, const CellSeed* const* around, const std::uint32_t* index)
+{
+    KeptSeeds kept;
+    if (b.whole != BlockSeeds::kNone) {
+        kept.isWhole = true;
+        kept.whole = index[b.whole];
+        return kept;
+    }
+    auto add = [&](std::uint8_t k, int at) {
+        kept.x[at] = around[k]->x, kept.y[at] = around[k]->y, kept.id[at] = index[k];
+    };
+    // Past a disc that covers the whole block no pixel needs its nearest seed.
+    kept.nearest = b.coversAll ? 0 : b.nearestCount;
+    for (int k = 0; k < kept.nearest; ++k)
+        add(b.nearest[k], k);
+    kept.covering = b.coveringCount;
+    for (int k = 0; k < b.coveringCount; ++k)
+        add(b.covering[k], kept.nearest + k);
+    return kept;
+}
+
 // Block by block, the seeds that can matter found first; then row by row,
-// each run of pixels in one column of cells decided among those seeds.
+// each run of pixels in one column of cells labelled among those seeds.
 template <class Fill>
 void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
 {
@@ -475,15 +501,16 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
         std::size_t cell;
     };
     std::vector<Run> runs;
+    int longest = 0;
     for (int x = r.x; x < r.maxX(); ++x) {
         const std::size_t cell = std::size_t(seedCellOf(x + 0.5, grid.originX, s) - seeds.i0);
         if (runs.empty() || runs.back().cell != cell)
             runs.push_back({x, x, cell});
         runs.back().x1 = x + 1;
+        longest = std::max(longest, runs.back().x1 - runs.back().x0);
     }
-    std::vector<BlockSeeds> blocks(runs.size());
-    std::vector<Candidate> row(3 * seeds.columns);
-    std::vector<std::uint32_t> label;
+    std::vector<KeptSeeds> blocks(runs.size());
+    std::vector<std::uint32_t> label(std::size_t(longest) + 16);
     for (int y0 = r.y; y0 < r.maxY();) {
         const int cellRow = seedCellOf(y0 + 0.5, grid.originY, s);
         int y1 = y0 + 1;
@@ -492,44 +519,35 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
         const std::size_t cj = std::size_t(cellRow - seeds.j0);
         for (std::size_t n = 0; n < runs.size(); ++n) {
             const CellSeed* around[9];
+            std::uint32_t index[9];
             for (std::size_t k = 0; k < 3; ++k)
-                for (std::size_t a = 0; a < 3; ++a)
-                    around[k * 3 + a] = &seeds.seeds[(cj - 1 + k) * seeds.columns + runs[n].cell - 1 + a];
-            blocks[n] = blockSeeds(around, grid.rule, reach, runs[n].x0 + 0.5, runs[n].x1 - 0.5, y0 + 0.5, y1 - 0.5);
+                for (std::size_t a = 0; a < 3; ++a) {
+                    index[k * 3 + a] = std::uint32_t((cj - 1 + k) * seeds.columns + runs[n].cell - 1 + a);
+                    around[k * 3 + a] = &seeds.seeds[index[k * 3 + a]];
+                }
+            blocks[n] = keptSeeds(
+                blockSeeds(around, grid.rule, reach, runs[n].x0 + 0.5, runs[n].x1 - 0.5, y0 + 0.5, y1 - 0.5), around,
+                index);
         }
         for (int y = y0; y < y1; ++y) {
             const double py = y + 0.5;
-            for (std::size_t k = 0; k < 3; ++k)
-                for (std::size_t a = 0; a < seeds.columns; ++a) {
-                    const std::size_t index = (cj - 1 + k) * seeds.columns + a;
-                    const CellSeed& seed = seeds.seeds[index];
-                    const double dy = seed.y - py;
-                    row[k * seeds.columns + a] = {seed.x, dy * dy, std::uint32_t(index)};
-                }
             fill.startRow(y);
             for (std::size_t n = 0; n < runs.size(); ++n) {
-                const auto& [x0, x1, ci] = runs[n];
-                const BlockSeeds& b = blocks[n];
-                auto candidate = [&](std::uint8_t k) { return row[std::size_t(k / 3) * seeds.columns + ci - 1 + k % 3]; };
-                if (b.whole != BlockSeeds::kNone) {
-                    fill.fill(x0, x1 - x0, candidate(b.whole).seed);
+                const int x0 = runs[n].x0, x1 = runs[n].x1;
+                const KeptSeeds& kept = blocks[n];
+                if (kept.isWhole) {
+                    fill.fill(x0, x1 - x0, kept.whole);
                     continue;
                 }
-                // The seeds the block keeps, as this row sees them.
-                double x[18], dy2[18];
-                std::uint32_t id[18];
-                auto gather = [&](const std::uint8_t* kept, int count, int at) {
-                    for (int k = 0; k < count; ++k) {
-                        const Candidate c = candidate(kept[k]);
-                        x[at + k] = c.x, dy2[at + k] = c.dy2, id[at + k] = c.seed;
-                    }
-                    return RowSeeds{x + at, dy2 + at, id + at, count};
-                };
-                const RowSeeds covering = gather(b.covering, b.coveringCount, 9);
-                // Past a disc that covers the whole block no pixel needs its nearest seed.
-                const RowSeeds nearest = b.coversAll ? RowSeeds{x, dy2, id, 0} : gather(b.nearest, b.nearestCount, 0);
-                label.resize(std::size_t(x1 - x0) + 16);
-                seedLabels(nearest, covering, reach, x0, x1 - x0, label.data());
+                // The kept seeds as this row sees them.
+                double dy2[18];
+                for (int k = 0; k < kept.nearest + kept.covering; ++k) {
+                    const double dy = kept.y[k] - py;
+                    dy2[k] = dy * dy;
+                }
+                const int c = kept.nearest;
+                seedLabels({kept.x, dy2, kept.id, kept.nearest}, {kept.x + c, dy2 + c, kept.id + c, kept.covering},
+                           reach, x0, x1 - x0, label.data());
                 fill.label(x0, x1 - x0, label.data());
             }
         }
