@@ -191,6 +191,18 @@ bool isGrey(const float* p)
     return p[0] == p[1] && p[1] == p[2] && p[3] == 1.0f;
 }
 
+// Each case rendered from `photo` on every SIMD target, against its formula.
+template <std::size_t N>
+void expectFormulasOnEveryTarget(const FloatImage& photo, const FormulaCase (&cases)[N])
+{
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const FormulaCase& c : cases) {
+            const FloatImage out = render(c.name, photo, c.values);
+            EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
+        }
+    });
+}
+
 } // namespace
 
 TEST(StylizeFilters, MatchTheirFormulas)
@@ -217,12 +229,7 @@ TEST(StylizeFilters, MatchTheirFormulas)
         {"CIHeightFieldFromMask", {{"inputRadius", 0.0}}, heightFormula(photo, 0), 0},
     };
     // The blurs they are made of dispatch by processor.
-    zvtest::forEachSimdTarget([&](const std::string& target) {
-        for (const FormulaCase& c : cases) {
-            const FloatImage out = render(c.name, photo, c.values);
-            EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
-        }
-    });
+    expectFormulasOnEveryTarget(photo, cases);
     // Bloom reaches past the input as far as its blur does.
     const ci::Image bloom = filtered("CIBloom", zvtest::engineImage(photo), {{"inputRadius", 2.5}, {"inputIntensity", 0.8}});
     EXPECT_EQ(bloom.extent(), ci::Rect(-7.5, -7.5, 46, 38));
@@ -254,12 +261,7 @@ TEST(StylizeFilters, CellFiltersMatchTheirFormulasOverManyTiles)
          seedColours(photo, 37, -20, 64.5, true), 0},
     };
     // Their rows dispatch by processor.
-    zvtest::forEachSimdTarget([&](const std::string& target) {
-        for (const FormulaCase& c : cases) {
-            const FloatImage out = render(c.name, photo, c.values);
-            EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
-        }
-    });
+    expectFormulasOnEveryTarget(photo, cases);
 }
 
 TEST(StylizeFilters, CellFiltersAreFlatInsideTheirCells)
