@@ -7,10 +7,18 @@
 
 #include "ci/StylizeCellRows.h"
 
+#include <climits>
+
 HWY_BEFORE_NAMESPACE();
 namespace ci {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
+
+// An id in the range a double demotes to 32-bit lanes without saturating.
+inline double signedId(std::uint32_t id)
+{
+    return double(std::int32_t(id ^ 0x80000000u));
+}
 
 // Each lane as the pixel loop computes it: the same products and sums,
 // none fused (this file is built without contraction), ties to the first.
@@ -27,21 +35,22 @@ void SeedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
             const auto dx = hn::Sub(hn::Set(d, s.x[k]), px);
             return hn::Add(hn::Mul(dx, dx), hn::Set(d, s.dy2[k]));
         };
-        // Ids below 2^31, exact as doubles.
+        // Ids as doubles of their signed counterparts, made whole again below.
         auto id = hn::Zero(d);
         if (nearest.count > 0) {
             auto least = distance(nearest, 0);
-            id = hn::Set(d, double(nearest.id[0]));
+            id = hn::Set(d, signedId(nearest.id[0]));
             for (int k = 1; k < nearest.count; ++k) {
                 const auto dk = distance(nearest, k);
-                const auto nearer = hn::Lt(dk, least);
-                least = hn::IfThenElse(nearer, dk, least);
-                id = hn::IfThenElse(nearer, hn::Set(d, double(nearest.id[k])), id);
+                // Equal distances are the same value: the least is either.
+                id = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, signedId(nearest.id[k])), id);
+                least = hn::Min(dk, least);
             }
         }
         for (int k = covering.count - 1; k >= 0; --k)
-            id = hn::IfThenElse(hn::Le(distance(covering, k), limit), hn::Set(d, double(covering.id[k])), id);
-        hn::StoreU(hn::DemoteTo(di, id), di, reinterpret_cast<std::int32_t*>(label + n));
+            id = hn::IfThenElse(hn::Le(distance(covering, k), limit), hn::Set(d, signedId(covering.id[k])), id);
+        const auto whole = hn::Xor(hn::DemoteTo(di, id), hn::Set(di, std::int32_t(INT32_MIN)));
+        hn::StoreU(whole, di, reinterpret_cast<std::int32_t*>(label + n));
     }
 }
 

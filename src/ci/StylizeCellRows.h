@@ -9,7 +9,8 @@
 namespace ci {
 
 // Seeds as a row of pixels sees them: the seed's x, its squared vertical
-// distance to the row's pixel centres and what the pixel is to take from it.
+// distance to the row's pixel centres and what the pixel is to take from it
+// (any 32-bit value).
 struct RowSeeds {
     const double* x;
     const double* dy2;

@@ -83,6 +83,10 @@ public:
         for (int k = 0; k < count; ++k, o += 4)
             std::memcpy(o, &colours_[std::size_t(colour[k]) * 4], 16);
     }
+    // What stands for a colour in a run of pixels: here its index.
+    std::uint32_t pixelOf(std::size_t colour) const { return std::uint32_t(colour); }
+    void fillPixels(int x, int count, std::uint32_t pixel) const { fill(x, count, pixel); }
+    void copyPixels(int x, int count, const std::uint32_t* pixels) const { label(x, count, pixels); }
 
 private:
     const KernelOutput& out_;
@@ -110,6 +114,18 @@ public:
         std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
         for (int k = 0; k < count; ++k, o += 4)
             std::memcpy(o, &colours_[colour[k]], 4);
+    }
+    // Here the colour's bytes themselves, which a run copies as they are.
+    std::uint32_t pixelOf(std::size_t colour) const { return colours_[colour]; }
+    void fillPixels(int x, int count, std::uint32_t pixel) const
+    {
+        std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
+        for (; count > 0; --count, o += 4)
+            std::memcpy(o, &pixel, 4);
+    }
+    void copyPixels(int x, int count, const std::uint32_t* pixels) const
+    {
+        std::memcpy(row_ + std::ptrdiff_t(x - out_.region.x) * 4, pixels, std::size_t(count) * 4);
     }
 
 private:
@@ -454,7 +470,7 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
 }
 
 // A block's seeds that can matter, nearest first and then covering: where
-// they lie and their indices among the region's seeds.
+// they lie and what the pixels take from them (the fill's pixelOf).
 struct KeptSeeds {
     double x[18];
     double y[18];
@@ -465,6 +481,7 @@ struct KeptSeeds {
     bool isWhole = false;
 };
 
+// `index`: what the pixels are to take from each of the 3 × 3 seeds.
 KeptSeeds keptSeeds(const BlockSeeds& b, const CellSeed* const* around, const std::uint32_t* index)
 {
     KeptSeeds kept;
@@ -519,15 +536,16 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
         const std::size_t cj = std::size_t(cellRow - seeds.j0);
         for (std::size_t n = 0; n < runs.size(); ++n) {
             const CellSeed* around[9];
-            std::uint32_t index[9];
+            std::uint32_t pixel[9];
             for (std::size_t k = 0; k < 3; ++k)
                 for (std::size_t a = 0; a < 3; ++a) {
-                    index[k * 3 + a] = std::uint32_t((cj - 1 + k) * seeds.columns + runs[n].cell - 1 + a);
-                    around[k * 3 + a] = &seeds.seeds[index[k * 3 + a]];
+                    const std::size_t index = (cj - 1 + k) * seeds.columns + runs[n].cell - 1 + a;
+                    around[k * 3 + a] = &seeds.seeds[index];
+                    pixel[k * 3 + a] = fill.pixelOf(index);
                 }
             blocks[n] = keptSeeds(
                 blockSeeds(around, grid.rule, reach, runs[n].x0 + 0.5, runs[n].x1 - 0.5, y0 + 0.5, y1 - 0.5), around,
-                index);
+                pixel);
         }
         for (int y = y0; y < y1; ++y) {
             const double py = y + 0.5;
@@ -536,7 +554,7 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
                 const int x0 = runs[n].x0, x1 = runs[n].x1;
                 const KeptSeeds& kept = blocks[n];
                 if (kept.isWhole) {
-                    fill.fill(x0, x1 - x0, kept.whole);
+                    fill.fillPixels(x0, x1 - x0, kept.whole);
                     continue;
                 }
                 // The kept seeds as this row sees them.
@@ -548,7 +566,7 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
                 const int c = kept.nearest;
                 seedLabels({kept.x, dy2, kept.id, kept.nearest}, {kept.x + c, dy2 + c, kept.id + c, kept.covering},
                            reach, x0, x1 - x0, label.data());
-                fill.label(x0, x1 - x0, label.data());
+                fill.copyPixels(x0, x1 - x0, label.data());
             }
         }
         y0 = y1;
