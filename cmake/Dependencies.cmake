@@ -28,6 +28,10 @@ pkg_check_modules(MYPAINT REQUIRED IMPORTED_TARGET libmypaint)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape xcb)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The header of the effects the compositions plug-in runs (frei0r-plugins-dev).
+pkg_check_modules(FREI0R REQUIRED IMPORTED_TARGET frei0r)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 if(NOT ZV_SANITIZE)
   find_package(benchmark REQUIRED)

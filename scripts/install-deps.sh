@@ -11,12 +11,14 @@ packages=(
   libexiv2-dev liblcms2-dev libmypaint-dev
   libsqlite3-dev libssl-dev liblz4-dev libxxhash-dev libzstd-dev zlib1g-dev
   libcurl4-openssl-dev libsecret-1-dev libplist-dev
+  gnome-keyring dbus-daemon libglib2.0-bin
   libpoppler-qt6-dev libxcb-shape0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core x11-xkb-utils libxtst6
   openbox xdotool xdg-utils
   gimp
   libvips-dev
+  frei0r-plugins frei0r-plugins-dev
   clang libclang-rt-14-dev
 )
 

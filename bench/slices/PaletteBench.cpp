@@ -2,7 +2,10 @@
 // flat interface picture) at 256 and 16 colours, one thread: our quantiser
 // and writer beside libvips's palette PNG (libimagequant inside, bit depth 8
 // or 4, no dithering) and giflib's GifQuantizeBuffer for the palette alone.
-// Each prints its bytes and its PSNR against the source.
+// Each prints its bytes, the colours its decoded picture uses and its PSNR
+// against the source over every pixel's red, green and blue. giflib's
+// palette keeps 5 bits a channel (an entry is a histogram cell's corner), so
+// even a picture of fewer colours than asked loses up to 7 levels a channel.
 
 #include "opensave/GeneratedPhoto.h"
 #include "support/VipsRun.h"
@@ -96,10 +99,27 @@ std::vector<std::uint8_t> decodePNG(const void* bytes, std::size_t size)
     return rgb;
 }
 
-void report(benchmark::State& state, double bytes, double quality)
+std::size_t distinctColors(const std::vector<std::uint8_t>& rgb)
+{
+    std::vector<bool> seen(std::size_t(1) << 24);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const std::size_t color = std::size_t(rgb[i]) << 16 | std::size_t(rgb[i + 1]) << 8 | rgb[i + 2];
+        if (!seen[color]) {
+            seen[color] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The figures of the decoded result against the source.
+void report(benchmark::State& state, double bytes, const std::vector<std::uint8_t>& source,
+            const std::vector<std::uint8_t>& decodedRGB)
 {
     state.counters["bytes"] = bytes;
-    state.counters["PSNR"] = quality;
+    state.counters["colours"] = double(distinctColors(decodedRGB));
+    state.counters["PSNR"] = psnr(source, decodedRGB);
 }
 
 void BM_Ours(benchmark::State& state)
@@ -122,7 +142,7 @@ void BM_Ours(benchmark::State& state)
                                                               size, -1);
         benchmark::DoNotOptimize(file.data());
     }
-    report(state, double(file.size()), psnr(source, decodePNG(file.constData(), std::size_t(file.size()))));
+    report(state, double(file.size()), source, decodePNG(file.constData(), std::size_t(file.size())));
     state.SetLabel(std::string(kPictureNames[kind]) + ", " + std::to_string(returned) + " colours");
 }
 
@@ -150,7 +170,7 @@ void BM_Vips(benchmark::State& state)
         last.assign(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
         g_free(buffer);
     }
-    report(state, double(last.size()), psnr(source, decodePNG(last.data(), last.size())));
+    report(state, double(last.size()), source, decodePNG(last.data(), last.size()));
     state.SetLabel(kPictureNames[kind]);
 }
 
@@ -163,16 +183,21 @@ void BM_GifQuantizeBuffer(benchmark::State& state)
     for (std::size_t i = 0; i < r.size(); ++i)
         r[i] = source[i * 4], g[i] = source[i * 4 + 1], b[i] = source[i * 4 + 2];
     std::vector<GifColorType> map(256);
+    int size = colors;
     for (auto _ : state) {
-        int size = colors;
-        GifQuantizeBuffer(int(kWidth), int(kHeight), &size, r.data(), g.data(), b.data(), out.data(), map.data());
+        size = colors;
+        if (GifQuantizeBuffer(int(kWidth), int(kHeight), &size, r.data(), g.data(), b.data(), out.data(), map.data())
+            == GIF_ERROR) {
+            state.SkipWithError("GifQuantizeBuffer failed");
+            return;
+        }
         benchmark::DoNotOptimize(out.data());
     }
     std::vector<std::uint8_t> rgb(kWidth * kHeight * 3);
     for (std::size_t i = 0; i < out.size(); ++i)
         rgb[i * 3] = map[out[i]].Red, rgb[i * 3 + 1] = map[out[i]].Green, rgb[i * 3 + 2] = map[out[i]].Blue;
-    report(state, 0, psnr(source, rgb));
-    state.SetLabel(std::string(kPictureNames[kind]) + ", palette only");
+    report(state, 0, source, rgb);
+    state.SetLabel(std::string(kPictureNames[kind]) + ", " + std::to_string(size) + " entries, palette only");
 }
 
 void pictures(benchmark::internal::Benchmark* b)

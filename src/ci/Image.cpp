@@ -58,6 +58,46 @@ public:
 
     bool rendersRowsCheaply() const override { return true; }
 
+    // Its own 8-bit pixels copied, reordered for another byte order: what
+    // its float render rounds to, without the floats.
+    bool rendersBytes(const PixelRect& region, PixelFormat format) const override
+    {
+        return bytesPerPixel(format_) == 4 && bytesPerPixel(format) == 4
+            && intersectPixelRects(region, pixelExtent()) == region;
+    }
+    bool bytesIndependentOfTiles() const override { return true; }
+    void renderBytes(RenderState&, const PixelRect& region, std::uint8_t* out, std::ptrdiff_t outStride,
+                     PixelFormat outFormat, bool) const override
+    {
+        const std::size_t length = std::size_t(region.width) * 4;
+        const ByteOrder from = byteOrder(format_), to = byteOrder(outFormat);
+        // BGRA and RGBA differ in the first and third byte only.
+        const bool swapsFirstAndThird = from.a == to.a && from.g == to.g && from.r == to.b && from.a == 3
+            && from.g == 1;
+        for (int y = region.y; y < region.maxY(); ++y, out += outStride) {
+            const auto* in = reinterpret_cast<const std::uint8_t*>(rowAt(y, region.x));
+            if (format_ == outFormat) {
+                std::memcpy(out, in, length);
+                continue;
+            }
+            if (swapsFirstAndThird) {
+                for (std::size_t x = 0; x < length; x += 4) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, in + x, 4);
+                    pixel = (pixel & 0xff00ff00u) | (pixel >> 16 & 0xffu) | (pixel & 0xffu) << 16;
+                    std::memcpy(out + x, &pixel, 4);
+                }
+                continue;
+            }
+            for (std::size_t x = 0; x < length; x += 4) {
+                out[x + to.r] = in[x + from.r];
+                out[x + to.g] = in[x + from.g];
+                out[x + to.b] = in[x + from.b];
+                out[x + to.a] = in[x + from.a];
+            }
+        }
+    }
+
     bool viewPixels(RenderState&, const PixelRect& region, const float** pixels, std::ptrdiff_t* stride) const override
     {
         if (format_ != PixelFormat::RGBAf || rowBytes_ % 16 != 0 || reinterpret_cast<std::uintptr_t>(bytes_) % 4 != 0)

@@ -466,11 +466,14 @@ MarkerState markerState(const QFileInfo& unit)
         return marker.exists() ? MarkerState::EndedTheProgram : MarkerState::None;
     bool isNumber = false;
     const qint64 owner = QString::fromLatin1(marker.readLine(32)).trimmed().toLongLong(&isNumber);
+    // The time of the marker read: by the time its owner is found gone,
+    // another instance may have written a marker of its own under the name.
+    const QDateTime written = marker.fileTime(QFileDevice::FileModificationTime);
     marker.close();
     if (isNumber && owner > 0 && owner != getpid() && (kill(pid_t(owner), 0) == 0 || errno == EPERM))
         return MarkerState::LoadingElsewhere;
     // A unit the program ended in stays out until the file is replaced.
-    if (unit.lastModified() <= QFileInfo(marker.fileName()).lastModified())
+    if (unit.lastModified() <= written)
         return MarkerState::EndedTheProgram;
     QFile::remove(marker.fileName());
     return MarkerState::None;

@@ -72,7 +72,15 @@ void ZVSavePanel::setDirectoryURL(const QUrl& url)
 
 void ZVSavePanel::setNameFieldStringValue(const QString& name)
 {
-    selectFile(fileNameWithAllowedExtension(name));
+    const QString named = fileNameWithAllowedExtension(name);
+    selectFile(named);
+    // The dialog leaves the field alone while it has the focus; an absolute
+    // path has moved the dialog to its folder and leaves the name.
+    if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        const QString shown = QDir::isRelativePath(named) ? named : QFileInfo(named).fileName();
+        if (field->text() != shown)
+            field->setText(shown);
+    }
 }
 
 QString ZVSavePanel::nameFieldStringValue() const

@@ -320,6 +320,8 @@ private:
     ExportWriteHook m_export_writeHook;
     std::mutex m_export_threadsLock;
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_export_threads;
+    // From a launch until its thread has let go of the calculation lock.
+    std::atomic<bool> m_export_calculationLaunched{false};
     std::atomic<int> m_export_pendingMainThreadWork{0};
     std::atomic<int> m_export_calculationsRun{0};
     std::atomic<int> m_export_filesWritten{0};

@@ -1,7 +1,7 @@
 // The Export sheet's file-size estimate: each change of tab, JPEG quality or
 // TIFF compression writes the tab's file on a thread of its own and shows
-// its size. Calculations never overlap: a launch that finds one running is
-// dropped, and the running one catches up with the sheet at its end.
+// its size. Calculations never overlap: a launch while one runs is dropped,
+// and the running one catches up with the sheet at its end.
 
 #include "document/ZVSavePanelController.h"
 
@@ -101,6 +101,10 @@ void ZVSavePanelController::_export_launchCalculationThreadWithCurrentSettings()
 {
     if (!m_export_window)
         return;
+    // A thread may start late: the launch, not the thread, decides whether a
+    // calculation runs, and the running one catches up at its end.
+    if (m_export_calculationLaunched.exchange(true))
+        return;
     const ExportSettings settings = currentExportSettings();
     joinFinishedCalculationThreads(false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
@@ -170,16 +174,22 @@ bool ZVSavePanelController::exportCalculationIsRunning()
 void ZVSavePanelController::_export_THREAD_calculateFileSizeWithInfo(ExportSettings settings)
 {
     std::unique_lock calculation(m_export_THREAD_calculateLock, std::try_to_lock);
-    if (!calculation.owns_lock())
-        return; // the running calculation catches up at its end
+    if (!calculation.owns_lock()) {
+        // Next writes on the main thread and ends the sheet.
+        m_export_calculationLaunched = false;
+        return;
+    }
     {
         std::lock_guard cancel(m_export_THREAD_cancelLock);
-        if (m_export_THREAD_canceled)
+        if (m_export_THREAD_canceled) {
+            m_export_calculationLaunched = false;
             return;
+        }
     }
     ++m_export_calculationsRun;
     _export_THREAD_doAllTheStuffWithInfo(settings);
     calculation.unlock();
+    m_export_calculationLaunched = false;
     postToMainThread([this] { compareSettingsAfterCalculation(); });
 }
 

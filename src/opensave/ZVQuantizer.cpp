@@ -337,17 +337,17 @@ bool contains(const std::vector<quint32>& sorted, quint32 color)
     return !sorted.empty() && std::binary_search(sorted.begin(), sorted.end(), color);
 }
 
-} // namespace
-
-bool ZVQuantizer::quantizeRGBBuffer(const imagelib::BufferDescription& rgba, int desiredColors, std::uint8_t* output,
-                                    std::uint8_t* outputMap, int* returnedColors, bool supportAlpha,
-                                    int* transparentIndex, const QList<quint32>& lockedColors,
-                                    const QList<quint32>& ignoredColors)
+// Every pass reads the rows top first, each once, and a row before asking
+// for the next.
+template <class Rows>
+bool quantizeRows(const Rows& rows, int desiredColors, std::uint8_t* output, std::uint8_t* outputMap,
+                  int* returnedColors, bool supportAlpha, int* transparentIndex, const QList<quint32>& lockedColors,
+                  const QList<quint32>& ignoredColors)
 {
     *transparentIndex = -1;
     *returnedColors = 0;
-    std::memset(outputMap, 0, kColorTableBytes);
-    if (rgba.isEmpty())
+    std::memset(outputMap, 0, ZVQuantizer::kColorTableBytes);
+    if (rows.width == 0 || rows.height == 0)
         return false;
     desiredColors = std::clamp(desiredColors, 2, 256);
     const std::vector<quint32> ignored = sortedUnique(ignoredColors);
@@ -362,12 +362,12 @@ bool ZVQuantizer::quantizeRGBBuffer(const imagelib::BufferDescription& rgba, int
     bool hasTransparent = false;
     quint32 transparentColor = 0;
     if (supportAlpha)
-        for (std::size_t y = 0; y < rgba.height && !hasTransparent; ++y) {
-            const std::uint8_t* pixel = rgba.row(y);
-            for (std::size_t x = 0; x < rgba.width; ++x, pixel += 4)
-                if (pixel[3] == 0) {
+        for (std::size_t y = 0; y < rows.height && !hasTransparent; ++y) {
+            const std::uint8_t* pixel = rows.row(y);
+            for (std::size_t x = 0; x < rows.width; ++x, pixel += 4)
+                if (Rows::alphaOf(pixel) == 0) {
                     hasTransparent = true;
-                    transparentColor = packed(pixel);
+                    transparentColor = Rows::colorOf(pixel);
                     break;
                 }
         }
@@ -376,18 +376,18 @@ bool ZVQuantizer::quantizeRGBBuffer(const imagelib::BufferDescription& rgba, int
         locked.resize(std::size_t(roomForLocked));
     const int room = roomForLocked - int(locked.size());
 
-    const auto isTransparentPixel = [&](const std::uint8_t* pixel) { return supportAlpha && pixel[3] == 0; };
+    const auto isTransparentPixel = [&](const std::uint8_t* pixel) { return supportAlpha && Rows::alphaOf(pixel) == 0; };
     DistinctColors distinct{std::size_t(room)};
     bool hasOpaque = false;
     {
         quint32 previous = 0xffffffffu;
-        for (std::size_t y = 0; y < rgba.height; ++y) {
-            const std::uint8_t* pixel = rgba.row(y);
-            for (std::size_t x = 0; x < rgba.width; ++x, pixel += 4) {
+        for (std::size_t y = 0; y < rows.height; ++y) {
+            const std::uint8_t* pixel = rows.row(y);
+            for (std::size_t x = 0; x < rows.width; ++x, pixel += 4) {
                 if (isTransparentPixel(pixel))
                     continue;
                 hasOpaque = true;
-                const quint32 color = packed(pixel);
+                const quint32 color = Rows::colorOf(pixel);
                 if (color == previous)
                     continue;
                 previous = color;
@@ -406,12 +406,12 @@ bool ZVQuantizer::quantizeRGBBuffer(const imagelib::BufferDescription& rgba, int
         WuBoxes boxes;
         quint32 previous = 0xffffffffu;
         std::int64_t run = 0;
-        for (std::size_t y = 0; y < rgba.height; ++y) {
-            const std::uint8_t* pixel = rgba.row(y);
-            for (std::size_t x = 0; x < rgba.width; ++x, pixel += 4) {
+        for (std::size_t y = 0; y < rows.height; ++y) {
+            const std::uint8_t* pixel = rows.row(y);
+            for (std::size_t x = 0; x < rows.width; ++x, pixel += 4) {
                 if (isTransparentPixel(pixel))
                     continue;
-                const quint32 color = packed(pixel);
+                const quint32 color = Rows::colorOf(pixel);
                 if (color == previous) {
                     ++run;
                     continue;
@@ -463,12 +463,46 @@ bool ZVQuantizer::quantizeRGBBuffer(const imagelib::BufferDescription& rgba, int
 
     NearestEntry nearest(palette, first);
     std::uint8_t* out = output;
-    for (std::size_t y = 0; y < rgba.height; ++y) {
-        const std::uint8_t* pixel = rgba.row(y);
-        for (std::size_t x = 0; x < rgba.width; ++x, pixel += 4)
-            *out++ = isTransparentPixel(pixel) || palette.empty() ? 0 : nearest(packed(pixel));
+    for (std::size_t y = 0; y < rows.height; ++y) {
+        const std::uint8_t* pixel = rows.row(y);
+        for (std::size_t x = 0; x < rows.width; ++x, pixel += 4)
+            *out++ = isTransparentPixel(pixel) || palette.empty() ? 0 : nearest(Rows::colorOf(pixel));
     }
     return true;
+}
+
+} // namespace
+
+bool ZVQuantizer::quantizeRGBBuffer(const imagelib::BufferDescription& rgba, int desiredColors, std::uint8_t* output,
+                                    std::uint8_t* outputMap, int* returnedColors, bool supportAlpha,
+                                    int* transparentIndex, const QList<quint32>& lockedColors,
+                                    const QList<quint32>& ignoredColors)
+{
+    struct Rows {
+        const imagelib::BufferDescription& buffer;
+        std::size_t width, height;
+        const std::uint8_t* row(std::size_t y) const { return buffer.row(y); }
+        static quint32 colorOf(const std::uint8_t* pixel) { return packed(pixel); }
+        static std::uint8_t alphaOf(const std::uint8_t* pixel) { return pixel[3]; }
+    };
+    return quantizeRows(Rows{rgba, rgba.width, rgba.height}, desiredColors, output, outputMap, returnedColors,
+                        supportAlpha, transparentIndex, lockedColors, ignoredColors);
+}
+
+bool ZVQuantizer::quantizeARGBRows(std::size_t width, std::size_t height, const RowSource& rowAt, int desiredColors,
+                                   std::uint8_t* output, std::uint8_t* outputMap, int* returnedColors,
+                                   bool supportAlpha, int* transparentIndex, const QList<quint32>& lockedColors,
+                                   const QList<quint32>& ignoredColors)
+{
+    struct Rows {
+        const RowSource& rowAt;
+        std::size_t width, height;
+        const std::uint8_t* row(std::size_t y) const { return rowAt(y); }
+        static quint32 colorOf(const std::uint8_t* pixel) { return packed(pixel + 1); }
+        static std::uint8_t alphaOf(const std::uint8_t* pixel) { return pixel[0]; }
+    };
+    return quantizeRows(Rows{rowAt, width, height}, desiredColors, output, outputMap, returnedColors, supportAlpha,
+                        transparentIndex, lockedColors, ignoredColors);
 }
 
 } // namespace opensave

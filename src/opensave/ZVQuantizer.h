@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace opensave {
 
@@ -37,6 +38,15 @@ public:
                                   std::uint8_t* outputMap, int* returnedColors, bool supportAlpha,
                                   int* transparentIndex, const QList<quint32>& lockedColors = {},
                                   const QList<quint32>& ignoredColors = {});
+
+    // The same for pixels of 4 bytes, alpha, red, green, blue, each row asked
+    // for as it is read: a pass asks for the rows top first, once each, and a
+    // row stays readable until the next is asked for. A few passes are made.
+    using RowSource = std::function<const std::uint8_t*(std::size_t row)>;
+    static bool quantizeARGBRows(std::size_t width, std::size_t height, const RowSource& rowAt, int desiredColors,
+                                 std::uint8_t* output, std::uint8_t* outputMap, int* returnedColors,
+                                 bool supportAlpha, int* transparentIndex, const QList<quint32>& lockedColors = {},
+                                 const QList<quint32>& ignoredColors = {});
 };
 
 } // namespace opensave

@@ -22,8 +22,16 @@ public:
         return *driver;
     }
 
-    void add(HTTPRequest* request) { curl_multi_add_handle(m_multi, static_cast<CURL*>(request->m_easy)); }
-    void remove(HTTPRequest* request) { curl_multi_remove_handle(m_multi, static_cast<CURL*>(request->m_easy)); }
+    void add(HTTPRequest* request)
+    {
+        curl_multi_add_handle(m_multi, static_cast<CURL*>(request->m_easy));
+        request->m_transferring = true;
+    }
+    void remove(HTTPRequest* request)
+    {
+        if (std::exchange(request->m_transferring, false))
+            curl_multi_remove_handle(m_multi, static_cast<CURL*>(request->m_easy));
+    }
 
 private:
     struct Watch {
@@ -104,9 +112,11 @@ private:
             const CURLcode result = message->data.result;
             HTTPRequest* request = nullptr;
             curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
-            curl_multi_remove_handle(m_multi, easy);
-            if (!request)
+            if (!request) {
+                curl_multi_remove_handle(m_multi, easy);
                 continue;
+            }
+            remove(request);
             Response response;
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -138,7 +148,46 @@ private:
 HTTPRequest* HTTPRequest::get(const QUrl& url, int timeLimitMilliseconds, Completion completion, QObject* parent,
                               qint64 maximumAnswerSize)
 {
+    return start(url, url.toEncoded(), timeLimitMilliseconds, std::move(completion), {}, nullptr, nullptr, parent,
+                 maximumAnswerSize);
+}
+
+HTTPRequest* HTTPRequest::get(const QUrl& url, const Arguments& arguments, int timeLimitMilliseconds,
+                              Completion completion, QObject* parent, qint64 maximumAnswerSize)
+{
+    // Built by hand: QUrl would leave "+" as it is, which servers read as a space.
+    QByteArray address = url.toEncoded();
+    if (!arguments.isEmpty())
+        address += (url.hasQuery() ? '&' : '?') + encodedQuery(arguments);
+    return start(url, address, timeLimitMilliseconds, std::move(completion), {}, nullptr, nullptr, parent,
+                 maximumAnswerSize);
+}
+
+HTTPRequest* HTTPRequest::postMultipart(const QUrl& url, const Arguments& arguments, const FilePart& file,
+                                        int timeLimitMilliseconds, Completion completion, Progress progress,
+                                        QObject* parent, qint64 maximumAnswerSize)
+{
+    return start(url, url.toEncoded(), timeLimitMilliseconds, std::move(completion), std::move(progress), &arguments,
+                 &file, parent, maximumAnswerSize);
+}
+
+QByteArray HTTPRequest::encodedQuery(const Arguments& arguments)
+{
+    QByteArray query;
+    for (const auto& [name, value] : arguments) {
+        if (!query.isEmpty())
+            query += '&';
+        query += name.toUtf8().toPercentEncoding() + '=' + value.toUtf8().toPercentEncoding();
+    }
+    return query;
+}
+
+HTTPRequest* HTTPRequest::start(const QUrl& url, const QByteArray& address, int timeLimitMilliseconds,
+                                Completion completion, Progress progress, const Arguments* fields,
+                                const FilePart* file, QObject* parent, qint64 maximumAnswerSize)
+{
     auto* request = new HTTPRequest(url, std::move(completion), maximumAnswerSize, parent);
+    request->m_progress = std::move(progress);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         Response refused;
         refused.error = Error::withDescription(HTTPErrorDomain, HTTPUnsupportedAddressError,
@@ -151,7 +200,6 @@ HTTPRequest* HTTPRequest::get(const QUrl& url, int timeLimitMilliseconds, Comple
     Driver& driver = Driver::shared();
     CURL* easy = curl_easy_init();
     request->m_easy = easy;
-    const QByteArray address = url.toEncoded();
     curl_easy_setopt(easy, CURLOPT_URL, address.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HTTPRequest::writeBody);
@@ -172,6 +220,29 @@ HTTPRequest* HTTPRequest::get(const QUrl& url, int timeLimitMilliseconds, Comple
     }
     if (maximumAnswerSize > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumAnswerSize));
+    if (file) {
+        curl_mime* mime = curl_mime_init(easy);
+        request->m_mime = mime;
+        // libcurl copies names and data into the parts.
+        const auto addField = [mime](const QString& name, const QByteArray& data) {
+            curl_mimepart* part = curl_mime_addpart(mime);
+            curl_mime_name(part, name.toUtf8().constData());
+            curl_mime_data(part, data.constData(), static_cast<size_t>(data.size()));
+            return part;
+        };
+        for (const auto& [name, value] : *fields)
+            addField(name, value.toUtf8());
+        curl_mimepart* part = addField(file->name, file->data);
+        curl_mime_filename(part, file->fileName.toUtf8().constData());
+        curl_mime_type(part, file->mimeType.toUtf8().constData());
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+        // No "Expect: 100-continue" round trip before the body.
+        request->m_headers = curl_slist_append(nullptr, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->m_headers);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HTTPRequest::transferProgressed);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    }
     driver.add(request);
     return request;
 }
@@ -187,17 +258,29 @@ HTTPRequest::~HTTPRequest()
         Driver::shared().remove(this);
         curl_easy_cleanup(static_cast<CURL*>(m_easy));
     }
+    curl_mime_free(static_cast<curl_mime*>(m_mime));
+    curl_slist_free_all(static_cast<curl_slist*>(m_headers));
 }
 
 void HTTPRequest::cancel()
 {
     m_completion = nullptr;
+    m_progress = nullptr;
+    if (m_easy)
+        Driver::shared().remove(this);
     deleteLater();
 }
 
 void HTTPRequest::finish(Response response)
 {
     if (Completion completion = std::exchange(m_completion, nullptr)) {
+        // A finished upload sent every byte, whether or not libcurl said so last.
+        if (response.error.isNull() && m_progress && m_totalBytes > 0 && m_reportedSentBytes != m_totalBytes) {
+            m_sentBytes = m_totalBytes;
+            m_progressPosted = true;
+            reportProgress();
+        }
+        m_progress = nullptr;
         if (!response.error.isNull())
             ZV_LOG(QStringLiteral("HTTP request for %1 failed: %2")
                        .arg(m_url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
@@ -205,6 +288,33 @@ void HTTPRequest::finish(Response response)
         completion(response);
     }
     deleteLater();
+}
+
+void HTTPRequest::reportProgress()
+{
+    m_progressPosted = false;
+    if (!m_progress || m_sentBytes == m_reportedSentBytes)
+        return;
+    m_reportedSentBytes = m_sentBytes;
+    Progress progress = m_progress; // the callee may cancel
+    progress(m_sentBytes, m_totalBytes);
+}
+
+// Called inside libcurl: noted here, reported from the event loop, one report
+// for however many calls came meanwhile.
+int HTTPRequest::transferProgressed(void* requestPointer, std::int64_t, std::int64_t, std::int64_t uploadTotal,
+                                    std::int64_t uploaded)
+{
+    auto* request = static_cast<HTTPRequest*>(requestPointer);
+    if (uploadTotal <= 0 || !request->m_progress)
+        return 0;
+    request->m_sentBytes = uploaded;
+    request->m_totalBytes = uploadTotal;
+    if (uploaded != request->m_reportedSentBytes && !request->m_progressPosted) {
+        request->m_progressPosted = true;
+        QMetaObject::invokeMethod(request, [request] { request->reportProgress(); }, Qt::QueuedConnection);
+    }
+    return 0;
 }
 
 // Answers with too much data stop the transfer: a short count is an error to libcurl.

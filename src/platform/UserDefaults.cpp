@@ -123,22 +123,6 @@ bool isStorable(const QVariant& value)
     }
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isFloatingPoint(const QVariant& value)
 {
     return value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Double;
@@ -471,6 +455,22 @@ void UserDefaults::writePendingChanges()
         return;
     }
     m_changedKeys.clear();
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

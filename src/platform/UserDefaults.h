@@ -90,4 +90,7 @@ private:
     bool m_synchronizeScheduled = false;
 };
 
+// Whether a value is a number, booleans included: what the number getters read.
+bool isNumber(const QVariant& value);
+
 } // namespace platform

@@ -66,8 +66,9 @@ inline std::uint8_t over(std::uint8_t a, std::uint8_t c, std::uint8_t m)
 
 // Every pixel of the ARGB source over the matte into red, green and blue of
 // a destination pixel: 3 bytes, or 4 with the fourth byte (the first when
-// `skipFirst`) 255.
-template <std::size_t bytesPerPixel, bool skipFirst = false>
+// `skipFirst`) 255. With `keepClear` a pixel of alpha 0 takes the matte's
+// colour and that byte 0, staying transparent.
+template <std::size_t bytesPerPixel, bool skipFirst = false, bool keepClear = false>
 void compositeOverMatte(const imagelib::BufferDescription& source, const Matte& matte,
                         const imagelib::BufferDescription& destination)
 {
@@ -77,18 +78,23 @@ void compositeOverMatte(const imagelib::BufferDescription& source, const Matte& 
         const std::uint8_t* in = source.row(y);
         std::uint8_t* out = destination.row(y);
         for (std::size_t x = 0; x < source.width; ++x, in += 4, out += bytesPerPixel) {
+            const bool clear = keepClear && in[0] == 0;
             // Opaque pixels, the most of a picture, are their colour.
             if (in[0] == 255) {
                 out[first] = in[1];
                 out[first + 1] = in[2];
                 out[first + 2] = in[3];
+            } else if (clear) {
+                out[first] = matte.red;
+                out[first + 1] = matte.green;
+                out[first + 2] = matte.blue;
             } else {
                 out[first] = over(in[0], in[1], matte.red);
                 out[first + 1] = over(in[0], in[2], matte.green);
                 out[first + 2] = over(in[0], in[3], matte.blue);
             }
             if constexpr (bytesPerPixel == 4)
-                out[filler] = 255;
+                out[filler] = clear ? 0 : 255;
         }
     }
 }
@@ -107,6 +113,41 @@ bool hasPixelNotOpaque(const imagelib::BufferDescription& source)
     return false;
 }
 
+// The ARGB source over the matte in its own layout, a row at a time while it
+// is in the cache: an opaque row is its own composite and is read as it is;
+// another is composited into one scratch row, alpha 0 staying transparent
+// when `keepsClear`.
+class RowsOverMatte {
+public:
+    RowsOverMatte(const imagelib::BufferDescription& source, const std::optional<platform::ArchivedColor>& matteColor,
+                  bool keepsClear)
+        : m_source(source), m_matte(matteOf(matteColor)), m_keepsClear(keepsClear),
+          m_scratch(allocatePixels(source.width, 1, 4, Fill::overwritten))
+    {
+    }
+
+    bool isEmpty() const { return m_scratch.isEmpty(); }
+
+    // Readable until the next row is asked for.
+    const std::uint8_t* row(std::size_t y)
+    {
+        const imagelib::BufferDescription row{m_source.row(y), 1, m_source.width, m_source.rowBytes};
+        if (!hasPixelNotOpaque(row))
+            return row.row(0);
+        if (m_keepsClear)
+            compositeOverMatte<4, true, true>(row, m_matte, m_scratch.buffer);
+        else
+            compositeOverMatte<4, true>(row, m_matte, m_scratch.buffer);
+        return m_scratch.bytes.get();
+    }
+
+private:
+    imagelib::BufferDescription m_source;
+    Matte m_matte;
+    bool m_keepsClear;
+    ZVSlicePixels m_scratch;
+};
+
 enum class PaletteWriter { png, gif };
 
 // Composites over the matte for the quantiser (alpha 0 stays transparent when
@@ -118,39 +159,20 @@ QByteArray paletteData(const imagelib::BufferDescription& source, qint32 targetC
 {
     if (source.isEmpty())
         return {};
-    ZVSlicePixels rgba = allocatePixels(source.width, source.height, 4, Fill::overwritten);
+    RowsOverMatte rows(source, matteColor, isTransparent);
     ZVSlicePixels indexes = allocatePixels(source.width * source.height, 1, 1, Fill::overwritten);
-    if (rgba.isEmpty() || indexes.isEmpty())
+    if (rows.isEmpty() || indexes.isEmpty())
         return {};
-    const Matte matte = matteOf(matteColor);
-    bool hasTransparency = false;
-    for (std::size_t y = 0; y < source.height; ++y) {
-        const std::uint8_t* in = source.row(y);
-        std::uint8_t* out = rgba.buffer.row(y);
-        for (std::size_t x = 0; x < source.width; ++x, in += 4, out += 4) {
-            const bool clear = isTransparent && in[0] == 0;
-            hasTransparency |= clear;
-            if (in[0] == 255) {
-                out[0] = in[1];
-                out[1] = in[2];
-                out[2] = in[3];
-            } else {
-                out[0] = clear ? matte.red : over(in[0], in[1], matte.red);
-                out[1] = clear ? matte.green : over(in[0], in[2], matte.green);
-                out[2] = clear ? matte.blue : over(in[0], in[3], matte.blue);
-            }
-            out[3] = clear ? 0 : 255;
-        }
-    }
     QByteArray table(qsizetype(ZVQuantizer::kColorTableBytes), '\0');
     auto* tableBytes = reinterpret_cast<std::uint8_t*>(table.data());
     int returnedColors = 0;
     int transparentIndex = -1;
-    if (!ZVQuantizer::quantizeRGBBuffer(rgba.buffer, std::max(targetColors, 2), indexes.bytes.get(), tableBytes,
-                                        &returnedColors, isTransparent && hasTransparency, &transparentIndex,
-                                        lockedColors, ignoredColors))
+    // The quantiser gives a transparent entry only when a pixel has alpha 0.
+    if (!ZVQuantizer::quantizeARGBRows(
+            source.width, source.height, [&](std::size_t y) { return rows.row(y); }, std::max(targetColors, 2),
+            indexes.bytes.get(), tableBytes, &returnedColors, isTransparent, &transparentIndex, lockedColors,
+            ignoredColors))
         return {};
-    rgba = {};
     if (returnedOutputMap)
         *returnedOutputMap = {table, returnedColors};
     const int tableSize = ZVSlicesController::colorTableSizeForCount(returnedColors);
@@ -253,21 +275,11 @@ QByteArray ZVSlicesController::getJPEGDataFromBuffer(const imagelib::BufferDescr
     const int encoderQuality = int(std::clamp(quality, 0, 100) * 0.8 + 20.0);
     if (buffer.isEmpty())
         return {};
-    // A row at a time while it is in the cache: an opaque row is its own
-    // composite and libjpeg reads it as it is; another is composited into
-    // one scratch row.
-    ZVSlicePixels scratch = allocatePixels(buffer.width, 1, 4, Fill::overwritten);
-    if (scratch.isEmpty())
+    RowsOverMatte rows(buffer, matteColor, false);
+    if (rows.isEmpty())
         return {};
-    const Matte matte = matteOf(matteColor);
-    return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBRows(
-        buffer.width, buffer.height, encoderQuality, [&](std::size_t y) -> const std::uint8_t* {
-            const imagelib::BufferDescription row{buffer.row(y), 1, buffer.width, buffer.rowBytes};
-            if (!hasPixelNotOpaque(row))
-                return row.row(0);
-            compositeOverMatte<4, true>(row, matte, scratch.buffer);
-            return scratch.bytes.get();
-        });
+    return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBRows(buffer.width, buffer.height, encoderQuality,
+                                                              [&](std::size_t y) { return rows.row(y); });
 }
 
 QByteArray ZVSlicesController::getPNGDataFromBuffer(const imagelib::BufferDescription& buffer, bool isTransparent,

@@ -6,7 +6,7 @@
 #include "AppTestApplication.h"
 #include "AppTestSupport.h"
 #include "AppTestWindows.h"
-#include "LoopbackHTTPSServer.h"
+#include "support/LoopbackHTTPSServer.h"
 #include "ShellStandIns.h"
 #include "UpdateTestSupport.h"
 #include "app/ZVDocumentController.h"

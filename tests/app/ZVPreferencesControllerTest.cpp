@@ -4,7 +4,7 @@
 #include "app/ZVPreferencesController.h"
 
 #include "AppTestSupport.h"
-#include "LoopbackHTTPSServer.h"
+#include "support/LoopbackHTTPSServer.h"
 #include "ShellStandIns.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"

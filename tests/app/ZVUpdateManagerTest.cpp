@@ -4,7 +4,7 @@
 #include "app/ZVUpdateManager.h"
 
 #include "AppTestSupport.h"
-#include "LoopbackHTTPSServer.h"
+#include "support/LoopbackHTTPSServer.h"
 #include "UpdateTestSupport.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVPreferencesController.h"

@@ -1,3 +1,4 @@
+#include "ByteRenderCheck.h"
 #include "EngineTestSupport.h"
 
 #include "ci/ClampColors.h"
@@ -426,3 +427,33 @@ TEST(CIContext, RowByRowAndClampedByteRendersEqualTheFloatRender)
         }
     }
 }
+
+namespace {
+
+// A bitmap of 8-bit pixels renders to 8-bit pixels of any byte order by
+// copying or reordering its bytes: the bytes of its float render, inside its
+// extent; beyond it, through floats.
+TEST(CIContext, EightBitBitmapsRenderStraightToBytesOfEachOrder)
+{
+    // Premultiplied in every order: no colour byte above the alpha byte,
+    // which is the last byte or the first one of ARGB8 alike.
+    std::vector<std::uint8_t> pixels(37 * 21 * 4);
+    for (std::size_t pixel = 0; pixel < 37 * 21; ++pixel) {
+        const std::size_t alpha = 255 - pixel % 61;
+        for (std::size_t i = 0; i < 4; ++i)
+            pixels[pixel * 4 + i] = std::uint8_t((pixel * 37 + i * 11) % (alpha + 1));
+        pixels[pixel * 4 + 3] = pixels[pixel * 4] = std::uint8_t(alpha);
+    }
+    for (PixelFormat from : {PixelFormat::BGRA8, PixelFormat::ARGB8, PixelFormat::RGBA8}) {
+        const Image bitmap = Image::imageWithBitmapCopy(pixels.data(), 37 * 4, 37, 21, from);
+        for (PixelFormat to : {PixelFormat::BGRA8, PixelFormat::ARGB8, PixelFormat::RGBA8}) {
+            const std::string what = std::to_string(int(from)) + " to " + std::to_string(int(to));
+            EXPECT_TRUE(zvtest::rendersStraightToBytes(bitmap, Rect(3, 2, 30, 17), to)) << what;
+            EXPECT_FALSE(zvtest::rendersStraightToBytes(bitmap, Rect(-1, 0, 30, 17), to)) << what;
+            zvtest::expectFloatRenderBytes(bitmap, Rect(3, 2, 30, 17), to, what);
+            zvtest::expectFloatRenderBytes(bitmap, Rect(0, 0, 37, 21), to, what);
+        }
+    }
+}
+
+} // namespace

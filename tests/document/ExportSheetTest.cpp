@@ -3,6 +3,7 @@
 // export's save panel, and the files the estimate writes and hands over.
 #include "DocumentTestSupport.h"
 #include "LayeredDocumentFixture.h"
+#include "support/WebFileReadBack.h"
 
 #include "ci/ColorSpace.h"
 #include "controls/UmbraButton.h"
@@ -33,7 +34,6 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 
@@ -104,19 +104,12 @@ QByteArray readAll(const QString& path)
 }
 
 // The first entry of the JPEG's luminance quantization table: 13 at quality
-// 60, 5 at 85 (the standard table's 16 scaled by libjpeg's rule).
+// 60, 5 at 85 (the standard table's 16 scaled by libjpeg's rule); -1 for
+// bytes that are no JPEG.
 int jpegFirstQuantizer(const QByteArray& bytes)
 {
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
-    int value = -1;
-    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.quant_tbl_ptrs[0])
-        value = info.quant_tbl_ptrs[0]->quantval[0];
-    jpeg_destroy_decompress(&info);
-    return value;
+    const std::optional<webreadback::JPEGTables> tables = webreadback::tablesOfJPEG(bytes);
+    return tables ? int(tables->luminance[0]) : -1;
 }
 
 int pngColourType(const QByteArray& bytes) { return bytes.size() > 25 ? int(std::uint8_t(bytes[25])) : -1; }

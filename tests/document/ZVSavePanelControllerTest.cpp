@@ -10,6 +10,8 @@
 #include "document/ZVSavePanel.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,31 @@ TEST_F(ZVSavePanelControllerTest, TheNameCheckRefusesOnlyACopyOverTheDocumentsOw
     options.setCurrentDocumentURL({});
     panel.setNameFieldStringValue(QStringLiteral("work.jpg"));
     EXPECT_EQ(options.panel_userEnteredFilename(panel, QStringLiteral("work.jpg"), true), QStringLiteral("work.jpg"));
+}
+
+// The panel on the screen with the person's focus in its name field: a
+// name set then still reaches the field, with a path's folder shown.
+TEST_F(ZVSavePanelControllerTest, ANameSetWhileTheFieldHasTheFocusIsTheOneSaved)
+{
+    QTemporaryDir folder;
+    panel.setAllowedFileTypes({QStringLiteral("png")});
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+
+    panel.setNameFieldStringValue(folder.filePath(QStringLiteral("out.jpg")));
+    EXPECT_EQ(panel.nameFieldStringValue(), QStringLiteral("out.png"));
+    EXPECT_EQ(panel.URL(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("out.png"))));
+    // The name follows a change of type as the person types.
+    panel.setAllowedFileTypes({QStringLiteral("jpg"), QStringLiteral("public.jpeg")});
+    EXPECT_EQ(panel.nameFieldStringValue(), QStringLiteral("out.jpg"));
+    panel.setNameFieldStringValue(QStringLiteral("sub/name"));
+    EXPECT_EQ(panel.nameFieldStringValue(), QStringLiteral("sub/name.jpg"));
+    panel.hide();
 }
 
 TEST_F(ZVSavePanelControllerTest, TheKeptDocumentIsDroppedWhenTheTypeIsReadBack)

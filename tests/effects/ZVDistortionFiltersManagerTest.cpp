@@ -156,6 +156,12 @@ TEST_F(DistortionPalettesTest, OpeningsPreviewButForFourAndEndsOfPreviewSetThePr
         const bool opensUnchanged = i == D::Bump || i == D::Pinch || i == D::Twirl || i == D::Vortex;
         const bool setsProgress = i != D::LinearBump && i != D::GlassLozenge;
         forget();
+        // Counted from before the opening: the end of its preview is queued
+        // and may run before or after the palette's first moment here.
+        drain();
+        const int received = progressValues();
+        const auto ends = [&] { return manager() ? manager()->count(manager()->declarations()[i].names.endOfPreview) : 0; };
+        const int endsBefore = ends();
         runPalette(kIdentifiers[i], [&] {
             EXPECT_EQ(previews(), opensUnchanged ? 0u : 1u) << kIdentifiers[i];
             if (opensUnchanged) {
@@ -165,7 +171,7 @@ TEST_F(DistortionPalettesTest, OpeningsPreviewButForFourAndEndsOfPreviewSetThePr
                 EXPECT_EQ(previews(), 1u) << kIdentifiers[i];
             }
             EXPECT_TRUE(bool(previewImage())) << kIdentifiers[i];
-            const int received = progressValues();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ends() > endsBefore; })) << kIdentifiers[i];
             drain();
             EXPECT_EQ(progressValues() - received, setsProgress ? 1 : 0) << kIdentifiers[i];
             EXPECT_EQ(previews(), 1u) << kIdentifiers[i] << ": the end of the preview has nothing new";

@@ -10,6 +10,7 @@
 #include "model/IMMagickWand.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "opensave/FlatImageReaders.h"
+#include "opensave/ZVQuantizer.h"
 #include "opensave/ZVSWOptimizers.h"
 #include "render/ZVRenderer.h"
 #include "slices/ZVSlicesController.h"
@@ -305,6 +306,65 @@ TEST_F(SlicePreviewsTest, TableSizesFollowTheReturnedCount)
             ASSERT_EQ((std::array<int, 3>{c.red, c.green, c.blue}), (std::array<int, 3>{x, (x * 2) % 256, 7}));
             ASSERT_EQ(png->at(std::size_t(x), 0)[0], gif->indexes[std::size_t(x)]);
         }
+    }
+}
+
+TEST_F(SlicePreviewsTest, PaletteFormatsQuantiseThePictureOverTheMatte)
+{
+    // Opaque rows between rows of clear, translucent and opaque pixels, more
+    // colours than asked, so that every pass of the quantiser reads a mix.
+    const platform::ArchivedColor matte{platform::DeviceRGBColorSpace, 0.25, 0.5, 0.75}; // 63, 127, 191
+    const std::uint8_t matteRGB[3] = {63, 127, 191};
+    constexpr std::size_t width = 37, height = 23;
+    Buffer buffer(width, height);
+    std::vector<std::uint8_t> composite(width * height * 4);
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint8_t alphas[] = {0, 1, 128, 254, 255};
+            const std::uint8_t a = y % 2 == 0 ? 255 : alphas[(x + y) % 5];
+            const std::uint8_t color[3] = {std::uint8_t(x * 7 * a / 255), std::uint8_t(y * 11 * a / 255),
+                                           std::uint8_t((x + y) * 3 * a / 255)};
+            buffer.set(x, y, {a, color[0], color[1], color[2]});
+            for (int c = 0; c < 3; ++c)
+                composite[(y * width + x) * 4 + std::size_t(c)] = std::uint8_t(
+                    std::min(255, (255 - a) * matteRGB[c] / 255 + color[c]));
+        }
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked);
+        // Asked: alpha 0 stays transparent and keeps the matte's colour.
+        std::vector<std::uint8_t> expected = composite;
+        for (std::size_t i = 0; i < width * height; ++i) {
+            const bool clear = asked && buffer.bytes[(i / width) * ZVSlicePixels::rowBytesForWidth(width) + (i % width) * 4] == 0;
+            expected[i * 4 + 3] = clear ? 0 : 255;
+        }
+        std::vector<std::uint8_t> indexes(width * height);
+        std::uint8_t table[opensave::ZVQuantizer::kColorTableBytes];
+        int count = 0, transparent = -1;
+        ASSERT_TRUE(opensave::ZVQuantizer::quantizeRGBBuffer({expected.data(), height, width, width * 4}, 16,
+                                                             indexes.data(), table, &count, asked, &transparent));
+        EXPECT_EQ(transparent, asked ? 0 : -1);
+        if (asked)
+            EXPECT_EQ((std::array<int, 3>{table[0], table[1], table[2]}), (std::array<int, 3>{63, 127, 191}));
+
+        const auto gif = webreadback::readGIF(slices->getGIFDataFromBuffer(buffer.description(), 16, asked, matte, {}, {}));
+        const auto png = webreadback::readPNG(
+            slices->getPNGIndexedDataFromBuffer(buffer.description(), 16, asked, matte, {}, {}));
+        ASSERT_TRUE(gif.has_value());
+        ASSERT_TRUE(png.has_value());
+        EXPECT_EQ(gif->indexes, indexes);
+        EXPECT_EQ(gif->transparentIndex, transparent);
+        ASSERT_EQ(int(gif->colors.size()), 16);
+        ASSERT_EQ(int(png->palette.size()), 16);
+        for (int entry = 0; entry < count; ++entry) {
+            const std::array<int, 3> want{table[3 * entry], table[3 * entry + 1], table[3 * entry + 2]};
+            const GifColorType g = gif->colors[std::size_t(entry)];
+            const png_color p = png->palette[std::size_t(entry)];
+            EXPECT_EQ((std::array<int, 3>{g.Red, g.Green, g.Blue}), want) << entry;
+            EXPECT_EQ((std::array<int, 3>{p.red, p.green, p.blue}), want) << entry;
+        }
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x)
+                ASSERT_EQ(png->at(x, y)[0], indexes[y * width + x]) << x << ", " << y;
     }
 }
 

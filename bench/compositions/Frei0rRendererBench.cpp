@@ -1,0 +1,154 @@
+// A 4000 × 3000 layer through the compositions renderer with Debian's
+// invert0r and IIRblur, each beside the same effect's bare f0r_update on
+// ready frames in this process (the effect loaded here directly) and one
+// memcpy of a frame. The three run in turn within each iteration, so a busy
+// machine slows them alike; the iteration's time is the renderer's, the
+// other two are its counters. The renderer's run holds handing it the layer
+// image, the render in the helper process and the frame it answers: what it
+// adds to the bare update is the conversions (unpremultiply, byte order,
+// padding, premultiply) and the shared-memory frames.
+
+// oneTBB before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
+#include <tbb/global_control.h>
+
+#include "model/ZVImageBuffer.h"
+#include "plugins/compositions/QCComposition.h"
+#include "plugins/compositions/ZVFrei0rHostConnection.h"
+#include "plugins/compositions/ZVQCRenderer.h"
+#include "support/MedianTimesReporter.h"
+#include "support/PhotoBuffer.h"
+
+#include <benchmark/benchmark.h>
+#include <frei0r.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <dlfcn.h>
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000, kThreads = 4;
+constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight * 4;
+const char* const kEffects[] = {"invert0r", "IIRblur"};
+
+QString effectPath(const char* effect)
+{
+    return QStringLiteral("/usr/lib/frei0r-1/%1.so").arg(QLatin1String(effect));
+}
+
+struct Frame {
+    std::unique_ptr<std::uint32_t, decltype(&std::free)> pixels{
+        static_cast<std::uint32_t*>(std::aligned_alloc(64, kFrameBytes)), &std::free};
+};
+
+// The effect loaded into this process, one instance of the layer's size.
+class BareEffect {
+public:
+    explicit BareEffect(const char* effect)
+        : m_library(::dlopen(effectPath(effect).toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL))
+    {
+        if (!m_library)
+            return;
+        reinterpret_cast<int (*)()>(::dlsym(m_library, "f0r_init"))();
+        m_destruct = reinterpret_cast<void (*)(f0r_instance_t)>(::dlsym(m_library, "f0r_destruct"));
+        m_update = reinterpret_cast<decltype(m_update)>(::dlsym(m_library, "f0r_update"));
+        m_instance = reinterpret_cast<f0r_instance_t (*)(unsigned, unsigned)>(::dlsym(m_library, "f0r_construct"))(
+            kWidth, kHeight);
+    }
+    ~BareEffect()
+    {
+        if (m_instance)
+            m_destruct(m_instance);
+    }
+    bool isLoaded() const { return m_instance != nullptr; }
+    void update(const std::uint32_t* in, std::uint32_t* out) { m_update(m_instance, 0.5, in, out); }
+
+private:
+    void* m_library;
+    f0r_instance_t m_instance = nullptr;
+    void (*m_destruct)(f0r_instance_t) = nullptr;
+    void (*m_update)(f0r_instance_t, double, const uint32_t*, uint32_t*) = nullptr;
+};
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void renderer(benchmark::State& state, const char* effect)
+{
+    auto host = std::make_shared<ZVFrei0rHostConnection>(QStringLiteral(ZV_FREI0R_HOST));
+    std::optional<frei0r::EffectInfo> info = host->describeEffect(effectPath(effect));
+    auto made = info ? ZVQCRenderer::initWithComposition(QCComposition::compositionWithEffect(*info), kWidth, kHeight,
+                                                         4096, ci::ColorSpace::sRGB(), host)
+                     : nullptr;
+    BareEffect bare(effect);
+    if (!made || !bare.isLoaded()) {
+        state.SkipWithError("the effect is not installed");
+        return;
+    }
+    static const ZVImageBuffer::Pointer layer = zvbench::photoBuffer(kWidth, kHeight);
+    const ci::Image image = ci::Image::imageWithBitmap(layer->bytes(), std::ptrdiff_t(layer->rowBytes()), kWidth,
+                                                       kHeight, ci::PixelFormat::BGRA8, layer);
+    Frame in, out;
+    std::memcpy(in.pixels.get(), layer->bytes(), kFrameBytes);
+    std::memset(out.pixels.get(), 0, kFrameBytes);
+    double bareTotal = 0, copyTotal = 0;
+    for (auto _ : state) {
+        bool rendered = false;
+        state.SetIterationTime(millisecondsOf([&] {
+                                   // A new layer image each time, as a final render hands it over.
+                                   made->setValue(image, QCCompositionInputImageKey);
+                                   rendered = made->renderAtTime(0.5, {});
+                                   benchmark::DoNotOptimize(
+                                       made->valueForOutputKey(QCCompositionOutputImageKey, "CIImage"));
+                               })
+                               / 1000);
+        if (!rendered) {
+            state.SkipWithError("the render failed");
+            return;
+        }
+        bareTotal += millisecondsOf([&] { bare.update(in.pixels.get(), out.pixels.get()); });
+        copyTotal += millisecondsOf([&] { std::memcpy(out.pixels.get(), in.pixels.get(), kFrameBytes); });
+        benchmark::ClobberMemory();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["bare_ms"] = bareTotal / iterations;
+    state.counters["memcpy_ms"] = copyTotal / iterations;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
+    for (const char* effect : kEffects) {
+        benchmark::RegisterBenchmark((std::string("Compositions/") + effect).c_str(),
+                                     [effect](benchmark::State& s) { renderer(s, effect); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    zvbench::MedianTimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nA %d x %d layer, %d threads (medians, ms): renderer, bare f0r_update, renderer / bare, added by "
+                "the renderer, one memcpy of the frame, added / memcpy\n",
+                kWidth, kHeight, kThreads);
+    for (const char* effect : kEffects) {
+        const std::string name = std::string("Compositions/") + effect;
+        const double ours = reporter.medianOf(name);
+        const double bare = reporter.counterOf(name, "bare_ms");
+        const double copy = reporter.counterOf(name, "memcpy_ms");
+        if (ours > 0 && bare > 0 && copy > 0)
+            std::printf("  %-10s %8.2f %8.2f  %.3fx  %8.2f %6.2f  %.2fx\n", effect, ours, bare, ours / bare,
+                        ours - bare, copy, (ours - bare) / copy);
+    }
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "plugins/compositions/ZVFrei0rHostConnection.h"
+
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace frei0r;
+
+namespace {
+
+QDataStream& prepared(QDataStream& stream)
+{
+    stream.setVersion(QDataStream::Qt_6_4);
+    return stream;
+}
+
+template <class... Values>
+QByteArray payloadOf(const Values&... values)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    (prepared(out) << ... << values);
+    return payload;
+}
+
+} // namespace
+
+std::shared_ptr<ZVFrei0rHostConnection> ZVFrei0rHostConnection::sharedConnection()
+{
+    static const auto connection = std::make_shared<ZVFrei0rHostConnection>(
+        platform::Bundle::mainBundle().builtInPlugInsPath() + QLatin1Char('/') + HostProgramName);
+    return connection;
+}
+
+ZVFrei0rHostConnection::ZVFrei0rHostConnection(QString hostProgramPath)
+    : m_hostProgramPath(std::move(hostProgramPath))
+{
+}
+
+ZVFrei0rHostConnection::~ZVFrei0rHostConnection()
+{
+    stop();
+}
+
+std::optional<EffectInfo> ZVFrei0rHostConnection::describeEffect(const QString& path)
+{
+    const std::optional<QByteArray> answer = call(MessageType::List, payloadOf(path));
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    EffectInfo info;
+    prepared(in) >> info;
+    if (in.status() != QDataStream::Ok || !reasonToSkip(info).isEmpty()) {
+        m_lastFailure = Failure::Refused;
+        m_lastError = QStringLiteral("malformed description");
+        return std::nullopt;
+    }
+    return info;
+}
+
+std::optional<ZVFrei0rHostConnection::MadeInstance>
+ZVFrei0rHostConnection::makeInstance(const QString& path, std::uint32_t width, std::uint32_t height, int frameMemory)
+{
+    const std::optional<QByteArray> answer =
+        call(MessageType::Make, payloadOf(path, quint32(width), quint32(height)), frameMemory);
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    MadeInstance made;
+    quint32 instance = 0;
+    prepared(in) >> instance;
+    made.instance = instance;
+    if (!readValues(in, made.values)) {
+        m_lastFailure = Failure::Refused;
+        m_lastError = QStringLiteral("malformed answer");
+        return std::nullopt;
+    }
+    return made;
+}
+
+std::optional<QVector<ParameterValue>> ZVFrei0rHostConnection::parameterValues(std::uint32_t instance)
+{
+    const std::optional<QByteArray> answer = call(MessageType::Get, payloadOf(quint32(instance)));
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    QVector<ParameterValue> values;
+    if (!readValues(prepared(in), values))
+        return std::nullopt;
+    return values;
+}
+
+std::optional<ParameterValue> ZVFrei0rHostConnection::setParameterValue(std::uint32_t instance, int index,
+                                                                        const ParameterValue& value)
+{
+    const std::optional<QByteArray> answer =
+        call(MessageType::Set, payloadOf(quint32(instance), qint32(index), value));
+    if (!answer)
+        return std::nullopt;
+    QDataStream in(*answer);
+    ParameterValue reported;
+    prepared(in) >> reported;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return reported;
+}
+
+bool ZVFrei0rHostConnection::renderInstance(std::uint32_t instance, double time)
+{
+    return call(MessageType::Render, payloadOf(quint32(instance), time)).has_value();
+}
+
+void ZVFrei0rHostConnection::destroyInstance(std::uint32_t instance)
+{
+    // Nothing to destroy in a helper that is not running.
+    if (!m_process)
+        return;
+    call(MessageType::Destroy, payloadOf(quint32(instance)));
+}
+
+std::optional<QByteArray> ZVFrei0rHostConnection::call(MessageType type, const QByteArray& payload, int descriptor)
+{
+    m_lastFailure = Failure::None;
+    m_lastError.clear();
+    if (!m_process && !start()) {
+        m_lastFailure = Failure::NotStarted;
+        m_lastError = QStringLiteral("the helper %1 could not be started").arg(m_hostProgramPath);
+        return std::nullopt;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_timeLimit;
+    std::optional<Message> answer;
+    if (sendMessage(m_socket, {type, payload, descriptor}, deadline))
+        answer = receiveMessage(m_socket, deadline);
+    if (!answer || answer->type != type) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        m_lastFailure = late ? Failure::TimedOut : Failure::Crashed;
+        m_lastError = late ? QStringLiteral("no answer within %1 ms").arg(m_timeLimit.count())
+                           : QStringLiteral("the helper went away");
+        if (answer && answer->descriptor >= 0)
+            ::close(answer->descriptor);
+        stop();
+        return std::nullopt;
+    }
+    if (answer->descriptor >= 0)
+        ::close(answer->descriptor);
+    QDataStream in(answer->payload);
+    bool succeeded = false;
+    QString error;
+    prepared(in) >> succeeded >> error;
+    if (in.status() != QDataStream::Ok || !succeeded) {
+        m_lastFailure = Failure::Refused;
+        m_lastError = in.status() == QDataStream::Ok ? error : QStringLiteral("malformed answer");
+        return std::nullopt;
+    }
+    return answer->payload.mid(qsizetype(in.device()->pos()));
+}
+
+bool ZVFrei0rHostConnection::start()
+{
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // The child's end must not already be the descriptor it is moved to: a
+    // move onto itself would keep its close-on-exec flag.
+    const int childEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, HostSocketDescriptor + 1);
+    ::close(ends[1]);
+    if (childEnd < 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, HostSocketDescriptor);
+    const QByteArray program = m_hostProgramPath.toLocal8Bit();
+    char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    pid_t process = 0;
+    const int spawned = ::posix_spawn(&process, program.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(childEnd);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        ZV_LOG(QStringLiteral("Could not start %1: %2").arg(m_hostProgramPath, QString::fromLocal8Bit(strerror(spawned))));
+        return false;
+    }
+    m_socket = ends[0];
+    m_process = process;
+    return true;
+}
+
+void ZVFrei0rHostConnection::stop()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    if (m_process) {
+        ::kill(m_process, SIGKILL);
+        while (::waitpid(m_process, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        m_process = 0;
+        ++m_generation;
+    }
+}
