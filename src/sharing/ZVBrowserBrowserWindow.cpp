@@ -82,9 +82,8 @@ ZVBrowserBrowserWindow::ZVBrowserBrowserWindow(ZVPhotoBrowserController& control
     setAttribute(Qt::WA_ShowWithoutActivating);
     registerBrowserImages();
     buildViews();
-    if (ZVBrowserImageFolderParser::parserClassName == ZVPhotoBrowserController::zv_allowedParserClasses().value(0)
-        && ZVPhotoBrowserController::shouldLoadParser(ZVBrowserImageFolderParser::parserClassName,
-                                                      ZVPhotoBrowserController::ImageMediaType)) {
+    if (ZVPhotoBrowserController::shouldLoadParser(ZVBrowserImageFolderParser::parserClassName,
+                                                   ZVPhotoBrowserController::ImageMediaType)) {
         auto* root = new QStandardItem(folderIcon(), m_source.libraryName());
         root->setData(m_source.rootPath(), PathRole);
         root->setEditable(false);

@@ -10,6 +10,23 @@
 
 namespace {
 
+// Part 0 (left end), 1 (middle) or 2 (right end) of a capsule as high as
+// the image: the parts meet where the image is cut.
+QPainterPath capsulePart(const QSize& size, int part)
+{
+    const double radius = size.height() / 2.0;
+    QRectF body(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
+    if (part == 0)
+        body.setWidth(body.width() + radius);
+    else if (part == 2)
+        body.adjust(-radius, 0, 0, 0);
+    else
+        body.adjust(-radius, 0, radius, 0);
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    return path;
+}
+
 void drawSelector(QPainter& painter, const QSize& size)
 {
     QLinearGradient gradient(0, 0, 0, size.height());
@@ -26,16 +43,7 @@ void drawPopupPart(QPainter& painter, const QSize& size, int part, bool pressed)
     QLinearGradient gradient(0, 0, 0, size.height());
     gradient.setColorAt(0, pressed ? QColor(40, 40, 40) : QColor(92, 92, 92));
     gradient.setColorAt(1, pressed ? QColor(24, 24, 24) : QColor(56, 56, 56));
-    const double radius = size.height() / 2.0;
-    QRectF body(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
-    if (part == 0)
-        body.setWidth(body.width() + radius);
-    else if (part == 2)
-        body.adjust(-radius, 0, 0, 0);
-    else
-        body.adjust(-radius, 0, radius, 0);
-    QPainterPath path;
-    path.addRoundedRect(body, radius, radius);
+    const QPainterPath path = capsulePart(size, part);
     painter.fillPath(path, gradient);
     painter.setPen(QColor(140, 140, 140, 160));
     painter.drawPath(path);
@@ -52,16 +60,7 @@ void drawPopupPart(QPainter& painter, const QSize& size, int part, bool pressed)
 void drawSearchPart(QPainter& painter, const QSize& size, int part)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = size.height() / 2.0;
-    QRectF body(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
-    if (part == 0)
-        body.setWidth(body.width() + radius);
-    else if (part == 2)
-        body.adjust(-radius, 0, 0, 0);
-    else
-        body.adjust(-radius, 0, radius, 0);
-    QPainterPath path;
-    path.addRoundedRect(body, radius, radius);
+    const QPainterPath path = capsulePart(size, part);
     painter.fillPath(path, QColor(255, 255, 255, 60));
     painter.setPen(QColor(255, 255, 255, 150));
     painter.drawPath(path);

@@ -3,6 +3,7 @@
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
 #include "controls/UmbraPanel.h"
+#include "controls/UmbraPopUpButtonCell.h"
 #include "controls/UmbraStyle.h"
 #include "platform/Log.h"
 
@@ -157,11 +158,7 @@ ZVBrowserLibraryPopupButtonCell::ZVBrowserLibraryPopupButtonCell()
 
 QString ZVBrowserLibraryPopupButtonCell::displayedTitle(const QString& title)
 {
-    QString line = title;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
+    return UmbraPopUpButtonCell::flattenedTitle(title);
 }
 
 QFont ZVBrowserLibraryPopupButtonCell::titleFont() { return UmbraStyle::systemFontOfSize(11); }
