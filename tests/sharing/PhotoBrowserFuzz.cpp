@@ -46,7 +46,7 @@ std::vector<Seed> seeds(const QString& folder)
     };
     const QString layered = QDir(folder).filePath(QStringLiteral("seed.zvm"));
     if (writeLayeredFile(layered, {10, 7}))
-        all.push_back({"zvm", readFile(layered)});
+        all.push_back({"zvm", opensavetest::readFile(layered)});
     return all;
 }
 
@@ -59,7 +59,7 @@ TEST(PhotoBrowserFuzz, MutatedPicturesEndOnTheQueueWithoutACrashOrAStall)
     // Undamaged, every seed gives a thumbnail and its size.
     for (const Seed& seed : all) {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("seed-file.%1").arg(seed.extension));
-        ASSERT_TRUE(writeFile(path, seed.bytes));
+        ASSERT_TRUE(opensavetest::writeFile(path, seed.bytes));
         EXPECT_FALSE(ZVImageThumbnailOperation::thumbnailOfFile(path, {64, 64}).isNull()) << seed.extension;
         EXPECT_TRUE(ZVPhotoBrowserController::metadataForFileAtPath(path).contains(QStringLiteral("width")))
             << seed.extension;
@@ -73,7 +73,7 @@ TEST(PhotoBrowserFuzz, MutatedPicturesEndOnTheQueueWithoutACrashOrAStall)
     for (int i = 0; i < kMutations; ++i) {
         const Seed& seed = all[std::size_t(i) % all.size()];
         const QString path = QDir(folder.path()).filePath(QStringLiteral("m%1.%2").arg(i).arg(seed.extension));
-        ASSERT_TRUE(writeFile(path, opensavetest::mutated(seed.bytes, random)));
+        ASSERT_TRUE(opensavetest::writeFile(path, opensavetest::mutated(seed.bytes, random)));
         auto thumbnail = ZVImageThumbnailOperation::operationWithURL(
             QUrl::fromLocalFile(path), QSizeF(64, 64), &context, [&ended](const QImage& image) {
                 EXPECT_TRUE(image.isNull() || (image.width() <= 64 && image.height() <= 64));
