@@ -10,7 +10,7 @@
 
 namespace {
 
-// Part 0 (left end), 1 (middle) or 2 (right end) of a capsule as high as
+// The left end (0), the middle (1) or the right end (2) of a capsule as high as
 // the image: the parts meet where the image is cut.
 QPainterPath capsulePart(const QSize& size, int part)
 {
