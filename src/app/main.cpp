@@ -44,6 +44,7 @@
 #include "paint/ZVStrengthPaintTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "sharing/ZVPhotoBrowserController.h"
 #include "sharing/ZVSharingShellService.h"
 #include "slices/ZVSliceTool.h"
 #include "slices/ZVSlicesController.h"
@@ -300,6 +301,7 @@ int main(int argc, char** argv)
     // Each document window makes its Send To controller on first use.
     static ZVSharingShellService shellSharing;
     ZVShellService<ZVShellSharing>::install(&shellSharing);
+    ZVPhotoBrowserController::installPaletteWindowProvider();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
@@ -316,6 +318,10 @@ int main(int argc, char** argv)
         return std::make_shared<ZVSavePanelController>();
     };
     addActionTipCollaborators(documentCollaborators);
+    documentCollaborators.wasOpenedFromPhotoLibrary = [](const QUrl& url) {
+        ZVPhotoBrowserController* browser = ZVPhotoBrowserController::sharedPhotobrowserControllerIfExists();
+        return browser && browser->fileURLWasOpenedFromIphotoOrAperture(url);
+    };
     // While text is edited on a canvas the document answers no undo manager.
     documentCollaborators.isTextEditing = [] {
         const ZVApplication* application = ZVApplication::sharedApplication();

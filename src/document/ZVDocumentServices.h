@@ -428,4 +428,7 @@ struct ZVDocumentCollaborators {
     std::function<std::shared_ptr<ZVDocumentSizeController>(ZVDocument&)> makeSizeController;
     std::function<void()> webExportHidePalettes;
     std::function<void()> webExportShowPalettes;
+    // The photo browser's answer for a picture it opened: from a photo
+    // library and not asked about yet (the answer is used up).
+    std::function<bool(const QUrl&)> wasOpenedFromPhotoLibrary;
 };
