@@ -438,5 +438,8 @@ int main(int argc, char** argv)
     } else {
         QTimer::singleShot(0, &application, launch);
     }
-    return application.exec();
+    const int status = application.exec();
+    // A tip still animating at the end needs the application's timers to stop.
+    ZVActionTipAnimator::releaseSharedAnimator();
+    return status;
 }

@@ -309,10 +309,19 @@ TEST_F(StylizeFiltersManagerTest, TheEndOfAPreviewSetsTheProgressForAllButHexago
                     {"Pointillize", 1}, {"Hexagonal Pixellate", 0},           {"Line Overlay", 0}};
     for (const auto& p : palettes) {
         runPalette(p.filter, [&] {
+            // Every preview's end is queued: each is waited for, the opening's before counting.
+            const auto previewsEnded = [&] {
+                const std::optional<std::size_t> index = stylize()->declarationIndexOf(QLatin1String(p.filter));
+                const QString ended = index ? stylize()->declarations()[*index].names.endOfPreview : QString();
+                return QTest::qWaitFor(
+                    [&] { return stylize()->count(ended) == int(stylize()->previews.size()); });
+            };
+            ASSERT_TRUE(previewsEnded()) << p.filter;
             drain();
             const int before = progressValues();
             slide(open().sliders[0], 3);
             ASSERT_FALSE(stylize()->previews.empty()) << p.filter;
+            EXPECT_TRUE(previewsEnded()) << p.filter;
             drain();
             EXPECT_EQ(progressValues() - before, p.ends) << p.filter;
             click(open().cancelButton);
