@@ -50,6 +50,7 @@
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
 #include "sharing/ZVSharingShellService.h"
+#include "sharing/ZVVideoCaptureController.h"
 #include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
@@ -306,6 +307,9 @@ int main(int argc, char** argv)
     };
     documentCollaborators.makeSizeController = [](ZVDocument&) {
         return std::make_shared<ZVSharedSizePanelController>();
+    };
+    documentCollaborators.makeVideoCaptureController = [](ZVDocument&) {
+        return std::make_shared<ZVVideoCaptureController>();
     };
     documentCollaborators.makeSlicesController = [](ZVDocument&) {
         return std::make_shared<ZVSlicesController>();
