@@ -365,7 +365,7 @@ TEST_F(VideoCaptureTest, WithoutACameraTheSheetShowsTheMessageAndAcceptCancels)
     EXPECT_EQ(view.noCameraTextCentre(), QPointF(320, 280));
 
     // The picture shows the camera image, pulsing, and the message in half-white.
-    QTest::qWaitFor([&] { return view.noCameraOpacity() < 0.9; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.noCameraOpacity() < 0.9; }, 3000)) << "the image pulses";
     const QImage shown = controller.view()->grab().toImage();
     EXPECT_NE(shown.pixelColor(320, 280), shown.pixelColor(10, 10)) << "the message's line";
     if (const char* folder = std::getenv("ZV_CAPTURE_SCREENSHOTS"))
