@@ -7,13 +7,22 @@
 // image, the render in the helper process and the frame it answers: what it
 // adds to the bare update is the conversions (unpremultiply, byte order,
 // padding, premultiply) and the shared-memory frames.
+//
+// A preview step of the compositions plug-in with invert0r runs beside the
+// same bare update: the values handed to the renderer, the render with the
+// final flag off (the layer copied once, before the loop, as the first
+// preview does) and its answer drawn as the canvas shows the whole layer, at
+// a quarter of its size.
 
 // oneTBB before Qt's keyword macros: the program defines QT_NO_KEYWORDS.
 #include <tbb/global_control.h>
 
 #include "model/ZVImageBuffer.h"
+#include "ci/Context.h"
 #include "plugins/compositions/QCComposition.h"
+#include "plugins/compositions/QCCompositionRepository.h"
 #include "plugins/compositions/ZVFrei0rHostConnection.h"
+#include "plugins/compositions/ZVQCFrei0rCompositionsPlugIn.h"
 #include "plugins/compositions/ZVQCRenderer.h"
 #include "support/MedianTimesReporter.h"
 #include "support/PhotoBuffer.h"
@@ -33,6 +42,9 @@
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kThreads = 4;
+// The canvas's level of detail for the whole layer in a view of 1000 × 750.
+constexpr double kCanvasZoom = 0.25;
+const char* const kPreviewEffect = "invert0r";
 constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight * 4;
 const char* const kEffects[] = {"invert0r", "IIRblur"};
 
@@ -124,6 +136,51 @@ void renderer(benchmark::State& state, const char* effect)
     state.counters["memcpy_ms"] = copyTotal / iterations;
 }
 
+void pluginPreviewStep(benchmark::State& state)
+{
+    auto host = std::make_shared<ZVFrei0rHostConnection>(QStringLiteral(ZV_FREI0R_HOST));
+    std::optional<frei0r::EffectInfo> info = host->describeEffect(effectPath(kPreviewEffect));
+    BareEffect bare(kPreviewEffect);
+    if (!info || !bare.isLoaded()) {
+        state.SkipWithError("the effect is not installed");
+        return;
+    }
+    QCCompositionRepository repository(
+        QCCompositionRepository::CompositionList{QCComposition::compositionWithEffect(*info)}, host);
+    ZVQCFrei0rCompositionsPlugIn plugIn(repository);
+    plugIn.collectInfoForCompositionsWithID(effectPath(kPreviewEffect));
+    const ci::Image background =
+        ci::Image::imageWithColor(ci::Color::clear()).imageByCroppingToRect(ci::Rect(0, 0, kWidth, kHeight));
+    plugIn.createRendererAndFillDefaultValuesForSize({kWidth, kHeight}, {0, 0}, 4096, background,
+                                                     ci::ColorSpace::sRGB(), nullptr);
+    static const ZVImageBuffer::Pointer layer = zvbench::photoBuffer(kWidth, kHeight);
+    const ci::Image image = ci::Image::imageWithBitmap(layer->bytes(), std::ptrdiff_t(layer->rowBytes()), kWidth,
+                                                       kHeight, ci::PixelFormat::BGRA8, layer);
+    const int viewWidth = int(kWidth * kCanvasZoom), viewHeight = int(kHeight * kCanvasZoom);
+    std::vector<std::uint8_t> view(std::size_t(viewWidth) * viewHeight * 4);
+    const ci::Context context;
+    const auto previewStep = [&] {
+        plugIn.setCurrentValuesToRenderer_setLasts(false, true);
+        const ci::Image answer = plugIn.renderCIImageWithCurrentSettingsForCIImage(image, false, ci::ColorSpace::sRGB());
+        context.render(answer.imageByApplyingTransform(ci::AffineTransform::scale(kCanvasZoom, kCanvasZoom)),
+                       view.data(), viewWidth * 4, ci::Rect(0, 0, viewWidth, viewHeight), ci::PixelFormat::BGRA8);
+        return answer != image;
+    };
+    if (!previewStep()) {
+        state.SkipWithError("the plug-in answered the layer unchanged");
+        return;
+    }
+    Frame in, out;
+    std::memcpy(in.pixels.get(), layer->bytes(), kFrameBytes);
+    double bareTotal = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(millisecondsOf([&] { benchmark::DoNotOptimize(previewStep()); }) / 1000);
+        bareTotal += millisecondsOf([&] { bare.update(in.pixels.get(), out.pixels.get()); });
+        benchmark::ClobberMemory();
+    }
+    state.counters["bare_ms"] = bareTotal / double(state.iterations());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +192,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
     }
+    benchmark::RegisterBenchmark("CompositionsPlugIn/preview step", pluginPreviewStep)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     benchmark::Initialize(&argc, argv);
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -150,5 +210,11 @@ int main(int argc, char** argv)
             std::printf("  %-10s %8.2f %8.2f  %.3fx  %8.2f %6.2f  %.2fx\n", effect, ours, bare, ours / bare,
                         ours - bare, copy, (ours - bare) / copy);
     }
+    const double step = reporter.medianOf("CompositionsPlugIn/preview step");
+    const double bare = reporter.counterOf("CompositionsPlugIn/preview step", "bare_ms");
+    if (step > 0 && bare > 0)
+        std::printf("\nThe plug-in's preview step with %s (medians, ms): step %.2f, bare f0r_update %.2f, added %.2f "
+                    "(target: at most 33)\n",
+                    kPreviewEffect, step, bare, step - bare);
     return 0;
 }

@@ -380,7 +380,7 @@ bool ZVApplication::evaluateShortcuts(QKeyEvent* event)
     const std::shared_ptr<IMBaseLayer> editedLayer =
         layers().selectedLayers().empty() ? nullptr : layers().selectedLayers().back();
     const bool textEditing = editedLayer && editedLayer->isTextLayer() && isOnCanvasTextView(firstResponder);
-    const bool typingInPhotoBrowser = toolsController.isTypingInPhotoBrowser();
+    const bool typingInPhotoBrowser = ZVShellService<ZVShellSharing>::shared().isTypingInPhotoBrowser();
     const bool gradientTool = toolsController.selectedToolKind() == ZVShellTools::ToolKind::Gradient;
 
     // The gradient in progress.

@@ -161,9 +161,12 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
             windowsInstalled);
     // The document window hands each item's tag to its Send To controller.
     QMenu* sendTo = addSubmenu(file, ZVLocalizedString("Send To"), SendToTag, Target::Window, windowsInstalled);
-    addItem(sendTo, SendToMailTag, ZVLocalizedString("Mail..."), {}, Target::Window, [](QAction* item) {
+    const auto sendToItem = [](QAction* item) {
         ZVShellService<ZVShellWindows>::shared().perform(QStringLiteral("file_sendTo:"), tagOfItem(item));
-    }, windowsInstalled);
+    };
+    addItem(sendTo, SendToMailTag, ZVLocalizedString("Mail..."), {}, Target::Window, sendToItem, windowsInstalled);
+    addItem(sendTo, SendToFlickrTag, ZVLocalizedString("Flickr..."), {}, Target::Window, sendToItem,
+            windowsInstalled);
     // The document controller's command; the delegate enables it while the layers palette shows a document.
     addItem(file, ZVDocument::PageSetupMenuTag, ZVLocalizedString("Page Setup..."), {}, Target::Delegate,
             [](QAction*) {

@@ -47,9 +47,10 @@ public:
     static constexpr int FlipCanvasVerticalTag = 4035;
     // Layer > New Layer from Camera: a tag of our own.
     static constexpr int NewLayerFromCameraTag = 5030;
-    // File > Send To and its Mail item.
+    // File > Send To and its Mail and Flickr items.
     static constexpr int SendToTag = 2011;
     static constexpr int SendToMailTag = 0;
+    static constexpr int SendToFlickrTag = 2;
     // Posted with the item just before an item performs.
     static inline const QString MenuWillSendActionNotification = QStringLiteral("NSMenuWillSendActionNotification");
 

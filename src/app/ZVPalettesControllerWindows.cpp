@@ -31,11 +31,10 @@ struct StandInPalette {
 
 // Until their owners take over, these palettes are empty dark panels of
 // about the size their content will have. The tools, tool options, layers,
-// masks, swatches, scratch and gradients palettes have their owners: the
-// editor gives the manager their windows.
+// masks, swatches, scratch, gradients and photo browser palettes have their
+// owners: the editor gives the manager their windows.
 const StandInPalette kStandInPalettes[] = {
     {ZVPalettesController::BrushesPalette, "Brushes", {220, 250}},
-    {ZVPalettesController::PhotoBrowserPalette, "Photo Browser", {300, 364}},
 };
 
 // The records measure y upward from the bottom of the first screen; the

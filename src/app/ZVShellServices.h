@@ -129,8 +129,6 @@ public:
     // "compositeOp", "preserveTransparency", "opacity" and "color"; the mask
     // is prepared first.
     virtual void fillOkAction(const QVariantMap& options) {}
-    // The photo browser palette is key and edits text.
-    virtual bool isTypingInPhotoBrowser() const { return false; }
 };
 
 // The New Layer sheet a document window runs, made by the layers palette.
@@ -312,4 +310,6 @@ public:
     // A new Send To controller for a window controller to keep; null when
     // sharing is not installed.
     virtual std::unique_ptr<ZVShellSendTo> makeSendToController() { return nullptr; }
+    // The photo browser palette is loaded, is key and edits text.
+    virtual bool isTypingInPhotoBrowser() const { return false; }
 };

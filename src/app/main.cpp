@@ -44,14 +44,16 @@
 #include "paint/ZVStrengthPaintTool.h"
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
+#include "sharing/ZVPhotoBrowserController.h"
+#include "sharing/ZVSharingShellService.h"
+#include "sharing/ZVVideoCaptureController.h"
+#include "slices/ZVSliceTool.h"
+#include "slices/ZVSlicesController.h"
 #include "text/ZVTT_CanvasText.h"
 #include "text/ZVTextTool.h"
 #include "tools/ZVRefineSelectionController.h"
 #include "tools/ZVSelectionController.h"
 #include "tools/ZVToolsController.h"
-#include "sharing/ZVSharingShellService.h"
-#include "sharing/ZVVideoCaptureController.h"
-#include "slices/ZVSlicesController.h"
 #include "transform/ZVCropTool.h"
 #include "transform/ZVMoveTool.h"
 #include "transform/ZVTransformController.h"
@@ -274,6 +276,7 @@ int main(int argc, char** argv)
     ZVEraserTool::installInToolsController();
     ZVMoveTool::installInToolsController(toolServices);
     ZVCropTool::installInToolsController();
+    ZVSliceTool::installInToolsController();
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
@@ -299,6 +302,7 @@ int main(int argc, char** argv)
     // Each document window makes its Send To controller on first use.
     static ZVSharingShellService shellSharing;
     ZVShellService<ZVShellSharing>::install(&shellSharing);
+    ZVPhotoBrowserController::installPaletteWindowProvider();
     installDocumentWindowFactory();
     // Each document's Save As options, made on first use.
     ZVDocumentCollaborators documentCollaborators = ZVDocument::setCollaborators({});
@@ -318,6 +322,10 @@ int main(int argc, char** argv)
         return std::make_shared<ZVSavePanelController>();
     };
     addActionTipCollaborators(documentCollaborators);
+    documentCollaborators.wasOpenedFromPhotoLibrary = [](const QUrl& url) {
+        ZVPhotoBrowserController* browser = ZVPhotoBrowserController::sharedPhotobrowserControllerIfExists();
+        return browser && browser->fileURLWasOpenedFromIphotoOrAperture(url);
+    };
     // While text is edited on a canvas the document answers no undo manager.
     documentCollaborators.isTextEditing = [] {
         const ZVApplication* application = ZVApplication::sharedApplication();

@@ -9,6 +9,8 @@
 #include "ci/GeneratorRows.h"
 #include "ci/Kernel.h"
 
+#include <vector>
+
 namespace ci {
 namespace {
 
@@ -26,11 +28,17 @@ Image checkerboardOutput(const FilterInputs& in)
     }
     const double halfBand = (1 - sharpness) * width / 2;
     const GeneralKernel kernel("CICheckerboardGenerator", [=](const KernelOutput& out, std::span<const Sampler>) {
+        // A column's band value is the same on every row.
+        std::vector<double> columns(std::size_t(out.region.width));
+        for (int x = out.region.x; x < out.region.maxX(); ++x)
+            columns[std::size_t(x - out.region.x)] = bandValue(x + 0.5 - centre.x, width, halfBand);
         for (int y = out.region.y; y < out.region.maxY(); ++y) {
             const double vy = bandValue(y + 0.5 - centre.y, width, halfBand);
             float* row = out.row(y);
-            for (int x = out.region.x; x < out.region.maxX(); ++x, row += 4)
-                mixBandColours(color0, color1, bandValue(x + 0.5 - centre.x, width, halfBand) * vy, row);
+            for (const double vx : columns) {
+                mixBandColours(color0, color1, vx * vy, row);
+                row += 4;
+            }
         }
     });
     return kernel.apply(infiniteRect(), {}, {});

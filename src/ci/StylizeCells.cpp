@@ -1,5 +1,7 @@
 #include "ci/StylizeCells.h"
 
+#include "ci/StylizeCellRows.h"
+
 #include "ci/ColorEffectRows.h"
 
 #include "ci/Geometry.h"
@@ -81,6 +83,10 @@ public:
         for (int k = 0; k < count; ++k, o += 4)
             std::memcpy(o, &colours_[std::size_t(colour[k]) * 4], 16);
     }
+    // What stands for a colour in a run of pixels: here its index.
+    std::uint32_t pixelOf(std::size_t colour) const { return std::uint32_t(colour); }
+    void fillPixels(int x, int count, std::uint32_t pixel) const { fill(x, count, pixel); }
+    void copyPixels(int x, int count, const std::uint32_t* pixels) const { label(x, count, pixels); }
 
 private:
     const KernelOutput& out_;
@@ -108,6 +114,18 @@ public:
         std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
         for (int k = 0; k < count; ++k, o += 4)
             std::memcpy(o, &colours_[colour[k]], 4);
+    }
+    // Here the colour's bytes themselves, which a run copies as they are.
+    std::uint32_t pixelOf(std::size_t colour) const { return colours_[colour]; }
+    void fillPixels(int x, int count, std::uint32_t pixel) const
+    {
+        std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
+        for (; count > 0; --count, o += 4)
+            std::memcpy(o, &pixel, 4);
+    }
+    void copyPixels(int x, int count, const std::uint32_t* pixels) const
+    {
+        std::memcpy(row_ + std::ptrdiff_t(x - out_.region.x) * 4, pixels, std::size_t(count) * 4);
     }
 
 private:
@@ -200,8 +218,7 @@ public:
         const double* across1 = &across_[(j + 1) & 1][start];
         const auto base0 = std::uint32_t(std::size_t(j - j0_) * columns_);
         const auto base1 = base0 + std::uint32_t(columns_);
-        for (int k = 0; k < count; ++k)
-            label[k] = across1[k] + down1 < across0[k] + down0 ? base1 + std::uint32_t(i1[k]) : base0 + std::uint32_t(i0[k]);
+        hexagonLabels(across0, across1, down0, down1, i0, i1, base0, base1, count, label);
     }
 
 private:
@@ -216,25 +233,44 @@ private:
     std::size_t rows_ = 0;
 };
 
-// The labels of the cells of the pixels of `r`, for `use`.
-template <class Use>
-void withLabels(const CellLattice& lattice, const PixelRect& r, Use use)
+// The labels of every pixel of a rectangle, worked out once for both the
+// means and the fill.
+class LabelGrid {
+public:
+    template <class Labels>
+    LabelGrid(const Labels& labels, const PixelRect& r)
+        : r_(r), cells_(labels.cells()), label_(std::size_t(r.width) * std::size_t(r.height))
+    {
+        for (int y = r.y; y < r.maxY(); ++y)
+            labels.row(y, r.x, r.width, &label_[std::size_t(y - r.y) * std::size_t(r.width)]);
+    }
+
+    std::size_t cells() const { return cells_; }
+    const std::uint32_t* row(int y, int x) const
+    {
+        return &label_[std::size_t(y - r_.y) * std::size_t(r_.width) + std::size_t(x - r_.x)];
+    }
+
+private:
+    PixelRect r_;
+    std::size_t cells_;
+    std::vector<std::uint32_t> label_;
+};
+
+LabelGrid labelGrid(const CellLattice& lattice, const PixelRect& r)
 {
     if (lattice.shape == CellLattice::Shape::Squares)
-        use(SquareLabels(lattice, r));
-    else
-        use(HexagonLabels(lattice, r));
+        return LabelGrid(SquareLabels(lattice, r), r);
+    return LabelGrid(HexagonLabels(lattice, r), r);
 }
 
 // Each cell's mean over the input's pixels in it (4 floats a cell).
-template <class Labels>
-std::vector<float> cellMeans(const Labels& labels, InputRows& rows, const PixelRect& source)
+std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const PixelRect& source)
 {
     std::vector<double> sums(labels.cells() * 4, 0.0);
     std::vector<std::uint32_t> counts(labels.cells(), 0);
-    std::vector<std::uint32_t> label(std::size_t(std::max(source.width, 0)));
     for (int y = source.y; y < source.maxY(); ++y) {
-        labels.row(y, source.x, source.width, label.data());
+        const std::uint32_t* label = labels.row(y, source.x);
         const float* p = rows.row(source.x, y, source.width);
         // A cell's pixels in a row lie side by side: summed as one run.
         for (int x = 0; x < source.width;) {
@@ -256,15 +292,13 @@ std::vector<float> cellMeans(const Labels& labels, InputRows& rows, const PixelR
     return means;
 }
 
-template <class Labels, class Fill>
-void fillCells(const Labels& labels, Fill& fill)
+template <class Fill>
+void fillCells(const LabelGrid& labels, Fill& fill)
 {
     const PixelRect& out = fill.region();
-    std::vector<std::uint32_t> label(std::size_t(out.width));
     for (int y = out.y; y < out.maxY(); ++y) {
-        labels.row(y, out.x, out.width, label.data());
         fill.startRow(y);
-        fill.label(out.x, out.width, label.data());
+        fill.label(out.x, out.width, labels.row(y, out.x));
     }
 }
 
@@ -300,161 +334,6 @@ struct SeedGrid {
         return int(std::clamp(std::floor(p), range.first, std::max(range.first, range.second)));
     }
 };
-
-// A seed as the pixels of one row see it.
-struct Candidate {
-    double x;
-    double dy2; // squared vertical distance to the row's pixel centres
-    std::uint32_t priority;
-    std::uint32_t seed; // index among the region's seeds
-};
-
-// Bounds of the squared distances the pixels from centre pa to centre pb
-// (pa ≤ pb) compute to the candidate, rounded as they round them: rounding
-// is monotonic, so these are bounds of the very values computed.
-struct DistanceBounds {
-    double low;
-    double high;
-};
-
-DistanceBounds distanceBounds(const Candidate& c, double pa, double pb)
-{
-    const double first = c.x - pa, last = c.x - pb;
-    const double a = first * first, b = last * last;
-    const double high = std::max(a, b) + c.dy2;
-    return {last <= 0 && first >= 0 ? c.dy2 : std::min(a, b) + c.dy2, high};
-}
-
-double distance2(const Candidate& c, double px)
-{
-    const double dx = c.x - px;
-    return dx * dx + c.dy2;
-}
-
-// The first of the nearest (in the candidates' order, as ties go).
-std::uint32_t nearestSeed(const Candidate* c, int count, double px)
-{
-    std::uint32_t seed = c[0].seed;
-    double least = distance2(c[0], px);
-    for (int k = 1; k < count; ++k) {
-        const double d = distance2(c[k], px);
-        if (d < least)
-            least = d, seed = c[k].seed;
-    }
-    return seed;
-}
-
-
-// Which seed each pixel of columns x0 … x1 − 1 of the row takes, by spans:
-// the first pixel's nearest is found as every pixel's is, and it stays the
-// nearest while it is nearer than each other seed by more than the
-// distances' rounding can be off by. Along a row, how much nearer it is
-// than another seed is a linear function of x (the squares of x cancel),
-// so the span it keeps follows from the first pixel alone.
-template <class Fill>
-void fillNearest(const Candidate* all, int count, int x0, int x1, Fill& fill)
-{
-    // The distances at the run's two ends, the farthest of which bounds
-    // every distance in it (they are convex along the row).
-    double first[9], last[9];
-    for (int k = 0; k < count; ++k) {
-        first[k] = distance2(all[k], x0 + 0.5);
-        last[k] = distance2(all[k], x1 - 0.5);
-    }
-    double most = 0, leastFirst = first[0], leastLast = last[0];
-    int nearestFirst = 0, nearestLast = 0;
-    for (int k = 0; k < count; ++k) {
-        most = std::max(most, std::max(first[k], last[k]));
-        nearestFirst = first[k] < leastFirst ? k : nearestFirst;
-        leastFirst = std::min(leastFirst, first[k]);
-        nearestLast = last[k] < leastLast ? k : nearestLast;
-        leastLast = std::min(leastLast, last[k]);
-    }
-    // Far more than the distances computed can be off by (a few units in
-    // the last place of the largest).
-    const double slack = 4e-9 * (most + 1);
-    // A seed farther than another at both ends, by more than the slack, is
-    // farther all along: neither is ever the nearest.
-    auto beaten = [&](int k, int by) {
-        return first[k] - first[by] > slack && last[k] - last[by] > slack;
-    };
-    Candidate c[9];
-    int left = 0;
-    for (int k = 0; k < count; ++k)
-        if (!beaten(k, nearestFirst) && !beaten(k, nearestLast))
-            c[left++] = all[k];
-    if (left == 1) {
-        fill.fill(x0, x1 - x0, c[0].seed);
-        return;
-    }
-    double d[9];
-    for (int x = x0; x < x1;) {
-        const double px = x + 0.5;
-        for (int k = 0; k < left; ++k)
-            d[k] = distance2(c[k], px);
-        int nearest = 0;
-        for (int k = 1; k < left; ++k)
-            nearest = d[k] < d[nearest] ? k : nearest;
-        int end = x1;
-        for (int k = 0; k < left; ++k) {
-            if (k == nearest)
-                continue;
-            const double gap = d[k] - d[nearest];
-            const double growth = 2 * (c[nearest].x - c[k].x); // of the gap, per pixel
-            if (!(gap > slack)) {
-                end = x + 1;
-            } else if (growth < 0) {
-                // Pixels x … x + n − 1 keep the gap above the slack, n the
-                // ceiling of q.
-                const double q = std::min((gap - slack) / -growth, double(x1 - x));
-                const int whole = int(q);
-                end = std::min(end, x + whole + (whole < q ? 1 : 0));
-            }
-        }
-        fill.fill(x, end - x, c[nearest].seed);
-        x = end;
-    }
-}
-
-// Spans this short or shorter are decided pixel by pixel.
-constexpr int kPixelSpan = 4;
-
-// The same for the highest-priority covering disc: `byPriority`, highest
-// first (ties in the candidates' order), else the nearest of `all`. Discs
-// that reach no pixel of the span are dropped, and so is every disc after
-// one that covers them all.
-template <class Fill>
-void fillCovering(const Candidate* byPriority, int count, const Candidate* all, int allCount, double reach, int x0,
-                  int x1, Fill& fill)
-{
-    Candidate kept[9];
-    int left = 0;
-    bool coversAll = false;
-    for (int k = 0; k < count && !coversAll; ++k) {
-        const DistanceBounds b = distanceBounds(byPriority[k], x0 + 0.5, x1 - 0.5);
-        if (b.low > reach)
-            continue;
-        kept[left++] = byPriority[k];
-        coversAll = b.high <= reach;
-    }
-    if (left == 0) {
-        fillNearest(all, allCount, x0, x1, fill);
-    } else if (coversAll && left == 1) {
-        fill.fill(x0, x1 - x0, kept[0].seed);
-    } else if (x1 - x0 <= kPixelSpan) {
-        for (int x = x0; x < x1; ++x) {
-            const double px = x + 0.5;
-            int k = 0;
-            while (k < left && !(distance2(kept[k], px) <= reach))
-                ++k;
-            fill.fill(x, 1, k < left ? kept[k].seed : nearestSeed(all, allCount, px));
-        }
-    } else {
-        const int middle = x0 + (x1 - x0) / 2;
-        fillCovering(kept, left, all, allCount, reach, x0, middle, fill);
-        fillCovering(kept, left, all, allCount, reach, middle, x1, fill);
-    }
-}
 
 // The seeds of the cells around a region and their colours (4 floats each,
 // read from the input).
@@ -496,8 +375,136 @@ Seeds seedsAround(const PixelRect& r, const Sampler& input, const KernelByteInpu
     return result;
 }
 
-// Row by row, each run of pixels in one column of cells decided among the
-// seeds of the 3 × 3 cells around theirs.
+// The seeds of the 3 × 3 cells around a block of pixels (a run of columns
+// in one column of cells, over the rows it shares a row of cells with) that
+// can matter to some pixel of it, as indices k × 3 + a into those cells,
+// k the row and a the column.
+struct BlockSeeds {
+    static constexpr std::uint8_t kNone = 0xff;
+    std::uint8_t nearest[9]; // in the candidates' order
+    int nearestCount = 0;
+    std::uint8_t covering[9]; // highest priority first
+    int coveringCount = 0;
+    std::uint8_t whole = kNone; // the one seed every pixel of the block takes
+    bool coversAll = false;     // the last of `covering` covers every pixel
+};
+
+// A seed's distances at the block's corners, computed as the pixels compute
+// theirs, and the bounds of every pixel's: the computed distance is
+// monotonic in each of |dx| and |dy|, so it is least where both are least
+// and most at a corner.
+struct CornerDistances {
+    double at[4];
+    double low;
+    double high;
+};
+
+CornerDistances cornerDistances(const CellSeed& seed, double xa, double xb, double ya, double yb)
+{
+    const double dxa = seed.x - xa, dxb = seed.x - xb, dya = seed.y - ya, dyb = seed.y - yb;
+    const double xa2 = dxa * dxa, xb2 = dxb * dxb, ya2 = dya * dya, yb2 = dyb * dyb;
+    CornerDistances c{{xa2 + ya2, xb2 + ya2, xa2 + yb2, xb2 + yb2}, 0, 0};
+    const double x2 = dxb <= 0 && dxa >= 0 ? 0.0 : std::min(xa2, xb2);
+    const double y2 = dyb <= 0 && dya >= 0 ? 0.0 : std::min(ya2, yb2);
+    c.low = x2 + y2;
+    c.high = std::max(std::max(c.at[0], c.at[1]), std::max(c.at[2], c.at[3]));
+    return c;
+}
+
+// Across a block, how much farther one seed is than another is a linear
+// function of the pixel's position (the squares of x and y cancel), least
+// at a corner: a seed farther than another at all four corners by more than
+// the distances' rounding can be off by is farther at every pixel, never the
+// nearest. Discs that reach no pixel are dropped, and so is every disc after
+// one that covers them all.
+BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach, double xa, double xb, double ya,
+                      double yb)
+{
+    CornerDistances d[9];
+    double most = 0;
+    int nearestAt[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 9; ++k) {
+        d[k] = cornerDistances(*around[k], xa, xb, ya, yb);
+        most = std::max(most, d[k].high);
+        for (int c = 0; c < 4; ++c)
+            nearestAt[c] = d[k].at[c] < d[nearestAt[c]].at[c] ? k : nearestAt[c];
+    }
+    const double slack = 4e-9 * (most + 1);
+    auto beaten = [&](int k, int by) {
+        for (int c = 0; c < 4; ++c)
+            if (!(d[k].at[c] - d[by].at[c] > slack))
+                return false;
+        return true;
+    };
+    BlockSeeds b;
+    for (int k = 0; k < 9; ++k)
+        if (!beaten(k, nearestAt[0]) && !beaten(k, nearestAt[1]) && !beaten(k, nearestAt[2]) && !beaten(k, nearestAt[3]))
+            b.nearest[b.nearestCount++] = std::uint8_t(k);
+    if (rule == SeedRule::Nearest) {
+        if (b.nearestCount == 1)
+            b.whole = b.nearest[0];
+        return b;
+    }
+    // By priority, ties in the candidates' order.
+    std::uint8_t byPriority[9];
+    for (int k = 0; k < 9; ++k) {
+        int at = k;
+        for (; at > 0 && around[byPriority[at - 1]]->priority < around[k]->priority; --at)
+            byPriority[at] = byPriority[at - 1];
+        byPriority[at] = std::uint8_t(k);
+    }
+    bool coversAll = false;
+    for (int n = 0; n < 9 && !coversAll; ++n) {
+        const CornerDistances& c = d[byPriority[n]];
+        if (c.low > reach)
+            continue;
+        b.covering[b.coveringCount++] = byPriority[n];
+        coversAll = c.high <= reach;
+    }
+    b.coversAll = coversAll;
+    if (coversAll && b.coveringCount == 1)
+        b.whole = b.covering[0];
+    else if (b.coveringCount == 0 && b.nearestCount == 1)
+        b.whole = b.nearest[0];
+    return b;
+}
+
+// A block's seeds that can matter, nearest first and then covering: where
+// they lie and what the pixels take from them (the fill's pixelOf).
+struct KeptSeeds {
+    double x[18];
+    double y[18];
+    std::uint32_t id[18];
+    int nearest = 0;
+    int covering = 0;
+    std::uint32_t whole = 0; // valid where `isWhole`
+    bool isWhole = false;
+};
+
+// `index`: what the pixels are to take from each of the 3 × 3 seeds.
+KeptSeeds keptSeeds(const BlockSeeds& b, const CellSeed* const* around, const std::uint32_t* index)
+{
+    KeptSeeds kept;
+    if (b.whole != BlockSeeds::kNone) {
+        kept.isWhole = true;
+        kept.whole = index[b.whole];
+        return kept;
+    }
+    auto add = [&](std::uint8_t k, int at) {
+        kept.x[at] = around[k]->x, kept.y[at] = around[k]->y, kept.id[at] = index[k];
+    };
+    // Past a disc that covers the whole block no pixel needs its nearest seed.
+    kept.nearest = b.coversAll ? 0 : b.nearestCount;
+    for (int k = 0; k < kept.nearest; ++k)
+        add(b.nearest[k], k);
+    kept.covering = b.coveringCount;
+    for (int k = 0; k < b.coveringCount; ++k)
+        add(b.covering[k], kept.nearest + k);
+    return kept;
+}
+
+// Block by block, the seeds that can matter found first; then row by row,
+// each run of pixels in one column of cells labelled among those seeds.
 template <class Fill>
 void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
 {
@@ -511,43 +518,58 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
         std::size_t cell;
     };
     std::vector<Run> runs;
+    int longest = 0;
     for (int x = r.x; x < r.maxX(); ++x) {
         const std::size_t cell = std::size_t(seedCellOf(x + 0.5, grid.originX, s) - seeds.i0);
         if (runs.empty() || runs.back().cell != cell)
             runs.push_back({x, x, cell});
         runs.back().x1 = x + 1;
+        longest = std::max(longest, runs.back().x1 - runs.back().x0);
     }
-    std::vector<Candidate> row(3 * seeds.columns);
-    for (int y = r.y; y < r.maxY(); ++y) {
-        const double py = y + 0.5;
-        const std::size_t cj = std::size_t(seedCellOf(py, grid.originY, s) - seeds.j0);
-        for (std::size_t k = 0; k < 3; ++k)
-            for (std::size_t a = 0; a < seeds.columns; ++a) {
-                const std::size_t index = (cj - 1 + k) * seeds.columns + a;
-                const CellSeed& seed = seeds.seeds[index];
-                const double dy = seed.y - py;
-                row[k * seeds.columns + a] = {seed.x, dy * dy, seed.priority, std::uint32_t(index)};
-            }
-        fill.startRow(y);
-        for (const auto& [x0, x1, ci] : runs) {
-            Candidate around[9];
+    std::vector<KeptSeeds> blocks(runs.size());
+    std::vector<std::uint32_t> label(std::size_t(longest) + 16);
+    for (int y0 = r.y; y0 < r.maxY();) {
+        const int cellRow = seedCellOf(y0 + 0.5, grid.originY, s);
+        int y1 = y0 + 1;
+        while (y1 < r.maxY() && seedCellOf(y1 + 0.5, grid.originY, s) == cellRow)
+            ++y1;
+        const std::size_t cj = std::size_t(cellRow - seeds.j0);
+        for (std::size_t n = 0; n < runs.size(); ++n) {
+            const CellSeed* around[9];
+            std::uint32_t pixel[9];
             for (std::size_t k = 0; k < 3; ++k)
-                for (std::size_t a = 0; a < 3; ++a)
-                    around[k * 3 + a] = row[k * seeds.columns + ci - 1 + a];
-            if (grid.rule == SeedRule::Nearest) {
-                fillNearest(around, 9, x0, x1, fill);
-            } else {
-                // By priority, ties in the candidates' order.
-                Candidate byPriority[9];
-                for (int k = 0; k < 9; ++k) {
-                    int at = k;
-                    for (; at > 0 && byPriority[at - 1].priority < around[k].priority; --at)
-                        byPriority[at] = byPriority[at - 1];
-                    byPriority[at] = around[k];
+                for (std::size_t a = 0; a < 3; ++a) {
+                    const std::size_t index = (cj - 1 + k) * seeds.columns + runs[n].cell - 1 + a;
+                    around[k * 3 + a] = &seeds.seeds[index];
+                    pixel[k * 3 + a] = fill.pixelOf(index);
                 }
-                fillCovering(byPriority, 9, around, 9, reach, x0, x1, fill);
+            blocks[n] = keptSeeds(
+                blockSeeds(around, grid.rule, reach, runs[n].x0 + 0.5, runs[n].x1 - 0.5, y0 + 0.5, y1 - 0.5), around,
+                pixel);
+        }
+        for (int y = y0; y < y1; ++y) {
+            const double py = y + 0.5;
+            fill.startRow(y);
+            for (std::size_t n = 0; n < runs.size(); ++n) {
+                const int x0 = runs[n].x0, x1 = runs[n].x1;
+                const KeptSeeds& kept = blocks[n];
+                if (kept.isWhole) {
+                    fill.fillPixels(x0, x1 - x0, kept.whole);
+                    continue;
+                }
+                // The kept seeds as this row sees them.
+                double dy2[18];
+                for (int k = 0; k < kept.nearest + kept.covering; ++k) {
+                    const double dy = kept.y[k] - py;
+                    dy2[k] = dy * dy;
+                }
+                const int c = kept.nearest;
+                seedLabels({kept.x, dy2, kept.id, kept.nearest}, {kept.x + c, dy2 + c, kept.id + c, kept.covering},
+                           reach, x0, x1 - x0, label.data());
+                fill.copyPixels(x0, x1 - x0, label.data());
             }
         }
+        y0 = y1;
     }
 }
 
@@ -561,18 +583,16 @@ Image applyCellMeans(const QString& kernelName, const Image& input, const CellLa
         [cells](const KernelOutput& out, std::span<const Sampler> in) {
             InputRows rows{in[0], nullptr, {}};
             const PixelRect source = inputPixelsIn(in[0]);
-            withLabels(cells, unitePixels(out.region, source), [&](const auto& labels) {
-                FloatFill fill(out, cellMeans(labels, rows, source));
-                fillCells(labels, fill);
-            });
+            const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
+            FloatFill fill(out, cellMeans(labels, rows, source));
+            fillCells(labels, fill);
         },
         [cells](const KernelByteOutput& out) {
             InputRows rows{out.inputs[0], &out.inputBytes[0], {}};
             const PixelRect source = inputPixelsIn(out.inputs[0]);
-            withLabels(cells, unitePixels(out.region, source), [&](const auto& labels) {
-                ByteFill fill(out, cellMeans(labels, rows, source));
-                fillCells(labels, fill);
-            });
+            const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
+            ByteFill fill(out, cellMeans(labels, rows, source));
+            fillCells(labels, fill);
         });
     // How far apart two pixels of one cell can lie.
     const double diameter = cells.shape == CellLattice::Shape::Squares ? cells.width : 2 * cells.width / std::sqrt(3.0);

@@ -6,6 +6,7 @@
 #include "controls/UmbraImageSlot.h"
 #include "controls/ZVControlArtwork.h"
 #include "controls/ZVRopeTargetView.h"
+#include "model/IMBitmapLayer.h"
 #include "platform/NotificationCenter.h"
 
 #include <QEvent>
@@ -202,6 +203,26 @@ platform::Point ZVRopeControl::getLayerScalePointForVisibleScale(const platform:
     const double x = std::round(static_cast<float>(fractions.x * visible.width())) + visible.x();
     const double y = std::round(static_cast<float>(fractions.y * visible.height())) + visible.y();
     return {zoomed.width() > 0 ? x / zoomed.width() : 0.0, zoomed.height() > 0 ? y / zoomed.height() : 0.0};
+}
+
+void ZVRopeControl::setToVisibleScales(platform::Point* fractions)
+{
+    if (!fractions || !m_targetView || !m_layer)
+        return;
+    const platform::Rect layer = m_layer->layerRect();
+    const double zoom = m_targetView->zoom();
+    const QRectF visible = m_targetView->visibleRect();
+    platform::Point point{layer.origin.x + fractions->x * layer.size.width,
+                          layer.origin.y + fractions->y * layer.size.height};
+    // The view's y grows downward, the layer's upward.
+    if (!visible.contains(QPointF(point.x * zoom, (canvasHeight() - point.y) * zoom))) {
+        const QPointF moved(visible.x() + fractions->x * visible.width(),
+                            visible.bottom() - fractions->y * visible.height());
+        point = {moved.x() / zoom, canvasHeight() - moved.y() / zoom};
+        fractions->x = layer.size.width > 0 ? (point.x - layer.origin.x) / layer.size.width : 0;
+        fractions->y = layer.size.height > 0 ? (point.y - layer.origin.y) / layer.size.height : 0;
+    }
+    setRopePosToLayerPoint(point);
 }
 
 void ZVRopeControl::setToCenter() { setToRightPositionInWindow({0, 0}); }

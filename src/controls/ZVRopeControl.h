@@ -58,6 +58,11 @@ public:
     ci::Vector vector() const;
     QVariantMap viewInfoDict() const;
     platform::Point getLayerScalePointForVisibleScale(const platform::Point& fractions) const;
+    // Places the crosshair at `fractions` of the layer (y upward). A place
+    // outside the visible rectangle moves to the same fractions of that
+    // rectangle, and `fractions` is overwritten with it as fractions of the
+    // layer. Called by name, as the compositions plug-in does not link the kit.
+    Q_INVOKABLE void setToVisibleScales(platform::Point* fractions);
     void setToCenter();
     // The offset is added in rope-window coordinates (y downward).
     void setToRightPositionInWindow(const platform::Point& offset);

@@ -481,6 +481,12 @@ ZVOS_OpenSaveDelegate::LoadAnswer IMMagickWandOpenSave::ZVOSF_FinalizeNewTempDoc
     return std::nullopt;
 }
 
+std::optional<bool> IMMagickWandOpenSave::ZVOSF_Open_CheckIfURLIsInIphotoApertureLibrary(const QUrl& url)
+{
+    const auto& wasOpenedFromPhotoLibrary = ZVDocument::installedCollaborators().wasOpenedFromPhotoLibrary;
+    return wasOpenedFromPhotoLibrary && wasOpenedFromPhotoLibrary(url);
+}
+
 bool IMMagickWandOpenSave::ZVOS_CancelImageShouldFitOnSTartup()
 {
     if (m_documentToUse)

@@ -155,6 +155,9 @@ public:
     LoadAnswer ZVOSF_CreateNewTempDocument() override;
     LoadAnswer ZVOSF_FinalizeNewTempDocument() override;
     bool ZVOS_CancelImageShouldFitOnSTartup() override;
+    // Whether the photo browser opened the picture from a photo library and
+    // nobody asked about it yet; asking uses the answer up.
+    std::optional<bool> ZVOSF_Open_CheckIfURLIsInIphotoApertureLibrary(const QUrl& url) override;
 
     // Saving: the colour controller's profile. A document that carries no
     // profile is written without one.

@@ -32,12 +32,13 @@ UmbraButton* makeSheetButton(const char* title, QWidget* parent, int x, int y, i
     return button;
 }
 
-void makeSheetCaption(const char* text, QWidget* parent, int x, int y, int width)
+QLabel* makeSheetCaption(const char* text, QWidget* parent, int x, int y, int width)
 {
     auto* caption = new QLabel(platform::localizedString(text), parent);
     caption->setFont(UmbraStyle::systemFontOfSize(11));
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
     caption->setGeometry(x, y, width, 17);
+    return caption;
 }
 
 ZVAssignProfileSheetOutlets makeAssignProfileSheet()

@@ -4,6 +4,7 @@
 // their layout and fixed texts. The colour controller fills the pop-ups and
 // connects the actions.
 
+class QLabel;
 class QWidget;
 class UmbraButton;
 class UmbraPopUpButton;
@@ -34,4 +35,4 @@ ZVMatchToProfileSheetOutlets makeMatchToProfileSheet();
 
 // Shared with the info sheet: a dark push button and an 11-point caption.
 UmbraButton* makeSheetButton(const char* title, QWidget* parent, int x, int y, int width);
-void makeSheetCaption(const char* text, QWidget* parent, int x, int y, int width);
+QLabel* makeSheetCaption(const char* text, QWidget* parent, int x, int y, int width);

@@ -446,4 +446,7 @@ struct ZVDocumentCollaborators {
     std::function<std::shared_ptr<ZVDocumentVideoCapture>(ZVDocument&)> makeVideoCaptureController;
     std::function<void()> webExportHidePalettes;
     std::function<void()> webExportShowPalettes;
+    // The photo browser's answer for a picture it opened: from a photo
+    // library and not asked about yet (the answer is used up).
+    std::function<bool(const QUrl&)> wasOpenedFromPhotoLibrary;
 };

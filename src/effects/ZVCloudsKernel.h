@@ -20,3 +20,7 @@ using RowRoutine = std::function<void(const LatticeTable& table, double x0, doub
 ci::Image applyOverTexture(const QString& name, const ci::Image& texture, RowRoutine routine);
 
 } // namespace zvclouds
+
+// The clouds filter keeps the sums of the rows it last rendered, for one
+// texture and seed, while the colours change; a closing palette lets them go.
+void releaseCloudsRowSums();

@@ -7,8 +7,10 @@
 #include "controls/UmbraImages.h"
 #include "controls/ZVPlatformColorWell.h"
 #include "document/ZVDocument.h"
+#include "effects/ZVCloudsKernel.h"
 #include "effects/ZVCloudsNoise.h"
 #include "effects/ZVEffectsFilters.h"
+#include "effects/ZVNoiseTable.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWand.h"
 #include "model/ZVColor.h"
@@ -260,20 +262,26 @@ void ZVGeneratorFiltersManager::didSetResetValues(std::size_t filter)
 
 void ZVGeneratorFiltersManager::didCommit(std::size_t filter)
 {
+    if (filter == kNoise)
+        zvnoise::releaseKeptTableSpans();
     if (filter != kClouds)
         return;
     deactivateCloudsWells();
     m_startingBeginColor = m_startingEndColor = QColor();
     clouds_textureWasUsed();
+    releaseCloudsRowSums();
 }
 
 void ZVGeneratorFiltersManager::willCancel(std::size_t filter)
 {
+    if (filter == kNoise)
+        zvnoise::releaseKeptTableSpans();
     if (filter != kClouds)
         return;
     deactivateCloudsWells();
     m_startingBeginColor = m_startingEndColor = QColor();
     removeTextureImage(previewTextureKey);
+    releaseCloudsRowSums();
 }
 
 void ZVGeneratorFiltersManager::deactivateCloudsWells()

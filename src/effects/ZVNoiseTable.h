@@ -21,4 +21,15 @@ inline constexpr double tableDeviation = 9000;
 // Red, green, blue and alpha of the table pixel.
 void tablePixel(std::int64_t column, std::int64_t row, std::uint16_t out[4]);
 
+// The first `components` (1 to 4) of the table pixels (column + i, row),
+// i < count, as tablePixel gives them: component c of pixel i at
+// out[c × count + i].
+void tableSpan(std::int64_t column, std::int64_t row, int count, int components, std::uint16_t* out);
+
+// tableSpan, through a store of the spans last made (16 MB at most): a
+// palette's previews ask for the same spans at every step. The noise
+// palette lets them go when it closes.
+void keptTableSpan(std::int64_t column, std::int64_t row, int count, int components, std::uint16_t* out);
+void releaseKeptTableSpans();
+
 } // namespace zvnoise

@@ -13,12 +13,76 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr int octaveCount = 8;
 constexpr double zoom = 0.03125;
+
+// The sums of the rows last rendered over one texture at one seed. A
+// palette's previews change the colours alone and render the same rows
+// again; the sums do not depend on the colours. The texture image is held,
+// so that no other image can come to have its identity.
+class RowSums {
+public:
+    static RowSums& shared()
+    {
+        // Never destroyed: an image held at exit would outlive what it refers to.
+        static RowSums* const sums = new RowSums;
+        return *sums;
+    }
+
+    // Copies the row's sums to `out` when kept.
+    bool find(const ci::Image& texture, double seed, double x0, double y, int count, float* out)
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        if (!(texture == m_texture) || seed != m_seed)
+            return false;
+        const auto row = m_rows.find({y, x0, count});
+        if (row == m_rows.end())
+            return false;
+        std::copy(row->second.begin(), row->second.end(), out);
+        return true;
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_rows.clear();
+        m_kept = 0;
+        m_texture = {};
+    }
+
+    // Keeps the row's sums within the budget; another texture or seed starts anew.
+    void keep(const ci::Image& texture, double seed, double x0, double y, int count, const float* sums)
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        if (!(texture == m_texture) || seed != m_seed) {
+            m_rows.clear();
+            m_kept = 0;
+            m_texture = texture;
+            m_seed = seed;
+        }
+        if (m_kept + std::size_t(count) > budget)
+            return;
+        if (m_rows.try_emplace({y, x0, count}, sums, sums + count).second)
+            m_kept += std::size_t(count);
+    }
+
+private:
+    // A canvas of 2560 × 1600 pixels, 16 MB.
+    static constexpr std::size_t budget = std::size_t(2560) * 1600;
+
+    std::mutex m_lock;
+    ci::Image m_texture;
+    double m_seed = 0;
+    std::map<std::tuple<double, double, int>, std::vector<float>> m_rows;
+    std::size_t m_kept = 0;
+};
 
 class ZV_CIF_CMaster final : public ci::Filter {
 public:
@@ -54,25 +118,41 @@ public:
         }
         const std::array<float, 4> begin = colorValue("inputBeginColor").premultiplied();
         const std::array<float, 4> end = colorValue("inputEndColor").premultiplied();
+        const ci::Image texture = imageValue("inputTexture");
         return zvclouds::applyOverTexture(
-            "ZV_CIF_CMaster", imageValue("inputTexture"),
-            [scales, begin, end](const zvclouds::LatticeTable& table, double x0, double y, int count, float* out) {
-                std::vector<float> sum(std::size_t(count), 0.0f);
-                float persistence = 1;
-                for (const zvclouds::OctaveScale& scale : scales) {
-                    zvclouds::addOctaveRow(table, scale, x0, y, count, persistence, sum.data());
-                    persistence *= 0.5f;
-                }
-                for (int i = 0; i < count; ++i) {
-                    const float t = (sum[std::size_t(i)] + 1) / 2;
-                    for (int c = 0; c < 4; ++c)
-                        out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+            "ZV_CIF_CMaster", texture,
+            [scales, begin, end, texture, seed](const zvclouds::LatticeTable& table, double x0, double y, int count,
+                                                float* out) {
+                // The running sum a piece of the row at a time, on the stack.
+                constexpr int piece = 512;
+                std::array<float, piece> sum;
+                for (int start = 0; start < count; start += piece, out += 4 * piece) {
+                    const int n = std::min(piece, count - start);
+                    if (!RowSums::shared().find(texture, seed, x0 + start, y, n, sum.data())) {
+                        std::fill_n(sum.begin(), n, 0.0f);
+                        float persistence = 1;
+                        for (const zvclouds::OctaveScale& scale : scales) {
+                            zvclouds::addOctaveRow(table, scale, x0 + start, y, n, persistence, sum.data());
+                            persistence *= 0.5f;
+                        }
+                        RowSums::shared().keep(texture, seed, x0 + start, y, n, sum.data());
+                    }
+                    for (int i = 0; i < n; ++i) {
+                        const float t = (sum[std::size_t(i)] + 1) / 2;
+                        for (int c = 0; c < 4; ++c)
+                            out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+                    }
                 }
             });
     }
 };
 
 } // namespace
+
+void releaseCloudsRowSums()
+{
+    RowSums::shared().clear();
+}
 
 void registerZV_CIF_CMaster()
 {

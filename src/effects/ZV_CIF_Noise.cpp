@@ -42,25 +42,34 @@ public:
         const double originY = ci::isInfiniteRect(extent) ? 0 : extent.origin.y;
         const float amount = float(numberValue("inputAmount")) / 100;
         const bool monochrome = numberValue("inputIsMonochrome") == 1.0;
+        const float scale = 8 * amount / 65535;
+        const int components = monochrome ? 1 : 3;
         const ci::ColorKernel kernel("filterKernel", 1, [=](const ci::ColorKernelSpan& span) {
             const std::int64_t row = std::int64_t(std::floor(span.y - originY));
             const std::int64_t firstColumn = std::int64_t(std::floor(span.x - originX));
-            for (int i = 0; i < span.count; ++i) {
-                const float* p = span.inputs[0] + 4 * i;
-                float* o = span.output + 4 * i;
-                const float alpha = p[3];
-                if (alpha <= 0) {
-                    std::fill(o, o + 4, 0.0f);
-                    continue;
+            // The table a piece of the span at a time, in vector lanes.
+            constexpr int piece = 256;
+            std::uint16_t table[3 * piece];
+            for (int start = 0; start < span.count; start += piece) {
+                const int count = std::min(piece, span.count - start);
+                zvnoise::keptTableSpan(firstColumn + start, row, count, components, table);
+                for (int j = 0; j < count; ++j) {
+                    const float* p = span.inputs[0] + 4 * (start + j);
+                    float* o = span.output + 4 * (start + j);
+                    const float alpha = p[3];
+                    if (alpha <= 0) {
+                        std::fill(o, o + 4, 0.0f);
+                        continue;
+                    }
+                    // Opaque, dividing and multiplying by the alpha change nothing.
+                    const bool opaque = alpha == 1.0f;
+                    for (int c = 0; c < 3; ++c) {
+                        const float n = (float(table[(monochrome ? 0 : c) * count + j]) - 32767.5f) * scale;
+                        o[c] = opaque ? std::clamp(p[c] + n, 0.0f, 1.0f)
+                                      : std::clamp(p[c] / alpha + n, 0.0f, 1.0f) * alpha;
+                    }
+                    o[3] = alpha;
                 }
-                std::uint16_t table[4];
-                zvnoise::tablePixel(firstColumn + i, row, table);
-                const float scale = 8 * amount / 65535;
-                for (int c = 0; c < 3; ++c) {
-                    const float n = (float(table[monochrome ? 0 : c]) - 32767.5f) * scale;
-                    o[c] = std::clamp(p[c] / alpha + n, 0.0f, 1.0f) * alpha;
-                }
-                o[3] = alpha;
             }
         }, ci::ColorKernelReads::ColorsAndPosition);
         return kernel.apply(extent, {input});

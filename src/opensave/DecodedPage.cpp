@@ -15,6 +15,14 @@ void DecodedPage::setColorModel(ColorModel model)
     fileIsNotRGB = notRGB;
 }
 
+QImage imageOfPage(const DecodedPage& page)
+{
+    const QImage view(page.pixels.get(), int(page.width), int(page.height), qsizetype(page.rowBytes),
+                      page.blueGreenRedAlpha ? QImage::Format_ARGB32_Premultiplied
+                                             : QImage::Format_RGBA8888_Premultiplied);
+    return view.copy();
+}
+
 bool isAcceptableSize(std::uint64_t width, std::uint64_t height)
 {
     return width >= 1 && height >= 1 && width <= kMaximumSide && height <= kMaximumSide

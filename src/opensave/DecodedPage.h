@@ -10,6 +10,7 @@
 #include "opensave/ZVOS_OpenSaveDelegate.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
 
@@ -54,6 +55,9 @@ struct DecodedPage {
 };
 
 using DecodedPages = std::vector<DecodedPage>;
+
+// A copy of the page's pixels, premultiplied in the page's byte order.
+QImage imageOfPage(const DecodedPage& page);
 
 // The pixels and pages a file may still decode: every page takes its share
 // first.

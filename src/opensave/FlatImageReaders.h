@@ -7,6 +7,8 @@
 
 #include "opensave/DecodedPage.h"
 
+#include <QVariantMap>
+
 #include <functional>
 #include <optional>
 
@@ -19,12 +21,24 @@ FileFormat detectFormat(FileBytes file);
 
 // `blueFirst`: colour files decode to blue, green, red, alpha, which costs
 // libjpeg nothing (grey and CMYK files stay red first); see DecodedPage.
-std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst = false);
+// `scaleDenominator` 2, 4 or 8 decodes at that fraction of each side
+// (rounded up), for thumbnails.
+std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst = false, unsigned scaleDenominator = 1);
 std::optional<DecodedPages> readPNG(FileBytes file);
 std::optional<DecodedPages> readTIFF(FileBytes file);
 std::optional<DecodedPages> readGIF(FileBytes file);
 std::optional<DecodedPages> readWebP(FileBytes file);
 std::optional<DecodedPages> readBMP(FileBytes file);
+
+// The properties of the first image (the top-level entries with the groups
+// of its metadata blocks) from the headers alone: no pixel is decoded and
+// nothing is allocated for pixels. None for a file of another format, or
+// whose header is damaged or gives an unacceptable size.
+std::optional<QVariantMap> readImageProperties(FileBytes file);
+std::optional<QVariantMap> readJPEGProperties(FileBytes file);
+std::optional<QVariantMap> readPNGProperties(FileBytes file);
+std::optional<QVariantMap> readTIFFProperties(FileBytes file);
+std::optional<QVariantMap> readWebPProperties(FileBytes file);
 
 // PDF pages are drawn at this resolution, on white, and handed to the sink
 // one at a time: every page becomes a document of its own. The pages share

@@ -154,11 +154,76 @@ bool decompressRows(Decompressor& decompressor, FileBytes file, FilePagesRelease
     return !decompressor.errors.truncated;
 }
 
-} // namespace
+// The colour model of the file, and the output its pixels decode to.
+ColorModel chooseOutput(jpeg_decompress_struct& info, bool blueFirst, int* components)
+{
+    *components = 4;
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        info.out_color_space = JCS_GRAYSCALE;
+        *components = 1;
+        return ColorModel::grey;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        info.out_color_space = JCS_CMYK;
+        return ColorModel::cmyk;
+    default:
+        info.out_color_space = blueFirst ? JCS_EXT_BGRA : JCS_EXT_RGBA;
+        return ColorModel::rgb;
+    }
+}
 
-std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst)
+void addJFIFProperties(const jpeg_decompress_struct& info, QVariantMap& properties)
 {
     namespace property = ZVOS_ImageProperty;
+    if (info.saw_JFIF_marker) {
+        setGroupValue(properties, property::JFIFDictionary, property::JFIFXDensity, qint64(info.X_density));
+        setGroupValue(properties, property::JFIFDictionary, property::JFIFYDensity, qint64(info.Y_density));
+        setGroupValue(properties, property::JFIFDictionary, property::JFIFDensityUnit, qint64(info.density_unit));
+        if (info.density_unit == 1 || info.density_unit == 2)
+            setResolution(properties, info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
+    }
+    setGroupValue(properties, property::JFIFDictionary, property::JFIFIsProgressive, bool(info.progressive_mode));
+}
+
+// libjpeg-turbo decodes at 1/2, 1/4 or 1/8 of the size for little more
+// than the cost of reading the coefficients.
+bool scaleOutput(Decompressor& decompressor, unsigned scaleDenominator)
+{
+    jpeg_decompress_struct& info = decompressor.info;
+    if (setjmp(decompressor.errors.jump))
+        return false;
+    info.scale_num = 1;
+    info.scale_denom = std::clamp(scaleDenominator, 1u, 8u);
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
+} // namespace
+
+std::optional<QVariantMap> readJPEGProperties(FileBytes file)
+{
+    Decompressor decompressor;
+    if (!readHeader(decompressor, file))
+        return std::nullopt;
+    jpeg_decompress_struct& info = decompressor.info;
+    if (!isAcceptableSize(info.image_width, info.image_height))
+        return std::nullopt;
+    QByteArray profile;
+    if (!readProfile(decompressor, &profile))
+        return std::nullopt;
+    int components = 0;
+    const ColorModel model = chooseOutput(info, false, &components);
+    ImageDescription description{info.image_width, info.image_height, 8, model, false, {}};
+    profileForModel(profile, model, &description.profileName);
+    QVariantMap properties = propertiesFromMetadata(metadataOf(info));
+    addJFIFProperties(info, properties);
+    finishProperties(properties, description);
+    return properties;
+}
+
+std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst, unsigned scaleDenominator)
+{
     Decompressor decompressor;
     if (!readHeader(decompressor, file))
         return std::nullopt;
@@ -169,27 +234,17 @@ std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst)
     // The saved markers are freed when decompression finishes.
     const MetadataBlocks metadata = metadataOf(info);
 
-    ColorModel model = ColorModel::rgb;
-    int components = 4;
-    switch (info.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        model = ColorModel::grey;
-        info.out_color_space = JCS_GRAYSCALE;
-        components = 1;
-        break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-        model = ColorModel::cmyk;
-        info.out_color_space = JCS_CMYK;
-        break;
-    default:
-        info.out_color_space = blueFirst ? JCS_EXT_BGRA : JCS_EXT_RGBA;
-        break;
-    }
+    int components = 0;
+    const ColorModel model = chooseOutput(info, blueFirst, &components);
+    // The file's own size must be acceptable even when it decodes smaller.
+    if (!isAcceptableSize(info.image_width, info.image_height))
+        return std::nullopt;
+    if (!scaleOutput(decompressor, scaleDenominator))
+        return std::nullopt;
 
     DecodedPage page;
     PixelBudget budget;
-    if (!allocatePixels(page, info.image_width, info.image_height, budget))
+    if (!allocatePixels(page, info.output_width, info.output_height, budget))
         return std::nullopt;
     FilePagesReleaser readPages(file);
     if (!decompressRows(decompressor, file, readPages, page, components))
@@ -205,16 +260,7 @@ std::optional<DecodedPages> readJPEG(FileBytes file, bool blueFirst)
     page.blueGreenRedAlpha = info.out_color_space == JCS_EXT_BGRA;
 
     page.properties = propertiesFromMetadata(metadata);
-    if (info.saw_JFIF_marker) {
-        setGroupValue(page.properties, property::JFIFDictionary, property::JFIFXDensity, qint64(info.X_density));
-        setGroupValue(page.properties, property::JFIFDictionary, property::JFIFYDensity, qint64(info.Y_density));
-        setGroupValue(page.properties, property::JFIFDictionary, property::JFIFDensityUnit,
-                      qint64(info.density_unit));
-        if (info.density_unit == 1 || info.density_unit == 2)
-            setResolution(page.properties, info.X_density, info.Y_density, info.density_unit == 1 ? 2 : 3);
-    }
-    setGroupValue(page.properties, property::JFIFDictionary, property::JFIFIsProgressive,
-                  bool(info.progressive_mode));
+    addJFIFProperties(info, page.properties);
     finishProperties(page.properties, description);
 
     DecodedPages pages;

@@ -153,18 +153,58 @@ void addResolution(const Reader& reader, QVariantMap& properties)
     setResolution(properties, x / 100.0, y / 100.0, 3);
 }
 
+bool startReading(Reader& reader, Header& header)
+{
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
+    if (reader.png == nullptr)
+        return false;
+    reader.info = png_create_info_struct(reader.png);
+    return reader.info != nullptr && readInfo(reader, header);
+}
+
+ColorModel modelOf(const Header& header)
+{
+    if ((header.colorType & PNG_COLOR_MASK_COLOR) == 0)
+        return ColorModel::grey;
+    return header.colorType == PNG_COLOR_TYPE_PALETTE ? ColorModel::palette : ColorModel::rgb;
+}
+
+bool hasAlpha(const Header& header)
+{
+    return (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.hasTransparency;
+}
+
+// The entries the chunks before the pixels give.
+void addProperties(const Reader& reader, const Header& header, QVariantMap& properties)
+{
+    namespace property = ZVOS_ImageProperty;
+    addResolution(reader, properties);
+    setGroupValue(properties, property::PNGDictionary, property::PNGInterlaceType,
+                  qint64(header.interlace == PNG_INTERLACE_ADAM7 ? 1 : 0));
+}
+
 } // namespace
+
+std::optional<QVariantMap> readPNGProperties(FileBytes file)
+{
+    Reader reader(file);
+    Header header;
+    if (!startReading(reader, header) || !isAcceptableSize(header.width, header.height))
+        return std::nullopt;
+    const ColorModel model = modelOf(header);
+    ImageDescription description{header.width, header.height, header.bitDepth, model, hasAlpha(header), {}};
+    profileForModel(profileOf(reader), model, &description.profileName);
+    QVariantMap properties = propertiesFromMetadata(metadataOf(reader));
+    addProperties(reader, header, properties);
+    finishProperties(properties, description);
+    return properties;
+}
 
 std::optional<DecodedPages> readPNG(FileBytes file)
 {
-    namespace property = ZVOS_ImageProperty;
     Reader reader(file);
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
-    if (reader.png == nullptr)
-        return std::nullopt;
-    reader.info = png_create_info_struct(reader.png);
     Header header;
-    if (reader.info == nullptr || !readInfo(reader, header))
+    if (!startReading(reader, header))
         return std::nullopt;
 
     DecodedPage page;
@@ -184,11 +224,9 @@ std::optional<DecodedPages> readPNG(FileBytes file)
         return std::nullopt;
     readEnd(reader);
 
-    const bool grey = (header.colorType & PNG_COLOR_MASK_COLOR) == 0;
-    const bool alpha = (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.hasTransparency;
-    const ColorModel model = grey                                          ? ColorModel::grey
-        : header.colorType == PNG_COLOR_TYPE_PALETTE ? ColorModel::palette
-                                                     : ColorModel::rgb;
+    const ColorModel model = modelOf(header);
+    const bool grey = model == ColorModel::grey;
+    const bool alpha = hasAlpha(header);
     ImageDescription description{page.width, page.height, header.bitDepth, model, alpha, {}};
     page.iccProfile = profileForModel(profileOf(reader), model, &description.profileName);
     if (grey)
@@ -198,9 +236,7 @@ std::optional<DecodedPages> readPNG(FileBytes file)
     page.setColorModel(model);
 
     page.properties = propertiesFromMetadata(metadataOf(reader));
-    addResolution(reader, page.properties);
-    setGroupValue(page.properties, property::PNGDictionary, property::PNGInterlaceType,
-                  qint64(header.interlace == PNG_INTERLACE_ADAM7 ? 1 : 0));
+    addProperties(reader, header, page.properties);
     finishProperties(page.properties, description);
 
     DecodedPages pages;

@@ -517,6 +517,27 @@ bool isPreview(const Directory& directory)
 
 } // namespace
 
+std::optional<QVariantMap> readTIFFProperties(FileBytes file)
+{
+    MemoryStream stream{file};
+    TIFFHandle tiff = openTIFF(stream);
+    if (!tiff)
+        return std::nullopt;
+    const Directory directory = readDirectory(tiff.get());
+    if (!isAcceptableSize(directory.width, directory.height))
+        return std::nullopt;
+    const ColorModel model = modelOf(directory);
+    ImageDescription description{directory.width, directory.height, directory.bitsPerSample, model,
+                                 directory.extraSamples > 0, {}};
+    profileForModel(directory.profile, model, &description.profileName);
+    MetadataBlocks blocks;
+    blocks.exif = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+    QVariantMap properties = propertiesFromMetadata(blocks);
+    addDirectoryProperties(properties, directory);
+    finishProperties(properties, description);
+    return properties;
+}
+
 std::optional<DecodedPages> readTIFF(FileBytes file)
 {
     MemoryStream stream{file};

@@ -8,6 +8,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace opensave {
@@ -130,6 +131,23 @@ std::optional<DecodedPages> readAnimation(FileBytes file, const FileDescription&
 }
 
 } // namespace
+
+std::optional<QVariantMap> readWebPProperties(FileBytes file)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(file.data(), file.size(), &features) != VP8_STATUS_OK
+        || !isAcceptableSize(std::uint64_t(std::max(features.width, 0)), std::uint64_t(std::max(features.height, 0))))
+        return std::nullopt;
+    const WebPData data{file.data(), file.size()};
+    Demuxer demuxer(WebPDemux(&data));
+    if (!demuxer)
+        return std::nullopt;
+    FileDescription description = describe(demuxer.get());
+    finishProperties(description.properties,
+                     ImageDescription{std::size_t(features.width), std::size_t(features.height), 8, ColorModel::rgb,
+                                      features.has_alpha != 0, description.profileName});
+    return description.properties;
+}
 
 std::optional<DecodedPages> readWebP(FileBytes file)
 {

@@ -149,6 +149,13 @@ std::shared_ptr<QTextDocument> richTextFromString(const QString& html);
 std::optional<platform::Error> readFile(FileBytes file, const QString& path, ZVOS_OpenSaveDelegate& delegate);
 std::optional<platform::Error> writeFile(const QString& path, ZVOS_OpenSaveDelegate& delegate);
 
+// What browsing reads of a file, checked as an open checks it (every length,
+// checksum and the end record) with no layer decoded; none for a damaged
+// file. The document chunk's custom metadata dictionary:
+std::optional<QVariantMap> readDocumentMetadata(FileBytes file);
+// The flattened image kept as the preview:
+std::optional<DecodedPages> readPreview(FileBytes file);
+
 // Seconds spent by the last write on the layer chunks and on the preview, for
 // the benchmark.
 struct WriteTimings {

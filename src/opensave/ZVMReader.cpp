@@ -4,6 +4,8 @@
 // then the saved masks, the rulers values and the document.
 
 #include "opensave/ZVMFormat.h"
+
+#include "opensave/FlatImageReaders.h"
 #include "opensave/ZVMValues.h"
 
 #include "platform/Log.h"
@@ -544,6 +546,32 @@ private:
 std::optional<platform::Error> readFile(FileBytes file, const QString& path, ZVOS_OpenSaveDelegate& delegate)
 {
     return Reader(file, path, delegate).read();
+}
+
+std::optional<QVariantMap> readDocumentMetadata(FileBytes file)
+{
+    const ChunkList list = readChunks(file);
+    if (!list.failure.isEmpty() || list.chunks.empty() || list.chunks.front().type != kDocumentChunk)
+        return std::nullopt;
+    try {
+        const Values document(propertyList(list.chunks.front(), QStringLiteral("the document")),
+                              QStringLiteral("the document"));
+        return document.dictionary(key::customMetadata);
+    } catch (const Damage&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DecodedPages> readPreview(FileBytes file)
+{
+    const ChunkList list = readChunks(file);
+    if (!list.failure.isEmpty())
+        return std::nullopt;
+    for (const Chunk& chunk : list.chunks) {
+        if (chunk.type == kPreviewChunk)
+            return readPNG(chunk.payload);
+    }
+    return std::nullopt;
 }
 
 } // namespace opensave::zvm

@@ -332,3 +332,22 @@ std::optional<platform::Error> ZVOS_FileManager::savePDF(const QString& path, co
 }
 
 void ZVOS_FileManager::cleanupOpenSaveManagers() { m_openURL = QUrl(); }
+
+std::optional<QVariantMap> ZVOS_FileManager::ZVOSF_ZVM_MetadataForFIleAtURL(const QUrl& url)
+{
+    opensave::MappedFile file;
+    if (!url.isLocalFile() || !file.open(url.toLocalFile()) || !opensave::zvm::hasSignature(file.bytes()))
+        return std::nullopt;
+    return opensave::zvm::readDocumentMetadata(file.bytes());
+}
+
+QImage ZVOS_FileManager::ZVOSF_ZVM_PreviewImageForFileAtURL(const QUrl& url)
+{
+    opensave::MappedFile file;
+    if (!url.isLocalFile() || !file.open(url.toLocalFile()) || !opensave::zvm::hasSignature(file.bytes()))
+        return {};
+    const std::optional<opensave::DecodedPages> pages = opensave::zvm::readPreview(file.bytes());
+    if (!pages || pages->empty() || !pages->front().pixels)
+        return {};
+    return opensave::imageOfPage(pages->front());
+}

@@ -24,8 +24,10 @@
 #include "opensave/ZVOS_Errors.h"
 #include "opensave/ZVOS_OpenSaveDelegate.h"
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -86,6 +88,14 @@ public:
     std::optional<platform::Error> saveFileToURL(const QUrl& url, const QString& uti, const char* magickType);
 
     void cleanupOpenSaveManagers();
+
+    // For browsing a layered file without opening it: the file is checked as
+    // an open checks it and no layer is decoded. None for another format or
+    // a damaged file. The document's custom metadata dictionary (its
+    // "_ORIGINAL_EXIF_" holds the image properties):
+    static std::optional<QVariantMap> ZVOSF_ZVM_MetadataForFIleAtURL(const QUrl& url);
+    // The flattened image the file keeps as its preview:
+    static QImage ZVOSF_ZVM_PreviewImageForFileAtURL(const QUrl& url);
 
 private:
     // One page of the flattened image; any thread.

@@ -1,5 +1,6 @@
 #include "sharing/ZVSendToController.h"
 
+#include "controls/UmbraPopUpButton.h"
 #include "controls/ZVPlatformPopUpButtonCell.h"
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVColorSyncPanelsController.h"
@@ -15,6 +16,7 @@
 #include "platform/LocalizedString.h"
 #include "platform/Log.h"
 #include "platform/PrivateFolder.h"
+#include "sharing/ZVFlickrAPIContext.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +46,11 @@ ZVSendToController::~ZVSendToController()
 {
     if (m_mailSheet && m_mailSheet->window && m_mailSheet->window->isVisible())
         ZVDocumentSheets::shared().endSheet(m_mailSheet->window);
+    stopObservingActivation();
+    if (m_flickr_request)
+        m_flickr_request->setDelegate(nullptr);
+    endAttachedFlickrSheet();
+    m_flickr_request.reset();
     releaseDocument();
     _cleanup();
 }
@@ -54,14 +61,31 @@ void ZVSendToController::runForTag(int tag, ZVDocument* document)
     case Mail:
         mail_runForZVDocument(document);
         break;
+    case Flickr:
+        if (canRunTag(Flickr))
+            flickr_runForZVDocument(document);
+        break;
     default:
-        // Flickr starts here once it has a sender; the photo libraries and
-        // the other web services have none on this desktop.
+        // The photo libraries and the other web services have no sender on
+        // this desktop.
         break;
     }
 }
 
-bool ZVSendToController::canRunTag(int tag) const { return tag == Mail && !documentToUse(); }
+bool ZVSendToController::canRunTag(int tag) const
+{
+    if (documentToUse())
+        return false;
+    switch (tag) {
+    case Mail:
+        return true;
+    case Flickr:
+        // Without the application's key nothing could be sent.
+        return ZVFlickrAPIContext::contextFromSettings()->hasCredentials();
+    default:
+        return false;
+    }
+}
 
 // The document of a send.
 
@@ -290,7 +314,24 @@ void ZVSendToController::_resizeSheet(QWidget* window, platform::Size size)
     window->resize(std::max(0, frameWidth - sideFrames), std::max(0, int(std::lround(size.height))));
 }
 
-bool ZVSendToController::validateMenuItem(const ZVMenuItem&) const { return true; }
+bool ZVSendToController::validateMenuItem(const ZVMenuItem& item, const ZVPlatformPopUpButton* popup) const
+{
+    const bool flickrSizes = popup && m_flickrSheets && popup == m_flickrSheets->flickr_send_qualityPopup;
+    if (flickrSizes && (item.tag == FlickrOptimized || item.tag == FlickrActualSize))
+        return m_flickr_isProAccount;
+    return true;
+}
+
+void ZVSendToController::validateItemsWhenPoppingUp(ZVPlatformPopUpButton* popup)
+{
+    connect(popup, &ZVPlatformPopUpButton::willPopUp, this, [this, popup] {
+        ZVPlatformPopUpButtonCell* cell = popup->popUpCell();
+        QList<ZVMenuItem> items = cell->menu();
+        for (ZVMenuItem& item : items)
+            item.enabled = !item.separator && validateMenuItem(item, popup);
+        cell->setMenu(items);
+    });
+}
 
 QString ZVSendToController::sizeStringFromValue(float bytes)
 {

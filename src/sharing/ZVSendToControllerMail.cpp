@@ -99,13 +99,7 @@ const ZVSendToController::MailSheetOutlets& ZVSendToController::mailSheet()
         outlets.sizePopup->addItem(item);
     }
     outlets.sizePopup->setAction([this](QWidget*) { mail_action_sizeChanged(); });
-    connect(outlets.sizePopup, &ZVPlatformPopUpButton::willPopUp, this, [this] {
-        ZVPlatformPopUpButtonCell* cell = m_mailSheet->sizePopup->popUpCell();
-        QList<ZVMenuItem> items = cell->menu();
-        for (ZVMenuItem& item : items)
-            item.enabled = !item.separator && validateMenuItem(item);
-        cell->setMenu(items);
-    });
+    validateItemsWhenPoppingUp(outlets.sizePopup);
 
     outlets.infoField = new UmbraTextField(view);
     outlets.infoField->setGeometry(20, 50, kSheetWidth - 40, 20);

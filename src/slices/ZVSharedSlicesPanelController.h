@@ -12,6 +12,9 @@ class ZVSharedSlicesPanelController {
 public:
     static bool exists() { return false; }
     static void updateSettingsIfExists() {}
+    // The slice tool's options page hides, or shows and fits the panel's settings.
+    static void _prepareForHidding() {}
+    static void updateOptionsWindowWithCurrentSettingsSize() {}
 
     // The application's last-used optimisation settings, kept in the user
     // defaults under "ZVLastSliceInfoDataKey"; none when there are none.

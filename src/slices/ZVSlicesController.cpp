@@ -9,6 +9,7 @@
 #include "render/ZVView.h"
 #include "slices/ZVSharedSlicesPanelController.h"
 #include "slices/ZVSliceStringTexture.h"
+#include "slices/ZVSliceTool.h"
 
 #include <QFileInfo>
 
@@ -367,6 +368,12 @@ void ZVSlicesController::switchBackFromDocumentSlice()
     m_selectedSlices = std::move(m_documentSaveMode->selectedSlices);
     m_documentSaveMode.reset();
     slicesChanged(true);
+}
+
+void ZVSlicesController::updateSlicesOptionsForDocument(ZVDocument& document)
+{
+    if (ZVSliceTool* tool = ZVSliceTool::paletteSliceTool())
+        tool->updateSlicesOptionsForDocument(document);
 }
 
 // The grid.

@@ -108,7 +108,8 @@ public:
     void switchToDocumentSlice() override;
     void switchBackFromDocumentSlice() override;
     bool isInDocumentSliceMode() const { return m_documentSaveMode.has_value(); }
-    void updateSlicesOptionsForDocument(ZVDocument& document) override {}
+    // The palette's slice tool shows or hides the slices for the document.
+    void updateSlicesOptionsForDocument(ZVDocument& document) override;
     void exportForWeb(ZVDocument& document) override {}
 
     // ---- The optimised preview ----

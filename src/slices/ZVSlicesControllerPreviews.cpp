@@ -183,20 +183,6 @@ QByteArray paletteData(const imagelib::BufferDescription& source, qint32 targetC
                                                           transparentIndex);
 }
 
-// A decoded page as a premultiplied image of its own.
-QImage imageOfPage(const opensave::DecodedPage& page)
-{
-    QImage image(int(page.width), int(page.height), QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull())
-        return {};
-    const imagelib::BufferDescription pixels = page.description();
-    for (std::size_t y = 0; y < page.height; ++y)
-        std::memcpy(image.scanLine(int(y)), pixels.row(y), page.width * 4);
-    if (page.blueGreenRedAlpha)
-        image = std::move(image).rgbSwapped();
-    return image;
-}
-
 std::optional<opensave::DecodedPages> decode(opensave::FileBytes bytes)
 {
     // WebP first, by its container's name alone.
@@ -248,7 +234,7 @@ QImage ZVSlicesController::sliceImageForSlice(const Slice& slice)
     const std::optional<opensave::DecodedPages> pages = decode(bytes);
     if (!pages || pages->empty())
         return {};
-    QImage image = imageOfPage(pages->front());
+    QImage image = opensave::imageOfPage(pages->front()).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (!image.isNull())
         cache.optimizedDataCachedImage = image;
     return image;

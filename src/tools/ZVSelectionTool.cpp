@@ -26,41 +26,11 @@ constexpr std::int32_t kModeAdd = 1;
 constexpr std::int32_t kModeSubtract = 2;
 constexpr std::int32_t kModeIntersect = 3;
 
-// The arrow keys' characters.
-constexpr char16_t kUpArrow = 0xF700;
-constexpr char16_t kDownArrow = 0xF701;
-constexpr char16_t kLeftArrow = 0xF702;
-constexpr char16_t kRightArrow = 0xF703;
-
 // Nearest whole number in single precision, halves away from zero.
 float roundSingle(double v) { return std::round(float(v)); }
 
 bool leftShiftDown() { return ZVKeyboardState::isKeyDown(platform::MacKey::Shift); }
 bool leftOptionDown() { return ZVKeyboardState::isKeyDown(platform::MacKey::Option); }
-
-// The arrow an event's key stands for: its characters, or its key code for
-// events whose arrows carry no characters.
-std::vector<char16_t> arrowsOf(const ZVViewEvent& event)
-{
-    std::vector<char16_t> arrows;
-    for (const QChar c : event.characters)
-        if (c.unicode() >= kUpArrow && c.unicode() <= kRightArrow)
-            arrows.push_back(c.unicode());
-    if (!arrows.empty())
-        return arrows;
-    switch (event.keyCode) {
-    case platform::MacKey::UpArrow:
-        return {kUpArrow};
-    case platform::MacKey::DownArrow:
-        return {kDownArrow};
-    case platform::MacKey::LeftArrow:
-        return {kLeftArrow};
-    case platform::MacKey::RightArrow:
-        return {kRightArrow};
-    default:
-        return {};
-    }
-}
 
 } // namespace
 
@@ -373,19 +343,8 @@ void ZVSelectionTool::keyDownAtPoint(platform::Point, quint32, const ZVViewEvent
     ZVSelectionController* selection = selectionController(&view);
     if (!selection || !selection->hasSelection())
         return;
-    const double step = (event.modifierFlags & ZVModifiers::shift) ? 10 : 1;
-    double dx = 0;
-    double dy = 0;
-    for (const char16_t arrow : arrowsOf(event)) {
-        if (arrow == kUpArrow)
-            dy = step;
-        else if (arrow == kDownArrow)
-            dy = -step;
-        else if (arrow == kLeftArrow)
-            dx = -step;
-        else
-            dx = step;
-    }
+    const platform::Point offset = arrowKeysOffset(event);
+    const double dx = offset.x, dy = offset.y;
     if (dx == 0 && dy == 0)
         return;
     selection->shiftSelectionMaskByOffset({dx, dy}, true);

@@ -1,5 +1,6 @@
 #include "tools/ZVTool.h"
 
+#include "platform/KeyCodes.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 #include "tools/ZVClickAnimator.h"
@@ -107,6 +108,45 @@ QPointF ZVTool::centerInScreen(const ZVView& view)
 {
     const platform::Size size = view.frame().size;
     return pointInScreen(view) + QPointF(size.width / 2, -size.height / 2);
+}
+
+std::vector<char16_t> ZVTool::arrowsOfEvent(const ZVViewEvent& event)
+{
+    std::vector<char16_t> arrows;
+    for (const QChar c : event.characters)
+        if (c.unicode() >= upArrow && c.unicode() <= rightArrow)
+            arrows.push_back(c.unicode());
+    if (!arrows.empty())
+        return arrows;
+    switch (event.keyCode) {
+    case platform::MacKey::UpArrow:
+        return {upArrow};
+    case platform::MacKey::DownArrow:
+        return {downArrow};
+    case platform::MacKey::LeftArrow:
+        return {leftArrow};
+    case platform::MacKey::RightArrow:
+        return {rightArrow};
+    default:
+        return {};
+    }
+}
+
+platform::Point ZVTool::arrowKeysOffset(const ZVViewEvent& event)
+{
+    const double step = (event.modifierFlags & ZVModifiers::shift) ? 10 : 1;
+    platform::Point offset{0, 0};
+    for (const char16_t arrow : arrowsOfEvent(event)) {
+        if (arrow == upArrow)
+            offset.y = step;
+        else if (arrow == downArrow)
+            offset.y = -step;
+        else if (arrow == leftArrow)
+            offset.x = -step;
+        else
+            offset.x = step;
+    }
+    return offset;
 }
 
 void ZVTool::animateAtView(const ZVView& view, platform::Point point)

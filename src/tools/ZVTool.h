@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 class QWidget;
 class ZVToolsController;
 class ZVView;
@@ -129,6 +131,17 @@ public:
     // The view's origin and centre on the screen (Qt's y-down pixels).
     static QPointF pointInScreen(const ZVView& view);
     static QPointF centerInScreen(const ZVView& view);
+    // The arrow keys' characters.
+    static constexpr char16_t upArrow = 0xF700;
+    static constexpr char16_t downArrow = 0xF701;
+    static constexpr char16_t leftArrow = 0xF702;
+    static constexpr char16_t rightArrow = 0xF703;
+    // The arrows a key event stands for: its characters, or its key code for
+    // events whose arrows carry no characters (the canvas's).
+    static std::vector<char16_t> arrowsOfEvent(const ZVViewEvent& event);
+    // The nudge of an arrow key event in view directions (up is +y): 1 a
+    // press, 10 with shift; a later arrow of the same event sets its axis again.
+    static platform::Point arrowKeysOffset(const ZVViewEvent& event);
     // The click ripple at a point of the view.
     static void animateAtView(const ZVView& view, platform::Point point);
 

@@ -67,6 +67,7 @@ inline void installTestPaletteWindows()
         {ZVPalettesController::MasksPalette, "Masks", {250, 200}},
         {ZVPalettesController::SwatchesPalette, "Swatches", {210, 150}},
         {ZVPalettesController::ScratchPalette, "Scratch", {200, 150}},
+        {ZVPalettesController::PhotoBrowserPalette, "Photo Browser", {300, 364}},
     };
     ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
     for (const TestPalette& palette : testPalettes) {

@@ -275,6 +275,32 @@ TEST(Generators, StripesRepeatAlongXAndFollowTheCentreAndTheCheckerboardsBandRul
     expectEqualPixels(checker, render("CIStripesGenerator", stripes.values(), -20, 5, 60, 1), 0, 0, "checkerboard");
 }
 
+TEST(Generators, EachCheckerboardPixelMixesByItsColumnsAndItsRowsBandValue)
+{
+    // Wide enough for several tiles; soft and hard edges, a centre off the pixel grid.
+    const ci::Color other(0, 0.5, 1, 0.75);
+    for (const double sharpness : {0.3, 1.0}) {
+        const ci::Point centre{-7.25, 3.5};
+        const double width = 13;
+        const ci::ValueMap board{{"inputCenter", ci::Vector(centre.x, centre.y)}, {"inputWidth", width},
+                                 {"inputSharpness", sharpness}, {"inputColor0", kWarm}, {"inputColor1", other}};
+        const int x0 = -300, y0 = -20, w = 700, h = 40;
+        const FloatImage out = render("CICheckerboardGenerator", board, x0, y0, w, h);
+        const double halfBand = (1 - sharpness) * width / 2;
+        const auto c0 = kWarm.premultiplied(), c1 = other.premultiplied();
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                float expected[4];
+                ci::mixBandColours(c0, c1,
+                                   ci::bandValue(x + 0.5 - centre.x, width, halfBand)
+                                       * ci::bandValue(y + 0.5 - centre.y, width, halfBand),
+                                   expected);
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(out.at(x, y)[c], expected[c]) << sharpness << " at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(Generators, HaloRingsSplitByColourAndStriationsFollowTheTime)
 {
     // Overlap 1 with a grey colour: grey, the three rings on one.

@@ -191,6 +191,18 @@ bool isGrey(const float* p)
     return p[0] == p[1] && p[1] == p[2] && p[3] == 1.0f;
 }
 
+// Each case rendered from `photo` on every SIMD target, against its formula.
+template <std::size_t N>
+void expectFormulasOnEveryTarget(const FloatImage& photo, const FormulaCase (&cases)[N])
+{
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const FormulaCase& c : cases) {
+            const FloatImage out = render(c.name, photo, c.values);
+            EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
+        }
+    });
+}
+
 } // namespace
 
 TEST(StylizeFilters, MatchTheirFormulas)
@@ -217,16 +229,39 @@ TEST(StylizeFilters, MatchTheirFormulas)
         {"CIHeightFieldFromMask", {{"inputRadius", 0.0}}, heightFormula(photo, 0), 0},
     };
     // The blurs they are made of dispatch by processor.
-    zvtest::forEachSimdTarget([&](const std::string& target) {
-        for (const FormulaCase& c : cases) {
-            const FloatImage out = render(c.name, photo, c.values);
-            EXPECT_LE(zvtest::maximumDifference(out, c.expected), c.tolerance) << c.name.toStdString() << " " << target;
-        }
-    });
+    expectFormulasOnEveryTarget(photo, cases);
     // Bloom reaches past the input as far as its blur does.
     const ci::Image bloom = filtered("CIBloom", zvtest::engineImage(photo), {{"inputRadius", 2.5}, {"inputIntensity", 0.8}});
     EXPECT_EQ(bloom.extent(), ci::Rect(-7.5, -7.5, 46, 38));
     EXPECT_LE(zvtest::maximumDifference(zvtest::renderPixels(bloom, -8, -8, 47, 39), bloomFormula(photo, 2.5, 0.8, 1, 8)), 1e-5);
+}
+
+// Over several tiles and many cells, at scales from about a pixel to past a
+// tile's quarter, where a run of pixels or a block of rows meets several
+// cells and a cell several tiles.
+TEST(StylizeFilters, CellFiltersMatchTheirFormulasOverManyTiles)
+{
+    const FloatImage photo = zvtest::photoLikeImage(300, 170, 7);
+    const FormulaCase cases[] = {
+        {"CIHexagonalPixellate", {{"inputScale", 9.02}, {"inputCenter", ci::Vector(151, 9.5)}},
+         cellMeans(photo, hexagonCells(9.02, 151, 9.5)), 1e-6},
+        {"CIHexagonalPixellate", {{"inputScale", 9.04}, {"inputCenter", ci::Vector(12.25, 20)}},
+         cellMeans(photo, hexagonCells(9.04, 12.25, 20)), 1e-6},
+        {"CICrystallize", {{"inputRadius", 1.5}, {"inputCenter", ci::Vector(0.25, 0.75)}},
+         seedColours(photo, 1.5, 0.25, 0.75, false), 0},
+        {"CICrystallize", {{"inputRadius", 3.7}, {"inputCenter", ci::Vector(11.1, -3.3)}},
+         seedColours(photo, 3.7, 11.1, -3.3, false), 0},
+        {"CICrystallize", {{"inputRadius", 37.0}, {"inputCenter", ci::Vector(-20, 64.5)}},
+         seedColours(photo, 37, -20, 64.5, false), 0},
+        {"CIPointillize", {{"inputRadius", 1.5}, {"inputCenter", ci::Vector(0.25, 0.75)}},
+         seedColours(photo, 1.5, 0.25, 0.75, true), 0},
+        {"CIPointillize", {{"inputRadius", 13.0}, {"inputCenter", ci::Vector(150, 150)}},
+         seedColours(photo, 13, 150, 150, true), 0},
+        {"CIPointillize", {{"inputRadius", 37.0}, {"inputCenter", ci::Vector(-20, 64.5)}},
+         seedColours(photo, 37, -20, 64.5, true), 0},
+    };
+    // Their rows dispatch by processor.
+    expectFormulasOnEveryTarget(photo, cases);
 }
 
 TEST(StylizeFilters, CellFiltersAreFlatInsideTheirCells)

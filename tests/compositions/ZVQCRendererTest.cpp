@@ -15,35 +15,6 @@ namespace {
 
 using namespace zvtest;
 
-// Premultiplied in and out, the colour inverted on the straight values.
-Pixel inverted(const Pixel& pixel, bool clearRed = false)
-{
-    const int alpha = pixel[3];
-    if (alpha == 0)
-        return {0, 0, 0, 0};
-    Pixel result{0, 0, 0, std::uint8_t(alpha)};
-    for (int channel = 0; channel < 3; ++channel) {
-        const long straight = std::min(255L, std::lround(pixel[channel] * 255.0 / alpha));
-        const long inverse = channel == 2 && clearRed ? 0 : 255 - straight;
-        result[channel] = std::uint8_t(std::lround(inverse * alpha / 255.0));
-    }
-    return result;
-}
-
-// Columns of their own colour, a half-transparent row and a transparent pixel.
-Picture testPicture(int width, int height)
-{
-    Picture picture{width, height, std::vector<Pixel>(std::size_t(width * height))};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            picture.at(x, y) = {std::uint8_t(10 + x), std::uint8_t(200 - y), std::uint8_t(3 * x % 250), 255};
-    }
-    for (int x = 0; x < width; ++x)
-        picture.at(x, 1) = {40, 81, 120, 160};
-    picture.at(2, 2) = {0, 0, 0, 0};
-    return picture;
-}
-
 class ZVQCRendererTest : public testing::Test {
 protected:
     std::shared_ptr<ZVFrei0rHostConnection> host = frei0rTestHost();

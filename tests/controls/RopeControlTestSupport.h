@@ -10,6 +10,8 @@
 #include "controls/ZVRopeControl.h"
 #include "controls/ZVRopeTargetView.h"
 #include "model/IMBitmapLayer.h"
+#include "model/ZVImageBuffer.h"
+#include "model/ZVLayerPixelsHolder.h"
 #include "platform/NotificationCenter.h"
 
 #include "HudKitTestSupport.h"

@@ -275,3 +275,28 @@ INSTANTIATE_TEST_SUITE_P(BothControls, RopeWithoutCompositorFixture,
     ::testing::Values(Control::Rope, Control::ColorPicker), controlTestName);
 
 } // namespace
+
+TEST_P(RopeFixture, VisibleScalesPlaceTheCrosshairInsideTheVisibleRectangle)
+{
+    // Layer pixels 100…500 × 200…500; the canvas shows 50…250 × 425…575.
+    auto layer = IMBitmapLayer::initWithWandContainer(
+        ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(ZVImageBuffer::initWithSize({400, 300})), "L");
+    layer->setLayerOrigin({100, 200});
+    control->setLayer(layer);
+    struct Case {
+        platform::Point fractions;
+        platform::Point crosshair;
+        platform::Point written;
+    };
+    for (const Case& c : {Case{{0.25, 0.9}, {200, 470}, {0.25, 0.9}},
+                          // Half the visible rectangle across, half up from its bottom.
+                          Case{{0.5, 0.5}, {150, 500}, {0.125, 1.0}}}) {
+        platform::Point point = c.fractions;
+        ASSERT_TRUE(QMetaObject::invokeMethod(control, "setToVisibleScales", Qt::DirectConnection,
+                                              Q_ARG(platform::Point*, &point)));
+        EXPECT_DOUBLE_EQ(control->selectedPoint().x, c.crosshair.x);
+        EXPECT_DOUBLE_EQ(control->selectedPoint().y, c.crosshair.y);
+        EXPECT_DOUBLE_EQ(point.x, c.written.x);
+        EXPECT_DOUBLE_EQ(point.y, c.written.y);
+    }
+}

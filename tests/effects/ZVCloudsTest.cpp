@@ -6,9 +6,12 @@
 #include "../ci/EngineTestSupport.h"
 
 #include "ci/Filter.h"
+#include "effects/ZVCloudsKernel.h"
 #include "effects/ZVEffectsFilters.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -207,4 +210,63 @@ TEST(Clouds, AnySeedGivesColoursWithinTheRange)
         for (const float v : out.pixels)
             ASSERT_TRUE(v >= 0 && v <= 1) << seed;
     }
+}
+
+TEST(CloudsOctave, RowsInVectorLanesEqualTheirPixelsRenderedOneColumnAtATime)
+{
+    // A texture of odd size, so lattice columns wrap at a width no vector divides.
+    const int tw = 97, th = 61;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(tw) * th * 4);
+    zvclouds::fillTexture(bytes->data(), std::size_t(tw) * 4, tw, th, 321);
+    const ci::Image texture = ci::Image::imageWithBitmap(bytes->data(), tw * 4, tw, th, ci::PixelFormat::BGRA8, bytes);
+    const float finest = 0.33333334f * 128;
+    const struct {
+        const char* what;
+        ci::Image image;
+        ci::Rect rect;
+    } cases[] = {
+        {"clouds", clouds(texture, ci::Color(0.1, 0.2, 0.9, 1), ci::Color(1, 0.8, 0.3, 1), 517), ci::Rect(-70, -3, 300, 3)},
+        {"clouds, a seed off the grid", clouds(texture, ci::Color::black(), ci::Color::white(), 1022.5),
+         ci::Rect(3700, 2990, 260, 2)},
+        {"the finest octave", octave(texture, 3, finest), ci::Rect(-40, 7, 270, 2)},
+        {"many columns a pixel", octave(texture, 0, 200), ci::Rect(0, 0, 90, 2)},
+        {"far out", octave(texture, 0, 0.5f), ci::Rect(2e9, 0, 64, 1)},
+        {"far out, finely", octave(texture, 0, 1e6), ci::Rect(2e9, 0, 64, 1)},
+    };
+    for (const auto& c : cases) {
+        const citest::FloatBitmap row = citest::renderFloats(c.image, c.rect);
+        const int width = int(c.rect.size.width), height = int(c.rect.size.height);
+        for (int x = 0; x < width; ++x) {
+            const ci::Rect column(c.rect.origin.x + x, c.rect.origin.y, 1, height);
+            const citest::FloatBitmap one = citest::renderFloats(c.image, column);
+            for (int y = 0; y < height; ++y)
+                for (std::size_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(row.at(x, y)[k], one.at(0, y)[k]) << c.what << " at column " << x << ", row " << y;
+        }
+    }
+}
+
+TEST(Clouds, OtherColoursOverTheRowsSumsGiveThePixelsOfAFreshRender)
+{
+    const ci::Image texture = cloudstest::textureImage(sharedTexture());
+    const ci::Color blue(0.1, 0.2, 0.9, 1), sand(1, 0.8, 0.3, 0.5);
+    const ci::Rect rect(-30, 40, 600, 9);
+    releaseCloudsRowSums();
+    citest::renderFloats(clouds(texture, ci::Color::black(), ci::Color::white(), 517), rect);
+    const citest::FloatBitmap again = citest::renderFloats(clouds(texture, blue, sand, 517), rect);
+    const citest::FloatBitmap moved = citest::renderFloats(clouds(texture, blue, sand, 517), ci::Rect(-29, 41, 600, 9));
+    const citest::FloatBitmap reseeded = citest::renderFloats(clouds(texture, blue, sand, 518), rect);
+    releaseCloudsRowSums();
+    EXPECT_EQ(again.pixels, citest::renderFloats(clouds(texture, blue, sand, 517), rect).pixels);
+    releaseCloudsRowSums();
+    EXPECT_EQ(moved.pixels, citest::renderFloats(clouds(texture, blue, sand, 517), ci::Rect(-29, 41, 600, 9)).pixels);
+    releaseCloudsRowSums();
+    EXPECT_EQ(reseeded.pixels, citest::renderFloats(clouds(texture, blue, sand, 518), rect).pixels);
+    EXPECT_NE(reseeded.pixels, again.pixels);
+    // Another texture with the same seed.
+    const ci::Image other = cloudstest::textureImage(cloudstest::textureBytes(7));
+    const citest::FloatBitmap second = citest::renderFloats(clouds(other, blue, sand, 517), rect);
+    releaseCloudsRowSums();
+    EXPECT_EQ(second.pixels, citest::renderFloats(clouds(other, blue, sand, 517), rect).pixels);
+    EXPECT_NE(second.pixels, again.pixels);
 }

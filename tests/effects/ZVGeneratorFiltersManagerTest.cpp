@@ -239,6 +239,22 @@ TEST(CloudsTexture, HoldsTheHashOfItsSeedAndTheBandedFillEqualsAOneThreadFill)
     zvclouds::fillTextureRows(single.data(), rowBytes, width, 40503, 0, height);
     EXPECT_TRUE(banded == single);
     EXPECT_EQ(banded[rowBytes - 1], 7) << "the padding stays";
+
+    // Rows narrower than the hash's row stride, and inputs that wrap past 32 bits.
+    for (const int narrow : {5, 200}) {
+        const std::uint32_t seed = 4294967000u;
+        const std::size_t stride = std::size_t(narrow) * 4 + 8;
+        std::vector<std::uint8_t> got(stride * 40, 7);
+        zvclouds::fillTexture(got.data(), stride, narrow, 40, seed);
+        for (int r = 0; r < 40; ++r)
+            for (int c = 0; c < narrow; ++c) {
+                const double v = std::clamp((Noise2d(seed + std::uint32_t(c), seed + std::uint32_t(r)) + 1.0) / 2, 0.0, 1.0);
+                const std::uint8_t* p = got.data() + std::size_t(r) * stride + std::size_t(c) * 4;
+                ASSERT_EQ(int(p[0]), int(std::lround(v * 255))) << narrow << " at " << c << ", " << r;
+                ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && p[3] == 255) << narrow << " at " << c << ", " << r;
+            }
+        EXPECT_EQ(got[stride - 1], 7) << "the padding stays";
+    }
 }
 
 TEST_F(GeneratorFiltersManagerTest, TheModelKeepsAnImageOverTheTextureUntilItsKeyIsRemoved)

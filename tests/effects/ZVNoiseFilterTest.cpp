@@ -67,6 +67,59 @@ TEST(NoiseTable, HasTheMeanAndDeviationOverAMillionComponents)
     EXPECT_NEAR(outside, 272, 80);
 }
 
+TEST(NoiseTable, SpansEqualTheirPixelsBitForBit)
+{
+    // Vector lanes and the pixel-at-a-time formula: every component count,
+    // spans of odd lengths, columns below zero and past 32 bits, which wrap.
+    const struct {
+        std::int64_t column, row;
+        int count;
+    } spans[] = {{0, 0, 1}, {-37, 5, 3}, {-1000, -3, 1021}, {4294967000ll, 77, 600}, {123456789, 2999, 777}};
+    for (const auto& span : spans) {
+        for (int components = 1; components <= 4; ++components) {
+            std::vector<std::uint16_t> out(std::size_t(components) * std::size_t(span.count), 7);
+            zvnoise::tableSpan(span.column, span.row, span.count, components, out.data());
+            for (int i = 0; i < span.count; ++i) {
+                std::uint16_t pixel[4];
+                zvnoise::tablePixel(span.column + i, span.row, pixel);
+                for (int c = 0; c < components; ++c)
+                    ASSERT_EQ(out[std::size_t(c) * std::size_t(span.count) + std::size_t(i)], pixel[c])
+                        << span.column << " + " << i << ", " << span.row << " component " << c << " of " << components;
+            }
+        }
+    }
+    // Many rows: the values near a rounding boundary, which the lanes hand back, come up.
+    std::vector<std::uint16_t> out(3 * 512);
+    for (std::int64_t row = 0; row < 400; ++row) {
+        zvnoise::tableSpan(-256, row, 512, 3, out.data());
+        for (int i = 0; i < 512; ++i) {
+            std::uint16_t pixel[4];
+            zvnoise::tablePixel(-256 + i, row, pixel);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(out[std::size_t(c) * 512 + std::size_t(i)], pixel[c]) << i << ", " << row;
+        }
+    }
+}
+
+TEST(NoiseTable, KeptSpansAreTheSpansWhetherMadeKeptOrLetGo)
+{
+    zvnoise::releaseKeptTableSpans();
+    const struct {
+        std::int64_t column, row;
+        int count, components;
+    } spans[] = {{-5, 3, 300, 1}, {-5, 3, 300, 1}, {-5, 3, 300, 3}, {-4, 3, 300, 1}, {-5, 4, 299, 1}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& span : spans) {
+            const std::size_t n = std::size_t(span.count) * std::size_t(span.components);
+            std::vector<std::uint16_t> kept(n), made(n);
+            zvnoise::keptTableSpan(span.column, span.row, span.count, span.components, kept.data());
+            zvnoise::tableSpan(span.column, span.row, span.count, span.components, made.data());
+            EXPECT_EQ(kept, made) << span.column << ", " << span.row << " round " << round;
+        }
+        zvnoise::releaseKeptTableSpans();
+    }
+}
+
 TEST(NoiseFilter, IsRegisteredWithAnImageInputAndNoDefaults)
 {
     registerEffectsFilters();
@@ -104,6 +157,31 @@ TEST(NoiseFilter, AddsTheTableToTheUnpremultipliedColour)
                 ASSERT_EQ(o[3], p[3]);
             }
         }
+    }
+}
+
+TEST(NoiseFilter, EachPixelIsTheSingleFloatSumOfItsColourAndItsTableValue)
+{
+    // Opaque, half and clear pixels, wide enough for the spans of several tiles.
+    const int width = 700, height = 5;
+    const ci::Image input = sample(width, height);
+    const ci::Rect bounds(0, 0, width, height);
+    const citest::FloatBitmap in = citest::renderFloats(input, bounds);
+    for (const double monochrome : {1.0, 0.0}) {
+        const citest::FloatBitmap out = citest::renderFloats(noise(input, 37, monochrome), bounds);
+        const float scale = 8 * (float(37.0) / 100) / 65535;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = in.atCI(x, y), o = out.atCI(x, y);
+                std::uint16_t table[4];
+                zvnoise::tablePixel(x, y, table);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const float n = (float(table[monochrome == 1 ? 0 : c]) - 32767.5f) * scale;
+                    const float expected = p[3] > 0 ? std::clamp(p[c] / p[3] + n, 0.0f, 1.0f) * p[3] : 0.0f;
+                    ASSERT_EQ(o[c], expected) << x << ", " << y << " channel " << c;
+                }
+                ASSERT_EQ(o[3], p[3] > 0 ? p[3] : 0.0f);
+            }
     }
 }
 

@@ -2,6 +2,7 @@
 // the repeat of the last filter, with managers that record what they get.
 #include "FilterManagersTestSupport.h"
 
+#include "CompositionsMenu.h"
 #include "CompositionsStandIn.h"
 #include "app/ZVMainMenu.h"
 #include "filters/ZVQCCompositionsManager.h"
@@ -84,12 +85,7 @@ protected:
         controller->setCompositionsHost(host.get());
         ZVMainMenu::setTagOfItem(menu.addAction("Apply Last Filter"), 6001);
         menu.addSeparator();
-        QMenu* compositions = menu.addMenu("Compositions");
-        ZVMainMenu::setTagOfItem(compositions->menuAction(), 6020);
-        for (int tag = 6021; tag <= 6025; ++tag)
-            ZVMainMenu::setTagOfItem(compositions->addMenu(QString::number(tag))->menuAction(), tag);
-        controller->becomeDelegateOfFiltersMenu(&menu);
-        controller->menuNeedsUpdate(&menu);
+        QMenu* compositions = filterstest::fillCompositionsMenu(*controller, menu);
         for (QAction* group : compositions->actions()) {
             if (ZVMainMenu::tagOfItem(group) == 6022)
                 return group->menu();

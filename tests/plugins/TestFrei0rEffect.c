@@ -10,6 +10,8 @@
  *   ZV_TEST_MIXER3      "Test Mixer3": a mixer of three.
  *   ZV_TEST_FAULTS      "Test Faults": crashes or hangs in its update when asked.
  *   ZV_TEST_NO_NAME     a filter without a name.
+ *   ZV_TEST_OFF_CENTRE  "Test Off Centre": "Test Filter" with its centre at (1.7, 0.3).
+ *   ZV_TEST_PLAIN       "Test Plain": an inverter without parameters.
  * and the self-descriptions that must be skipped: ZV_TEST_NO_UPDATE,
  * ZV_TEST_UNKNOWN_TYPE, ZV_TEST_UNKNOWN_MODEL, ZV_TEST_NEWER_VERSION,
  * ZV_TEST_TOO_MANY_PARAMETERS, ZV_TEST_CRASH_DESCRIBING, ZV_TEST_HANG_DESCRIBING. */
@@ -21,7 +23,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(ZV_TEST_RGBA)
+#if defined(ZV_TEST_RGBA) || defined(ZV_TEST_OFF_CENTRE)
 #define ZV_TEST_FILTER
 #endif
 
@@ -54,6 +56,10 @@ static const f0r_param_info_t parameters[PARAMETER_COUNT] = {{"Level", F0R_PARAM
 enum { PARAMETER_COUNT = 2 };
 static const f0r_param_info_t parameters[PARAMETER_COUNT] = {{"Crash", F0R_PARAM_BOOL, 0},
                                                               {"Hang", F0R_PARAM_BOOL, 0}};
+#elif defined(ZV_TEST_PLAIN)
+enum { PARAMETER_COUNT = 0 };
+/* Never read: the effect reports no parameter. */
+static const f0r_param_info_t parameters[1] = {{"None", F0R_PARAM_DOUBLE, 0}};
 #else
 enum { PARAMETER_COUNT = 1 };
 static const f0r_param_info_t parameters[PARAMETER_COUNT] = {{"Amount", F0R_PARAM_DOUBLE, 0}};
@@ -83,6 +89,10 @@ void f0r_get_plugin_info(f0r_plugin_info_t* info)
 #if defined(ZV_TEST_RGBA)
     info->name = "Test Filter RGBA";
     info->color_model = F0R_COLOR_MODEL_RGBA8888;
+#elif defined(ZV_TEST_OFF_CENTRE)
+    info->name = "Test Off Centre";
+#elif defined(ZV_TEST_PLAIN)
+    info->name = "Test Plain";
 #elif defined(ZV_TEST_FILTER)
     info->name = "Test Filter";
 #elif defined(ZV_TEST_SOURCE)
@@ -122,7 +132,11 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
     instance->height = height;
     instance->invert = 1;
     instance->tint = (f0r_param_color_t){0.25f, 0.5f, 0.75f};
+#if defined(ZV_TEST_OFF_CENTRE)
+    instance->centre = (f0r_param_position_t){1.7, 0.3};
+#else
     instance->centre = (f0r_param_position_t){0.5, 0.5};
+#endif
     instance->corner = (f0r_param_position_t){0.1, 0.2};
     snprintf(instance->label, sizeof(instance->label), "%ux%u", width, height);
     instance->level = 0.5;

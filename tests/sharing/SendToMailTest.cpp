@@ -5,20 +5,13 @@
 #include "SendToTestSupport.h"
 
 #include "../model/SelectionTestSupport.h"
-#include "app/ZVApplicationDelegate.h"
-#include "app/ZVMainMenu.h"
 #include "controls/UmbraButton.h"
 #include "controls/UmbraPopUpButton.h"
 #include "controls/UmbraTextField.h"
 #include "platform/LocalizedString.h"
-#include "sharing/ZVSharingShellService.h"
-#include "window/ZVDocumentWindow.h"
-#include "window/ZVWindowsShellService.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -403,15 +396,9 @@ TEST_F(SendToMailTest, HelpAsksForTheMailPage)
 
 TEST_F(SendToMailTest, TheFileMenusMailItemIsEnabledOnlyWithADocumentWindowAndOpensTheSheet)
 {
-    ZVWindowsShellService shell;
-    ZVShellService<ZVShellWindows>::install(&shell);
-    ZVSharingShellService sharing;
-    ZVShellService<ZVShellSharing>::install(&sharing);
-    ZVApplicationDelegate delegate;
-    QMainWindow bar;
-    bar.menuBar()->setNativeMenuBar(false);
-    ZVMainMenu menu(bar.menuBar(), delegate);
-    QMenu* sendTo = menu.submenuWithTag(ZVMainMenu::SendToTag);
+    sendtotest::InstalledMainMenu installed;
+    ZVMainMenu& menu = *installed.menu;
+    QMenu* sendTo = installed.sendTo();
     ASSERT_NE(sendTo, nullptr);
     QAction* mail = sendTo->actions().value(0);
     ASSERT_NE(mail, nullptr);
@@ -428,12 +415,8 @@ TEST_F(SendToMailTest, TheFileMenusMailItemIsEnabledOnlyWithADocumentWindowAndOp
     EXPECT_FALSE(menu.validateItem(sendToItem));
 
     ZVDocumentController documents;
-    ZVDrawWindowController& controller = makeDocument({120, 90});
+    ZVDrawWindowController& controller = showActiveDocumentWindow(documents);
     ZVDocument& document = *controller.zvDocument();
-    documents.addDocument(this->documents.back());
-    controller.documentWindow()->show();
-    controller.documentWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.documentWindow()));
     menu.validateMenu(sendTo);
     EXPECT_TRUE(mail->isEnabled());
     EXPECT_TRUE(menu.validateItem(sendToItem));
@@ -449,11 +432,7 @@ TEST_F(SendToMailTest, TheFileMenusMailItemIsEnabledOnlyWithADocumentWindowAndOp
     EXPECT_TRUE(sendToController->mailSheet().window->isVisible());
     EXPECT_EQ(sendToController, controller.sendToController()) << "kept";
     sendToController->mail_action_cancel();
-
-    controller.documentWindow()->hide();
-    documents.removeDocument(&document);
-    ZVShellService<ZVShellSharing>::install(nullptr);
-    ZVShellService<ZVShellWindows>::install(nullptr);
+    closeDocumentWindow(documents, controller);
 }
 
 } // namespace

@@ -26,6 +26,12 @@ QCCompositionRepository::QCCompositionRepository(QStringList folders, std::share
 {
 }
 
+QCCompositionRepository::QCCompositionRepository(CompositionList compositions,
+                                                 std::shared_ptr<ZVFrei0rHostConnection> host)
+    : m_host(std::move(host)), m_compositions(std::move(compositions))
+{
+}
+
 QCCompositionRepository::CompositionList
 QCCompositionRepository::compositionsWithProtocols(const QStringList& protocols, const QVariantMap& attributes)
 {

@@ -32,6 +32,8 @@ public:
     static QStringList frei0rSearchFolders();
 
     QCCompositionRepository(QStringList folders, std::shared_ptr<ZVFrei0rHostConnection> host);
+    // Over compositions already described, in that order (tests); reload() empties it.
+    QCCompositionRepository(CompositionList compositions, std::shared_ptr<ZVFrei0rHostConnection> host);
 
     // The compositions that follow any of the protocols, in the order of the
     // folders and, within one, of the file names. `attributes` must all be

@@ -1,0 +1,33 @@
+#pragma once
+
+// The inner loops of the cell filters (ci/StylizeCells.cpp): which hexagon
+// or seed each pixel of a run takes, vectorised with Highway and chosen for
+// the processor at run time.
+
+#include <cstdint>
+
+namespace ci {
+
+// Seeds as a row of pixels sees them: the seed's x, its squared vertical
+// distance to the row's pixel centres and what the pixel is to take from it
+// (any 32-bit value).
+struct RowSeeds {
+    const double* x;
+    const double* dy2;
+    const std::uint32_t* id;
+    int count;
+};
+
+// For pixels x0 … x0 + count − 1 of the row, label[n] is the id of the first
+// of `covering` whose squared distance (dx dx + dy2, rounded as written) is
+// at most `reach`, else of the first of `nearest` at the least squared
+// distance. `label` has room for count rounded up to 16.
+void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach, int x0, int count,
+                std::uint32_t* label);
+
+// label[k] = base1 + up[k] where across1[k] + down1 < across0[k] + down0,
+// else base0 + down[k]: each pixel of a row in the nearer of two hexagons.
+void hexagonLabels(const double* across0, const double* across1, double down0, double down1, const int* down,
+                   const int* up, std::uint32_t base0, std::uint32_t base1, int count, std::uint32_t* label);
+
+} // namespace ci
