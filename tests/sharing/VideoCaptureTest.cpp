@@ -226,10 +226,8 @@ TEST_F(VideoCaptureTest, TheLayerHoldsTheFrameMirroredInTheDocumentsWorkingSpace
 
 TEST_F(VideoCaptureTest, UndoRemovesTheLayerAndRedoBringsItBack)
 {
-    installFakeCamera();
-    ZVDrawWindowController& window = shownDocument({100, 80});
+    ZVDrawWindowController& window = openCameraSheet({100, 80});
     ZVDocument& document = *window.zvDocument();
-    document.newLayerFromiSight();
     source->deliver(asymmetricPicture({20, 10}));
     controllerOf(document).capture();
     clock.advanceBy(2250);
@@ -254,10 +252,8 @@ TEST_F(VideoCaptureTest, UndoRemovesTheLayerAndRedoBringsItBack)
 
 TEST_F(VideoCaptureTest, CancelMakesNothingAndRegistersNothing)
 {
-    installFakeCamera();
-    ZVDrawWindowController& window = shownDocument({100, 80});
+    ZVDrawWindowController& window = openCameraSheet({100, 80});
     ZVDocument& document = *window.zvDocument();
-    document.newLayerFromiSight();
     ZVVideoCaptureController& controller = controllerOf(document);
     source->deliver(asymmetricPicture());
     controller.capture();
@@ -266,18 +262,15 @@ TEST_F(VideoCaptureTest, CancelMakesNothingAndRegistersNothing)
     QTest::mouseClick(controller.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(controller.panel()->isVisible());
     EXPECT_EQ(document.magickWand().rootLayer()->sublayers().size(), 1u);
-    platform::RunLoop::runPendingActionsForTesting();
-    EXPECT_FALSE(window.undoManager()->canUndo());
+    EXPECT_FALSE(hasUndoStep(window));
     EXPECT_FALSE(source->running);
     EXPECT_TRUE(controller.capturedImage().isNull());
 }
 
 TEST_F(VideoCaptureTest, ACancelDuringTheCountdownTakesNoSnapshotLater)
 {
-    installFakeCamera();
-    ZVDrawWindowController& window = shownDocument({100, 80});
+    ZVDrawWindowController& window = openCameraSheet({100, 80});
     ZVDocument& document = *window.zvDocument();
-    document.newLayerFromiSight();
     ZVVideoCaptureController& controller = controllerOf(document);
     source->deliver(asymmetricPicture());
     controller.accept();
@@ -285,16 +278,13 @@ TEST_F(VideoCaptureTest, ACancelDuringTheCountdownTakesNoSnapshotLater)
     controller.cancel();
     clock.advanceBy(5000);
     EXPECT_EQ(document.magickWand().rootLayer()->sublayers().size(), 1u);
-    platform::RunLoop::runPendingActionsForTesting();
-    EXPECT_FALSE(window.undoManager()->canUndo());
+    EXPECT_FALSE(hasUndoStep(window));
     EXPECT_EQ(flashes, 0);
 }
 
 TEST_F(VideoCaptureTest, TheSheetOpensAgainLiveOnTheSameSession)
 {
-    installFakeCamera();
-    ZVDocument& document = *shownDocument({100, 80}).zvDocument();
-    document.newLayerFromiSight();
+    ZVDocument& document = *openCameraSheet({100, 80}).zvDocument();
     ZVVideoCaptureController& controller = controllerOf(document);
     source->deliver(asymmetricPicture());
     controller.cancel();
@@ -311,9 +301,7 @@ TEST_F(VideoCaptureTest, TheSheetOpensAgainLiveOnTheSameSession)
 // Accept counts down, finds no frame, and says so instead of counting again.
 TEST_F(VideoCaptureTest, AnAcceptedSnapshotWithoutAFrameSaysSoAndTheSheetStaysOpen)
 {
-    installFakeCamera();
-    ZVDocument& document = *shownDocument({100, 80}).zvDocument();
-    document.newLayerFromiSight();
+    ZVDocument& document = *openCameraSheet({100, 80}).zvDocument();
     ZVVideoCaptureController& controller = controllerOf(document);
     controller.accept();
     clock.advanceBy(2250);
@@ -378,9 +366,7 @@ TEST_F(VideoCaptureTest, WithoutACameraTheSheetShowsTheMessageAndAcceptCancels)
 
 TEST_F(VideoCaptureTest, ACameraThatFailsMidSessionGivesTheNoCameraState)
 {
-    installFakeCamera();
-    ZVDocument& document = *shownDocument({100, 80}).zvDocument();
-    document.newLayerFromiSight();
+    ZVDocument& document = *openCameraSheet({100, 80}).zvDocument();
     ZVVideoCaptureController& controller = controllerOf(document);
     source->deliver(asymmetricPicture({64, 48}));
     EXPECT_TRUE(controller.isCameraAvailable());

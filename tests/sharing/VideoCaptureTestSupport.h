@@ -7,6 +7,7 @@
 
 #include "../window/WindowTestSupport.h"
 #include "model/IMMagickWandServices.h"
+#include "platform/RunLoop.h"
 #include "sharing/ZVCaptureServices.h"
 #include "sharing/ZVVideoCaptureController.h"
 #include "sharing/ZVVideoFrameSource.h"
@@ -187,6 +188,22 @@ protected:
         ZVDrawWindowController& window = makeDocument(size);
         window.showWindow();
         return window;
+    }
+
+    // A shown document of the size with its camera sheet open over a fake camera.
+    ZVDrawWindowController& openCameraSheet(platform::Size size, bool cameraAvailable = true)
+    {
+        installFakeCamera(cameraAvailable);
+        ZVDrawWindowController& window = shownDocument(size);
+        window.zvDocument()->newLayerFromiSight();
+        return window;
+    }
+
+    // Whether the window has a step to undo, once the open undo group has closed.
+    static bool hasUndoStep(ZVDrawWindowController& window)
+    {
+        platform::RunLoop::runPendingActionsForTesting();
+        return window.undoManager()->canUndo();
     }
 
     static ZVVideoCaptureController& controllerOf(ZVDocument& document)
