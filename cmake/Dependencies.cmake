@@ -1,5 +1,5 @@
 # Every library the build links, found once for all folders.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus OpenGL OpenGLWidgets PrintSupport Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus OpenGL OpenGLWidgets PrintSupport Multimedia Test)
 # Qt's test library would give every test file the checkout's absolute paths
 # (for a macro no test uses), so no clone in another folder could reuse the
 # compiler cache.

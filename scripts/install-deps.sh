@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev libqt6opengl6-dev qt6-base-dev-tools
+  qt6-multimedia-dev gstreamer1.0-plugins-good
   libhwy-dev libtbb-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev
   libexiv2-dev liblcms2-dev libmypaint-dev

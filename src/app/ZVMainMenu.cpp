@@ -264,6 +264,11 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
             Target::Delegate, layerCommand("layerNew:"), layersInstalled);
     addItem(layer, 5020, ZVLocalizedString("New Group"), {}, Target::Delegate, layerCommand("layerNewGroup:"),
             layersInstalled);
+    addItem(layer, NewLayerFromCameraTag, ZVLocalizedString("New Layer from Camera..."), {}, Target::Document,
+            [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->newLayerFromiSight();
+            });
     addItem(layer, 5002, ZVLocalizedString("Duplicate Layer"), QKeySequence(Qt::CTRL | Qt::Key_J), Target::Delegate,
             layerCommand("layerDuplicate:"), layersInstalled);
     addItem(layer, 5003, ZVLocalizedString("Delete Layer"), {}, Target::Delegate, layerCommand("layerRemove:"),

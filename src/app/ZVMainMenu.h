@@ -45,6 +45,8 @@ public:
     static constexpr int RotateCanvas90CCWTag = 4033;
     static constexpr int FlipCanvasHorizontalTag = 4034;
     static constexpr int FlipCanvasVerticalTag = 4035;
+    // Layer > New Layer from Camera: a tag of our own.
+    static constexpr int NewLayerFromCameraTag = 5030;
     // File > Send To and its Mail and Flickr items.
     static constexpr int SendToTag = 2011;
     static constexpr int SendToMailTag = 0;

@@ -46,6 +46,7 @@
 #include "render/ZVView.h"
 #include "sharing/ZVPhotoBrowserController.h"
 #include "sharing/ZVSharingShellService.h"
+#include "sharing/ZVVideoCaptureController.h"
 #include "slices/ZVSliceTool.h"
 #include "slices/ZVSlicesController.h"
 #include "text/ZVTT_CanvasText.h"
@@ -310,6 +311,9 @@ int main(int argc, char** argv)
     };
     documentCollaborators.makeSizeController = [](ZVDocument&) {
         return std::make_shared<ZVSharedSizePanelController>();
+    };
+    documentCollaborators.makeVideoCaptureController = [](ZVDocument&) {
+        return std::make_shared<ZVVideoCaptureController>();
     };
     documentCollaborators.makeSlicesController = [](ZVDocument&) {
         return std::make_shared<ZVSlicesController>();

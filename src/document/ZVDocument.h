@@ -15,10 +15,12 @@
 //
 // Main thread only.
 
+#include "ci/ColorSpace.h"
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVDocumentServices.h"
 #include "model/IMBaseLayer.h"
 #include "model/ZVDocumentUndo.h"
+#include "model/ZVImageBuffer.h"
 #include "platform/Document.h"
 #include "platform/Geometry.h"
 
@@ -485,6 +487,17 @@ public:
     // The Fill panel for this document, after preparing its mask.
     void showFillPanel();
 
+    // Layer > New Layer from Camera (ZVDocumentCamera.cpp): the camera sheet
+    // on the document's window; nothing while the editor makes no sheet.
+    void newLayerFromiSight();
+    // Accepted (1) with a snapshot: the snapshot becomes a new layer "From
+    // Camera" centred on the canvas, at the top, in one undo step. The
+    // session stops in every case.
+    void videoInputSheetDidEnd(int returnCode);
+    ZVDocumentVideoCapture* videoCaptureController() const { return m_videoCaptureController.get(); }
+    // The snapshot's pixels in the working colour space; null for a null image.
+    static ZVImageBuffer::Pointer pixelsOfSnapshot(const QImage& snapshot, const ci::ColorSpace& workingColorSpace);
+
 protected:
     bool isTextEditingOnCanvas() const override;
     platform::UndoManager* activeTransformUndoManager() const override;
@@ -567,6 +580,8 @@ private:
     std::shared_ptr<ZVDocumentStrokeOperations> m_strokeOperations;
     std::shared_ptr<ZVDocumentRefineSelection> m_refineSelectionController;
     std::shared_ptr<ZVDocumentSizeController> m_sizeController;
+    std::shared_ptr<ZVDocumentVideoCapture> m_videoCaptureController;
+    bool m_videoInputPanelLoaded = false;
     std::shared_ptr<ZVDocumentOptimizePanel> m_privateSlicesPanelController;
     int m_saveOKCounter = 0;
     bool m_createdNewOnOpen = false;

@@ -12,6 +12,7 @@
 #include "platform/Geometry.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -401,6 +402,22 @@ public:
     virtual void beginCanvasSizeSheetForWindow(QWidget* window, ZVDocument& document) = 0;
 };
 
+// The camera snapshot sheet of one document: the document makes it on first
+// use and keeps it for its life.
+class ZVDocumentVideoCapture {
+public:
+    virtual ~ZVDocumentVideoCapture() = default;
+    // Shows the sheet on the window; didEnd runs once when it ends, with 1
+    // for Accept and 0 for Cancel. The sheet stays up until orderOut.
+    virtual void beginSheetForWindow(QWidget* window, std::function<void(int returnCode)> didEnd) = 0;
+    virtual void orderOut() = 0;
+    virtual void startCaptureSession() = 0;
+    virtual void stopCaptureSession() = 0;
+    // The snapshot, mirrored like the live picture, in sRGB; null while none
+    // is taken.
+    virtual QImage capturedImage() const = 0;
+};
+
 // How documents reach what the editor builds above them; each may be left
 // empty (no window, no options, nothing to cancel, not editing text, not in
 // full screen).
@@ -426,6 +443,7 @@ struct ZVDocumentCollaborators {
     std::function<std::shared_ptr<ZVDocumentSlices>(ZVDocument&)> makeSlicesController;
     std::function<std::shared_ptr<ZVDocumentRefineSelection>(ZVDocument&)> makeRefineSelectionController;
     std::function<std::shared_ptr<ZVDocumentSizeController>(ZVDocument&)> makeSizeController;
+    std::function<std::shared_ptr<ZVDocumentVideoCapture>(ZVDocument&)> makeVideoCaptureController;
     std::function<void()> webExportHidePalettes;
     std::function<void()> webExportShowPalettes;
     // The photo browser's answer for a picture it opened: from a photo

@@ -344,4 +344,38 @@ TEST_F(MainMenuTest, ImageMenuSizeAndTrimItemsReachTheirCommands)
     ZVDocument::setCollaborators(collaborators);
 }
 
+// Layer > New Layer from Camera... is a document item: it opens the
+// document's camera sheet on its window and starts the camera.
+TEST_F(MainMenuTest, NewLayerFromCameraOpensTheDocumentsCameraSheet)
+{
+    struct RecordingCamera : ZVDocumentVideoCapture {
+        QStringList* calls;
+        explicit RecordingCamera(QStringList* log) : calls(log) {}
+        void beginSheetForWindow(QWidget* window, std::function<void(int)>) override
+        {
+            calls->append(window ? QStringLiteral("sheet") : QStringLiteral("sheet without a window"));
+        }
+        void orderOut() override {}
+        void startCaptureSession() override { calls->append(QStringLiteral("start")); }
+        void stopCaptureSession() override {}
+        QImage capturedImage() const override { return {}; }
+    };
+    QStringList calls;
+    ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
+    ZVDocumentCollaborators recording = collaborators;
+    recording.makeVideoCaptureController = [&](ZVDocument&) { return std::make_shared<RecordingCamera>(&calls); };
+    ZVDocument::setCollaborators(recording);
+    QAction* camera = item(ZVMainMenu::NewLayerFromCameraTag);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->text(), QStringLiteral("New Layer from Camera..."));
+    EXPECT_TRUE(m_menu.submenuWithTag(5000)->actions().contains(camera));
+    EXPECT_FALSE(enabled(ZVMainMenu::NewLayerFromCameraTag));
+    ASSERT_TRUE(m_shown.show(m_documents));
+    EXPECT_TRUE(enabled(ZVMainMenu::NewLayerFromCameraTag));
+    EXPECT_TRUE(m_menu.performItem(camera));
+    EXPECT_EQ(calls, (QStringList{"sheet", "start"}));
+    m_documents.removeDocument(m_shown.document.get());
+    ZVDocument::setCollaborators(collaborators);
+}
+
 } // namespace
