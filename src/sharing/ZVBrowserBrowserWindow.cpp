@@ -240,6 +240,7 @@ QString ZVBrowserBrowserWindow::selectedNodePath() const
 void ZVBrowserBrowserWindow::showObjectsOfFolder(const QString& folderPath)
 {
     m_thumbnailQueue.cancelAllOperations();
+    ++m_objectsGeneration;
     m_objects->clear();
     const QImage placeholder = placeholderThumbnail();
     for (const ZVBrowserObject& object : m_source.objectsInFolder(folderPath)) {
@@ -251,12 +252,18 @@ void ZVBrowserBrowserWindow::showObjectsOfFolder(const QString& folderPath)
         m_objects->appendRow(item);
         if (object.isFolder)
             continue;
-        const QPersistentModelIndex index(item->index());
+        // The row, not a model index: the operation may end its life on the
+        // queue's thread, where no index of the model may be let go.
+        const int row = item->row();
+        const unsigned generation = m_objectsGeneration;
         const QString path = object.path;
         auto operation = ZVImageThumbnailOperation::operationWithURL(
             QUrl::fromLocalFile(path), QSizeF(ThumbnailSide, ThumbnailSide), this,
-            [this, index, path](const QImage& image) {
-                if (!index.isValid())
+            [this, row, generation, path](const QImage& image) {
+                if (generation != m_objectsGeneration || row >= m_objects->rowCount())
+                    return;
+                const QModelIndex index = m_objects->index(row, 0);
+                if (index.data(PathRole).toString() != path)
                     return;
                 // A damaged picture keeps its placeholder.
                 if (!image.isNull()) {

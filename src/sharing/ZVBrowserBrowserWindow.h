@@ -83,5 +83,7 @@ private:
     ZVBrowserSearchField* m_searchField = nullptr;
     QStandardItemModel* m_nodes = nullptr;
     QStandardItemModel* m_objects = nullptr;
+    // Counts the lists made: a thumbnail finished for an earlier list is dropped.
+    unsigned m_objectsGeneration = 0;
     QSortFilterProxyModel* m_filter = nullptr;
 };
