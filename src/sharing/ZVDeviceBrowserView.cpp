@@ -1,10 +1,10 @@
 #include "sharing/ZVDeviceBrowserView.h"
 
-#include "platform/LocalizedString.h"
 #include "platform/OperationQueue.h"
 #include "sharing/ZVCameraDevice.h"
 #include "sharing/ZVScannerDevice.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -41,11 +41,8 @@ void ZVDeviceBrowserView::showDevices(std::vector<ZVCaptureDeviceInfo> devices)
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     m_devices = std::move(devices);
-    for (const ZVCaptureDeviceInfo& device : m_devices) {
-        const QString kind = device.type == ZVCaptureDeviceInfo::Camera ? ZVLocalizedString("Camera")
-                                                                         : ZVLocalizedString("Scanner");
-        m_list->addItem(QStringLiteral("%1 (%2)").arg(device.name, kind));
-    }
+    for (const ZVCaptureDeviceInfo& device : m_devices)
+        m_list->addItem(device.name);
     m_listed = true;
     selectionChanged();
 }

@@ -79,7 +79,9 @@ std::vector<ZVCaptureDeviceInfo> ZVScannerDevice::attachedScanners()
             continue;
         QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(device.vendor ? device.vendor : ""),
                                                    QString::fromUtf8(device.model ? device.model : ""));
-        name = name.trimmed().isEmpty() ? QString::fromUtf8(device.name) : name.trimmed();
+        // Two scanners of one model are told apart by their SANE names.
+        name = name.trimmed().isEmpty() ? QString::fromUtf8(device.name)
+                                        : QStringLiteral("%1 (%2)").arg(name.trimmed(), QString::fromUtf8(device.name));
         scanners.push_back({ZVCaptureDeviceInfo::Scanner, name, QString::fromUtf8(device.name), {}});
     }
     return scanners;
