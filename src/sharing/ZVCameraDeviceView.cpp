@@ -63,26 +63,15 @@ ZVCameraDeviceView::~ZVCameraDeviceView() { setCameraDevice(nullptr); }
 
 void ZVCameraDeviceView::setCameraDevice(std::shared_ptr<ZVCameraDevice> device)
 {
-    if (device == m_device)
+    if (!replaceDevice(m_device, std::move(device)))
         return;
-    if (m_session)
-        m_session->ended = true;
-    if (m_device)
-        performOnQueue([old = m_device] {
-            old->close();
-            return std::function<void()>();
-        });
-    m_device = std::move(device);
-    m_session = m_device ? std::make_shared<Session>() : nullptr;
     m_files.clear();
     m_pictures->clear();
     m_listed = false;
-    setBusy(false);
-    setStatusText({});
     if (!m_device)
         return;
 
-    performOnQueue([this, device = m_device, session = m_session]() -> std::function<void()> {
+    performOnQueue([this, device = m_device, session = session()]() -> std::function<void()> {
         if (session->ended)
             return {};
         platform::Error error;
@@ -91,7 +80,7 @@ void ZVCameraDeviceView::setCameraDevice(std::shared_ptr<ZVCameraDevice> device)
         if (opened)
             files = device->listFiles(&error);
         return [this, session, opened, error, files] {
-            if (session != m_session)
+            if (session != this->session())
                 return;
             m_listed = true;
             if (!opened)
@@ -112,14 +101,14 @@ void ZVCameraDeviceView::showPictures(const std::vector<ZVCameraFile>& files)
     }
     // Thumbnails come one by one; a camera without previews keeps the placeholders.
     const QPointer<ZVCaptureDeviceView> view(this);
-    performOnQueue([this, view, device = m_device, session = m_session, files]() -> std::function<void()> {
+    performOnQueue([this, view, device = m_device, session = session(), files]() -> std::function<void()> {
         for (std::size_t i = 0; i < files.size() && !session->ended; ++i) {
             std::optional<QImage> thumbnail = device->thumbnail(files[i]);
             if (!thumbnail)
                 continue;
             QImage scaled = thumbnail->scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             postToMainThread(view, [this, session, i, scaled] {
-                if (session != m_session || int(i) >= m_pictures->count())
+                if (session != this->session() || int(i) >= m_pictures->count())
                     return;
                 m_pictures->item(int(i))->setIcon(QIcon(QPixmap::fromImage(scaled)));
                 m_pictures->item(int(i))->setData(HasThumbnailRole, true);
@@ -143,23 +132,23 @@ void ZVCameraDeviceView::downloadAll() { download(m_files); }
 
 void ZVCameraDeviceView::cancelRequested()
 {
-    if (m_session)
-        m_session->cancelDownload = true;
+    if (session())
+        session()->cancelled = true;
 }
 
 void ZVCameraDeviceView::download(std::vector<ZVCameraFile> files)
 {
     if (!m_device || files.empty() || isBusy())
         return;
-    m_session->cancelDownload = false;
+    session()->cancelled = false;
     setBusy(true);
     setStatusText(ZVLocalizedString("Downloading..."));
     const QPointer<ZVCaptureDeviceView> view(this);
-    performOnQueue([this, view, device = m_device, session = m_session, files, folder = downloadsFolder()]()
+    performOnQueue([this, view, device = m_device, session = session(), files, folder = downloadsFolder()]()
                        -> std::function<void()> {
         std::size_t done = 0;
         std::size_t failed = 0;
-        for (; done < files.size() && !session->ended && !session->cancelDownload; ++done) {
+        for (; done < files.size() && !session->ended && !session->cancelled; ++done) {
             const ZVCameraFile& file = files[done];
             platform::Error error;
             QString location;
@@ -171,7 +160,7 @@ void ZVCameraDeviceView::download(std::vector<ZVCameraFile> files)
             failed += location.isEmpty() ? 1 : 0;
             const double fraction = double(done + 1) / double(files.size());
             postToMainThread(view, [this, session, file, location, error, fraction] {
-                if (session != m_session)
+                if (session != this->session())
                     return;
                 setProgress(fraction);
                 std::optional<platform::Error> failure;
@@ -185,7 +174,7 @@ void ZVCameraDeviceView::download(std::vector<ZVCameraFile> files)
         }
         const bool cancelled = done < files.size();
         return [this, session, cancelled, done, failed] {
-            if (session != m_session)
+            if (session != this->session())
                 return;
             setBusy(false);
             if (cancelled)

@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -56,17 +55,11 @@ protected:
     void cancelRequested() override;
 
 private:
-    struct Session {
-        std::atomic<bool> ended = false;
-        std::atomic<bool> cancelDownload = false;
-    };
-
     void showPictures(const std::vector<ZVCameraFile>& files);
     void download(std::vector<ZVCameraFile> files);
 
     ZVCameraDeviceViewDelegate* m_delegate = nullptr;
     std::shared_ptr<ZVCameraDevice> m_device;
-    std::shared_ptr<Session> m_session;
     std::vector<ZVCameraFile> m_files;
     QListWidget* m_pictures = nullptr;
     bool m_listed = false;

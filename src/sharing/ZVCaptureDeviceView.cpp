@@ -14,9 +14,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* makeLabel(QWidget* parent)
+QLabel* ZVCaptureDeviceView::makeLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setFont(UmbraTextField::fieldFont());
@@ -25,8 +23,6 @@ QLabel* makeLabel(QWidget* parent)
     label->setPalette(palette);
     return label;
 }
-
-} // namespace
 
 ZVCaptureDeviceView::ZVCaptureDeviceView(platform::OperationQueue& queue, QWidget* parent)
     : QWidget(parent), m_queue(queue)

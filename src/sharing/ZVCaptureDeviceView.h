@@ -9,12 +9,14 @@
 #include "platform/Error.h"
 
 #include <QPointer>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
-class QLabel;
 class QProgressBar;
 class UmbraButton;
 namespace platform {
@@ -34,7 +36,39 @@ public:
     bool isBusy() const { return m_busy; }
     double progress() const;
 
+    // A label in the kit's text font and colour.
+    static QLabel* makeLabel(QWidget* parent);
+
 protected:
+    // The work for one device: it ends when the device is taken away.
+    struct Session {
+        std::atomic<bool> ended = false;
+        std::atomic<bool> cancelled = false;
+    };
+
+    // Ends the current device's session and closes it on the queue, then
+    // starts a session for the next device (none for null). False when the
+    // device stays the same.
+    template <class Device>
+    bool replaceDevice(std::shared_ptr<Device>& current, std::shared_ptr<Device> next)
+    {
+        if (next == current)
+            return false;
+        if (m_session)
+            m_session->ended = true;
+        if (current)
+            performOnQueue([old = current] {
+                old->close();
+                return std::function<void()>();
+            });
+        current = std::move(next);
+        m_session = current ? std::make_shared<Session>() : nullptr;
+        setBusy(false);
+        setStatusText({});
+        return true;
+    }
+    const std::shared_ptr<Session>& session() const { return m_session; }
+
     // Runs the block on the queue; its result block runs later on the main
     // thread while this view still exists.
     void performOnQueue(std::function<std::function<void()>()> block);
@@ -64,5 +98,6 @@ private:
     QLabel* m_statusLine = nullptr;
     QProgressBar* m_progressBar = nullptr;
     UmbraButton* m_cancelButton = nullptr;
+    std::shared_ptr<Session> m_session;
     bool m_busy = false;
 };

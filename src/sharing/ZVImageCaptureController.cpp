@@ -5,7 +5,6 @@
 #include "controls/UmbraButton.h"
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraPanel.h"
-#include "controls/UmbraTextField.h"
 #include "platform/LocalizedString.h"
 #include "platform/OperationQueue.h"
 
@@ -29,13 +28,10 @@ ZVImageCaptureController*& sharedController()
 
 QWidget* makeNotePage(const QString& identifier, const QString& note)
 {
-    auto* label = new QLabel(note);
+    QLabel* label = ZVCaptureDeviceView::makeLabel(nullptr);
+    label->setText(note);
     label->setObjectName(identifier);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(UmbraTextField::fieldFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, UmbraTextField::textColor());
-    label->setPalette(palette);
     return label;
 }
 

@@ -93,30 +93,19 @@ ZVScannerDeviceView::~ZVScannerDeviceView() { setScannerDevice(nullptr); }
 
 void ZVScannerDeviceView::setScannerDevice(std::shared_ptr<ZVScannerDevice> device)
 {
-    if (device == m_device)
-        return;
-    if (m_session)
-        m_session->ended = true;
-    if (m_device) {
+    if (m_device && device != m_device)
         m_device->cancel();
-        performOnQueue([old = m_device] {
-            old->close();
-            return std::function<void()>();
-        });
-    }
-    m_device = std::move(device);
-    m_session = m_device ? std::make_shared<Session>() : nullptr;
+    if (!replaceDevice(m_device, std::move(device)))
+        return;
     m_ready = false;
     m_resolutions.clear();
     m_resolution->removeAllItems();
     m_mode->removeAllItems();
     m_scanButton->setEnabled(false);
-    setBusy(false);
-    setStatusText({});
     if (!m_device)
         return;
 
-    performOnQueue([this, device = m_device, session = m_session]() -> std::function<void()> {
+    performOnQueue([this, device = m_device, session = session()]() -> std::function<void()> {
         if (session->ended)
             return {};
         platform::Error error;
@@ -124,7 +113,7 @@ void ZVScannerDeviceView::setScannerDevice(std::shared_ptr<ZVScannerDevice> devi
         const QList<double> resolutions = opened ? device->resolutions() : QList<double>();
         const QStringList modes = opened ? device->modes() : QStringList();
         return [this, session, opened, error, resolutions, modes] {
-            if (session != m_session)
+            if (session != this->session())
                 return;
             if (!opened) {
                 setStatusText(error.localizedDescription());
@@ -168,7 +157,7 @@ void ZVScannerDeviceView::scan()
     m_scanButton->setEnabled(false);
     setStatusText(ZVLocalizedString("Scanning..."));
     const QPointer<ZVCaptureDeviceView> view(this);
-    performOnQueue([this, view, device = m_device, session = m_session, settings,
+    performOnQueue([this, view, device = m_device, session = session(), settings,
                     folder = downloadsFolder()]() -> std::function<void()> {
         if (session->ended)
             return {};
@@ -176,14 +165,14 @@ void ZVScannerDeviceView::scan()
         std::optional<QString> path;
         const auto progress = [this, view, session](double fraction) {
             postToMainThread(view, [this, session, fraction] {
-                if (session == m_session)
+                if (session == this->session())
                     setProgress(fraction);
             });
         };
         if (std::optional<ZVScannedFrame> frame = device->scan(settings, progress, &error))
             path = writeScan(*frame, folder, &error);
         return [this, session, path, error] {
-            if (session != m_session)
+            if (session != this->session())
                 return;
             setBusy(false);
             m_scanButton->setEnabled(true);

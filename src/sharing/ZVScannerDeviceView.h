@@ -54,15 +54,10 @@ protected:
     void cancelRequested() override;
 
 private:
-    struct Session {
-        std::atomic<bool> ended = false;
-    };
-
     void showSettings(const QList<double>& resolutions, const QStringList& modes);
 
     ZVScannerDeviceViewDelegate* m_delegate = nullptr;
     std::shared_ptr<ZVScannerDevice> m_device;
-    std::shared_ptr<Session> m_session;
     QList<double> m_resolutions;
     UmbraPopUpButton* m_resolution = nullptr;
     UmbraPopUpButton* m_mode = nullptr;
