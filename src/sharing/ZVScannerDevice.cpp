@@ -1,55 +1,226 @@
 #include "sharing/ZVScannerDevice.h"
 
+#include "platform/Bundle.h"
 #include "platform/Error.h"
 #include "platform/LocalizedString.h"
+#include "platform/Log.h"
+#include "sharing/host/ZVSaneMessages.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
+// Only the header's constants: libsane itself is loaded by the helper alone.
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
-#include <cmath>
 #include <mutex>
+
+#include <unistd.h>
+
+using namespace sanehost;
 
 namespace {
 
 const QString ErrorDomain = QStringLiteral("ZVImageCaptureErrorDomain");
+const QString HostProgramName = QStringLiteral("zanvora-sane-host");
 
-std::mutex& saneMutex()
+QDataStream& prepared(QDataStream& stream)
 {
-    static std::mutex mutex;
-    return mutex;
+    stream.setVersion(QDataStream::Qt_6_4);
+    return stream;
 }
 
-bool& saneStarted()
+template <class... Values>
+QByteArray payloadOf(const Values&... values)
 {
-    static bool started = false;
-    return started;
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    (prepared(out) << ... << values);
+    return payload;
 }
 
-void ensureSaneStarted()
-{
-    std::lock_guard lock(saneMutex());
-    if (saneStarted())
-        return;
-    SANE_Int version = 0;
-    saneStarted() = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
-}
-
-bool fail(platform::Error* error, int code, const QString& what, SANE_Status status)
+bool fail(platform::Error* error, int code, const QString& what, const QString& detail)
 {
     if (error)
-        *error = platform::Error::withDescription(
-            ErrorDomain, code, QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(sane_strstatus(status))));
+        *error = platform::Error::withDescription(ErrorDomain, code,
+                                                  detail.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, detail));
     return false;
 }
 
-SANE_Handle handleOf(void* handle) { return static_cast<SANE_Handle>(handle); }
+// An answer's outcome and the body after it.
+struct Answer {
+    bool succeeded = false;
+    qint32 status = SANE_STATUS_GOOD;
+    qint32 step = None;
+    QString detail;
+    QByteArray body;
+};
 
-// Offered for a scanner that gives a range rather than a list.
-constexpr double kCommonResolutions[] = {75, 100, 150, 200, 300, 600, 1200};
-
-double numberOf(const SANE_Option_Descriptor& option, SANE_Word word)
+std::optional<Answer> answerOf(const QByteArray& payload)
 {
-    return option.type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : double(word);
+    QDataStream in(payload);
+    Answer answer;
+    prepared(in) >> answer.succeeded >> answer.status >> answer.step >> answer.detail;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    answer.body = payload.mid(qsizetype(in.device()->pos()));
+    return answer;
+}
+
+// The helper of this process. Its calls run one at a time under mutex().
+class SaneHost {
+public:
+    static SaneHost& shared()
+    {
+        static SaneHost host;
+        return host;
+    }
+
+    std::mutex& mutex() { return m_mutex; }
+    std::uint64_t generation() const { return m_generation; }
+    // Read without the mutex, so a test can see the helper of a running scan.
+    pid_t processID() const { return m_processID; }
+    void setProgram(const QString& path) { m_program = path; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+
+    // Sends one request and reads its answer; fails (with the helper gone) when
+    // it cannot be started, crashes, sends nonsense or is late.
+    std::optional<Answer> call(MessageType type, const QByteArray& payload, platform::Error* error)
+    {
+        if (!send(type, payload, error))
+            return std::nullopt;
+        return receiveAnswer(type, nullptr, error);
+    }
+
+    bool send(MessageType type, const QByteArray& payload, platform::Error* error)
+    {
+        if (!m_process.isRunning()) {
+            if (!m_process.start(m_program)) {
+                ZV_LOG(QStringLiteral("Could not start %1").arg(m_program));
+                return fail(error, SANE_STATUS_IO_ERROR, ZVLocalizedString("The scanner's helper could not be started."),
+                            {});
+            }
+            m_processID = m_process.processID();
+        }
+        if (host::sendMessage(m_process.socket(), Channel, {std::uint32_t(type), payload}, deadline()))
+            return true;
+        return lost(error);
+    }
+
+    // The next message, which must be of `type`. While waiting, a set
+    // `cancelled` is passed on to the helper once.
+    std::optional<host::Message> receive(std::initializer_list<MessageType> types, const std::atomic<bool>* cancelled,
+                                         bool* cancelSent, platform::Error* error)
+    {
+        const auto until = deadline();
+        for (;;) {
+            if (cancelled && *cancelled && !*cancelSent) {
+                *cancelSent = true;
+                if (!send(MessageType::Cancel, {}, error))
+                    return std::nullopt;
+            }
+            const auto slice = cancelled ? std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50))
+                                         : until;
+            if (host::waitForMessage(m_process.socket(), slice))
+                break;
+            if (std::chrono::steady_clock::now() >= until) {
+                lost(error);
+                return std::nullopt;
+            }
+        }
+        std::optional<host::Message> message = host::receiveMessage(m_process.socket(), Channel, until);
+        bool expected = false;
+        for (MessageType type : types)
+            expected = expected || (message && message->type == std::uint32_t(type));
+        if (message && message->descriptor >= 0)
+            ::close(message->descriptor);
+        if (!expected) {
+            lost(error);
+            return std::nullopt;
+        }
+        return message;
+    }
+
+    std::optional<Answer> receiveAnswer(MessageType type, const std::atomic<bool>* cancelled, platform::Error* error)
+    {
+        bool cancelSent = cancelled && *cancelled;
+        std::optional<host::Message> message = receive({type}, cancelled, &cancelSent, error);
+        if (!message)
+            return std::nullopt;
+        std::optional<Answer> answer = answerOf(message->payload);
+        if (!answer)
+            lost(error);
+        return answer;
+    }
+
+    // Ends the helper and reports the call it was in as failed.
+    bool lost(platform::Error* error)
+    {
+        const bool late = std::chrono::steady_clock::now() >= m_lastDeadline;
+        stop();
+        return fail(error, SANE_STATUS_IO_ERROR,
+                    late ? ZVLocalizedString("The scanner did not answer in time.")
+                         : ZVLocalizedString("The scanner's helper stopped."),
+                    {});
+    }
+
+    void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(0))
+    {
+        if (!m_process.isRunning())
+            return;
+        m_process.stop(grace);
+        m_processID = 0;
+        ++m_generation;
+    }
+
+private:
+    SaneHost()
+        : m_program(platform::Bundle::mainBundle().builtInPlugInsPath() + QLatin1Char('/') + HostProgramName)
+    {
+    }
+
+    std::chrono::steady_clock::time_point deadline()
+    {
+        m_lastDeadline = std::chrono::steady_clock::now() + m_timeLimit;
+        return m_lastDeadline;
+    }
+
+    std::mutex m_mutex;
+    ZVHostProcess m_process;
+    std::atomic<pid_t> m_processID = 0;
+    QString m_program;
+    std::chrono::milliseconds m_timeLimit = ZVScannerDevice::DefaultTimeLimit;
+    std::chrono::steady_clock::time_point m_lastDeadline;
+    // Grows each time a helper goes away: scanners opened in it are closed.
+    std::uint64_t m_generation = 1;
+};
+
+QString failureText(const Answer& answer)
+{
+    switch (answer.step) {
+    case Open:
+        return ZVLocalizedString("The scanner could not be opened.");
+    case Option:
+        return answer.status == SANE_STATUS_UNSUPPORTED
+            ? ZVLocalizedString("The scanner has no option %1.").arg(answer.detail)
+            : ZVLocalizedString("The scanner's option %1 cannot be set.").arg(answer.detail);
+    case Start:
+        return ZVLocalizedString("The scan could not be started.");
+    case Parameters:
+        return ZVLocalizedString("The scanner sends a kind of frame that cannot be read.");
+    case Read:
+        return ZVLocalizedString("The scan could not be read.");
+    case NoHandle:
+        return ZVLocalizedString("The scanner is not open.");
+    default:
+        return ZVLocalizedString("The scanners could not be listed.");
+    }
+}
+
+bool failWith(platform::Error* error, const Answer& answer)
+{
+    // An option's name is already in the text.
+    return fail(error, answer.status, failureText(answer), answer.step == Option ? QString() : answer.detail);
 }
 
 } // namespace
@@ -68,45 +239,82 @@ ZVScannerDevice::~ZVScannerDevice()
 std::vector<ZVCaptureDeviceInfo> ZVScannerDevice::attachedScanners()
 {
     ZVAssertCaptureDeviceThread();
-    ensureSaneStarted();
     std::vector<ZVCaptureDeviceInfo> scanners;
-    const SANE_Device** devices = nullptr;
-    if (!saneStarted() || sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices)
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    platform::Error error;
+    const std::optional<Answer> answer = host.call(MessageType::List, {}, &error);
+    if (!answer || !answer->succeeded)
         return scanners;
-    for (int i = 0; devices[i]; ++i) {
-        const SANE_Device& device = *devices[i];
-        if (!device.name)
+    QDataStream in(answer->body);
+    qint32 count = 0;
+    prepared(in) >> count;
+    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
+        QString device, vendor, model;
+        in >> device >> vendor >> model;
+        if (in.status() != QDataStream::Ok || device.isEmpty())
             continue;
-        QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(device.vendor ? device.vendor : ""),
-                                                   QString::fromUtf8(device.model ? device.model : ""));
+        QString name = QStringLiteral("%1 %2").arg(vendor, model).trimmed();
         // Two scanners of one model are told apart by their SANE names.
-        name = name.trimmed().isEmpty() ? QString::fromUtf8(device.name)
-                                        : QStringLiteral("%1 (%2)").arg(name.trimmed(), QString::fromUtf8(device.name));
-        scanners.push_back({ZVCaptureDeviceInfo::Scanner, name, QString::fromUtf8(device.name), {}});
+        name = name.isEmpty() ? device : QStringLiteral("%1 (%2)").arg(name, device);
+        scanners.push_back({ZVCaptureDeviceInfo::Scanner, name, device, {}});
     }
     return scanners;
 }
 
 void ZVScannerDevice::shutdown()
 {
-    std::lock_guard lock(saneMutex());
-    if (!saneStarted())
-        return;
-    sane_exit();
-    saneStarted() = false;
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    // The helper ends SANE itself once its socket closes.
+    host.stop(std::chrono::milliseconds(2000));
+}
+
+void ZVScannerDevice::setHostProgramForTesting(const QString& path)
+{
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    host.setProgram(path);
+}
+
+void ZVScannerDevice::setTimeLimitForTesting(std::chrono::milliseconds limit)
+{
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    host.setTimeLimit(limit);
+}
+
+pid_t ZVScannerDevice::hostProcessIDForTesting()
+{
+    return SaneHost::shared().processID();
 }
 
 bool ZVScannerDevice::open(platform::Error* error)
 {
     ZVAssertCaptureDeviceThread();
-    if (m_handle)
+    std::lock_guard lock(SaneHost::shared().mutex());
+    return ensureOpen(error);
+}
+
+bool ZVScannerDevice::ensureOpen(platform::Error* error)
+{
+    SaneHost& host = SaneHost::shared();
+    if (m_handle && m_generation == host.generation())
         return true;
-    ensureSaneStarted();
-    SANE_Handle handle = nullptr;
-    const SANE_Status status = sane_open(m_info.model.toUtf8().constData(), &handle);
-    if (status != SANE_STATUS_GOOD)
-        return fail(error, status, ZVLocalizedString("The scanner could not be opened."), status);
+    m_handle = 0;
+    const std::optional<Answer> answer = host.call(MessageType::Open, payloadOf(m_info.model), error);
+    if (!answer)
+        return false;
+    if (!answer->succeeded)
+        return failWith(error, *answer);
+    QDataStream in(answer->body);
+    quint32 handle = 0;
+    prepared(in) >> handle;
+    if (in.status() != QDataStream::Ok || handle == 0)
+        return host.lost(error);
     m_handle = handle;
+    // Read after the call: a helper that was started for it has its own generation.
+    m_generation = host.generation();
     return true;
 }
 
@@ -115,42 +323,32 @@ void ZVScannerDevice::close()
     ZVAssertCaptureDeviceThread();
     if (!m_handle)
         return;
-    sane_close(handleOf(m_handle));
-    m_handle = nullptr;
-}
-
-int ZVScannerDevice::optionIndex(const char* name) const
-{
-    if (!m_handle)
-        return -1;
-    for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handleOf(m_handle), i);
-        if (!option)
-            return -1;
-        if (option->name && qstrcmp(option->name, name) == 0 && SANE_OPTION_IS_ACTIVE(option->cap))
-            return i;
-    }
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    if (m_generation == host.generation())
+        host.call(MessageType::Close, payloadOf(quint32(m_handle)), nullptr);
+    m_handle = 0;
 }
 
 QList<double> ZVScannerDevice::resolutions() const
 {
     ZVAssertCaptureDeviceThread();
     QList<double> values;
-    const int index = optionIndex(SANE_NAME_SCAN_RESOLUTION);
-    if (index < 0)
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    if (!m_handle || m_generation != host.generation())
         return values;
-    const SANE_Option_Descriptor& option = *sane_get_option_descriptor(handleOf(m_handle), index);
-    if (option.constraint_type == SANE_CONSTRAINT_WORD_LIST && option.constraint.word_list) {
-        const SANE_Word* list = option.constraint.word_list;
-        for (SANE_Int i = 1; i <= list[0]; ++i)
-            values.append(numberOf(option, list[i]));
-    } else if (option.constraint_type == SANE_CONSTRAINT_RANGE && option.constraint.range) {
-        const double minimum = numberOf(option, option.constraint.range->min);
-        const double maximum = numberOf(option, option.constraint.range->max);
-        for (double value : kCommonResolutions) {
-            if (value >= minimum && value <= maximum)
-                values.append(value);
-        }
+    const std::optional<Answer> answer = host.call(MessageType::Describe, payloadOf(quint32(m_handle)), nullptr);
+    if (!answer || !answer->succeeded)
+        return values;
+    QDataStream in(answer->body);
+    qint32 count = 0;
+    prepared(in) >> count;
+    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
+        double value = 0;
+        in >> value;
+        if (in.status() == QDataStream::Ok)
+            values.append(value);
     }
     return values;
 }
@@ -159,54 +357,28 @@ QStringList ZVScannerDevice::modes() const
 {
     ZVAssertCaptureDeviceThread();
     QStringList values;
-    const int index = optionIndex(SANE_NAME_SCAN_MODE);
-    if (index < 0)
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
+    if (!m_handle || m_generation != host.generation())
         return values;
-    const SANE_Option_Descriptor& option = *sane_get_option_descriptor(handleOf(m_handle), index);
-    if (option.type == SANE_TYPE_STRING && option.constraint_type == SANE_CONSTRAINT_STRING_LIST) {
-        for (const SANE_String_Const* mode = option.constraint.string_list; mode && *mode; ++mode)
-            values.append(QString::fromUtf8(*mode));
+    const std::optional<Answer> answer = host.call(MessageType::Describe, payloadOf(quint32(m_handle)), nullptr);
+    if (!answer || !answer->succeeded)
+        return values;
+    QDataStream in(answer->body);
+    qint32 count = 0;
+    prepared(in) >> count;
+    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
+        double skipped = 0;
+        in >> skipped;
+    }
+    prepared(in) >> count;
+    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
+        QString mode;
+        in >> mode;
+        if (in.status() == QDataStream::Ok)
+            values.append(mode);
     }
     return values;
-}
-
-bool ZVScannerDevice::setOption(const QString& name, const QVariant& value, platform::Error* error)
-{
-    const int index = optionIndex(name.toUtf8().constData());
-    if (index < 0)
-        return fail(error, SANE_STATUS_UNSUPPORTED, ZVLocalizedString("The scanner has no option %1.").arg(name),
-                    SANE_STATUS_UNSUPPORTED);
-    const SANE_Option_Descriptor& option = *sane_get_option_descriptor(handleOf(m_handle), index);
-    if (option.size <= 0 || option.size > 4096)
-        return fail(error, SANE_STATUS_INVAL, ZVLocalizedString("The scanner's option %1 cannot be set.").arg(name),
-                    SANE_STATUS_INVAL);
-    QByteArray buffer(option.size, '\0');
-    switch (option.type) {
-    case SANE_TYPE_BOOL: {
-        const SANE_Bool b = value.toBool() ? SANE_TRUE : SANE_FALSE;
-        memcpy(buffer.data(), &b, std::min<size_t>(sizeof b, size_t(buffer.size())));
-        break;
-    }
-    case SANE_TYPE_INT:
-    case SANE_TYPE_FIXED: {
-        const SANE_Word word = option.type == SANE_TYPE_FIXED ? SANE_FIX(value.toDouble()) : SANE_Word(std::lround(value.toDouble()));
-        memcpy(buffer.data(), &word, std::min<size_t>(sizeof word, size_t(buffer.size())));
-        break;
-    }
-    case SANE_TYPE_STRING: {
-        const QByteArray text = value.toString().toUtf8();
-        memcpy(buffer.data(), text.constData(), std::min<size_t>(size_t(text.size()), size_t(buffer.size() - 1)));
-        break;
-    }
-    default:
-        return fail(error, SANE_STATUS_INVAL, ZVLocalizedString("The scanner's option %1 cannot be set.").arg(name),
-                    SANE_STATUS_INVAL);
-    }
-    SANE_Int info = 0;
-    const SANE_Status status = sane_control_option(handleOf(m_handle), index, SANE_ACTION_SET_VALUE, buffer.data(), &info);
-    if (status != SANE_STATUS_GOOD)
-        return fail(error, status, ZVLocalizedString("The scanner's option %1 cannot be set.").arg(name), status);
-    return true;
 }
 
 namespace {
@@ -245,86 +417,144 @@ QByteArray rgbOfFrame(const QByteArray& raw, const SANE_Parameters& parameters, 
 
 } // namespace
 
+namespace {
+
+void writeOption(QDataStream& out, const QString& name, const QVariant& value)
+{
+    const bool text = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+    const qint32 kind = text ? Text : value.typeId() == QMetaType::Bool ? Boolean : Number;
+    out << name << kind << (text ? 0.0 : value.toDouble()) << (text ? value.toString() : QString());
+}
+
+// Cancels the frame the helper is sending and reads up to its end; a helper
+// that does not end it is stopped.
+void abandonFrame(SaneHost& host, bool cancelSent)
+{
+    platform::Error ignored;
+    if (!cancelSent && !host.send(MessageType::Cancel, {}, &ignored))
+        return;
+    bool sent = true;
+    while (std::optional<host::Message> message = host.receive({MessageType::Data, MessageType::End}, nullptr, &sent, &ignored)) {
+        if (message->type == std::uint32_t(MessageType::End))
+            return;
+    }
+}
+
+} // namespace
+
 std::optional<ZVScannedFrame> ZVScannerDevice::scan(const ZVScanSettings& settings,
                                                     const std::function<void(double)>& progress, platform::Error* error)
 {
     ZVAssertCaptureDeviceThread();
     m_cancelRequested = false;
+    SaneHost& host = SaneHost::shared();
+    std::lock_guard lock(host.mutex());
     if (!m_handle) {
-        fail(error, SANE_STATUS_INVAL, ZVLocalizedString("The scanner is not open."), SANE_STATUS_INVAL);
+        fail(error, SANE_STATUS_INVAL, ZVLocalizedString("The scanner is not open."), {});
         return std::nullopt;
     }
-    SANE_Handle handle = handleOf(m_handle);
-    for (auto it = settings.options.begin(); it != settings.options.end(); ++it) {
-        if (!setOption(it.key(), it.value(), error))
-            return std::nullopt;
-    }
-    if (!settings.mode.isEmpty() && !setOption(QStringLiteral(SANE_NAME_SCAN_MODE), settings.mode, error))
-        return std::nullopt;
-    if (settings.resolution > 0 && !setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), settings.resolution, error))
+    if (!ensureOpen(error))
         return std::nullopt;
 
-    SANE_Status status = sane_start(handle);
-    if (status != SANE_STATUS_GOOD) {
-        sane_cancel(handle);
-        fail(error, status, ZVLocalizedString("The scan could not be started."), status);
+    QByteArray request;
+    {
+        QDataStream out(&request, QIODevice::WriteOnly);
+        prepared(out) << quint32(m_handle);
+        qint32 count = qint32(settings.options.size()) + (settings.mode.isEmpty() ? 0 : 1) + (settings.resolution > 0 ? 1 : 0);
+        out << count;
+        for (auto it = settings.options.begin(); it != settings.options.end(); ++it)
+            writeOption(out, it.key(), it.value());
+        if (!settings.mode.isEmpty())
+            writeOption(out, QStringLiteral(SANE_NAME_SCAN_MODE), settings.mode);
+        if (settings.resolution > 0)
+            writeOption(out, QStringLiteral(SANE_NAME_SCAN_RESOLUTION), settings.resolution);
+    }
+    if (!host.send(MessageType::Scan, request, error))
+        return std::nullopt;
+    const std::optional<Answer> answer = host.receiveAnswer(MessageType::Scan, nullptr, error);
+    if (!answer)
+        return std::nullopt;
+    if (!answer->succeeded) {
+        failWith(error, *answer);
         return std::nullopt;
     }
-    SANE_Parameters parameters;
-    status = sane_get_parameters(handle, &parameters);
-    const bool supported = status == SANE_STATUS_GOOD && parameters.last_frame
+    SANE_Parameters parameters{};
+    {
+        QDataStream in(answer->body);
+        qint32 format = 0, bytesPerLine = 0, pixelsPerLine = 0, lines = 0, depth = 0;
+        bool lastFrame = false;
+        prepared(in) >> format >> lastFrame >> bytesPerLine >> pixelsPerLine >> lines >> depth;
+        if (in.status() != QDataStream::Ok) {
+            host.lost(error);
+            return std::nullopt;
+        }
+        parameters.format = SANE_Frame(format);
+        parameters.last_frame = lastFrame ? SANE_TRUE : SANE_FALSE;
+        parameters.bytes_per_line = bytesPerLine;
+        parameters.pixels_per_line = pixelsPerLine;
+        parameters.lines = lines;
+        parameters.depth = depth;
+    }
+    const bool supported = parameters.last_frame
         && (parameters.format == SANE_FRAME_GRAY || parameters.format == SANE_FRAME_RGB)
         && (parameters.depth == 8 || parameters.depth == 16 || (parameters.depth == 1 && parameters.format == SANE_FRAME_GRAY))
         && parameters.pixels_per_line > 0 && parameters.bytes_per_line > 0
         && qint64(parameters.bytes_per_line) * 8 >= qint64(parameters.pixels_per_line) * parameters.depth
                * (parameters.format == SANE_FRAME_RGB ? 3 : 1);
     if (!supported) {
-        sane_cancel(handle);
+        abandonFrame(host, false);
         fail(error, SANE_STATUS_UNSUPPORTED, ZVLocalizedString("The scanner sends a kind of frame that cannot be read."),
-             status == SANE_STATUS_GOOD ? SANE_STATUS_UNSUPPORTED : status);
+             QString());
         return std::nullopt;
     }
     // A frame of unknown length (lines -1) is read until its end, within the budget.
     const qint64 expected = parameters.lines > 0 ? qint64(parameters.bytes_per_line) * parameters.lines : -1;
     if (expected > ZVCaptureMaximumFrameBytes) {
-        sane_cancel(handle);
-        fail(error, SANE_STATUS_NO_MEM, ZVLocalizedString("The scan is too large."), SANE_STATUS_NO_MEM);
+        abandonFrame(host, false);
+        fail(error, SANE_STATUS_NO_MEM, ZVLocalizedString("The scan is too large."), QString());
         return std::nullopt;
     }
     QByteArray raw;
     if (expected > 0)
         raw.reserve(expected);
-    QByteArray chunk(64 * 1024, '\0');
+    bool cancelSent = false;
     for (;;) {
-        if (m_cancelRequested) {
-            sane_cancel(handle);
-            fail(error, CancelledErrorCode, ZVLocalizedString("The scan was cancelled."), SANE_STATUS_CANCELLED);
+        std::optional<host::Message> message =
+            host.receive({MessageType::Data, MessageType::End}, &m_cancelRequested, &cancelSent, error);
+        if (!message)
             return std::nullopt;
-        }
-        SANE_Int length = 0;
-        status = sane_read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(chunk.size()), &length);
-        if (status == SANE_STATUS_EOF)
+        if (message->type == std::uint32_t(MessageType::End)) {
+            const std::optional<Answer> end = answerOf(message->payload);
+            if (!end) {
+                host.lost(error);
+                return std::nullopt;
+            }
+            if (cancelSent || end->status == SANE_STATUS_CANCELLED) {
+                fail(error, CancelledErrorCode, ZVLocalizedString("The scan was cancelled."), QString());
+                return std::nullopt;
+            }
+            if (!end->succeeded) {
+                failWith(error, *end);
+                return std::nullopt;
+            }
             break;
-        if (status != SANE_STATUS_GOOD || length < 0 || length > chunk.size()) {
-            sane_cancel(handle);
-            fail(error, status, ZVLocalizedString("The scan could not be read."), status);
+        }
+        // Once cancelled, the rest of the frame is only read to its end.
+        if (cancelSent)
+            continue;
+        if (raw.size() + message->payload.size() > (expected > 0 ? expected : ZVCaptureMaximumFrameBytes)) {
+            abandonFrame(host, cancelSent);
+            fail(error, SANE_STATUS_NO_MEM, ZVLocalizedString("The scanner sent more than the frame holds."), QString());
             return std::nullopt;
         }
-        if (raw.size() + length > (expected > 0 ? expected : ZVCaptureMaximumFrameBytes)) {
-            sane_cancel(handle);
-            fail(error, SANE_STATUS_NO_MEM, ZVLocalizedString("The scanner sent more than the frame holds."),
-                 SANE_STATUS_NO_MEM);
-            return std::nullopt;
-        }
-        raw.append(chunk.constData(), length);
+        raw.append(message->payload);
         if (progress && expected > 0)
             progress(double(raw.size()) / double(expected));
     }
-    sane_cancel(handle);
 
     const int lines = int(raw.size() / parameters.bytes_per_line);
     if (lines <= 0 || (expected > 0 && raw.size() < expected)) {
-        fail(error, SANE_STATUS_IO_ERROR, ZVLocalizedString("The scan ended early."), SANE_STATUS_IO_ERROR);
+        fail(error, SANE_STATUS_IO_ERROR, ZVLocalizedString("The scan ended early."), QString());
         return std::nullopt;
     }
     ZVScannedFrame frame;

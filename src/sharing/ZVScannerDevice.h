@@ -1,10 +1,13 @@
 #pragma once
 
 // A scanner through SANE: listing the scanners, and for one scanner its
-// resolutions and colour modes and the scan of one frame. SANE is started
-// once per process (the first listing) and ended at quit. Every call but
-// the constructor, cancel() and shutdown() runs on the import window's
-// queue, one at a time.
+// resolutions and colour modes and the scan of one frame. Every SANE call
+// runs in the helper zanvora-sane-host (sharing/host/ZVSaneMessages.h),
+// started on first use and ended at quit, so libsane's threads never run in
+// the editor. A helper that crashes or does not answer within the time
+// limit is killed and the call fails; the next call starts a new one (a scan
+// opens its scanner there again). Every call but the constructor, cancel()
+// and shutdown() runs on the import window's queue, one at a time.
 //
 //   ZVScannerDevice scanner(info);
 //   if (scanner.open(&error) && scanner.scan({.resolution = 150, .mode = "Color"}, {}, &error)) ...
@@ -16,7 +19,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,13 +53,21 @@ public:
 
     // Starts SANE on first use.
     static std::vector<ZVCaptureDeviceInfo> attachedScanners();
-    // Ends SANE when it was started; at quit, with every scanner closed.
+    // Ends the helper, and SANE with it, when it runs; at quit, with every scanner closed.
     static void shutdown();
+
+    static constexpr std::chrono::milliseconds DefaultTimeLimit{30000};
+    // The helper program to start instead of the one beside the plug-ins.
+    static void setHostProgramForTesting(const QString& path);
+    // How long the helper may take to answer (or to send the next part of a frame).
+    static void setTimeLimitForTesting(std::chrono::milliseconds limit);
+    // The helper's process, 0 while none runs.
+    static pid_t hostProcessIDForTesting();
 
     const ZVCaptureDeviceInfo& info() const { return m_info; }
 
     bool open(platform::Error* error);
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_handle != 0; }
     void close();
 
     // What the scanner offers; empty when it names none.
@@ -70,10 +85,13 @@ public:
     static constexpr int CancelledErrorCode = -2;
 
 private:
-    int optionIndex(const char* name) const;
-    bool setOption(const QString& name, const QVariant& value, platform::Error* error);
+    // The handle in the running helper, opening the scanner there again when
+    // the helper it was opened in has gone.
+    bool ensureOpen(platform::Error* error);
 
     ZVCaptureDeviceInfo m_info;
-    void* m_handle = nullptr;
+    // The helper's number for the open scanner, valid in helper m_generation.
+    std::uint32_t m_handle = 0;
+    std::uint64_t m_generation = 0;
     std::atomic<bool> m_cancelRequested = false;
 };

@@ -12,19 +12,19 @@
 #include "sharing/ZVImageCaptureController.h"
 
 #include <png.h>
-#include <sane/sane.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <csignal>
 
 namespace {
 
@@ -38,53 +38,31 @@ struct ReferenceFrame {
     QByteArray samples;
 };
 
-void setSaneOption(SANE_Handle handle, const char* name, const QVariant& value)
-{
-    for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
-        ASSERT_TRUE(option) << name;
-        if (!option->name || qstrcmp(option->name, name) != 0)
-            continue;
-        QByteArray buffer(option->size, '\0');
-        if (option->type == SANE_TYPE_STRING) {
-            const QByteArray text = value.toString().toUtf8();
-            memcpy(buffer.data(), text.constData(), size_t(text.size()));
-        } else {
-            const SANE_Word word = option->type == SANE_TYPE_FIXED ? SANE_FIX(value.toDouble()) : SANE_Word(value.toInt());
-            memcpy(buffer.data(), &word, sizeof word);
-        }
-        ASSERT_EQ(sane_control_option(handle, i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr), SANE_STATUS_GOOD);
-        return;
-    }
-}
-
-// Opens the device on a thread of its own (so it also shows the window let it go).
+// Scans with the reference program (ZV_SANE_REFERENCE_SCAN), apart from the
+// editor's helper.
 ReferenceFrame scanReference(const QVariantMap& options)
 {
     ReferenceFrame frame;
-    std::thread([&] {
-        SANE_Handle handle = nullptr;
-        ASSERT_EQ(sane_open("test:0", &handle), SANE_STATUS_GOOD);
-        for (auto it = options.begin(); it != options.end(); ++it)
-            setSaneOption(handle, it.key().toUtf8().constData(), it.value());
-        ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
-        SANE_Parameters parameters;
-        ASSERT_EQ(sane_get_parameters(handle, &parameters), SANE_STATUS_GOOD);
-        ASSERT_EQ(parameters.depth, 8);
-        frame.width = parameters.pixels_per_line;
-        frame.height = parameters.lines;
-        frame.colour = parameters.format == SANE_FRAME_RGB;
-        QByteArray raw;
-        SANE_Byte chunk[4096];
-        SANE_Int length = 0;
-        while (sane_read(handle, chunk, sizeof chunk, &length) == SANE_STATUS_GOOD)
-            raw.append(reinterpret_cast<const char*>(chunk), length);
-        sane_cancel(handle);
-        sane_close(handle);
-        const int channels = frame.colour ? 3 : 1;
-        for (int y = 0; y < frame.height; ++y)
-            frame.samples.append(raw.mid(qsizetype(y) * parameters.bytes_per_line, qsizetype(frame.width) * channels));
-    }).join();
+    QStringList arguments;
+    for (auto it = options.begin(); it != options.end(); ++it)
+        arguments << QStringLiteral("%1=%2").arg(it.key(), it.value().toString());
+    QProcess process;
+    process.start(QStringLiteral(ZV_SANE_REFERENCE_SCAN), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << process.readAllStandardError().toStdString();
+        return frame;
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    const qsizetype newline = output.indexOf('\n');
+    const QList<QByteArray> header = output.left(newline).split(' ');
+    if (newline < 0 || header.size() != 3) {
+        ADD_FAILURE() << "malformed reference frame";
+        return frame;
+    }
+    frame.width = header[0].toInt();
+    frame.height = header[1].toInt();
+    frame.colour = header[2] == "1";
+    frame.samples = output.mid(newline + 1);
     return frame;
 }
 
@@ -125,6 +103,8 @@ protected:
             return;
         ASSERT_TRUE(cameraFolder.isValid() && downloads.isValid() && saneConfiguration().isValid());
         useScanners(true);
+        ZVScannerDevice::setHostProgramForTesting(QStringLiteral(ZV_SANE_HOST));
+        ZVScannerDevice::setTimeLimitForTesting(ZVScannerDevice::DefaultTimeLimit);
 
         mainThreadDeviceCalls = 0;
         previousHandler = platform::setAssertionHandler([](const char*, int, const QString& message) {
@@ -152,9 +132,9 @@ protected:
         OpenedDocumentsFixture::TearDown();
     }
 
-    // SANE finds its configuration folder once per process and reads the
-    // backends list at each start: the next start lists the test backend's
-    // two scanners, or none.
+    // SANE finds its configuration folder once per process (the helper's,
+    // which inherits it) and reads the backends list at each start: the next
+    // start lists the test backend's two scanners, or none.
     static QTemporaryDir& saneConfiguration()
     {
         static QTemporaryDir folder;
@@ -454,13 +434,15 @@ TEST_F(ImageCaptureTest, CancelStopsAScanAndWritesNothing)
     selectScanner();
     ZVScannerDeviceView* scanner = capture->scannerView();
     scanner->setDownloadsFolder(downloads.path());
-    // Slow reads of small pieces, so the scan is still running when Cancel is pressed.
-    scanner->setAdditionalScanOptionsForTesting({{QStringLiteral("br-x"), 40.0},
-                                                 {QStringLiteral("br-y"), 40.0},
+    // Slow reads of small pieces (the backend waits after each of its 64 KB
+    // buffers), so the scan runs for seconds when Cancel is pressed.
+    zvtest::choose(scanner->resolutionPopUp(), QStringLiteral("300 dpi"));
+    scanner->setAdditionalScanOptionsForTesting({{QStringLiteral("br-x"), 80.0},
+                                                 {QStringLiteral("br-y"), 80.0},
                                                  {QStringLiteral("read-limit"), true},
                                                  {QStringLiteral("read-limit-size"), 512},
                                                  {QStringLiteral("read-delay"), true},
-                                                 {QStringLiteral("read-delay-duration"), 20000}});
+                                                 {QStringLiteral("read-delay-duration"), 200000}});
     click(scanner->findChild<UmbraButton*>(QStringLiteral("scanButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->progress() > 0; }, 10000));
     click(scanner->findChild<UmbraButton*>(QStringLiteral("cancelButton")));
@@ -481,8 +463,17 @@ TEST_F(ImageCaptureTest, ClosingReleasesTheDevicesAndReopeningMakesNewViews)
     EXPECT_FALSE(capture->imageCaptureWindow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !firstWindow && !firstScanner; }, 5000));
     waitForQueue();
-    // The scanner's handle was closed: another user can open it.
-    EXPECT_GT(scanReference({{QStringLiteral("br-x"), 5.0}, {QStringLiteral("br-y"), 5.0}}).width, 0);
+    // The scanner's handle was closed: the test backend, which lets one
+    // handle of a scanner be open at a time, opens it again.
+    bool reopened = false;
+    capture->operationQueue().addOperation([&] {
+        ZVScannerDevice scanner({ZVCaptureDeviceInfo::Scanner, QStringLiteral("test:0"), QStringLiteral("test:0"), {}});
+        platform::Error error;
+        reopened = scanner.open(&error);
+        scanner.close();
+    });
+    waitForQueue();
+    EXPECT_TRUE(reopened);
 
     showAndWaitForDevices();
     EXPECT_NE(capture->imageCaptureWindow(), nullptr);
@@ -490,6 +481,49 @@ TEST_F(ImageCaptureTest, ClosingReleasesTheDevicesAndReopeningMakesNewViews)
     EXPECT_EQ(capture->deviceBrowser()->delegate(), capture.get());
     selectScanner();
     EXPECT_TRUE(capture->scannerView()->statusText().isEmpty());
+}
+
+TEST_F(ImageCaptureTest, ACrashedOrHungHelperFailsTheScanAndANewOneScansNext)
+{
+    showAndWaitForDevices();
+    selectScanner();
+    ZVScannerDeviceView* scanner = capture->scannerView();
+    const QVariantMap slow{{QStringLiteral("br-x"), 80.0},
+                           {QStringLiteral("br-y"), 80.0},
+                           {QStringLiteral("read-limit"), true},
+                           {QStringLiteral("read-limit-size"), 512},
+                           {QStringLiteral("read-delay"), true},
+                           {QStringLiteral("read-delay-duration"), 200000}};
+    zvtest::choose(scanner->resolutionPopUp(), QStringLiteral("300 dpi"));
+    // Killed in the middle of a frame; then stopped, so it answers no more.
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal);
+        // A folder of its own each time: the scan of the last one is still open.
+        QTemporaryDir folder;
+        scanner->setDownloadsFolder(folder.path());
+        const std::size_t opened = openedCount();
+        ZVScannerDevice::setTimeLimitForTesting(std::chrono::milliseconds(signal == SIGSTOP ? 500 : 30000));
+        scanner->setAdditionalScanOptionsForTesting(slow);
+        click(scanner->findChild<UmbraButton*>(QStringLiteral("scanButton")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->progress() > 0; }, 10000));
+        const pid_t helper = ZVScannerDevice::hostProcessIDForTesting();
+        ASSERT_GT(helper, 0);
+        ASSERT_EQ(::kill(helper, signal), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scanner->isBusy(); }, 10000));
+        EXPECT_TRUE(scanner->statusText().contains(QLatin1String("Scan"))) << scanner->statusText().toStdString();
+        EXPECT_EQ(openedCount(), opened);
+        EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+        // The stopped helper was killed, not left behind.
+        EXPECT_NE(ZVScannerDevice::hostProcessIDForTesting(), helper);
+        EXPECT_NE(::kill(helper, 0), 0);
+
+        ZVScannerDevice::setTimeLimitForTesting(ZVScannerDevice::DefaultTimeLimit);
+        scanner->setAdditionalScanOptionsForTesting({{QStringLiteral("br-x"), 5.0}, {QStringLiteral("br-y"), 5.0}});
+        click(scanner->findChild<UmbraButton*>(QStringLiteral("scanButton")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openedCount() == opened + 1; }, 20000))
+            << scanner->statusText().toStdString();
+        EXPECT_NE(ZVScannerDevice::hostProcessIDForTesting(), helper);
+    }
 }
 
 } // namespace
