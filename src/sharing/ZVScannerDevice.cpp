@@ -17,27 +17,14 @@
 
 #include <unistd.h>
 
+using host::payloadOf;
+using host::prepared;
 using namespace sanehost;
 
 namespace {
 
 const QString ErrorDomain = QStringLiteral("ZVImageCaptureErrorDomain");
 const QString HostProgramName = QStringLiteral("zanvora-sane-host");
-
-QDataStream& prepared(QDataStream& stream)
-{
-    stream.setVersion(QDataStream::Qt_6_4);
-    return stream;
-}
-
-template <class... Values>
-QByteArray payloadOf(const Values&... values)
-{
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    (prepared(out) << ... << values);
-    return payload;
-}
 
 bool fail(platform::Error* error, int code, const QString& what, const QString& detail)
 {
@@ -330,54 +317,45 @@ void ZVScannerDevice::close()
     m_handle = 0;
 }
 
-QList<double> ZVScannerDevice::resolutions() const
+void ZVScannerDevice::describe(QList<double>* resolutions, QStringList* modes) const
 {
     ZVAssertCaptureDeviceThread();
-    QList<double> values;
     SaneHost& host = SaneHost::shared();
     std::lock_guard lock(host.mutex());
     if (!m_handle || m_generation != host.generation())
-        return values;
+        return;
     const std::optional<Answer> answer = host.call(MessageType::Describe, payloadOf(quint32(m_handle)), nullptr);
     if (!answer || !answer->succeeded)
-        return values;
+        return;
     QDataStream in(answer->body);
     qint32 count = 0;
     prepared(in) >> count;
     for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
         double value = 0;
         in >> value;
-        if (in.status() == QDataStream::Ok)
-            values.append(value);
+        if (in.status() == QDataStream::Ok && resolutions)
+            resolutions->append(value);
     }
+    in >> count;
+    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
+        QString mode;
+        in >> mode;
+        if (in.status() == QDataStream::Ok && modes)
+            modes->append(mode);
+    }
+}
+
+QList<double> ZVScannerDevice::resolutions() const
+{
+    QList<double> values;
+    describe(&values, nullptr);
     return values;
 }
 
 QStringList ZVScannerDevice::modes() const
 {
-    ZVAssertCaptureDeviceThread();
     QStringList values;
-    SaneHost& host = SaneHost::shared();
-    std::lock_guard lock(host.mutex());
-    if (!m_handle || m_generation != host.generation())
-        return values;
-    const std::optional<Answer> answer = host.call(MessageType::Describe, payloadOf(quint32(m_handle)), nullptr);
-    if (!answer || !answer->succeeded)
-        return values;
-    QDataStream in(answer->body);
-    qint32 count = 0;
-    prepared(in) >> count;
-    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
-        double skipped = 0;
-        in >> skipped;
-    }
-    prepared(in) >> count;
-    for (qint32 i = 0; i < std::min(count, qint32(MaximumListLength)) && in.status() == QDataStream::Ok; ++i) {
-        QString mode;
-        in >> mode;
-        if (in.status() == QDataStream::Ok)
-            values.append(mode);
-    }
+    describe(nullptr, &values);
     return values;
 }
 

@@ -88,6 +88,8 @@ private:
     // The handle in the running helper, opening the scanner there again when
     // the helper it was opened in has gone.
     bool ensureOpen(platform::Error* error);
+    // The scanner's resolutions and colour modes, as one answer of the helper.
+    void describe(QList<double>* resolutions, QStringList* modes) const;
 
     ZVCaptureDeviceInfo m_info;
     // The helper's number for the open scanner, valid in helper m_generation.

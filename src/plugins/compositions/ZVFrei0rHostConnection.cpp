@@ -10,24 +10,8 @@
 
 using namespace frei0r;
 
-namespace {
-
-QDataStream& prepared(QDataStream& stream)
-{
-    stream.setVersion(QDataStream::Qt_6_4);
-    return stream;
-}
-
-template <class... Values>
-QByteArray payloadOf(const Values&... values)
-{
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    (prepared(out) << ... << values);
-    return payload;
-}
-
-} // namespace
+using host::payloadOf;
+using host::prepared;
 
 std::shared_ptr<ZVFrei0rHostConnection> ZVFrei0rHostConnection::sharedConnection()
 {

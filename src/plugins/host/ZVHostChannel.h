@@ -13,6 +13,8 @@
 //   if (host.start(path) && host::sendMessage(host.socket(), channel, {type, payload}, deadline)) ...
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
 #include <QString>
 
 #include <chrono>
@@ -49,6 +51,22 @@ std::optional<Message> receiveMessage(int socket, const Channel& channel, std::c
 // True once the socket has something to read (or was closed), false when
 // the deadline passes first.
 bool waitForMessage(int socket, std::chrono::steady_clock::time_point deadline);
+
+// Payloads are written with QDataStream at one version on both ends.
+inline QDataStream& prepared(QDataStream& stream)
+{
+    stream.setVersion(QDataStream::Qt_6_4);
+    return stream;
+}
+
+template <class... Values>
+QByteArray payloadOf(const Values&... values)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    (prepared(out) << ... << values);
+    return payload;
+}
 
 // A deadline no call reaches: a helper waits for its next request this way.
 inline std::chrono::steady_clock::time_point noDeadline()

@@ -24,6 +24,7 @@
 
 namespace {
 
+using host::prepared;
 using namespace sanehost;
 
 const int Socket = host::HostSocketDescriptor;
@@ -33,12 +34,6 @@ quint32 g_nextHandle = 1;
 
 // Offered for a scanner that gives a range rather than a list.
 constexpr double kCommonResolutions[] = {75, 100, 150, 200, 300, 600, 1200};
-
-QDataStream& prepared(QDataStream& stream)
-{
-    stream.setVersion(QDataStream::Qt_6_4);
-    return stream;
-}
 
 struct Outcome {
     bool succeeded = true;
