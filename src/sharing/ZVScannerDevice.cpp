@@ -79,6 +79,15 @@ public:
         return receiveAnswer(type, nullptr, error);
     }
 
+    // A helper that went away between calls is replaced before the next one.
+    void replaceIfExited()
+    {
+        if (m_process.hasExited()) {
+            m_processID = 0;
+            ++m_generation;
+        }
+    }
+
     bool send(MessageType type, const QByteArray& payload, platform::Error* error)
     {
         if (!m_process.isRunning()) {
@@ -230,6 +239,7 @@ std::vector<ZVCaptureDeviceInfo> ZVScannerDevice::attachedScanners()
     SaneHost& host = SaneHost::shared();
     std::lock_guard lock(host.mutex());
     platform::Error error;
+    host.replaceIfExited();
     const std::optional<Answer> answer = host.call(MessageType::List, {}, &error);
     if (!answer || !answer->succeeded)
         return scanners;
@@ -286,6 +296,7 @@ bool ZVScannerDevice::open(platform::Error* error)
 bool ZVScannerDevice::ensureOpen(platform::Error* error)
 {
     SaneHost& host = SaneHost::shared();
+    host.replaceIfExited();
     if (m_handle && m_generation == host.generation())
         return true;
     m_handle = 0;
@@ -404,18 +415,25 @@ void writeOption(QDataStream& out, const QString& name, const QVariant& value)
     out << name << kind << (text ? 0.0 : value.toDouble()) << (text ? value.toString() : QString());
 }
 
-// Cancels the frame the helper is sending and reads up to its end; a helper
-// that does not end it is stopped.
+// A helper whose frame was cut short may hang in libsane's sane_cancel
+// (which waits for the reader thread it cancelled) or be left with a broken
+// loader; it is given a moment to end by itself and replaced.
+void retireAfterFrameCutShort(SaneHost& host)
+{
+    host.stop(std::chrono::milliseconds(2000));
+}
+
+// Cancels the frame the helper is sending and reads up to its end.
 void abandonFrame(SaneHost& host, bool cancelSent)
 {
     platform::Error ignored;
-    if (!cancelSent && !host.send(MessageType::Cancel, {}, &ignored))
-        return;
-    bool sent = true;
-    while (std::optional<host::Message> message = host.receive({MessageType::Data, MessageType::End}, nullptr, &sent, &ignored)) {
-        if (message->type == std::uint32_t(MessageType::End))
-            return;
+    bool sent = cancelSent || host.send(MessageType::Cancel, {}, &ignored);
+    while (sent) {
+        std::optional<host::Message> message = host.receive({MessageType::Data, MessageType::End}, nullptr, &sent, &ignored);
+        if (!message || message->type == std::uint32_t(MessageType::End))
+            break;
     }
+    retireAfterFrameCutShort(host);
 }
 
 } // namespace
@@ -508,10 +526,12 @@ std::optional<ZVScannedFrame> ZVScannerDevice::scan(const ZVScanSettings& settin
                 return std::nullopt;
             }
             if (cancelSent || end->status == SANE_STATUS_CANCELLED) {
+                retireAfterFrameCutShort(host);
                 fail(error, CancelledErrorCode, ZVLocalizedString("The scan was cancelled."), QString());
                 return std::nullopt;
             }
             if (!end->succeeded) {
+                retireAfterFrameCutShort(host);
                 failWith(error, *end);
                 return std::nullopt;
             }

@@ -221,3 +221,18 @@ void ZVHostProcess::stop(std::chrono::milliseconds grace)
     }
     m_process = 0;
 }
+
+bool ZVHostProcess::hasExited()
+{
+    if (!m_process)
+        return false;
+    pid_t ended = -1;
+    while ((ended = ::waitpid(m_process, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (ended != m_process)
+        return false;
+    ::close(m_socket);
+    m_socket = -1;
+    m_process = 0;
+    return true;
+}

@@ -92,6 +92,8 @@ public:
     void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(0));
 
     bool isRunning() const { return m_process != 0; }
+    // True once a started helper has ended by itself (it is reaped then).
+    bool hasExited();
     int socket() const { return m_socket; }
     pid_t processID() const { return m_process; }
 

@@ -208,20 +208,24 @@ bool scan(QDataStream& in)
     if (!send(MessageType::Scan, {}, body))
         return false;
 
+    // A frame cut short is ended for the editor first: cancelling a reader
+    // thread that still runs can leave sane_cancel waiting for it for ever,
+    // and the editor replaces a helper after such a frame.
+    const auto endEarly = [handle](const Outcome& outcome) {
+        const bool sent = send(MessageType::End, outcome);
+        sane_cancel(handle);
+        return sent;
+    };
     QByteArray chunk(DataChunkLength, '\0');
     for (;;) {
-        if (cancelRequested()) {
-            sane_cancel(handle);
-            return send(MessageType::End, failure(SANE_STATUS_CANCELLED, Read));
-        }
+        if (cancelRequested())
+            return endEarly(failure(SANE_STATUS_CANCELLED, Read));
         SANE_Int length = 0;
         status = sane_read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(chunk.size()), &length);
         if (status == SANE_STATUS_EOF)
             break;
-        if (status != SANE_STATUS_GOOD || length < 0 || length > chunk.size()) {
-            sane_cancel(handle);
-            return send(MessageType::End, failure(status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status, Read));
-        }
+        if (status != SANE_STATUS_GOOD || length < 0 || length > chunk.size())
+            return endEarly(failure(status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status, Read));
         if (length > 0
             && !host::sendMessage(Socket, Channel, {std::uint32_t(MessageType::Data), chunk.left(length)},
                                   host::noDeadline()))
