@@ -103,8 +103,8 @@ public:
         return lost(error);
     }
 
-    // The next message, which must be of `type`. While waiting, a set
-    // `cancelled` is passed on to the helper once.
+    // The next message, which must be of one of `types`. While waiting, a
+    // set `cancelled` is passed on to the helper once.
     std::optional<host::Message> receive(std::initializer_list<MessageType> types, const std::atomic<bool>* cancelled,
                                          bool* cancelSent, platform::Error* error)
     {
@@ -120,6 +120,8 @@ public:
             if (host::waitForMessage(m_process.socket(), slice))
                 break;
             if (std::chrono::steady_clock::now() >= until) {
+                // A cancel sent meanwhile moved the last deadline on.
+                m_lastDeadline = until;
                 lost(error);
                 return std::nullopt;
             }
