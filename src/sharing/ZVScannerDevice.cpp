@@ -417,10 +417,11 @@ void writeOption(QDataStream& out, const QString& name, const QVariant& value)
     out << name << kind << (text ? 0.0 : value.toDouble()) << (text ? value.toString() : QString());
 }
 
-// A helper whose frame was cut short may hang in libsane's sane_cancel
-// (which waits for the reader thread it cancelled) or be left with a broken
-// loader; it is given a moment to end by itself and replaced.
-void retireAfterFrameCutShort(SaneHost& host)
+// After a frame its helper may hang in libsane's sane_cancel (which waits
+// for the reader thread it cancelled asynchronously) or be left with a
+// broken loader; it is given a moment to end by itself and replaced, and
+// the next scan opens its scanner in a new one.
+void retireAfterFrame(SaneHost& host)
 {
     host.stop(std::chrono::milliseconds(2000));
 }
@@ -435,7 +436,7 @@ void abandonFrame(SaneHost& host, bool cancelSent)
         if (!message || message->type == std::uint32_t(MessageType::End))
             break;
     }
-    retireAfterFrameCutShort(host);
+    retireAfterFrame(host);
 }
 
 } // namespace
@@ -528,15 +529,16 @@ std::optional<ZVScannedFrame> ZVScannerDevice::scan(const ZVScanSettings& settin
                 return std::nullopt;
             }
             if (cancelSent || end->status == SANE_STATUS_CANCELLED) {
-                retireAfterFrameCutShort(host);
+                retireAfterFrame(host);
                 fail(error, CancelledErrorCode, ZVLocalizedString("The scan was cancelled."), QString());
                 return std::nullopt;
             }
             if (!end->succeeded) {
-                retireAfterFrameCutShort(host);
+                retireAfterFrame(host);
                 failWith(error, *end);
                 return std::nullopt;
             }
+            retireAfterFrame(host);
             break;
         }
         // Once cancelled, the rest of the frame is only read to its end.

@@ -6,7 +6,8 @@
 // started on first use and ended at quit, so libsane's threads never run in
 // the editor. A helper that crashes or does not answer within the time
 // limit is killed and the call fails; the next call starts a new one (a scan
-// opens its scanner there again). Every call but the constructor, cancel()
+// opens its scanner there again). Each frame's helper is replaced after it,
+// as libsane's clean-up of a frame can hang. Every call but the constructor, cancel()
 // and shutdown() runs on the import window's queue, one at a time.
 //
 //   ZVScannerDevice scanner(info);

@@ -208,10 +208,11 @@ bool scan(QDataStream& in)
     if (!send(MessageType::Scan, {}, body))
         return false;
 
-    // A frame cut short is ended for the editor first: cancelling a reader
-    // thread that still runs can leave sane_cancel waiting for it for ever,
-    // and the editor replaces a helper after such a frame.
-    const auto endEarly = [handle](const Outcome& outcome) {
+    // A frame is ended for the editor first: sane_cancel cancels a reader
+    // thread that may still run (or be ending), which can leave it waiting
+    // for that thread for ever, and the editor replaces the helper after
+    // each frame.
+    const auto end = [handle](const Outcome& outcome) {
         const bool sent = send(MessageType::End, outcome);
         sane_cancel(handle);
         return sent;
@@ -219,20 +220,19 @@ bool scan(QDataStream& in)
     QByteArray chunk(DataChunkLength, '\0');
     for (;;) {
         if (cancelRequested())
-            return endEarly(failure(SANE_STATUS_CANCELLED, Read));
+            return end(failure(SANE_STATUS_CANCELLED, Read));
         SANE_Int length = 0;
         status = sane_read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(chunk.size()), &length);
         if (status == SANE_STATUS_EOF)
             break;
         if (status != SANE_STATUS_GOOD || length < 0 || length > chunk.size())
-            return endEarly(failure(status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status, Read));
+            return end(failure(status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status, Read));
         if (length > 0
             && !host::sendMessage(Socket, Channel, {std::uint32_t(MessageType::Data), chunk.left(length)},
                                   host::noDeadline()))
             return false;
     }
-    sane_cancel(handle);
-    return send(MessageType::End, {});
+    return end({});
 }
 
 bool serve(const host::Message& request)

@@ -63,9 +63,6 @@ int main(int argc, char** argv)
     SANE_Int length = 0;
     while (sane_read(handle, chunk, sizeof chunk, &length) == SANE_STATUS_GOOD)
         raw.insert(raw.end(), chunk, chunk + length);
-    sane_cancel(handle);
-    sane_close(handle);
-    sane_exit();
     const bool colour = parameters.format == SANE_FRAME_RGB;
     const size_t rowLength = size_t(parameters.pixels_per_line) * (colour ? 3 : 1);
     std::printf("%d %d %d\n", parameters.pixels_per_line, parameters.lines, colour ? 1 : 0);
@@ -75,5 +72,8 @@ int main(int argc, char** argv)
             return failed("the frame ended early");
         std::fwrite(raw.data() + start, 1, rowLength, stdout);
     }
-    return 0;
+    // No sane_cancel or sane_exit: cancelling the backend's reader thread
+    // as it ends can hang, and the process ends here anyway.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
