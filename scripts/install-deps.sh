@@ -12,6 +12,7 @@ packages=(
   libexiv2-dev liblcms2-dev libmypaint-dev
   libsqlite3-dev libssl-dev liblz4-dev libxxhash-dev libzstd-dev zlib1g-dev
   libcurl4-openssl-dev libsecret-1-dev libplist-dev
+  libgphoto2-dev libsane-dev libsane1
   gnome-keyring dbus-daemon libglib2.0-bin
   libpoppler-qt6-dev libxcb-shape0-dev
   libgtest-dev libgmock-dev libbenchmark-dev

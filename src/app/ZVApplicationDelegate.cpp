@@ -297,6 +297,7 @@ void ZVApplicationDelegate::applicationWillTerminate()
     ZVShellService<ZVShellColors>::shared().save();
     ZVShellService<ZVShellBrushes>::shared().saveBrushes();
     ZVShellService<ZVShellTools>::shared().saveCurrentSelectedTabSettings();
+    ZVShellService<ZVShellSharing>::shared().applicationWillTerminate();
     if (ZVApplication* application = ZVApplication::sharedApplication())
         application->setLastDocumentKeyWindow(nullptr);
     undoStoreCleanup()();

@@ -180,7 +180,7 @@ void ZVApplicationDelegate::newImageFromClipboard()
         controller->newImageFromClipboard();
 }
 
-void ZVApplicationDelegate::import() { ZVShellService<ZVShellWindows>::shared().showImport(); }
+void ZVApplicationDelegate::import() { ZVShellService<ZVShellSharing>::shared().showImport(); }
 
 void ZVApplicationDelegate::showWelcomeScreen() { ZVWelcomeController::sharedInstance()->showWelcomeScreen(); }
 

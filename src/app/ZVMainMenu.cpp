@@ -85,6 +85,7 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
     const auto layersInstalled = installed<ZVShellLayers>();
     const auto windowsInstalled = installed<ZVShellWindows>();
     const auto toolsInstalled = installed<ZVShellTools>();
+    const auto sharingInstalled = installed<ZVShellSharing>();
 
     QMenu* application = addMenu(QStringLiteral("Zanvora"), 1000);
     addItem(application, 1001, ZVLocalizedString("About Zanvora"), {}, Target::Application,
@@ -158,7 +159,7 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
             });
     file->addSeparator();
     addItem(file, 2009, ZVLocalizedString("Import..."), {}, Target::Delegate, [d](QAction*) { d->import(); },
-            windowsInstalled);
+            sharingInstalled);
     // The document window hands each item's tag to its Send To controller.
     QMenu* sendTo = addSubmenu(file, ZVLocalizedString("Send To"), SendToTag, Target::Window, windowsInstalled);
     const auto sendToItem = [](QAction* item) {

@@ -3,7 +3,7 @@
 // The controllers above the application shell as the shell reaches them: the
 // tools controller with its text, move and gradient tools, the layers
 // palette, the brushes, the gradient library, the colours, the action tips,
-// the filters and the import window. Each is an interface with harmless
+// the filters and sharing (Send To, the import window). Each is an interface with harmless
 // answers; the executable installs the real controllers as they exist. A
 // service nobody installed is "not there": the menu items that need it are
 // disabled.
@@ -271,7 +271,6 @@ public:
 class ZVShellWindows {
 public:
     virtual ~ZVShellWindows() = default;
-    virtual void showImport() {}
     // Every open document, in the document controller's order, takes the
     // ruler unit code (0 pixels to 6 percent) and redraws both rulers' marks.
     virtual void setRulersUnitOfOpenDocuments(int unitCode) {}
@@ -312,4 +311,8 @@ public:
     virtual std::unique_ptr<ZVShellSendTo> makeSendToController() { return nullptr; }
     // The photo browser palette is loaded, is key and edits text.
     virtual bool isTypingInPhotoBrowser() const { return false; }
+    // File > Import: the window that takes pictures in from cameras and scanners.
+    virtual void showImport() {}
+    // At quit: the import devices are closed and their libraries ended.
+    virtual void applicationWillTerminate() {}
 };

@@ -1,5 +1,6 @@
 #include "sharing/ZVSharingShellService.h"
 
+#include "sharing/ZVImageCaptureController.h"
 #include "sharing/ZVPhotoBrowserController.h"
 #include "sharing/ZVSendToController.h"
 
@@ -12,4 +13,14 @@ bool ZVSharingShellService::isTypingInPhotoBrowser() const
 {
     const ZVPhotoBrowserController* browser = ZVPhotoBrowserController::sharedPhotobrowserControllerIfExists();
     return browser && browser->isTypingInPhotoBrowser();
+}
+
+void ZVSharingShellService::showImport()
+{
+    ZVImageCaptureController::sharedImageCaptureController().showImport();
+}
+
+void ZVSharingShellService::applicationWillTerminate()
+{
+    ZVImageCaptureController::shutdown();
 }

@@ -6,37 +6,12 @@
 #include <QDataStream>
 #include <QIODevice>
 
-#include <cerrno>
-#include <csignal>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace frei0r;
 
-namespace {
-
-QDataStream& prepared(QDataStream& stream)
-{
-    stream.setVersion(QDataStream::Qt_6_4);
-    return stream;
-}
-
-template <class... Values>
-QByteArray payloadOf(const Values&... values)
-{
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    (prepared(out) << ... << values);
-    return payload;
-}
-
-} // namespace
+using host::payloadOf;
+using host::prepared;
 
 std::shared_ptr<ZVFrei0rHostConnection> ZVFrei0rHostConnection::sharedConnection()
 {
@@ -126,7 +101,7 @@ bool ZVFrei0rHostConnection::renderInstance(std::uint32_t instance, double time)
 void ZVFrei0rHostConnection::destroyInstance(std::uint32_t instance)
 {
     // Nothing to destroy in a helper that is not running.
-    if (!m_process)
+    if (!m_host.isRunning())
         return;
     call(MessageType::Destroy, payloadOf(quint32(instance)));
 }
@@ -135,15 +110,15 @@ std::optional<QByteArray> ZVFrei0rHostConnection::call(MessageType type, const Q
 {
     m_lastFailure = Failure::None;
     m_lastError.clear();
-    if (!m_process && !start()) {
+    if (!m_host.isRunning() && !start()) {
         m_lastFailure = Failure::NotStarted;
         m_lastError = QStringLiteral("the helper %1 could not be started").arg(m_hostProgramPath);
         return std::nullopt;
     }
     const auto deadline = std::chrono::steady_clock::now() + m_timeLimit;
     std::optional<Message> answer;
-    if (sendMessage(m_socket, {type, payload, descriptor}, deadline))
-        answer = receiveMessage(m_socket, deadline);
+    if (sendMessage(m_host.socket(), {type, payload, descriptor}, deadline))
+        answer = receiveMessage(m_host.socket(), deadline);
     if (!answer || answer->type != type) {
         const bool late = std::chrono::steady_clock::now() >= deadline;
         m_lastFailure = late ? Failure::TimedOut : Failure::Crashed;
@@ -170,46 +145,16 @@ std::optional<QByteArray> ZVFrei0rHostConnection::call(MessageType type, const Q
 
 bool ZVFrei0rHostConnection::start()
 {
-    int ends[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return false;
-    // The child's end must not already be the descriptor it is moved to: a
-    // move onto itself would keep its close-on-exec flag.
-    const int childEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, HostSocketDescriptor + 1);
-    ::close(ends[1]);
-    if (childEnd < 0) {
-        ::close(ends[0]);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, childEnd, HostSocketDescriptor);
-    const QByteArray program = m_hostProgramPath.toLocal8Bit();
-    char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
-    pid_t process = 0;
-    const int spawned = ::posix_spawn(&process, program.constData(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(childEnd);
-    if (spawned != 0) {
-        ::close(ends[0]);
-        ZV_LOG(QStringLiteral("Could not start %1: %2").arg(m_hostProgramPath, QString::fromLocal8Bit(strerror(spawned))));
-        return false;
-    }
-    m_socket = ends[0];
-    m_process = process;
-    return true;
+    if (m_host.start(m_hostProgramPath))
+        return true;
+    ZV_LOG(QStringLiteral("Could not start %1").arg(m_hostProgramPath));
+    return false;
 }
 
 void ZVFrei0rHostConnection::stop()
 {
-    if (m_socket >= 0)
-        ::close(m_socket);
-    m_socket = -1;
-    if (m_process) {
-        ::kill(m_process, SIGKILL);
-        while (::waitpid(m_process, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        m_process = 0;
-        ++m_generation;
-    }
+    if (!m_host.isRunning())
+        return;
+    m_host.stop();
+    ++m_generation;
 }

@@ -14,6 +14,7 @@
 // Main thread only.
 
 #include "plugins/compositions/host/ZVFrei0rMessages.h"
+#include "plugins/host/ZVHostChannel.h"
 
 #include <QString>
 
@@ -72,7 +73,7 @@ public:
     // Grows each time a helper goes away: instances made before are gone.
     std::uint64_t generation() const { return m_generation; }
     // The helper's process, 0 while none runs.
-    pid_t hostProcessID() const { return m_process; }
+    pid_t hostProcessID() const { return m_host.processID(); }
 
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
     void setTimeLimitForTesting(std::chrono::milliseconds limit) { m_timeLimit = limit; }
@@ -84,8 +85,7 @@ private:
     void stop();
 
     QString m_hostProgramPath;
-    pid_t m_process = 0;
-    int m_socket = -1;
+    ZVHostProcess m_host;
     std::uint64_t m_generation = 0;
     std::chrono::milliseconds m_timeLimit = DefaultTimeLimit;
     Failure m_lastFailure = Failure::None;

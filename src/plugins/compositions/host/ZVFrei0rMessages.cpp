@@ -1,14 +1,8 @@
 #include "plugins/compositions/host/ZVFrei0rMessages.h"
 
+#include "plugins/host/ZVHostChannel.h"
+
 #include <QDataStream>
-
-#include <cerrno>
-#include <cstring>
-#include <limits>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace frei0r {
 
@@ -124,145 +118,22 @@ std::optional<std::size_t> frameBytes(std::uint32_t width, std::uint32_t height)
 
 namespace {
 
-struct Header {
-    std::uint32_t magic;
-    std::uint32_t version;
-    std::uint32_t type;
-    std::uint32_t length;
-};
-static_assert(sizeof(Header) == 16);
-
-// Waits for the socket to become ready for `events`; false once the deadline passes.
-bool waitFor(int socket, short events, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        int timeout = -1;
-        if (deadline != noDeadline()) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            timeout = int(std::min<long long>(left.count() + 1, std::numeric_limits<int>::max()));
-        }
-        pollfd descriptor{socket, events, 0};
-        const int ready = ::poll(&descriptor, 1, timeout);
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-bool sendAll(int socket, const char* bytes, std::size_t length, int descriptor,
-             std::chrono::steady_clock::time_point deadline)
-{
-    while (length > 0) {
-        if (!waitFor(socket, POLLOUT, deadline))
-            return false;
-        iovec part{const_cast<char*>(bytes), length};
-        msghdr header{};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        if (descriptor >= 0) {
-            header.msg_control = control;
-            header.msg_controllen = sizeof(control);
-            cmsghdr* rights = CMSG_FIRSTHDR(&header);
-            rights->cmsg_level = SOL_SOCKET;
-            rights->cmsg_type = SCM_RIGHTS;
-            rights->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(rights), &descriptor, sizeof(int));
-        }
-        const ssize_t sent = ::sendmsg(socket, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return false;
-        }
-        // The descriptor went with the first bytes.
-        descriptor = -1;
-        bytes += sent;
-        length -= std::size_t(sent);
-    }
-    return true;
-}
-
-// Reads exactly `length` bytes; a descriptor that comes along is kept in
-// `descriptor` (one at most: any further one is closed).
-bool receiveAll(int socket, char* bytes, std::size_t length, int& descriptor,
-                std::chrono::steady_clock::time_point deadline)
-{
-    while (length > 0) {
-        if (!waitFor(socket, POLLIN, deadline))
-            return false;
-        iovec part{bytes, length};
-        msghdr header{};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-        header.msg_control = control;
-        header.msg_controllen = sizeof(control);
-        const ssize_t received = ::recvmsg(socket, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (received < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return false;
-        }
-        for (cmsghdr* rights = CMSG_FIRSTHDR(&header); rights; rights = CMSG_NXTHDR(&header, rights)) {
-            if (rights->cmsg_level != SOL_SOCKET || rights->cmsg_type != SCM_RIGHTS)
-                continue;
-            const std::size_t count = (rights->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (std::size_t index = 0; index < count; ++index) {
-                int received_descriptor = -1;
-                std::memcpy(&received_descriptor, CMSG_DATA(rights) + index * sizeof(int), sizeof(int));
-                if (descriptor < 0)
-                    descriptor = received_descriptor;
-                else
-                    ::close(received_descriptor);
-            }
-        }
-        if (received == 0)
-            return false;
-        bytes += received;
-        length -= std::size_t(received);
-    }
-    return true;
-}
+const host::Channel channel{MessageMagic, ProtocolVersion, MaximumPayloadLength};
 
 } // namespace
 
 bool sendMessage(int socket, const Message& message, std::chrono::steady_clock::time_point deadline)
 {
-    if (std::size_t(message.payload.size()) > MaximumPayloadLength)
-        return false;
-    const Header header{MessageMagic, ProtocolVersion, std::uint32_t(message.type),
-                        std::uint32_t(message.payload.size())};
-    QByteArray bytes(reinterpret_cast<const char*>(&header), sizeof(header));
-    bytes.append(message.payload);
-    return sendAll(socket, bytes.constData(), std::size_t(bytes.size()), message.descriptor, deadline);
+    return host::sendMessage(socket, channel, {std::uint32_t(message.type), message.payload, message.descriptor},
+                             deadline);
 }
 
 std::optional<Message> receiveMessage(int socket, std::chrono::steady_clock::time_point deadline)
 {
-    Message message;
-    const auto closeDescriptor = [&] {
-        if (message.descriptor >= 0)
-            ::close(message.descriptor);
-    };
-    Header header{};
-    if (!receiveAll(socket, reinterpret_cast<char*>(&header), sizeof(header), message.descriptor, deadline)
-        || header.magic != MessageMagic || header.version != ProtocolVersion
-        || header.length > MaximumPayloadLength) {
-        closeDescriptor();
+    std::optional<host::Message> received = host::receiveMessage(socket, channel, deadline);
+    if (!received)
         return std::nullopt;
-    }
-    message.type = MessageType(header.type);
-    message.payload.resize(qsizetype(header.length));
-    if (!receiveAll(socket, message.payload.data(), header.length, message.descriptor, deadline)) {
-        closeDescriptor();
-        return std::nullopt;
-    }
-    return message;
+    return Message{MessageType(received->type), std::move(received->payload), received->descriptor};
 }
 
 } // namespace frei0r

@@ -4,9 +4,8 @@
 // (zanvora-frei0r-host), shared by both ends. Effects run only in the helper,
 // so a faulty one cannot take a document down with it.
 //
-// Each message is a header of four little-endian 32-bit words (magic,
-// protocol version, message type, payload length) and a payload written
-// with QDataStream. A request names its type; its answer has the same type
+// Messages are framed as plugins/host/ZVHostChannel.h says, their payloads
+// written with QDataStream. A request names its type; its answer has the same type
 // and a payload that starts with a success flag and an error text. A make
 // request carries the descriptor of the instance's shared frame memory.
 //
@@ -19,6 +18,8 @@
 //
 // Frame memory holds the instance's input frames, then its output frame,
 // each width × height × 4 bytes, in that order.
+
+#include "plugins/host/ZVHostChannel.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,8 +38,6 @@ inline constexpr std::uint32_t MessageMagic = 0x3046565a; // "ZVF0"
 inline constexpr std::uint32_t ProtocolVersion = 1;
 // No message of either side comes near this; a longer one is a fault.
 inline constexpr std::uint32_t MaximumPayloadLength = 4 * 1024 * 1024;
-// The descriptor the helper is handed its socket on.
-inline constexpr int HostSocketDescriptor = 3;
 
 enum class MessageType : std::uint32_t { List = 1, Make = 2, Get = 3, Set = 4, Render = 5, Destroy = 6 };
 
@@ -119,10 +118,7 @@ bool sendMessage(int socket, const Message& message, std::chrono::steady_clock::
 // over-long payload, another protocol version, or the deadline passing first.
 std::optional<Message> receiveMessage(int socket, std::chrono::steady_clock::time_point deadline);
 
-// A deadline no call reaches: the helper waits for its next request this way.
-inline std::chrono::steady_clock::time_point noDeadline()
-{
-    return std::chrono::steady_clock::time_point::max();
-}
+using host::HostSocketDescriptor;
+using host::noDeadline;
 
 } // namespace frei0r
