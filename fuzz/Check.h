@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -50,11 +51,23 @@ inline void readToEnd(const std::uint8_t* bytes, std::size_t length)
     sink = sink + sum;
 }
 
+// The files scratchFile wrote, removed when the process ends.
+struct ScratchFiles {
+    QSet<QString> paths;
+    ~ScratchFiles()
+    {
+        for (const QString& path : paths)
+            QFile::remove(path);
+    }
+};
+inline ScratchFiles scratchFiles;
+
 // The input as a file, for a reader that takes a path: one file per process
 // and name in the temporary folder, written anew for every input.
 inline QString scratchFile(const QString& name, const std::uint8_t* data, std::size_t size)
 {
     const QString path = QDir::tempPath() + QStringLiteral("/zv-fuzz-%1-%2").arg(getpid()).arg(name);
+    scratchFiles.paths.insert(path);
     QFile file(path);
     ZV_FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ZV_FUZZ_CHECK(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
