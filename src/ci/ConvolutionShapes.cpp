@@ -67,6 +67,11 @@ std::optional<TapRows> sourceCovering(const ConstFloatPixelRegion& s, const Floa
     return rows;
 }
 
+// Two channels' sums, in vectors of the compiler's: the loop over four rows
+// is one the vectoriser leaves alone.
+using FloatPair = float __attribute__((vector_size(8)));
+using DoublePair = double __attribute__((vector_size(16)));
+
 // Per row, the sums of the pixels before each column: column k holds the
 // sum of padded columns [0, k). Four rows at a time, whose sums are apart,
 // so that their additions overlap.
@@ -79,20 +84,28 @@ Scratch prefixSums(const TapRows& padded)
         for (; r + kRows <= r1; r += kRows) {
             const float* in[kRows];
             float* out[kRows];
-            double sum[kRows][4] = {};
+            DoublePair sum[kRows][2] = {};
             for (int j = 0; j < kRows; ++j) {
                 in[j] = padded.row(r + j);
                 out[j] = prefix.row(r + j);
             }
+            auto store = [&](int j, int k) {
+                for (int half = 0; half < 2; ++half) {
+                    const FloatPair rounded = __builtin_convertvector(sum[j][half], FloatPair);
+                    std::memcpy(out[j] + k * 4 + half * 2, &rounded, sizeof rounded);
+                }
+            };
             for (int k = 0; k < padded.width; ++k)
-                for (int j = 0; j < kRows; ++j)
-                    for (int c = 0; c < 4; ++c) {
-                        out[j][k * 4 + c] = float(sum[j][c]);
-                        sum[j][c] += in[j][k * 4 + c];
+                for (int j = 0; j < kRows; ++j) {
+                    store(j, k);
+                    for (int half = 0; half < 2; ++half) {
+                        FloatPair pixel;
+                        std::memcpy(&pixel, in[j] + k * 4 + half * 2, sizeof pixel);
+                        sum[j][half] += __builtin_convertvector(pixel, DoublePair);
                     }
+                }
             for (int j = 0; j < kRows; ++j)
-                for (int c = 0; c < 4; ++c)
-                    out[j][padded.width * 4 + c] = float(sum[j][c]);
+                store(j, padded.width);
         }
         for (; r < r1; ++r) {
             const float* in = padded.row(r);
@@ -120,8 +133,10 @@ struct Tap {
 };
 
 // A sum over many taps goes this many taps at a time over stretches of
-// this many floats of the row.
-constexpr std::size_t kTapsAtOnce = 8;
+// this many floats of the row: all of a disc's up to a radius of about 20,
+// so its sums stay in registers instead of going back to the output
+// between groups of taps (which changes no bit: the sums are the same).
+constexpr std::size_t kTapsAtOnce = 128;
 constexpr std::size_t kStretchFloats = 1024;
 
 void applyTaps(const TapRows& padded, const Scratch* prefix, PixelReach reach, const std::vector<Tap>& taps,
