@@ -2,8 +2,8 @@
 // come before the channels they describe, so each record is written with
 // its channel lengths left open, and those are filled in once all channels
 // are encoded and written. Planes go one at a time: while one plane's code
-// is written, on a thread of the arena, the next is read and encoded, so
-// no more than two planes and their code are held at once.
+// is written, on a thread of the arena, the next plane is read and encoded,
+// so one plane and the code of two are held at once.
 
 // Before any Qt header: Qt's emit macro breaks oneTBB's headers.
 #include <tbb/parallel_for.h>
