@@ -914,6 +914,12 @@ bool ZVSharedSlicesPanelController::eventFilter(QObject* watched, QEvent* event)
             layoutSettingsArea();
         return QObject::eventFilter(watched, event);
     }
+    if (watched == m_optimizeWindow.data()) {
+        // In its own window the settings area takes the window's height.
+        if (event->type() == QEvent::Resize && m_optionsSuperview && m_optionsSuperview->window() == watched)
+            fitSettingsAreaToOptimizeWindow();
+        return QObject::eventFilter(watched, event);
+    }
     auto* slider = qobject_cast<UmbraSlider*>(watched);
     if (!slider)
         return QObject::eventFilter(watched, event);

@@ -189,6 +189,7 @@ private:
     void buildInterface();
     void buildPages();
     void layoutSettingsArea();
+    void fitSettingsAreaToOptimizeWindow();
     void _registerNotifications();
     void observeMainWindow();
     void focusWindowChanged();

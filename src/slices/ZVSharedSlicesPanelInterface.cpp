@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAreaWidth = 251;
@@ -179,8 +181,8 @@ void ZVSharedSlicesPanelController::buildInterface()
 
     auto* area = new ZVInvisibleSlicesSuperview(m_optimizeWindow->contentView());
     area->setObjectName(QStringLiteral("optionsSuperview"));
-    area->setGeometry(kMargin, kTitleStripHeight, kAreaWidth, 304 - kTitleStripHeight - kMargin);
     m_optionsSuperview = area;
+    fitSettingsAreaToOptimizeWindow();
 
     m_sliceNameField = new ZVSlicesNameTextField(area);
     m_sliceNameField->setObjectName(QStringLiteral("sliceName"));
@@ -238,7 +240,14 @@ void ZVSharedSlicesPanelController::buildInterface()
     m_documentExportButtonsView = documentButtons;
 
     area->installEventFilter(this);
+    m_optimizeWindow->installEventFilter(this);
     layoutSettingsArea();
+}
+
+void ZVSharedSlicesPanelController::fitSettingsAreaToOptimizeWindow()
+{
+    m_optionsSuperview->setGeometry(kMargin, kTitleStripHeight, kAreaWidth,
+                                    std::max(0, m_optimizeWindow->height() - kTitleStripHeight - kMargin));
 }
 
 void ZVSharedSlicesPanelController::buildPages()

@@ -478,3 +478,49 @@ TEST_F(OptimizePanelTest, TheFrontDocumentWindowIsFollowed)
 }
 
 } // namespace
+
+namespace {
+
+// Each page in Tool Options, and the document-mode window, saved to be looked at.
+TEST_F(OptimizePanelTest, EachPageShown)
+{
+    platform::UserDefaults::standardUserDefaults().setBool(true, Panel::enableWebPKey);
+    Panel& panel = showPanel({300, 200});
+    replaceLayer(qRgb(40, 120, 200));
+    UmbraPanel* options = ZVToolsController::sharedInstance().toolOptionsWindow();
+    options->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    const std::vector<std::pair<QString, QVariantMap>> pages = {
+        {Panel::emptyPage, {}},
+        {Panel::jpegPage, jpeg(60)},
+        {Panel::pngPage, {{ZVSliceKeys::format, ZVSliceKeys::formatPNG24}, {ZVSliceKeys::transparent, true}}},
+        {Panel::gifPage, gif(16)},
+        {Panel::pngIndexedPage, {{ZVSliceKeys::format, ZVSliceKeys::formatPNGIndexed}, {ZVSliceKeys::targetNumOfColors, 32}}},
+        {Panel::webpPage, webp(80)},
+    };
+    for (const auto& [page, settings] : pages) {
+        slices->deselect();
+        if (!settings.isEmpty()) {
+            const Slice slice = add({20, 20, 160, 90}, QStringLiteral("Top Banner ") + page, settings);
+            slices->generatePreviewAndFilesizeForSlice(slice);
+            panel.updateSettings();
+        }
+        ASSERT_EQ(panel.selectedPageIdentifier(), page);
+        const int height = int(panel.heightForSelectedTabViewItem()) + 4;
+        ASSERT_TRUE(QTest::qWaitFor([options, height] { return options->height() == height; }));
+        QTest::qWait(20);
+        EXPECT_TRUE(zvtest::saveScreenshot(options->grab().toImage(), QStringLiteral("optimize-") + page));
+    }
+    privatePanel = std::make_shared<Panel>();
+    privatePanel->setInterfaceToDocumentMode();
+    privatePanel->_setLockedDocument(document);
+    privatePanel->setMainWindow(window);
+    QWidget* exportWindow = privatePanel->optimizeWindow();
+    exportWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(exportWindow));
+    QTest::qWait(250);
+    EXPECT_TRUE(zvtest::saveScreenshot(exportWindow->grab().toImage(), QStringLiteral("optimize-document-mode")));
+    exportWindow->hide();
+}
+
+} // namespace
