@@ -496,8 +496,10 @@ void ZVSharedSlicesPanelController::commitSettingsFromCheckBox(QObject* box)
 
 void ZVSharedSlicesPanelController::commitSliceName()
 {
+    // A Return leaves the field for the pop-up; a click elsewhere keeps the focus it gave.
+    const bool editing = m_sliceNameField->hasFocus();
     commitSettingsFromSender(m_sliceNameField);
-    if (QWidget* window = m_sliceNameField->window(); window && window->isVisible())
+    if (editing)
         m_presetsPopUpButton->setFocus(Qt::OtherFocusReason);
 }
 

@@ -187,6 +187,8 @@ void ZVSharedSlicesPanelController::buildInterface()
     m_sliceNameField = new ZVSlicesNameTextField(area);
     m_sliceNameField->setObjectName(QStringLiteral("sliceName"));
     m_sliceNameField->setGeometry(8, 4, 150, 19);
+    // Edited only when clicked: a window coming to the front gives it no focus.
+    m_sliceNameField->setFocusPolicy(Qt::ClickFocus);
     m_sliceNameField->setSendsActionOnEndEditing(true);
     m_sliceNameField->setAction([this](QWidget*) { commitSliceName(); });
     m_sliceNameField->awakeFromNib();
@@ -196,7 +198,6 @@ void ZVSharedSlicesPanelController::buildInterface()
     m_presetsPopUpButton = new UmbraPopUpButton(area);
     m_presetsPopUpButton->setObjectName(QStringLiteral("format"));
     m_presetsPopUpButton->setGeometry(8, 28, 130, 20);
-    m_presetsPopUpButton->setTag(10);
     for (int tag = JPEGTag; tag <= PNGIndexedTag; ++tag) {
         ZVMenuItem item;
         item.tag = tag;
@@ -204,6 +205,7 @@ void ZVSharedSlicesPanelController::buildInterface()
         m_presetsPopUpButton->addItem(item);
     }
     m_presetsPopUpButton->awakeFromNib();
+    m_presetsPopUpButton->setTag(10);
     m_presetsPopUpButton->setAction([this](QWidget*) { presetPopUpAction(); });
 
     m_optionsTabView = new ZVTabView(area);

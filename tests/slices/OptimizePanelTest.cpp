@@ -5,10 +5,12 @@
 
 #include "SliceToolTestSupport.h"
 
+#include "app/ZVPalettesController.h"
 #include "controls/ZVPlatformColorWell.h"
 #include "platform/ColorArchive.h"
 #include "slices/ZVSharedSlicesPanelController.h"
 
+#include <QColorDialog>
 #include <QTest>
 
 namespace {
@@ -148,6 +150,8 @@ TEST_F(OptimizePanelTest, AFormatChangeTakesThePanelsColoursAndKeepsEachMatteAnd
         EXPECT_EQ(three[i]->settings.value(ZVSliceKeys::transparent).toBool(), i == 1);
     }
     EXPECT_EQ(panel.selectedPageIdentifier(), Panel::gifPage);
+    EXPECT_GT(three[2]->cache.gifTableCount, 0) << "encoded at once as GIF";
+    EXPECT_TRUE(panel.gifIndexedColorsView()->colorsInfo().has_value()) << "the last selected GIF slice's table";
 
     // A matte change reaches every selected slice.
     panel.gifColorWell()->setColor(QColor(0, 0, 0));
@@ -359,6 +363,49 @@ TEST_F(OptimizePanelTest, TheColourTableActionsOnAFedTable)
     g->settings = jpeg(50);
     panel.updateSettings();
     EXPECT_FALSE(table->colorsInfo().has_value());
+}
+
+TEST_F(OptimizePanelTest, TheCheckBoxCommitsOnTheNextPass)
+{
+    Panel& panel = showPanel();
+    const Slice p = add({0, 0, 50, 50}, QStringLiteral("p"), {{ZVSliceKeys::format, ZVSliceKeys::formatPNG24}});
+    select({p});
+    EXPECT_EQ(panel.selectedPageIdentifier(), Panel::pngPage);
+    panel.pngTransparencyButton()->setState(ZVOnState);
+    panel.commitSettingsFromCheckBox(panel.pngTransparencyButton());
+    EXPECT_FALSE(p->settings.value(ZVSliceKeys::transparent).toBool());
+    endTurn();
+    EXPECT_TRUE(p->settings.value(ZVSliceKeys::transparent).toBool());
+}
+
+TEST_F(OptimizePanelTest, WithTheFocusTheColourTableTakesTheColourPanelsChanges)
+{
+    Panel& panel = showPanel();
+    const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
+    select({g});
+    slices->generatePreviewAndFilesizeForSlice(g);
+    panel.updateSettings();
+    ZVIndexedColorsView* table = panel.gifIndexedColorsView();
+    table->setSelectedIndex(0);
+    panel.gifTableLockUnlockColor();
+    ASSERT_EQ(g->cache.lockedColors.size(), 1);
+    table->setSelectedIndex(0);
+    const quint32 locked = g->cache.lockedColors.front();
+    auto* colors = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
+    ASSERT_TRUE(colors);
+
+    colors->setCurrentColor(QColor(1, 2, 3));
+    EXPECT_EQ(g->cache.lockedColors.front(), locked) << "without the focus nothing changes";
+
+    UmbraPanel* options = ZVToolsController::sharedInstance().toolOptionsWindow();
+    options->show();
+    options->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    table->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([table] { return table->hasFocus(); }));
+    colors->setCurrentColor(QColor(4, 5, 6));
+    EXPECT_EQ(g->cache.lockedColors, QList<quint32>{4 * 65536 + 5 * 256 + 6});
+    ZVPalettesController::releaseSharedPalettesController();
 }
 
 TEST_F(OptimizePanelTest, LastSettingsAreWrittenOutsideDocumentModeAndTheNextSliceTakesThem)
