@@ -794,7 +794,9 @@ float ZVSharedSlicesPanelController::heightForSelectedTabViewItem() const
 
 void ZVSharedSlicesPanelController::resizeSettingsWindow(QWidget& window, int height, bool animate)
 {
-    // The top edge stays where it is.
+    // The top edge stays where it is; a resize under way gives way to the new one.
+    if (m_resizeAnimation)
+        m_resizeAnimation->stop();
     const QRect old = window.geometry();
     const QRect frame(old.x(), old.y(), old.width(), height);
     m_lastRequestedFrame = frame;
@@ -806,6 +808,7 @@ void ZVSharedSlicesPanelController::resizeSettingsWindow(QWidget& window, int he
         return;
     }
     auto* animation = new QPropertyAnimation(&window, "geometry", &window);
+    m_resizeAnimation = animation;
     animation->setDuration(150);
     animation->setStartValue(old);
     animation->setEndValue(frame);

@@ -20,6 +20,7 @@
 #include "document/ZVDocumentServices.h"
 #include "platform/NotificationCenter.h"
 
+#include <QAbstractAnimation>
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -247,6 +248,7 @@ private:
     SliderEvent m_sliderEvent = SliderEvent::Other;
     bool m_lastResizeAnimated = false;
     QRect m_lastRequestedFrame;
+    QPointer<QAbstractAnimation> m_resizeAnimation;
     platform::NotificationCenter::Token m_previewObserver = 0;
     platform::NotificationCenter::Token m_visibilityObserver = 0;
     QMetaObject::Connection m_focusWindowConnection;

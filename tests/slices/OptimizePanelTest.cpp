@@ -269,6 +269,13 @@ TEST_F(OptimizePanelTest, ToolOptionsTakesTheSlicePagesHeightAnd124ForOtherTools
     ASSERT_TRUE(QTest::qWaitFor([options] { return options->height() == 300 + 4; }));
     EXPECT_EQ(tools.toolOptionsTabView()->height(), 300 + 4 - 30) << "the pages follow the window";
     EXPECT_EQ(panel.optionsSuperview()->height(), tools.toolOptionsTabView()->height());
+
+    // A resize under way gives way to the next one.
+    slices->deselect();
+    EXPECT_TRUE(panel.lastResizeWasAnimated());
+    tools.switchToToolAndUpdateInterface(QStringLiteral("ZVRectangularSelectionTool"));
+    QTest::qWait(300);
+    EXPECT_EQ(options->height(), Panel::kOtherToolOptionsHeight);
 }
 
 TEST_F(OptimizePanelTest, ASliderDragRendersAtThePressReencodesFromTheCacheAndRendersAtTheRelease)
