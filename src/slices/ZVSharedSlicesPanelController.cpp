@@ -175,6 +175,14 @@ ZVSharedSlicesPanelController::ZVSharedSlicesPanelController()
 ZVSharedSlicesPanelController::~ZVSharedSlicesPanelController()
 {
     stopObservingNotifications();
+    // Nothing the widgets say as they go reaches the panel.
+    for (QObject* watched : std::initializer_list<QObject*>{m_optionsSuperview.data(), m_optimizeWindow.data(),
+                                                            m_jpegQualitySlider.data(), m_webpQualitySlider.data(),
+                                                            m_gifColorsSlider.data(), m_pngIndexedColorsSlider.data()})
+        if (watched)
+            watched->removeEventFilter(this);
+    if (m_sliceNameField)
+        m_sliceNameField->setShouldEndEditing({});
     // The settings area may live in the Tool Options window; it goes with the panel.
     delete m_optionsSuperview.data();
     delete m_optimizeWindow.data();
