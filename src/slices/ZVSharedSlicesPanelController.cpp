@@ -270,14 +270,27 @@ void ZVSharedSlicesPanelController::stopObservingNotifications()
     disconnect(m_focusWindowConnection);
 }
 
-// Palettes and the panel's own window never become the main window; any
-// other window in front does, a document window or not.
+// Palettes, sheets and dialogs of a window, and the panel's own window, never
+// become the main window; any other window in front does, a document window
+// or not.
 void ZVSharedSlicesPanelController::focusWindowChanged()
 {
     QWidget* window = QApplication::activeWindow();
-    if (!window || window == m_optimizeWindow.data() || window->windowType() == Qt::Tool
-        || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+    if (!window || window == m_optimizeWindow.data())
         return;
+    switch (window->windowType()) {
+    case Qt::Tool:
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Sheet:
+        return;
+    case Qt::Dialog:
+        if (window->parentWidget())
+            return;
+        break;
+    default:
+        break;
+    }
     setMainWindow(window);
 }
 

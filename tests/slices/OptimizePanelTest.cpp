@@ -11,6 +11,7 @@
 #include "slices/ZVSharedSlicesPanelController.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QTest>
 
 namespace {
@@ -225,8 +226,9 @@ TEST_F(OptimizePanelTest, WebPIsOfferedOnlyWhenEnabled)
         EXPECT_EQ(panel.presetsPopUpButton()->numberOfItems(), enabled ? 5 : 4);
         const int webP = panel.presetsPopUpButton()->popUpCell()->indexOfItemWithTag(Panel::WebPTag);
         EXPECT_EQ(webP >= 0, enabled);
-        if (enabled)
+        if (enabled) {
             EXPECT_EQ(panel.presetsPopUpButton()->popUpCell()->itemAtIndex(webP)->title, QStringLiteral("WebP"));
+        }
         EXPECT_EQ(panel.selectedPageIdentifier(), Panel::emptyPage) << "no document";
     }
 }
@@ -517,6 +519,12 @@ TEST_F(OptimizePanelTest, TheFrontDocumentWindowIsFollowed)
     options->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(options));
     EXPECT_EQ(panel.currentDocument(), second.zvDocument()) << "palettes never become the main window";
+    QDialog sheet(second.documentWindow());
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_EQ(panel.currentDocument(), second.zvDocument()) << "nor a window's dialog";
+    sheet.hide();
 
     // A document-mode panel hides while another document is in front.
     privatePanel = std::make_shared<Panel>();
