@@ -215,6 +215,17 @@ TEST_F(OptimizePanelTest, ANameTakenInAnotherCaseIsRefusedAndTheFieldKeepsEditin
     field->setText(QStringLiteral("FOOTER"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(own->name, QStringLiteral("FOOTER"));
+
+    // An edit abandoned by a new selection names no slice.
+    const Slice other = slices->slices().front();
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    field->setText(QStringLiteral("typed"));
+    slices->selectSlice(other, true);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(other->name, QStringLiteral("Header"));
+    EXPECT_EQ(own->name, QStringLiteral("FOOTER"));
+    EXPECT_EQ(field->text(), QStringLiteral("Header"));
 }
 
 TEST_F(OptimizePanelTest, WebPIsOfferedOnlyWhenEnabled)
