@@ -425,6 +425,13 @@ TEST_F(OptimizePanelTest, WithTheFocusTheColourTableTakesTheColourPanelsChanges)
     ASSERT_TRUE(QTest::qWaitFor([table] { return table->hasFocus(); }));
     colors->setCurrentColor(QColor(4, 5, 6));
     EXPECT_EQ(g->cache.lockedColors, QList<quint32>{4 * 65536 + 5 * 256 + 6});
+
+    // A double click selects the cell and brings the colour panel up.
+    ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+    EXPECT_FALSE(palettes->isVisiblePalette(ZVPalettesController::ColorPalette));
+    QTest::mouseDClick(table, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(table->selectedIndex(), 0);
+    EXPECT_TRUE(palettes->isVisiblePalette(ZVPalettesController::ColorPalette));
     ZVPalettesController::releaseSharedPalettesController();
 }
 
