@@ -97,6 +97,15 @@ protected:
         for (const Slice& slice : chosen)
             slices->selectSlice(slice, false);
     }
+    // A GIF slice selected alone and encoded, its table in the panel.
+    Slice showEncodedGIFSlice(Panel& panel)
+    {
+        const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
+        select({g});
+        slices->generatePreviewAndFilesizeForSlice(g);
+        panel.updateSettings();
+        return g;
+    }
     CountingSlicesController& counting() const { return *dynamic_cast<CountingSlicesController*>(slices); }
 
     std::shared_ptr<Panel> privatePanel;
@@ -332,10 +341,7 @@ TEST_F(OptimizePanelTest, ASliderDragRendersAtThePressReencodesFromTheCacheAndRe
 TEST_F(OptimizePanelTest, TheColourTableActionsOnAFedTable)
 {
     Panel& panel = showPanel();
-    const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
-    select({g});
-    slices->generatePreviewAndFilesizeForSlice(g);
-    panel.updateSettings();
+    const Slice g = showEncodedGIFSlice(panel);
     ZVIndexedColorsView* table = panel.gifIndexedColorsView();
     ASSERT_TRUE(table->colorsInfo().has_value());
     ASSERT_GE(g->cache.gifTableCount, 1);
@@ -401,10 +407,7 @@ TEST_F(OptimizePanelTest, TheCheckBoxCommitsOnTheNextPass)
 TEST_F(OptimizePanelTest, WithTheFocusTheColourTableTakesTheColourPanelsChanges)
 {
     Panel& panel = showPanel();
-    const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
-    select({g});
-    slices->generatePreviewAndFilesizeForSlice(g);
-    panel.updateSettings();
+    const Slice g = showEncodedGIFSlice(panel);
     ZVIndexedColorsView* table = panel.gifIndexedColorsView();
     table->setSelectedIndex(0);
     panel.gifTableLockUnlockColor();
