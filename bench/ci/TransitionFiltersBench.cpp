@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -534,10 +535,14 @@ struct TabViewFrames {
     }
 };
 
+// Made on first use and ended in main: its widgets must go before the application does.
+std::unique_ptr<TabViewFrames> theFrames;
+
 TabViewFrames& frames()
 {
-    static TabViewFrames f;
-    return f;
+    if (!theFrames)
+        theFrames = std::make_unique<TabViewFrames>();
+    return *theFrames;
 }
 
 // The plain loop the stand-in ran: the two pages mixed byte by byte.
@@ -616,6 +621,7 @@ int main(int argc, char** argv)
             std::printf("%-28s %12.2f %12s %10s\n", n.c_str(), a, "-", "-");
     }
     benchmark::Shutdown();
+    theFrames.reset();
     vips_shutdown();
     return 0;
 }
