@@ -236,7 +236,6 @@ ci::Image maskImage()
     return ci::Image::imageWithBitmap(maskBytes().data(), kWidth * 4, kWidth, kHeight, ci::PixelFormat::RGBA8);
 }
 
-
 // A 4-band picture of bytes in memory, as libvips reads it.
 VipsImage* fromMemory(Chain& chain, const std::vector<std::uint8_t>& bytes)
 {
