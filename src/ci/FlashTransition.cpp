@@ -13,6 +13,8 @@
 #include "ci/Kernel.h"
 #include "ci/TransitionMaps.h"
 
+#include <memory>
+
 namespace ci {
 namespace {
 
@@ -35,11 +37,12 @@ Image flashOutput(const FilterInputs& in)
     const float fade = float(flash.fade());
     const bool growing = flash.growing();
     const float evenLight = float(flash.light(0, 0));
+    const auto shortcut = std::make_shared<const transition::FlashShortcut>(flash);
     const ColorKernel kernel("CIFlashTransition", 2, [=](const ColorKernelSpan& span) {
         for (int i = 0; i < span.count; ++i) {
             float* out = span.output + 4 * i;
             transition::mixPixels(span.inputs[0] + 4 * i, span.inputs[1] + 4 * i, fade, out);
-            transition::tintPixel(out, light, growing ? float(flash.light(span.x + i, span.y)) : evenLight);
+            transition::tintPixel(out, light, growing ? float(shortcut->light(span.x + i, span.y)) : evenLight);
         }
     }, ColorKernelReads::ColorsAndPosition);
     return kernel.apply(intersectRects(extent, uniteRects(source.extent(), target.extent())), {source, target});

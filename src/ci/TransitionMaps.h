@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 namespace ci::transition {
 
@@ -112,6 +114,77 @@ struct Flash {
         const double rho = 1.25 * growth() * (1 + maxRadius * strength * ray);
         return std::clamp(4 * (rho - q), 0.0, 1.0);
     }
+};
+
+// Flash::light with the same results, cheaper where the light is plainly 0 or
+// 1: ρ rises with the striation's base b = (1 + cos 12φ) / 2, so each band of
+// q has a b below which the light is 0 and one above which it is 1, with
+// margins far wider than the rounding of either path. b is found from the
+// offset's twelfth power, without atan2, cos or pow; the points between the
+// two, and any settings it cannot bound, take Flash::light.
+class FlashShortcut {
+public:
+    explicit FlashShortcut(const Flash& flash) : flash_(flash)
+    {
+        const double a = 1.25 * flash.growth(), k = flash.maxRadius * flash.strength, c = flash.contrast;
+        // ρ is kept small enough for its rounding to stay far inside the margin.
+        if (!flash.growing() || !(a > 0) || !(k > 0) || !(a * (1 + k) <= 1e3) || !(c >= 1e-3) || !(c <= 1e3)
+            || !(flash.reach > 0))
+            return;
+        // The base at which ρ reaches `target`: −infinity below every base, +infinity above.
+        const auto baseFor = [&](double target) {
+            const double ray = (target / a - 1) / k;
+            if (ray <= 0)
+                return -std::numeric_limits<double>::infinity();
+            if (ray >= 1)
+                return std::numeric_limits<double>::infinity();
+            return std::pow(ray, 1 / c);
+        };
+        zeroBelow_.resize(kBands);
+        oneFrom_.resize(kBands);
+        for (int i = 0; i < kBands; ++i) {
+            zeroBelow_[std::size_t(i)] = baseFor(i * kStep - kRho) - kBase;
+            oneFrom_[std::size_t(i)] = baseFor((i + 1) * kStep + 0.25 + kRho) + kBase;
+        }
+    }
+
+    double light(double x, double y) const
+    {
+        if (zeroBelow_.empty())
+            return flash_.light(x, y);
+        const double dx = x - flash_.cx, dy = y - flash_.cy;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        const double band = r / flash_.reach / kStep;
+        if (!(band >= 0 && band < kBands))
+            return flash_.light(x, y);
+        const auto i = std::size_t(band);
+        if (oneFrom_[i] == -std::numeric_limits<double>::infinity())
+            return 1;
+        if (zeroBelow_[i] == std::numeric_limits<double>::infinity())
+            return 0;
+        if (r > 0) {
+            // cos 12φ as the real part of the unit offset's twelfth power.
+            const double c1 = dx / r, s1 = dy / r;
+            const double c2 = c1 * c1 - s1 * s1, s2 = 2 * c1 * s1;
+            const double c4 = c2 * c2 - s2 * s2, s4 = 2 * c2 * s2;
+            const double c8 = c4 * c4 - s4 * s4, s8 = 2 * c4 * s4;
+            const double base = 0.5 + 0.5 * (c8 * c4 - s8 * s4);
+            if (base < zeroBelow_[i])
+                return 0;
+            if (base >= oneFrom_[i])
+                return 1;
+        }
+        return flash_.light(x, y);
+    }
+
+private:
+    static constexpr int kBands = 1100;
+    static constexpr double kStep = 1.0 / 1024; // in q, past the farthest corner
+    static constexpr double kRho = 1e-9;        // ρ's margin, over its rounding
+    static constexpr double kBase = 1e-9;       // the base's margin, over both paths' error
+    Flash flash_;
+    std::vector<double> zeroBelow_;
+    std::vector<double> oneFrom_;
 };
 
 // Mod: elliptic rings about the centre, `radius` apart along the angle's

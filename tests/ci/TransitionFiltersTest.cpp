@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -604,6 +606,33 @@ TEST(TransitionFilters, FlashFillsTheExtentAtTheThresholdThenFades)
         expectPixel(fading.atCI(x, y), {s[0] / 2 + 0.5f * (a - s[0] / 2), s[1] / 2 + 0.5f * (0.8f * a - s[1] / 2),
                                         s[2] / 2 + 0.5f * (0.6f * a - s[2] / 2), a}, "fading");
     }
+}
+
+// The kernel's shortcut must give Flash::light's own bits everywhere: at the
+// light's rim, along the striations' edges and where it gives up.
+TEST(TransitionFilters, FlashShortcutGivesTheFullLightBitForBit)
+{
+    const ci::Rect extent(0, 0, 300, 200);
+    struct Settings {
+        double maxRadius, strength, contrast, threshold;
+    };
+    const Settings settings[] = {{2.58, 0.5, 1.375, 0.85}, {2.58, 0.5, 0.4, 0.85}, {10, 3, 4.5, 0.6},
+                                 {1, 0.05, 1, 0.5},       {2.58, -0.5, 1.375, 0.85}, {0, 0.5, 1.375, 0.85}};
+    for (const Settings& s : settings)
+        for (const double t : {0.0, 0.1, 0.3, 0.5, 0.6, 0.85}) {
+            const tr::Flash flash{140.25, 95.5, tr::farthestCorner(extent, 140.25, 95.5),
+                                  s.maxRadius, s.strength, s.contrast, s.threshold, t};
+            const tr::FlashShortcut shortcut(flash);
+            int mismatches = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const double px = x + 0.5, py = y + 0.5;
+                    if (std::bit_cast<std::uint64_t>(shortcut.light(px, py))
+                        != std::bit_cast<std::uint64_t>(flash.light(px, py)))
+                        ++mismatches;
+                }
+            EXPECT_EQ(mismatches, 0) << "contrast " << s.contrast << ", strength " << s.strength << ", t " << t;
+        }
 }
 
 TEST(TransitionFilters, DisintegrationFollowsTheMaskAndCastsAShadow)
