@@ -42,6 +42,9 @@ struct InputRows {
     const KernelByteInput* view; // null or without bytes: the sampler's floats
     std::vector<float> converted;
 
+    // Floats made of bytes, whose sums round nowhere.
+    bool fromBytes() const { return view && view->bytes; }
+
     const float* row(int x, int y, int count)
     {
         if (!view || !view->bytes)
@@ -111,9 +114,7 @@ public:
     }
     void label(int x, int count, const std::uint32_t* colour) const
     {
-        std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
-        for (int k = 0; k < count; ++k, o += 4)
-            std::memcpy(o, &colours_[colour[k]], 4);
+        gatherWords(colours_.data(), colour, count, row_ + std::ptrdiff_t(x - out_.region.x) * 4);
     }
     // Here the colour's bytes themselves, which a run copies as they are.
     std::uint32_t pixelOf(std::size_t colour) const { return colours_[colour]; }
@@ -271,18 +272,9 @@ std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const Pix
     std::vector<std::uint32_t> counts(labels.cells(), 0);
     for (int y = source.y; y < source.maxY(); ++y) {
         const std::uint32_t* label = labels.row(y, source.x);
-        const float* p = rows.row(source.x, y, source.width);
         // A cell's pixels in a row lie side by side: summed as one run.
-        for (int x = 0; x < source.width;) {
-            const std::uint32_t c = label[std::size_t(x)];
-            double r = 0, g = 0, b = 0, a = 0;
-            const int start = x;
-            for (; x < source.width && label[std::size_t(x)] == c; ++x, p += 4)
-                r += p[0], g += p[1], b += p[2], a += p[3];
-            double* s = &sums[std::size_t(c) * 4];
-            s[0] += r, s[1] += g, s[2] += b, s[3] += a;
-            counts[c] += std::uint32_t(x - start);
-        }
+        addCellRuns(label, rows.row(source.x, y, source.width), source.width, sums.data(), counts.data(),
+                    rows.fromBytes());
     }
     std::vector<float> means(sums.size(), 0.0f);
     for (std::size_t c = 0; c < counts.size(); ++c)
