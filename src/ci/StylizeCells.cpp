@@ -90,6 +90,8 @@ public:
     std::uint32_t pixelOf(std::size_t colour) const { return std::uint32_t(colour); }
     void fillPixels(int x, int count, std::uint32_t pixel) const { fill(x, count, pixel); }
     void copyPixels(int x, int count, const std::uint32_t* pixels) const { label(x, count, pixels); }
+    // Where a run's pixels could be written as they are: nowhere here.
+    std::uint32_t* labelsInPlace(int, int) const { return nullptr; }
 
 private:
     const KernelOutput& out_;
@@ -127,6 +129,16 @@ public:
     void copyPixels(int x, int count, const std::uint32_t* pixels) const
     {
         std::memcpy(row_ + std::ptrdiff_t(x - out_.region.x) * 4, pixels, std::size_t(count) * 4);
+    }
+    // The run's pixels in the row itself, which has room for the labels'
+    // count rounded up to 16 (the runs after it, written later, cover the
+    // rest); null near the row's end.
+    std::uint32_t* labelsInPlace(int x, int count) const
+    {
+        const int at = x - out_.region.x;
+        if (at + (count + 15) / 16 * 16 > out_.region.width)
+            return nullptr;
+        return reinterpret_cast<std::uint32_t*>(row_ + std::ptrdiff_t(at) * 4);
     }
 
 private:
@@ -556,9 +568,11 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
                     dy2[k] = dy * dy;
                 }
                 const int c = kept.nearest;
+                std::uint32_t* direct = fill.labelsInPlace(x0, x1 - x0);
                 seedLabels({kept.x, dy2, kept.id, kept.nearest}, {kept.x + c, dy2 + c, kept.id + c, kept.covering},
-                           reach, x0, x1 - x0, label.data());
-                fill.copyPixels(x0, x1 - x0, label.data());
+                           reach, x0, x1 - x0, direct ? direct : label.data());
+                if (!direct)
+                    fill.copyPixels(x0, x1 - x0, label.data());
             }
         }
         y0 = y1;
