@@ -44,6 +44,9 @@ HWY_INLINE FloatVec unpremultipliedLuma(FloatVec r, FloatVec g, FloatVec b, Floa
 {
     const DoubleTag dd;
     const FloatTag df;
+    // Opaque pixels (most of a photo) divide by 1, which changes nothing.
+    if (hn::AllTrue(df, hn::Eq(a, hn::Set(df, 1.0f))))
+        return hn::DemoteTo(df, weightedLuma(r, g, b));
     // Transparent lanes divide by zero and are dropped.
     const FloatVec luma = hn::DemoteTo(df, hn::Div(weightedLuma(r, g, b), hn::PromoteTo(dd, a)));
     return hn::IfThenElseZero(hn::Gt(a, hn::Zero(df)), luma);

@@ -45,7 +45,8 @@ std::vector<float> pixels(std::size_t count, unsigned seed)
     std::vector<float> p(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
         float* q = &p[i * 4];
-        const unsigned kind = random() % 6;
+        // Runs of opaque pixels too, which the rows take apart.
+        const unsigned kind = (i / 8) % 2 == 0 ? 2 : random() % 6;
         const float a = kind == 0 ? 0.0f : kind == 1 ? 1e-6f : kind == 2 ? 1.0f : unit(random);
         for (int c = 0; c < 3; ++c)
             q[c] = kind == 2 && c == 1 ? 1.0f : unit(random) * a;
