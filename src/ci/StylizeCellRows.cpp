@@ -37,19 +37,26 @@ void SeedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
             return hn::Add(hn::Mul(dx, dx), hn::Set(d, s.dy2[k]));
         };
         // Ids as doubles of their signed counterparts, made whole again below.
+        // The first covering disc decides a lane; lanes no disc covers take
+        // their nearest seed, worked out only where some lane needs it.
         auto id = hn::Zero(d);
-        if (nearest.count > 0) {
+        auto covered = hn::Lt(id, id);
+        for (int k = 0; k < covering.count && !hn::AllTrue(d, covered); ++k) {
+            const auto within = hn::AndNot(covered, hn::Le(distance(covering, k), limit));
+            id = hn::IfThenElse(within, hn::Set(d, signedId(covering.id[k])), id);
+            covered = hn::Or(covered, within);
+        }
+        if (nearest.count > 0 && !hn::AllTrue(d, covered)) {
             auto least = distance(nearest, 0);
-            id = hn::Set(d, signedId(nearest.id[0]));
+            auto closest = hn::Set(d, signedId(nearest.id[0]));
             for (int k = 1; k < nearest.count; ++k) {
                 const auto dk = distance(nearest, k);
                 // Equal distances are the same value: the least is either.
-                id = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, signedId(nearest.id[k])), id);
+                closest = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, signedId(nearest.id[k])), closest);
                 least = hn::Min(dk, least);
             }
+            id = hn::IfThenElse(covered, id, closest);
         }
-        for (int k = covering.count - 1; k >= 0; --k)
-            id = hn::IfThenElse(hn::Le(distance(covering, k), limit), hn::Set(d, signedId(covering.id[k])), id);
         const auto whole = hn::Xor(hn::DemoteTo(di, id), hn::Set(di, std::int32_t(INT32_MIN)));
         hn::StoreU(whole, di, reinterpret_cast<std::int32_t*>(label + n));
     }

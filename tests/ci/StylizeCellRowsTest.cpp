@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -84,6 +85,58 @@ TEST(CIStylizeCellRows, GatheredColoursAreTheLabelsColours)
                 EXPECT_EQ(0, std::memcmp(out.data() + 1 + 4 * k, &table[index[std::size_t(k)]], 4)) << k;
             EXPECT_EQ(out[0], 0xcd);
             EXPECT_EQ(out[std::size_t(count) * 4 + 1], 0xcd);
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+// Each pixel's seed as the pixel loop finds it: the first disc that covers
+// it, else the first of the nearest, with discs that cover every pixel of
+// a vector, some of them, or none, and ties of distance.
+TEST(CIStylizeCellRows, SeedLabelsAreThoseOfThePixelLoop)
+{
+    std::mt19937 random(47);
+    std::uniform_real_distribution<double> place(-5.0, 45.0);
+    for (int round = 0; round < 40; ++round) {
+        const int nearestCount = int(random() % 5), coveringCount = int(random() % 5);
+        const int count = 1 + int(random() % 40), x0 = int(random() % 20) - 10;
+        const double reach = double(random() % 400);
+        std::vector<double> x(std::size_t(nearestCount + coveringCount)), dy2(x.size());
+        std::vector<std::uint32_t> id(x.size());
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            // Whole and half positions make ties.
+            x[k] = round % 3 == 0 ? std::floor(place(random)) + 0.5 : place(random);
+            dy2[k] = std::floor(place(random) * place(random) / 4);
+            id[k] = std::uint32_t(random());
+        }
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(count));
+        for (int n = 0; n < count; ++n) {
+            const double px = x0 + n + 0.5;
+            const auto distance = [&](std::size_t k) { return (x[k] - px) * (x[k] - px) + dy2[k]; };
+            std::uint32_t label = 0x80000000u;
+            bool found = false;
+            for (int k = 0; k < coveringCount && !found; ++k)
+                if (distance(std::size_t(nearestCount + k)) <= reach)
+                    label = id[std::size_t(nearestCount + k)], found = true;
+            if (!found && nearestCount > 0) {
+                std::size_t best = 0;
+                for (std::size_t k = 1; k < std::size_t(nearestCount); ++k)
+                    if (distance(k) < distance(best))
+                        best = k;
+                label = id[best];
+            }
+            expected[std::size_t(n)] = label;
+        }
+        const ci::RowSeeds nearest{x.data(), dy2.data(), id.data(), nearestCount};
+        const ci::RowSeeds covering{x.data() + nearestCount, dy2.data() + nearestCount, id.data() + nearestCount,
+                                    coveringCount};
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            SCOPED_TRACE(hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<std::uint32_t> label((std::size_t(count) + 15) / 16 * 16);
+            ci::seedLabels(nearest, covering, reach, x0, count, label.data());
+            label.resize(std::size_t(count));
+            EXPECT_EQ(label, expected) << "round " << round;
         }
         hwy::SetSupportedTargetsForTest(0);
     }
