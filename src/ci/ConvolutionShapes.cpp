@@ -808,7 +808,7 @@ void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& 
     Scratch lumas(width, height);
     forRows(height, std::size_t(width) * std::size_t(height), [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r)
-            unpremultipliedLumaRow(row(r), lumas.row(r), std::size_t(width), false);
+            unpremultipliedLumaRow(row(r), lumas.row(r), std::size_t(width), LumaLayout::Repeated);
     });
     const float threshold = float(level);
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {

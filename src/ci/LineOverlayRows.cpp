@@ -52,7 +52,7 @@ HWY_INLINE FloatVec unpremultipliedLuma(FloatVec r, FloatVec g, FloatVec b, Floa
     return hn::IfThenElseZero(hn::Gt(a, hn::Zero(df)), luma);
 }
 
-void UnpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, bool opaqueGrey)
+void UnpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, LumaLayout layout)
 {
     const FloatTag df;
     const std::size_t n = hn::Lanes(df);
@@ -61,28 +61,21 @@ void UnpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, boo
         FloatVec r, g, b, a;
         hn::LoadInterleaved4(df, in + 4 * i, r, g, b, a);
         const FloatVec y = unpremultipliedLuma(r, g, b, a);
-        hn::StoreInterleaved4(y, y, y, opaqueGrey ? hn::Set(df, 1.0f) : y, df, out + 4 * i);
+        if (layout == LumaLayout::Single)
+            hn::StoreU(y, df, out + i);
+        else
+            hn::StoreInterleaved4(y, y, y, layout == LumaLayout::OpaqueGrey ? hn::Set(df, 1.0f) : y, df, out + 4 * i);
     }
     for (; i < pixels; ++i) {
         const float y = unpremultipliedLuma(in + 4 * i);
+        if (layout == LumaLayout::Single) {
+            out[i] = y;
+            continue;
+        }
         float* o = out + 4 * i;
         o[0] = o[1] = o[2] = y;
-        o[3] = opaqueGrey ? 1.0f : y;
+        o[3] = layout == LumaLayout::OpaqueGrey ? 1.0f : y;
     }
-}
-
-void UnpremultipliedLumas(const float* in, float* out, std::size_t pixels)
-{
-    const FloatTag df;
-    const std::size_t n = hn::Lanes(df);
-    std::size_t i = 0;
-    for (; i + n <= pixels; i += n) {
-        FloatVec r, g, b, a;
-        hn::LoadInterleaved4(df, in + 4 * i, r, g, b, a);
-        hn::StoreU(unpremultipliedLuma(r, g, b, a), df, out + i);
-    }
-    for (; i < pixels; ++i)
-        out[i] = unpremultipliedLuma(in + 4 * i);
 }
 
 void SharpenLuminanceRow(const float* in, const float* blurred, float s, float* out, std::size_t pixels)
@@ -180,19 +173,13 @@ HWY_AFTER_NAMESPACE();
 namespace ci {
 
 HWY_EXPORT(UnpremultipliedLumaRow);
-HWY_EXPORT(UnpremultipliedLumas);
 HWY_EXPORT(SharpenLuminanceRow);
 HWY_EXPORT(SobelRow);
 HWY_EXPORT(LineOverlayRow);
 
-void unpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, bool opaqueGrey)
+void unpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, LumaLayout layout)
 {
-    HWY_DYNAMIC_DISPATCH(UnpremultipliedLumaRow)(in, out, pixels, opaqueGrey);
-}
-
-void unpremultipliedLumas(const float* in, float* out, std::size_t pixels)
-{
-    HWY_DYNAMIC_DISPATCH(UnpremultipliedLumas)(in, out, pixels);
+    HWY_DYNAMIC_DISPATCH(UnpremultipliedLumaRow)(in, out, pixels, layout);
 }
 
 void sharpenLuminanceRow(const float* in, const float* blurred, float s, float* out, std::size_t pixels)

@@ -10,12 +10,13 @@
 
 namespace ci {
 
+// How a row of lumas is laid out: in all four floats of each pixel, as an
+// opaque grey (R, G, B the luma, alpha 1), or one float a pixel.
+enum class LumaLayout { Repeated, OpaqueGrey, Single };
+
 // The unpremultiplied luma 0.2125 R + 0.7154 G + 0.0721 B of each pixel
-// (0 where transparent), computed in double and rounded to float: in all
-// four floats of the pixel, or, `opaqueGrey`, as an opaque grey.
-void unpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, bool opaqueGrey);
-// The same lumas, one float a pixel.
-void unpremultipliedLumas(const float* in, float* out, std::size_t pixels);
+// (0 where transparent), computed in double and rounded to float.
+void unpremultipliedLumaRow(const float* in, float* out, std::size_t pixels, LumaLayout layout);
 
 // The luminance sharpening before its clamp: each colour channel plus
 // s × (luma − blurred luma) × alpha, alpha kept; `blurred` holds the blurred

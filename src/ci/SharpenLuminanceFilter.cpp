@@ -49,7 +49,8 @@ void blurLuma(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, std::sp
     std::vector<float> plane(planeStride * std::size_t(s.height), 0.0f);
     if (across > 0)
         for (int y = 0; y < s.height; ++y)
-            unpremultipliedLumas(s.pixelAt(sx0, s.y + y), &plane[std::size_t(y) * planeStride], std::size_t(across));
+            unpremultipliedLumaRow(s.pixelAt(sx0, s.y + y), &plane[std::size_t(y) * planeStride], std::size_t(across),
+                                   LumaLayout::Single);
     const int verticalWidth = d.width + 2 * reach;
     const std::size_t verticalStride = std::size_t(roundedUp(verticalWidth) + kPlaneSlack);
     std::vector<float> vertical(verticalStride * std::size_t(d.height), 0.0f);

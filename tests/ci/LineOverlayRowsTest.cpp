@@ -76,16 +76,18 @@ TEST(CILineOverlayRows, LumasAreThoseOfThePixelLoop)
 {
     onEveryTarget([](std::size_t count) {
         const std::vector<float> in = pixels(count, unsigned(count));
-        for (const bool grey : {false, true}) {
-            std::vector<float> expected(in.size()), made(in.size(), -1.0f);
+        for (const LumaLayout layout : {LumaLayout::Repeated, LumaLayout::OpaqueGrey, LumaLayout::Single}) {
+            const std::size_t floats = layout == LumaLayout::Single ? 1 : 4;
+            std::vector<float> expected(count * floats), made(count * floats, -1.0f);
             for (std::size_t i = 0; i < count; ++i) {
                 const float y = float(unpremultipliedLuma(&in[i * 4]));
-                float* o = &expected[i * 4];
-                o[0] = o[1] = o[2] = y;
-                o[3] = grey ? 1.0f : y;
+                float* o = &expected[i * floats];
+                o[0] = y;
+                if (floats == 4)
+                    o[1] = o[2] = y, o[3] = layout == LumaLayout::OpaqueGrey ? 1.0f : y;
             }
-            unpremultipliedLumaRow(in.data(), made.data(), count, grey);
-            EXPECT_TRUE(sameBits(made, expected)) << count << " pixels, grey " << grey;
+            unpremultipliedLumaRow(in.data(), made.data(), count, layout);
+            EXPECT_TRUE(sameBits(made, expected)) << count << " pixels, layout " << int(layout);
         }
     });
 }
