@@ -6,6 +6,7 @@
 #include "ci/Convolution.h"
 #include "ci/ConvolutionFFT.h"
 #include "ci/ConvolutionKernels.h"
+#include "ci/LineOverlayRows.h"
 #include "ci/ZoomBlurRows.h"
 
 #include <array>
@@ -865,21 +866,24 @@ void noiseReductionReference(const ConstFloatPixelRegion& s, const FloatPixelReg
 // noise the neighbour test goes either way at random).
 void noiseReductionFast(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, double level)
 {
-    const Scratch padded = paddedSource(s, d, {1, 1});
-    Scratch lumas(padded.width, padded.height);
-    forRows(padded.height, std::size_t(padded.width) * std::size_t(padded.height), [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r) {
-            const float* p = padded.row(r);
-            float* out = lumas.row(r);
-            for (int x = 0; x < padded.width; ++x, p += 4, out += 4)
-                out[0] = out[1] = out[2] = out[3] = float(unpremultipliedLuma(p));
-        }
+    // A source that holds the whole neighbourhood (an input clamped to its
+    // extent) is read where it lies; otherwise padded with transparency.
+    const bool covered = s.x <= d.x - 1 && s.y <= d.y - 1 && s.x + s.width >= d.x + d.width + 1 &&
+        s.y + s.height >= d.y + d.height + 1;
+    const Scratch padded = covered ? Scratch(0, 0) : paddedSource(s, d, {1, 1});
+    const int width = d.width + 2, height = d.height + 2;
+    // Row r of the neighbourhood, from its left pixel: destination row r − 1.
+    const auto row = [&](int r) { return covered ? s.pixelAt(d.x - 1, d.y - 1 + r) : padded.row(r); };
+    Scratch lumas(width, height);
+    forRows(height, std::size_t(width) * std::size_t(height), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            unpremultipliedLumaRow(row(r), lumas.row(r), std::size_t(width), LumaLayout::Repeated);
     });
     const float threshold = float(level);
     forRows(d.height, std::size_t(d.width) * std::size_t(d.height), [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
-            // Padded rows r, r + 1, r + 2 around destination row r.
-            const float* rows[3] = {padded.row(r), padded.row(r + 1), padded.row(r + 2)};
+            // Neighbourhood rows r, r + 1, r + 2 around destination row r.
+            const float* rows[3] = {row(r), row(r + 1), row(r + 2)};
             const float* lumaRows[3] = {lumas.row(r), lumas.row(r + 1), lumas.row(r + 2)};
             selectiveMeanRow(d.pixelAt(d.x, d.y + r), rows, lumaRows, threshold, std::size_t(d.width) * 4);
         }

@@ -10,6 +10,7 @@
 #include "ci/Convolution.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
+#include "ci/LineOverlayRows.h"
 
 #include <algorithm>
 
@@ -34,13 +35,7 @@ Image edgeWorkOutput(const FilterInputs& in)
         return grey.apply(input.extent(), {input});
     }
     const ColorKernel luma("CIEdgeWorkLuma", 1, [](const ColorKernelSpan& span) {
-        const float* p = span.inputs[0];
-        for (int i = 0; i < span.count; ++i, p += 4) {
-            const float l = float(unpremultipliedLuma(p));
-            float* o = span.output + 4 * i;
-            o[0] = o[1] = o[2] = l;
-            o[3] = 1;
-        }
+        unpremultipliedLumaRow(span.inputs[0], span.output, std::size_t(span.count), LumaLayout::OpaqueGrey);
     });
     const Image lumas = luma.apply(input.extent(), {input}).imageByClampingToExtent();
     const ColorKernel ramp("CIEdgeWork", 2, [](const ColorKernelSpan& span) {

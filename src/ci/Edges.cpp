@@ -6,29 +6,19 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
+#include "ci/LineOverlayRows.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ci {
 namespace {
 
 void sobel(const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, float k)
 {
-    for (int y = destination.y; y < destination.y + destination.height; ++y) {
-        const float* below = source.pixelAt(destination.x - 1, y - 1);
-        const float* at = source.pixelAt(destination.x - 1, y);
-        const float* above = source.pixelAt(destination.x - 1, y + 1);
-        float* out = destination.pixelAt(destination.x, y);
-        for (int x = 0; x < destination.width; ++x, below += 4, at += 4, above += 4, out += 4) {
-            for (int c = 0; c < 3; ++c) {
-                const float gx = (below[8 + c] + 2 * at[8 + c] + above[8 + c]) - (below[c] + 2 * at[c] + above[c]);
-                const float gy = (above[c] + 2 * above[4 + c] + above[8 + c]) - (below[c] + 2 * below[4 + c] + below[8 + c]);
-                out[c] = std::min(k * std::sqrt(gx * gx + gy * gy), 1.0f);
-            }
-            out[3] = 1;
-        }
-    }
+    for (int y = destination.y; y < destination.y + destination.height; ++y)
+        sobelRow(source.pixelAt(destination.x - 1, y - 1), source.pixelAt(destination.x - 1, y),
+                 source.pixelAt(destination.x - 1, y + 1), k, destination.pixelAt(destination.x, y),
+                 std::size_t(destination.width));
 }
 
 Image edgesOutput(const FilterInputs& in)

@@ -9,6 +9,7 @@
 #include "ci/BuiltInFilters.h"
 #include "ci/Filter.h"
 #include "ci/Kernel.h"
+#include "ci/LineOverlayRows.h"
 
 #include <algorithm>
 
@@ -46,16 +47,9 @@ Image lineOverlayOutput(const FilterInputs& in)
                                                            {"inputIntensity", std::min(intensity, kEdgesMaximumIntensity)}})
                             ->outputImage();
     const ColorKernel lines("CILineOverlay", 2, [threshold, contrast](const ColorKernelSpan& span) {
-        const float* e = span.inputs[0];
-        const float* p = span.inputs[1];
-        for (int i = 0; i < span.count; ++i, e += 4, p += 4) {
-            // The edges are opaque: their luma needs no division. In double
-            // precision, so that white edges make exactly 1.
-            const float luma = float(0.2125 * e[0] + 0.7154 * e[1] + 0.0721 * e[2]);
-            float* o = span.output + 4 * i;
-            o[0] = o[1] = o[2] = 0;
-            o[3] = std::clamp((luma - threshold) * contrast, 0.0f, 1.0f) * p[3];
-        }
+        // The edges are opaque: their luma needs no division. In double
+        // precision, so that white edges make exactly 1.
+        lineOverlayRow(span.inputs[0], span.inputs[1], threshold, contrast, span.output, std::size_t(span.count));
     });
     return lines.apply(input.extent(), {edges, input});
 }

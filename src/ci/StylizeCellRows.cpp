@@ -8,6 +8,7 @@
 #include "ci/StylizeCellRows.h"
 
 #include <climits>
+#include <cstring>
 
 HWY_BEFORE_NAMESPACE();
 namespace ci {
@@ -36,19 +37,26 @@ void SeedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
             return hn::Add(hn::Mul(dx, dx), hn::Set(d, s.dy2[k]));
         };
         // Ids as doubles of their signed counterparts, made whole again below.
+        // The first covering disc decides a lane; lanes no disc covers take
+        // their nearest seed, worked out only where some lane needs it.
         auto id = hn::Zero(d);
-        if (nearest.count > 0) {
+        auto covered = hn::Lt(id, id);
+        for (int k = 0; k < covering.count && !hn::AllTrue(d, covered); ++k) {
+            const auto within = hn::AndNot(covered, hn::Le(distance(covering, k), limit));
+            id = hn::IfThenElse(within, hn::Set(d, signedId(covering.id[k])), id);
+            covered = hn::Or(covered, within);
+        }
+        if (nearest.count > 0 && !hn::AllTrue(d, covered)) {
             auto least = distance(nearest, 0);
-            id = hn::Set(d, signedId(nearest.id[0]));
+            auto closest = hn::Set(d, signedId(nearest.id[0]));
             for (int k = 1; k < nearest.count; ++k) {
                 const auto dk = distance(nearest, k);
                 // Equal distances are the same value: the least is either.
-                id = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, signedId(nearest.id[k])), id);
+                closest = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, signedId(nearest.id[k])), closest);
                 least = hn::Min(dk, least);
             }
+            id = hn::IfThenElse(covered, id, closest);
         }
-        for (int k = covering.count - 1; k >= 0; --k)
-            id = hn::IfThenElse(hn::Le(distance(covering, k), limit), hn::Set(d, signedId(covering.id[k])), id);
         const auto whole = hn::Xor(hn::DemoteTo(di, id), hn::Set(di, std::int32_t(INT32_MIN)));
         hn::StoreU(whole, di, reinterpret_cast<std::int32_t*>(label + n));
     }
@@ -74,6 +82,76 @@ void HexagonLabels(const double* across0, const double* across1, double down0, d
         label[k] = across1[k] + down1 < across0[k] + down0 ? base1 + std::uint32_t(up[k]) : base0 + std::uint32_t(down[k]);
 }
 
+// The four channels of a pixel in the lanes of one or two double vectors,
+// each lane summing its channel as the pixel loop would.
+void AddCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts,
+                 bool exact)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::CappedTag<double, 4> d;
+    constexpr std::size_t kVectors = 4 / hn::MaxLanes(d);
+    const hn::Rebind<float, decltype(d)> df;
+    const std::size_t n = hn::Lanes(d);
+    if (n * kVectors == 4) {
+        for (int x = 0; x < count;) {
+            const std::uint32_t c = label[x];
+            hn::Vec<decltype(d)> run[kVectors];
+            for (std::size_t v = 0; v < kVectors; ++v)
+                run[v] = hn::Zero(d);
+            const int start = x;
+            if (exact) {
+                // Two sums in flight, pixels taken in pairs.
+                hn::Vec<decltype(d)> odd[kVectors];
+                for (std::size_t v = 0; v < kVectors; ++v)
+                    odd[v] = hn::Zero(d);
+                for (; x + 1 < count && label[x] == c && label[x + 1] == c; x += 2)
+                    for (std::size_t v = 0; v < kVectors; ++v) {
+                        run[v] = hn::Add(run[v], hn::PromoteTo(d, hn::LoadU(df, pixels + 4 * x + v * n)));
+                        odd[v] = hn::Add(odd[v], hn::PromoteTo(d, hn::LoadU(df, pixels + 4 * x + 4 + v * n)));
+                    }
+                for (std::size_t v = 0; v < kVectors; ++v)
+                    run[v] = hn::Add(run[v], odd[v]);
+            }
+            for (; x < count && label[x] == c; ++x)
+                for (std::size_t v = 0; v < kVectors; ++v)
+                    run[v] = hn::Add(run[v], hn::PromoteTo(d, hn::LoadU(df, pixels + 4 * x + v * n)));
+            double* s = sums + std::size_t(c) * 4;
+            for (std::size_t v = 0; v < kVectors; ++v)
+                hn::StoreU(hn::Add(hn::LoadU(d, s + v * n), run[v]), d, s + v * n);
+            counts[c] += std::uint32_t(x - start);
+        }
+        return;
+    }
+#endif
+    for (int x = 0; x < count;) {
+        const std::uint32_t c = label[x];
+        double r = 0, g = 0, b = 0, a = 0;
+        const int start = x;
+        for (const float* p = pixels + 4 * x; x < count && label[x] == c; ++x, p += 4)
+            r += p[0], g += p[1], b += p[2], a += p[3];
+        double* s = sums + std::size_t(c) * 4;
+        s[0] += r, s[1] += g, s[2] += b, s[3] += a;
+        counts[c] += std::uint32_t(x - start);
+    }
+}
+
+void GatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)
+{
+    int k = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<std::int32_t> d;
+    const hn::Repartition<std::uint8_t, decltype(d)> d8;
+    const int n = int(hn::Lanes(d));
+    const auto* words = reinterpret_cast<const std::int32_t*>(table);
+    for (; k + n <= count; k += n) {
+        const auto at = hn::BitCast(d, hn::LoadU(hn::RebindToUnsigned<decltype(d)>(), index + k));
+        hn::StoreU(hn::BitCast(d8, hn::GatherIndex(d, words, at)), d8, out + 4 * k);
+    }
+#endif
+    for (; k < count; ++k)
+        std::memcpy(out + 4 * k, &table[index[k]], 4);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace ci
 HWY_AFTER_NAMESPACE();
@@ -83,6 +161,8 @@ namespace ci {
 
 HWY_EXPORT(SeedLabels);
 HWY_EXPORT(HexagonLabels);
+HWY_EXPORT(AddCellRuns);
+HWY_EXPORT(GatherWords);
 
 void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach, int x0, int count,
                 std::uint32_t* label)
@@ -94,6 +174,17 @@ void hexagonLabels(const double* across0, const double* across1, double down0, d
                    const int* up, std::uint32_t base0, std::uint32_t base1, int count, std::uint32_t* label)
 {
     HWY_DYNAMIC_DISPATCH(HexagonLabels)(across0, across1, down0, down1, down, up, base0, base1, count, label);
+}
+
+void addCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts,
+                 bool exact)
+{
+    HWY_DYNAMIC_DISPATCH(AddCellRuns)(label, pixels, count, sums, counts, exact);
+}
+
+void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)
+{
+    HWY_DYNAMIC_DISPATCH(GatherWords)(table, index, count, out);
 }
 
 } // namespace ci

@@ -30,4 +30,17 @@ void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
 void hexagonLabels(const double* across0, const double* across1, double down0, double down1, const int* down,
                    const int* up, std::uint32_t base0, std::uint32_t base1, int count, std::uint32_t* label);
 
+// Adds each run of one label along a row of pixels (4 floats each) to its
+// cell: sums[4 label + c] += the run's double sum of channel c, summed in
+// the row's order, and counts[label] += the run's length. `exact`: the
+// floats are those of 8-bit channels (whole numbers of 2^-31, at least
+// 1 / 255 where not 0), whose double sums in a cell make no rounding, so
+// they may be added in any order.
+void addCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts,
+                 bool exact);
+
+// out[k] = table[index[k]] for k < count: each pixel of a row the 32-bit
+// colour its label names. `out` need not be aligned.
+void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out);
+
 } // namespace ci

@@ -42,6 +42,9 @@ struct InputRows {
     const KernelByteInput* view; // null or without bytes: the sampler's floats
     std::vector<float> converted;
 
+    // Floats made of bytes, whose sums round nowhere.
+    bool fromBytes() const { return view && view->bytes; }
+
     const float* row(int x, int y, int count)
     {
         if (!view || !view->bytes)
@@ -87,6 +90,8 @@ public:
     std::uint32_t pixelOf(std::size_t colour) const { return std::uint32_t(colour); }
     void fillPixels(int x, int count, std::uint32_t pixel) const { fill(x, count, pixel); }
     void copyPixels(int x, int count, const std::uint32_t* pixels) const { label(x, count, pixels); }
+    // Where a run's pixels could be written as they are: nowhere here.
+    std::uint32_t* labelsInPlace(int, int) const { return nullptr; }
 
 private:
     const KernelOutput& out_;
@@ -111,9 +116,7 @@ public:
     }
     void label(int x, int count, const std::uint32_t* colour) const
     {
-        std::uint8_t* o = row_ + std::ptrdiff_t(x - out_.region.x) * 4;
-        for (int k = 0; k < count; ++k, o += 4)
-            std::memcpy(o, &colours_[colour[k]], 4);
+        gatherWords(colours_.data(), colour, count, row_ + std::ptrdiff_t(x - out_.region.x) * 4);
     }
     // Here the colour's bytes themselves, which a run copies as they are.
     std::uint32_t pixelOf(std::size_t colour) const { return colours_[colour]; }
@@ -126,6 +129,16 @@ public:
     void copyPixels(int x, int count, const std::uint32_t* pixels) const
     {
         std::memcpy(row_ + std::ptrdiff_t(x - out_.region.x) * 4, pixels, std::size_t(count) * 4);
+    }
+    // The run's pixels in the row itself, which has room for the labels'
+    // count rounded up to 16 (the runs after it, written later, cover the
+    // rest); null near the row's end.
+    std::uint32_t* labelsInPlace(int x, int count) const
+    {
+        const int at = x - out_.region.x;
+        if (at + (count + 15) / 16 * 16 > out_.region.width)
+            return nullptr;
+        return reinterpret_cast<std::uint32_t*>(row_ + std::ptrdiff_t(at) * 4);
     }
 
 private:
@@ -271,18 +284,9 @@ std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const Pix
     std::vector<std::uint32_t> counts(labels.cells(), 0);
     for (int y = source.y; y < source.maxY(); ++y) {
         const std::uint32_t* label = labels.row(y, source.x);
-        const float* p = rows.row(source.x, y, source.width);
         // A cell's pixels in a row lie side by side: summed as one run.
-        for (int x = 0; x < source.width;) {
-            const std::uint32_t c = label[std::size_t(x)];
-            double r = 0, g = 0, b = 0, a = 0;
-            const int start = x;
-            for (; x < source.width && label[std::size_t(x)] == c; ++x, p += 4)
-                r += p[0], g += p[1], b += p[2], a += p[3];
-            double* s = &sums[std::size_t(c) * 4];
-            s[0] += r, s[1] += g, s[2] += b, s[3] += a;
-            counts[c] += std::uint32_t(x - start);
-        }
+        addCellRuns(label, rows.row(source.x, y, source.width), source.width, sums.data(), counts.data(),
+                    rows.fromBytes());
     }
     std::vector<float> means(sums.size(), 0.0f);
     for (std::size_t c = 0; c < counts.size(); ++c)
@@ -564,9 +568,11 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
                     dy2[k] = dy * dy;
                 }
                 const int c = kept.nearest;
+                std::uint32_t* direct = fill.labelsInPlace(x0, x1 - x0);
                 seedLabels({kept.x, dy2, kept.id, kept.nearest}, {kept.x + c, dy2 + c, kept.id + c, kept.covering},
-                           reach, x0, x1 - x0, label.data());
-                fill.copyPixels(x0, x1 - x0, label.data());
+                           reach, x0, x1 - x0, direct ? direct : label.data());
+                if (!direct)
+                    fill.copyPixels(x0, x1 - x0, label.data());
             }
         }
         y0 = y1;

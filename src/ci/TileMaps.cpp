@@ -86,7 +86,11 @@ void PerspectiveTileMap::sourcePoints(const WarpKernelSpan& span) const
     }
 }
 
-Image wrappedExtent(const Image& input)
+namespace {
+
+// The extent with its border as the composite of the eight moved copies
+// over the input: for any extent.
+Image composedWrappedExtent(const Image& input)
 {
     const Rect extent = input.extent();
     const Rect padded = outsetRect(extent, 1, 1);
@@ -99,6 +103,78 @@ Image wrappedExtent(const Image& input)
             out = input.imageByApplyingTransform(move).imageByCroppingToRect(padded).imageByCompositingOverImage(out);
         }
     return out.imageByCroppingToRect(padded);
+}
+
+bool isWhole(double v)
+{
+    return std::floor(v) == v && std::abs(v) < double(1 << 30);
+}
+
+// Where a column or row of the padded extent reads the input: the border
+// (−1 or +1) reads the opposite edge.
+struct WrappedAxis {
+    int first; // of the extent
+    int size;
+    int piece(int p) const { return p < first ? -1 : p >= first + size ? 1 : 0; }
+};
+
+} // namespace
+
+// On whole pixels each pixel of the composite is the one input pixel that
+// lies there, the transparent others adding +0 to it: the same pixels,
+// copied from the input (each + 0, as the sums make -0 of none) instead of
+// eight composites over every pixel. Input k = 3 (row piece + 1) + column
+// piece + 1 reads what its piece of the border (or the inside) needs.
+Image wrappedExtent(const Image& input)
+{
+    const Rect extent = input.extent();
+    if (isInfiniteRect(extent) || isEmptyExtent(extent) || !isWhole(extent.origin.x) || !isWhole(extent.origin.y) ||
+        !isWhole(extent.size.width) || !isWhole(extent.size.height))
+        return composedWrappedExtent(input);
+    const WrappedAxis xs{int(extent.origin.x), int(extent.size.width)};
+    const WrappedAxis ys{int(extent.origin.y), int(extent.size.height)};
+    const Rect padded = outsetRect(extent, 1, 1);
+    const GeneralKernel kernel("CIWrappedExtent", [xs, ys](const KernelOutput& out, std::span<const Sampler> in) {
+        const PixelRect& r = out.region;
+        const int left = xs.first - 1, right = xs.first + xs.size + 1;
+        for (int y = r.y; y < r.maxY(); ++y) {
+            float* o = out.row(y);
+            // Past the padded extent, transparent.
+            if (y < ys.first - 1 || y > ys.first + ys.size || r.x < left || r.maxX() > right)
+                std::fill(o, o + std::ptrdiff_t(r.width) * 4, 0.0f);
+            if (y < ys.first - 1 || y > ys.first + ys.size)
+                continue;
+            const int py = ys.piece(y);
+            const auto copy = [&](int x0, int x1, int px) {
+                x0 = std::max(x0, r.x), x1 = std::min(x1, r.maxX());
+                if (x0 >= x1)
+                    return;
+                const float* p = in[std::size_t(3 * (py + 1) + px + 1)].pixel(x0 - px * xs.size, y - py * ys.size);
+                float* d = o + std::ptrdiff_t(x0 - r.x) * 4;
+                for (std::ptrdiff_t k = 0; k < std::ptrdiff_t(x1 - x0) * 4; ++k)
+                    d[k] = p[k] + 0.0f;
+            };
+            copy(left, xs.first, -1);
+            copy(xs.first, xs.first + xs.size, 0);
+            copy(xs.first + xs.size, right, 1);
+        }
+    });
+    const auto roi = [xs, ys](int k, const Rect& dest) {
+        const int px = k % 3 - 1, py = k / 3 - 1;
+        // The piece: one column or row of the border, or the inside.
+        const auto span = [](const WrappedAxis& a, int piece) {
+            return piece < 0 ? std::pair{a.first - 1, a.first} : piece == 0 ? std::pair{a.first, a.first + a.size}
+                                                                            : std::pair{a.first + a.size, a.first + a.size + 1};
+        };
+        const auto [x0, x1] = span(xs, px);
+        const auto [y0, y1] = span(ys, py);
+        const Rect part = intersectRects(dest, Rect(x0, y0, x1 - x0, y1 - y0));
+        if (isEmptyExtent(part))
+            return Rect(0, 0, 0, 0);
+        return Rect(part.origin.x - px * xs.size, part.origin.y - py * ys.size, part.size.width, part.size.height);
+    };
+    std::vector<Sampler> samplers(9, Sampler(input, Sampling::Nearest));
+    return kernel.apply(padded, samplers, roi);
 }
 
 Rect KaleidoscopeMap::sourceBounds(const Rect& dest) const

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -720,3 +721,49 @@ TEST(TileEffectFilters, DeclarationBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// The wrapped extent as the composite of the input's eight moved copies over it.
+ci::Image composedWrappedExtent(const ci::Image& input)
+{
+    const ci::Rect extent = input.extent();
+    const ci::Rect padded = ci::outsetRect(extent, 1, 1);
+    ci::Image out = input;
+    for (const int dx : {-1, 0, 1})
+        for (const int dy : {-1, 0, 1}) {
+            if (dx == 0 && dy == 0)
+                continue;
+            const auto move = ci::AffineTransform::translation(dx * extent.size.width, dy * extent.size.height);
+            out = input.imageByApplyingTransform(move).imageByCroppingToRect(padded).imageByCompositingOverImage(out);
+        }
+    return out.imageByCroppingToRect(padded);
+}
+
+} // namespace
+
+// On whole pixels the wrapped extent copies the input where the composite
+// added it up: the same bits, negative zeros and transparent pixels
+// among them, rendered whole, past its border and in pieces across it, for
+// extents down to a pixel wide.
+TEST(TileEffectFilters, WrappedExtentIsTheCompositeOfTheMovedCopies)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{300, 70}, std::pair{1, 5}, std::pair{2, 1}}) {
+        const ci::Image input = citest::makeImage(width, height, [&](int, int) {
+            const float a = random() % 4 == 0 ? 0.0f : unit(random);
+            const float r = random() % 5 == 0 ? -0.0f : unit(random) * a;
+            return Pixel{r, unit(random) * a, unit(random) * a, a};
+        }).imageByApplyingTransform(ci::AffineTransform::translation(-9, 4));
+        const ci::Image ours = ci::tiling::wrappedExtent(input);
+        const ci::Image theirs = composedWrappedExtent(input);
+        EXPECT_EQ(ours.extent(), theirs.extent());
+        for (const ci::Rect& bounds : {ci::Rect(-12, 1, width + 6, height + 6), ci::Rect(-10, 3, 3, 2),
+                                       ci::Rect(-9 + width - 1, 4 + height - 1, 3, 3)}) {
+            const FloatBitmap a = citest::renderFloats(ours, bounds), b = citest::renderFloats(theirs, bounds);
+            EXPECT_EQ(0, std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(float)))
+                << width << " x " << height << " at " << bounds.origin.x << ", " << bounds.origin.y;
+        }
+    }
+}

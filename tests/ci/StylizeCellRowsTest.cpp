@@ -1,0 +1,145 @@
+// The cell means' run sums give, on every instruction set, the very bits of
+// the pixel loop they replace: runs of one pixel and long ones, labels met
+// again later in the row, sums already under way; any floats in the row's
+// order, and the floats of bytes in pairs.
+
+#include "ci/StylizeCellRows.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST(CIStylizeCellRows, RunSumsAreThoseOfThePixelLoop)
+{
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> value(-1.0f, 3.0f);
+    constexpr int kCells = 7;
+    for (const auto& [count, exact] : {std::pair{0, false}, std::pair{1, false}, std::pair{2, true}, std::pair{5, false},
+                                       std::pair{16, true}, std::pair{37, false}, std::pair{37, true},
+                                       std::pair{300, false}, std::pair{301, true}}) {
+        std::vector<float> pixels(std::size_t(count) * 4);
+        // A byte's float is its value times the single-precision 1 / 255.
+        for (float& v : pixels)
+            v = exact ? float(random() % 256) * (1.0f / 255.0f) : value(random);
+        std::vector<std::uint32_t> label(pixels.size() / 4);
+        std::uint32_t at = 0;
+        for (int x = 0; x < count; ++x) {
+            if (random() % 4 == 0)
+                at = std::uint32_t(random() % kCells);
+            label[std::size_t(x)] = at;
+        }
+        std::vector<double> start(kCells * 4);
+        for (double& s : start)
+            s = exact ? double(random() % 256) : value(random) * 1e3;
+        std::vector<double> expected = start;
+        std::vector<std::uint32_t> expectedCounts(kCells, 3);
+        for (int x = 0; x < count;) {
+            const std::uint32_t c = label[std::size_t(x)];
+            double r = 0, g = 0, b = 0, a = 0;
+            const int first = x;
+            for (const float* p = &pixels[std::size_t(x) * 4]; x < count && label[std::size_t(x)] == c; ++x, p += 4)
+                r += p[0], g += p[1], b += p[2], a += p[3];
+            double* s = &expected[std::size_t(c) * 4];
+            s[0] += r, s[1] += g, s[2] += b, s[3] += a;
+            expectedCounts[c] += std::uint32_t(x - first);
+        }
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            SCOPED_TRACE(hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<double> sums = start;
+            std::vector<std::uint32_t> counts(kCells, 3);
+            ci::addCellRuns(label.data(), pixels.data(), count, sums.data(), counts.data(), exact);
+            EXPECT_EQ(0, std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double)))
+                << count << ", exact " << exact;
+            EXPECT_EQ(counts, expectedCounts) << count << ", exact " << exact;
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+TEST(CIStylizeCellRows, GatheredColoursAreTheLabelsColours)
+{
+    std::mt19937 random(43);
+    std::vector<std::uint32_t> table(50);
+    for (std::uint32_t& word : table)
+        word = std::uint32_t(random());
+    for (const int count : {0, 1, 7, 8, 9, 33, 100}) {
+        std::vector<std::uint32_t> index(std::size_t(count) + 1);
+        for (std::uint32_t& i : index)
+            i = std::uint32_t(random() % table.size());
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            SCOPED_TRACE(hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            // One byte past the start, as rows of pixels may lie.
+            std::vector<std::uint8_t> out(std::size_t(count) * 4 + 5, 0xcd);
+            ci::gatherWords(table.data(), index.data(), count, out.data() + 1);
+            for (int k = 0; k < count; ++k)
+                EXPECT_EQ(0, std::memcmp(out.data() + 1 + 4 * k, &table[index[std::size_t(k)]], 4)) << k;
+            EXPECT_EQ(out[0], 0xcd);
+            EXPECT_EQ(out[std::size_t(count) * 4 + 1], 0xcd);
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+// Each pixel's seed as the pixel loop finds it: the first disc that covers
+// it, else the first of the nearest, with discs that cover every pixel of
+// a vector, some of them, or none, and ties of distance.
+TEST(CIStylizeCellRows, SeedLabelsAreThoseOfThePixelLoop)
+{
+    std::mt19937 random(47);
+    std::uniform_real_distribution<double> place(-5.0, 45.0);
+    for (int round = 0; round < 40; ++round) {
+        const int nearestCount = int(random() % 5), coveringCount = int(random() % 5);
+        const int count = 1 + int(random() % 40), x0 = int(random() % 20) - 10;
+        const double reach = double(random() % 400);
+        std::vector<double> x(std::size_t(nearestCount + coveringCount)), dy2(x.size());
+        std::vector<std::uint32_t> id(x.size());
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            // Whole and half positions make ties.
+            x[k] = round % 3 == 0 ? std::floor(place(random)) + 0.5 : place(random);
+            dy2[k] = std::floor(place(random) * place(random) / 4);
+            id[k] = std::uint32_t(random());
+        }
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(count));
+        for (int n = 0; n < count; ++n) {
+            const double px = x0 + n + 0.5;
+            const auto distance = [&](std::size_t k) { return (x[k] - px) * (x[k] - px) + dy2[k]; };
+            std::uint32_t label = 0x80000000u;
+            bool found = false;
+            for (int k = 0; k < coveringCount && !found; ++k)
+                if (distance(std::size_t(nearestCount + k)) <= reach)
+                    label = id[std::size_t(nearestCount + k)], found = true;
+            if (!found && nearestCount > 0) {
+                std::size_t best = 0;
+                for (std::size_t k = 1; k < std::size_t(nearestCount); ++k)
+                    if (distance(k) < distance(best))
+                        best = k;
+                label = id[best];
+            }
+            expected[std::size_t(n)] = label;
+        }
+        const ci::RowSeeds nearest{x.data(), dy2.data(), id.data(), nearestCount};
+        const ci::RowSeeds covering{x.data() + nearestCount, dy2.data() + nearestCount, id.data() + nearestCount,
+                                    coveringCount};
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            SCOPED_TRACE(hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<std::uint32_t> label((std::size_t(count) + 15) / 16 * 16);
+            ci::seedLabels(nearest, covering, reach, x0, count, label.data());
+            label.resize(std::size_t(count));
+            EXPECT_EQ(label, expected) << "round " << round;
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+} // namespace
