@@ -577,9 +577,9 @@ ZVImageBuffer::Pointer ZVRenderer::_bufferForLayer(const std::shared_ptr<IMBitma
         covered = platform::Rect(x / rx, y / ry, width / rx, height / ry);
 
         if (needsFill) {
-            // A copy that was right outside a dirty rectangle keeps the rest.
-            if (!isNew)
-                request.changedSourceArea = holder->imageBufferDirtyRect();
+            // A copy that was right outside a dirty rectangle keeps the rest;
+            // a new one, zeroed, is right wherever the pixels are still clear.
+            request.changedSourceArea = isNew ? holder->imageBufferMarkedSinceCleared() : holder->imageBufferDirtyRect();
             request.newBuffer = reduced;
             request.oldBuffer = full;
             request.scaleLevel = s;
