@@ -117,6 +117,14 @@ struct StepLayer {
     // A vector of pixels; `first` is the step of its first pixel.
     HWY_INLINE void lay(std::uint8_t* pixels, VI step, int first) const
     {
+        layKeeping<false>(pixels, step, first, hn::FirstN(di, 0));
+    }
+
+    // The same, the lanes of `leave` keeping their pixels whatever their
+    // steps.
+    template <bool kLeaves>
+    HWY_INLINE void layKeeping(std::uint8_t* pixels, VI step, int first, hn::Mask<DI> leave) const
+    {
         // Outside the rim and inside the core a vector's steps are all one:
         // the corners are kept as they are, and the core takes no gathers.
         const bool uniform = hn::AllTrue(di, hn::Eq(step, hn::Set(di, first)));
@@ -140,7 +148,9 @@ struct StepLayer {
         const auto r = channel(redF, hn::And(hn::ShiftRight<16>(pixel), byteMask));
         const auto oldAlpha = hn::And(hn::ShiftRight<24>(pixel), byteMask);
         const auto alpha = hn::Add(ai, hn::ShiftRight<23>(hn::Mul(hn::Mul(oldAlpha, hn::Sub(full, ai)), by255)));
-        const auto laid = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<24>(alpha)));
+        auto laid = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<24>(alpha)));
+        if constexpr (kLeaves)
+            laid = hn::IfThenElse(leave, pixel, laid);
         hn::StoreU(hn::BitCast(du, laid), du, at);
     }
 
@@ -168,7 +178,11 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     const StepMaker maker(rows.centreX, rows.radius, rows.divisor);
     const StepLayer layer(opacity, opacityBytes, rows.red, rows.green, rows.blue);
     const int lanes = int(hn::Lanes(maker.df));
-    const double rSquared = double(rows.radius) * double(rows.radius);
+    // A pixel at least the radius from the centre in single precision is at
+    // the outermost step, which keeps it: pixels this far out in double are,
+    // whatever the rounding, and are not visited.
+    const double outer = double(rows.radius) * (1 + 1e-5) + 0.05;
+    const double outerSquared = outer * outer;
     // A pixel a whole pixel inside the core's edge is at step 0 however the
     // single-precision steps round: its vector takes no steps.
     const double innerCore = double(rows.radius) - double(256 * std::int64_t(rows.divisor)) / 65536 - 1;
@@ -177,10 +191,13 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     HWY_ALIGN std::int32_t tail[HWY_MAX_BYTES / sizeof(std::int32_t)];
     for (std::int64_t j = rows.firstRow; j <= rows.lastRow; ++j) {
         const double dyd = double(j) - double(rows.centreY);
-        const double halfSpan = std::sqrt(std::max(0.0, rSquared - dyd * dyd));
-        const auto from =
-            std::max(rows.firstColumn, std::int64_t(std::floor(double(rows.centreX) - halfSpan)) - 1);
-        const auto to = std::min(rows.lastColumn, std::int64_t(std::ceil(double(rows.centreX) + halfSpan)) + 1);
+        if (dyd * dyd >= outerSquared)
+            continue;
+        const double halfSpan = std::sqrt(outerSquared - dyd * dyd);
+        const auto from = std::max(rows.firstColumn, std::int64_t(std::ceil(double(rows.centreX) - halfSpan)));
+        const auto to = std::min(rows.lastColumn, std::int64_t(std::floor(double(rows.centreX) + halfSpan)));
+        if (from > to)
+            continue;
         // The row's inner core [coreFrom, coreTo]; empty when coreTo < coreFrom.
         std::int64_t coreFrom = 0, coreTo = -1;
         if (dyd * dyd < innerSquared) {
@@ -200,7 +217,19 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
             const auto step = maker.steps(i, dy2);
             layer.lay(row + i * 4, step, hn::GetLane(step));
         }
-        if (i <= to) {
+        if (i > to)
+            continue;
+        // The last columns as one vector that ends inside the box where the
+        // box is that wide: its lanes before i (laid above) and beyond the
+        // span keep their pixels. The box is this thread's alone, row by row.
+        const std::int64_t start = std::min(i, rows.lastColumn - lanes + 1);
+        if (start >= rows.firstColumn) {
+            const auto lane = hn::Iota(maker.di, 0);
+            const auto leave = hn::Or(hn::Lt(lane, hn::Set(maker.di, std::int32_t(i - start))),
+                                      hn::Gt(lane, hn::Set(maker.di, std::int32_t(to - start))));
+            const auto step = maker.steps(start, dy2);
+            layer.layKeeping<true>(row + start * 4, step, hn::GetLane(step), leave);
+        } else {
             hn::Store(maker.steps(i, dy2), maker.di, tail);
             for (int k = 0; i + k <= to; ++k)
                 layer.layOne(row + (i + k) * 4, tail[k]);
