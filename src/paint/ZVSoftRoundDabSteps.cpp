@@ -171,8 +171,13 @@ struct StepLayer {
     }
 };
 
-// Steps and laying together, a row at a time over the columns that can hold
-// the circle.
+// Vectors whose steps are worked out before any of them is laid: the steps
+// of one vector and the laying of another then overlap, where a vector at a
+// time waits on its square root and its gather in turn.
+constexpr int stepBatch = 32;
+
+// Steps and laying, a row at a time over the columns that can hold the
+// circle, a batch of vectors at a time.
 void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes)
 {
     const StepMaker maker(rows.centreX, rows.radius, rows.divisor);
@@ -188,6 +193,46 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     const double innerCore = double(rows.radius) - double(256 * std::int64_t(rows.divisor)) / 65536 - 1;
     const double innerSquared = innerCore > 0 ? innerCore * innerCore : -1;
     const auto coreStep = hn::Zero(maker.di);
+
+    // The batch: each vector's pixels and steps, and for a row's last
+    // columns the lanes that are laid, [first, last]; the others keep their
+    // pixels. Those vectors end inside the box and may reach back over
+    // columns laid by the row's others, so they are laid after all of them.
+    struct Vector {
+        std::uint8_t* pixels;
+        std::int32_t first, last;
+    };
+    Vector vectors[stepBatch];
+    HWY_ALIGN std::int32_t steps[stepBatch * HWY_MAX_BYTES / sizeof(std::int32_t)];
+    int count = 0;
+    bool hasPartial = false;
+    const auto lay = [&] {
+        for (int k = 0; k < count; ++k) {
+            const Vector& v = vectors[k];
+            if (v.first == 0 && v.last == lanes - 1)
+                layer.lay(v.pixels, hn::Load(maker.di, steps + k * lanes), steps[k * lanes]);
+        }
+        if (hasPartial) {
+            const auto lane = hn::Iota(maker.di, 0);
+            for (int k = 0; k < count; ++k) {
+                const Vector& v = vectors[k];
+                if (v.first == 0 && v.last == lanes - 1)
+                    continue;
+                const auto leave = hn::Or(hn::Lt(lane, hn::Set(maker.di, v.first)), hn::Gt(lane, hn::Set(maker.di, v.last)));
+                layer.layKeeping<true>(v.pixels, hn::Load(maker.di, steps + k * lanes), steps[k * lanes], leave);
+            }
+        }
+        count = 0;
+        hasPartial = false;
+    };
+    const auto add = [&](std::uint8_t* pixels, VI step, std::int32_t first, std::int32_t last) {
+        hn::Store(step, maker.di, steps + count * lanes);
+        vectors[count++] = {pixels, first, last};
+        hasPartial |= first != 0 || last != lanes - 1;
+        if (count == stepBatch)
+            lay();
+    };
+
     HWY_ALIGN std::int32_t tail[HWY_MAX_BYTES / sizeof(std::int32_t)];
     for (std::int64_t j = rows.firstRow; j <= rows.lastRow; ++j) {
         const double dyd = double(j) - double(rows.centreY);
@@ -210,31 +255,24 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
         std::uint8_t* row = rows.pixels + std::size_t(j) * rows.rowBytes;
         std::int64_t i = from;
         for (; i + lanes - 1 <= to; i += lanes) {
-            if (i >= coreFrom && i + lanes - 1 <= coreTo) {
-                layer.lay(row + i * 4, coreStep, 0);
-                continue;
-            }
-            const auto step = maker.steps(i, dy2);
-            layer.lay(row + i * 4, step, hn::GetLane(step));
+            const bool core = i >= coreFrom && i + lanes - 1 <= coreTo;
+            add(row + i * 4, core ? coreStep : maker.steps(i, dy2), 0, lanes - 1);
         }
         if (i > to)
             continue;
         // The last columns as one vector that ends inside the box where the
-        // box is that wide: its lanes before i (laid above) and beyond the
-        // span keep their pixels. The box is this thread's alone, row by row.
+        // box is that wide. The box is this thread's alone, row by row.
         const std::int64_t start = std::min(i, rows.lastColumn - lanes + 1);
         if (start >= rows.firstColumn) {
-            const auto lane = hn::Iota(maker.di, 0);
-            const auto leave = hn::Or(hn::Lt(lane, hn::Set(maker.di, std::int32_t(i - start))),
-                                      hn::Gt(lane, hn::Set(maker.di, std::int32_t(to - start))));
-            const auto step = maker.steps(start, dy2);
-            layer.layKeeping<true>(row + start * 4, step, hn::GetLane(step), leave);
+            add(row + start * 4, maker.steps(start, dy2), std::int32_t(i - start), std::int32_t(to - start));
         } else {
+            // Columns no vector of the batch lays.
             hn::Store(maker.steps(i, dy2), maker.di, tail);
             for (int k = 0; i + k <= to; ++k)
                 layer.layOne(row + (i + k) * 4, tail[k]);
         }
     }
+    lay();
 }
 
 void PaintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,
