@@ -183,10 +183,11 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
     const StepMaker maker(rows.centreX, rows.radius, rows.divisor);
     const StepLayer layer(opacity, opacityBytes, rows.red, rows.green, rows.blue);
     const int lanes = int(hn::Lanes(maker.df));
-    // A pixel at least the radius from the centre in single precision is at
-    // the outermost step, which keeps it: pixels this far out in double are,
-    // whatever the rounding, and are not visited.
-    const double outer = double(rows.radius) * (1 + 1e-5) + 0.05;
+    // A pixel whose reach, in single precision, is below that of the first
+    // keeping step is kept: pixels out where that holds in double, with a
+    // margin far beyond the rounding, are not visited.
+    const double keptReach = double(256 - std::min(255, rows.firstKeepingStep)) * rows.divisor / 65536;
+    const double outer = (double(rows.radius) - keptReach) * (1 + 1e-5) + 0.05 + double(rows.radius) * 1e-5;
     const double outerSquared = outer * outer;
     // A pixel a whole pixel inside the core's edge is at step 0 however the
     // single-precision steps round: its vector takes no steps.
@@ -255,8 +256,11 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
         std::uint8_t* row = rows.pixels + std::size_t(j) * rows.rowBytes;
         std::int64_t i = from;
         for (; i + lanes - 1 <= to; i += lanes) {
-            const bool core = i >= coreFrom && i + lanes - 1 <= coreTo;
-            add(row + i * 4, core ? coreStep : maker.steps(i, dy2), 0, lanes - 1);
+            // The core takes neither steps nor gathers: laid at once.
+            if (i >= coreFrom && i + lanes - 1 <= coreTo)
+                layer.lay(row + i * 4, coreStep, 0);
+            else
+                add(row + i * 4, maker.steps(i, dy2), 0, lanes - 1);
         }
         if (i > to)
             continue;
