@@ -471,7 +471,9 @@ ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& 
             if (m_ignoreCacheZoomCheck || std::lround(level * 100) == std::lround(cached.zoom * 100))
                 return placed(layer->_cachedCIImage());
         } else {
-            layer->_clearCICache();
+            // The image alone: the layer is clean, so its reduced copy still
+            // holds its pixels and the new area is cut from it, not refilled.
+            layer->IMBaseLayer::_clearCICache();
         }
     }
 

@@ -218,6 +218,29 @@ TEST_F(ZoomCacheTest, DirtyRectangleRefillsOnlyItsPartOfTheReducedCopy)
     }
 }
 
+// A clean layer asked for an area its image does not cover (a redraw of
+// small rectangles, too small to widen) cuts the area from the reduced copy
+// it has: the copy is neither made again nor refilled.
+TEST_F(ZoomCacheTest, AnAreaBeyondACleanLayersImageIsCutFromItsReducedCopy)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const auto holder = layer->layerPixelsHolder();
+    pass({100, 100, 200, 200}, 0.3f);
+    EXPECT_EQ(layer->_cachedInfo().cachedArea, platform::Rect(100, 100, 200, 200));
+    const auto reduced = holder->_imageBufferForThumbnail();
+    ASSERT_NE(reduced, holder->_imageBuffer());
+    // A mark in the copy outside both areas: a refill would undo it.
+    std::memset(reduced->bytes(), 0x40, 4);
+
+    const Bitmap out = render(pass({600, 500, 200, 200}, 0.3f), {600, 500, 200, 200});
+    EXPECT_EQ(layer->_cachedInfo().cachedArea, platform::Rect(600, 500, 200, 200));
+    EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+    const auto* bytes = static_cast<const std::uint8_t*>(reduced->bytes());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), std::vector<std::uint8_t>(4, 0x40));
+    EXPECT_TRUE(pixelNear(out.at(20, 20), {0, 0, 1, 1}, kByteTolerance));
+    EXPECT_TRUE(pixelNear(out.at(199, 199), {0, 0, 1, 1}, kByteTolerance));
+}
+
 TEST_F(ZoomCacheTest, DirtyRectanglesAddUpAndAWholeMarkStaysWhole)
 {
     auto layer = halvesLayer({0, 0, 1000, 1000});
