@@ -143,14 +143,26 @@ void ZVLayerPixelsHolder::_setImageBuffer(ZVImageBuffer::Pointer buffer)
     updateImageSize();
     m_isImageBufferDirty = true;
     m_imageBufferDirtyRect.reset();
+    m_markedSinceCleared.reset();
 }
 
 void ZVLayerPixelsHolder::setImageBufferDirty(bool dirty)
 {
-    if (dirty)
+    if (dirty) {
         _clearCacheBuffer();
+        m_markedSinceCleared.reset();
+    }
     m_isImageBufferDirty = dirty;
     m_imageBufferDirtyRect.reset();
+}
+
+void ZVLayerPixelsHolder::setImageBufferCleared()
+{
+    // A reduced copy of other pixels would still show them.
+    _clearCacheBuffer();
+    m_isImageBufferDirty = false;
+    m_imageBufferDirtyRect.reset();
+    m_markedSinceCleared = platform::zeroRect;
 }
 
 void ZVLayerPixelsHolder::setImageBufferDirtyInRect(const platform::Rect& rect)
@@ -160,6 +172,8 @@ void ZVLayerPixelsHolder::setImageBufferDirtyInRect(const platform::Rect& rect)
     if (platform::isEmptyRect(part) || (m_isImageBufferDirty && !m_imageBufferDirtyRect))
         return;
     m_imageBufferDirtyRect = m_imageBufferDirtyRect ? platform::unionRect(*m_imageBufferDirtyRect, part) : part;
+    if (m_markedSinceCleared)
+        m_markedSinceCleared = platform::unionRect(*m_markedSinceCleared, part);
     m_isImageBufferDirty = true;
 }
 

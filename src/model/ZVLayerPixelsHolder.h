@@ -89,6 +89,14 @@ public:
     // The union of those marks while only they are dirty; none when the pixels
     // are clean or dirty as a whole.
     const std::optional<platform::Rect>& imageBufferDirtyRect() const { return m_imageBufferDirtyRect; }
+    // The owner has just made every pixel transparent black: the holder is
+    // clean, and until it is dirty as a whole it knows its pixels are still
+    // zero outside the dirty marks since, so a new reduced copy (made zeroed)
+    // is filled only over them.
+    void setImageBufferCleared();
+    // The union of the dirty marks since the clearing (empty when none); none
+    // when the holder was not cleared or was dirty as a whole since.
+    const std::optional<platform::Rect>& imageBufferMarkedSinceCleared() const { return m_markedSinceCleared; }
     void _clearCacheBuffer();
 
     bool preservesTransparency() const { return m_preservesTransparency; }
@@ -212,6 +220,7 @@ private:
     std::int32_t m_resolutionUnits = 0;
     bool m_isImageBufferDirty = true;
     std::optional<platform::Rect> m_imageBufferDirtyRect;
+    std::optional<platform::Rect> m_markedSinceCleared;
     // At most one reduced copy: a new level replaces the old.
     std::optional<CacheEntry> m_buffersCache;
     std::int32_t m_cacheHint = 0;

@@ -69,6 +69,8 @@ ZVPaintingSurface::ZVPaintingSurface(platform::Size size)
     , m_pixelsHolder(ZVLayerPixelsHolder::initWithImageBuffer(ZVImageBuffer::initWithSize(size)))
     , m_pixels(m_pixelsHolder->_imageBuffer())
 {
+    // Fresh buffers are zeroed: zoomed out, a stroke's reduced copy is filled only under its dabs.
+    m_pixelsHolder->setImageBufferCleared();
     if (!m_pixels || !m_pixels->bytes() || m_pixels->rowBytes() * m_pixels->bufferHeight() < residentPagesBytes)
         return;
     const auto page = std::size_t(sysconf(_SC_PAGESIZE));
@@ -154,8 +156,10 @@ void ZVPaintingSurface::addRectToStrokeRect(const platform::Rect& rect)
 
 void ZVPaintingSurface::clear()
 {
-    if (m_pixels && m_pixels->bytes())
+    if (m_pixels && m_pixels->bytes()) {
         std::memset(m_pixels->bytes(), 0, m_pixels->rowBytes() * m_pixels->bufferHeight());
+        m_pixelsHolder->setImageBufferCleared();
+    }
 }
 
 void ZVPaintingSurface::getColorForPoint(double, double, double, float& red, float& green, float& blue, float& alpha)

@@ -282,7 +282,7 @@ void paintRowsBySteps(const Dab& dab, const imagelib::BufferDescription& pixels,
     table.useFor(dab);
     const PaintingRows rows{static_cast<std::uint8_t*>(pixels.data), pixels.rowBytes, firstColumn, lastColumn,
                             firstRow, lastRow, dab.centreX, dab.centreY, dab.radius, std::int32_t(dab.divisor),
-                            dab.red, dab.green, dab.blue};
+                            dab.red, dab.green, dab.blue, outermostFallOffStep};
     softrounddab::paintRowsBySteps(rows, table.opacity, table.bytes);
 }
 

@@ -117,6 +117,14 @@ struct StepLayer {
     // A vector of pixels; `first` is the step of its first pixel.
     HWY_INLINE void lay(std::uint8_t* pixels, VI step, int first) const
     {
+        layKeeping<false>(pixels, step, first, hn::FirstN(di, 0));
+    }
+
+    // The same, the lanes of `leave` keeping their pixels whatever their
+    // steps.
+    template <bool kLeaves>
+    HWY_INLINE void layKeeping(std::uint8_t* pixels, VI step, int first, hn::Mask<DI> leave) const
+    {
         // Outside the rim and inside the core a vector's steps are all one:
         // the corners are kept as they are, and the core takes no gathers.
         const bool uniform = hn::AllTrue(di, hn::Eq(step, hn::Set(di, first)));
@@ -140,7 +148,9 @@ struct StepLayer {
         const auto r = channel(redF, hn::And(hn::ShiftRight<16>(pixel), byteMask));
         const auto oldAlpha = hn::And(hn::ShiftRight<24>(pixel), byteMask);
         const auto alpha = hn::Add(ai, hn::ShiftRight<23>(hn::Mul(hn::Mul(oldAlpha, hn::Sub(full, ai)), by255)));
-        const auto laid = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<24>(alpha)));
+        auto laid = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<24>(alpha)));
+        if constexpr (kLeaves)
+            laid = hn::IfThenElse(leave, pixel, laid);
         hn::StoreU(hn::BitCast(du, laid), du, at);
     }
 
@@ -161,26 +171,79 @@ struct StepLayer {
     }
 };
 
-// Steps and laying together, a row at a time over the columns that can hold
-// the circle.
+// Vectors whose steps are worked out before any of them is laid: the steps
+// of one vector and the laying of another then overlap, where a vector at a
+// time waits on its square root and its gather in turn.
+constexpr int stepBatch = 32;
+
+// Steps and laying, a row at a time over the columns that can hold the
+// circle, a batch of vectors at a time.
 void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes)
 {
     const StepMaker maker(rows.centreX, rows.radius, rows.divisor);
     const StepLayer layer(opacity, opacityBytes, rows.red, rows.green, rows.blue);
     const int lanes = int(hn::Lanes(maker.df));
-    const double rSquared = double(rows.radius) * double(rows.radius);
+    // A pixel whose reach, in single precision, is below that of the first
+    // keeping step is kept: pixels out where that holds in double, with a
+    // margin far beyond the rounding, are not visited.
+    const double keptReach = double(256 - std::min(255, rows.firstKeepingStep)) * rows.divisor / 65536;
+    const double outer = (double(rows.radius) - keptReach) * (1 + 1e-5) + 0.05 + double(rows.radius) * 1e-5;
+    const double outerSquared = outer * outer;
     // A pixel a whole pixel inside the core's edge is at step 0 however the
     // single-precision steps round: its vector takes no steps.
     const double innerCore = double(rows.radius) - double(256 * std::int64_t(rows.divisor)) / 65536 - 1;
     const double innerSquared = innerCore > 0 ? innerCore * innerCore : -1;
     const auto coreStep = hn::Zero(maker.di);
+
+    // The batch: each vector's pixels and steps, and for a row's last
+    // columns the lanes that are laid, [first, last]; the others keep their
+    // pixels. Those vectors end inside the box and may reach back over
+    // columns laid by the row's others, so they are laid after all of them.
+    struct Vector {
+        std::uint8_t* pixels;
+        std::int32_t first, last;
+    };
+    Vector vectors[stepBatch];
+    HWY_ALIGN std::int32_t steps[stepBatch * HWY_MAX_BYTES / sizeof(std::int32_t)];
+    int count = 0;
+    bool hasPartial = false;
+    const auto lay = [&] {
+        for (int k = 0; k < count; ++k) {
+            const Vector& v = vectors[k];
+            if (v.first == 0 && v.last == lanes - 1)
+                layer.lay(v.pixels, hn::Load(maker.di, steps + k * lanes), steps[k * lanes]);
+        }
+        if (hasPartial) {
+            const auto lane = hn::Iota(maker.di, 0);
+            for (int k = 0; k < count; ++k) {
+                const Vector& v = vectors[k];
+                if (v.first == 0 && v.last == lanes - 1)
+                    continue;
+                const auto leave = hn::Or(hn::Lt(lane, hn::Set(maker.di, v.first)), hn::Gt(lane, hn::Set(maker.di, v.last)));
+                layer.layKeeping<true>(v.pixels, hn::Load(maker.di, steps + k * lanes), steps[k * lanes], leave);
+            }
+        }
+        count = 0;
+        hasPartial = false;
+    };
+    const auto add = [&](std::uint8_t* pixels, VI step, std::int32_t first, std::int32_t last) {
+        hn::Store(step, maker.di, steps + count * lanes);
+        vectors[count++] = {pixels, first, last};
+        hasPartial |= first != 0 || last != lanes - 1;
+        if (count == stepBatch)
+            lay();
+    };
+
     HWY_ALIGN std::int32_t tail[HWY_MAX_BYTES / sizeof(std::int32_t)];
     for (std::int64_t j = rows.firstRow; j <= rows.lastRow; ++j) {
         const double dyd = double(j) - double(rows.centreY);
-        const double halfSpan = std::sqrt(std::max(0.0, rSquared - dyd * dyd));
-        const auto from =
-            std::max(rows.firstColumn, std::int64_t(std::floor(double(rows.centreX) - halfSpan)) - 1);
-        const auto to = std::min(rows.lastColumn, std::int64_t(std::ceil(double(rows.centreX) + halfSpan)) + 1);
+        if (dyd * dyd >= outerSquared)
+            continue;
+        const double halfSpan = std::sqrt(outerSquared - dyd * dyd);
+        const auto from = std::max(rows.firstColumn, std::int64_t(std::ceil(double(rows.centreX) - halfSpan)));
+        const auto to = std::min(rows.lastColumn, std::int64_t(std::floor(double(rows.centreX) + halfSpan)));
+        if (from > to)
+            continue;
         // The row's inner core [coreFrom, coreTo]; empty when coreTo < coreFrom.
         std::int64_t coreFrom = 0, coreTo = -1;
         if (dyd * dyd < innerSquared) {
@@ -193,19 +256,27 @@ void PaintRowsBySteps(const PaintingRows& rows, const float* opacity, const std:
         std::uint8_t* row = rows.pixels + std::size_t(j) * rows.rowBytes;
         std::int64_t i = from;
         for (; i + lanes - 1 <= to; i += lanes) {
-            if (i >= coreFrom && i + lanes - 1 <= coreTo) {
+            // The core takes neither steps nor gathers: laid at once.
+            if (i >= coreFrom && i + lanes - 1 <= coreTo)
                 layer.lay(row + i * 4, coreStep, 0);
-                continue;
-            }
-            const auto step = maker.steps(i, dy2);
-            layer.lay(row + i * 4, step, hn::GetLane(step));
+            else
+                add(row + i * 4, maker.steps(i, dy2), 0, lanes - 1);
         }
-        if (i <= to) {
+        if (i > to)
+            continue;
+        // The last columns as one vector that ends inside the box where the
+        // box is that wide. The box is this thread's alone, row by row.
+        const std::int64_t start = std::min(i, rows.lastColumn - lanes + 1);
+        if (start >= rows.firstColumn) {
+            add(row + start * 4, maker.steps(start, dy2), std::int32_t(i - start), std::int32_t(to - start));
+        } else {
+            // Columns no vector of the batch lays.
             hn::Store(maker.steps(i, dy2), maker.di, tail);
             for (int k = 0; i + k <= to; ++k)
                 layer.layOne(row + (i + k) * 4, tail[k]);
         }
     }
+    lay();
 }
 
 void PaintingOpacities(const float* coverage, float dabOpacity, int count, float* opacity,

@@ -33,6 +33,10 @@ struct PaintingRows {
     float centreX, centreY, radius;
     std::int32_t divisor;
     std::uint8_t red, green, blue;
+    // Steps from this one on have opacity and bytes 0 (step 255 always:
+    // it is the step beyond the radius); pixels far enough out to take only
+    // those are not visited.
+    int firstKeepingStep = 255;
 };
 void paintRowsBySteps(const PaintingRows& rows, const float* opacity, const std::int32_t* opacityBytes);
 

@@ -471,7 +471,9 @@ ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& 
             if (m_ignoreCacheZoomCheck || std::lround(level * 100) == std::lround(cached.zoom * 100))
                 return placed(layer->_cachedCIImage());
         } else {
-            layer->_clearCICache();
+            // The image alone: the layer is clean, so its reduced copy still
+            // holds its pixels and the new area is cut from it, not refilled.
+            layer->IMBaseLayer::_clearCICache();
         }
     }
 
@@ -577,9 +579,9 @@ ZVImageBuffer::Pointer ZVRenderer::_bufferForLayer(const std::shared_ptr<IMBitma
         covered = platform::Rect(x / rx, y / ry, width / rx, height / ry);
 
         if (needsFill) {
-            // A copy that was right outside a dirty rectangle keeps the rest.
-            if (!isNew)
-                request.changedSourceArea = holder->imageBufferDirtyRect();
+            // A copy that was right outside a dirty rectangle keeps the rest;
+            // a new one, zeroed, is right wherever the pixels are still clear.
+            request.changedSourceArea = isNew ? holder->imageBufferMarkedSinceCleared() : holder->imageBufferDirtyRect();
             request.newBuffer = reduced;
             request.oldBuffer = full;
             request.scaleLevel = s;

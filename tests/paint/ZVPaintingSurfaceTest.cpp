@@ -296,6 +296,23 @@ TEST(ZVPaintingSurface, DirtyRectanglesOfEachKindOfDabAndDabsOutside)
     }
 }
 
+// Zoomed out, the renderer fills a new reduced copy of the surface only under
+// the dabs marked since the surface was last zeroed.
+TEST(ZVPaintingSurface, ANewOrClearedSurfaceIsKnownClearUnderNoMarks)
+{
+    ZVPaintingSurface surface({1200, 900});
+    const ZVLayerPixelsHolder::Pointer& holder = surface.pixelsHolder();
+    EXPECT_FALSE(holder->isImageBufferDirty());
+    EXPECT_EQ(holder->imageBufferMarkedSinceCleared(), platform::zeroRect);
+    surface.drawAtPoint(100, 100, 10, 1, 1, 1, 1, 1, 1);
+    holder->setImageBufferDirtyInRect(surface.lastStrokeRect());
+    EXPECT_EQ(holder->imageBufferMarkedSinceCleared(), surface.lastStrokeRect());
+    surface.clear();
+    EXPECT_TRUE(allBytesZero(surface));
+    EXPECT_FALSE(holder->isImageBufferDirty());
+    EXPECT_EQ(holder->imageBufferMarkedSinceCleared(), platform::zeroRect);
+}
+
 TEST(ZVPaintingSurface, LargeDabsOnSeveralCoresEqualOneThread)
 {
     struct Case {

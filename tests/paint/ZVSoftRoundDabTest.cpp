@@ -69,6 +69,49 @@ TEST(ZVSoftRoundDab, RowsPaintTheSameAsThePlainLoop)
     });
 }
 
+// The small dabs of a thin brush (radius 2 to 8, widened for their rim):
+// every eighth of a pixel of the centre, both hardnesses of their rim, in
+// boxes clipped by each edge of the pixels and in boxes narrower than a
+// vector.
+TEST(ZVSoftRoundDab, SmallDabsAtEveryEighthOfAPixelPaintTheSameAsThePlainLoop)
+{
+    zvtest::forEachSimdTarget([&](const std::string&) {
+        Pixels paint;
+        for (std::size_t i = 0; i < paint.bytes.size(); ++i)
+            paint.bytes[i] = std::uint8_t(i * 2654435761u >> 24);
+        for (const float brushRadius : {2.5f, 4.0f, 5.5f, 8.0f})
+            for (const float hardness : {0.65f, 1.0f})
+                for (int eighth = 0; eighth < 64; ++eighth) {
+                    Pixels plain = paint;
+                    Pixels fast = paint;
+                    const float fallOffHardness = std::min((brushRadius - 2) / brushRadius, hardness);
+                    softrounddab::Dab dab;
+                    dab.radius = brushRadius * (1 + 0.5f * (1 - fallOffHardness));
+                    dab.divisor = std::int64_t((1 - fallOffHardness) * dab.radius * 256);
+                    dab.fallsOff = fallOffHardness < 1 && dab.divisor > 0;
+                    // Inside, then over the left, top, right and bottom edges.
+                    const float offsets[][2] = {{100, 70}, {1, 70}, {100, 0.5f}, {201, 70}, {100, 149}};
+                    const auto& at = offsets[eighth % 5];
+                    dab.centreX = at[0] + float(eighth % 8) / 8;
+                    dab.centreY = at[1] + float(eighth / 8) / 8;
+                    dab.opacity = 0.5f + 0.01f * float(eighth);
+                    dab.red = 200;
+                    dab.green = 77;
+                    dab.blue = 30;
+                    const double reach = double(dab.radius) + 1;
+                    const auto x0 = std::int64_t(std::max(0.0, std::floor(dab.centreX - reach)));
+                    const auto y0 = std::int64_t(std::max(0.0, std::floor(dab.centreY - reach)));
+                    const auto x1 = std::min<std::int64_t>(std::int64_t(std::ceil(dab.centreX + reach)), Pixels::width - 1);
+                    const auto y1 = std::min<std::int64_t>(std::int64_t(std::ceil(dab.centreY + reach)), Pixels::height - 1);
+                    softrounddab::plain::paintRows(dab, plain.description(), x0, x1, y0, y1);
+                    softrounddab::paintRows(dab, fast.description(), x0, x1, y0, y1);
+                    ASSERT_EQ(fast.bytes, plain.bytes) << "radius " << brushRadius << " hardness " << hardness
+                                                       << " at " << dab.centreX << "," << dab.centreY;
+                    ASSERT_NE(plain.bytes, paint.bytes);
+                }
+    });
+}
+
 // Rows wider than the steps worked out at once, in stretches.
 TEST(ZVSoftRoundDab, VeryWideRowsPaintTheSameAsThePlainLoop)
 {

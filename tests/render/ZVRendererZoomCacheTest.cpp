@@ -218,6 +218,29 @@ TEST_F(ZoomCacheTest, DirtyRectangleRefillsOnlyItsPartOfTheReducedCopy)
     }
 }
 
+// A clean layer asked for an area its image does not cover (a redraw of
+// small rectangles, too small to widen) cuts the area from the reduced copy
+// it has: the copy is neither made again nor refilled.
+TEST_F(ZoomCacheTest, AnAreaBeyondACleanLayersImageIsCutFromItsReducedCopy)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const auto holder = layer->layerPixelsHolder();
+    pass({100, 100, 200, 200}, 0.3f);
+    EXPECT_EQ(layer->_cachedInfo().cachedArea, platform::Rect(100, 100, 200, 200));
+    const auto reduced = holder->_imageBufferForThumbnail();
+    ASSERT_NE(reduced, holder->_imageBuffer());
+    // A mark in the copy outside both areas: a refill would undo it.
+    std::memset(reduced->bytes(), 0x40, 4);
+
+    const Bitmap out = render(pass({600, 500, 200, 200}, 0.3f), {600, 500, 200, 200});
+    EXPECT_EQ(layer->_cachedInfo().cachedArea, platform::Rect(600, 500, 200, 200));
+    EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+    const auto* bytes = static_cast<const std::uint8_t*>(reduced->bytes());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), std::vector<std::uint8_t>(4, 0x40));
+    EXPECT_TRUE(pixelNear(out.at(20, 20), {0, 0, 1, 1}, kByteTolerance));
+    EXPECT_TRUE(pixelNear(out.at(199, 199), {0, 0, 1, 1}, kByteTolerance));
+}
+
 TEST_F(ZoomCacheTest, DirtyRectanglesAddUpAndAWholeMarkStaysWhole)
 {
     auto layer = halvesLayer({0, 0, 1000, 1000});
@@ -340,4 +363,88 @@ TEST_F(ZoomCacheTest, LayersNotDrawnInAPassLoseTheirCaches)
     passAll(0.5f);
     passAll(0.5f);
     EXPECT_TRUE(kept->_cachedCIImage());
+}
+
+// A cleared holder, as a stroke's surface starts, painted a few dabs a frame
+// with each frame's dabs marked dirty: at every zoom (a new reduced copy at
+// each level, made after earlier strokes, then refilled frame by frame) the
+// copy equals, byte for byte, a fill of the whole copy, and the canvas shows
+// what a twin canvas shows whose layer is filled whole every frame. The layer
+// lies partly off the canvas, and the dabs cross the resampler's bands, the
+// layer's edges and its corners.
+TEST_F(ZoomCacheTest, AClearedHolderFillsItsReducedCopyOnlyUnderItsMarksAsAWholeFillWould)
+{
+    const platform::Rect layerRect(-150, -60, 1200, 1100);
+    halvesLayer({0, 0, 1000, 1000});
+    auto stroke = solidLayer(layerRect, bgra(0, 0, 0, 0));
+    addOnTop(stroke);
+    const auto holder = stroke->layerPixelsHolder();
+    // As the painting tools set it on their surfaces.
+    holder->turnOnCacheHintFlag(ZVLayerPixelsHolder::kCacheHintDoNotWidenArea);
+    holder->setImageBufferCleared();
+    EXPECT_FALSE(holder->isImageBufferDirty());
+    EXPECT_EQ(holder->imageBufferMarkedSinceCleared(), platform::zeroRect);
+
+    auto twinModel = std::make_unique<IMMagickWand>();
+    twinModel->newImageWithSize({1000, 1000}, 72, 1, nullptr, true);
+    twinModel->rootLayer()->removeAllSublayers();
+    const auto twinHalves = halvesLayer({0, 0, 1000, 1000});
+    model->rootLayer()->removeSublayer(twinHalves);
+    twinModel->rootLayer()->insertSublayer(twinHalves, 0);
+    auto twin = solidLayer(layerRect, bgra(0, 0, 0, 0));
+    twinModel->rootLayer()->insertSublayer(twin, 0);
+    twin->layerPixelsHolder()->turnOnCacheHintFlag(ZVLayerPixelsHolder::kCacheHintDoNotWidenArea);
+    auto* twinRenderer = static_cast<TestRenderer*>(twinModel->renderer());
+
+    // Premultiplied pixels that differ from dab to dab and pixel to pixel.
+    int dabs = 0;
+    const auto dab = [&](int x, int y, int side) {
+        ++dabs;
+        for (int j = std::max(0, y); j < std::min(int(layerRect.size.height), y + side); ++j)
+            for (int i = std::max(0, x); i < std::min(int(layerRect.size.width), x + side); ++i) {
+                const int alpha = 40 + (i * 3 + j * 5 + dabs * 11) % 216;
+                const Bytes pixel = bgra((i + dabs) % (alpha + 1), (j * 7) % (alpha + 1), dabs * 13 % (alpha + 1), alpha);
+                setPixel(holder, i, j, pixel);
+                setPixel(twin->layerPixelsHolder(), i, j, pixel);
+            }
+        holder->setImageBufferDirtyInRect({double(x), double(y), double(side), double(side)});
+    };
+
+    // The first frame at 0.25 makes the first copy; every later zoom a new
+    // one over the strokes so far.
+    for (const float zoom : {0.25f, 0.1f, 0.3f, 0.5f, 0.8f}) {
+        SCOPED_TRACE(zoom);
+        for (int frame = 0; frame < 3; ++frame) {
+            const int step = dabs * 37;
+            // Along a line from the top-left corner, over the band and tile
+            // edges in the middle, and off the right and bottom edges.
+            dab(-8 + step % 1150, -5 + step % 1060, 24 + frame * 9);
+            dab(250 + step % 700, 505 - frame * 3, 40);
+            stroke->setDirty(true);
+            const Bitmap shown = render(passAll(zoom));
+            EXPECT_FALSE(holder->isImageBufferDirty());
+            ASSERT_TRUE(holder->imageBufferMarkedSinceCleared());
+
+            const auto reduced = holder->_imageBufferForThumbnail();
+            ASSERT_NE(reduced, holder->_imageBuffer());
+            const float level = holder->cacheLevelForZoom(zoom);
+            const auto whole =
+                ZVImageBuffer::initWithSize({double(reduced->bufferWidth()), double(reduced->bufferHeight())});
+            ZVILResize::sharedInstance()->imageLibScaleRGBA8888(holder->_imageBuffer()->bufferDescription(),
+                                                                whole->bufferDescription(), level < 0.5f ? 6 : 1);
+            const std::size_t rowLength = reduced->bufferWidth() * 4;
+            for (std::size_t y = 0; y < reduced->bufferHeight(); ++y)
+                ASSERT_EQ(std::memcmp(reduced->bufferDescription().row(y), whole->bufferDescription().row(y), rowLength),
+                          0)
+                    << "frame " << frame << " row " << y;
+
+            twin->layerPixelsHolder()->setImageBufferDirty(true);
+            twin->setDirty(true);
+            const Bitmap filled = render(twinRenderer->viewImageForVisibleRect({0, 0, 1000, 1000}, zoom));
+            ASSERT_EQ(shown.pixels, filled.pixels) << "frame " << frame;
+        }
+    }
+    // A mark of the whole holder forgets the clearing.
+    holder->setImageBufferDirty(true);
+    EXPECT_FALSE(holder->imageBufferMarkedSinceCleared());
 }
