@@ -117,7 +117,9 @@ bool ZVQCRenderer::makeFrameMemory()
     m_frameMemory = ::memfd_create("zanvora-frei0r-frames", MFD_CLOEXEC);
     if (m_frameMemory < 0 || ::ftruncate(m_frameMemory, off_t(m_framesLength)) != 0)
         return false;
-    void* frames = ::mmap(nullptr, m_framesLength, PROT_READ | PROT_WRITE, MAP_SHARED, m_frameMemory, 0);
+    // Populated now, so that the first render pays no fault for each page of the frames it writes and reads.
+    void* frames =
+        ::mmap(nullptr, m_framesLength, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_frameMemory, 0);
     if (frames == MAP_FAILED)
         return false;
     m_frames = frames;

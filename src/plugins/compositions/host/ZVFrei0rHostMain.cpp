@@ -254,7 +254,10 @@ QString serve(const Message& request, QDataStream& in, QDataStream& answer)
         struct stat status {};
         if (::fstat(request.descriptor, &status) != 0 || std::size_t(status.st_size) < length)
             return QStringLiteral("frame memory too small");
-        void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, request.descriptor, 0);
+        // Populated now: this page table is the helper's own, and the effect's first update would otherwise
+        // fault on every page of the frames.
+        void* memory =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, request.descriptor, 0);
         if (memory == MAP_FAILED)
             return QStringLiteral("frame memory cannot be mapped");
         Instance instance{library, library->construct(width, height), width, height, *bytes, memory, length};
