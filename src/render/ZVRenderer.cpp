@@ -471,7 +471,13 @@ ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& 
             if (m_ignoreCacheZoomCheck || std::lround(level * 100) == std::lround(cached.zoom * 100))
                 return placed(layer->_cachedCIImage());
         } else {
-            layer->_clearCICache();
+            // Only the image's area is stale: the reduced copy holds the whole
+            // layer as it is and stays. A strip as wide as the layer is never
+            // widened, so dropping the copy here would resample the whole
+            // layer at every step of a scroll or drag.
+            layer->_setCachedCIImage({});
+            layer->_setCachedArea(platform::zeroRect);
+            layer->_setCachedZoom(0);
         }
     }
 

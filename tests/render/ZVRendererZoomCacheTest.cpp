@@ -294,6 +294,28 @@ TEST_F(ZoomCacheTest, ScrollingInsideTheWidenedAreaReusesTheImage)
     EXPECT_TRUE(layer->_cachedCIImage() == first);
 }
 
+TEST_F(ZoomCacheTest, StripsAsWideAsTheLayerKeepItsReducedCopyAndShowItsPixels)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const auto holder = layer->layerPixelsHolder();
+    // Strips of a vertical scroll: never widened, each outside the last one's area.
+    const platform::Rect strips[] = {{0, 100, 1000, 18}, {0, 118, 1000, 18}, {0, 900, 1000, 18}};
+    pass(strips[0], 0.5f);
+    auto reduced = holder->_imageBufferForThumbnail();
+    ASSERT_NE(reduced, holder->_imageBuffer());
+    for (const platform::Rect& strip : strips) {
+        SCOPED_TRACE(strip.origin.y);
+        const Bitmap shown = render(pass(strip, 0.5f), strip);
+        EXPECT_EQ(layer->_cachedInfo().cachedArea, strip);
+        EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+        // The same pixels as the strip drawn by a renderer that never drew the layer.
+        layer->_clearCICache();
+        const Bitmap fresh = render(pass(strip, 0.5f), strip);
+        EXPECT_EQ(shown.pixels, fresh.pixels);
+        reduced = holder->_imageBufferForThumbnail();
+    }
+}
+
 TEST_F(ZoomCacheTest, ScaledImageIsCroppedToItsSizeUnlessTheROIFixIsOn)
 {
     auto layer = halvesLayer({0, 0, 1000, 1000});
