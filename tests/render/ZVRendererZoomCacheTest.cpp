@@ -258,8 +258,8 @@ TEST_F(ZoomCacheTest, LargeRequestsWidenToTheLayerOnTheCanvas)
          16384, {100, 100, 400, 400}},
         {"request of 128 reduced pixels or less", {0, 0, 1000, 1000}, {100, 100, 256, 256}, 0, 16384,
          {100, 100, 256, 256}},
-        {"request too close to the copy's width", {0, 0, 1000, 1000}, {100, 100, 800, 300}, 0, 16384,
-         {100, 100, 800, 300}},
+        {"request about as wide as the copy", {0, 0, 1000, 1000}, {100, 100, 800, 300}, 0, 16384,
+         {0, 0, 1000, 1000}},
         {"widened area beyond the texture limit", {0, 0, 1000, 1000}, {100, 100, 400, 400}, 0, 300,
          {100, 100, 400, 400}},
     };
@@ -294,11 +294,12 @@ TEST_F(ZoomCacheTest, ScrollingInsideTheWidenedAreaReusesTheImage)
     EXPECT_TRUE(layer->_cachedCIImage() == first);
 }
 
-TEST_F(ZoomCacheTest, StripsAsWideAsTheLayerKeepItsReducedCopyAndShowItsPixels)
+TEST_F(ZoomCacheTest, AnAreaOutsideTheLastKeepsTheReducedCopyAndShowsItsPixels)
 {
     auto layer = halvesLayer({0, 0, 1000, 1000});
     const auto holder = layer->layerPixelsHolder();
-    // Strips of a vertical scroll: never widened, each outside the last one's area.
+    // Strips of a vertical scroll, not widened: each lies outside the last one's area.
+    holder->setCacheHint(ZVLayerPixelsHolder::kCacheHintDoNotWidenArea);
     const platform::Rect strips[] = {{0, 100, 1000, 18}, {0, 118, 1000, 18}, {0, 900, 1000, 18}};
     pass(strips[0], 0.5f);
     auto reduced = holder->_imageBufferForThumbnail();
