@@ -476,10 +476,16 @@ ci::Image ZVGradientTool::gradientImage(ZVGradientFilter& filter, platform::Poin
 
 std::optional<ci::Rect> ZVGradientTool::previewVariedArea(const ZVGradientFilter& filter, float zoom)
 {
-    // Reduced images are resampled: their values spread.
-    if (std::abs(std::min(zoom, 1.0f) - 1.0f) >= 0.0001f)
-        return std::nullopt;
-    return filter.variedArea();
+    const std::optional<ci::Rect> varied = filter.variedArea();
+    const float z = std::min(zoom, 1.0f);
+    if (!varied || ci::isNullRect(*varied) || std::abs(z - 1.0f) < 0.0001f)
+        return varied;
+    // Placed as gradientImage places the reduced image (scaled by s, moved
+    // by s), and grown by two reduced pixels: the enlargement blends each
+    // pixel with its neighbours.
+    const double s = 1.0 / z;
+    return platform::integralRect(ci::Rect((varied->origin.x - 1) * s, (varied->origin.y - 1) * s,
+                                           (varied->size.width + 4) * s, (varied->size.height + 4) * s));
 }
 
 void ZVGradientTool::doGradientWithRender(bool render)

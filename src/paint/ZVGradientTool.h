@@ -132,8 +132,8 @@ public:
                                    const platform::Rect& drawArea, double canvasHeight, double viewZoom, float zoom,
                                    bool dither);
     // A rectangle of that image (Core Image space) outside which it is one
-    // colour whatever the line, for the filter as gradientImage left it: at
-    // full resolution only (none at reduced detail or for a kind without).
+    // colour whatever the line, for the filter as gradientImage left it at
+    // that zoom (none for a kind without).
     static std::optional<ci::Rect> previewVariedArea(const ZVGradientFilter& filter, float zoom);
 
     // 45-degree snapping of an end point around a start, keeping the length.

@@ -472,7 +472,9 @@ ci::Image ZVRenderer::_imageOfBitmapLayer(const std::shared_ptr<IMBitmapLayer>& 
                 return placed(layer->_cachedCIImage());
         } else {
             // The image alone: the layer is clean, so its reduced copy still
-            // holds its pixels and the new area is cut from it, not refilled.
+            // holds its pixels and the new area is cut from it, not refilled
+            // (a strip as wide as the layer is never widened, so dropping the
+            // copy would resample the whole layer at every step of a scroll).
             layer->IMBaseLayer::_clearCICache();
         }
     }
@@ -525,12 +527,14 @@ ZVImageBuffer::Pointer ZVRenderer::_bufferForLayer(const std::shared_ptr<IMBitma
 
         // Widen large requests to the layer's part on the canvas, so that
         // scrolling at this zoom reuses the image. A copy no wider than 128
-        // pixels is never widened.
+        // pixels is never widened. A request about as wide as the copy is
+        // widened too: its strips would otherwise each copy their part of
+        // the copy out again at every step of a scroll.
         platform::Rect w = g;
         if ((holder->cacheHint() & ZVLayerPixelsHolder::kCacheHintDoNotWidenArea) == 0) {
             const double gw = g.size.width * s;
             const double gh = g.size.height * s;
-            if ((gw > 128 || gh > 128) && bw > 128 && gw < double(bw - 128)) {
+            if ((gw > 128 || gh > 128) && bw > 128) {
                 w = platform::offsetRect(platform::intersectionRect(layer->layerRect(), canvasRect()), -origin.x,
                                          -origin.y);
                 const double limit = _realTextureSizeLimit();

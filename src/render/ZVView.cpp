@@ -554,17 +554,22 @@ bool ZVView::updateKeptComposite(const platform::Rect& dirtyRect)
     std::vector<platform::Rect> stale = rectsOutside(v, m_keptRect);
     platform::Rect requested =
         platform::integralRect(platform::intersectionRect(platform::intersectionRect(dirtyRect, v), m_keptRect));
-    // During a live edit at 100 %, of what the kept composite shows only the
-    // part the editor's image changed is drawn again, from the composite of
-    // the whole view that the renderer keeps around the edit: the same pixels.
+    // During a live edit at 100 % or less, of what the kept composite shows
+    // only the part the editor's image changed is drawn again, from the
+    // composite of the whole view that the renderer keeps around the edit:
+    // the same pixels. Zoomed out, a view pixel reads the image pixels about
+    // its own and those of its neighbours: the changed part grows by two.
     const ZVRenderer::LiveEditState shown{std::move(m_shownLiveEditSignature), std::move(m_shownLiveEditImage), {}};
     const ZVRenderer::LiveEditState now = r ? r->liveEditState(m_zoom) : ZVRenderer::LiveEditState();
     bool narrowed = false;
-    if (r && m_zoom == 1.0f && stale.empty() && !platform::isEmptyRect(requested)) {
+    if (r && m_zoom <= 1.0f && stale.empty() && !platform::isEmptyRect(requested)) {
         if (const std::optional<platform::Rect> changed = ZVRenderer::liveEditChangedRect(shown, now)) {
+            const double z = m_zoom, margin = z == 1.0f ? 1 : 2;
+            const platform::Rect inView{changed->origin.x * z, changed->origin.y * z, changed->size.width * z,
+                                        changed->size.height * z};
             requested = ci::isNullRect(*changed) ? platform::zeroRect
                                                  : platform::integralRect(platform::intersectionRect(
-                                                       requested, platform::insetRect(*changed, -1, -1)));
+                                                       requested, platform::insetRect(inView, -margin, -margin)));
             narrowed = true;
         }
     }

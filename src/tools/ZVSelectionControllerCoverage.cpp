@@ -339,8 +339,13 @@ void fillPath(const imagelib::BufferDescription& mask, std::span<const platform:
         fillPolygonAliased(mask, segments, value);
 }
 
-void paintMapReversingRows(const imagelib::BufferDescription& mask, const std::uint8_t* map, std::int64_t width,
-                           std::int64_t height, std::int64_t x, std::int64_t y, std::uint8_t value)
+namespace {
+
+// Calls row(coverage, bytes, first, end) for each map row that lands on the
+// mask, with its columns clipped to the mask.
+template <class Row>
+void forEachMapRowReversed(const imagelib::BufferDescription& mask, const std::uint8_t* map, std::int64_t width,
+                           std::int64_t height, std::int64_t x, std::int64_t y, Row row)
 {
     if (!isPaintable(mask) || map == nullptr || width <= 0 || height <= 0)
         return;
@@ -349,17 +354,35 @@ void paintMapReversingRows(const imagelib::BufferDescription& mask, const std::u
     if (endColumn <= firstColumn)
         return;
     tbb::parallel_for(std::int64_t(0), height, [&](std::int64_t mapRow) {
-        const std::int64_t row = y + height - 1 - mapRow;
-        if (row < 0 || row >= maskHeight(mask))
+        const std::int64_t maskRow = y + height - 1 - mapRow;
+        if (maskRow < 0 || maskRow >= maskHeight(mask))
             return;
-        const std::uint8_t* coverage = map + mapRow * width;
-        std::uint8_t* bytes = mask.row(std::size_t(row)) + x;
-        for (std::int64_t c = firstColumn; c < endColumn; ++c) {
-            const unsigned m = coverage[c];
-            if (m != 0)
-                bytes[c] = std::uint8_t((unsigned(bytes[c]) * (255 - m) + unsigned(value) * m + 127) / 255);
-        }
+        row(map + mapRow * width, mask.row(std::size_t(maskRow)) + x, firstColumn, endColumn);
     });
+}
+
+} // namespace
+
+void paintMapReversingRows(const imagelib::BufferDescription& mask, const std::uint8_t* map, std::int64_t width,
+                           std::int64_t height, std::int64_t x, std::int64_t y, std::uint8_t value)
+{
+    forEachMapRowReversed(mask, map, width, height, x, y,
+                          [value](const std::uint8_t* coverage, std::uint8_t* bytes, std::int64_t first, std::int64_t end) {
+                              for (std::int64_t c = first; c < end; ++c) {
+                                  const unsigned m = coverage[c];
+                                  if (m != 0)
+                                      bytes[c] = std::uint8_t((unsigned(bytes[c]) * (255 - m) + unsigned(value) * m + 127) / 255);
+                              }
+                          });
+}
+
+void copyMapReversingRows(const imagelib::BufferDescription& mask, const std::uint8_t* map, std::int64_t width,
+                          std::int64_t height, std::int64_t x, std::int64_t y)
+{
+    forEachMapRowReversed(mask, map, width, height, x, y,
+                          [](const std::uint8_t* coverage, std::uint8_t* bytes, std::int64_t first, std::int64_t end) {
+                              std::memcpy(bytes + first, coverage + first, std::size_t(end - first));
+                          });
 }
 
 } // namespace selectioncoverage

@@ -37,5 +37,9 @@ void fillPath(const imagelib::BufferDescription& mask, std::span<const platform:
 // y: a map stored top row first over a mask stored bottom row first.
 void paintMapReversingRows(const imagelib::BufferDescription& mask, const std::uint8_t* map, std::int64_t width,
                            std::int64_t height, std::int64_t x, std::int64_t y, std::uint8_t value);
+// The same with 255 over a mask of zeros, where each byte takes the map's own:
+// the map's rows copied.
+void copyMapReversingRows(const imagelib::BufferDescription& mask, const std::uint8_t* map, std::int64_t width,
+                          std::int64_t height, std::int64_t x, std::int64_t y);
 
 } // namespace selectioncoverage

@@ -264,7 +264,7 @@ void ZVSelectionController::_selectBitmap(std::span<const std::uint8_t> bitmap, 
     switch (mode) {
     case kModeNew:
         resetToRect(placed);
-        selectioncoverage::paintMapReversingRows(maskDescription(), bitmap.data(), width, height, 0, 0, 255);
+        selectioncoverage::copyMapReversingRows(maskDescription(), bitmap.data(), width, height, 0, 0);
         break;
     case kModeAdd:
     case kModeSubtract: {

@@ -4,6 +4,9 @@
 // a transformed copy of its layer; and the convexity guard of the
 // perspective kinds.
 
+// oneTBB first: Qt's emit macro clashes with its headers.
+#include <tbb/parallel_for.h>
+
 #include "transform/ZVTransformController.h"
 
 #include "transform/ZVTransformFilters.h"
@@ -145,14 +148,14 @@ void previewSelection(ZVView& view, ZVSelectionController& selection, const std:
         std::vector<std::size_t> columns(width);
         for (std::size_t x = 0; x < width; ++x)
             columns[x] = reducedIndex(double(x) + 0.5, w);
-        for (std::size_t y = 0; y < rows; ++y) {
+        tbb::parallel_for(std::size_t(0), rows, [&](std::size_t y) {
             // Rows run top first; the render's y runs up from the rectangle's bottom.
             const std::size_t up = reducedIndex(double(rows - y) - 0.5, h);
             const std::uint8_t* source = pixels.data() + (h - 1 - up) * w * 4 + 3;
             std::uint8_t* row = map.data() + y * width;
             for (std::size_t x = 0; x < width; ++x)
                 row[x] = source[columns[x] * 4];
-        }
+        });
     }
     renderer.doneRenderingToPixels();
     selection._selectBitmap(map, rect, ZVSelectionController::kModeNew);

@@ -4,7 +4,11 @@
 
 #include "GradientToolTestSupport.h"
 
+#include "ci/Context.h"
+
 #include <QGuiApplication>
+
+#include <cstring>
 
 namespace {
 
@@ -242,37 +246,106 @@ TEST_F(GradientToolTest, belowFullSizeThePreviewIsComputedInViewSpaceAndScaledBa
     tool->cancelGradient();
 }
 
-TEST_F(GradientToolTest, aRadialPreviewAtFullSizeTellsItsHolderWhereItDiffersFromTheLast)
+TEST_F(GradientToolTest, aRadialPreviewTellsItsHolderWhereItDiffersFromTheLast)
 {
     const struct {
         int type;
         float zoom;
         bool told;
-    } cases[] = {{TinctGradient::RadialType, 1.0f, true}, {TinctGradient::RadialType, 0.5f, false},
-                 {TinctGradient::LinearType, 1.0f, false}};
+    } cases[] = {{TinctGradient::RadialType, 1.0f, true},
+                 {TinctGradient::RadialType, 0.5f, true},
+                 {TinctGradient::LinearType, 1.0f, false},
+                 {TinctGradient::LinearType, 0.5f, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type * 10 + int(c.zoom * 2));
+        SCOPED_TRACE(c.type * 10 + int(c.zoom * 4));
         ZVGradientsController::library().front()->setGradientType(c.type);
         view->setZoom(c.zoom);
         QTest::qWait(20);
-        press(20, 20);
-        dragTo(26, 24);
+        // Short lines near the view's bottom-left corner (y is measured from
+        // the canvas's height up): at half size the area told stays within it.
+        press(4, 40);
+        dragTo(6, 41);
         const auto holder = previewHolder();
         ASSERT_TRUE(holder);
         const ci::Image before = holder->ciImage();
-        const std::optional<ci::Rect> beforeArea = tool->filterOfType(c.type).variedArea();
-        dragTo(30, 22);
-        ASSERT_NE(holder->ciImage(), before);
+        dragTo(7, 39);
+        const ci::Image after = holder->ciImage();
+        ASSERT_NE(after, before);
         const std::optional<ci::Rect> changed = holder->changedAreaSince(before);
-        if (c.told) {
-            ASSERT_TRUE(changed);
-            EXPECT_EQ(*changed, ci::uniteRects(*beforeArea, *tool->filterOfType(c.type).variedArea()));
-        } else {
+        if (!c.told) {
             EXPECT_FALSE(changed);
+        } else {
+            ASSERT_TRUE(changed);
+            // Both images rendered over their extent: outside the area told
+            // they are the same, and inside it they differ.
+            const ci::Rect extent = before.extent();
+            ASSERT_EQ(after.extent(), extent);
+            EXPECT_FALSE(platform::containsRect(*changed, extent));
+            const int w = int(extent.size.width), h = int(extent.size.height);
+            std::vector<std::uint8_t> a(std::size_t(w) * h * 4), b(a.size());
+            ci::Context().render(before, a.data(), std::ptrdiff_t(w) * 4, extent, ci::PixelFormat::RGBA8);
+            ci::Context().render(after, b.data(), std::ptrdiff_t(w) * 4, extent, ci::PixelFormat::RGBA8);
+            int outside = 0, inside = 0;
+            for (int row = 0; row < h; ++row) {
+                // Rows run top first; Core Image's y up.
+                const double y = extent.origin.y + h - 1 - row;
+                for (int column = 0; column < w; ++column) {
+                    const double x = extent.origin.x + column;
+                    const std::size_t at = (std::size_t(row) * w + column) * 4;
+                    const bool differs = std::memcmp(a.data() + at, b.data() + at, 4) != 0;
+                    const bool in = platform::containsRect(*changed, {x, y, 1, 1});
+                    (in ? inside : outside) += differs ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(inside, 0);
         }
         tool->cancelGradient();
-        release(30, 22);
+        release(7, 39);
     }
+}
+
+TEST_F(GradientToolTest, zoomedOutARadialPreviewRedrawsPartOfTheCanvasAndShowsWhatAFullRedrawShows)
+{
+    ZVGradientsController::library().front()->setGradientType(TinctGradient::RadialType);
+    view->setZoom(0.5f);
+    QTest::qWait(20);
+    const platform::Rect whole = view->visibleRect();
+    // The same drag twice: each step drawn as the tool tells the canvas, then
+    // with each new image handed over untold, which redraws the whole view.
+    const auto frames = [&](bool told, int* narrowed) {
+        std::vector<QImage> shown;
+        press(10, 40);
+        dragTo(12, 41);
+        view->grabFramebuffer();
+        view->grabFramebuffer();
+        for (const auto& [x, y] : {std::pair{13.0, 39.0}, {15.0, 42.0}, {11.0, 38.0}, {14.0, 40.0}}) {
+            dragTo(x, y);
+            if (!told) {
+                // The same image, by way of none, forgets what changed.
+                const auto holder = previewHolder();
+                const ci::Image image = holder->ciImage();
+                holder->setCIImage(ci::Image());
+                holder->setCIImage(image);
+            }
+            // The grab draws what the view was asked to draw.
+            shown.push_back(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32));
+            const std::vector<platform::Rect>& rendered = view->renderedRects();
+            if (told)
+                *narrowed += rendered.size() == 1 && rendered.front() != whole ? 1 : 0;
+            else
+                EXPECT_EQ(rendered, std::vector<platform::Rect>{whole}) << x;
+        }
+        tool->cancelGradient();
+        release(14, 40);
+        return shown;
+    };
+    int narrowed = 0;
+    const std::vector<QImage> told = frames(true, &narrowed), untold = frames(false, nullptr);
+    EXPECT_GT(narrowed, 0);
+    ASSERT_EQ(told.size(), untold.size());
+    for (std::size_t i = 0; i < told.size(); ++i)
+        EXPECT_TRUE(told[i] == untold[i]) << i;
 }
 
 TEST_F(GradientToolTest, aSelectionLimitsTheDrawAreaThePreviewAndTheCommit)

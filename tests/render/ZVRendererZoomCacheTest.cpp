@@ -281,8 +281,8 @@ TEST_F(ZoomCacheTest, LargeRequestsWidenToTheLayerOnTheCanvas)
          16384, {100, 100, 400, 400}},
         {"request of 128 reduced pixels or less", {0, 0, 1000, 1000}, {100, 100, 256, 256}, 0, 16384,
          {100, 100, 256, 256}},
-        {"request too close to the copy's width", {0, 0, 1000, 1000}, {100, 100, 800, 300}, 0, 16384,
-         {100, 100, 800, 300}},
+        {"request about as wide as the copy", {0, 0, 1000, 1000}, {100, 100, 800, 300}, 0, 16384,
+         {0, 0, 1000, 1000}},
         {"widened area beyond the texture limit", {0, 0, 1000, 1000}, {100, 100, 400, 400}, 0, 300,
          {100, 100, 400, 400}},
     };
@@ -315,6 +315,29 @@ TEST_F(ZoomCacheTest, ScrollingInsideTheWidenedAreaReusesTheImage)
     const ci::Image first = layer->_cachedCIImage();
     pass({500, 500, 400, 400}, 0.5f);
     EXPECT_TRUE(layer->_cachedCIImage() == first);
+}
+
+TEST_F(ZoomCacheTest, AnAreaOutsideTheLastKeepsTheReducedCopyAndShowsItsPixels)
+{
+    auto layer = halvesLayer({0, 0, 1000, 1000});
+    const auto holder = layer->layerPixelsHolder();
+    // Strips of a vertical scroll, not widened: each lies outside the last one's area.
+    holder->setCacheHint(ZVLayerPixelsHolder::kCacheHintDoNotWidenArea);
+    const platform::Rect strips[] = {{0, 100, 1000, 18}, {0, 118, 1000, 18}, {0, 900, 1000, 18}};
+    pass(strips[0], 0.5f);
+    auto reduced = holder->_imageBufferForThumbnail();
+    ASSERT_NE(reduced, holder->_imageBuffer());
+    for (const platform::Rect& strip : strips) {
+        SCOPED_TRACE(strip.origin.y);
+        const Bitmap shown = render(pass(strip, 0.5f), strip);
+        EXPECT_EQ(layer->_cachedInfo().cachedArea, strip);
+        EXPECT_EQ(holder->_imageBufferForThumbnail(), reduced);
+        // The same pixels as the strip drawn by a renderer that never drew the layer.
+        layer->_clearCICache();
+        const Bitmap fresh = render(pass(strip, 0.5f), strip);
+        EXPECT_EQ(shown.pixels, fresh.pixels);
+        reduced = holder->_imageBufferForThumbnail();
+    }
 }
 
 TEST_F(ZoomCacheTest, ScaledImageIsCroppedToItsSizeUnlessTheROIFixIsOn)

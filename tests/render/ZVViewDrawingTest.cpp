@@ -340,6 +340,58 @@ TEST_F(ZVViewDrawing, ALiveEditRedrawsWhatItsHolderSaysChangedAndShowsWhatAFullR
     edited->setLayerEditor(nullptr);
 }
 
+TEST_F(ZVViewDrawing, ZoomedOutALiveEditRedrawsAroundWhatItsHolderSaysChangedAndShowsWhatAFullRedrawShows)
+{
+    makeDocument();
+    const IMBitmapLayer::Pointer edited = std::dynamic_pointer_cast<IMBitmapLayer>(model->rootLayer()->sublayers()[1]);
+    ASSERT_TRUE(edited);
+    // Odd places and sizes, so that the patch's edges fall inside view pixels.
+    auto patch = [](double x, double y) {
+        return ci::Image::imageWithColor(ci::Color(0.6, 0.1, 0.2, 0.7)).imageByCroppingToRect({x, y, 15, 11});
+    };
+    for (const float zoom : {0.5f, 0.25f}) {
+        SCOPED_TRACE(zoom);
+        showAtZoom(zoom);
+        auto holder = IMCIImageHolderLayer::create();
+        holder->setCompositeOperator(39);
+        holder->setOpacity(100);
+        holder->setCIImage(patch(31, 29));
+        auto editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
+        editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
+        editor->setLayer(holder);
+        edited->setLayerEditor(editor);
+        const platform::Rect v = view->visibleRect();
+        auto redraw = [&] {
+            edited->setDirty(true);
+            view->setNeedsDisplay();
+            return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        };
+        redraw();
+        redraw();
+        for (const auto& [x, y] : {std::pair{35.0, 27.0}, {38.0, 32.0}, {33.0, 33.0}}) {
+            const ci::Rect last = holder->ciImage().extent();
+            holder->setCIImage(patch(x, y), ci::uniteRects(last, patch(x, y).extent()));
+            const QImage shown = redraw();
+            // The changed part in view pixels and two more about it, within the view.
+            const ci::Rect changed = ci::uniteRects(last, patch(x, y).extent());
+            const platform::Rect around = platform::intersectionRect(
+                v, platform::integralRect(platform::insetRect(
+                       {changed.origin.x * zoom, changed.origin.y * zoom, changed.size.width * zoom,
+                        changed.size.height * zoom},
+                       -2, -2)));
+            EXPECT_EQ(view->renderedRects(), std::vector<platform::Rect>{around}) << x;
+            // The same image by way of none: the holder forgets what changed.
+            const ci::Image image = holder->ciImage();
+            holder->setCIImage(ci::Image());
+            holder->setCIImage(image);
+            const QImage full = redraw();
+            EXPECT_EQ(view->renderedRects(), std::vector<platform::Rect>{v}) << x;
+            EXPECT_EQ(largestDifference(shown, full), 0) << x;
+        }
+        edited->setLayerEditor(nullptr);
+    }
+}
+
 TEST_F(ZVViewDrawing, CheckerboardFollowsThePreferences)
 {
     auto& defaults = platform::UserDefaults::standardUserDefaults();

@@ -211,6 +211,22 @@ TEST(ZVSelectionControllerMask, MapsArePlacedFromFlippedCoordinatesTopRowFirst)
     EXPECT_EQ(selection->selectionRectInViewCoordinates(), (Rect{1, 1, 3, 1}));
 }
 
+TEST(ZVSelectionControllerMask, ANewMapKeepsEveryByteItHolds)
+{
+    // Every value once, 16 rows of 16, the map's top row landing on the mask's top.
+    std::vector<std::uint8_t> map(256);
+    for (int i = 0; i < 256; ++i)
+        map[std::size_t(i)] = std::uint8_t(i);
+    auto selection = makeSelection({20, 20});
+    selection->_selectRect({0, 0, 20, 20}, IMSelectionServices::kModeNew);
+    selection->_selectBitmap(map, {2, 3, 16, 16}, IMSelectionServices::kModeNew);
+    EXPECT_EQ(selection->maskRect(), (Rect{2, 1, 16, 16}));
+    Rows expected(16, std::vector<int>(16));
+    for (int i = 0; i < 256; ++i)
+        expected[std::size_t(i / 16)][std::size_t(i % 16)] = i;
+    EXPECT_EQ(rowsOf(*selection), expected);
+}
+
 TEST(ZVSelectionControllerMask, MapsPaintTheirBytesAsCoverage)
 {
     struct Case {
