@@ -1,0 +1,304 @@
+// ZVSlicesController: writing slices for the web. Export for Web of a
+// document with slices asks for a folder and writes each visible part of
+// every user slice there; document mode writes the whole-image slice as one
+// file. Main thread only; the writing is synchronous.
+
+#include "slices/ZVSlicesController.h"
+
+#include "app/ZVApplication.h"
+#include "document/ZVDocument.h"
+#include "platform/AtomicFile.h"
+#include "platform/DocumentController.h"
+#include "platform/LocalizedString.h"
+#include "platform/PromisedFilesMimeData.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include <unordered_map>
+
+namespace {
+
+using Slice = ZVDocumentSlices::Slice;
+
+// The export's own error: what was not written, said once at the end.
+constexpr int kFilesNotExportedError = 10320;
+
+void presentExportError(const platform::Error& error)
+{
+    if (platform::DocumentController* controller = platform::DocumentController::sharedDocumentController())
+        controller->presentError(error);
+    else if (ZVApplication* application = ZVApplication::sharedApplication())
+        application->presentError(error);
+}
+
+// The question before a file of the same name is replaced, in our modal
+// session; true for "Replace".
+bool askToReplace(const QString& fileName, const QString& folder, QWidget* window)
+{
+    ZVApplication* application = ZVApplication::sharedApplication();
+    if (!application)
+        return false;
+    QMessageBox alert(QMessageBox::Warning, QCoreApplication::applicationName(),
+                      ZVLocalizedString("\u201c%1\u201d already exists. Do you want to replace it?").arg(fileName),
+                      QMessageBox::NoButton);
+    alert.setObjectName(QStringLiteral("ZVSliceReplaceAlert"));
+    alert.setInformativeText(ZVLocalizedString("A slice with the same name already exists on the %1. Replacing it "
+                                               "will overwrite its current contents.")
+                                 .arg(QFileInfo(folder).fileName()));
+    QPushButton* replace = alert.addButton(ZVLocalizedString("Replace"), QMessageBox::AcceptRole);
+    QPushButton* cancel = alert.addButton(ZVLocalizedString("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(replace);
+    alert.setEscapeButton(cancel);
+    if (window && window->window()->windowHandle()) {
+        alert.winId();
+        alert.windowHandle()->setTransientParent(window->window()->windowHandle());
+    }
+    QObject::connect(&alert, &QDialog::finished, &alert, [application, &alert] {
+        if (application->modalWindow() == &alert)
+            application->stopModal();
+    });
+    application->runModalForWindow(&alert);
+    return alert.clickedButton() == replace;
+}
+
+// One file that was not written, and why.
+struct Unwritten {
+    QString fileName;
+    QString reason;
+};
+
+void presentUnwrittenFiles(const std::vector<Unwritten>& unwritten, const QString& folder)
+{
+    if (unwritten.empty())
+        return;
+    QStringList lines;
+    for (const Unwritten& file : unwritten)
+        lines.append(ZVLocalizedString("%1: %2").arg(file.fileName, file.reason));
+    presentExportError(platform::Error(
+        platform::AtomicFile::ErrorDomain, kFilesNotExportedError,
+        {{platform::Error::LocalizedDescriptionKey,
+          ZVLocalizedString("Some slices were not exported to \u201c%1\u201d.").arg(QFileInfo(folder).fileName())},
+         {platform::Error::LocalizedFailureReasonKey, lines.join(QLatin1Char('\n'))}}));
+}
+
+QString writeFailureReason(const platform::Error& error)
+{
+    const QString reason = error.localizedFailureReason();
+    return reason.isEmpty() ? error.localizedDescription() : reason;
+}
+
+} // namespace
+
+// ---- Names ----
+
+QString ZVSlicesController::fileExtensionForFormat(const QString& format)
+{
+    if (format == ZVSliceKeys::formatJPEG)
+        return QStringLiteral("jpg");
+    if (format == ZVSliceKeys::formatPNG24 || format == ZVSliceKeys::formatPNGIndexed)
+        return QStringLiteral("png");
+    if (format == ZVSliceKeys::formatGIF)
+        return QStringLiteral("gif");
+    if (format == ZVSliceKeys::formatWebP)
+        return QStringLiteral("webp");
+    return {};
+}
+
+QString ZVSlicesController::promisedFileTypeForFormat(const QString& format)
+{
+    if (format == ZVSliceKeys::formatPNG24 || format == ZVSliceKeys::formatPNGIndexed)
+        return QStringLiteral("PNG");
+    if (format == ZVSliceKeys::formatGIF)
+        return QStringLiteral("GIF");
+    if (format == ZVSliceKeys::formatWebP)
+        return QStringLiteral("WEBP");
+    return QStringLiteral("JPG");
+}
+
+// A name read from a document may hold separators or "..": the file must
+// stay inside the chosen folder.
+QString ZVSlicesController::exportFileName(const QString& sliceName, int part, int partCount,
+                                           const QString& extension)
+{
+    QString name = sliceName;
+    for (QChar& c : name)
+        if (c.isSpace())
+            c = QLatin1Char('-');
+    name = platform::safeFileName(name, QStringLiteral("Slice"));
+    if (partCount >= 2)
+        return QStringLiteral("%1-%2.%3").arg(name).arg(part).arg(extension);
+    return QStringLiteral("%1.%2").arg(name, extension);
+}
+
+// ---- The parts ----
+
+std::vector<ZVSlicesController::ExportPart> ZVSlicesController::exportPartsForSlices(const SliceList& slices) const
+{
+    std::vector<ExportPart> parts;
+    if (slices.empty())
+        return parts;
+    // One grid for the whole export, its visible parts gathered by slice.
+    const ZVSliceGrid grid = _slicesRects();
+    std::unordered_map<qint32, std::vector<platform::Rect>> rectsBySlice;
+    for (const ZVSliceGridEntry& entry : grid)
+        // A block wholly outside the image has the zero rectangle.
+        if (entry.isVisiblePart() && entry.original && !platform::isEmptyRect(entry.rect))
+            rectsBySlice[entry.original->uniqueID].push_back(entry.rect);
+    for (const Slice& slice : slices) {
+        if (!slice)
+            continue;
+        const auto found = rectsBySlice.find(slice->uniqueID);
+        if (found == rectsBySlice.end())
+            continue;
+        const QString extension = fileExtensionForFormat(slice->settings.value(ZVSliceKeys::format).toString());
+        const int count = int(found->second.size());
+        for (int index = 0; index < count; ++index)
+            parts.push_back({slice, found->second[std::size_t(index)],
+                             extension.isEmpty() ? QString() : exportFileName(slice->name, index + 1, count, extension)});
+    }
+    return parts;
+}
+
+QByteArray ZVSlicesController::exportDataForSliceInRect(const ZVSliceRecord& slice, const platform::Rect& rect,
+                                                        QString* problem)
+{
+    const auto say = [problem](const QString& text) {
+        if (problem)
+            *problem = text;
+        return QByteArray();
+    };
+    if (!isKnownFormat(slice.settings))
+        return say(ZVLocalizedString("The slice\u2019s format is unknown."));
+    const ci::ColorSpace space = srgbColorSpace();
+    std::size_t rowBytes = 0;
+    const ZVSlicePixels pixels = getPixelsForPreviewInRect(rect, &rowBytes, &space);
+    if (pixels.isEmpty())
+        return say(ZVLocalizedString("Its pixels could not be read."));
+    QByteArray data = encodeSlice(slice, pixels.buffer, ColorLists::none).data;
+    if (data.isEmpty())
+        return say(ZVLocalizedString("It could not be encoded."));
+    return data;
+}
+
+// ---- Writing ----
+
+QStringList ZVSlicesController::saveSlices(const SliceList& slices, const QString& folder, bool askIfExists)
+{
+    QStringList written;
+    const std::vector<ExportPart> parts = exportPartsForSlices(slices);
+    if (parts.empty())
+        return written;
+    ZVDocumentWindowController* windowController = m_document ? m_document->mainWindowController() : nullptr;
+    QWidget* window = windowController ? windowController->window() : nullptr;
+    if (windowController)
+        windowController->showProgressIndicator();
+
+    std::vector<Unwritten> unwritten;
+    bool failed = false;
+    bool errorPresented = false;
+    const QDir target(folder);
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const ExportPart& part = parts[index];
+        const bool sliceBegins = index == 0 || parts[index - 1].slice != part.slice;
+        if (failed && sliceBegins) {
+            // A write error ends the export once its slice is done.
+            for (; index < parts.size(); ++index)
+                if (!parts[index].fileName.isEmpty())
+                    unwritten.push_back({parts[index].fileName, ZVLocalizedString("The export stopped at an earlier error.")});
+            break;
+        }
+        if (part.fileName.isEmpty()) {
+            if (sliceBegins)
+                unwritten.push_back({part.slice->name, ZVLocalizedString("The slice\u2019s format is unknown.")});
+            continue;
+        }
+        QString problem;
+        const QByteArray data = exportDataForSliceInRect(*part.slice, part.rect, &problem);
+        if (data.isEmpty()) {
+            unwritten.push_back({part.fileName, problem});
+            continue;
+        }
+        const QString path = target.filePath(part.fileName);
+        if (askIfExists && QFileInfo::exists(path) && !askToReplace(part.fileName, folder, window))
+            continue;
+        platform::Error error;
+        if (platform::AtomicFile::writeData(data, path, &error)) {
+            written.append(part.fileName);
+            continue;
+        }
+        failed = true;
+        unwritten.push_back({part.fileName, writeFailureReason(error)});
+        // Its slice's other parts usually fail alike: the error is said once.
+        if (!errorPresented) {
+            errorPresented = true;
+            presentExportError(error);
+        }
+    }
+    if (windowController)
+        windowController->hideProgressIndicator();
+    presentUnwrittenFiles(unwritten, folder);
+    return written;
+}
+
+bool ZVSlicesController::saveDocumentSlice(const Slice& slice, const QString& path)
+{
+    if (!slice)
+        return false;
+    const QByteArray data = exportDataForSliceInRect(*slice, _previewRectFromSliceRect(slice->rect));
+    if (data.isEmpty())
+        return false;
+    platform::Error error;
+    if (platform::AtomicFile::writeData(data, path, &error))
+        return true;
+    presentExportError(error);
+    return false;
+}
+
+// ---- The folder chooser ----
+
+void ZVSlicesController::exportForWeb(ZVDocument& document)
+{
+    ZVApplication* application = ZVApplication::sharedApplication();
+    ZVDocumentWindowController* windowController = document.mainWindowController();
+    QWidget* window = windowController ? windowController->window() : nullptr;
+    if (!application || !window)
+        return;
+    auto* chooser = new QFileDialog(window);
+    chooser->setObjectName(QStringLiteral("ZVSliceFolderChooser"));
+    chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->setOption(QFileDialog::ShowDirsOnly);
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    chooser->setLabelText(QFileDialog::Accept, ZVLocalizedString("Export"));
+    chooser->setWindowTitle(ZVLocalizedString("Export Slices as Images"));
+    const QString start = document.export_getLastUsedPath();
+    if (!start.isEmpty())
+        chooser->setDirectory(start);
+
+    const std::weak_ptr<ZVSlicesController> self = weak_from_this();
+    QObject::connect(chooser, &QDialog::finished, chooser, [application, chooser](int result) {
+        application->endSheet(chooser, result == QDialog::Accepted ? ZVApplication::ModalResponseOK
+                                                                  : ZVApplication::ModalResponseCancel);
+    });
+    application->beginSheet(chooser, window, [self](QWidget* sheet, int returnCode) {
+        auto* ended = static_cast<QFileDialog*>(sheet);
+        const QStringList chosen = ended->selectedFiles();
+        ended->deleteLater();
+        if (const std::shared_ptr<ZVSlicesController> controller = self.lock())
+            controller->sliceDirectoryOpenPanelDidEnd(chosen.value(0),
+                                                      returnCode == ZVApplication::ModalResponseOK);
+    });
+}
+
+void ZVSlicesController::sliceDirectoryOpenPanelDidEnd(const QString& folder, bool confirmed)
+{
+    if (!confirmed || folder.isEmpty() || !m_document)
+        return;
+    m_document->export_setLastUsedPath(folder, false);
+    saveSlices(m_slices, folder, true);
+}
