@@ -47,6 +47,7 @@
 #include "sharing/ZVPhotoBrowserController.h"
 #include "sharing/ZVSharingShellService.h"
 #include "sharing/ZVVideoCaptureController.h"
+#include "slices/ZVSharedSlicesPanelController.h"
 #include "slices/ZVSliceTool.h"
 #include "slices/ZVSlicesController.h"
 #include "text/ZVTT_CanvasText.h"
@@ -277,6 +278,10 @@ int main(int argc, char** argv)
     ZVMoveTool::installInToolsController(toolServices);
     ZVCropTool::installInToolsController();
     ZVSliceTool::installInToolsController();
+    // The optimise panel fits Tool Options to each page; the first switch makes it.
+    toolServices.updateOptionsWindowWithCurrentSettingsSize = [] {
+        ZVSharedSlicesPanelController::sharedInstance().updateOptionsWindowWithCurrentSettingsSize();
+    };
     ZVToolsController::sharedInstance();
     ZVToolsController::installPaletteWindowProviders();
     // The shared colours' well in its place on the tools palette.
@@ -317,6 +322,10 @@ int main(int argc, char** argv)
     };
     documentCollaborators.makeSlicesController = [](ZVDocument&) {
         return std::make_shared<ZVSlicesController>();
+    };
+    // Each Export for Web session's own optimise panel, in document mode.
+    documentCollaborators.makeOptimizePanel = [](ZVDocument&) {
+        return std::make_shared<ZVSharedSlicesPanelController>();
     };
     documentCollaborators.makeSavePanelController = [](ZVDocument&) {
         return std::make_shared<ZVSavePanelController>();

@@ -23,6 +23,7 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -130,10 +131,35 @@ ZVSliceTool* ZVSliceTool::paletteSliceTool()
 
 QImage ZVSliceTool::iconForAnimation() { return UmbraImages::imageNamed(QStringLiteral("SliceBig")); }
 
+namespace {
+
+// The page gives the settings area back to the panel as it goes.
+class SliceOptionsPage : public QWidget {
+public:
+    ~SliceOptionsPage() override
+    {
+        if (ZVSharedSlicesPanelController::exists())
+            ZVSharedSlicesPanelController::sharedInstance().reclaimOptionsSuperview(this);
+    }
+};
+
+} // namespace
+
+// The optimise panel's settings area fills the page and follows its height.
 QWidget* ZVSliceTool::makeOptionsView()
 {
-    auto* page = new QWidget;
+    auto* page = new SliceOptionsPage;
     page->setObjectName(QStringLiteral("sliceOptionsView"));
+    ZVSharedSlicesPanelController& panel = ZVSharedSlicesPanelController::sharedInstance();
+    QWidget* settings = panel.optionsSuperview();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    settings->setParent(page);
+    layout->addWidget(settings);
+    settings->show();
+    m_sliceOptionsView = page;
+    panel.updateOptionsWindowWithCurrentSettingsSize();
     return page;
 }
 
@@ -149,9 +175,12 @@ void ZVSliceTool::performDoubleClickAction()
         tools->showToolOptionsWindow();
 }
 
-void ZVSliceTool::willSwitchOffOptionsTabView() { ZVSharedSlicesPanelController::_prepareForHidding(); }
+void ZVSliceTool::willSwitchOffOptionsTabView() { ZVSharedSlicesPanelController::sharedInstance()._prepareForHidding(); }
 
-void ZVSliceTool::didSwitchToOptionsTabView() { ZVSharedSlicesPanelController::updateOptionsWindowWithCurrentSettingsSize(); }
+void ZVSliceTool::didSwitchToOptionsTabView()
+{
+    ZVSharedSlicesPanelController::sharedInstance().updateOptionsWindowWithCurrentSettingsSize();
+}
 
 // Showing the slices.
 

@@ -77,8 +77,9 @@ public:
     QString settingsIdentifier() override { return QStringLiteral("slice"); }
     QImage iconForAnimation() override;
     bool hasSettingsView() override { return true; }
-    // The optimise panel's settings go here once the panel exists.
+    // The page that holds the optimise panel's settings area.
     QWidget* makeOptionsView() override;
+    QWidget* sliceOptionsView() const { return m_sliceOptionsView; }
     bool hasContextualMenuForView(ZVView&) override { return true; }
     bool wantsToHandleOutsideEvents() override { return true; }
     bool supportsCanvasEditing() override { return true; }
@@ -175,4 +176,5 @@ private:
     SliceRects m_slicesRectsOnMouseDownDictionary;
     platform::Point m_contextualEventLocation;
     std::vector<platform::NotificationCenter::Token> m_observers;
+    QPointer<QWidget> m_sliceOptionsView;
 };

@@ -241,7 +241,6 @@ std::vector<QRect> ZVSelectionController::selectionRectangles(std::span<const ZV
 
 bool ZVSelectionController::drawInOverlayWindowPointerRect(QPainter& painter, const platform::Rect& dirtyRect)
 {
-    // The slices panel would hide the ants while it shows; it does not exist here.
     if (m_selectionDrawingDisabled || m_edges.empty())
         return false;
     ZVSelectionControllerCanvas* canvas = currentCanvas();

@@ -581,8 +581,12 @@ void ZVToolsController::switchToolOptionsToTool(ZVTool& tool)
 {
     QStackedWidget* tabs = toolOptionsTabView();
     if (!tool.hasSettingsView()) {
+        const bool tabChanges = m_shownTabIdentifier != emptyTabIdentifier;
         tabs->setCurrentWidget(m_tabPages[emptyTabIdentifier]);
         m_shownTabIdentifier = emptyTabIdentifier;
+        // The window leaves a taller page's height too.
+        if (tabChanges && services().updateOptionsWindowWithCurrentSettingsSize)
+            services().updateOptionsWindowWithCurrentSettingsSize();
         return;
     }
     saveCurrentTabSettings(m_shownTabIdentifier);
@@ -606,6 +610,8 @@ void ZVToolsController::switchToolOptionsToTool(ZVTool& tool)
     }
     tabs->setCurrentWidget(page);
     m_shownTabIdentifier = identifier;
+    if (tabChanges && services().updateOptionsWindowWithCurrentSettingsSize)
+        services().updateOptionsWindowWithCurrentSettingsSize();
     if (tabChanges)
         tool.didSwitchToOptionsTabView();
     if (identifier == QLatin1String("eyedropper") && services().addEyeDropperLoupeIfNeeded)

@@ -84,6 +84,9 @@ public:
         std::function<void(ZVViewWindowController&, const platform::Rect&)> imageChangedInRect;
         // The system beep; QApplication's when empty.
         std::function<void()> beep;
+        // After each switch of the Tool Options page: the optimise panel fits
+        // the window to the page shown (and is made at the first switch).
+        std::function<void()> updateOptionsWindowWithCurrentSettingsSize;
     };
 
     static bool exists();

@@ -18,7 +18,10 @@
 #include "window/ZVDrawWindowController.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +50,24 @@ ZVPlatformButton* makeToolStyleButton(QWidget* parent, const QString& objectName
     button->setAction(std::move(action));
     return button;
 }
+
+// The pages keep the margin below them when the window's height changes.
+class PagesFollowWindowHeight : public QObject {
+public:
+    PagesFollowWindowHeight(QWidget* window, QWidget* pages) : QObject(window), m_pages(pages) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_pages)
+            m_pages->resize(m_pages->width(),
+                            std::max(0, static_cast<QWidget*>(watched)->height() - titleStripHeight - margin));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_pages;
+};
 
 } // namespace
 
@@ -218,6 +239,7 @@ UmbraPanel* ZVToolsController::toolOptionsWindow()
     tabs->setPalette(light);
     tabs->setGeometry(margin, titleStripHeight, toolOptionsWidth, toolOptionsHeight);
     tabs->show();
+    panel->installEventFilter(new PagesFollowWindowHeight(panel, tabs));
     m_toolOptionsWindow = panel;
     return panel;
 }
