@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -199,7 +200,10 @@ void ZVDocument::cleanupAfterWebExport()
     }
     if (QWidget* window = panel->optimizeWindow())
         window->hide();
+    panel->_setLockedDocument(nullptr);
     m_privateSlicesPanelController.reset();
+    // The panel's own buttons end the mode: it goes once their click is over.
+    QMetaObject::invokeMethod(qApp, [panel] {}, Qt::QueuedConnection);
 }
 
 void ZVDocument::_webExportSmarthideHide()
