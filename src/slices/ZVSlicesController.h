@@ -10,6 +10,7 @@
 #include "document/ZVDocumentServices.h"
 #include "imagelib/BufferDescription.h"
 #include "platform/ColorArchive.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "slices/ZVSliceGrid.h"
@@ -17,6 +18,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,8 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
+class QWidget;
 class ZVDocument;
 class ZVSliceStringTexture;
 class ZVView;
@@ -296,12 +300,56 @@ public:
     // ends the export after that slice's parts; an alert then names every
     // file not written and why. Answers the names written, in order.
     QStringList saveSlices(const SliceList& slices, const QString& folder, bool askIfExists);
+    // What a folder export did: the names written, and each file that was
+    // not written with the reason.
+    struct ExportReport {
+        struct Unwritten {
+            QString fileName;
+            QString reason;
+        };
+        QString folder;
+        QStringList written;
+        std::vector<Unwritten> unwritten;
+    };
+    // The writing alone: the replace question on the window when asked, the
+    // first write error handed to `presentWriteError` (may be empty).
+    ExportReport writeSlices(const SliceList& slices, const QString& folder, QWidget* window, bool askIfExists,
+                             const std::function<void(const platform::Error&)>& presentWriteError);
+    // One alert naming every file not written; nothing when all were.
+    static void presentExportReport(const ExportReport& report);
     // The whole slice as one file, replacing any file there; a write error
     // is presented. False when nothing was written.
     bool saveDocumentSlice(const Slice& slice, const QString& path);
     // The folder chooser's end: the folder becomes the export folder and
     // the user slices are written there.
     void sliceDirectoryOpenPanelDidEnd(const QString& folder, bool confirmed);
+
+    // ---- Dragging slices out ----
+
+    // The promised file types ("JPG", "PNG", "GIF", "WEBP", one a slice) as
+    // a property list.
+    static inline const QString promisedFileTypesPboardType = QStringLiteral("application/x-zanvora-promised-file-types");
+    // The picture dragged: 250 × 40, the slices' thumbnail, the title and the
+    // summed size.
+    struct DragBadge {
+        QImage image;
+        QString title;
+        QString sizeText;
+    };
+    // The drag's data: the files written when a target asks, into a private
+    // folder. None when no slice has a preview area.
+    QMimeData* dragDataForSlices(const SliceList& slices);
+    DragBadge dragBadgeForSlices(const SliceList& slices);
+    // Drags the slices from the view; the thumbnail's rectangle does not
+    // affect the drag. Returns when the drag ends.
+    void dragSlices(const SliceList& slices, QWidget* view, QPoint pressInView, const platform::Rect& thumbnailRect);
+    // A target asked for the files: the dragged slices written into the
+    // folder; a failure is kept for the end of the drag.
+    QStringList namesOfPromisedFilesDroppedAtDestination(const QString& folder);
+    // The drag ended, however: the dragged slices go and what was not
+    // written is said.
+    void draggedImageEndedAt();
+    const SliceList& draggedSlices() const { return m_draggedSlices; }
 
 protected:
     // kLargestUnionRenderBytes; smaller in tests.
@@ -379,4 +427,7 @@ private:
     };
     std::optional<CachedRender> m_cachedInputBuffer;
     std::unique_ptr<ci::Context> m_context;
+    SliceList m_draggedSlices;
+    // What the drop left unwritten, said when the drag ends.
+    std::optional<ExportReport> m_dragReport;
 };

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -64,26 +65,6 @@ bool askToReplace(const QString& fileName, const QString& folder, QWidget* windo
     });
     application->runModalForWindow(&alert);
     return alert.clickedButton() == replace;
-}
-
-// One file that was not written, and why.
-struct Unwritten {
-    QString fileName;
-    QString reason;
-};
-
-void presentUnwrittenFiles(const std::vector<Unwritten>& unwritten, const QString& folder)
-{
-    if (unwritten.empty())
-        return;
-    QStringList lines;
-    for (const Unwritten& file : unwritten)
-        lines.append(ZVLocalizedString("%1: %2").arg(file.fileName, file.reason));
-    presentExportError(platform::Error(
-        platform::AtomicFile::ErrorDomain, kFilesNotExportedError,
-        {{platform::Error::LocalizedDescriptionKey,
-          ZVLocalizedString("Some slices were not exported to \u201c%1\u201d.").arg(QFileInfo(folder).fileName())},
-         {platform::Error::LocalizedFailureReasonKey, lines.join(QLatin1Char('\n'))}}));
 }
 
 QString writeFailureReason(const platform::Error& error)
@@ -189,18 +170,26 @@ QByteArray ZVSlicesController::exportDataForSliceInRect(const ZVSliceRecord& sli
 
 QStringList ZVSlicesController::saveSlices(const SliceList& slices, const QString& folder, bool askIfExists)
 {
-    QStringList written;
-    const std::vector<ExportPart> parts = exportPartsForSlices(slices);
-    if (parts.empty())
-        return written;
     ZVDocumentWindowController* windowController = m_document ? m_document->mainWindowController() : nullptr;
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (windowController)
         windowController->showProgressIndicator();
+    ExportReport report = writeSlices(slices, folder, askIfExists ? window : nullptr, askIfExists,
+                                      [](const platform::Error& error) { presentExportError(error); });
+    if (windowController)
+        windowController->hideProgressIndicator();
+    presentExportReport(report);
+    return report.written;
+}
 
-    std::vector<Unwritten> unwritten;
+ZVSlicesController::ExportReport ZVSlicesController::writeSlices(
+    const SliceList& slices, const QString& folder, QWidget* window, bool askIfExists,
+    const std::function<void(const platform::Error&)>& presentWriteError)
+{
+    ExportReport report;
+    report.folder = folder;
+    const std::vector<ExportPart> parts = exportPartsForSlices(slices);
     bool failed = false;
-    bool errorPresented = false;
     const QDir target(folder);
     for (std::size_t index = 0; index < parts.size(); ++index) {
         const ExportPart& part = parts[index];
@@ -209,18 +198,19 @@ QStringList ZVSlicesController::saveSlices(const SliceList& slices, const QStrin
             // A write error ends the export once its slice is done.
             for (; index < parts.size(); ++index)
                 if (!parts[index].fileName.isEmpty())
-                    unwritten.push_back({parts[index].fileName, ZVLocalizedString("The export stopped at an earlier error.")});
+                    report.unwritten.push_back(
+                        {parts[index].fileName, ZVLocalizedString("The export stopped at an earlier error.")});
             break;
         }
         if (part.fileName.isEmpty()) {
             if (sliceBegins)
-                unwritten.push_back({part.slice->name, ZVLocalizedString("The slice\u2019s format is unknown.")});
+                report.unwritten.push_back({part.slice->name, ZVLocalizedString("The slice\u2019s format is unknown.")});
             continue;
         }
         QString problem;
         const QByteArray data = exportDataForSliceInRect(*part.slice, part.rect, &problem);
         if (data.isEmpty()) {
-            unwritten.push_back({part.fileName, problem});
+            report.unwritten.push_back({part.fileName, problem});
             continue;
         }
         const QString path = target.filePath(part.fileName);
@@ -228,21 +218,32 @@ QStringList ZVSlicesController::saveSlices(const SliceList& slices, const QStrin
             continue;
         platform::Error error;
         if (platform::AtomicFile::writeData(data, path, &error)) {
-            written.append(part.fileName);
+            report.written.append(part.fileName);
             continue;
         }
-        failed = true;
-        unwritten.push_back({part.fileName, writeFailureReason(error)});
+        report.unwritten.push_back({part.fileName, writeFailureReason(error)});
         // Its slice's other parts usually fail alike: the error is said once.
-        if (!errorPresented) {
-            errorPresented = true;
-            presentExportError(error);
-        }
+        if (!failed && presentWriteError)
+            presentWriteError(error);
+        failed = true;
     }
-    if (windowController)
-        windowController->hideProgressIndicator();
-    presentUnwrittenFiles(unwritten, folder);
-    return written;
+    return report;
+}
+
+void ZVSlicesController::presentExportReport(const ExportReport& report)
+{
+    if (report.unwritten.empty())
+        return;
+    QStringList lines;
+    for (const ExportReport::Unwritten& file : report.unwritten)
+        lines.append(ZVLocalizedString("%1: %2").arg(file.fileName, file.reason));
+    presentExportError(platform::Error(
+        platform::AtomicFile::ErrorDomain, kFilesNotExportedError,
+        {{platform::Error::LocalizedDescriptionKey,
+          report.folder.isEmpty() ? ZVLocalizedString("Some slices were not exported.")
+                                  : ZVLocalizedString("Some slices were not exported to \u201c%1\u201d.")
+                                        .arg(QFileInfo(report.folder).fileName())},
+         {platform::Error::LocalizedFailureReasonKey, lines.join(QLatin1Char('\n'))}}));
 }
 
 bool ZVSlicesController::saveDocumentSlice(const Slice& slice, const QString& path)

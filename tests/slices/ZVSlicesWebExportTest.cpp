@@ -8,10 +8,13 @@
 
 #include "opensave/FlatImageReaders.h"
 #include "platform/AtomicFile.h"
+#include "platform/PropertyList.h"
+#include "slices/ZVSharedSlicesPanelController.h"
 #include "slices/ZVSlicesController.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -316,4 +319,85 @@ TEST_F(SlicesWebExportTest, AnUnwritableFolderWritesNothingAndSaysSo)
     ASSERT_EQ(answerer.alerts.size(), 2u);
     EXPECT_TRUE(answerer.alerts[1].informativeText.contains(QStringLiteral("one.png")));
     EXPECT_TRUE(answerer.alerts[1].informativeText.contains(QStringLiteral("two.png")));
+}
+
+// ---- Dragging out ----
+
+TEST_F(SlicesWebExportTest, TwoSlicesDragAsMultipleSlicesWithTheirSummedSize)
+{
+    const Slice logo = add(QStringLiteral("Logo"), {0, 0, 20, 10}, png24());
+    const Slice photo = add(QStringLiteral("Photo"), {30, 20, 30, 20}, jpeg());
+    slices->generatePreviewAndFilesizeForSlice(logo);
+    slices->generatePreviewAndFilesizeForSlice(photo);
+    const ZVSlicesController::DragBadge badge = slices->dragBadgeForSlices({logo, photo});
+    EXPECT_EQ(badge.title, QStringLiteral("Multiple Slices"));
+    EXPECT_EQ(badge.sizeText, ZVSharedSlicesPanelController::_humanReadableSizeFromDouble(
+                                  float(logo->cache.filesize + photo->cache.filesize)));
+    EXPECT_EQ(badge.image.size(), QSize(250, 40));
+    // The 60 × 40 union shrinks to 39 × 26, centred in (5, 5, 39, 30) from
+    // the bottom: rows 7 to 32 from the top. Its corners outside both slices
+    // stay clear.
+    EXPECT_GT(qAlpha(badge.image.pixel(10, 10)), 0) << "the logo at 70 %";
+    EXPECT_LT(qAlpha(badge.image.pixel(10, 10)), 255);
+    EXPECT_EQ(qAlpha(badge.image.pixel(10, 30)), 0) << "covered by no slice";
+    EXPECT_GT(qAlpha(badge.image.pixel(35, 28)), 0) << "the photo";
+    EXPECT_EQ(qAlpha(badge.image.pixel(4, 20)), 0);
+    EXPECT_EQ(slices->dragBadgeForSlices({logo}).title, QStringLiteral("Logo"));
+}
+
+TEST_F(SlicesWebExportTest, ATargetAskingGetsTheFilesWrittenOnceInAPrivateFolder)
+{
+    const Slice top = add(QStringLiteral("Top Banner"), {0, 0, 40, 20}, jpeg());
+    const Slice cover = add(QStringLiteral("Cover"), {20, 10, 30, 20}, {{ZVSliceKeys::format, ZVSliceKeys::formatGIF}});
+    std::unique_ptr<QMimeData> data(slices->dragDataForSlices({top, cover}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(slices->draggedSlices().size(), 2u);
+    EXPECT_EQ(platform::PropertyList::fromData(data->data(ZVSlicesController::promisedFileTypesPboardType)),
+              QVariant(QVariantList{QStringLiteral("JPG"), QStringLiteral("GIF")}));
+    EXPECT_TRUE(data->formats().contains(QStringLiteral("text/uri-list")));
+
+    const int encodingsBefore = slices->jpegEncodings;
+    const QList<QUrl> urls = data->urls();
+    ASSERT_EQ(urls.size(), 3);
+    QStringList names;
+    for (const QUrl& url : urls) {
+        names.append(QFileInfo(url.toLocalFile()).fileName());
+        EXPECT_TRUE(QFileInfo::exists(url.toLocalFile()));
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Top-Banner-1.jpg"), QStringLiteral("Top-Banner-2.jpg"),
+                                  QStringLiteral("Cover.gif")}));
+    const QFileInfo privateFolder(QFileInfo(urls.front().toLocalFile()).absolutePath());
+    EXPECT_EQ(QFileInfo(privateFolder.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+        << "inside the process's private folder";
+    EXPECT_EQ(data->urls(), urls);
+    EXPECT_EQ(slices->jpegEncodings, encodingsBefore + 2) << "written once";
+    slices->draggedImageEndedAt();
+    EXPECT_TRUE(slices->draggedSlices().empty());
+    EXPECT_TRUE(answerer.alerts.empty());
+    QDir(privateFolder.absoluteFilePath()).removeRecursively();
+}
+
+TEST_F(SlicesWebExportTest, NothingIsDraggedWithoutAPreviewArea)
+{
+    const Slice outside = add(QStringLiteral("Outside"), {100, 100, 10, 10}, png24());
+    EXPECT_EQ(slices->dragDataForSlices({outside}), nullptr);
+    EXPECT_TRUE(slices->draggedSlices().empty());
+}
+
+TEST_F(SlicesWebExportTest, AFailingPartGivesTheOthersAndIsSaidWhenTheDragEnds)
+{
+    const Slice first = add(QStringLiteral("first"), {0, 0, 10, 10}, jpeg());
+    const Slice second = add(QStringLiteral("second"), {20, 0, 10, 10}, jpeg());
+    std::unique_ptr<QMimeData> data(slices->dragDataForSlices({first, second}));
+    ASSERT_TRUE(data);
+    slices->jpegEncodings = 0;
+    slices->failingJPEGEncoding = 1;
+    const QList<QUrl> urls = data->urls();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(QFileInfo(urls.front().toLocalFile()).fileName(), QStringLiteral("second.jpg"));
+    EXPECT_TRUE(answerer.alerts.empty()) << "nothing is said in the middle of the drag";
+    slices->draggedImageEndedAt();
+    ASSERT_EQ(answerer.alerts.size(), 1u);
+    EXPECT_TRUE(answerer.alerts[0].informativeText.contains(QStringLiteral("first.jpg")));
+    QDir(QFileInfo(urls.front().toLocalFile()).absolutePath()).removeRecursively();
 }
