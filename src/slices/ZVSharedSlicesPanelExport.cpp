@@ -11,11 +11,30 @@
 #include "platform/LocalizedString.h"
 #include "slices/ZVSlicesController.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
 constexpr int kExportForWebHelpTag = 10318;
+
+// The save panel's end: the whole image written to the path (none when
+// cancelled), then the mode ends either way.
+void documentExportSavePanelDidEnd(const QPointer<ZVSharedSlicesPanelController>& panel,
+                                   const ZVDocumentSlices::Slice& slice, const QString& path)
+{
+    ZVDocument* locked = panel ? panel->lockedDocument() : nullptr;
+    if (!locked)
+        return;
+    if (!path.isEmpty()) {
+        locked->export_setLastUsedPath(QFileInfo(path).absolutePath(), false);
+        if (auto* controller = dynamic_cast<ZVSlicesController*>(locked->slicesController()))
+            controller->saveDocumentSlice(slice, path);
+    }
+    // A cancelled save panel ends the whole-image export too.
+    if (panel)
+        panel->documentModeCancel();
+}
 
 } // namespace
 
@@ -69,18 +88,12 @@ void ZVSharedSlicesPanelController::documentModeExport()
     const QPointer<ZVSharedSlicesPanelController> self(this);
     application->beginSheet(panel, window, [self, slice](QWidget* sheet, int returnCode) {
         auto* ended = static_cast<ZVSavePanel*>(sheet);
-        const QString path = ended->URL().toLocalFile();
+        const QString path = returnCode == ZVApplication::ModalResponseOK ? ended->URL().toLocalFile() : QString();
         ended->deleteLater();
-        ZVDocument* locked = self ? self->m_lockedDocument : nullptr;
-        if (!locked)
-            return;
-        if (returnCode == ZVApplication::ModalResponseOK && !path.isEmpty()) {
-            locked->export_setLastUsedPath(QFileInfo(path).absolutePath(), false);
-            if (auto* controller = dynamic_cast<ZVSlicesController*>(locked->slicesController()))
-                controller->saveDocumentSlice(slice, path);
-        }
-        // A cancelled save panel ends the whole-image export too.
-        self->documentModeCancel();
+        // The panel is still inside its own end: an error's alert would run
+        // its deletion under it.
+        QMetaObject::invokeMethod(
+            qApp, [self, slice, path] { documentExportSavePanelDidEnd(self, slice, path); }, Qt::QueuedConnection);
     });
 }
 

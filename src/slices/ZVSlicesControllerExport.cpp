@@ -12,6 +12,7 @@
 #include "platform/LocalizedString.h"
 #include "platform/PromisedFilesMimeData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -288,11 +289,17 @@ void ZVSlicesController::exportForWeb(ZVDocument& document)
     });
     application->beginSheet(chooser, window, [self](QWidget* sheet, int returnCode) {
         auto* ended = static_cast<QFileDialog*>(sheet);
-        const QStringList chosen = ended->selectedFiles();
+        const QString chosen = ended->selectedFiles().value(0);
         ended->deleteLater();
-        if (const std::shared_ptr<ZVSlicesController> controller = self.lock())
-            controller->sliceDirectoryOpenPanelDidEnd(chosen.value(0),
-                                                      returnCode == ZVApplication::ModalResponseOK);
+        // The chooser is still inside its own end: the export's modal
+        // questions would run its deletion under it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, chosen, confirmed = returnCode == ZVApplication::ModalResponseOK] {
+                if (const std::shared_ptr<ZVSlicesController> controller = self.lock())
+                    controller->sliceDirectoryOpenPanelDidEnd(chosen, confirmed);
+            },
+            Qt::QueuedConnection);
     });
 }
 

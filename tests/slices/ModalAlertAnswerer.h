@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace slicestest {
@@ -45,6 +46,8 @@ public:
     void answer(std::initializer_list<QString> titles) { m_answers.insert(m_answers.end(), titles); }
 
     std::vector<Alert> alerts;
+    // Called while each alert is up, before it is answered.
+    std::function<void()> whileUp;
 
 private:
     QString nextAnswer()
@@ -63,6 +66,8 @@ private:
             return;
         box->setProperty(answeredProperty, true);
         alerts.push_back({box->text(), box->informativeText()});
+        if (whileUp)
+            whileUp();
         const QString answer = nextAnswer();
         QAbstractButton* chosen = box->defaultButton();
         for (QAbstractButton* button : box->buttons())

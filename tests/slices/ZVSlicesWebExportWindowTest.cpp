@@ -11,6 +11,7 @@
 #include "slices/ZVSharedSlicesPanelController.h"
 
 #include <QFileDialog>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -98,13 +99,28 @@ TEST_F(SlicesWebExportWindowTest, WithSlicesTheChosenFolderGetsTheFilesAndBecome
     EXPECT_EQ(chooser->labelText(QFileDialog::Accept), QStringLiteral("Export"));
     chooser->setDirectory(folder.path());
     chooser->selectFile(folder.path());
+    // A file of that name asks; meanwhile the window shows its progress.
+    QFile older(folder.filePath(QStringLiteral("Logo.png")));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.close();
+    bool progressShown = false;
+    answerer.whileUp = [&] {
+        QWidget* sheet = ZVApplication::sharedApplication()->attachedSheet(window);
+        progressShown = sheet && sheet->findChild<QProgressBar*>();
+    };
+    answerer.answer({QStringLiteral("Replace")});
+    const QPointer<QFileDialog> closed(chooser);
     static_cast<QDialog*>(chooser)->accept();
+    // The export runs once the chooser's end is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.alerts.empty(); }));
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(answerer.alerts.size(), 1u);
+    EXPECT_EQ(ZVApplication::sharedApplication()->attachedSheet(window), nullptr) << "the progress sheet ends";
     EXPECT_EQ(filesInFolder(), (QStringList{QStringLiteral("Logo.png"), QStringLiteral("Menu-bar.png")}));
+    EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("Logo.png"))).size(), 0);
     EXPECT_EQ(QDir(document->export_getLastUsedPath()), QDir(folder.path()));
     EXPECT_EQ(QDir(documentController.export_getGlobalLastUsedPath()), QDir(folder.path()));
-    const QPointer<QFileDialog> closed(chooser);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(closed.isNull()) << "the chooser goes once it ends";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); })) << "the chooser goes once it ends";
 }
 
 TEST_F(SlicesWebExportWindowTest, ExportStoresTheSettingsAndWritesOneFile)
@@ -127,8 +143,8 @@ TEST_F(SlicesWebExportWindowTest, ExportStoresTheSettingsAndWritesOneFile)
     EXPECT_EQ(save->allowedFileTypes(), QStringList{QStringLiteral("webp")});
 
     windowtest::saveFromPanel(*save, QStringLiteral("page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inDocumentMode(); }));
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("page.webp")});
-    EXPECT_FALSE(inDocumentMode());
     EXPECT_EQ(document->_privateSlicesPanelController(), nullptr);
     EXPECT_TRUE(answerer.alerts.empty());
 }
@@ -145,7 +161,7 @@ TEST_F(SlicesWebExportWindowTest, CancellingTheSavePanelEndsTheModeAndRestoresTh
     auto* save = sheetNamed<ZVSavePanel>(QStringLiteral("ZVDocumentWebExportSavePanel"));
     ASSERT_NE(save, nullptr);
     save->reject();
-    EXPECT_FALSE(inDocumentMode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inDocumentMode(); }));
     EXPECT_EQ(slices->slices(), (ZVDocumentSlices::SliceList{first, second}));
     EXPECT_EQ(slices->selectedSlices(), ZVDocumentSlices::SliceList{first});
     EXPECT_TRUE(filesInFolder().isEmpty());
@@ -160,12 +176,16 @@ TEST_F(SlicesWebExportWindowTest, AWriteErrorIsPresentedAndTheModeStillEnds)
     panel()->documentModeExport();
     auto* save = sheetNamed<ZVSavePanel>(QStringLiteral("ZVDocumentWebExportSavePanel"));
     ASSERT_NE(save, nullptr);
-    platform::AtomicFile::setFailureInjectionForTesting(
-        [](platform::AtomicFile::Step step) { return step != platform::AtomicFile::Step::Rename; });
+    // Only the rename into the export folder fails, not the settings' own.
+    const QString exportFolder = folder.path();
+    platform::AtomicFile::setFailureInjectionForTesting([exportFolder](platform::AtomicFile::Step step) {
+        return step != platform::AtomicFile::Step::Rename
+               || QDir(exportFolder).entryList({QStringLiteral(".zvsave-*")}, QDir::Files | QDir::Hidden).isEmpty();
+    });
     windowtest::saveFromPanel(*save, QStringLiteral("page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inDocumentMode(); }));
     EXPECT_EQ(answerer.alerts.size(), 1u);
     EXPECT_TRUE(filesInFolder().isEmpty());
-    EXPECT_FALSE(inDocumentMode());
 }
 
 TEST_F(SlicesWebExportWindowTest, TheButtonsCancelAndAskForHelp)
