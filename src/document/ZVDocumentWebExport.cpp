@@ -5,10 +5,10 @@
 #include "model/IMMagickWand.h"
 #include "model/IMSelectionServices.h"
 #include "platform/KeyCodes.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -203,7 +203,7 @@ void ZVDocument::cleanupAfterWebExport()
     panel->_setLockedDocument(nullptr);
     m_privateSlicesPanelController.reset();
     // The panel's own buttons end the mode: it goes once their click is over.
-    QMetaObject::invokeMethod(qApp, [panel] {}, Qt::QueuedConnection);
+    platform::RunLoop::performAtEndOfTurn(0, [panel] {}, platform::RunLoopModes::IncludingModal);
 }
 
 void ZVDocument::_webExportSmarthideHide()
