@@ -4,6 +4,7 @@
 
 #include "ModalAlertAnswerer.h"
 #include "SliceDocumentTestSupport.h"
+#include "support/TestEnvironment.h"
 #include "support/WebFileReadBack.h"
 
 #include "opensave/FlatImageReaders.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -343,6 +345,11 @@ TEST_F(SlicesWebExportTest, TwoSlicesDragAsMultipleSlicesWithTheirSummedSize)
     EXPECT_GT(qAlpha(badge.image.pixel(35, 28)), 0) << "the photo";
     EXPECT_EQ(qAlpha(badge.image.pixel(4, 20)), 0);
     EXPECT_EQ(slices->dragBadgeForSlices({logo}).title, QStringLiteral("Logo"));
+    // Over a dark desktop, four times larger, to be looked at.
+    QImage shown(badge.image.size(), QImage::Format_RGB32);
+    shown.fill(QColor(40, 40, 40));
+    QPainter(&shown).drawImage(0, 0, badge.image);
+    EXPECT_TRUE(zvtest::saveScreenshot(shown.scaled(shown.size() * 4), QStringLiteral("slice-drag-badge.png")));
 }
 
 TEST_F(SlicesWebExportTest, ATargetAskingGetsTheFilesWrittenOnceInAPrivateFolder)
