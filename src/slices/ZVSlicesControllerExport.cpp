@@ -78,28 +78,40 @@ QString writeFailureReason(const platform::Error& error)
 
 // ---- Names ----
 
+namespace {
+
+struct FormatFiles {
+    const QString& format;
+    const char* extension;
+    const char* promisedType;
+};
+
+// Each format's file extension and promised file type.
+const FormatFiles* filesOfFormat(const QString& format)
+{
+    static const FormatFiles table[] = {
+        {ZVSliceKeys::formatJPEG, "jpg", "JPG"},      {ZVSliceKeys::formatPNG24, "png", "PNG"},
+        {ZVSliceKeys::formatPNGIndexed, "png", "PNG"}, {ZVSliceKeys::formatGIF, "gif", "GIF"},
+        {ZVSliceKeys::formatWebP, "webp", "WEBP"},
+    };
+    for (const FormatFiles& entry : table)
+        if (entry.format == format)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
 QString ZVSlicesController::fileExtensionForFormat(const QString& format)
 {
-    if (format == ZVSliceKeys::formatJPEG)
-        return QStringLiteral("jpg");
-    if (format == ZVSliceKeys::formatPNG24 || format == ZVSliceKeys::formatPNGIndexed)
-        return QStringLiteral("png");
-    if (format == ZVSliceKeys::formatGIF)
-        return QStringLiteral("gif");
-    if (format == ZVSliceKeys::formatWebP)
-        return QStringLiteral("webp");
-    return {};
+    const FormatFiles* files = filesOfFormat(format);
+    return files ? QString::fromLatin1(files->extension) : QString();
 }
 
 QString ZVSlicesController::promisedFileTypeForFormat(const QString& format)
 {
-    if (format == ZVSliceKeys::formatPNG24 || format == ZVSliceKeys::formatPNGIndexed)
-        return QStringLiteral("PNG");
-    if (format == ZVSliceKeys::formatGIF)
-        return QStringLiteral("GIF");
-    if (format == ZVSliceKeys::formatWebP)
-        return QStringLiteral("WEBP");
-    return QStringLiteral("JPG");
+    const FormatFiles* files = filesOfFormat(format);
+    return QString::fromLatin1(files ? files->promisedType : "JPG");
 }
 
 // A name read from a document may hold separators or "..": the file must
