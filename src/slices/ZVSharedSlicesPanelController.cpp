@@ -496,8 +496,10 @@ void ZVSharedSlicesPanelController::commitSettingsFromCheckBox(QObject* box)
 
 void ZVSharedSlicesPanelController::commitSliceName()
 {
+    // A Return leaves the field for the pop-up; a click elsewhere keeps the focus it gave.
+    const bool editing = m_sliceNameField->hasFocus();
     commitSettingsFromSender(m_sliceNameField);
-    if (QWidget* window = m_sliceNameField->window(); window && window->isVisible())
+    if (editing)
         m_presetsPopUpButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -792,7 +794,9 @@ float ZVSharedSlicesPanelController::heightForSelectedTabViewItem() const
 
 void ZVSharedSlicesPanelController::resizeSettingsWindow(QWidget& window, int height, bool animate)
 {
-    // The top edge stays where it is.
+    // The top edge stays where it is; a resize under way gives way to the new one.
+    if (m_resizeAnimation)
+        m_resizeAnimation->stop();
     const QRect old = window.geometry();
     const QRect frame(old.x(), old.y(), old.width(), height);
     m_lastRequestedFrame = frame;
@@ -804,6 +808,7 @@ void ZVSharedSlicesPanelController::resizeSettingsWindow(QWidget& window, int he
         return;
     }
     auto* animation = new QPropertyAnimation(&window, "geometry", &window);
+    m_resizeAnimation = animation;
     animation->setDuration(150);
     animation->setStartValue(old);
     animation->setEndValue(frame);
@@ -912,6 +917,12 @@ bool ZVSharedSlicesPanelController::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_optionsSuperview.data()) {
         if (event->type() == QEvent::Resize)
             layoutSettingsArea();
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_optimizeWindow.data()) {
+        // In its own window the settings area takes the window's height.
+        if (event->type() == QEvent::Resize && m_optionsSuperview && m_optionsSuperview->window() == watched)
+            fitSettingsAreaToOptimizeWindow();
         return QObject::eventFilter(watched, event);
     }
     auto* slider = qobject_cast<UmbraSlider*>(watched);

@@ -20,6 +20,7 @@
 #include "document/ZVDocumentServices.h"
 #include "platform/NotificationCenter.h"
 
+#include <QAbstractAnimation>
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -189,6 +190,7 @@ private:
     void buildInterface();
     void buildPages();
     void layoutSettingsArea();
+    void fitSettingsAreaToOptimizeWindow();
     void _registerNotifications();
     void observeMainWindow();
     void focusWindowChanged();
@@ -246,6 +248,7 @@ private:
     SliderEvent m_sliderEvent = SliderEvent::Other;
     bool m_lastResizeAnimated = false;
     QRect m_lastRequestedFrame;
+    QPointer<QAbstractAnimation> m_resizeAnimation;
     platform::NotificationCenter::Token m_previewObserver = 0;
     platform::NotificationCenter::Token m_visibilityObserver = 0;
     QMetaObject::Connection m_focusWindowConnection;

@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAreaWidth = 251;
@@ -179,12 +181,14 @@ void ZVSharedSlicesPanelController::buildInterface()
 
     auto* area = new ZVInvisibleSlicesSuperview(m_optimizeWindow->contentView());
     area->setObjectName(QStringLiteral("optionsSuperview"));
-    area->setGeometry(kMargin, kTitleStripHeight, kAreaWidth, 304 - kTitleStripHeight - kMargin);
     m_optionsSuperview = area;
+    fitSettingsAreaToOptimizeWindow();
 
     m_sliceNameField = new ZVSlicesNameTextField(area);
     m_sliceNameField->setObjectName(QStringLiteral("sliceName"));
     m_sliceNameField->setGeometry(8, 4, 150, 19);
+    // Edited only when clicked: a window coming to the front gives it no focus.
+    m_sliceNameField->setFocusPolicy(Qt::ClickFocus);
     m_sliceNameField->setSendsActionOnEndEditing(true);
     m_sliceNameField->setAction([this](QWidget*) { commitSliceName(); });
     m_sliceNameField->awakeFromNib();
@@ -194,7 +198,6 @@ void ZVSharedSlicesPanelController::buildInterface()
     m_presetsPopUpButton = new UmbraPopUpButton(area);
     m_presetsPopUpButton->setObjectName(QStringLiteral("format"));
     m_presetsPopUpButton->setGeometry(8, 28, 130, 20);
-    m_presetsPopUpButton->setTag(10);
     for (int tag = JPEGTag; tag <= PNGIndexedTag; ++tag) {
         ZVMenuItem item;
         item.tag = tag;
@@ -202,6 +205,7 @@ void ZVSharedSlicesPanelController::buildInterface()
         m_presetsPopUpButton->addItem(item);
     }
     m_presetsPopUpButton->awakeFromNib();
+    m_presetsPopUpButton->setTag(10);
     m_presetsPopUpButton->setAction([this](QWidget*) { presetPopUpAction(); });
 
     m_optionsTabView = new ZVTabView(area);
@@ -238,7 +242,14 @@ void ZVSharedSlicesPanelController::buildInterface()
     m_documentExportButtonsView = documentButtons;
 
     area->installEventFilter(this);
+    m_optimizeWindow->installEventFilter(this);
     layoutSettingsArea();
+}
+
+void ZVSharedSlicesPanelController::fitSettingsAreaToOptimizeWindow()
+{
+    m_optionsSuperview->setGeometry(kMargin, kTitleStripHeight, kAreaWidth,
+                                    std::max(0, m_optimizeWindow->height() - kTitleStripHeight - kMargin));
 }
 
 void ZVSharedSlicesPanelController::buildPages()

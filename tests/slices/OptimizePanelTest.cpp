@@ -5,10 +5,12 @@
 
 #include "SliceToolTestSupport.h"
 
+#include "app/ZVPalettesController.h"
 #include "controls/ZVPlatformColorWell.h"
 #include "platform/ColorArchive.h"
 #include "slices/ZVSharedSlicesPanelController.h"
 
+#include <QColorDialog>
 #include <QTest>
 
 namespace {
@@ -148,6 +150,8 @@ TEST_F(OptimizePanelTest, AFormatChangeTakesThePanelsColoursAndKeepsEachMatteAnd
         EXPECT_EQ(three[i]->settings.value(ZVSliceKeys::transparent).toBool(), i == 1);
     }
     EXPECT_EQ(panel.selectedPageIdentifier(), Panel::gifPage);
+    EXPECT_GT(three[2]->cache.gifTableCount, 0) << "encoded at once as GIF";
+    EXPECT_TRUE(panel.gifIndexedColorsView()->colorsInfo().has_value()) << "the last selected GIF slice's table";
 
     // A matte change reaches every selected slice.
     panel.gifColorWell()->setColor(QColor(0, 0, 0));
@@ -265,6 +269,13 @@ TEST_F(OptimizePanelTest, ToolOptionsTakesTheSlicePagesHeightAnd124ForOtherTools
     ASSERT_TRUE(QTest::qWaitFor([options] { return options->height() == 300 + 4; }));
     EXPECT_EQ(tools.toolOptionsTabView()->height(), 300 + 4 - 30) << "the pages follow the window";
     EXPECT_EQ(panel.optionsSuperview()->height(), tools.toolOptionsTabView()->height());
+
+    // A resize under way gives way to the next one.
+    slices->deselect();
+    EXPECT_TRUE(panel.lastResizeWasAnimated());
+    tools.switchToToolAndUpdateInterface(QStringLiteral("ZVRectangularSelectionTool"));
+    QTest::qWait(300);
+    EXPECT_EQ(options->height(), Panel::kOtherToolOptionsHeight);
 }
 
 TEST_F(OptimizePanelTest, ASliderDragRendersAtThePressReencodesFromTheCacheAndRendersAtTheRelease)
@@ -359,6 +370,49 @@ TEST_F(OptimizePanelTest, TheColourTableActionsOnAFedTable)
     g->settings = jpeg(50);
     panel.updateSettings();
     EXPECT_FALSE(table->colorsInfo().has_value());
+}
+
+TEST_F(OptimizePanelTest, TheCheckBoxCommitsOnTheNextPass)
+{
+    Panel& panel = showPanel();
+    const Slice p = add({0, 0, 50, 50}, QStringLiteral("p"), {{ZVSliceKeys::format, ZVSliceKeys::formatPNG24}});
+    select({p});
+    EXPECT_EQ(panel.selectedPageIdentifier(), Panel::pngPage);
+    panel.pngTransparencyButton()->setState(ZVOnState);
+    panel.commitSettingsFromCheckBox(panel.pngTransparencyButton());
+    EXPECT_FALSE(p->settings.value(ZVSliceKeys::transparent).toBool());
+    endTurn();
+    EXPECT_TRUE(p->settings.value(ZVSliceKeys::transparent).toBool());
+}
+
+TEST_F(OptimizePanelTest, WithTheFocusTheColourTableTakesTheColourPanelsChanges)
+{
+    Panel& panel = showPanel();
+    const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
+    select({g});
+    slices->generatePreviewAndFilesizeForSlice(g);
+    panel.updateSettings();
+    ZVIndexedColorsView* table = panel.gifIndexedColorsView();
+    table->setSelectedIndex(0);
+    panel.gifTableLockUnlockColor();
+    ASSERT_EQ(g->cache.lockedColors.size(), 1);
+    table->setSelectedIndex(0);
+    const quint32 locked = g->cache.lockedColors.front();
+    auto* colors = qobject_cast<QColorDialog*>(ZVPalettesController::sharedPalettesController()->sharedColorPanel());
+    ASSERT_TRUE(colors);
+
+    colors->setCurrentColor(QColor(1, 2, 3));
+    EXPECT_EQ(g->cache.lockedColors.front(), locked) << "without the focus nothing changes";
+
+    UmbraPanel* options = ZVToolsController::sharedInstance().toolOptionsWindow();
+    options->show();
+    options->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    table->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([table] { return table->hasFocus(); }));
+    colors->setCurrentColor(QColor(4, 5, 6));
+    EXPECT_EQ(g->cache.lockedColors, QList<quint32>{4 * 65536 + 5 * 256 + 6});
+    ZVPalettesController::releaseSharedPalettesController();
 }
 
 TEST_F(OptimizePanelTest, LastSettingsAreWrittenOutsideDocumentModeAndTheNextSliceTakesThem)
@@ -475,6 +529,52 @@ TEST_F(OptimizePanelTest, TheFrontDocumentWindowIsFollowed)
     privatePanel->setMainWindow(first);
     EXPECT_TRUE(privatePanel->optimizeWindow()->isVisible());
     privatePanel->optimizeWindow()->hide();
+}
+
+} // namespace
+
+namespace {
+
+// Each page in Tool Options, and the document-mode window, saved to be looked at.
+TEST_F(OptimizePanelTest, EachPageShown)
+{
+    platform::UserDefaults::standardUserDefaults().setBool(true, Panel::enableWebPKey);
+    Panel& panel = showPanel({300, 200});
+    replaceLayer(qRgb(40, 120, 200));
+    UmbraPanel* options = ZVToolsController::sharedInstance().toolOptionsWindow();
+    options->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    const std::vector<std::pair<QString, QVariantMap>> pages = {
+        {Panel::emptyPage, {}},
+        {Panel::jpegPage, jpeg(60)},
+        {Panel::pngPage, {{ZVSliceKeys::format, ZVSliceKeys::formatPNG24}, {ZVSliceKeys::transparent, true}}},
+        {Panel::gifPage, gif(16)},
+        {Panel::pngIndexedPage, {{ZVSliceKeys::format, ZVSliceKeys::formatPNGIndexed}, {ZVSliceKeys::targetNumOfColors, 32}}},
+        {Panel::webpPage, webp(80)},
+    };
+    for (const auto& [page, settings] : pages) {
+        slices->deselect();
+        if (!settings.isEmpty()) {
+            const Slice slice = add({20, 20, 160, 90}, QStringLiteral("Top Banner ") + page, settings);
+            slices->generatePreviewAndFilesizeForSlice(slice);
+            panel.updateSettings();
+        }
+        ASSERT_EQ(panel.selectedPageIdentifier(), page);
+        const int height = int(panel.heightForSelectedTabViewItem()) + 4;
+        ASSERT_TRUE(QTest::qWaitFor([options, height] { return options->height() == height; }));
+        QTest::qWait(20);
+        EXPECT_TRUE(zvtest::saveScreenshot(options->grab().toImage(), QStringLiteral("optimize-") + page));
+    }
+    privatePanel = std::make_shared<Panel>();
+    privatePanel->setInterfaceToDocumentMode();
+    privatePanel->_setLockedDocument(document);
+    privatePanel->setMainWindow(window);
+    QWidget* exportWindow = privatePanel->optimizeWindow();
+    exportWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(exportWindow));
+    QTest::qWait(250);
+    EXPECT_TRUE(zvtest::saveScreenshot(exportWindow->grab().toImage(), QStringLiteral("optimize-document-mode")));
+    exportWindow->hide();
 }
 
 } // namespace

@@ -133,3 +133,31 @@ TEST_F(OptimizePanelViewsTest, ClicksOnTheEmptyContainerReachWhatLiesBeneath)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptimizePanelViewsTest, TheNameFieldDrawsItsBackgroundOnlyWhileEdited)
+{
+    QWidget window;
+    window.resize(200, 40);
+    auto* field = new ZVSlicesNameTextField(&window);
+    field->setGeometry(10, 10, 120, 19);
+    field->awakeFromNib();
+    field->setStringValue(QStringLiteral("A slice name much too long for the field"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto background = [field] { return QColor(field->grab().toImage().pixel(field->width() - 3, 9)); };
+    EXPECT_NE(background(), UmbraTextFieldCell::bezelFillColor()) << "plain text outside editing";
+    EXPECT_EQ(static_cast<ZVSlicesNameTextFieldCell*>(field->cell())->lineBreakMode(), Qt::ElideRight);
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    field->setCursorPosition(0);
+    EXPECT_EQ(background(), UmbraTextFieldCell::bezelFillColor()) << "the dark field while edited";
+    field->abortEditing();
+    EXPECT_FALSE(field->hasFocus());
+}
+
+} // namespace
