@@ -175,6 +175,14 @@ ZVSharedSlicesPanelController::ZVSharedSlicesPanelController()
 ZVSharedSlicesPanelController::~ZVSharedSlicesPanelController()
 {
     stopObservingNotifications();
+    // The widgets' last events, sent while they are half gone, find no filter.
+    for (QWidget* root : {static_cast<QWidget*>(m_optionsSuperview.data()), static_cast<QWidget*>(m_optimizeWindow.data())}) {
+        if (!root)
+            continue;
+        root->removeEventFilter(this);
+        for (QObject* child : root->findChildren<QObject*>())
+            child->removeEventFilter(this);
+    }
     // The settings area may live in the Tool Options window; it goes with the panel.
     delete m_optionsSuperview.data();
     delete m_optimizeWindow.data();

@@ -8,6 +8,7 @@
 #include "document/ZVDocumentSheets.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyCodes.h"
+#include "platform/RunLoop.h"
 #include "slices/ZVSharedSlicesPanelController.h"
 
 #include <QFileDialog>
@@ -45,7 +46,8 @@ protected:
             ZVDocumentSheets::setShared(m_previousSheets);
             if (document)
                 document->cleanupAfterWebExport();
-            QCoreApplication::processEvents();
+            // The panel goes at the end of the turn, before the palettes do.
+            platform::RunLoop::runPendingActionsForTesting();
         }
         SlicesCanvasFixture::TearDown();
     }
