@@ -1,50 +1,16 @@
 #pragma once
 
-// What every fuzz target checks of what a reader hands over: each buffer is
-// read to its end (the address sanitizer sees a byte past it) and flat pages
-// are well-formed premultiplied pixels. A broken promise aborts, which
-// libFuzzer records as a finding with its input.
+// What the fuzz targets check of what an image reader hands over: each buffer
+// is read to its end and flat pages are well-formed premultiplied pixels.
+
+#include "Check.h"
 
 #include "opensave/DecodedPage.h"
 #include "opensave/ZVOS_OpenSaveDelegate.h"
 
-#include <QGuiApplication>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define ZV_FUZZ_CHECK(condition)                                                                        \
-    do {                                                                                                \
-        if (!(condition)) {                                                                             \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);         \
-            std::abort();                                                                               \
-        }                                                                                               \
-    } while (false)
-
 namespace zvfuzz {
 
-// For a target whose reader draws with Qt's painter (PDF pages, gradient
-// swatches), from LLVMFuzzerInitialize.
-inline void startGuiApplication(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-}
-
 inline opensave::FileBytes bytesOf(const std::uint8_t* data, std::size_t size) { return {data, size}; }
-
-// Kept where the optimiser cannot drop the reads that fill it.
-inline volatile std::uint64_t sink = 0;
-
-inline void readToEnd(const std::uint8_t* bytes, std::size_t length)
-{
-    std::uint64_t sum = 0;
-    for (std::size_t index = 0; index < length; ++index)
-        sum += bytes[index];
-    sink = sink + sum;
-}
 
 // Rows of four-byte pixels, each colour at most its alpha unless told.
 inline void checkPixels(const std::uint8_t* pixels, std::uint64_t width, std::uint64_t height, std::uint64_t rowBytes,

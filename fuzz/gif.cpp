@@ -1,11 +1,9 @@
 // GIF files straight into their reader.
 
-#include "FuzzChecks.h"
-
-#include "opensave/FlatImageReaders.h"
+#include "ReaderEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    zvfuzz::checkPages(opensave::readGIF(zvfuzz::bytesOf(data, size)));
+    zvfuzz::readFlat<opensave::readGIF>(data, size);
     return 0;
 }

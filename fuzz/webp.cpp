@@ -1,11 +1,9 @@
 // WebP files straight into their reader.
 
-#include "FuzzChecks.h"
-
-#include "opensave/FlatImageReaders.h"
+#include "ReaderEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    zvfuzz::checkPages(opensave::readWebP(zvfuzz::bytesOf(data, size)));
+    zvfuzz::readFlat<opensave::readWebP>(data, size);
     return 0;
 }

@@ -2,7 +2,8 @@
 # Runs fuzz targets of a built fuzz tree side by side, each for a number of
 # seconds, from its seeds in fuzz/corpus/<target>/ and what earlier runs in
 # the same tree added. A finding fails the run; its input stays in
-# <tree>/fuzz-findings/<target>/ (copy it into tests/data/fuzz/<target>/).
+# <tree>/fuzz-findings/<target>/ and is printed in base64 (copy it into
+# tests/data/fuzz/<target>/).
 #   scripts/run-fuzz.sh <tree> <seconds> [target...]   (all targets when none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,11 @@ run_one() {
   else
     echo "$target: FAILED, input kept in $findings; the end of $log:"
     tail -n 40 "$log"
+    # A run whose tree is thrown away afterwards (CI) keeps it in its log.
+    local input
+    for input in "$findings"*; do
+      [[ -f "$input" ]] && echo "$input in base64: $(base64 -w 0 "$input")"
+    done
     return 1
   fi
 }

@@ -82,7 +82,7 @@ const Palette kPalettes[] = {
     {"Edges", "ZVStylizeFiltersManager", 2},       {"Edge Work", "ZVStylizeFiltersManager", 3},
     {"Height Field From Mask", "ZVStylizeFiltersManager", 4}, {"Crystallize", "ZVStylizeFiltersManager", 5},
     {"Pixellate", "ZVStylizeFiltersManager", 6},   {"Pointillize", "ZVStylizeFiltersManager", 7},
-    {"Hexagonal Pixellate", "ZVStylizeFiltersManager", 8}, {"Line Overlay", "ZVStylizeFiltersManager", 9},
+    {"Hexagonal Pixellate", "ZVStylizeFiltersManager", 9}, {"Line Overlay", "ZVStylizeFiltersManager", 10},
     {"Checkerboard", "ZVGeneratorFiltersManager", 0},    {"Lenticular Halo", "ZVGeneratorFiltersManager", 1},
     {"Star Shine", "ZVGeneratorFiltersManager", 2},      {"Stripes", "ZVGeneratorFiltersManager", 3},
     {"Sunbeams", "ZVGeneratorFiltersManager", 4},        {"Clouds", "ZVGeneratorFiltersManager", 5, false},

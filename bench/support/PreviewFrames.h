@@ -45,6 +45,7 @@
 #include <tbb/global_control.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -256,8 +257,12 @@ inline void insidePalette(const PreviewPalette& palette, const std::function<voi
     QObject scope;
     QTimer::singleShot(0, &scope, [&] {
         ZVEffectFilterManager* manager = managerOf(palette);
-        if (!manager)
-            return;
+        // A wrong entry would time another palette, or leave this one's modal run waiting for good.
+        if (!manager || palette.index >= manager->declarations().size() ||
+            manager->declarations()[palette.index].identifier != QLatin1String(palette.filter)) {
+            std::fprintf(stderr, "%s is not palette %zu of %s\n", palette.filter, palette.index, palette.className);
+            std::abort();
+        }
         body(*manager);
         if (beforeCancel)
             beforeCancel(*manager);

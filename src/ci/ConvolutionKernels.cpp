@@ -48,12 +48,19 @@ void weightedSumBlock(D d, float* out, const float* const* inputs, const float* 
         hn::StoreU(sum[b], d, out + i + b * n);
 }
 
+// A weighted sum's chain is one multiply-add a tap, each waiting on the one
+// before: enough of them side by side to keep both multiply-add units busy
+// over the latency.
+constexpr int kSumVectors = 8;
+
 template <bool Add>
 void weightedSumOver(float* out, const float* const* inputs, const float* weights, int taps, std::size_t count)
 {
     const hn::ScalableTag<float> d;
     const std::size_t n = hn::Lanes(d);
     std::size_t i = 0;
+    for (; i + kSumVectors * n <= count; i += kSumVectors * n)
+        weightedSumBlock<decltype(d), kSumVectors, Add>(d, out, inputs, weights, taps, i);
     for (; i + kColumnVectors * n <= count; i += kColumnVectors * n)
         weightedSumBlock<decltype(d), kColumnVectors, Add>(d, out, inputs, weights, taps, i);
     for (; i + n <= count; i += n)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <ranges>
 #include <utility>
 
@@ -34,13 +35,79 @@ Scratch paddedSource(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, 
     return padded;
 }
 
+// Rows of pixels the taps read: the padded source, its prefix sums, or
+// the source itself where it already covers the destination grown by the reach.
+struct TapRows {
+    const float* first = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0;
+    int height = 0;
+
+    TapRows() = default;
+    explicit TapRows(const Scratch& scratch)
+        : first(scratch.row(0)), stride(scratch.stride), width(scratch.width), height(scratch.height)
+    {
+    }
+    const float* row(int r) const { return first + std::ptrdiff_t(r) * stride; }
+};
+
+// The source as the padded copy would hold it, when it covers all of that
+// copy: then every tap reads it in place.
+std::optional<TapRows> sourceCovering(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, PixelReach reach)
+{
+    const int px0 = d.x - reach.x, py0 = d.y - reach.y;
+    const int width = d.width + 2 * reach.x, height = d.height + 2 * reach.y;
+    if (isEmpty(s) || s.x > px0 || s.y > py0 || s.x + s.width < px0 + width || s.y + s.height < py0 + height)
+        return std::nullopt;
+    TapRows rows;
+    rows.first = s.pixelAt(px0, py0);
+    rows.stride = s.rowStride;
+    rows.width = width;
+    rows.height = height;
+    return rows;
+}
+
+// Two channels' sums, in vectors of the compiler's: the loop over four rows
+// is one the vectoriser leaves alone.
+using FloatPair = float __attribute__((vector_size(8)));
+using DoublePair = double __attribute__((vector_size(16)));
+
 // Per row, the sums of the pixels before each column: column k holds the
-// sum of padded columns [0, k).
-Scratch prefixSums(const Scratch& padded)
+// sum of padded columns [0, k). Four rows at a time, whose sums are apart,
+// so that their additions overlap.
+Scratch prefixSums(const TapRows& padded)
 {
     Scratch prefix(padded.width + 1, padded.height);
+    constexpr int kRows = 4;
     forRows(padded.height, std::size_t(padded.width) * std::size_t(padded.height), [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r) {
+        int r = r0;
+        for (; r + kRows <= r1; r += kRows) {
+            const float* in[kRows];
+            float* out[kRows];
+            DoublePair sum[kRows][2] = {};
+            for (int j = 0; j < kRows; ++j) {
+                in[j] = padded.row(r + j);
+                out[j] = prefix.row(r + j);
+            }
+            auto store = [&](int j, int k) {
+                for (int half = 0; half < 2; ++half) {
+                    const FloatPair rounded = __builtin_convertvector(sum[j][half], FloatPair);
+                    std::memcpy(out[j] + k * 4 + half * 2, &rounded, sizeof rounded);
+                }
+            };
+            for (int k = 0; k < padded.width; ++k)
+                for (int j = 0; j < kRows; ++j) {
+                    store(j, k);
+                    for (int half = 0; half < 2; ++half) {
+                        FloatPair pixel;
+                        std::memcpy(&pixel, in[j] + k * 4 + half * 2, sizeof pixel);
+                        sum[j][half] += __builtin_convertvector(pixel, DoublePair);
+                    }
+                }
+            for (int j = 0; j < kRows; ++j)
+                store(j, padded.width);
+        }
+        for (; r < r1; ++r) {
             const float* in = padded.row(r);
             float* out = prefix.row(r);
             double sum[4] = {0, 0, 0, 0};
@@ -66,11 +133,13 @@ struct Tap {
 };
 
 // A sum over many taps goes this many taps at a time over stretches of
-// this many floats of the row.
-constexpr std::size_t kTapsAtOnce = 8;
+// this many floats of the row: all of a disc's up to a radius of about 20,
+// so its sums stay in registers instead of going back to the output
+// between groups of taps (which changes no bit: the sums are the same).
+constexpr std::size_t kTapsAtOnce = 128;
 constexpr std::size_t kStretchFloats = 1024;
 
-void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, const std::vector<Tap>& taps,
+void applyTaps(const TapRows& padded, const Scratch* prefix, PixelReach reach, const std::vector<Tap>& taps,
     const FloatPixelRegion& d)
 {
     if (taps.empty()) {
@@ -87,8 +156,8 @@ void applyTaps(const Scratch& padded, const Scratch* prefix, PixelReach reach, c
         std::vector<const float*> part(kTapsAtOnce);
         for (int r = r0; r < r1; ++r) {
             for (std::size_t t = 0; t < taps.size(); ++t) {
-                const Scratch& plane = taps[t].fromPrefix ? *prefix : padded;
-                in[t] = plane.row(r + reach.y + taps[t].dy) + std::ptrdiff_t(reach.x + taps[t].dx) * 4;
+                const int row = r + reach.y + taps[t].dy;
+                in[t] = (taps[t].fromPrefix ? prefix->row(row) : padded.row(row)) + std::ptrdiff_t(reach.x + taps[t].dx) * 4;
                 w[t] = taps[t].weight;
             }
             float* out = d.pixelAt(d.x, d.y + r);
@@ -853,7 +922,8 @@ void motionBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& des
     }
     const std::vector<Tap> taps = motionTaps(radius, angle);
     const PixelReach reach = tapReach(taps);
-    applyTaps(paddedSource(source, destination, reach), nullptr, reach, taps, destination);
+    const Scratch padded = paddedSource(source, destination, reach);
+    applyTaps(TapRows(padded), nullptr, reach, taps, destination);
 }
 
 int discBlurReach(double radius)
@@ -891,9 +961,14 @@ void discBlur(const ConstFloatPixelRegion& source, const FloatPixelRegion& desti
         correlateByFFT(source, destination, discKernelWeights(radius), r);
     } else {
         const PixelReach reach{r, r};
-        const Scratch padded = paddedSource(source, destination, reach);
-        const Scratch prefix = prefixSums(padded);
-        applyTaps(padded, &prefix, reach, taps, destination);
+        std::optional<Scratch> copy;
+        std::optional<TapRows> rows = sourceCovering(source, destination, reach);
+        if (!rows) {
+            copy.emplace(paddedSource(source, destination, reach));
+            rows = TapRows(*copy);
+        }
+        const Scratch prefix = prefixSums(*rows);
+        applyTaps(*rows, &prefix, reach, taps, destination);
     }
     // Differences of prefix sums, and transforms, round a little below zero
     // or past alpha.

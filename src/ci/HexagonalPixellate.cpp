@@ -2,7 +2,9 @@
 // left and right), rows s √3 / 2 apart and every other row shifted by s / 2,
 // one centred on "inputCenter". Each pixel belongs to the hexagon whose
 // centre is nearest its own and takes the mean of that hexagon's pixels that
-// lie inside the input. A scale of 0 or less gives the input. Extent: the input's.
+// lie inside the input; a pixel centre exactly between two centres goes to
+// the lower row, then to the right. A scale of 0 or less gives the input.
+// Extent: the input's.
 
 #include "ci/BuiltInFilters.h"
 #include "ci/Filter.h"

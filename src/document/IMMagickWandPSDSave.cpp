@@ -104,7 +104,24 @@ bool unpremultipliedPlane(const ZVLayerPixelsHolder::Pointer& holder, platform::
                     out[x] = source[4 * x + 3];
                 continue;
             }
-            for (std::size_t x = 0; x < width; ++x)
+            // Opaque pixels are their own straight colour: a run of them
+            // is copied without the table.
+            constexpr std::size_t kRun = 16;
+            std::size_t x = 0;
+            for (; x + kRun <= width; x += kRun) {
+                const std::uint8_t* pixels = source + 4 * x;
+                bool opaque = true;
+                for (std::size_t i = 0; i < kRun; ++i)
+                    opaque &= pixels[4 * i + 3] == 255;
+                if (opaque) {
+                    for (std::size_t i = 0; i < kRun; ++i)
+                        out[x + i] = pixels[4 * i + std::size_t(byte)];
+                } else {
+                    for (std::size_t i = 0; i < kRun; ++i)
+                        out[x + i] = straightOf[std::size_t(pixels[4 * i + 3]) * 256 + pixels[4 * i + std::size_t(byte)]];
+                }
+            }
+            for (; x < width; ++x)
                 out[x] = straightOf[std::size_t(source[4 * x + 3]) * 256 + source[4 * x + std::size_t(byte)]];
         }
     });

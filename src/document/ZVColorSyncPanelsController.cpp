@@ -214,20 +214,27 @@ std::uint32_t ZVColorSyncPanelsController::bitmapColorSpaceFromColorSpace(ZVColo
     return kRGB24Layout;
 }
 
+opensave::LittleCMSTransform ZVColorSyncPanelsController::bitmapTransform(ZVColorProfile& from,
+                                                                        std::uint32_t fromLayout,
+                                                                        ZVColorProfile& to, std::uint32_t toLayout)
+{
+    void* fromReference = from.pReference();
+    void* toReference = to.pReference();
+    if (!fromReference || !toReference)
+        return {};
+    // Bands run on several threads at once: the one-pixel cache would be shared.
+    return opensave::LittleCMSTransform(cmsCreateTransform(fromReference, littleCMSFormatOfLayout(fromLayout),
+                                                           toReference, littleCMSFormatOfLayout(toLayout),
+                                                           INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+}
+
 int ZVColorSyncPanelsController::matchFromBitmap(IMBitmapLayer::CMBitmap& source,
                                                  IMBitmapLayer::CMBitmap* destination, ZVColorProfile& from,
                                                  ZVColorProfile& to)
 {
     IMBitmapLayer::CMBitmap& target = destination ? *destination : source;
-    void* fromReference = from.pReference();
-    void* toReference = to.pReference();
-    const int creationStatus = fromReference && toReference ? 0 : -1;
-    // Bands run on several threads at once: the one-pixel cache would be shared.
-    opensave::LittleCMSTransform transform;
-    if (fromReference && toReference)
-        transform.reset(cmsCreateTransform(fromReference, littleCMSFormatOfLayout(source.space), toReference,
-                                           littleCMSFormatOfLayout(target.space), INTENT_PERCEPTUAL,
-                                           cmsFLAGS_NOCACHE));
+    const int creationStatus = from.pReference() && to.pReference() ? 0 : -1;
+    const opensave::LittleCMSTransform transform = bitmapTransform(from, source.space, to, target.space);
     const bool sizesAgree = source.width == target.width && source.height == target.height;
     if (transform && sizesAgree)
         return transformBitmapRows(transform.get(), source, target) ? 0 : kMatchFailedStatus;

@@ -19,6 +19,7 @@
 #include "document/ZVColorProfile.h"
 #include "model/IMBitmapLayer.h"
 #include "model/IMMagickWandServices.h"
+#include "opensave/ColorConversion.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -96,6 +97,11 @@ public:
     // success.
     static int matchFromBitmap(IMBitmapLayer::CMBitmap& source, IMBitmapLayer::CMBitmap* destination,
                                ZVColorProfile& from, ZVColorProfile& to);
+    // The transform matchFromBitmap converts with, from one profile and
+    // layout to the other (made with cmsFLAGS_NOCACHE, so that bands on
+    // several threads may share it); empty when a profile has no reference.
+    static opensave::LittleCMSTransform bitmapTransform(ZVColorProfile& from, std::uint32_t fromLayout,
+                                                        ZVColorProfile& to, std::uint32_t toLayout);
     // The rows of the source through an lcms2 transform (made with
     // cmsFLAGS_NOCACHE) into the target of the same size, in bands on all
     // cores; the two may be one bitmap. False when the bitmaps are too short.

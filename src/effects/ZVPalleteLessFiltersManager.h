@@ -92,9 +92,9 @@ public:
         int hi = 255;
     };
     static EqualizeClip equalizeClipPoints(const Histogram& histogram, std::uint64_t pixels);
-    // The clip points of a portion as read: unpremultiplied in place, its
-    // luminances counted.
-    static EqualizeClip equalizeClipOfPortion(ZVImageBuffer& portion);
+    // The clip points of a portion as read: the luminances of its
+    // unpremultiplied pixels counted.
+    static EqualizeClip equalizeClipOfPortion(const ZVImageBuffer& portion);
     // The kernel's (gain, offset); none when the clip points coincide or cross.
     static std::optional<ci::Vector> equalizeParameters(int lo, int hi);
 
@@ -109,8 +109,8 @@ public:
     static void stretchLightness(std::uint8_t* lab, std::size_t pixels, int lo, int hi);
     // The pixel work of Auto Enhance on a portion, in place: unpremultiplied,
     // through Lab from the source profile and back, premultiplied. False
-    // (the buffer's colours unpremultiplied, not to be committed) when the
-    // clip points coincide or cross, or the profiles cannot convert.
+    // (the buffer unchanged) when the clip points coincide or cross, or the
+    // profiles cannot convert.
     static bool enhanceBuffer(ZVImageBuffer& buffer, ZVColorProfile& sourceProfile);
     // lcms2's Lab profile (D50), made once.
     static ZVColorProfile& labProfile();

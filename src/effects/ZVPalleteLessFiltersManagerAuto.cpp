@@ -34,21 +34,44 @@ namespace {
 
 using Histogram = ZVPalleteLessFiltersManager::Histogram;
 
-// Counts one byte of every packed three-byte pixel, in bands on all cores.
-template <typename Bin>
-Histogram countPixels(const std::uint8_t* pixels, std::size_t count, const Bin& bin)
+using PartialHistograms = tbb::enumerable_thread_specific<Histogram>;
+
+Histogram merged(const PartialHistograms& partial)
 {
-    tbb::enumerable_thread_specific<Histogram> partial([] { return Histogram{}; });
-    imagelib::forEachRowBand(count, 3, [&](std::size_t first, std::size_t end) {
-        Histogram& local = partial.local();
-        for (const std::uint8_t* p = pixels + first * 3; p != pixels + end * 3; p += 3)
-            ++local[bin(p)];
-    });
     Histogram total{};
     for (const Histogram& local : partial)
         for (std::size_t k = 0; k < total.size(); ++k)
             total[k] += local[k];
     return total;
+}
+
+// Counts one byte of every packed three-byte pixel, in bands on all cores.
+template <typename Bin>
+Histogram countPixels(const std::uint8_t* pixels, std::size_t count, const Bin& bin)
+{
+    PartialHistograms partial([] { return Histogram{}; });
+    imagelib::forEachRowBand(count, 3, [&](std::size_t first, std::size_t end) {
+        Histogram& local = partial.local();
+        for (const std::uint8_t* p = pixels + first * 3; p != pixels + end * 3; p += 3)
+            ++local[bin(p)];
+    });
+    return merged(partial);
+}
+
+using LightnessTable = std::array<std::uint8_t, 256>;
+
+LightnessTable stretchTable(int lo, int hi)
+{
+    const float s = 255.0f / float(hi - lo);
+    LightnessTable table{};
+    for (int v = 0; v < 256; ++v)
+        table[std::size_t(v)] = v < lo ? 0 : v > hi ? 255 : std::uint8_t(float(v - lo) * s);
+    return table;
+}
+
+std::size_t luminanceBin(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return std::size_t(0.3 * double(red) + 0.59 * double(green) + 0.11 * double(blue));
 }
 
 imagelib::BufferDescription rowsOf(const ZVImageBuffer& buffer, std::size_t first, std::size_t end)
@@ -57,51 +80,25 @@ imagelib::BufferDescription rowsOf(const ZVImageBuffer& buffer, std::size_t firs
     return {whole.row(first), end - first, whole.width, whole.rowBytes};
 }
 
-// Unpremultiplies the buffer in place and packs red, green, blue.
-std::vector<std::uint8_t> workingCopyOf(ZVImageBuffer& buffer)
+// One row of the buffer unpremultiplied into `unpremultiplied` (four bytes a
+// pixel) and packed as red, green, blue into `rgb`.
+void unpremultipliedRow(const ZVImageBuffer& buffer, std::size_t y, std::uint8_t* unpremultiplied, std::uint8_t* rgb)
 {
     const std::size_t width = buffer.bufferWidth();
-    std::vector<std::uint8_t> rgb(width * buffer.bufferHeight() * 3);
-    imagelib::forEachRowBand(buffer.bufferHeight(), width * 4, [&](std::size_t first, std::size_t end) {
-        const imagelib::BufferDescription band = rowsOf(buffer, first, end);
-        imagelib::unpremultiply(band, band);
-        for (std::size_t y = 0; y < band.height; ++y) {
-            const std::uint8_t* from = band.row(y);
-            std::uint8_t* to = rgb.data() + (first + y) * width * 3;
-            for (std::size_t x = 0; x < width; ++x, from += 4, to += 3)
-                to[0] = from[2], to[1] = from[1], to[2] = from[0];
-        }
-    });
-    return rgb;
+    imagelib::unpremultiply(rowsOf(buffer, y, y + 1), {unpremultiplied, 1, width, width * 4});
+    const std::uint8_t* from = unpremultiplied;
+    for (std::size_t x = 0; x < width; ++x, from += 4, rgb += 3)
+        rgb[0] = from[2], rgb[1] = from[1], rgb[2] = from[0];
 }
 
-// Puts packed red, green, blue back under the buffer's alpha and premultiplies.
-void copyBack(const std::vector<std::uint8_t>& rgb, ZVImageBuffer& buffer)
+// Puts a packed red, green, blue row back under the row's alpha and premultiplies it.
+void premultipliedRow(const std::uint8_t* rgb, ZVImageBuffer& buffer, std::size_t y)
 {
-    const std::size_t width = buffer.bufferWidth();
-    imagelib::forEachRowBand(buffer.bufferHeight(), width * 4, [&](std::size_t first, std::size_t end) {
-        const imagelib::BufferDescription band = rowsOf(buffer, first, end);
-        for (std::size_t y = 0; y < band.height; ++y) {
-            const std::uint8_t* from = rgb.data() + (first + y) * width * 3;
-            std::uint8_t* to = band.row(y);
-            for (std::size_t x = 0; x < width; ++x, from += 3, to += 4)
-                to[0] = from[2], to[1] = from[1], to[2] = from[0];
-        }
-        imagelib::premultiply(band, band);
-    });
-}
-
-IMBitmapLayer::CMBitmap packedBitmap(std::vector<std::uint8_t> bytes, std::size_t width, std::size_t height,
-                                     std::uint32_t layout)
-{
-    IMBitmapLayer::CMBitmap bitmap;
-    bitmap.image = std::move(bytes);
-    bitmap.width = std::uint32_t(width);
-    bitmap.height = std::uint32_t(height);
-    bitmap.rowBytes = std::uint32_t(width * 3);
-    bitmap.pixelSize = 24;
-    bitmap.space = layout;
-    return bitmap;
+    const imagelib::BufferDescription row = rowsOf(buffer, y, y + 1);
+    std::uint8_t* to = row.row(0);
+    for (std::size_t x = 0; x < row.width; ++x, rgb += 3, to += 4)
+        to[0] = rgb[2], to[1] = rgb[1], to[2] = rgb[0];
+    imagelib::premultiply(row, row);
 }
 
 // The document window's progress sheet for as long as it lives, when asked.
@@ -131,9 +128,7 @@ private:
 
 Histogram ZVPalleteLessFiltersManager::luminanceHistogram(const std::uint8_t* rgb, std::size_t pixels)
 {
-    return countPixels(rgb, pixels, [](const std::uint8_t* p) {
-        return std::size_t(0.3 * double(p[0]) + 0.59 * double(p[1]) + 0.11 * double(p[2]));
-    });
+    return countPixels(rgb, pixels, [](const std::uint8_t* p) { return luminanceBin(p[0], p[1], p[2]); });
 }
 
 ZVPalleteLessFiltersManager::EqualizeClip ZVPalleteLessFiltersManager::equalizeClipPoints(const Histogram& histogram,
@@ -173,11 +168,33 @@ std::optional<ci::Vector> ZVPalleteLessFiltersManager::equalizeParameters(int lo
     return ci::Vector(double(float(1.0 / double(d))), double(-l / d));
 }
 
-ZVPalleteLessFiltersManager::EqualizeClip ZVPalleteLessFiltersManager::equalizeClipOfPortion(ZVImageBuffer& portion)
+ZVPalleteLessFiltersManager::EqualizeClip ZVPalleteLessFiltersManager::equalizeClipOfPortion(
+    const ZVImageBuffer& portion)
 {
-    const std::vector<std::uint8_t> rgb = workingCopyOf(portion);
-    const std::size_t pixels = portion.bufferWidth() * portion.bufferHeight();
-    return equalizeClipPoints(luminanceHistogram(rgb.data(), pixels), pixels);
+    // Each row is unpremultiplied into a scratch row and counted there, in
+    // one pass; neighbouring pixels go to four tables, so that runs of one
+    // value do not wait on their own increments.
+    const std::size_t width = portion.bufferWidth(), height = portion.bufferHeight();
+    PartialHistograms partial([] { return Histogram{}; });
+    imagelib::forEachRowBand(height, width * 4, [&](std::size_t first, std::size_t end) {
+        std::array<Histogram, 4> counts{};
+        std::vector<std::uint8_t> row(width * 4);
+        for (std::size_t y = first; y < end; ++y) {
+            imagelib::unpremultiply(rowsOf(portion, y, y + 1), {row.data(), 1, width, width * 4});
+            const std::uint8_t* p = row.data();
+            std::size_t x = 0;
+            for (; x + 4 <= width; x += 4, p += 16)
+                for (std::size_t k = 0; k < 4; ++k)
+                    ++counts[k][luminanceBin(p[4 * k + 2], p[4 * k + 1], p[4 * k])];
+            for (; x < width; ++x, p += 4)
+                ++counts[0][luminanceBin(p[2], p[1], p[0])];
+        }
+        Histogram& local = partial.local();
+        for (const auto& table : counts)
+            for (std::size_t v = 0; v < 256; ++v)
+                local[v] += table[v];
+    });
+    return equalizeClipPoints(merged(partial), std::uint64_t(width) * height);
 }
 
 void ZVPalleteLessFiltersManager::applyEqualizeFilterWithThread()
@@ -238,10 +255,7 @@ ZVPalleteLessFiltersManager::EnhanceClip ZVPalleteLessFiltersManager::enhanceCli
 
 void ZVPalleteLessFiltersManager::stretchLightness(std::uint8_t* lab, std::size_t pixels, int lo, int hi)
 {
-    const float s = 255.0f / float(hi - lo);
-    std::array<std::uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v)
-        table[std::size_t(v)] = v < lo ? 0 : v > hi ? 255 : std::uint8_t(float(v - lo) * s);
+    const LightnessTable table = stretchTable(lo, hi);
     imagelib::forEachRowBand(pixels, 3, [&](std::size_t first, std::size_t end) {
         for (std::uint8_t* p = lab + first * 3; p != lab + end * 3; p += 3)
             p[0] = table[p[0]];
@@ -273,21 +287,46 @@ bool ZVPalleteLessFiltersManager::enhanceBuffer(ZVImageBuffer& buffer, ZVColorPr
     const std::size_t height = buffer.bufferHeight();
     if (width == 0 || height == 0)
         return false;
-    IMBitmapLayer::CMBitmap rgb =
-        packedBitmap(workingCopyOf(buffer), width, height, ZVColorSyncPanelsController::kRGB24Layout);
-    IMBitmapLayer::CMBitmap lab = packedBitmap(std::vector<std::uint8_t>(rgb.image.size()), width, height,
-                                               ZVColorSyncPanelsController::kLab24Layout);
     ZVColorProfile& labSpace = labProfile();
-    if (ZVColorSyncPanelsController::matchFromBitmap(rgb, &lab, sourceProfile, labSpace) != 0)
+    using Profiles = ZVColorSyncPanelsController;
+    const opensave::LittleCMSTransform toLab =
+        Profiles::bitmapTransform(sourceProfile, Profiles::kRGB24Layout, labSpace, Profiles::kLab24Layout);
+    const opensave::LittleCMSTransform back =
+        Profiles::bitmapTransform(labSpace, Profiles::kLab24Layout, sourceProfile, Profiles::kRGB24Layout);
+    if (!toLab || !back)
         return false;
-    const EnhanceClip clip = enhanceClipPoints(lightnessHistogram(lab.image.data(), width * height), width, height);
+    // Two passes in row bands, each row through scratch rows: to Lab with
+    // its lightness counted, then its lightness stretched, back and premultiplied. Every
+    // byte of the Lab copy is written before it is read.
+    const std::size_t labRowBytes = width * 3;
+    const std::unique_ptr<std::uint8_t[]> lab(new std::uint8_t[labRowBytes * height]);
+    PartialHistograms partial([] { return Histogram{}; });
+    imagelib::forEachRowBand(height, width * 4, [&](std::size_t first, std::size_t end) {
+        Histogram& local = partial.local();
+        std::vector<std::uint8_t> unpremultiplied(width * 4), rgb(labRowBytes);
+        for (std::size_t y = first; y < end; ++y) {
+            unpremultipliedRow(buffer, y, unpremultiplied.data(), rgb.data());
+            std::uint8_t* row = lab.get() + y * labRowBytes;
+            cmsDoTransform(toLab.get(), rgb.data(), row, cmsUInt32Number(width));
+            for (const std::uint8_t* p = row; p != row + labRowBytes; p += 3)
+                ++local[p[0]];
+        }
+    });
+    const EnhanceClip clip = enhanceClipPoints(merged(partial), width, height);
     // Nearly uniform lightness: no stretch is defined.
     if (clip.hi <= clip.lo)
         return false;
-    stretchLightness(lab.image.data(), width * height, clip.lo, clip.hi);
-    if (ZVColorSyncPanelsController::matchFromBitmap(lab, &rgb, labSpace, sourceProfile) != 0)
-        return false;
-    copyBack(rgb.image, buffer);
+    const LightnessTable stretch = stretchTable(clip.lo, clip.hi);
+    imagelib::forEachRowBand(height, width * 4, [&](std::size_t first, std::size_t end) {
+        std::vector<std::uint8_t> rgb(labRowBytes);
+        for (std::size_t y = first; y < end; ++y) {
+            std::uint8_t* row = lab.get() + y * labRowBytes;
+            for (std::uint8_t* p = row; p != row + labRowBytes; p += 3)
+                p[0] = stretch[p[0]];
+            cmsDoTransform(back.get(), row, rgb.data(), cmsUInt32Number(width));
+            premultipliedRow(rgb.data(), buffer, y);
+        }
+    });
     return true;
 }
 

@@ -1,11 +1,13 @@
 // Writing a Photoshop file from the delegate's layer list. The layer records
 // come before the channels they describe, so each record is written with
-// its channel lengths left open, and those are filled in once the channels
-// are encoded and written, one layer at a time: no more than one layer's
-// planes are held at once.
+// its channel lengths left open, and those are filled in once all channels
+// are encoded and written. Planes go one at a time: while one plane's code
+// is written, on a thread of the arena, the next plane is read and encoded,
+// so one plane and the code of two are held at once.
 
 // Before any Qt header: Qt's emit macro breaks oneTBB's headers.
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include "opensave/PSDFormat.h"
 
@@ -70,27 +72,52 @@ void packBitsRow(const std::uint8_t* row, std::size_t length, Bytes& out)
 
 namespace {
 
-// A plane as the file stores it: the compression word, the row counts, the
-// rows, encoded in parallel.
-Bytes encodePlane(const std::uint8_t* plane, std::size_t width, std::size_t height)
+// A plane of zeros for the delegate to fill, set in parallel.
+void clearPlane(std::vector<std::uint8_t>& plane, std::size_t size)
 {
-    std::vector<Bytes> rows(height);
-    tbb::parallel_for(std::size_t(0), height, [&](std::size_t y) {
-        rows[y].reserve(width + width / 128 + 2);
-        packBitsRow(plane + y * width, width, rows[y]);
-    });
-    Bytes out;
-    std::size_t total = 2 + 2 * height;
-    for (const Bytes& row : rows)
-        total += row.size();
-    out.reserve(total);
-    put16(out, 1);
-    for (const Bytes& row : rows)
-        put16(out, std::uint16_t(row.size()));
-    for (const Bytes& row : rows)
-        out.insert(out.end(), row.begin(), row.end());
-    return out;
+    plane.resize(size);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, size, std::size_t(1) << 20),
+                      [&](const tbb::blocked_range<std::size_t>& part) {
+                          std::memset(plane.data() + part.begin(), 0, part.size());
+                      });
 }
+
+// Planes as the file stores them: the compression word, the row counts, the
+// rows, encoded in parallel. The rows' buffers serve one plane after
+// another, so a plane costs no allocation once the first is made.
+class PlaneEncoder {
+public:
+    void encode(const std::uint8_t* plane, std::size_t width, std::size_t height, Bytes& out)
+    {
+        if (m_rows.size() < height)
+            m_rows.resize(height);
+        tbb::parallel_for(std::size_t(0), height, [&](std::size_t y) {
+            Bytes& row = m_rows[y];
+            row.clear();
+            row.reserve(width + width / 128 + 2);
+            packBitsRow(plane + y * width, width, row);
+        });
+        m_starts.resize(height + 1);
+        m_starts[0] = 2 + 2 * height;
+        for (std::size_t y = 0; y < height; ++y)
+            m_starts[y + 1] = m_starts[y] + m_rows[y].size();
+        out.resize(m_starts[height]);
+        out[0] = 0;
+        out[1] = 1;
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, height, 64), [&](const tbb::blocked_range<std::size_t>& rows) {
+            for (std::size_t y = rows.begin(); y < rows.end(); ++y) {
+                const Bytes& row = m_rows[y];
+                out[2 + 2 * y] = std::uint8_t(row.size() >> 8);
+                out[3 + 2 * y] = std::uint8_t(row.size());
+                std::memcpy(out.data() + m_starts[y], row.data(), row.size());
+            }
+        });
+    }
+
+private:
+    std::vector<Bytes> m_rows;
+    std::vector<std::size_t> m_starts;
+};
 
 void putResource(Bytes& out, std::uint16_t id, const Bytes& data)
 {
@@ -131,6 +158,8 @@ public:
         : m_delegate(delegate), m_file(file), m_error(error)
     {
     }
+
+    ~Writer() { finishWriting(); }
 
     std::optional<QString> write()
     {
@@ -208,12 +237,45 @@ private:
             .arg(kMaximumSide);
     }
 
-    bool out(const Bytes& bytes)
+    bool out(const Bytes& bytes) { return out(bytes.data(), bytes.size()); }
+
+    bool out(const std::uint8_t* bytes, std::size_t size)
     {
-        if (!m_file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()), m_error))
+        if (!finishWriting())
             return false;
-        m_position += bytes.size();
+        if (!m_file.write(reinterpret_cast<const char*>(bytes), qint64(size), m_error))
+            return false;
+        m_position += size;
         return true;
+    }
+
+    // Hands `bytes` to the file behind the caller's back, once the write
+    // before has ended; `bytes` gets the buffer that write is done with.
+    bool outBehind(Bytes& bytes)
+    {
+        if (!finishWriting())
+            return false;
+        std::swap(bytes, m_writing);
+        m_position += m_writing.size();
+        m_writingFailed = false;
+        m_writes.run([this] {
+            m_writingFailed = !m_file.write(reinterpret_cast<const char*>(m_writing.data()), qint64(m_writing.size()),
+                                            &m_writingError);
+        });
+        m_pendingWrite = true;
+        return true;
+    }
+
+    // Waits for the write under way; false with its error when it failed.
+    bool finishWriting()
+    {
+        if (!m_pendingWrite)
+            return true;
+        m_writes.wait();
+        m_pendingWrite = false;
+        if (m_writingFailed && m_error)
+            *m_error = m_writingError;
+        return !m_writingFailed;
     }
 
     // Fills in bytes written before, at their place in the file.
@@ -266,6 +328,7 @@ private:
         // once the uncovered part is added.
         const std::size_t channels = transparent ? 4 : 3;
         std::vector<Bytes> planes(channels);
+        std::vector<PlaneEncoder> encoders(channels);
         tbb::parallel_for(std::size_t(0), channels, [&](std::size_t channel) {
             if (channel < 3) {
                 std::uint8_t* samples = merged[channel].data();
@@ -273,7 +336,7 @@ private:
                 for (std::size_t index = 0; index < m_width * m_height; ++index)
                     samples[index] = std::uint8_t(std::min(255, samples[index] + 255 - alpha[index]));
             }
-            planes[channel] = encodePlane(merged[channel].data(), m_width, m_height);
+            encoders[channel].encode(merged[channel].data(), m_width, m_height, planes[channel]);
         });
         Bytes counts;
         put16(counts, 1);
@@ -281,8 +344,9 @@ private:
             counts.insert(counts.end(), plane.begin() + 2, plane.begin() + 2 + 2 * std::ptrdiff_t(m_height));
         if (!out(counts))
             return failure();
+        const std::size_t rowsStart = 2 + 2 * m_height;
         for (const Bytes& plane : planes) {
-            if (!out(Bytes(plane.begin() + 2 + 2 * std::ptrdiff_t(m_height), plane.end())))
+            if (!out(plane.data() + rowsStart, plane.size() - rowsStart))
                 return failure();
         }
         return std::nullopt;
@@ -445,8 +509,22 @@ private:
                 return failure();
         }
         for (Record& record : m_records) {
-            if (std::optional<QString> failed = writeChannels(record))
+            if (std::optional<QString> failed = writeChannels(record)) {
+                finishWriting();
                 return failed;
+            }
+        }
+        if (!finishWriting())
+            return failure();
+        // The records' channel lengths, now that every plane is written.
+        for (const Record& record : m_records) {
+            Bytes lengths;
+            for (const Channel& channel : record.channels) {
+                put16(lengths, std::uint16_t(channel.id));
+                put32(lengths, channel.length);
+            }
+            if (!patch(record.recordOffset, lengths))
+                return failure();
         }
         const std::size_t infoLength = m_position - sectionStart - 8;
         Bytes tail;
@@ -463,6 +541,7 @@ private:
         return std::nullopt;
     }
 
+    // Reads and encodes the record's planes, each written while the next is made.
     std::optional<QString> writeChannels(Record& record)
     {
         const std::int32_t index = record.index;
@@ -470,45 +549,36 @@ private:
         if (hasPixels && !m_delegate.ZVOSF_Save_PSD_PrepareRasterizedVersionIfNeededAtIndex(index).value_or(true))
             return ZVLocalizedString("%1 could not be rasterized.").arg(layerName(index));
         std::optional<QString> failed;
-        std::vector<std::uint8_t> plane;
         for (Channel& channel : record.channels) {
-            Bytes encoded;
+            Bytes& encoded = m_encoded;
             if (channel.id == -2) {
-                plane.assign(record.maskWidth() * record.maskHeight(), 0);
-                if (!m_delegate.ZVOSF_Save_PSD_Layer_GetMaskBytesOfLayerAtIndex(index, plane.data()).value_or(false)) {
+                clearPlane(m_plane, record.maskWidth() * record.maskHeight());
+                if (!m_delegate.ZVOSF_Save_PSD_Layer_GetMaskBytesOfLayerAtIndex(index, m_plane.data()).value_or(false)) {
                     failed = ZVLocalizedString("The mask of %1 could not be read.").arg(layerName(index));
                     break;
                 }
-                encoded = encodePlane(plane.data(), record.maskWidth(), record.maskHeight());
+                m_encoder.encode(m_plane.data(), record.maskWidth(), record.maskHeight(), encoded);
             } else if (hasPixels) {
-                plane.assign(record.width() * record.height(), 0);
+                clearPlane(m_plane, record.width() * record.height());
                 const int rgba = channel.id == -1 ? 3 : channel.id;
-                if (!m_delegate.ZVOSF_Save_PSD_Layer_GetBytesOfLayerAtIndex(index, rgba, plane.data()).value_or(false)) {
+                if (!m_delegate.ZVOSF_Save_PSD_Layer_GetBytesOfLayerAtIndex(index, rgba, m_plane.data()).value_or(false)) {
                     failed = ZVLocalizedString("%1 could not be read.").arg(layerName(index));
                     break;
                 }
-                encoded = encodePlane(plane.data(), record.width(), record.height());
+                m_encoder.encode(m_plane.data(), record.width(), record.height(), encoded);
             } else {
+                encoded.clear();
                 put16(encoded, 0); // raw, and no samples
             }
             channel.length = std::uint32_t(encoded.size());
-            if (!out(encoded)) {
+            if (!outBehind(encoded)) {
                 failed = failure();
                 break;
             }
         }
         if (hasPixels)
             m_delegate.ZVOSF_Save_PSD_RelaseRasterizedVersionIfNeededAtIndex(index);
-        if (failed)
-            return failed;
-        Bytes lengths;
-        for (const Channel& channel : record.channels) {
-            put16(lengths, std::uint16_t(channel.id));
-            put32(lengths, channel.length);
-        }
-        if (!patch(record.recordOffset, lengths))
-            return failure();
-        return std::nullopt;
+        return failed;
     }
 
     ZVOS_OpenSaveDelegate& m_delegate;
@@ -518,6 +588,15 @@ private:
     std::size_t m_width = 0;
     std::size_t m_height = 0;
     std::vector<Record> m_records;
+    PlaneEncoder m_encoder;
+    std::vector<std::uint8_t> m_plane;
+    Bytes m_encoded;
+    // The write under way and the code it writes.
+    tbb::task_group m_writes;
+    Bytes m_writing;
+    bool m_pendingWrite = false;
+    bool m_writingFailed = false;
+    platform::Error m_writingError;
 };
 
 } // namespace

@@ -96,7 +96,8 @@ std::optional<DecodedPages> readStill(FileBytes file, const FileDescription& des
     return pages;
 }
 
-// Every frame composed on the canvas, as the animation shows it.
+// Every frame composed on the canvas, as the animation shows it; the canvas
+// is of an acceptable size.
 std::optional<DecodedPages> readAnimation(FileBytes file, const FileDescription& description, bool hasAlpha)
 {
     WebPAnimDecoderOptions options;
@@ -107,8 +108,7 @@ std::optional<DecodedPages> readAnimation(FileBytes file, const FileDescription&
     const WebPData data{file.data(), file.size()};
     AnimationDecoder decoder(WebPAnimDecoderNew(&data, &options));
     WebPAnimInfo info;
-    if (!decoder || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0 || info.frame_count == 0
-        || !isAcceptableSize(info.canvas_width, info.canvas_height))
+    if (!decoder || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0 || info.frame_count == 0)
         return std::nullopt;
     DecodedPages pages;
     PixelBudget budget;
@@ -162,8 +162,14 @@ std::optional<DecodedPages> readWebP(FileBytes file)
         setGroupValue(description.properties, ZVOS_ImageProperty::WebPDictionary, ZVOS_ImageProperty::WebPIsLossless,
                       true);
     const std::uint32_t flags = WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS);
-    if ((flags & ANIMATION_FLAG) != 0)
+    if ((flags & ANIMATION_FLAG) != 0) {
+        // libwebp allocates the whole canvas as it makes the animation's
+        // decoder: its size is checked first.
+        if (!isAcceptableSize(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH),
+                              WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT)))
+            return std::nullopt;
         return readAnimation(file, description, (flags & ALPHA_FLAG) != 0);
+    }
     return readStill(file, description);
 }
 

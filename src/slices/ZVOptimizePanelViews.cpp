@@ -248,10 +248,18 @@ bool ZVSlicesNameTextField::isBeingEdited() const { return hasFocus(); }
 
 void ZVSlicesNameTextField::abortEditing()
 {
+    m_aborting = true;
     if (hasFocus())
         clearFocus();
+    m_aborting = false;
     deselect();
     update();
+}
+
+void ZVSlicesNameTextField::controlTextDidEndEditing()
+{
+    if (!m_aborting)
+        UmbraTextField::controlTextDidEndEditing();
 }
 
 bool ZVSlicesNameTextField::mayEndEditing() { return !m_shouldEndEditing || m_shouldEndEditing(text()); }

@@ -119,12 +119,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // An abandoned edit sends nothing.
+    void controlTextDidEndEditing() override;
 
 private:
     // Asks the delegate; a refusal keeps the field editing.
     bool mayEndEditing();
 
     ShouldEndEditing m_shouldEndEditing;
+    bool m_aborting = false;
 };
 
 // A plain container whose own empty areas take no clicks; its class name is

@@ -175,14 +175,14 @@ ZVSharedSlicesPanelController::ZVSharedSlicesPanelController()
 ZVSharedSlicesPanelController::~ZVSharedSlicesPanelController()
 {
     stopObservingNotifications();
-    // The widgets' last events, sent while they are half gone, find no filter.
-    for (QWidget* root : {static_cast<QWidget*>(m_optionsSuperview.data()), static_cast<QWidget*>(m_optimizeWindow.data())}) {
-        if (!root)
-            continue;
-        root->removeEventFilter(this);
-        for (QObject* child : root->findChildren<QObject*>())
-            child->removeEventFilter(this);
-    }
+    // Nothing the widgets say as they go reaches the panel.
+    for (QObject* watched : std::initializer_list<QObject*>{m_optionsSuperview.data(), m_optimizeWindow.data(),
+                                                            m_jpegQualitySlider.data(), m_webpQualitySlider.data(),
+                                                            m_gifColorsSlider.data(), m_pngIndexedColorsSlider.data()})
+        if (watched)
+            watched->removeEventFilter(this);
+    if (m_sliceNameField)
+        m_sliceNameField->setShouldEndEditing({});
     // The settings area may live in the Tool Options window; it goes with the panel.
     delete m_optionsSuperview.data();
     delete m_optimizeWindow.data();
@@ -270,14 +270,27 @@ void ZVSharedSlicesPanelController::stopObservingNotifications()
     disconnect(m_focusWindowConnection);
 }
 
-// Palettes and the panel's own window never become the main window; any
-// other window in front does, a document window or not.
+// Palettes, sheets and dialogs of a window, and the panel's own window, never
+// become the main window; any other window in front does, a document window
+// or not.
 void ZVSharedSlicesPanelController::focusWindowChanged()
 {
     QWidget* window = QApplication::activeWindow();
-    if (!window || window == m_optimizeWindow.data() || window->windowType() == Qt::Tool
-        || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+    if (!window || window == m_optimizeWindow.data())
         return;
+    switch (window->windowType()) {
+    case Qt::Tool:
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Sheet:
+        return;
+    case Qt::Dialog:
+        if (window->parentWidget())
+            return;
+        break;
+    default:
+        break;
+    }
     setMainWindow(window);
 }
 

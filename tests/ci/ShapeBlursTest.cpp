@@ -6,10 +6,12 @@
 
 #include "ci/Convolution.h"
 #include "ci/ConvolutionFFT.h"
+#include "support/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -496,5 +498,33 @@ TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
                 EXPECT_LT(zvtest::maximumDifference(fast, expected), kTolerance)
                     << target << " " << c.cx << "," << c.cy << " k " << c.k;
             }
+    });
+}
+
+// A source reaching past the destination grown by the reach is read in
+// place; one that does not is copied with transparent pixels around it.
+// The same pixels either way give the same bits, on every target.
+TEST(ShapeBlurs, DiscBlurReadsInPlaceWhatItWouldHaveCopied)
+{
+    const FloatImage photo = zvtest::photoLikeImage(160, 120);
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const double radius : {1.5, 8.0, 9.0}) {
+            const int r = ci::discBlurReach(radius);
+            // Some rows and columns of the grown destination left out of the cut.
+            FloatImage out(30, 21, 61, 43);
+            const int x0 = out.x - r + 2, y0 = out.y - r + 1;
+            FloatImage cut(x0, y0, out.width + 2 * r - 3, out.height + 2 * r - 2);
+            FloatImage grown(out.x - r, out.y - r, out.width + 2 * r, out.height + 2 * r);
+            for (int y = cut.y; y < cut.y + cut.height; ++y)
+                for (int x = cut.x; x < cut.x + cut.width; ++x) {
+                    std::copy_n(photo.at(x, y), 4, cut.at(x, y));
+                    std::copy_n(photo.at(x, y), 4, grown.at(x, y));
+                }
+            FloatImage copied = out, inPlace = out;
+            ci::discBlur(cut.region(), copied.region(), radius);
+            ci::discBlur(grown.region(), inPlace.region(), radius);
+            EXPECT_EQ(std::memcmp(copied.pixels.data(), inPlace.pixels.data(), copied.pixels.size() * 4), 0)
+                << target << " radius " << radius;
+        }
     });
 }

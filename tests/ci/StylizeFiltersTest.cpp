@@ -57,6 +57,7 @@ CellOf squareCells(double scale, double cx, double cy)
 }
 
 // The nearest centre of the hexagon lattice, searched over every centre around.
+// A pixel centre exactly between two goes to the lower row, then to the right.
 CellOf hexagonCells(double scale, double cx, double cy)
 {
     return [=](double x, double y) {
@@ -66,7 +67,7 @@ CellOf hexagonCells(double scale, double cx, double cy)
         const long j0 = long(std::floor((y - cy) / h));
         for (long j = j0 - 3; j <= j0 + 3; ++j) {
             const long i0 = long(std::floor((x - cx) / scale));
-            for (long i = i0 - 3; i <= i0 + 3; ++i) {
+            for (long i = i0 + 3; i >= i0 - 3; --i) {
                 const double hx = cx + (double(i) + ((j % 2 != 0) ? 0.5 : 0.0)) * scale, hy = cy + double(j) * h;
                 const double d = std::hypot(x - hx, y - hy);
                 if (d < bestDistance)
@@ -243,6 +244,8 @@ TEST(StylizeFilters, CellFiltersMatchTheirFormulasOverManyTiles)
 {
     const FloatImage photo = zvtest::photoLikeImage(300, 170, 7);
     const FormulaCase cases[] = {
+        {"CIHexagonalPixellate", {{"inputScale", 9.0}, {"inputCenter", ci::Vector(151, 77.5)}},
+         cellMeans(photo, hexagonCells(9.0, 151, 77.5)), 1e-6},
         {"CIHexagonalPixellate", {{"inputScale", 9.02}, {"inputCenter", ci::Vector(151, 9.5)}},
          cellMeans(photo, hexagonCells(9.02, 151, 9.5)), 1e-6},
         {"CIHexagonalPixellate", {{"inputScale", 9.04}, {"inputCenter", ci::Vector(12.25, 20)}},

@@ -122,6 +122,28 @@ void expectSamePixels(const IMBitmapLayer& saved, const IMBitmapLayer& opened)
     EXPECT_LE(worst, 1) << saved.name().toStdString();
 }
 
+
+// Painted-looking pixels: soft gradients with a little noise, opaque but
+// for a clear corner and a band of half cover.
+IMBitmapLayer::Pointer painted(const QString& name, int width, int height, int seed)
+{
+    ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({double(width), double(height)});
+    std::uint32_t noise = std::uint32_t(seed) * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(buffer->bytes()) + std::size_t(y) * buffer->rowBytes();
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int alpha = x + y < 40 * seed ? 0 : (y / 8) % 7 == 3 ? 128 : 255;
+            const int jitter = int(noise >> 29);
+            const int straight[3] = {(x / 16 + seed * 9 + jitter) % 256, (y / 12 + seed * 5 + jitter) % 256,
+                                     ((x + y) / 24 + seed * 3) % 256};
+            for (int c = 0; c < 3; ++c)
+                row[4 * x + c] = std::uint8_t((straight[c] * alpha + 127) / 255);
+            row[4 * x + 3] = std::uint8_t(alpha);
+        }
+    }
+    return IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer), name);
+}
 } // namespace
 
 TEST_F(PSDSavingTest, theListOpensEachGroupWithItsRecordAndClosesItWithAnEndMarker)
@@ -452,4 +474,35 @@ TEST_F(PSDSavingTest, theFileHoldsTheLayoutOtherReadersExpect)
     ASSERT_EQ(read.merged.size(), 4u);
     EXPECT_EQ(read.merged[0][1], 255);
     EXPECT_EQ(read.merged[3][1], 0);
+}
+
+// The file's exact bytes for layers large enough to be encoded in parallel,
+// opaque, clear and partly covered, with masks, a group and a layer past
+// the canvas: a faster writer must not move one of them.
+TEST_F(PSDSavingTest, theFileKeepsItsExactBytes)
+{
+    IMMagickWand& model = m_document.magickWand();
+    model.newImageWithSize({600, 400}, 72, 1, nullptr, true);
+    const std::shared_ptr<IMRootLayer> root = model.rootLayer();
+    root->removeAllSublayers();
+    const IMBitmapLayer::Pointer pattern = bitmapLayer("pattern", 333, 257, {-7, 5}, 3);
+    pattern->setOpacity(60);
+    pattern->setLayerMask(layerMask(300, 200, {10, 20}, 1, 4));
+    const IMGroupLayer::Pointer group = IMGroupLayer::create();
+    group->setName("Group");
+    group->setLayerMask(layerMask(120, 90, {0, 0}, 0, 5));
+    root->addSublayer(pattern);
+    root->addSublayer(group);
+    group->addSublayer(painted("inner", 450, 300, 2));
+    root->addSublayer(painted("background", 600, 400, 1));
+    const QString file = path("exact.psd");
+    ASSERT_TRUE(save(m_document, file));
+    QByteArray bytes = fileBytes(file);
+    // But for the time the embedded profile was made, in its header.
+    const qsizetype signature = bytes.indexOf("acsp");
+    ASSERT_GE(signature, 36);
+    bytes.replace(signature - 36 + 24, 12, QByteArray(12, '\0'));
+    EXPECT_EQ(bytes.size(), 1770044);
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(),
+              "c94328b5523737f45203c014f0eb24b3fabeff6586ebb5c9a73fd476c87c45a1");
 }

@@ -518,6 +518,44 @@ TEST(EqualizeComputations, ClipPointsAndParameters)
     EXPECT_EQ(Manager::luminanceHistogram(one, 1)[124], 1u);
 }
 
+// A portion's clip points count each pixel once, unpremultiplied, read as
+// blue, green, red, alpha: translucent and clear pixels, and a width that
+// is no multiple of the four pixels counted at a time.
+TEST(EqualizeComputations, APortionCountsEachUnpremultipliedPixel)
+{
+    constexpr std::size_t width = 203, height = 150;
+    const ZVImageBuffer::Pointer portion = ZVImageBuffer::initWithSize({double(width), double(height)});
+    auto* bytes = static_cast<std::uint8_t*>(portion->bytes());
+    Manager::Histogram expected{};
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x) {
+            // Mid greys, with the last three columns dark red and the first
+            // row's pixels bright blue, so that both clip points fall on them.
+            int b = int(90 + (x * 7 + y * 3) % 60), g = b, r = b, a = int(255 - (x + y) % 200);
+            if (x >= 200)
+                b = 5, g = 10, r = 200;
+            if (y == 0)
+                b = 250, g = 200, r = 30;
+            if ((x + 3 * y) % 401 == 0)
+                a = 0;
+            std::uint8_t* p = bytes + y * portion->rowBytes() + 4 * x;
+            const auto premultiplied = [a](int c) { return std::uint8_t(std::lround(c * a / 255.0)); };
+            p[0] = premultiplied(b), p[1] = premultiplied(g), p[2] = premultiplied(r), p[3] = std::uint8_t(a);
+            const auto straight = [a](int c) { return a ? std::min(255.0, std::round(c * 255.0 / a)) : 0.0; };
+            ++expected[std::size_t(0.3 * straight(p[2]) + 0.59 * straight(p[1]) + 0.11 * straight(p[0]))];
+        }
+    const Manager::EqualizeClip clip = Manager::equalizeClipOfPortion(*portion);
+    const Manager::EqualizeClip reference = Manager::equalizeClipPoints(expected, width * height);
+    EXPECT_EQ(clip.limit, reference.limit);
+    EXPECT_EQ(clip.lo, reference.lo);
+    EXPECT_EQ(clip.hi, reference.hi);
+    // The dark red and bright blue pixels set them (luminances about 66 and
+    // 154), not the greys (90 to 149) or the clear pixels (0).
+    EXPECT_GT(reference.lo, 50);
+    EXPECT_LT(reference.lo, 80);
+    EXPECT_GT(reference.hi, 150);
+}
+
 TEST_F(PalleteLessFilters, EqualizeReadsTheSelectionWithItsMaskApplied)
 {
     // 20 × 20 of grey 100 to 138 by column; the selection (image points,

@@ -11,6 +11,7 @@
 #include "slices/ZVSharedSlicesPanelController.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QTest>
 
 namespace {
@@ -95,6 +96,15 @@ protected:
         slices->deselect();
         for (const Slice& slice : chosen)
             slices->selectSlice(slice, false);
+    }
+    // A GIF slice selected alone and encoded, its table in the panel.
+    Slice showEncodedGIFSlice(Panel& panel)
+    {
+        const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
+        select({g});
+        slices->generatePreviewAndFilesizeForSlice(g);
+        panel.updateSettings();
+        return g;
     }
     CountingSlicesController& counting() const { return *dynamic_cast<CountingSlicesController*>(slices); }
 
@@ -214,6 +224,17 @@ TEST_F(OptimizePanelTest, ANameTakenInAnotherCaseIsRefusedAndTheFieldKeepsEditin
     field->setText(QStringLiteral("FOOTER"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(own->name, QStringLiteral("FOOTER"));
+
+    // An edit abandoned by a new selection names no slice.
+    const Slice other = slices->slices().front();
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    field->setText(QStringLiteral("typed"));
+    slices->selectSlice(other, true);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(other->name, QStringLiteral("Header"));
+    EXPECT_EQ(own->name, QStringLiteral("FOOTER"));
+    EXPECT_EQ(field->text(), QStringLiteral("Header"));
 }
 
 TEST_F(OptimizePanelTest, WebPIsOfferedOnlyWhenEnabled)
@@ -225,8 +246,9 @@ TEST_F(OptimizePanelTest, WebPIsOfferedOnlyWhenEnabled)
         EXPECT_EQ(panel.presetsPopUpButton()->numberOfItems(), enabled ? 5 : 4);
         const int webP = panel.presetsPopUpButton()->popUpCell()->indexOfItemWithTag(Panel::WebPTag);
         EXPECT_EQ(webP >= 0, enabled);
-        if (enabled)
+        if (enabled) {
             EXPECT_EQ(panel.presetsPopUpButton()->popUpCell()->itemAtIndex(webP)->title, QStringLiteral("WebP"));
+        }
         EXPECT_EQ(panel.selectedPageIdentifier(), Panel::emptyPage) << "no document";
     }
 }
@@ -319,10 +341,7 @@ TEST_F(OptimizePanelTest, ASliderDragRendersAtThePressReencodesFromTheCacheAndRe
 TEST_F(OptimizePanelTest, TheColourTableActionsOnAFedTable)
 {
     Panel& panel = showPanel();
-    const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
-    select({g});
-    slices->generatePreviewAndFilesizeForSlice(g);
-    panel.updateSettings();
+    const Slice g = showEncodedGIFSlice(panel);
     ZVIndexedColorsView* table = panel.gifIndexedColorsView();
     ASSERT_TRUE(table->colorsInfo().has_value());
     ASSERT_GE(g->cache.gifTableCount, 1);
@@ -388,10 +407,7 @@ TEST_F(OptimizePanelTest, TheCheckBoxCommitsOnTheNextPass)
 TEST_F(OptimizePanelTest, WithTheFocusTheColourTableTakesTheColourPanelsChanges)
 {
     Panel& panel = showPanel();
-    const Slice g = add({0, 0, 50, 50}, QStringLiteral("g"), gif(8));
-    select({g});
-    slices->generatePreviewAndFilesizeForSlice(g);
-    panel.updateSettings();
+    const Slice g = showEncodedGIFSlice(panel);
     ZVIndexedColorsView* table = panel.gifIndexedColorsView();
     table->setSelectedIndex(0);
     panel.gifTableLockUnlockColor();
@@ -412,6 +428,13 @@ TEST_F(OptimizePanelTest, WithTheFocusTheColourTableTakesTheColourPanelsChanges)
     ASSERT_TRUE(QTest::qWaitFor([table] { return table->hasFocus(); }));
     colors->setCurrentColor(QColor(4, 5, 6));
     EXPECT_EQ(g->cache.lockedColors, QList<quint32>{4 * 65536 + 5 * 256 + 6});
+
+    // A double click selects the cell and brings the colour panel up.
+    ZVPalettesController* palettes = ZVPalettesController::sharedPalettesController();
+    EXPECT_FALSE(palettes->isVisiblePalette(ZVPalettesController::ColorPalette));
+    QTest::mouseDClick(table, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(table->selectedIndex(), 0);
+    EXPECT_TRUE(palettes->isVisiblePalette(ZVPalettesController::ColorPalette));
     ZVPalettesController::releaseSharedPalettesController();
 }
 
@@ -517,6 +540,12 @@ TEST_F(OptimizePanelTest, TheFrontDocumentWindowIsFollowed)
     options->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(options));
     EXPECT_EQ(panel.currentDocument(), second.zvDocument()) << "palettes never become the main window";
+    QDialog sheet(second.documentWindow());
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_EQ(panel.currentDocument(), second.zvDocument()) << "nor a window's dialog";
+    sheet.hide();
 
     // A document-mode panel hides while another document is in front.
     privatePanel = std::make_shared<Panel>();

@@ -1,0 +1,16 @@
+// What the fuzz targets of the property-list and settings readers found, read
+// again through the same entries.
+
+#include "../../fuzz/PlatformEntries.h"
+
+#include "support/FuzzFindings.h"
+
+#include <gtest/gtest.h>
+
+TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
+{
+    zvtest::readEveryFuzzFinding({
+        {QStringLiteral("plist"), zvfuzz::readPropertyList},
+        {QStringLiteral("settings"), zvfuzz::readSettingsFile},
+    });
+}
