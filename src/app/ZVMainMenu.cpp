@@ -152,6 +152,11 @@ void ZVMainMenu::build(ZVApplicationDelegate& delegate)
         if (ZVDocument* document = currentDocument())
             document->menu_file_export();
     });
+    addItem(file, ZVDocument::ExportForWebMenuTag, ZVLocalizedString("Export for Web..."), {}, Target::Document,
+            [](QAction*) {
+                if (ZVDocument* document = currentDocument())
+                    document->menu_ExportForWeb();
+            });
     addItem(file, ZVDocument::RevertMenuTag, ZVLocalizedString("Revert to Saved"), {}, Target::Document,
             [](QAction*) {
                 if (ZVDocument* document = currentDocument())

@@ -57,6 +57,7 @@ public:
     enum MenuTag : int {
         SaveMenuTag = 2005,         // needs unsaved changes
         RevertMenuTag = 2007,       // needs unsaved changes and a file
+        ExportForWebMenuTag = 2012,
         UndoMenuTag = 3001,
         RedoMenuTag = 3002,
         FillMenuTag = 3010,

@@ -5,6 +5,7 @@
 #include "model/IMMagickWand.h"
 #include "model/IMSelectionServices.h"
 #include "platform/KeyCodes.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 
@@ -199,7 +200,10 @@ void ZVDocument::cleanupAfterWebExport()
     }
     if (QWidget* window = panel->optimizeWindow())
         window->hide();
+    panel->_setLockedDocument(nullptr);
     m_privateSlicesPanelController.reset();
+    // The panel's own buttons end the mode: it goes once their click is over.
+    platform::RunLoop::performAtEndOfTurn(0, [panel] {}, platform::RunLoopModes::IncludingModal);
 }
 
 void ZVDocument::_webExportSmarthideHide()

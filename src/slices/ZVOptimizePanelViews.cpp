@@ -4,6 +4,7 @@
 #include "controls/ZVDropShadow.h"
 #include "document/ZVDocument.h"
 #include "slices/ZVSharedSlicesPanelController.h"
+#include "slices/ZVSlicesController.h"
 
 #include <QChildEvent>
 #include <QColorDialog>
@@ -73,7 +74,6 @@ void ZVCGImageView::paintEvent(QPaintEvent*)
 
 void ZVCGImageView::mousePressEvent(QMouseEvent* event)
 {
-    // The drag of the selected slices starts here once the panel offers it.
     if (!ZVSharedSlicesPanelController::exists()) {
         event->ignore();
         return;
@@ -85,6 +85,11 @@ void ZVCGImageView::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    const platform::Rect& rect = slices->selectedSlice()->rect;
+    const QRectF thumbnail = thumbnailRectForSize({rect.size.width, rect.size.height});
+    if (auto* controller = dynamic_cast<ZVSlicesController*>(slices))
+        controller->dragSlices(slices->selectedSlices(), this, event->position().toPoint(),
+                               {thumbnail.x(), thumbnail.y(), thumbnail.width(), thumbnail.height()});
 }
 
 // ---- ZVIndexedColorsView ----

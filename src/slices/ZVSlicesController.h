@@ -10,6 +10,7 @@
 #include "document/ZVDocumentServices.h"
 #include "imagelib/BufferDescription.h"
 #include "platform/ColorArchive.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "slices/ZVSliceGrid.h"
@@ -17,6 +18,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,8 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
+class QWidget;
 class ZVDocument;
 class ZVSliceStringTexture;
 class ZVView;
@@ -110,7 +114,8 @@ public:
     bool isInDocumentSliceMode() const { return m_documentSaveMode.has_value(); }
     // The palette's slice tool shows or hides the slices for the document.
     void updateSlicesOptionsForDocument(ZVDocument& document) override;
-    void exportForWeb(ZVDocument& document) override {}
+    // Export for Web of a document with slices: the folder chooser.
+    void exportForWeb(ZVDocument& document) override;
 
     // ---- The optimised preview ----
 
@@ -264,6 +269,88 @@ public:
     // Renders a union larger than this one slice at a time.
     static constexpr std::size_t kLargestUnionRenderBytes = std::size_t(1) << 30;
 
+    // ---- Exporting for the web ----
+
+    // "jpg", "png", "gif", "webp"; empty for an unknown format.
+    static QString fileExtensionForFormat(const QString& format);
+    // "JPG", "PNG", "GIF", "WEBP"; "JPG" for an unknown format.
+    static QString promisedFileTypeForFormat(const QString& format);
+    // The file of part `part` (from 1) of a slice in `partCount` parts: the
+    // name made safe for a folder ("Slice" when nothing is left), blanks as
+    // "-", numbered when there are two parts or more.
+    static QString exportFileName(const QString& sliceName, int part, int partCount, const QString& extension);
+
+    // One file of an export: a visible part of a slice.
+    struct ExportPart {
+        Slice slice;
+        platform::Rect rect;
+        QString fileName; // empty for a slice of an unknown format
+    };
+    // The visible parts of the slices, slice by slice, each slice's in grid
+    // order; one grid serves them all.
+    std::vector<ExportPart> exportPartsForSlices(const SliceList& slices) const;
+    // The file of the area encoded by the slice's format, without the
+    // panel's locked and ignored colours; empty when the pixels cannot be
+    // read, the format is unknown or the encoder fails. `problem` says which.
+    QByteArray exportDataForSliceInRect(const ZVSliceRecord& slice, const platform::Rect& rect,
+                                        QString* problem = nullptr);
+
+    // Writes a file per visible part of each slice into the folder; asks
+    // before replacing a file when asked to. A write error is presented and
+    // ends the export after that slice's parts; an alert then names every
+    // file not written and why. Answers the names written, in order.
+    QStringList saveSlices(const SliceList& slices, const QString& folder, bool askIfExists);
+    // What a folder export did: the names written, and each file that was
+    // not written with the reason.
+    struct ExportReport {
+        struct Unwritten {
+            QString fileName;
+            QString reason;
+        };
+        QString folder;
+        QStringList written;
+        std::vector<Unwritten> unwritten;
+    };
+    // The writing alone: the replace question on the window when asked, the
+    // first write error handed to `presentWriteError` (may be empty).
+    ExportReport writeSlices(const SliceList& slices, const QString& folder, QWidget* window, bool askIfExists,
+                             const std::function<void(const platform::Error&)>& presentWriteError);
+    // One alert naming every file not written; nothing when all were.
+    static void presentExportReport(const ExportReport& report);
+    // The whole slice as one file, replacing any file there; a write error
+    // is presented. False when nothing was written.
+    bool saveDocumentSlice(const Slice& slice, const QString& path);
+    // The folder chooser's end: the folder becomes the export folder and
+    // the user slices are written there.
+    void sliceDirectoryOpenPanelDidEnd(const QString& folder, bool confirmed);
+
+    // ---- Dragging slices out ----
+
+    // The promised file types ("JPG", "PNG", "GIF", "WEBP", one a slice) as
+    // a property list.
+    static inline const QString promisedFileTypesPboardType = QStringLiteral("application/x-zanvora-promised-file-types");
+    // The picture dragged: 250 × 40, the slices' thumbnail, the title and the
+    // summed size.
+    struct DragBadge {
+        QImage image;
+        QString title;
+        QString sizeText;
+    };
+    // The drag's data: the files written when a target asks, into a private
+    // folder. None when no slice has a preview area.
+    QMimeData* dragDataForSlices(const SliceList& slices);
+    DragBadge dragBadgeForSlices(const SliceList& slices);
+    // Drags the slices from the view; the thumbnail's rectangle does not
+    // affect the drag. Returns when the drag ends.
+    void dragSlices(const SliceList& slices, QWidget* view, QPoint pressInView, const platform::Rect& thumbnailRect);
+    // A target asked for the files: the dragged slices written into the
+    // folder; a failure is kept for the end of the drag.
+    QStringList namesOfPromisedFilesDroppedAtDestination(const QString& folder);
+    // The drag ended, however: the dragged slices go and what was not
+    // written is said.
+    void draggedImageEndedAt();
+    const SliceList& draggedSlices() const { return m_draggedSlices; }
+
 protected:
     // kLargestUnionRenderBytes; smaller in tests.
     virtual std::size_t largestUnionRenderBytes() const { return kLargestUnionRenderBytes; }
@@ -276,7 +363,10 @@ private:
         std::optional<ZVSliceColorTable> gifTable;
     };
     // Encodes the pixels of the slice's preview area as its format says.
-    EncodedSlice encodeSlice(const ZVSliceRecord& slice, const imagelib::BufferDescription& pixels) const;
+    // Exported files leave out the panel's colour lists.
+    enum class ColorLists { panels, none };
+    EncodedSlice encodeSlice(const ZVSliceRecord& slice, const imagelib::BufferDescription& pixels,
+                             ColorLists colorLists = ColorLists::panels) const;
     static void recordEncodedSlice(const Slice& slice, const platform::Rect& previewRect, const EncodedSlice& encoded);
     static bool isKnownFormat(const QVariantMap& settings);
     const ci::Context& context();
@@ -337,4 +427,7 @@ private:
     };
     std::optional<CachedRender> m_cachedInputBuffer;
     std::unique_ptr<ci::Context> m_context;
+    SliceList m_draggedSlices;
+    // What the drop left unwritten, said when the drag ends.
+    std::optional<ExportReport> m_dragReport;
 };

@@ -387,7 +387,8 @@ bool ZVSlicesController::isKnownFormat(const QVariantMap& settings)
 }
 
 ZVSlicesController::EncodedSlice ZVSlicesController::encodeSlice(const ZVSliceRecord& slice,
-                                                                 const imagelib::BufferDescription& pixels) const
+                                                                 const imagelib::BufferDescription& pixels,
+                                                                 ColorLists colorLists) const
 {
     EncodedSlice encoded;
     encoded.encoded = true;
@@ -405,8 +406,10 @@ ZVSlicesController::EncodedSlice ZVSlicesController::encodeSlice(const ZVSliceRe
         encoded.data = getPNGIndexedDataFromBuffer(pixels, colors, transparent, matte, {}, {});
     } else if (format == ZVSliceKeys::formatGIF) {
         ZVSliceColorTable table;
-        encoded.data = getGIFDataFromBuffer(pixels, colors, transparent, matte, slice.cache.lockedColors,
-                                            slice.cache.ignoredColors, &table);
+        const bool panels = colorLists == ColorLists::panels;
+        encoded.data = getGIFDataFromBuffer(pixels, colors, transparent, matte,
+                                            panels ? slice.cache.lockedColors : QList<quint32>(),
+                                            panels ? slice.cache.ignoredColors : QList<quint32>(), &table);
         if (!table.data.isEmpty())
             encoded.gifTable = table;
     } else if (format == ZVSliceKeys::formatWebP) {

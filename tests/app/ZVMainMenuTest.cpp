@@ -227,6 +227,19 @@ TEST_F(MainMenuTest, PageSetupIsEnabledExactlyWhileTheLayersPaletteShowsADocumen
     EXPECT_FALSE(enabled(ZVDocument::PrintMenuTag)) << "no current document";
 }
 
+TEST_F(MainMenuTest, ExportForWebFollowsExportAndNeedsADocument)
+{
+    QAction* web = item(ZVDocument::ExportForWebMenuTag);
+    ASSERT_TRUE(web);
+    EXPECT_EQ(title(web), QStringLiteral("Export for Web..."));
+    const QList<QAction*> file = item(2008)->associatedObjects().isEmpty() ? QList<QAction*>()
+                                 : qobject_cast<QMenu*>(item(2008)->associatedObjects().front())->actions();
+    const qsizetype exportIndex = file.indexOf(item(2008));
+    ASSERT_GE(exportIndex, 0);
+    EXPECT_EQ(file.value(exportIndex + 1), web);
+    EXPECT_FALSE(enabled(ZVDocument::ExportForWebMenuTag)) << "no current document";
+}
+
 TEST_F(MainMenuTest, ItemsOfSubsystemsNotInstalledAreDisabled)
 {
     EXPECT_TRUE(enabled(5001));

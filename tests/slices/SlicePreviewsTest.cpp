@@ -2,6 +2,7 @@
 // back with the codec libraries, generating one slice, regenerating many
 // from one render or one by one, and decoding the previews.
 
+#include "SliceDocumentTestSupport.h"
 #include "support/WebFileReadBack.h"
 
 #include "document/ZVDocument.h"
@@ -82,41 +83,14 @@ class SlicePreviewsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        IMMagickWand::Collaborators model = IMMagickWand::setCollaborators({});
-        m_previousModel = model;
-        model.makeRenderer = [](IMMagickWand& wand) { return std::make_shared<ZVRenderer>(&wand); };
-        IMMagickWand::setCollaborators(std::move(model));
-        ZVDocumentCollaborators collaborators = ZVDocument::setCollaborators({});
-        m_previousDocument = collaborators;
-        collaborators.makeSlicesController = [](ZVDocument&) { return std::make_shared<WatchedSlicesController>(); };
-        ZVDocument::setCollaborators(std::move(collaborators));
-
-        document = std::make_shared<ZVDocument>();
-        document->magickWand().newImageWithSize({40, 30}, 72, 1, nullptr, true);
-        document->magickWand().rootLayer()->removeAllSublayers();
         // Opaque pixels that differ everywhere: red x × 6, green y × 8, blue 90.
-        ZVImageBuffer::Pointer buffer = ZVImageBuffer::initWithSize({40, 30});
-        auto* data = static_cast<std::uint8_t*>(buffer->bytes());
-        for (std::size_t y = 0; y < 30; ++y)
-            for (std::size_t x = 0; x < 40; ++x) {
-                std::uint8_t* pixel = data + y * buffer->rowBytes() + x * 4; // blue, green, red, alpha
-                pixel[0] = 90;
-                pixel[1] = std::uint8_t(y * 8);
-                pixel[2] = std::uint8_t(x * 6);
-                pixel[3] = 255;
-            }
-        auto layer = IMBitmapLayer::initWithWandContainer(ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(buffer),
-                                                          QStringLiteral("Layer"));
-        document->magickWand().rootLayer()->addSublayer(layer);
+        document = slicestest::makePaintedDocument({40, 30}, [](std::size_t x, std::size_t y) {
+            return slicestest::RGB{std::uint8_t(x * 6), std::uint8_t(y * 8), 90};
+        });
         slices = dynamic_cast<WatchedSlicesController*>(document->slicesController());
         ASSERT_TRUE(slices);
     }
-    void TearDown() override
-    {
-        document.reset();
-        ZVDocument::setCollaborators(std::move(m_previousDocument));
-        IMMagickWand::setCollaborators(std::move(m_previousModel));
-    }
+    void TearDown() override { document.reset(); }
 
     Slice add(const platform::Rect& rect, const QVariantMap& settings)
     {
@@ -129,8 +103,7 @@ protected:
     // The expected colour of an image pixel.
     static std::array<int, 3> expectedAt(int x, int y) { return {x * 6, y * 8, 90}; }
 
-    IMMagickWand::Collaborators m_previousModel;
-    ZVDocumentCollaborators m_previousDocument;
+    slicestest::SliceDocumentCollaborators<WatchedSlicesController> m_collaborators;
     std::shared_ptr<ZVDocument> document;
     WatchedSlicesController* slices = nullptr;
 };

@@ -161,7 +161,10 @@ TEST_F(WebExportModeTest, InTheModeTheCanvasPansZoomsAndHandsKeysToThePanel)
     // Leaving: the panel goes, the canvas is the tools' again, the slices overlay stays off.
     calls.clear();
     document->cleanupAfterWebExport();
-    EXPECT_EQ(calls, (QStringList{"_deactivateColorWells", "showPalettes", "switchBackFromDocumentSlice"}));
+    EXPECT_EQ(calls, (QStringList{"_deactivateColorWells", "showPalettes", "switchBackFromDocumentSlice",
+                                  "_setLockedDocument"}));
+    EXPECT_TRUE(panel.lock()) << "kept to the end of the turn, for its own buttons' sake";
+    endTurn();
     EXPECT_FALSE(panel.lock()) << "the panel is released";
     EXPECT_FALSE(view->isSaveForWebInProgress());
     EXPECT_FALSE(chain().hasDelegateWithName(ZVDocument::webBlockerDelegateName));
@@ -199,6 +202,7 @@ TEST_F(WebExportModeTest, ClosingTheDocumentInTheModeLeavesIt)
     document->close();
     EXPECT_TRUE(calls.contains("showPalettes"));
     EXPECT_TRUE(calls.contains("switchBackFromDocumentSlice"));
+    endTurn();
     EXPECT_FALSE(panel.lock()) << "the panel is released";
     EXPECT_FALSE(selection->isSelectionDrawingDisabled());
     EXPECT_FALSE(document->_privateSlicesPanelController());
