@@ -14,6 +14,8 @@
 #include <numbers>
 #include <string>
 
+namespace ShapeBlursTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -498,3 +500,5 @@ TEST(ShapeBlurs, ZoomBlurOfShortStreaksMatchesTheReferenceSampling)
             }
     });
 }
+
+}  // namespace ShapeBlursTest

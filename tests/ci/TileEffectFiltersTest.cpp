@@ -19,6 +19,8 @@
 #include <random>
 #include <string>
 
+namespace TileEffectFiltersTest {
+
 using citest::FloatBitmap;
 using citest::Pixel;
 
@@ -720,3 +722,5 @@ TEST(TileEffectFilters, DeclarationBlocks)
 }
 
 } // namespace
+
+}  // namespace TileEffectFiltersTest

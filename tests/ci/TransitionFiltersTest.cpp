@@ -17,6 +17,8 @@
 #include <limits>
 #include <numbers>
 
+namespace TransitionFiltersTest {
+
 using citest::FloatBitmap;
 using citest::Pixel;
 
@@ -740,3 +742,5 @@ TEST(TransitionFilters, DeclarationsAndTheTransitionSubmenu)
 }
 
 } // namespace
+
+}  // namespace TransitionFiltersTest

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+namespace UmbraPanelTest {
+
 namespace {
 
 // Stands for the precise number field's editing panel, known by its class
@@ -582,5 +584,7 @@ TEST(UmbraUtilityPanel, HasNoCloseButtonAndHidesWhileTheApplicationIsInactive)
 }
 
 } // namespace
+
+}  // namespace UmbraPanelTest
 
 #include "UmbraPanelTest.moc"

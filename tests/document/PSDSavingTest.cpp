@@ -16,6 +16,8 @@
 
 #include <thread>
 
+namespace PSDSavingTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -453,3 +455,5 @@ TEST_F(PSDSavingTest, theFileHoldsTheLayoutOtherReadersExpect)
     EXPECT_EQ(read.merged[0][1], 255);
     EXPECT_EQ(read.merged[3][1], 0);
 }
+
+}  // namespace PSDSavingTest

@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 
+namespace RegressionFilesFuzz {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -86,3 +88,5 @@ TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
     // The first findings are there: the folder was found.
     EXPECT_GE(files, 2);
 }
+
+}  // namespace RegressionFilesFuzz

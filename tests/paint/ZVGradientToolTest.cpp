@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 
+namespace ZVGradientToolTest {
+
 namespace {
 
 using gradienttooltest::GradientToolTest;
@@ -393,3 +395,5 @@ TEST_F(GradientToolTest, theOptionsAreTheBlendModesAndTheOpacityUnderTheGradient
 }
 
 } // namespace
+
+}  // namespace ZVGradientToolTest

@@ -9,6 +9,8 @@
 #include <vector>
 #include <string>
 
+namespace ZVSoftRoundDabTest {
+
 namespace {
 
 struct Pixels {
@@ -164,3 +166,5 @@ TEST(ZVSoftRoundDab, StepOpacitiesRoundAsOneAtATime)
         }
     });
 }
+
+}  // namespace ZVSoftRoundDabTest

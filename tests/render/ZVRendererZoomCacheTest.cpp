@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ZVRendererZoomCacheTest {
+
 using namespace rendertest;
 
 namespace {
@@ -341,3 +343,5 @@ TEST_F(ZoomCacheTest, LayersNotDrawnInAPassLoseTheirCaches)
     passAll(0.5f);
     EXPECT_TRUE(kept->_cachedCIImage());
 }
+
+}  // namespace ZVRendererZoomCacheTest

@@ -19,6 +19,8 @@
 
 #include <set>
 
+namespace SlicePreviewsTest {
+
 namespace {
 
 using Slice = ZVDocumentSlices::Slice;
@@ -545,3 +547,5 @@ TEST_F(SlicePreviewsTest, PreviewsDecodeByTheirBytesAndStayCached)
     junk->cache.optimizedData.clear();
     EXPECT_TRUE(ZVSlicesController::sliceImageForSlice(junk).isNull());
 }
+
+}  // namespace SlicePreviewsTest

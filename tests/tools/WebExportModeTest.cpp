@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+namespace WebExportModeTest {
+
 namespace {
 
 using marqueetest::MarqueeFixture;
@@ -242,3 +244,5 @@ TEST_F(WebExportModeTest, TheSavedPanelOriginIsMovedOntoTheScreen)
 }
 
 } // namespace
+
+}  // namespace WebExportModeTest
