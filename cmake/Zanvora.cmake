@@ -75,7 +75,7 @@ endfunction()
 #   helper of the same name: give file-local helpers names of their own.
 # Files with options of their own (-ffp-contract=off) and Highway's
 # per-target files are compiled on their own as well. -DZV_UNITY_BUILD=OFF
-# compiles every file on its own, to find a collision.
+# compiles every file on its own, as a check that each still stands alone.
 option(ZV_UNITY_BUILD "Compile each library and test program in batches of files" ON)
 set(ZV_UNITY_BATCH_SIZE 8 CACHE STRING "Files a batch of a test program")
 set(ZV_LIBRARY_UNITY_BATCH_SIZE 16 CACHE STRING "Files a batch of a library")
