@@ -66,7 +66,9 @@ endfunction()
 # - a test file (…Test.cpp, …Fuzz.cpp) puts its code in a namespace named
 #   after the file (after its includes, before its moc include), so its
 #   helpers, aliases and `using` lines stay its own, whatever batch it lands
-#   in; one without it is compiled on its own, which configuring says;
+#   in (a QObject stand-in looked for by its class name stays outside: the
+#   namespace is part of that name); one without it is compiled on its own,
+#   which configuring says;
 # - a library file whose file-local names (anonymous namespace, static) are
 #   also another file's is listed in its folder's SEPARATE list, compiled on
 #   its own, until the names are made distinct. A new file that collides
