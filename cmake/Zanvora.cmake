@@ -58,10 +58,62 @@ function(zv_rescan_moc_when_sources_change target sources)
   endif()
 endfunction()
 
-# zv_add_library(<name> FOLDER <src sub-folder> [DEPS <targets>...] [EXCLUDE <file names>...])
-# Every .cpp directly in the folder belongs to the library.
+# Unity builds: a library or test program compiles its files a batch at a
+# time, each batch one translation unit, which parses the headers they share
+# once and halves the processor time of both trees. Every file of a folder
+# must therefore compile beside every other one of it, in any order, since
+# adding a file shifts the batches:
+# - a test file (…Test.cpp, …Fuzz.cpp) puts its code in a namespace named
+#   after the file (after its includes, before its moc include), so its
+#   helpers, aliases and `using` lines stay its own, whatever batch it lands
+#   in (a QObject stand-in looked for by its class name stays outside: the
+#   namespace is part of that name); one without it is compiled on its own,
+#   which configuring says;
+# - a library file whose file-local names (anonymous namespace, static) are
+#   also another file's is listed in its folder's SEPARATE list, compiled on
+#   its own, until the names are made distinct. A new file that collides
+#   fails to compile (redefinition, ambiguous call) in every build, never only
+#   on one machine; mind the quiet case, a helper overloading another file's
+#   helper of the same name: give file-local helpers names of their own.
+# Files with options of their own (-ffp-contract=off) and Highway's
+# per-target files are compiled on their own as well. -DZV_UNITY_BUILD=OFF
+# compiles every file on its own, as a check that each still stands alone.
+option(ZV_UNITY_BUILD "Compile each library and test program in batches of files" ON)
+set(ZV_UNITY_BATCH_SIZE 8 CACHE STRING "Files a batch of a test program")
+set(ZV_LIBRARY_UNITY_BATCH_SIZE 16 CACHE STRING "Files a batch of a library")
+
+# How many files the compiler is run on: a precompiled header costs about
+# three parses of its headers, and pays only for more translation units.
+function(zv_translation_units out count separate_count batch_size)
+  if(ZV_UNITY_BUILD)
+    math(EXPR count "(${count} - ${separate_count} + ${batch_size} - 1) / ${batch_size} + ${separate_count}")
+  endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+function(zv_unity_build target batch_size)
+  if(NOT ZV_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} highway_dispatch REGEX "hwy/foreach_target\\.h")
+      if(highway_dispatch)
+        # It includes itself once per target Highway compiles for.
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# zv_add_library(<name> FOLDER <src sub-folder> [DEPS <targets>...] [EXCLUDE <file names>...]
+#                [SEPARATE <file names>...])
+# Every .cpp directly in the folder belongs to the library. SEPARATE files are
+# compiled on their own, outside the unity batches.
 function(zv_add_library name)
-  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;EXCLUDE;SEPARATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.cpp
     ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
@@ -85,17 +137,29 @@ function(zv_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zv_rescan_moc_when_sources_change(${name} "${sources}")
   zv_apply_common(${name})
-  zv_precompile_headers(${name} ${ZV_PRECOMPILED_HEADERS})
+  list(LENGTH sources count)
+  list(LENGTH ARG_SEPARATE separate_count)
+  zv_translation_units(units ${count} ${separate_count} ${ZV_LIBRARY_UNITY_BATCH_SIZE})
+  if(units GREATER 2)
+    zv_precompile_headers(${name} ${ZV_PRECOMPILED_HEADERS})
+  endif()
+  zv_unity_build(${name} ${ZV_LIBRARY_UNITY_BATCH_SIZE})
+  foreach(separate IN LISTS ARG_SEPARATE)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/${separate}
+      TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
-# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE] [PRIVATE_DISPLAY])
+# zv_add_test_folder(<folder> LIBS <targets>... [SANITIZE] [PRIVATE_DISPLAY] [SEPARATE <file names>...])
 # Builds tests/<folder>/*.cpp into test_<folder>. Files ending in Fuzz.cpp form
 # fuzz_<folder>, built and run in the sanitizer tree only. SANITIZE also builds
 # and runs the whole folder there, labelled asan. PRIVATE_DISPLAY runs each of
 # its tests on an X server of its own: tests that change the root window's
 # properties or own the clipboard then run side by side without a lock.
+# SEPARATE files (helpers shared by the folder's tests, without a namespace of
+# their own) are compiled outside the unity batches.
 function(zv_add_test_folder folder)
-  cmake_parse_arguments(ARG "SANITIZE;PRIVATE_DISPLAY" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;PRIVATE_DISPLAY" "" "LIBS;SEPARATE" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   set(fuzz_sources ${all_sources})
   list(FILTER fuzz_sources INCLUDE REGEX "Fuzz\\.cpp$")
@@ -108,6 +172,10 @@ function(zv_add_test_folder folder)
       set(label asan)
     endif()
     zv_add_test_executable(test_${folder} "${sources}" "${ARG_LIBS}" ${label} ${ARG_PRIVATE_DISPLAY})
+    foreach(separate IN LISTS ARG_SEPARATE)
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/${folder}/${separate}
+        TARGET_DIRECTORY test_${folder} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   endif()
   if(fuzz_sources AND ZV_SANITIZE)
     zv_add_test_executable(fuzz_${folder} "${fuzz_sources}" "${ARG_LIBS}" fuzz FALSE)
@@ -120,8 +188,22 @@ function(zv_add_test_executable target sources libs label private_display)
   target_link_libraries(${target} PRIVATE zv_test_support ${libs} GTest::gtest GTest::gmock)
   zv_apply_test_common(${target})
   list(LENGTH sources count)
-  if(count GREATER 2)
+  zv_translation_units(units ${count} 0 ${ZV_UNITY_BATCH_SIZE})
+  if(units GREATER 2)
     zv_precompile_headers(${target} ${ZV_TEST_PRECOMPILED_HEADERS})
+  endif()
+  zv_unity_build(${target} ${ZV_UNITY_BATCH_SIZE})
+  if(ZV_UNITY_BUILD)
+    foreach(source IN LISTS sources)
+      get_filename_component(stem ${source} NAME_WE)
+      if(stem MATCHES "(Test|Fuzz)$")
+        file(STRINGS ${source} own_namespace REGEX "^namespace ${stem} {")
+        if(NOT own_namespace)
+          message(STATUS "${source} has no namespace ${stem}: compiled outside the unity batches")
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
+    endforeach()
   endif()
   set(properties LABELS ${label} TIMEOUT 120)
   if(private_display)
@@ -140,7 +222,8 @@ function(zv_add_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   zv_apply_common(${name})
   # Benchmarks are timed from the release tree; a tree with debug sections
-  # only builds them, to keep them compiling.
+  # only builds them, to keep them compiling, as cheaply as it can.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-O0 -g0>)
   target_link_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--strip-debug>)
   set_property(GLOBAL APPEND PROPERTY ZV_BENCHMARKS ${name})
 endfunction()

@@ -22,6 +22,8 @@
 #include <random>
 #include <vector>
 
+namespace ZVAdjustmentKernelsTest {
+
 namespace {
 
 using Pixel = std::array<int, 4>; // R, G, B, A, unpremultiplied 8-bit
@@ -316,3 +318,5 @@ TEST_F(AdjustmentKernelsTest, TheVectorRowsMatchThePlainOnesAtEveryLengthOnEvery
 }
 
 } // namespace
+
+}  // namespace ZVAdjustmentKernelsTest

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace ZVClassicAdjustmentsTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -398,3 +400,5 @@ TEST_F(ClassicAdjustmentsTest, CancelLeavesTheLayerAsItWas)
 }
 
 } // namespace
+
+}  // namespace ZVClassicAdjustmentsTest

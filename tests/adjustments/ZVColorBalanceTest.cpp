@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace ZVColorBalanceTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -348,3 +350,5 @@ TEST_F(ColorBalanceTest, CancelAfterPreviewsLeavesTheLayerAsItWas)
 }
 
 } // namespace
+
+}  // namespace ZVColorBalanceTest

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <random>
 
+namespace ZVColorizePaletteTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -323,3 +325,5 @@ TEST(ZVHueFilter, TurnsAsTheEngineHueAdjustAtTheSameAngle)
 }
 
 } // namespace
+
+}  // namespace ZVColorizePaletteTest

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace ZVCurvesPaletteTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -199,3 +201,5 @@ TEST_F(CurvesPaletteTest, CancelLeavesTheLayerAsItWas)
 }
 
 } // namespace
+
+}  // namespace ZVCurvesPaletteTest

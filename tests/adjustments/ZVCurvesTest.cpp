@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+namespace ZVCurvesTest {
+
 namespace {
 
 using Points = std::vector<ZVCurvePoint>;
@@ -316,3 +318,5 @@ TEST_F(CurvesFilterTest, MakesNoOutputWithoutBothImagesAndDeclaresItself)
 }
 
 } // namespace
+
+}  // namespace ZVCurvesTest

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace ZVCurvesViewTest {
+
 namespace {
 
 using namespace curvestest;
@@ -436,3 +438,5 @@ TEST_F(CurvesViewTest, TheHistogramImagesAndTheirFaintDrawing)
 }
 
 } // namespace
+
+}  // namespace ZVCurvesViewTest

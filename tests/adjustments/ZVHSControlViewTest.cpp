@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+namespace ZVHSControlViewTest {
+
 using namespace huewheeltest;
 using W = ZVHSControlView;
 
@@ -478,3 +480,5 @@ TEST_F(HSControlViewTest, Screenshots)
 }
 
 } // namespace
+
+}  // namespace ZVHSControlViewTest

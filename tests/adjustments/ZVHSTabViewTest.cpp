@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace ZVHSTabViewTest {
+
 using namespace huewheeltest;
 using W = ZVHSControlView;
 
@@ -150,3 +152,5 @@ TEST_F(SmartHueSliderTest, TagZeroDrawsTheSaturationTrackAnyOtherTheLightnessTra
 }
 
 } // namespace
+
+}  // namespace ZVHSTabViewTest

@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace ZVHueSaturationPaletteTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -299,3 +301,5 @@ TEST_F(TestHueIdentifier, TurnsTheBluesAndMagentasInOneUndoStep)
 }
 
 } // namespace
+
+}  // namespace ZVHueSaturationPaletteTest

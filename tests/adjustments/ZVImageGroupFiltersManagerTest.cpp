@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace ZVImageGroupFiltersManagerTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -429,3 +431,5 @@ TEST_F(ImageGroupFiltersManagerTest, WithASelectionOnlyTheSelectedAreaChanges)
 }
 
 } // namespace
+
+}  // namespace ZVImageGroupFiltersManagerTest

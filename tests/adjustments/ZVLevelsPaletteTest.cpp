@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace ZVLevelsPaletteTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -194,3 +196,5 @@ TEST_F(LevelsPaletteTest, CancelLeavesTheLayerAndEmptiesTheCachesAndTheNextOpeni
 }
 
 } // namespace
+
+}  // namespace ZVLevelsPaletteTest

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZVLevelsViewsTest {
+
 namespace {
 
 using Pixel = std::array<int, 4>; // R, G, B, A unpremultiplied
@@ -232,3 +234,5 @@ TEST_F(LevelsViewsTest, TheMarkersAreDashedGreyLinesAtTheThreePoints)
 }
 
 } // namespace
+
+}  // namespace ZVLevelsViewsTest

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace ZVReplaceColorPaletteTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -220,3 +222,5 @@ TEST_F(ReplaceColorPaletteTest, RangePreviewsAfterTheMaskStepsStopAtTheLimitsPic
 }
 
 } // namespace
+
+}  // namespace ZVReplaceColorPaletteTest

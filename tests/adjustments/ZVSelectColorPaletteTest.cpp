@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace ZVSelectColorPaletteTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -356,3 +358,5 @@ TEST_F(SelectColorPaletteTest, FloatingContentIsSetDownBeforeTheRangeIsTaken)
 }
 
 } // namespace
+
+}  // namespace ZVSelectColorPaletteTest

@@ -11,6 +11,8 @@
 #include "platform/NotificationCenter.h"
 #include "render/ZVView.h"
 
+namespace ZVSmartColorAnimatorTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -304,3 +306,5 @@ TEST_F(SmartColorAnimatorTest, FramesAfterThePaletteLetGoDrawNothing)
 }
 
 } // namespace
+
+}  // namespace ZVSmartColorAnimatorTest

@@ -19,6 +19,8 @@
 #include <numbers>
 #include <vector>
 
+namespace ZVSmartColorDistanceTest {
+
 namespace {
 
 using namespace colordistancetest;
@@ -236,3 +238,5 @@ TEST_F(SmartColorDiameterFilterTest, RegisteredUnderTheirNamesWithoutAMenuCatego
 }
 
 } // namespace
+
+}  // namespace ZVSmartColorDistanceTest

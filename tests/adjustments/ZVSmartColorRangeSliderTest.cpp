@@ -13,6 +13,8 @@
 
 #include <QPushButton>
 
+namespace ZVSmartColorRangeSliderTest {
+
 namespace {
 
 using namespace adjustmentstest;
@@ -202,3 +204,5 @@ TEST_F(SmartColorRangeSliderTest, AContinueTrackingWhileNotPressedIsRefusedAndLe
 }
 
 } // namespace
+
+}  // namespace ZVSmartColorRangeSliderTest

@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+namespace ZVSmartHueControllerTest {
+
 namespace {
 
 using Ranges = ZVSmartHueController::Ranges;
@@ -373,3 +375,5 @@ TEST(ZVSmartHueFilter, TurnsTheHuesOfItsBandOnly)
 }
 
 } // namespace
+
+}  // namespace ZVSmartHueControllerTest

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ZVSmartReplaceColorFilterTest {
+
 namespace {
 
 using namespace replacecolortest;
@@ -164,3 +166,5 @@ TEST_F(SmartReplaceColorFilterTest, RegisteredUnderItsNameWithItsDisplayNameAndN
 }
 
 } // namespace
+
+}  // namespace ZVSmartReplaceColorFilterTest

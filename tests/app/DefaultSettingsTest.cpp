@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace DefaultSettingsTest {
+
 using platform::UserDefaults;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(DefaultSettingsTest, UpdateCheckTakesOverTheUpdatersOlderKey)
 }
 
 } // namespace
+
+}  // namespace DefaultSettingsTest

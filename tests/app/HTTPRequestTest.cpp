@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace HTTPRequestTest {
+
 namespace {
 
 std::optional<platform::HTTPRequest::Response> fetch(const QString& url, qint64 maximum = 1024)
@@ -176,3 +178,5 @@ TEST(HTTPRequest, AnUntrustedCertificateFailsAnUpload)
 }
 
 } // namespace
+
+}  // namespace HTTPRequestTest

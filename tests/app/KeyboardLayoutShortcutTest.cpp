@@ -14,6 +14,8 @@
 
 #include <dlfcn.h>
 
+namespace KeyboardLayoutShortcutTest {
+
 namespace {
 
 namespace MacKey = platform::MacKey;
@@ -115,3 +117,5 @@ TEST(KeyboardLayoutShortcuts, OptionAndTheKeyRightOfPSelectThePreviousLayerOnAGe
 }
 
 } // namespace
+
+}  // namespace KeyboardLayoutShortcutTest

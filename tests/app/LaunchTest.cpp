@@ -14,6 +14,8 @@
 #include <limits>
 #include <vector>
 
+namespace LaunchTest {
+
 namespace {
 
 using platform::UserDefaults;
@@ -154,3 +156,5 @@ TEST_F(LaunchProcessTest, BenchmarkSwitchWinsOverCommandLineModeAndRunsTheWholeB
 }
 
 } // namespace
+
+}  // namespace LaunchTest

@@ -38,6 +38,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace SingleInstanceTest {
+
 namespace {
 
 const QStringList kDocumentNames = {QStringLiteral("a.png"), QStringLiteral("b.jpg")};
@@ -620,3 +622,5 @@ TEST_F(DocumentWindowsInFrontTest, AHandedOverFileAndAFileOpenedAgainComeToTheFr
 }
 
 } // namespace
+
+}  // namespace SingleInstanceTest

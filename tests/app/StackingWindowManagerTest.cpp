@@ -23,6 +23,8 @@
 #include <functional>
 #include <set>
 
+namespace StackingWindowManagerTest {
+
 namespace {
 
 const QStringList kPaletteNames = {"Tools", "Tool Options", "Layers", "Swatches", "Brushes"};
@@ -339,3 +341,5 @@ TEST_F(StackingWindowManagerTest, PalettesFloatAboveEveryDocumentAndAClickOnOneL
 }
 
 } // namespace
+
+}  // namespace StackingWindowManagerTest

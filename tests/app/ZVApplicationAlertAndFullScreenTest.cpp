@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace ZVApplicationAlertAndFullScreenTest {
+
 using zvtest::app;
 
 namespace {
@@ -162,3 +164,5 @@ TEST(ZVApplicationFullScreen, OnAndOffAndOffWithTheLastDocument)
 }
 
 } // namespace
+
+}  // namespace ZVApplicationAlertAndFullScreenTest

@@ -28,6 +28,8 @@
 
 #include <unistd.h>
 
+namespace ZVApplicationDelegateTest {
+
 namespace {
 
 using zvtest::CallLog;
@@ -447,3 +449,5 @@ TEST_F(ZVApplicationDelegateTest, HelpTagsAndPagesOpenTheMakersPages)
 }
 
 } // namespace
+
+}  // namespace ZVApplicationDelegateTest

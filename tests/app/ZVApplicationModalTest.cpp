@@ -19,6 +19,8 @@
 #include <QSpontaneKeyEvent>
 #include <QVBoxLayout>
 
+namespace ZVApplicationModalTest {
+
 using P = ZVPalettesController;
 using zvtest::app;
 using zvtest::runModal;
@@ -385,3 +387,5 @@ TEST_F(ModalRunTest, QuittingWaitsForARunExceptTheWelcomeWindows)
 }
 
 } // namespace
+
+}  // namespace ZVApplicationModalTest

@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+namespace ZVApplicationSheetTest {
+
 using zvtest::app;
 using zvtest::waitFor;
 
@@ -174,3 +176,5 @@ TEST_F(SheetTest, ErrorsArePresentedAndTheDelegateIsAlwaysCalledBack)
 }
 
 } // namespace
+
+}  // namespace ZVApplicationSheetTest

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace ZVApplicationTest {
+
 namespace {
 
 ZVApplication& app() { return *ZVApplication::sharedApplication(); }
@@ -129,3 +131,5 @@ TEST(ZVApplication, ApplicationSupportFolder)
 }
 
 } // namespace
+
+}  // namespace ZVApplicationTest

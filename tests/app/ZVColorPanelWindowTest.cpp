@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace ZVColorPanelWindowTest {
+
 namespace {
 
 QStringList* g_log = nullptr;
@@ -123,3 +125,5 @@ TEST(ZVColorPanelWindowTest, DialogAndCodePageStayInStep)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "#4682b4");
 }
+
+}  // namespace ZVColorPanelWindowTest

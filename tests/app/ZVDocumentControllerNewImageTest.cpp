@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QMimeData>
 
+namespace ZVDocumentControllerNewImageTest {
+
 namespace {
 
 std::vector<std::uint8_t> firstPixel(const ZVDocument& document)
@@ -77,3 +79,5 @@ TEST(ZVDocumentControllerNewImageTest, TheClipboardsImageBecomesADocumentMadeNew
 }
 
 } // namespace
+
+}  // namespace ZVDocumentControllerNewImageTest

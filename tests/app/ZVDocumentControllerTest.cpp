@@ -32,6 +32,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace ZVDocumentControllerTest {
+
 namespace {
 
 using zvtest::RecordingDocumentController;
@@ -472,3 +474,5 @@ TEST_F(ZVDocumentControllerOpenTest, TheControllerMakesTheApplicationsDocumentsA
 }
 
 } // namespace
+
+}  // namespace ZVDocumentControllerTest

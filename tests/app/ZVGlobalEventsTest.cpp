@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace ZVGlobalEventsTest {
+
 namespace {
 
 using platform::KeyCodes;
@@ -449,3 +451,5 @@ TEST_F(GlobalEventsTest, LeftMouseNotificationsCarryTheEvent)
 }
 
 } // namespace
+
+}  // namespace ZVGlobalEventsTest

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+namespace ZVImagePresetTest {
+
 namespace {
 
 using P = ZVImagePreset;
@@ -193,3 +195,5 @@ TEST(ZVImagePreset, DescriptionAndUnitNames)
 }
 
 } // namespace
+
+}  // namespace ZVImagePresetTest

@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+namespace ZVImagePresetsManagerTableTest {
+
 namespace {
 
 using P = ZVImagePreset;
@@ -607,3 +609,5 @@ TEST_F(PresetsTable, APopUpTitleWithALineBreakDrawsOnOneLine)
 }
 
 } // namespace
+
+}  // namespace ZVImagePresetsManagerTableTest

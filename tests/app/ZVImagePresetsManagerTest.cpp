@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace ZVImagePresetsManagerTest {
+
 namespace {
 
 using P = ZVImagePreset;
@@ -371,3 +373,5 @@ TEST(ZVImagePresetsManager, ConvertsBetweenPixelsInchesAndCentimetres)
 }
 
 } // namespace
+
+}  // namespace ZVImagePresetsManagerTest

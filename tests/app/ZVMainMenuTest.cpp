@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+namespace ZVMainMenuTest {
+
 namespace {
 
 namespace MacKey = platform::MacKey;
@@ -392,3 +394,5 @@ TEST_F(MainMenuTest, NewLayerFromCameraOpensTheDocumentsCameraSheet)
 }
 
 } // namespace
+
+}  // namespace ZVMainMenuTest

@@ -35,6 +35,8 @@
 
 #include <functional>
 
+namespace ZVNewImageSheetTest {
+
 namespace {
 
 using P = ZVImagePreset;
@@ -734,3 +736,5 @@ TEST_F(NewImageSheet, Screenshot)
 }
 
 } // namespace
+
+}  // namespace ZVNewImageSheetTest

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZVOpenGLInfoProviderTest {
+
 using platform::Rect;
 using platform::Size;
 
@@ -108,3 +110,5 @@ TEST(GraphicsLimits, TheProviderIsAskedOnce)
 }
 
 } // namespace
+
+}  // namespace ZVOpenGLInfoProviderTest

@@ -13,6 +13,8 @@
 #include <QSpontaneKeyEvent>
 #include <QTabWidget>
 
+namespace ZVPalettesControllerTest {
+
 using P = ZVPalettesController;
 using zvtest::app;
 using zvtest::waitFor;
@@ -414,3 +416,5 @@ TEST_F(PalettesTest, PointAndSizeStrings)
 }
 
 } // namespace
+
+}  // namespace ZVPalettesControllerTest

@@ -27,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+namespace ZVPreferencesControllerTest {
+
 namespace {
 
 using zvtest::app;
@@ -358,3 +360,5 @@ TEST_F(PreferencesTest, OpeningWhileACheckRunsLeavesCheckNowDisabled)
 }
 
 } // namespace
+
+}  // namespace ZVPreferencesControllerTest

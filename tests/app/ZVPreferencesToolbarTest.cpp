@@ -13,6 +13,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ZVPreferencesToolbarTest {
+
 namespace {
 
 class RecordingStripDelegate : public ZVPreferencesToolbarDelegate {
@@ -179,3 +181,5 @@ TEST(PreferencesToolbarWithoutPanes, AnswersNoPaneAndTheZeroSize)
 }
 
 } // namespace
+
+}  // namespace ZVPreferencesToolbarTest

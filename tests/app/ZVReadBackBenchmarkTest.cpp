@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace ZVReadBackBenchmarkTest {
+
 namespace {
 
 // The benchmark in this process, on a small window, its output in a
@@ -132,3 +134,5 @@ TEST_F(ReadBackBenchmarkTest, AResizeChangesTheBufferOfTheFollowingPassesOnlyAnd
 }
 
 } // namespace
+
+}  // namespace ZVReadBackBenchmarkTest

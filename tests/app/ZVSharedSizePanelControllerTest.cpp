@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QTest>
 
+namespace ZVSharedSizePanelControllerTest {
+
 namespace {
 
 using Controller = ZVSharedSizePanelController;
@@ -384,3 +386,5 @@ TEST_F(SizeSheets, CanvasNoChangeClosesWithoutACallAndBadSizesBeep)
 }
 
 } // namespace
+
+}  // namespace ZVSharedSizePanelControllerTest

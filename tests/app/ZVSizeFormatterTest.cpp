@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSizeFormatterTest {
+
 namespace {
 
 // Set up as its users do: localised format, the format, no thousand separators.
@@ -62,3 +64,5 @@ TEST(ZVSizeFormatter, ParsesAsManyDecimalsAsTheFormatHas)
 }
 
 } // namespace
+
+}  // namespace ZVSizeFormatterTest

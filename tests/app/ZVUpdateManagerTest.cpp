@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
+namespace ZVUpdateManagerTest {
+
 namespace {
 
 using zvtest::LoopbackHTTPSServer;
@@ -503,3 +505,5 @@ TEST(ZVSU_StatusAlertPanel, TheWheelGoesToTheScrollViewsOfTags20And19)
 }
 
 } // namespace
+
+}  // namespace ZVUpdateManagerTest

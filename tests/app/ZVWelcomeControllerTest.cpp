@@ -22,6 +22,8 @@
 
 #include <functional>
 
+namespace ZVWelcomeControllerTest {
+
 namespace {
 
 // Notes each open panel instead of showing it, and whether the welcome
@@ -274,3 +276,5 @@ TEST_F(ZVWelcomeControllerTest, ClosingTellsAWaitingUpdatePanel)
 }
 
 } // namespace
+
+}  // namespace ZVWelcomeControllerTest

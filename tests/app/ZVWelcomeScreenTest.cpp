@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QUrl>
 
+namespace ZVWelcomeScreenTest {
+
 namespace {
 
 class ZVWelcomeScreenTest : public testing::Test {
@@ -347,3 +349,5 @@ TEST_F(ZVWelcomeScreenTest, ClosingBeforeTheThumbnailArrivesCancelsItAndALateOne
 }
 
 } // namespace
+
+}  // namespace ZVWelcomeScreenTest

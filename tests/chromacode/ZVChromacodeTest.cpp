@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVChromacodeTest {
+
 // The colour dialog asks the desktop portal over D-Bus whether it may pick
 // screen colours; libdbus keeps that connection's buffer for the process.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
@@ -285,3 +287,5 @@ TEST(ZVChromacodeEditing, CopiesTheSelectedPartAsTextAndTheWholeColour)
     panel.picker.copyToClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#9acd32");
 }
+
+}  // namespace ZVChromacodeTest

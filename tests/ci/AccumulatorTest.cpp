@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AccumulatorTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -68,3 +70,5 @@ TEST(CIImageAccumulator, EightBitStorageRoundsToBytes)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(fallback.format(), PixelFormat::RGBAf);
 }
+
+}  // namespace AccumulatorTest

@@ -22,6 +22,8 @@
 #include <numbers>
 #include <random>
 
+namespace AdjustmentFiltersTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -598,3 +600,5 @@ TEST(AdjustmentFilters, RowsOnEverySimdTarget)
         }
     });
 }
+
+}  // namespace AdjustmentFiltersTest

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace BlendModeFiltersTest {
+
 using ci::BlendMode;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(BlendModeFilters, EachFilterRendersItsOwnMode)
                          expected, 1e-5f);
     }
 }
+
+}  // namespace BlendModeFiltersTest

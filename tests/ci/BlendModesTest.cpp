@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace BlendModesTest {
+
 using ci::BlendMode;
 using ci::BlendPixel;
 
@@ -321,3 +323,5 @@ TEST(BlendModes, OutOfRangeColourStaysFinite)
                     for (float value : result)
                         ASSERT_TRUE(std::isfinite(value)) << "mode " << int(mode);
 }
+
+}  // namespace BlendModesTest

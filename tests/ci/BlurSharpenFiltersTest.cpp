@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <numbers>
 
+namespace BlurSharpenFiltersTest {
+
 using citest::filtered;
 using zvtest::FloatImage;
 
@@ -384,3 +386,5 @@ TEST(BlurSharpenFilters, NoiseReductionIsTheMeanThenTheSharpening)
         filtered("CINoiseReduction", input, {{"inputNoiseLevel", 0.1}, {"inputSharpness", 0.7}}), 0, 0, 24, 18);
     EXPECT_LT(zvtest::maximumDifference(both, sharpenedByFormula(direct, 0.7)), 2.0 / 255);
 }
+
+}  // namespace BlurSharpenFiltersTest

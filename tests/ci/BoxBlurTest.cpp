@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BoxBlurTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -96,3 +98,5 @@ TEST_F(BoxBlurFilter, RendersTheMeanThroughTiles)
 }
 
 } // namespace
+
+}  // namespace BoxBlurTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ColorFiltersTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -106,3 +108,5 @@ TEST(CIGenerators, ConstantColourAndCheckerboard)
     EXPECT_GT(soft.at(0, 0)[0], 0.0f);
     EXPECT_LT(soft.at(0, 0)[0], 1.0f);
 }
+
+}  // namespace ColorFiltersTest

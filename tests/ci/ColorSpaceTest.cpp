@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace ColorSpaceTest {
+
 using namespace ci;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(CIColorSpace, GenericRGBIsTheLinearPrimariesWithGamma18)
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(grey[std::size_t(channel)], 146, 1);
 }
+
+}  // namespace ColorSpaceTest

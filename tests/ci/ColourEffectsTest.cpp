@@ -18,6 +18,8 @@
 #include <functional>
 #include <numbers>
 
+namespace ColourEffectsTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -451,3 +453,5 @@ TEST(ColourEffects, DeclareCoreImageAttributes)
     EXPECT_EQ(falseColour->input("inputColor0")->defaultValue.toColor(), ci::Color(0.3, 0, 0, 1));
     EXPECT_EQ(falseColour->input("inputColor1")->defaultValue.toColor(), ci::Color(1, 0.9, 0.8, 1));
 }
+
+}  // namespace ColourEffectsTest

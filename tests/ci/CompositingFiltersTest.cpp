@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CompositingFiltersTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -132,3 +134,5 @@ TEST(CIGeometryFilters, CropTransformAndClamp)
     auto identity = Filter::filterWithName("CIAffineClamp", {{"inputImage", image}});
     EXPECT_EQ(citest::renderFloats(identity->outputImage(), {-2, 1, 1, 1}).at(0, 0), (Pixel{0, 0.25f, 0, 1}));
 }
+
+}  // namespace CompositingFiltersTest

@@ -23,6 +23,8 @@
 #include <random>
 #include <vector>
 
+namespace ContextRenderTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -457,3 +459,5 @@ TEST(CIContext, EightBitBitmapsRenderStraightToBytesOfEachOrder)
 }
 
 } // namespace
+
+}  // namespace ContextRenderTest

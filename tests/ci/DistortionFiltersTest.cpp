@@ -16,6 +16,8 @@
 #include <numbers>
 #include <string>
 
+namespace DistortionFiltersTest {
+
 using citest::bilinear;
 using citest::FloatBitmap;
 using citest::Pixel;
@@ -711,3 +713,5 @@ TEST(DistortionFilters, DeclarationBlocks)
 }
 
 } // namespace
+
+}  // namespace DistortionFiltersTest

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace FilterRegistryTest {
+
 using namespace ci;
 
 namespace {
@@ -169,3 +171,5 @@ TEST(CIFilterRegistry, MissingRequiredImagesGiveNoImage)
     EXPECT_FALSE(Filter::filterWithName("CIConstantColorGenerator")->outputImage().isNull());
     EXPECT_FALSE(Filter::filterWithName("CICheckerboardGenerator")->outputImage().isNull());
 }
+
+}  // namespace FilterRegistryTest

@@ -9,6 +9,8 @@
 
 #include <mutex>
 
+namespace GaussianBlurTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -274,3 +276,5 @@ TEST(GaussianBlurFilter, BlurOfACropReadsOnlyWhatItNeeds)
 }
 
 } // namespace
+
+}  // namespace GaussianBlurTest

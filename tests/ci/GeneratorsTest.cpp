@@ -19,6 +19,8 @@
 #include <limits>
 #include <numbers>
 
+namespace GeneratorsTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -604,3 +606,5 @@ TEST(Generators, DeclareCoreImageAttributes)
         }
     }
 }
+
+}  // namespace GeneratorsTest

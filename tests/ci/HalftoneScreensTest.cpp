@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace HalftoneScreensTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -487,3 +489,5 @@ TEST(HalftoneScreens, RendersToBytesMatchTheFloatRender)
         zvtest::expectFloatRenderBytes(filtered(name, zvtest::byteImage(large, ci::PixelFormat::RGBA8)),
                                        ci::Rect(0, 0, 2048, 1024), ci::PixelFormat::BGRA8, name.toStdString());
 }
+
+}  // namespace HalftoneScreensTest

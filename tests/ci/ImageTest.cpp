@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace ImageTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -200,3 +202,5 @@ TEST(CIImage, ClampingRepeatsEdgePixelsOutward)
     const citest::FloatBitmap far = citest::renderFloats(clamped, {500, -700, 1, 1});
     EXPECT_EQ(far.at(0, 0), (Pixel{0, 1, 0, 1}));
 }
+
+}  // namespace ImageTest

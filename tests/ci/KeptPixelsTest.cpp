@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace KeptPixelsTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -83,3 +85,5 @@ TEST(CIKeptPixels, NullAndInfiniteImagesComeBackAsTheyWere)
     const Image infinite = Image::imageWithColor(Color(1, 0, 0, 1));
     EXPECT_EQ(context.imageByKeepingPixels(infinite, AffineTransform::identity(), infiniteRect()), infinite);
 }
+
+}  // namespace KeptPixelsTest

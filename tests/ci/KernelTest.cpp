@@ -10,6 +10,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace KernelTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -321,3 +323,5 @@ TEST(CISampler, ClampWrapReadsEdgePixelsOutsideTheImage)
     EXPECT_EQ(citest::renderFloats(clamped, {0, 0, 2, 1}).at(1, 0), (Pixel{0.2f, 0.4f, 0.6f, 1}));
     EXPECT_EQ(citest::renderFloats(transparent, {0, 0, 2, 1}).at(1, 0), (Pixel{0, 0, 0, 0}));
 }
+
+}  // namespace KernelTest

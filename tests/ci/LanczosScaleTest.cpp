@@ -9,6 +9,8 @@
 #include <ostream>
 #include <utility>
 
+namespace LanczosScaleTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -207,3 +209,5 @@ TEST_F(LanczosScaleFilter, RendersTheResamplingThroughTiles)
 }
 
 } // namespace
+
+}  // namespace LanczosScaleTest

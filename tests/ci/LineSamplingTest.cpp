@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace LineSamplingTest {
+
 using namespace ci;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(CILineSampling, ATurnedBitmapRendersToTheBytesOfItsFloatRender)
         }
     }
 }
+
+}  // namespace LineSamplingTest

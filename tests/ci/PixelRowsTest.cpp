@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+namespace PixelRowsTest {
+
 using namespace ci;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(CIPixelRows, ScalingAndMaskingRowsAreThePlainLoopsToTheBit)
     }
     hwy::SetSupportedTargetsForTest(0);
 }
+
+}  // namespace PixelRowsTest

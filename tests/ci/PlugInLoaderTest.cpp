@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace PlugInLoaderTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -364,3 +366,5 @@ TEST(ImageUnits, AWideReachRendersWithinAFewCopiesOfTheImage)
                    std::ptrdiff_t(width) * 16, bounds, PixelFormat::RGBAf);
     EXPECT_TRUE(wide == copy);
 }
+
+}  // namespace PlugInLoaderTest

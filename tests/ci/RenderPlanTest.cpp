@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace RenderPlanTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -302,3 +304,5 @@ TEST(CIRenderPlan, TurnedReducedCopiesReadThePixelsTheReducedImageRenders)
             << cut.origin.x;
     }
 }
+
+}  // namespace RenderPlanTest

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <random>
 
+namespace SamplingTest {
+
 using namespace ci;
 using citest::Pixel;
 
@@ -160,3 +162,5 @@ TEST(CISampling, TheSamplersFloorIsStdFloorEverywhere)
     }
     EXPECT_TRUE(std::isnan(ci::floorForSampling(std::nan(""))));
 }
+
+}  // namespace SamplingTest

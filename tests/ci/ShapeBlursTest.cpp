@@ -16,6 +16,8 @@
 #include <numbers>
 #include <string>
 
+namespace ShapeBlursTest {
+
 using zvtest::FloatImage;
 
 namespace {
@@ -528,3 +530,4 @@ TEST(ShapeBlurs, DiscBlurReadsInPlaceWhatItWouldHaveCopied)
         }
     });
 }
+}  // namespace ShapeBlursTest

@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+namespace ShaperRowsTest {
+
 using namespace ci;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
 }
 
 } // namespace
+
+}  // namespace ShaperRowsTest

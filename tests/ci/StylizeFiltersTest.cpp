@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 
+namespace StylizeFiltersTest {
+
 using citest::filtered;
 using zvtest::FloatImage;
 using namespace stylizetest;
@@ -538,3 +540,5 @@ TEST(StylizeFilters, DeclareCoreImageAttributes)
                       ci::Vector(150, 150)) << c.name.toStdString();
     }
 }
+
+}  // namespace StylizeFiltersTest

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace StylizeLightFiltersTest {
+
 using citest::filtered;
 using zvtest::FloatImage;
 using namespace stylizetest;
@@ -568,3 +570,5 @@ TEST(StylizeLightFilters, DeclareCoreImageAttributes)
     EXPECT_EQ(light->input("inputColor")->defaultValue.toColor(), ci::Color::white());
     EXPECT_EQ(light->input("inputColor")->type, "CIAttributeTypeOpaqueColor");
 }
+
+}  // namespace StylizeLightFiltersTest

@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 
+namespace TileEffectFiltersTest {
+
 using citest::FloatBitmap;
 using citest::Pixel;
 
@@ -767,3 +769,4 @@ TEST(TileEffectFilters, WrappedExtentIsTheCompositeOfTheMovedCopies)
         }
     }
 }
+}  // namespace TileEffectFiltersTest

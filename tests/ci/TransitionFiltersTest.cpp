@@ -19,6 +19,8 @@
 #include <limits>
 #include <numbers>
 
+namespace TransitionFiltersTest {
+
 using citest::FloatBitmap;
 using citest::Pixel;
 
@@ -769,3 +771,5 @@ TEST(TransitionFilters, DeclarationsAndTheTransitionSubmenu)
 }
 
 } // namespace
+
+}  // namespace TransitionFiltersTest

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+namespace QCCompositionRepositoryTest {
+
 namespace {
 
 using namespace zvtest;
@@ -170,3 +172,5 @@ TEST(QCCompositionRepositoryTest, listsDebiansEffects)
 }
 
 } // namespace
+
+}  // namespace QCCompositionRepositoryTest

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ZVFrei0rMessagesTest {
+
 namespace {
 
 using namespace frei0r;
@@ -127,3 +129,5 @@ TEST_F(ZVFrei0rMessagesTest, valueListsAndDescriptionsAreReadWithinTheParameterB
 }
 
 } // namespace
+
+}  // namespace ZVFrei0rMessagesTest

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace ZVQCFrei0rCompositionsPlugInTest {
+
 // A point control that moves every point it is shown to a fixed place.
 class MovingPointControl : public QObject {
     Q_OBJECT
@@ -363,5 +365,7 @@ TEST_F(ZVQCFrei0rCompositionsPlugInTest, WithoutARendererTheLayerComesBackAsItWa
 }
 
 } // namespace
+
+}  // namespace ZVQCFrei0rCompositionsPlugInTest
 
 #include "ZVQCFrei0rCompositionsPlugInTest.moc"

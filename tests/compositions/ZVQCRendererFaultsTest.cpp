@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+namespace ZVQCRendererFaultsTest {
+
 namespace {
 
 using namespace zvtest;
@@ -57,3 +59,5 @@ TEST(ZVQCRendererFaultsTest, aCrashOrHangFailsTheCallAndTheNextRenderWorks)
 }
 
 } // namespace
+
+}  // namespace ZVQCRendererFaultsTest

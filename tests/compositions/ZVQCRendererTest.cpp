@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZVQCRendererTest {
+
 namespace {
 
 using namespace zvtest;
@@ -234,3 +236,5 @@ TEST_F(ZVQCRendererTest, debiansInvert0rInvertsAsAPlainLoopDoes)
 }
 
 } // namespace
+
+}  // namespace ZVQCRendererTest

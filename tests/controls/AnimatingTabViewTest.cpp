@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace AnimatingTabViewTest {
+
 namespace {
 
 QWidget* colouredPage(const QColor& color, QSize blockSize = {40, 30})
@@ -245,3 +247,5 @@ TEST(ClearBitmapImageRepTest, BlanksPixelsAndIgnoresABitmapWithout)
 }
 
 } // namespace
+
+}  // namespace AnimatingTabViewTest

@@ -36,6 +36,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+namespace HudKitPart2ScreenshotTest {
+
 namespace {
 
 // Tab icons of our own: a framed glyph in white.
@@ -279,3 +281,5 @@ TEST(HudKitPart2Screenshot, APanelOfListsFieldsTabsAndProgressMatchesTheKitGeome
 }
 
 } // namespace
+
+}  // namespace HudKitPart2ScreenshotTest

@@ -26,6 +26,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+namespace HudKitScreenshotTest {
+
 namespace {
 
 QImage named(const char* name)
@@ -194,3 +196,5 @@ TEST(HudKitScreenshot, APanelOfEveryControlMatchesTheKitGeometry)
 }
 
 } // namespace
+
+}  // namespace HudKitScreenshotTest

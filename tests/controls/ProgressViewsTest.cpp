@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace ProgressViewsTest {
+
 namespace {
 
 using Layout = UmbraThreadlessProgressIndicator::FillLayout;
@@ -190,3 +192,5 @@ TEST(ZVBlackProgressBarTest, PaintsRedWhateverItsValue)
 }
 
 } // namespace
+
+}  // namespace ProgressViewsTest

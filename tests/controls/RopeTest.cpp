@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace RopeTest {
+
 namespace {
 
 const platform::Rect kScreen{0, 0, 1920, 1201};
@@ -174,3 +176,5 @@ TEST(RopeTest, SettlesIntoAHangingCurveBetweenItsEnds)
 }
 
 } // namespace
+
+}  // namespace RopeTest

@@ -24,6 +24,8 @@
 
 #include <QTest>
 
+namespace UmbraButtonTest {
+
 namespace {
 
 QImage named(const char* name)
@@ -413,3 +415,5 @@ TEST(ZVClickableCenteredButtonCell, ImageAndLabelAreCentredTogether)
 }
 
 } // namespace
+
+}  // namespace UmbraButtonTest

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+namespace UmbraImagesTest {
+
 namespace {
 
 struct ManifestEntry {
@@ -204,3 +206,5 @@ TEST_F(QuartzUtilities, APatternOfNoImageFailsAnAssertion)
 }
 
 } // namespace
+
+}  // namespace UmbraImagesTest

@@ -27,13 +27,20 @@
 namespace {
 
 // Stands for the precise number field's editing panel, known by its class
-// name; local to this file so it never meets the real one.
+// name (outside the file's namespace, which would be part of that name);
+// local to this file so it never meets the real one.
 class ZVPreciseNumberPanel : public QWidget {
     Q_OBJECT
 
 public:
     using QWidget::QWidget;
 };
+
+} // namespace
+
+namespace UmbraPanelTest {
+
+namespace {
 
 using platform::Rect;
 
@@ -582,5 +589,7 @@ TEST(UmbraUtilityPanel, HasNoCloseButtonAndHidesWhileTheApplicationIsInactive)
 }
 
 } // namespace
+
+}  // namespace UmbraPanelTest
 
 #include "UmbraPanelTest.moc"

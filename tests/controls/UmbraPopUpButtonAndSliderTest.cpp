@@ -18,6 +18,8 @@
 #include <cmath>
 #include <limits>
 
+namespace UmbraPopUpButtonAndSliderTest {
+
 namespace {
 
 QImage named(const char* name)
@@ -282,3 +284,5 @@ TEST(UmbraSlider, APressMovesTheKnobAndADragFollowsIt)
 }
 
 } // namespace
+
+}  // namespace UmbraPopUpButtonAndSliderTest

@@ -16,6 +16,8 @@
 
 #include <QLabel>
 
+namespace UmbraSheetTest {
+
 namespace {
 
 using platform::Rect;
@@ -112,3 +114,5 @@ TEST(ZVWhiteView, FillsItselfWithWhite)
 }
 
 } // namespace
+
+}  // namespace UmbraSheetTest

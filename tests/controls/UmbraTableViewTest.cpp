@@ -19,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 
+namespace UmbraTableViewTest {
+
 namespace {
 
 std::unique_ptr<QStandardItemModel> makeModel(int rows, int columns)
@@ -284,3 +286,5 @@ TEST(UmbraScrollViewTest, ScrollAmountsAreThoseOfADefaultScrollView)
 }
 
 } // namespace
+
+}  // namespace UmbraTableViewTest

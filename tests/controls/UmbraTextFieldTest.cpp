@@ -18,6 +18,8 @@
 #include <QIntValidator>
 #include <QTest>
 
+namespace UmbraTextFieldTest {
+
 namespace {
 
 TEST(UmbraTextFieldTest, CellSwapKeepsSettingsButTakesTheDarkLook)
@@ -302,5 +304,7 @@ TEST(ZVThickDashLineTest, StretchesTheLineOverItsBounds)
 }
 
 } // namespace
+
+}  // namespace UmbraTextFieldTest
 
 #include "UmbraTextFieldTest.moc"

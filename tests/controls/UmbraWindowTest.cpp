@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace UmbraWindowTest {
+
 namespace {
 
 using platform::Rect;
@@ -222,3 +224,5 @@ TEST(ZVShadowWindow, IsClickThroughTranslucentAndLaysItsShadowOutByTheEdges)
 }
 
 } // namespace
+
+}  // namespace UmbraWindowTest

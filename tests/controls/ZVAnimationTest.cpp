@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+namespace ZVAnimationTest {
+
 namespace {
 
 struct Recorder : ZVAnimationDelegate {
@@ -91,3 +93,5 @@ TEST(ZVAnimatedPopTest, SwellsAndFadesOverFiveTimesTheFrameAndRestartsOnASecondP
 }
 
 } // namespace
+
+}  // namespace ZVAnimationTest

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace ZVBlackMatrixCellTest {
+
 namespace {
 
 QImage icon16()
@@ -136,3 +138,5 @@ TEST(ZVBlackMatrixCell, APressedCellShowsThePressedRadioWhateverItsState)
 }
 
 } // namespace
+
+}  // namespace ZVBlackMatrixCellTest

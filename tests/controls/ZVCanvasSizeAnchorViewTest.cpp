@@ -12,6 +12,8 @@
 
 #include <map>
 
+namespace ZVCanvasSizeAnchorViewTest {
+
 namespace {
 
 using View = ZVCanvasSizeAnchorView;
@@ -140,3 +142,5 @@ TEST(CanvasSizeAnchorView, Screenshot)
 }
 
 } // namespace
+
+}  // namespace ZVCanvasSizeAnchorViewTest

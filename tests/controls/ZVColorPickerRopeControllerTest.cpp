@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ZVColorPickerRopeControllerTest {
+
 namespace {
 
 using namespace ropetest;
@@ -352,3 +354,5 @@ TEST_F(ColorPickerRopeFixture, theIconHidesTheRopeWhileTheCrosshairAndLoupeFollo
 }
 
 } // namespace
+
+}  // namespace ZVColorPickerRopeControllerTest

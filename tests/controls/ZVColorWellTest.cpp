@@ -12,6 +12,8 @@
 #include <QColorDialog>
 #include <QTest>
 
+namespace ZVColorWellTest {
+
 namespace {
 
 class StandInServices : public UmbraApplicationServices {
@@ -138,3 +140,5 @@ TEST_F(ColorWellTest, TheAlphaOptionIsTheDialogs)
 }
 
 } // namespace
+
+}  // namespace ZVColorWellTest

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace ZVColorsPanelMatrixTest {
+
 namespace {
 
 QImage icon16()
@@ -216,3 +218,5 @@ TEST(ZVColorsPanelPopUpButton, ADisabledPopUpSelectsItsOptionAndSendsTheActionFi
 }
 
 } // namespace
+
+}  // namespace ZVColorsPanelMatrixTest

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace ZVCustomAnimationTest {
+
 namespace {
 
 TEST(ZVEvaluatorTest, BezierCurveValues)
@@ -108,3 +110,5 @@ TEST(ZVCustomAnimationTest, RecalculatingReplacesTheValues)
 }
 
 } // namespace
+
+}  // namespace ZVCustomAnimationTest

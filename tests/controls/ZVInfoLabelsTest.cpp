@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWidget>
 
+namespace ZVInfoLabelsTest {
+
 namespace {
 
 const QString kEnabledKey = QStringLiteral("preferences_general_infoLabelsEnabled");
@@ -212,3 +214,5 @@ TEST(ZVInfoLabelsWindowContentViewTest, DrawsAPlateAndShiftsTheTextForAColourSqu
 }
 
 } // namespace
+
+}  // namespace ZVInfoLabelsTest

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+namespace ZVNinePartImageTest {
+
 namespace {
 
 // An 18 × 18 image of nine 6 × 6 tiles, each of its own colour, top row first.
@@ -76,3 +78,5 @@ TEST(ZVNinePartImage, AnEmptyTileRectangleGivesNoPartsAndDrawsNothing)
 }
 
 } // namespace
+
+}  // namespace ZVNinePartImageTest

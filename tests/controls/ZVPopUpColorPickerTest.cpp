@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace ZVPopUpColorPickerTest {
+
 namespace {
 
 TEST(ZVPopUpColorPicker, TheTwoModesOfferTheirColours)
@@ -78,3 +80,5 @@ TEST(ZVDisappearingItemAnimation, TheCursorImageIsDrawnAroundItsHotSpot)
 }
 
 } // namespace
+
+}  // namespace ZVPopUpColorPickerTest

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+namespace ZVPreciseNumberFieldTest {
+
 namespace {
 
 class LinkedField : public ::testing::Test {
@@ -168,3 +170,5 @@ TEST(ZVPreciseNumberFieldTest, EndingAnEditInAPanelThatClosesWithoutAnimationTel
 }
 
 } // namespace
+
+}  // namespace ZVPreciseNumberFieldTest

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace ZVRopeControlTest {
+
 namespace {
 
 using namespace ropetest;
@@ -300,3 +302,5 @@ TEST_P(RopeFixture, VisibleScalesPlaceTheCrosshairInsideTheVisibleRectangle)
         EXPECT_DOUBLE_EQ(point.y, c.written.y);
     }
 }
+
+}  // namespace ZVRopeControlTest

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+namespace ZVStepperTest {
+
 namespace {
 
 // The owner's side, as the transform panel plays it: save once, register
@@ -228,3 +230,5 @@ TEST_F(Stepper, AModalRunBegunByTheActionEndsThePress)
 }
 
 } // namespace
+
+}  // namespace ZVStepperTest

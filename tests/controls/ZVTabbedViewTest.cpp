@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace ZVTabbedViewTest {
+
 namespace {
 
 QImage icon(int w, int h)
@@ -294,3 +296,5 @@ TEST(ZVTabViewTest, TablessViewWithoutBackgroundLetsEmptyAreasThrough)
 }
 
 } // namespace
+
+}  // namespace ZVTabbedViewTest

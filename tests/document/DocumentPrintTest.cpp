@@ -41,6 +41,8 @@
 #include <functional>
 #include <string>
 
+namespace DocumentPrintTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -508,3 +510,5 @@ TEST_F(DocumentPrintTest, APrintOfALargeDocumentTakesLessThanItsPixelsAndTwiceTh
         EXPECT_EQ(off, 0) << dpi;
     }
 }
+
+}  // namespace DocumentPrintTest

@@ -27,6 +27,8 @@
 
 #include <functional>
 
+namespace DocumentProfilePixelsTest {
+
 namespace {
 
 using layertest::Pixel;
@@ -305,3 +307,5 @@ TEST_F(DocumentProfilePixelsTest, AMultiPageFileTakesTheFirstPagesProfileAndConv
         expectWithinOne(layerRGB(layers[0]), colortest::convertedRGB(c.secondPixels, c.secondProfile, wide));
     }
 }
+
+}  // namespace DocumentProfilePixelsTest

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <thread>
 
+namespace ExportImageTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -358,3 +360,5 @@ TEST_F(ExportImageTest, TheProviderStreamsTheExportImageAsPackedRows)
     EXPECT_EQ(single->length(), 4u);
     model().export_destroyExportWand();
 }
+
+}  // namespace ExportImageTest

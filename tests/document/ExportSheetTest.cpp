@@ -38,6 +38,8 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
+namespace ExportSheetTest {
+
 using namespace documenttest;
 using namespace layeredtest;
 
@@ -691,3 +693,5 @@ TEST_F(ExportSheetTest, TheExportFolderIsPrivateAndNothingOutsideItIsTouched)
 }
 
 } // namespace
+
+}  // namespace ExportSheetTest

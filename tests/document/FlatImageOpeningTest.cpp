@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+namespace FlatImageOpeningTest {
+
 using namespace opensavetest;
 
 namespace {
@@ -426,3 +428,5 @@ TEST_F(FlatImageOpeningTest, theCallbackRefusesABufferTooSmallForItsSize)
 }
 
 } // namespace
+
+}  // namespace FlatImageOpeningTest

@@ -39,6 +39,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace FlatImageSavingTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -525,3 +527,5 @@ TEST_F(FlatImageSavingTest, AFileThatCannotBeWrittenAnswersThePermissionErrorAnd
     EXPECT_EQ(readFile(path), QByteArray("kept"));
     EXPECT_FALSE(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 }
+
+}  // namespace FlatImageSavingTest

@@ -14,6 +14,8 @@
 
 #include <random>
 
+namespace LayeredDocumentFuzz {
+
 using namespace layeredtest;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(LayeredDocumentFuzz, hostileAndMixedUpText)
 }
 
 } // namespace
+
+}  // namespace LayeredDocumentFuzz

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace LayeredDocumentRoundTripTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -450,3 +452,5 @@ TEST_F(LayeredDocumentRoundTripTest, aFailedSaveLeavesThePreviousFileAsItWas)
 }
 
 } // namespace
+
+}  // namespace LayeredDocumentRoundTripTest

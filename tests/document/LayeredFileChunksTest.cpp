@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace LayeredFileChunksTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -75,3 +77,5 @@ TEST_F(LayeredFileChunksTest, aFileWithoutItsEndChunkIsDamaged)
 }
 
 } // namespace
+
+}  // namespace LayeredFileChunksTest

@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace LayeredTextLayersTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(LayeredTextLayersMemoryTest, aTextLayerTooLargeToRenderIsRefusedAtLoad)
 }
 
 } // namespace
+
+}  // namespace LayeredTextLayersTest

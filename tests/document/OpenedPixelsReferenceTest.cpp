@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace OpenedPixelsReferenceTest {
+
 using namespace opensavetest;
 
 namespace {
@@ -242,3 +244,5 @@ TEST(OpenedPixelsReference, everyReaderFixtureOpensWithTheRecordedPixels)
         EXPECT_EQ(layers, reference.expected) << "opened as " << describe(layers);
     }
 }
+
+}  // namespace OpenedPixelsReferenceTest

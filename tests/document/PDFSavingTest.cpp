@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace PDFSavingTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -109,3 +111,5 @@ TEST(PDFSaving, SaveAsPDFDrawsTheCompositeOverWhiteInSRGBOnAPageOfTheDocumentsSi
     EXPECT_EQ(reader.callbacks[0].width, std::uint64_t(std::lround(30 * opensave::kPDFResolution / 72)));
     EXPECT_EQ(reader.callbacks[0].height, std::uint64_t(std::lround(20 * opensave::kPDFResolution / 72)));
 }
+
+}  // namespace PDFSavingTest

@@ -24,6 +24,8 @@
 #include <iostream>
 #include <map>
 
+namespace PSDAndGIMPTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -483,3 +485,5 @@ TEST_F(PSDToGIMPTest, GIMPOpensOurFileAsTheDocument) {
 }
 
 } // namespace
+
+}  // namespace PSDAndGIMPTest

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <string>
 
+namespace PSDHostileFilesTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -348,3 +350,5 @@ TEST_F(PSDHostileFilesTest, aLayerOfPixelsWithoutAColourChannelIsRefused)
 }
 
 } // namespace
+
+}  // namespace PSDHostileFilesTest

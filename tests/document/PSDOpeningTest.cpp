@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace PSDOpeningTest {
+
 using namespace documenttest;
 
 namespace {
@@ -388,3 +390,5 @@ TEST_F(PSDFileOpeningTest, aDamagedFileGivesTheOpenAlertsErrorAndKeepsNothing)
 }
 
 } // namespace
+
+}  // namespace PSDOpeningTest

@@ -16,6 +16,8 @@
 
 #include <thread>
 
+namespace PSDSavingTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -506,3 +508,4 @@ TEST_F(PSDSavingTest, theFileKeepsItsExactBytes)
     EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(),
               "c94328b5523737f45203c014f0eb24b3fabeff6586ebb5c9a73fd476c87c45a1");
 }
+}  // namespace PSDSavingTest

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+namespace PrintLayoutTest {
+
 namespace {
 
 struct LayoutCase {
@@ -139,3 +141,5 @@ TEST(PrintLayout, GuardedSettersLeaveOneLayoutForTheEnd)
     EXPECT_EQ(announced, QStringList{"updatePrintPreview"});
     EXPECT_EQ(controller.printImageDrawRect(), (platform::Rect{20, 235, 500, 250}));
 }
+
+}  // namespace PrintLayoutTest

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+namespace PrintViewTest {
+
 namespace {
 
 // Blue, with a red top-left corner of 1 / divisor of each side so a turn shows.
@@ -130,3 +132,5 @@ TEST(PrintView, OnePageOnlyAndALargerImageIsCut)
     EXPECT_EQ(page.pixel(540, 100), qRgb(255, 255, 255)) << "cut at the page's right edge";
     EXPECT_EQ(page.pixel(100, 720), qRgb(255, 255, 255)) << "cut at its bottom edge";
 }
+
+}  // namespace PrintViewTest

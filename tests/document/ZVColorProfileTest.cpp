@@ -11,6 +11,8 @@
 
 #include <lcms2.h>
 
+namespace ZVColorProfileTest {
+
 using namespace colortest;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(ZVColorProfile, theDisplayProfileIsTheRootWindowsAtomElseSRGB)
     EXPECT_EQ(ZVColorProfile::displayProfileData(), linear);
     EXPECT_EQ(ZVColorProfile::profileWithDeviceProfile()->profileName(), QStringLiteral("Linear RGB Profile"));
 }
+
+}  // namespace ZVColorProfileTest

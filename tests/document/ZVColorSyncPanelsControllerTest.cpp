@@ -27,6 +27,8 @@
 #include <cmath>
 #include <functional>
 
+namespace ZVColorSyncPanelsControllerTest {
+
 using namespace colortest;
 
 namespace {
@@ -513,3 +515,5 @@ TEST(ZVColorSyncPanelsControllerMatching, withoutATransformBitmapsAreCopiedOnlyB
     EXPECT_EQ(ZVColorSyncPanelsController::matchFromBitmap(source, &grey8, *wide, *grey), 0);
     EXPECT_NE(grey8.image, (std::vector<std::uint8_t>{9, 9}));
 }
+
+}  // namespace ZVColorSyncPanelsControllerTest

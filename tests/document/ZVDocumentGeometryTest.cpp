@@ -23,6 +23,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace ZVDocumentGeometryTest {
+
 using namespace documenttest;
 
 namespace {
@@ -592,3 +594,5 @@ TEST_F(DocumentGeometryTest, EveryCommandKeepsItsNameAndShowsItAsAnActionTip)
 }
 
 } // namespace
+
+}  // namespace ZVDocumentGeometryTest

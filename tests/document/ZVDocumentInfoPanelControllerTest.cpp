@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QItemSelectionModel>
 
+namespace ZVDocumentInfoPanelControllerTest {
+
 namespace {
 
 namespace key = ZVOS_ImageProperty;
@@ -294,3 +296,5 @@ TEST(ZVDocInfoButtons, drawsAnOutlineWithoutCornersAndTwoDividersIntoThreeEqualS
     for (const QPoint inside : {QPoint(13, 5), QPoint(15, 5), QPoint(27, 5), QPoint(20, 5)})
         EXPECT_EQ(alphaAt(inside.x(), inside.y()), 0) << inside.x();
 }
+
+}  // namespace ZVDocumentInfoPanelControllerTest

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QImage>
 
+namespace ZVDocumentReadWriteTest {
+
 using namespace documenttest;
 
 namespace {
@@ -400,3 +402,5 @@ TEST_F(ZVDocumentReadWriteTest, ADocumentGoingTellsTheLayersPalette)
 }
 
 } // namespace
+
+}  // namespace ZVDocumentReadWriteTest

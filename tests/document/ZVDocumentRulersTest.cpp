@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZVDocumentRulersTest {
+
 using namespace documenttest;
 
 namespace {
@@ -305,3 +307,5 @@ TEST_F(GuidesAtTheLimitsTest, GuidesAMillionPixelsOutTurnAndScaleToWholePosition
 }
 
 } // namespace
+
+}  // namespace ZVDocumentRulersTest

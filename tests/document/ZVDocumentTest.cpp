@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+namespace ZVDocumentTest {
+
 using namespace documenttest;
 
 namespace {
@@ -470,3 +472,5 @@ TEST_F(ZVDocumentTest, LastUsedFoldersPassUpUnlessIgnoredEqualOrCleared)
 }
 
 } // namespace
+
+}  // namespace ZVDocumentTest

@@ -12,6 +12,8 @@
 
 #include <random>
 
+namespace ZVDocumentTrimTest {
+
 namespace {
 
 using namespace geometrytest;
@@ -365,3 +367,5 @@ TEST_F(DocumentTrimTest, LayersTooFarOffAreNotMergedAndThePersonIsTold)
 }
 
 } // namespace
+
+}  // namespace ZVDocumentTrimTest

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSavePanelControllerTest {
+
 namespace {
 
 using namespace documenttest;
@@ -250,3 +252,5 @@ TEST_F(ZVSavePanelControllerTest, TheKeptDocumentIsDroppedWhenTheTypeIsReadBack)
 }
 
 } // namespace
+
+}  // namespace ZVSavePanelControllerTest

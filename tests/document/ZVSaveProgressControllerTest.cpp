@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSaveProgressControllerTest {
+
 namespace {
 
 TEST(ZVSaveProgressControllerTest, RoundsToTwoDecimalsWithHalvesAwayFromZero)
@@ -52,3 +54,5 @@ TEST(ZVSaveProgressControllerTest, TheBarRunsFrom0To100AndRedrawsOnlyOnANewValue
 }
 
 } // namespace
+
+}  // namespace ZVSaveProgressControllerTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVVersionsComparatorTest {
+
 namespace {
 
 const ZVVersionsComparator& comparator() { return *ZVVersionsComparator::defaultComparator(); }
@@ -44,3 +46,5 @@ TEST(ZVVersionsComparatorTest, splittingKeepsEverySeparatorApartAndRunsTogether)
 }
 
 } // namespace
+
+}  // namespace ZVVersionsComparatorTest

@@ -12,6 +12,8 @@
 #include "render/ZVRenderer.h"
 #include "render/ZVView.h"
 
+namespace ZVBlurFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -346,3 +348,5 @@ TEST_F(BlurFiltersManagerTest, PreviewFramesBlendOverTheKeptCompositeBeneath)
 }
 
 } // namespace
+
+}  // namespace ZVBlurFiltersManagerTest

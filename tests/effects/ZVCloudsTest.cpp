@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace ZVCloudsTest {
+
 namespace {
 
 using citest::Pixel;
@@ -270,3 +272,5 @@ TEST(Clouds, OtherColoursOverTheRowsSumsGiveThePixelsOfAFreshRender)
     EXPECT_EQ(second.pixels, citest::renderFloats(clouds(other, blue, sand, 517), rect).pixels);
     EXPECT_NE(second.pixels, again.pixels);
 }
+
+}  // namespace ZVCloudsTest

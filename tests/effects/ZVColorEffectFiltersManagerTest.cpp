@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace ZVColorEffectFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -292,3 +294,5 @@ TEST_F(ColorEffectFiltersManagerTest, OnlyMonochromeAndSepiaReportProgressAtTheE
 }
 
 } // namespace
+
+}  // namespace ZVColorEffectFiltersManagerTest

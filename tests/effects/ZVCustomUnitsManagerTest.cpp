@@ -23,6 +23,8 @@
 #include <deque>
 #include <numbers>
 
+namespace ZVCustomUnitsManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -455,3 +457,5 @@ TEST_F(CustomUnitsManagerTest, PointControlsFollowTheDocumentWindowsMoves)
 }
 
 } // namespace
+
+}  // namespace ZVCustomUnitsManagerTest

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace ZVDistortionFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -529,3 +531,5 @@ TEST_F(DistortionPalettesTest, EachCancelAndEachOkTakesTheRopesOffAndReleasesThe
 }
 
 } // namespace
+
+}  // namespace ZVDistortionFiltersManagerTest

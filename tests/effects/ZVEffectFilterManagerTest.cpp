@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+namespace ZVEffectFilterManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -705,3 +707,5 @@ TEST_F(EffectFilterHooksTest, FilterWellsPointsWithoutKeysAndRoundedStepsInTheSl
 }
 
 } // namespace
+
+}  // namespace ZVEffectFilterManagerTest

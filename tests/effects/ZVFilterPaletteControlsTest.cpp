@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVFilterPaletteControlsTest {
+
 namespace {
 
 // Counts one notification from one object.
@@ -245,3 +247,5 @@ TEST(FilterPaletteControls, APanelHoldingEachControl)
 }
 
 } // namespace
+
+}  // namespace ZVFilterPaletteControlsTest

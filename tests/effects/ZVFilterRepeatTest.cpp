@@ -11,6 +11,8 @@
 #include "effects/ZVPalleteLessFiltersManager.h"
 #include "window/ZVActionTipAnimator.h"
 
+namespace ZVFilterRepeatTest {
+
 namespace {
 
 using namespace effectstest;
@@ -209,3 +211,5 @@ TEST_F(FilterRepeat, ImageUnitsOpenTheGeneratedPaletteOrRunAtOnce)
     EXPECT_EQ(undoOnce(), controller->localizedNameForFilterID("Test Image Only"));
     EXPECT_EQ(bytes(), original);
 }
+
+}  // namespace ZVFilterRepeatTest

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <set>
 
+namespace ZVGeneratorFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -488,3 +490,5 @@ TEST_F(GeneratorFiltersManagerTest, NoiseOpensMonochromeAt25AndStepsItsAmountByT
 }
 
 } // namespace
+
+}  // namespace ZVGeneratorFiltersManagerTest

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace ZVHalftoneFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -242,3 +244,5 @@ TEST_F(HalftoneFiltersManagerTest, TheEndOfEveryScreensPreviewSetsTheProgress)
 }
 
 } // namespace
+
+}  // namespace ZVHalftoneFiltersManagerTest

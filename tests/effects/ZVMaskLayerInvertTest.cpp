@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVMaskLayerInvertTest {
+
 namespace {
 
 using citest::Pixel;
@@ -55,3 +57,5 @@ TEST(MaskLayerInvert, InvertsTheMaskOverItsEdgeColourWithinTheCanvas)
         near(5, 0, {0, 0, 0, 0});
     }
 }
+
+}  // namespace ZVMaskLayerInvertTest

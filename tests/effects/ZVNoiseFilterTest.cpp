@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace ZVNoiseFilterTest {
+
 namespace {
 
 using citest::Pixel;
@@ -217,3 +219,5 @@ TEST(NoiseFilter, TheSamePixelsOfAnImageCornerGetTheSameNoise)
     const ci::Rect corner(0, 0, 15, 10);
     EXPECT_EQ(renderBytes(noise(small, 25, 0), corner), renderBytes(noise(input, 25, 0), corner));
 }
+
+}  // namespace ZVNoiseFilterTest

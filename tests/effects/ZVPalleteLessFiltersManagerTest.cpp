@@ -26,6 +26,8 @@
 
 #include <cmath>
 
+namespace ZVPalleteLessFiltersManagerTest {
+
 namespace {
 
 using effectstest::Chain;
@@ -712,3 +714,5 @@ TEST_F(PalleteLessFilters, AutoEnhanceShowsTheProgressSheetForPortionsAboveAThou
 }
 
 } // namespace
+
+}  // namespace ZVPalleteLessFiltersManagerTest

@@ -18,6 +18,8 @@
 
 #include <QLibrary>
 
+namespace ZVQCCompositionsControllerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -415,3 +417,5 @@ TEST_F(StandInPalette, ASliderWithoutRangeAndACheckboxLast)
     });
     EXPECT_EQ(standIn->calls.last(), "resetMemory");
 }
+
+}  // namespace ZVQCCompositionsControllerTest

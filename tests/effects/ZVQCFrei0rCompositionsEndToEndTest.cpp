@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace ZVQCFrei0rCompositionsEndToEndTest {
+
 namespace {
 
 using namespace effectstest;
@@ -155,3 +157,5 @@ TEST_F(CompositionsPlugIn, EffectsOpenTheirPaletteOrRunAtOnceAndRepeatAsLastFilt
     settle();
     EXPECT_EQ(bytes(), before) << "inverted twice";
 }
+
+}  // namespace ZVQCFrei0rCompositionsEndToEndTest

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace ZVReflectionFilterTest {
+
 namespace {
 
 using citest::Pixel;
@@ -132,3 +134,5 @@ TEST(ReflectionFilter, ABandOfNoHeightGivesTheImage)
     EXPECT_EQ(reflection(image, 0, 1, 1, 1), image);
     EXPECT_EQ(reflection(image, -3, 1, 1, 1), image);
 }
+
+}  // namespace ZVReflectionFilterTest

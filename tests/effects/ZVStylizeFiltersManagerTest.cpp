@@ -12,6 +12,8 @@
 #include "effects/ZVStylizeFiltersManager.h"
 #include "platform/NotificationCenter.h"
 
+namespace ZVStylizeFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -366,3 +368,5 @@ TEST_F(StylizeFiltersManagerTest, ObserversLiveFromEachOpeningToItsOkOrCancel)
 }
 
 } // namespace
+
+}  // namespace ZVStylizeFiltersManagerTest

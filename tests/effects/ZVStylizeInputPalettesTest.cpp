@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace ZVStylizeInputPalettesTest {
+
 namespace {
 
 using namespace effectstest;
@@ -413,3 +415,5 @@ TEST_F(StylizeInputPalettesTest, EachCancelLeavesLayerAndUndoAsTheyWere)
 }
 
 } // namespace
+
+}  // namespace ZVStylizeInputPalettesTest

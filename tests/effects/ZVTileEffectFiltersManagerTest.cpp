@@ -15,6 +15,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace ZVTileEffectFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -473,3 +475,5 @@ TEST_F(TileEffectFiltersManagerTest, CancelAfterSeveralPreviewsLeavesTheLayerAnd
 }
 
 } // namespace
+
+}  // namespace ZVTileEffectFiltersManagerTest

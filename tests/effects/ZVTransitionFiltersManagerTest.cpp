@@ -17,6 +17,8 @@
 #include <map>
 #include <numbers>
 
+namespace ZVTransitionFiltersManagerTest {
+
 namespace {
 
 using namespace effectstest;
@@ -557,3 +559,5 @@ TEST_F(TransitionFiltersManagerTest, CancelLeavesThePixelsAndTheHistoryAndDetach
 }
 
 } // namespace
+
+}  // namespace ZVTransitionFiltersManagerTest

@@ -18,6 +18,8 @@
 
 #include <functional>
 
+namespace ZVFilterImageViewTest {
+
 namespace {
 
 QImage picture(QRgb first)
@@ -161,3 +163,5 @@ TEST(PlatformImageView, TheImageIsPlacedByItsScalingMode)
 }
 
 } // namespace
+
+}  // namespace ZVFilterImageViewTest

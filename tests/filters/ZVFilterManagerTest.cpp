@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 
+namespace ZVFilterManagerTest {
+
 namespace {
 
 using filterstest::FilterManagersFixture;
@@ -277,3 +279,5 @@ TEST(FilterManagerNib, TheBaseLeavesLoadingItsPalettesToSubclasses)
 }
 
 } // namespace
+
+}  // namespace ZVFilterManagerTest

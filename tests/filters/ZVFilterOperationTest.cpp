@@ -26,6 +26,8 @@
 #include <array>
 #include <cmath>
 
+namespace ZVFilterOperationTest {
+
 namespace {
 
 using Pixel = std::array<int, 4>; // B, G, R, A
@@ -600,3 +602,5 @@ TEST_F(FilterOperationTest, ConstructionWithoutADocumentOrALayerFailsItsAssertio
     platform::setAssertionHandler(previous);
     EXPECT_EQ(messages, (QStringList{"No document for filter operation.", "No layer for filter operation."}));
 }
+
+}  // namespace ZVFilterOperationTest

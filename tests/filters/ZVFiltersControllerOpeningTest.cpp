@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace ZVFiltersControllerOpeningTest {
+
 namespace {
 
 using filterstest::FilterManagersFixture;
@@ -403,3 +405,5 @@ TEST_F(FilterOpening, AnImageMenuOfTheMainMenuGainsTheAdjustmentsAboveItsOwnItem
 }
 
 } // namespace
+
+}  // namespace ZVFiltersControllerOpeningTest

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace ZVFiltersControllerRepeatTest {
+
 namespace {
 
 using Controller = ZVFiltersController;
@@ -199,3 +201,5 @@ TEST_F(FilterRepeat, CompositionItemsOpenOrRunTheirComposition)
     EXPECT_FALSE(withPalette->isEnabled());
     EXPECT_TRUE(without->isEnabled());
 }
+
+}  // namespace ZVFiltersControllerRepeatTest

@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QTest>
 
+namespace ZVFiltersControllerTest {
+
 namespace {
 
 using Controller = ZVFiltersController;
@@ -523,3 +525,5 @@ TEST_F(FiltersMenu, TheTransitionSubmenuListsThePalettesFilters)
     EXPECT_EQ(listed, (QStringList{"Bars Swipe...", "Copy Machine...", "Flash...", "Mod...", "Page Curl...",
                                    "Ripple...", "Swipe..."}));
 }
+
+}  // namespace ZVFiltersControllerTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVFooCIFilterTest {
+
 TEST(ZVFooCIFilter, IsRegisteredUnderItsClassNameWithItsAttributes)
 {
     const auto foo = ZVFooCIFilter::filterWithName("any name at all");
@@ -25,3 +27,5 @@ TEST(ZVFooCIFilter, PassesItsInputImageThrough)
     EXPECT_EQ(foo->outputImage(), image);
     EXPECT_EQ(foo->valueForKey("outputImage").toImage(), image);
 }
+
+}  // namespace ZVFooCIFilterTest

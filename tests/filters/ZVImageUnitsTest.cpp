@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace ZVImageUnitsTest {
+
 TEST(ZVImageUnits, TheUnitsInstalledInTheApplicationSupportFolderLoadOnce)
 {
     const QString folder = ZVImageUnitsFolder();
@@ -95,3 +97,5 @@ TEST(ZVImageUnits, AUnitTheProgramEndedInIsToldToThePersonOnceNoMenuIsOpen)
     EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(folder))) << shown.toStdString();
     EXPECT_FALSE(alert.isVisible());
 }
+
+}  // namespace ZVImageUnitsTest

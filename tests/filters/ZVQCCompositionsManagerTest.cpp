@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace ZVQCCompositionsManagerTest {
+
 namespace {
 
 QString plugInPath(const char* variant)
@@ -250,3 +252,5 @@ TEST(CompositionsHostInstance, ASecondInitAnswersTheFirst)
     EXPECT_TRUE(ZVQCCompositionsManager::isLeopard());
     qunsetenv("ZANVORA_PLUGINS_DIR");
 }
+
+}  // namespace ZVQCCompositionsManagerTest

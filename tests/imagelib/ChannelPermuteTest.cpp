@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace ChannelPermuteTest {
+
 using namespace testpixels;
 
 TEST(ChannelPermute, MapsNameTheSourceChannelOfEachDestinationChannel)
@@ -106,3 +108,5 @@ TEST(ChannelPermute, ScaledByMaskMatchesThePixelLoopOnOddShapes)
         }
     });
 }
+
+}  // namespace ChannelPermuteTest

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace CompressionFuzz {
+
 namespace {
 
 std::vector<std::uint8_t> sampleBlock(std::size_t length, std::mt19937& generator)
@@ -72,3 +74,5 @@ TEST(CompressionFuzz, DamagedFramesAreRefusedOrGiveBackTheOriginal)
     }
     EXPECT_GT(refused, 2900);
 }
+
+}  // namespace CompressionFuzz

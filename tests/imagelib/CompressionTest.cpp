@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace CompressionTest {
+
 namespace {
 
 ZVILCompression& compression() { return *ZVILCompression::sharedInstance(); }
@@ -117,3 +119,5 @@ TEST(Checksum, EqualBytesGiveEqualChecksumsAndOneChangedByteDoesNot)
     // XXH3-64 of no bytes, as published with the algorithm.
     EXPECT_EQ(hash.imageLibComputeFastestChecksumForData(nullptr, 0), 0x2D06800538D394C2ull);
 }
+
+}  // namespace CompressionTest

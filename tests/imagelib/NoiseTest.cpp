@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace NoiseTest {
+
 namespace {
 
 // W × H pixels of four 16-bit components, rows padded to 64 bytes.
@@ -62,3 +64,5 @@ TEST(GaussianNoise, SaturatesAtTheComponentRange)
     ZVILConversion::sharedInstance()->imageLibAddRandomGaussianInteger(table.description(), 200000, 10, 1);
     EXPECT_EQ(table.component(5), 65535);
 }
+
+}  // namespace NoiseTest

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace PlanarTest {
+
 using namespace testpixels;
 
 namespace {
@@ -207,3 +209,5 @@ TEST(Planar, MultiplyAndScaleIsExactForEveryPair)
                 ASSERT_EQ(*b.pixel(x, y), std::uint8_t(std::lround(double(x) * double(y) / 255.0))) << x << " " << y;
     });
 }
+
+}  // namespace PlanarTest

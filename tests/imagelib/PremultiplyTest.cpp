@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace PremultiplyTest {
+
 using namespace testpixels;
 
 TEST(Premultiply, HandComputedPixels)
@@ -90,3 +92,5 @@ TEST(Premultiply, VectorCodeMatchesThePixelLoop)
         }
     });
 }
+
+}  // namespace PremultiplyTest

@@ -9,6 +9,8 @@
 #include <vector>
 #include <string>
 
+namespace RangeFillTest {
+
 using namespace testpixels;
 
 namespace {
@@ -134,3 +136,5 @@ TEST(RangeFill, LibraryCallReportsTheBoxAsARectangle)
                                                                    scratch.data());
     EXPECT_EQ(region, (platform::Rect{1, 1, 2, 2}));
 }
+
+}  // namespace RangeFillTest

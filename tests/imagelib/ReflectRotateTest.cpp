@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace ReflectRotateTest {
+
 using namespace testpixels;
 using imagelib::PixelSize;
 using imagelib::QuarterTurn;
@@ -165,3 +167,5 @@ TEST(Rotate, PlanarRotationMatchesThePlainLoopAtAnyAngle)
     }
     hwy::SetSupportedTargetsForTest(0);
 }
+
+}  // namespace ReflectRotateTest

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+namespace ResizeTest {
+
 using namespace testpixels;
 
 TEST(Resize, ReductionBelowHalfAveragesTheCoveredArea)
@@ -234,3 +236,5 @@ TEST(Resize, RescaledAreaMatchesAWholeScaleAndLeavesTheRestAlone)
         EXPECT_TRUE(refilled.paddingUntouched());
     }
 }
+
+}  // namespace ResizeTest

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace TIFFDecodingTest {
+
 namespace {
 
 // A TIFF file in memory of 8-bit RGB(A) rows, packed top first, written by
@@ -173,3 +175,5 @@ TEST(TIFFDecoding, IntoABufferRefusesWhatTheWholeReadRefuses)
     EXPECT_FALSE(imagelib::decodeTIFFInto(data.constData(), std::size_t(data.size()), noBuffer,
                                           imagelib::kSameChannels));
 }
+
+}  // namespace TIFFDecodingTest

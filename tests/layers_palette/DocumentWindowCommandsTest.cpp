@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+namespace DocumentWindowCommandsTest {
+
 namespace {
 
 using windowcommandstest::WindowCommandsFixture;
@@ -538,3 +540,5 @@ TEST_F(DocumentWindowCommands, SelectCommandsNameTheirStepsAndShowTheirTips)
 }
 
 } // namespace
+
+}  // namespace DocumentWindowCommandsTest

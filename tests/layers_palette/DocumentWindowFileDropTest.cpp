@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace DocumentWindowFileDropTest {
+
 namespace {
 
 using windowcommandstest::WindowCommandsFixture;
@@ -120,3 +122,5 @@ TEST_F(DocumentWindowFileDrop, AFileGoesDirectlyAboveTheEditedLayerInItsParentWh
 }
 
 } // namespace
+
+}  // namespace DocumentWindowFileDropTest

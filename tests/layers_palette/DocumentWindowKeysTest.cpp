@@ -9,6 +9,8 @@
 
 #include <QKeyEvent>
 
+namespace DocumentWindowKeysTest {
+
 namespace {
 
 using windowcommandstest::WindowCommandsFixture;
@@ -328,3 +330,5 @@ TEST_F(DocumentWindowKeys, WebExportAndOperationsThatHoldTheCanvasDisableTheWind
 }
 
 } // namespace
+
+}  // namespace DocumentWindowKeysTest

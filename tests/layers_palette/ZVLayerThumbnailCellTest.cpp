@@ -19,6 +19,8 @@
 
 #include <optional>
 
+namespace ZVLayerThumbnailCellTest {
+
 namespace {
 
 using Key = ZVLayerThumbnailCell;
@@ -286,3 +288,5 @@ TEST(ZVLayerThumbnailCellTest, RowsLookAsOurReference)
 }
 
 } // namespace
+
+}  // namespace ZVLayerThumbnailCellTest

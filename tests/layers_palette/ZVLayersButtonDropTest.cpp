@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+namespace ZVLayersButtonDropTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -178,3 +180,5 @@ TEST_F(ZVLayersButtonDropTest, IDsOfNoLayerHereAreSkippedAndOtherDataIsRefused)
 }
 
 } // namespace
+
+}  // namespace ZVLayersButtonDropTest

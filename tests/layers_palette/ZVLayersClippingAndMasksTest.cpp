@@ -9,6 +9,8 @@
 
 #include <QAction>
 
+namespace ZVLayersClippingAndMasksTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -231,3 +233,5 @@ TEST_F(ZVLayersClippingAndMasksTest, ADisabledMaskKeepsItsPixelsAndHidesNothing)
 }
 
 } // namespace
+
+}  // namespace ZVLayersClippingAndMasksTest

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QTest>
 
+namespace ZVLayersContextMenuTest {
+
 // The menu is a popup, which wants the palette's window active.
 const zvtest::PrivateDisplaySuite privateDisplay("ZVLayersContextMenuTest");
 
@@ -435,3 +437,5 @@ TEST_F(ZVLayersContextMenuTest, HelpOpensTheLayersPageOfTheContextHelp)
 }
 
 } // namespace
+
+}  // namespace ZVLayersContextMenuTest

@@ -14,6 +14,8 @@
 #include "platform/NotificationCenter.h"
 #include "tools/ZVToolsController.h"
 
+namespace ZVLayersControllerTest {
+
 namespace {
 
 using layerspalettetest::LayersPaletteFixture;
@@ -257,3 +259,5 @@ TEST_F(ZVLayersControllerTest, RowsObjectValuesAndRowDictionariesOfEachLayerKind
 }
 
 } // namespace
+
+}  // namespace ZVLayersControllerTest

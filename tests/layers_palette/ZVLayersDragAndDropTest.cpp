@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVLayersDragAndDropTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -477,3 +479,5 @@ TEST_F(ZVLayersPromisedFilesTest, TheDragDataWritesTheFilesOnlyWhenAskedAndOnce)
 }
 
 } // namespace
+
+}  // namespace ZVLayersDragAndDropTest

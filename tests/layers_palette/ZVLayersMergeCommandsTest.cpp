@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace ZVLayersMergeCommandsTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsWithTipsFixture;
@@ -463,3 +465,5 @@ TEST_F(ZVLayersMergeCommandsTest, ConversionForAPixelOperationIsAStepOfItsOwn)
 }
 
 } // namespace
+
+}  // namespace ZVLayersMergeCommandsTest

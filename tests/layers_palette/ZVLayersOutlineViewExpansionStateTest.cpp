@@ -10,6 +10,8 @@
 #include "model/ZVLayerUndoHolderGroup.h"
 #include "platform/UndoManager.h"
 
+namespace ZVLayersOutlineViewExpansionStateTest {
+
 namespace {
 
 using layerspalettetest::LayersPaletteFixture;
@@ -91,3 +93,5 @@ TEST_F(ZVLayersOutlineViewExpansionStateTest, UndoingAStructuralStepRestoresSele
 }
 
 } // namespace
+
+}  // namespace ZVLayersOutlineViewExpansionStateTest

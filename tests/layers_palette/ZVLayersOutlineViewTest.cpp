@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace ZVLayersOutlineViewTest {
+
 // Some of these tests need the palette or the document window active, which
 // a test of another folder on the same display could take away.
 const zvtest::PrivateDisplaySuite privateDisplay("ZVLayersOutlineViewTest");
@@ -181,3 +183,5 @@ TEST_F(ZVLayersOutlineViewTest, TheListDrawsItsBackgroundTheSelectedRowsBarAndTh
 }
 
 } // namespace
+
+}  // namespace ZVLayersOutlineViewTest

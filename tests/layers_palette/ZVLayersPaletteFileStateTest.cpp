@@ -8,6 +8,8 @@
 
 #include <QScrollBar>
 
+namespace ZVLayersPaletteFileStateTest {
+
 namespace {
 
 using layerspalettetest::LayersPaletteFixture;
@@ -88,3 +90,5 @@ TEST_F(ZVLayersPaletteFileStateTest, FileValuesNamingNothingOfTheDocumentAreIgno
 }
 
 } // namespace
+
+}  // namespace ZVLayersPaletteFileStateTest

@@ -15,6 +15,8 @@
 
 #include <QScrollBar>
 
+namespace ZVLayersPaletteWindowTest {
+
 namespace {
 
 using layerspalettetest::LayersPaletteFixture;
@@ -155,3 +157,5 @@ TEST_F(ZVLayersPaletteWindowTest, WhileLayerManagementIsDisabledNoRowCanBeSelect
 }
 
 } // namespace
+
+}  // namespace ZVLayersPaletteWindowTest

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 
+namespace ZVLayersPropertyCommandsTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -439,3 +441,5 @@ TEST_F(ZVLayersPropertyCommandsTest, TheLayerMenuItemsAreValidatedAndReachThePal
 }
 
 } // namespace
+
+}  // namespace ZVLayersPropertyCommandsTest

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace ZVLayersRealDragTest {
+
 namespace {
 
 // The pointer is the display's: each test runs on an X server of its own.
@@ -156,3 +158,5 @@ TEST_F(ZVLayersRealDragTest, ARowDraggedToAWindowThatTakesFilesGivesAReadableTIF
 }
 
 } // namespace
+
+}  // namespace ZVLayersRealDragTest

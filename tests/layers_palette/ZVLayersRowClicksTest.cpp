@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+namespace ZVLayersRowClicksTest {
+
 // Some of these tests need the palette or the document window active, which
 // a test of another folder on the same display could take away.
 const zvtest::PrivateDisplaySuite privateDisplay("ZVLayersRowClicksTest");
@@ -405,3 +407,5 @@ TEST_F(ZVLayersRowClicksTest, WhileLayerManagementIsDisabledEveryClickIsSwallowe
 }
 
 } // namespace
+
+}  // namespace ZVLayersRowClicksTest

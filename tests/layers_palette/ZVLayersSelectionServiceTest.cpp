@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace ZVLayersSelectionServiceTest {
+
 namespace {
 
 using layerspalettetest::LayersPaletteFixture;
@@ -261,3 +263,5 @@ TEST_F(ZVLayersSelectionServiceTest, EmptinessReadsEveryPixelOfBitmapAndTextLaye
 }
 
 } // namespace
+
+}  // namespace ZVLayersSelectionServiceTest

@@ -13,6 +13,8 @@
 
 #include <climits>
 
+namespace ZVLayersStructureCommandsTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsWithTipsFixture;
@@ -389,3 +391,5 @@ TEST_F(StructureMenuTest, TheLayerMenusCommandsReachThePaletteThroughTheShell)
 }
 
 } // namespace
+
+}  // namespace ZVLayersStructureCommandsTest

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVLayersTableViewTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -272,3 +274,5 @@ TEST_F(ZVLayersTableViewTest, TheDragImageStacksTheRowsUnderThePointer)
 }
 
 } // namespace
+
+}  // namespace ZVLayersTableViewTest

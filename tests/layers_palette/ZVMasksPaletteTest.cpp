@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVMasksPaletteTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -494,3 +496,5 @@ TEST_F(ZVMasksPaletteTest, SelectedRowsShowTheGreyBarOutsideQuickMaskModeAndTheL
 }
 
 } // namespace
+
+}  // namespace ZVMasksPaletteTest

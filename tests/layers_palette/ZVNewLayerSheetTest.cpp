@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+namespace ZVNewLayerSheetTest {
+
 namespace {
 
 using layerspalettetest::LayersCommandsFixture;
@@ -217,3 +219,5 @@ TEST_F(ZVNewLayerSheetTest, ASheetWhoseDocumentIsNoLongerShownPutsTheLayerOnTopA
 }
 
 } // namespace
+
+}  // namespace ZVNewLayerSheetTest

@@ -12,6 +12,8 @@
 #include <functional>
 #include <set>
 
+namespace IMBaseLayerTest {
+
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -288,3 +290,5 @@ TEST(IMBaseLayer, CopyIsANewLayerWithWhatTheBaseCopies)
         EXPECT_TRUE(copy->isDirty());
     }
 }
+
+}  // namespace IMBaseLayerTest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMBitmapLayerMaskTest {
+
 using layertest::holderOfSize;
 using layertest::Pixel;
 using layertest::setPixel;
@@ -137,3 +139,5 @@ TEST(IMSelectionLayer, IsAlwaysDrawnInFull)
     EXPECT_TRUE(layer->isMaskLayer());
     EXPECT_TRUE(std::dynamic_pointer_cast<IMSelectionLayer>(layer->copy()));
 }
+
+}  // namespace IMBitmapLayerMaskTest

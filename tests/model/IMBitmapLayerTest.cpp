@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace IMBitmapLayerTest {
+
 using layertest::fillRect;
 using layertest::holderOfSize;
 using layertest::Pixel;
@@ -471,3 +473,5 @@ TEST(IMBitmapLayer, TextLayerOverridesReachThroughTheBitmapLayer)
     EXPECT_TRUE(std::dynamic_pointer_cast<TextLayerStandIn>(copy));
     EXPECT_EQ(copy->name(), "Text");
 }
+
+}  // namespace IMBitmapLayerTest

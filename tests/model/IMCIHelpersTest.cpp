@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace IMCIHelpersTest {
+
 namespace {
 
 // An ARGB image w × h whose row r from the top holds red = 10 × (r + 1), opaque.
@@ -247,3 +249,5 @@ TEST(SafeRenderTest, NothingRenderedWritesNothing)
 }
 
 } // namespace
+
+}  // namespace IMCIHelpersTest

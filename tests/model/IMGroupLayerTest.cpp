@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace IMGroupLayerTest {
+
 using layertest::AssertionCounter;
 using platform::Rect;
 
@@ -451,3 +453,5 @@ TEST(ZVLinkedLayersGroup, CopySharesMembersAndTheLastMemberReleasesTheGroup)
     group->addLayer(a);
     EXPECT_EQ(group->linkedLayers().size(), 1u);
 }
+
+}  // namespace IMGroupLayerTest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMMagickWandHitTestTest {
+
 namespace {
 
 using imagemodeltest::bitmapLayer;
@@ -93,3 +95,5 @@ TEST_F(HitTestTest, ListOrderGroupFirstAndPixelColour)
 }
 
 } // namespace
+
+}  // namespace IMMagickWandHitTestTest

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMMagickWandQuickMaskTest {
+
 namespace {
 
 using layertest::Pixel;
@@ -180,3 +182,5 @@ TEST_F(QuickMaskTest, SelectionFromASavedMaskOverItsOwnRectangle)
 }
 
 } // namespace
+
+}  // namespace IMMagickWandQuickMaskTest

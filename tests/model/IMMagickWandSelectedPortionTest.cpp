@@ -10,6 +10,8 @@
 
 #include <random>
 
+namespace IMMagickWandSelectedPortionTest {
+
 namespace {
 
 using layertest::Pixel;
@@ -199,3 +201,5 @@ TEST(ClearBandsTest, BandedClearGivesTheBytesOfOneBand)
 }
 
 } // namespace
+
+}  // namespace IMMagickWandSelectedPortionTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMMagickWandTest {
+
 using imagemodeltest::bitmapLayer;
 using layertest::Pixel;
 using platform::Point;
@@ -354,3 +356,5 @@ TEST_F(IMMagickWandTest, TeardownLetsTheSelectionAndTheRendererGo)
     EXPECT_EQ(alone.selectionController(), nullptr);
     EXPECT_EQ(alone.layersList().size(), 1u);
 }
+
+}  // namespace IMMagickWandTest

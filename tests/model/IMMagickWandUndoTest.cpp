@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMMagickWandUndoTest {
+
 using imagemodeltest::bitmapLayer;
 using imagemodeltest::fillCanvasRect;
 using imagemodeltest::pixelAtCanvas;
@@ -182,3 +184,5 @@ TEST_F(IMMagickWandUndoTest, NoStepWithoutADocumentWindowOrAfterTheModelWent)
     manager().undo();
     EXPECT_FALSE(manager().canRedo());
 }
+
+}  // namespace IMMagickWandUndoTest

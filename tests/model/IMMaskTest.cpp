@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMMaskTest {
+
 TEST(IMMask, AnswersTheMaskOperationsWithConstants)
 {
     const auto mask = IMMask::initWithWandContainer(layertest::holderOfSize(3, 3), "Saved");
@@ -62,3 +64,5 @@ TEST(IMSelectionMoveLayer, IsAlwaysTheFloatingContent)
     EXPECT_TRUE(content->layerMask());
     EXPECT_EQ(IMSelectionMoveLayer::create()->name(), "SELECTION_CONTENT_LAYER");
 }
+
+}  // namespace IMMaskTest

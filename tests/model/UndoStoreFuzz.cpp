@@ -25,6 +25,8 @@
 #include <random>
 #include <vector>
 
+namespace UndoStoreFuzz {
+
 using undostoretest::blockFiles;
 using undostoretest::RecordingPresenter;
 
@@ -229,3 +231,5 @@ TEST(UndoStoreFuzz, DamagedFramesAreRefusedNotReadPast)
             EXPECT_FALSE(reason.isEmpty());
     }
 }
+
+}  // namespace UndoStoreFuzz

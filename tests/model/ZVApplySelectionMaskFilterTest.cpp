@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+namespace ZVApplySelectionMaskFilterTest {
+
 namespace {
 
 using Pixel = std::array<float, 4>; // premultiplied red, green, blue, alpha
@@ -92,3 +94,5 @@ TEST(ZVApplySelectionMaskFilter, NothingShowsOutsideTheMask)
     EXPECT_EQ(output.extent(), (ci::Rect{1, 0, 1, 1}));
     expectPixels(renderRow(output, 3), {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}});
 }
+
+}  // namespace ZVApplySelectionMaskFilterTest

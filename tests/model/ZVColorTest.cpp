@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVColorTest {
+
 TEST(ZVColor, EqualityWithinATolerance)
 {
     const auto clear = ZVColor::blackAlphaColor();
@@ -136,3 +138,5 @@ TEST(ZVColor, ConversionIntoAColourSpace)
     EXPECT_NEAR(grey.greenF(), 0.572, 0.003);
     EXPECT_NEAR(grey.blueF(), 0.572, 0.003);
 }
+
+}  // namespace ZVColorTest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVDocumentUndoTest {
+
 using imagemodeltest::bitmapLayer;
 using imagemodeltest::fillCanvasRect;
 using imagemodeltest::pixelAtCanvas;
@@ -254,3 +256,5 @@ TEST_F(ZVDocumentUndoTest, TheModelRegistersOnTheDocumentsManagerInCharge)
     EXPECT_FALSE(manager().canUndo());
     EXPECT_EQ(document.documentChangeCount(), 0);
 }
+
+}  // namespace ZVDocumentUndoTest

@@ -14,6 +14,8 @@
 #include <iomanip>
 #include <vector>
 
+namespace ZVImageBufferTest {
+
 namespace {
 
 std::vector<std::uint8_t> pixelBytes(const ZVImageBuffer& buffer)
@@ -339,3 +341,5 @@ TEST(ZVImageBuffer, DecodedOpaqueRedTIFFIsBlueGreenRedAlpha)
     EXPECT_FALSE(ZVImageBuffer::initWithTIFFData(QByteArray("not an image")));
     EXPECT_FALSE(ZVImageBuffer::initWithTIFFData(QByteArray()));
 }
+
+}  // namespace ZVImageBufferTest

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ZVLayerPixelsHolderExchangeTest {
+
 using undostoretest::AssertionCatcher;
 
 namespace {
@@ -314,3 +316,5 @@ TEST(PixelsHolderExchange, TIFFRepresentationReadsBackAsTheSamePixels)
     auto back = ZVLayerPixelsHolder::pixelsHolderWithImageBuffer(decoded);
     EXPECT_EQ(packedBytes(*back), kFixture);
 }
+
+}  // namespace ZVLayerPixelsHolderExchangeTest

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZVLayerPixelsHolderTest {
+
 using undostoretest::AssertionCatcher;
 using undostoretest::blockFiles;
 using undostoretest::RecordingPresenter;
@@ -471,3 +473,5 @@ TEST_F(PixelsHolderTest, AFolderRemovedUnderTheProcessKeepsPixelsOrSaysWhatWasLo
 
     ASSERT_TRUE(QDir().rename(away, sessionFolder));
 }
+
+}  // namespace ZVLayerPixelsHolderTest

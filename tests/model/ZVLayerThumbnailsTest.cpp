@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+namespace ZVLayerThumbnailsTest {
+
 namespace {
 
 using layertest::Pixel;
@@ -213,3 +215,5 @@ TEST(GroupThumbnailTest, EmptyGroupsAndHiddenChildrenGiveTheEmptyGroupImage)
 }
 
 } // namespace
+
+}  // namespace ZVLayerThumbnailsTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVLayerUndoHolderTest {
+
 using imagemodeltest::bitmapLayer;
 using imagemodeltest::fillCanvasRect;
 using imagemodeltest::pixelAtCanvas;
@@ -278,3 +280,5 @@ TEST_F(ZVLayerUndoHolderTest, HolderGroupsSaveAndRestoreEachLayer)
     EXPECT_EQ(single->holders(), ZVUndoHolderProtocol::HolderList{single});
     EXPECT_EQ(single->layers(), IMLayerList{a});
 }
+
+}  // namespace ZVLayerUndoHolderTest

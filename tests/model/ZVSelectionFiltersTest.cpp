@@ -10,6 +10,8 @@
 #include <array>
 #include <vector>
 
+namespace ZVSelectionFiltersTest {
+
 namespace {
 
 using Pixel = std::array<float, 4>; // premultiplied red, green, blue, alpha
@@ -204,3 +206,5 @@ TEST(ZVSmoothFilter, KeepsTheInsideSelectedAndTheOutsideEmpty)
         for (int x = 0; x < 10; ++x)
             EXPECT_EQ(corner[std::size_t(row * 10 + x)], pixels[std::size_t((row + 70) * 100 + x + 25)]);
 }
+
+}  // namespace ZVSelectionFiltersTest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSharedInfoManagerTest {
+
 namespace {
 
 struct Expected {
@@ -136,5 +138,7 @@ TEST(ZVSharedInfoManager, EveryCodeHasItsCompositingFilter)
         EXPECT_NE(filter, IMMagickWand::ciFilterFromCompositeOp(c.code));
     }
 }
+
+}  // namespace ZVSharedInfoManagerTest
 
 #include "ZVSharedInfoManagerTest.moc"

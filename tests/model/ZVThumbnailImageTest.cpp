@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVThumbnailImageTest {
+
 TEST(ZVThumbnailImage, CopyHasTheSameOffsetAndItsOwnCopyOfTheBuffer)
 {
     auto buffer = ZVImageBuffer::initWithSize({4, 3});
@@ -31,3 +33,5 @@ TEST(ZVThumbnailImage, CopyHasTheSameOffsetAndItsOwnCopyOfTheBuffer)
     EXPECT_EQ(static_cast<std::uint8_t*>(copy->buffer()->bytes())[5], 42);
     EXPECT_EQ(copy->offset(), (platform::Point{7, 12}));
 }
+
+}  // namespace ZVThumbnailImageTest

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace ZVUndoManagerTest {
+
 namespace {
 
 struct CloseRecord {
@@ -133,3 +135,5 @@ TEST_F(ZVUndoManagerTest, UndoFolderIsNamedFromTheTimeAndStaysTheSame)
     EXPECT_EQ(QFileInfo(first).absolutePath(), folder);
     EXPECT_NE(ZVUndoManager::uniqueUndoFilePath(), first);
 }
+
+}  // namespace ZVUndoManagerTest

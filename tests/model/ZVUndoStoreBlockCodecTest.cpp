@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+namespace ZVUndoStoreBlockCodecTest {
+
 namespace {
 
 // Half smooth (compresses), half random (stored as it is), so frames hold
@@ -105,3 +107,5 @@ TEST(ZVUndoStoreBlockCodec, DamageIsFoundWhereverItIs)
     std::vector<std::uint8_t> shorter(bytes.size() - 1);
     EXPECT_FALSE(readBack(frame, shorter, &reason));
 }
+
+}  // namespace ZVUndoStoreBlockCodecTest

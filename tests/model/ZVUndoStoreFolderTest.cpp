@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace ZVUndoStoreFolderTest {
+
 namespace {
 
 // A child process that waits, under the given name, until killed.
@@ -164,3 +166,5 @@ TEST(ZVUndoStoreFolder, FreeSpaceAndFileSystemOfAFolder)
     EXPECT_FALSE(ZVUndoStoreFolder::freeSpaceAtPath(QStringLiteral("/no/such/folder")).has_value());
     EXPECT_FALSE(ZVUndoStoreFolder::fileSystemNameAtPath(QDir::tempPath()).isEmpty());
 }
+
+}  // namespace ZVUndoStoreFolderTest

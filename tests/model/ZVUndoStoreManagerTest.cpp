@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ZVUndoStoreManagerTest {
+
 using undostoretest::blockFiles;
 using undostoretest::RecordingPresenter;
 
@@ -344,3 +346,5 @@ TEST_F(UndoStoreTest, ManySavesAndRemovesOfFewPayloadsKeepOneFilePerLiveBlock)
         EXPECT_EQ(m_store->restoreAndReleaseDataForStoreID(storeID), payloads[which]);
     EXPECT_TRUE(blockFiles(m_store->sessionFolder()).isEmpty());
 }
+
+}  // namespace ZVUndoStoreManagerTest

@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QImage>
 
+namespace BMPAndPDFReaderTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -204,3 +206,5 @@ TEST(PDFReader, APageTooLargeForPopplerIsRefused)
         = openAll(QStringLiteral("huge page.pdf"), blankPDF({QSizeF(11500, 11500)}), &error);
     expectDamaged(callbacks, error);
 }
+
+}  // namespace BMPAndPDFReaderTest

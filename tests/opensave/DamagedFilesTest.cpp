@@ -15,6 +15,8 @@
 #include <functional>
 #include <random>
 
+namespace DamagedFilesTest {
+
 using namespace opensavetest;
 
 namespace {
@@ -258,3 +260,5 @@ TEST(DamagedFiles, AnEmptyFileIsAnUnknownFormat)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code(), 10002);
 }
+
+}  // namespace DamagedFilesTest

@@ -37,6 +37,8 @@
 #include <map>
 #include <unistd.h>
 
+namespace FlatImageWritersTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -744,3 +746,5 @@ TEST(FlatImageWriters, APDFPageThatCannotBeDrawnIsThePDFErrorAndKeepsThePrevious
     EXPECT_EQ(readFile(path), QByteArray("the previous version"));
     EXPECT_TRUE(delegate.progress.empty());
 }
+
+}  // namespace FlatImageWritersTest

@@ -10,6 +10,8 @@
 #include <gif_lib.h>
 #include <webp/decode.h>
 
+namespace GIFAndWebPReaderTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -238,3 +240,5 @@ TEST(WebPReader, ProfileAndEXIFChunksArePassedOn)
     EXPECT_EQ(callbacks[0].profile, profile);
     EXPECT_EQ(callbacks[0].properties.value(property::Orientation).toLongLong(), 8);
 }
+
+}  // namespace GIFAndWebPReaderTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ImagePropertiesTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -168,3 +170,5 @@ TEST(ImageProperties, DamagedMetadataCostsOnlyItsEntries)
     EXPECT_EQ(callback.width, 5u);
     EXPECT_FALSE(callback.properties.contains(property::Orientation));
 }
+
+}  // namespace ImagePropertiesTest

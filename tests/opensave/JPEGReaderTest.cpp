@@ -13,6 +13,8 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+namespace JPEGReaderTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -221,3 +223,5 @@ TEST(JPEGReader, AScanCutShortIsRefusedWithOrWithoutAnEndMarker)
     EXPECT_FALSE(readsAPage(huge));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
+
+}  // namespace JPEGReaderTest

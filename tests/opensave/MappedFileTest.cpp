@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace MappedFileTest {
+
 using namespace opensavetest;
 
 namespace {
@@ -72,3 +74,5 @@ TEST(MappedFile, AFileThatIsNotARegularFileDoesNotOpen)
     opensave::MappedFile missing;
     EXPECT_FALSE(missing.open(testFilePath(QStringLiteral("missing.bin"))));
 }
+
+}  // namespace MappedFileTest

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace PNGReaderTest {
 
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
@@ -107,3 +108,5 @@ TEST(PNGReader, ThePaletteOfAFileWithAnRGBProfileKeepsItsValuesAndTheProfile)
     EXPECT_EQ(callback.profile, options.profile);
     EXPECT_FALSE(callback.convertedToGenericRGB);
 }
+
+}  // namespace PNGReaderTest

@@ -14,6 +14,8 @@
 
 #include <random>
 
+namespace PSDReaderFuzz {
+
 using namespace opensavetest;
 
 namespace {
@@ -246,3 +248,5 @@ TEST(PSDReaderFuzz, seededMutationsOfEveryModeDepthAndCompression)
         EXPECT_LT(opened, kMutationsPerSeed);
     }
 }
+
+}  // namespace PSDReaderFuzz

@@ -15,6 +15,8 @@
 
 #include <array>
 
+namespace PSDReaderTest {
+
 using namespace opensavetest;
 
 namespace {
@@ -668,3 +670,5 @@ TEST(PSDTestFileTest, whatTheHelperWritesItReadsBack)
 }
 
 } // namespace
+
+}  // namespace PSDReaderTest

@@ -19,6 +19,8 @@
 #include <limits>
 #include <random>
 
+namespace ReadersFuzz {
+
 using namespace opensavetest;
 
 namespace {
@@ -168,3 +170,5 @@ TEST(ReadersFuzz, MutatedFilesOfEveryFormatOpenOrFailCleanly)
         EXPECT_GT(refused, 0);
     }
 }
+
+}  // namespace ReadersFuzz

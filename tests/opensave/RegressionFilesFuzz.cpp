@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RegressionFilesFuzz {
+
 TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
 {
     const int files = zvtest::readEveryFuzzFinding({
@@ -23,3 +25,5 @@ TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
     // The first findings are there: the folder was found.
     EXPECT_GE(files, 4);
 }
+
+}  // namespace RegressionFilesFuzz

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+namespace TIFFReaderTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -286,3 +288,5 @@ TEST(TIFFReader, FloatingPointNaNAndInfinitiesOpenAsTheNearestLevel)
         }
     }
 }
+
+}  // namespace TIFFReaderTest

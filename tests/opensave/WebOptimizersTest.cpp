@@ -12,6 +12,8 @@
 #include <random>
 #include <set>
 
+namespace WebOptimizersTest {
+
 using namespace opensave;
 
 namespace {
@@ -323,3 +325,5 @@ TEST(ZVQuantizer, TheTransparentEntryOnlyWhenDueAndCounted)
 }
 
 } // namespace
+
+}  // namespace WebOptimizersTest

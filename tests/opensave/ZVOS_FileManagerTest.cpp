@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace ZVOS_FileManagerTest {
+
 using namespace opensavetest;
 namespace property = ZVOS_ImageProperty;
 
@@ -259,3 +261,5 @@ TEST(ZVOS_FileManager, AnErrorFromTheBlueFirstCallbackEndsTheOpenAndIsAnsweredAs
     ASSERT_EQ(delegate.callbacks.size(), 1u);
     EXPECT_EQ(delegate.callbacks[0].kind, Callback::Kind::blueFirstImage);
 }
+
+}  // namespace ZVOS_FileManagerTest

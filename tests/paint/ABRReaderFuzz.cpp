@@ -17,6 +17,8 @@
 #include <cmath>
 #include <random>
 
+namespace ABRReaderFuzz {
+
 using namespace abrfile;
 
 namespace {
@@ -169,3 +171,5 @@ TEST_F(ABRReaderFuzz, SeededRandomChanges)
         ASSERT_FALSE(HasFatalFailure()) << "round " << round << ": " << bytes.toHex().toStdString();
     }
 }
+
+}  // namespace ABRReaderFuzz

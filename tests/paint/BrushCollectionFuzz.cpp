@@ -16,6 +16,8 @@
 
 #include <random>
 
+namespace BrushCollectionFuzz {
+
 namespace {
 
 QByteArray mutated(QByteArray data, std::mt19937& generator)
@@ -91,3 +93,5 @@ TEST(BrushCollectionFuzz, DamagedThumbnailsAreSmallOrIgnored)
     }
     EXPECT_GT(taken, 10);
 }
+
+}  // namespace BrushCollectionFuzz

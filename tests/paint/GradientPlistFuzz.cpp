@@ -17,6 +17,8 @@
 
 #include <random>
 
+namespace GradientPlistFuzz {
+
 namespace {
 
 TinctGradient::Pointer sample()
@@ -140,3 +142,5 @@ TEST(GradientPlistFuzz, RandomMutations)
         decoder.library(mutated(library, generator), true);
     }
 }
+
+}  // namespace GradientPlistFuzz

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace MyPaintBridgeTest {
+
 using namespace brushkeys;
 
 namespace {
@@ -255,3 +257,5 @@ TEST(MyPaintBridge, KeysWithoutCounterpartLeaveTheDabsAlone)
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(withKeys, plain);
 }
+
+}  // namespace MyPaintBridgeTest

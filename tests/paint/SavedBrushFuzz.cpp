@@ -11,6 +11,8 @@
 
 #include <random>
 
+namespace SavedBrushFuzz {
+
 namespace {
 
 QVariant randomInteger(std::mt19937& generator)
@@ -54,3 +56,5 @@ TEST(SavedBrushFuzz, DamagedTipsGiveARoundBrushOrASoundTip)
     }
     EXPECT_GT(accepted, 10);
 }
+
+}  // namespace SavedBrushFuzz

@@ -17,6 +17,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+namespace TesselGradientControlTest {
+
 using namespace painttest;
 
 namespace {
@@ -466,3 +468,5 @@ TEST_F(GradientControlTest, TheBarShowsTheCheckerboardUnderATransparentGradient)
 }
 
 } // namespace
+
+}  // namespace TesselGradientControlTest

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+namespace TesselGradientWellTest {
+
 namespace {
 
 class CountingWell : public TesselGradientWell {
@@ -85,3 +87,5 @@ TEST(TesselGradientWell, ItsMenuIsEmptyAndPasteWaitsForAGradientOnTheClipboard)
 }
 
 } // namespace
+
+}  // namespace TesselGradientWellTest

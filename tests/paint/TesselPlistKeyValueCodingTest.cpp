@@ -12,6 +12,8 @@
 #include <functional>
 #include <limits>
 
+namespace TesselPlistKeyValueCodingTest {
+
 namespace {
 
 constexpr double kTolerance = 1e-4; // QColor keeps 16 bits a channel
@@ -259,3 +261,5 @@ TEST(TesselPlistKeyValueCoding, PlainValuesAndTheNullObject)
     EXPECT_EQ(coder.decodeIntForKey("missing"), 0);
     EXPECT_FALSE(coder.decodeObjectForKey("missing").isValid());
 }
+
+}  // namespace TesselPlistKeyValueCodingTest

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace TinctGradientDrawingTest {
+
 namespace {
 
 ZVColor::Pointer rgb(float red, float green, float blue, float alpha = 1)
@@ -305,3 +307,5 @@ TEST(TinctGradientDrawing, FillsFollowThePaintersTransform)
     scaledPainter.end();
     expectPixel(scaled, 41, 5, gradient.colorAtValue(41.5f / 60));
 }
+
+}  // namespace TinctGradientDrawingTest

@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 
+namespace TinctGradientPasteboardTest {
+
 namespace {
 
 using platform::AtomicFile;
@@ -341,3 +343,5 @@ TEST_F(GradientFiles, PicturesAreOfThePasteboardSize)
     EXPECT_EQ(Poppler::Document::loadFromData(smaller.data(TinctGradient::PDFPasteboardType))->page(0)->pageSizeF(),
               QSizeF(64, 32));
 }
+
+}  // namespace TinctGradientPasteboardTest

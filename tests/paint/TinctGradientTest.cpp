@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace TinctGradientTest {
+
 namespace {
 
 using painttest::NotificationCounter;
@@ -621,3 +623,5 @@ TEST(TinctWavelengthStopTest, SpectrumColoursAndCopies)
     spectrum.addColorStop(TinctWavelengthStop::initWithWavelength(650, 1));
     expectColor(spectrum.colorAtValue(0.5f), red[0], red[1], red[2]);
 }
+
+}  // namespace TinctGradientTest

@@ -21,6 +21,8 @@
 #include <climits>
 #include <cmath>
 
+namespace ZVABRReaderTest {
+
 using namespace abrfile;
 
 namespace {
@@ -461,3 +463,5 @@ TEST(ZVABRReader, PairingSamplesWithPresetsTakesTimeLinearInTheFile)
     const double large = secondsToRead(32000);
     EXPECT_LT(large, 24 * small) << small << " s, then " << large << " s";
 }
+
+}  // namespace ZVABRReaderTest

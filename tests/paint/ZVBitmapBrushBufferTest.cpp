@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace ZVBitmapBrushBufferTest {
+
 namespace {
 
 ZVBitmapBrushBuffer::Pointer tipWithPattern(std::uint32_t width, std::uint32_t height)
@@ -134,3 +136,5 @@ TEST(ZVBitmapBrushBuffer, UpscaledHardEdgeClampsTheFiltersOvershoot)
         EXPECT_EQ(row[80], 0);
     }
 }
+
+}  // namespace ZVBitmapBrushBufferTest

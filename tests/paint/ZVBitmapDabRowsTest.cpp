@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace ZVBitmapDabRowsTest {
+
 namespace {
 
 // Rows of every length around the vector widths, over random pixels and
@@ -83,3 +85,5 @@ TEST(ZVBitmapDabRows, FullCoverageAtFullOpacityTakesTheColourAndLeavesNone)
 }
 
 } // namespace
+
+}  // namespace ZVBitmapDabRowsTest

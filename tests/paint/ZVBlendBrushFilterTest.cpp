@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVBlendBrushFilterTest {
+
 namespace {
 
 using citest::Pixel;
@@ -126,3 +128,5 @@ TEST(BlendBrushFilter, ARenderOfAPartEqualsThatPartOfTheWholeRender)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(cropped.atCI(x, y), whole.atCI(x + 3, y + 2)) << x << ", " << y;
 }
+
+}  // namespace ZVBlendBrushFilterTest

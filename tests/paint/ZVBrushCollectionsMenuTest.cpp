@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QMenu>
 
+namespace ZVBrushCollectionsMenuTest {
+
 using namespace brushtest;
 
 namespace {
@@ -138,3 +140,5 @@ TEST_F(ZVBrushCollectionsMenuTest, ItemsLoadTheirCollectionOrOpenTheImportPanel)
 }
 
 } // namespace
+
+}  // namespace ZVBrushCollectionsMenuTest

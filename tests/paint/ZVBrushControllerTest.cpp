@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QDirIterator>
 
+namespace ZVBrushControllerTest {
+
 using namespace brushtest;
 
 namespace {
@@ -488,3 +490,5 @@ TEST_F(ZVBrushControllerTest, SheetsOfTheBrushesWindowAttachLower)
     controller().setBrushEditor(nullptr);
     ZVPalettesController::releaseSharedPalettesController();
 }
+
+}  // namespace ZVBrushControllerTest

@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+namespace ZVBrushDragDelegateTest {
+
 using namespace brushtest;
 
 namespace {
@@ -363,3 +365,5 @@ TEST_F(BrushDropTest, TheImportCommandHasNoDragAndMakesNewCollections)
     EXPECT_EQ(m_recorded.calls,
               (QStringList{"zvb Set.zvb 10000 1", "abr B.ABR 0 more 1 new 1", "abr A.abr 0 more 0 new 1"}));
 }
+
+}  // namespace ZVBrushDragDelegateTest

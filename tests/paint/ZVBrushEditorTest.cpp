@@ -26,6 +26,8 @@
 
 #include <cmath>
 
+namespace ZVBrushEditorTest {
+
 using namespace brushtest;
 using Tag = ZVBrushEditor::SliderTag;
 
@@ -643,3 +645,5 @@ TEST_F(BrushEditorTest, ScreenshotsOfBothLayouts)
         sheet().grab().save(folder + "/brush-editor-tip.png");
     EXPECT_EQ(sheet().grab().height(), ZVBrushEditor::sheetHeightWithTip * sheet().grab().devicePixelRatio());
 }
+
+}  // namespace ZVBrushEditorTest

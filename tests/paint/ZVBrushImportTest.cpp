@@ -12,6 +12,8 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 
+namespace ZVBrushImportTest {
+
 using namespace brushtest;
 
 namespace {
@@ -388,3 +390,5 @@ TEST_F(ZVBrushImportTest, ThePanelEnablesFoldersAndBrushFilesOnly)
     ASSERT_TRUE(zvtest::waitFor([] { return controller().currentCollectionPath().endsWith("Pair.zvb"); }));
     EXPECT_EQ(radii(), (std::vector<double>{40, 41}));
 }
+
+}  // namespace ZVBrushImportTest

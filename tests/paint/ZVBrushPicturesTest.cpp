@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace ZVBrushPicturesTest {
+
 namespace {
 
 ZVPaintingBrush::Pointer roundBrush(float radius, float hardness = 1)
@@ -196,3 +198,5 @@ TEST(ZVBrushPictures, ThePencilCursorScalesWithoutSmoothing)
     EXPECT_EQ(disc.pixelColor(2, 12).alpha(), 180);
     EXPECT_EQ(disc.pixelColor(12, 12).alpha(), 0);
 }
+
+}  // namespace ZVBrushPicturesTest

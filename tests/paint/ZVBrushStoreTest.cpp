@@ -10,6 +10,8 @@
 
 #include <map>
 
+namespace ZVBrushStoreTest {
+
 using namespace brushtest;
 
 namespace {
@@ -220,3 +222,5 @@ TEST_F(ZVBrushStoreTest, TheShippedCollectionsLoadWhole)
         }
     }
 }
+
+}  // namespace ZVBrushStoreTest

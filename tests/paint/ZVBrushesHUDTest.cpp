@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace ZVBrushesHUDTest {
+
 using namespace brushtest;
 
 namespace {
@@ -396,3 +398,5 @@ TEST_F(BrushesHUDTest, AClickOutsideClosesIt)
 }
 
 } // namespace
+
+}  // namespace ZVBrushesHUDTest

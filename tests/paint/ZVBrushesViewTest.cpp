@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPainter>
 
+namespace ZVBrushesViewTest {
+
 using namespace brushtest;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_F(ZVBrushesViewTest, HoldingAltShowsTheRemoveCursor)
     EXPECT_FALSE(view().isOptionKeyDown());
     EXPECT_FALSE(view().testAttribute(Qt::WA_SetCursor));
 }
+
+}  // namespace ZVBrushesViewTest

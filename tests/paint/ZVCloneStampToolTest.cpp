@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ZVCloneStampToolTest {
+
 namespace {
 
 using paintcanvastest::canvasHeight;
@@ -497,3 +499,5 @@ TEST_F(CloneStampWindowTest, theCrossInvertsWhatLiesUnderItOverLightAndDarkAndGo
     EXPECT_GT(dark, 0);
     EXPECT_EQ(during.pixelColor(cx + 3, cy + 3), after.pixelColor(cx + 3, cy + 3)) << "beside the cross";
 }
+
+}  // namespace ZVCloneStampToolTest

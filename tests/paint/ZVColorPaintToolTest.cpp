@@ -27,6 +27,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ZVColorPaintToolTest {
+
 namespace {
 
 constexpr int lastIndex = 34;
@@ -520,3 +522,5 @@ TEST_F(ColorPaintWindowTest, aPenStrokeOfFallingPressurePaintsSmallerDabsWhereTh
     EXPECT_NEAR(columnHeight(14, 0, 22), columnHeight(50, 0, 22), 1) << "the mouse's line keeps its width";
     view->grab().save(QStringLiteral("/tmp/zv-brush-pen-strokes.png"));
 }
+
+}  // namespace ZVColorPaintToolTest

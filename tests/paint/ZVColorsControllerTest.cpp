@@ -3,6 +3,8 @@
 #include "paint/ZVDualColorWell.h"
 #include "paint/ZVSwatchesView.h"
 
+namespace ZVColorsControllerTest {
+
 using namespace painttest;
 using C = ZVColorsController;
 
@@ -191,3 +193,5 @@ TEST_F(ColorsControllerTest, swatchContextMenuRoutesByTagAndValidatesDelete)
 }
 
 } // namespace
+
+}  // namespace ZVColorsControllerTest

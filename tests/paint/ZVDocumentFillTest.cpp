@@ -19,6 +19,8 @@
 #include <QColorDialog>
 #include <QPushButton>
 
+namespace ZVDocumentFillTest {
+
 namespace {
 
 using painttest::click;
@@ -438,3 +440,5 @@ TEST_F(DocumentFillTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
 }
 
 } // namespace
+
+}  // namespace ZVDocumentFillTest

@@ -20,6 +20,8 @@
 
 #include <functional>
 
+namespace ZVDocumentStrokeTest {
+
 namespace {
 
 using painttest::click;
@@ -418,3 +420,5 @@ TEST_F(DocumentStrokeTest, ThePanelRunsFromTheEditMenuAndFromTheCanvasMenu)
 }
 
 } // namespace
+
+}  // namespace ZVDocumentStrokeTest

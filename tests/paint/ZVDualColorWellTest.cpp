@@ -5,6 +5,8 @@
 
 #include <QMimeData>
 
+namespace ZVDualColorWellTest {
+
 using namespace painttest;
 using C = ZVColorsController;
 using P = ZVPalettesController;
@@ -210,3 +212,5 @@ TEST_F(DualColorWellTest, aDroppedColourBecomesTheForeground)
 }
 
 } // namespace
+
+}  // namespace ZVDualColorWellTest

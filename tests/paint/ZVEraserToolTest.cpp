@@ -23,6 +23,8 @@
 
 #include <QStackedWidget>
 
+namespace ZVEraserToolTest {
+
 namespace {
 
 using citest::Pixel;
@@ -347,3 +349,5 @@ TEST_F(EraserWindowTest, theKeyTogglesModeOptionsCursorAndIconsAndTheModeSurvive
     EXPECT_EQ(restarted->iconForAnimation(), UmbraImages::imageNamed(QStringLiteral("EraserBig")));
     EXPECT_EQ(restarted->undoString(), QStringLiteral("Erase"));
 }
+
+}  // namespace ZVEraserToolTest

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QMenu>
 
+namespace ZVEyeDropperToolTest {
+
 using namespace eyedroppertest;
 
 namespace {
@@ -224,3 +226,5 @@ TEST_F(EyeDropperToolTest, theContextMenuChangesTheModeCopiesHexAndCaptureResume
 }
 
 } // namespace
+
+}  // namespace ZVEyeDropperToolTest

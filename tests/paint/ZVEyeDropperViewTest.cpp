@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace ZVEyeDropperViewTest {
+
 using namespace eyedroppertest;
 
 namespace {
@@ -326,3 +328,5 @@ TEST_F(EyeDropperViewTest, aFailedGrabKeepsTheLastColourAndShowsOnlyTheFrame)
 }
 
 } // namespace
+
+}  // namespace ZVEyeDropperViewTest

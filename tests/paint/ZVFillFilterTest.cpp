@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace ZVFillFilterTest {
+
 using citest::Pixel;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(ZVFillFilter, MultiplyAtHalfOpacity)
 }
 
 } // namespace
+
+}  // namespace ZVFillFilterTest

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ZVFilterBrushToolTest {
+
 namespace {
 
 using paintcanvastest::canvasHeight;
@@ -541,3 +543,5 @@ TEST_F(FilterBrushWindowTest, theKeysSelectTheToolsAndAMouseDragBlursAlongItsPat
     QTest::qWait(0);
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Blur"));
 }
+
+}  // namespace ZVFilterBrushToolTest

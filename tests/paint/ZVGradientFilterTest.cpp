@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ZVGradientFilterTest {
+
 using citest::Pixel;
 
 namespace {
@@ -457,3 +459,5 @@ TEST(ZVGradientFilter, RowsDitherAsThePerPixelFunctionsFarFromTheOrigin)
 }
 
 } // namespace
+
+}  // namespace ZVGradientFilterTest

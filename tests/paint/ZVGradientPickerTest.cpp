@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QPainter>
 
+namespace ZVGradientPickerTest {
+
 namespace {
 
 using gradienttooltest::GradientToolTest;
@@ -368,3 +370,5 @@ TEST_F(GradientPickerTest, theIconsShowTheSelectedGradientOverACheckerboard)
 }
 
 } // namespace
+
+}  // namespace ZVGradientPickerTest

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace ZVGradientThumbnailsTest {
+
 namespace {
 
 TinctGradient::Pointer gradientOfType(int type, ZVColor::Pointer first, ZVColor::Pointer last)
@@ -85,3 +87,5 @@ TEST(ZVGradientThumbnails, TheImageCoversTheSizeAsked)
 }
 
 } // namespace
+
+}  // namespace ZVGradientThumbnailsTest

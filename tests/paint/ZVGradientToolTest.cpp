@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace ZVGradientToolTest {
+
 namespace {
 
 using gradienttooltest::GradientToolTest;
@@ -466,3 +468,5 @@ TEST_F(GradientToolTest, theOptionsAreTheBlendModesAndTheOpacityUnderTheGradient
 }
 
 } // namespace
+
+}  // namespace ZVGradientToolTest

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+namespace ZVGradientsControllerTest {
+
 using namespace gradienttest;
 
 namespace {
@@ -349,3 +351,5 @@ TEST_F(ZVGradientsControllerTest, SheetsOfThePaletteSitLower)
     const platform::Rect placed = gradients().windowWillPositionSheet(nullptr, nullptr, offered);
     EXPECT_EQ(placed, platform::Rect(40, 123, 320, 268));
 }
+
+}  // namespace ZVGradientsControllerTest

@@ -7,6 +7,8 @@
 #include <QDrag>
 #include <QMouseEvent>
 
+namespace ZVGradientsViewTest {
+
 using namespace gradienttest;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(ZVGradientsViewTest, DroppedLibraryFilesImportAtTheDropCellInTurn)
               Qt::IgnoreAction);
     brushtest::answerAlerts();
 }
+
+}  // namespace ZVGradientsViewTest

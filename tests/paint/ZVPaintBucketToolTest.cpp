@@ -22,6 +22,8 @@
 #include <random>
 #include <thread>
 
+namespace ZVPaintBucketToolTest {
+
 namespace {
 
 using paintcanvastest::canvasHeight;
@@ -410,3 +412,5 @@ TEST_F(PaintBucketWindowTest, aRealPressDragAndReleaseShowTheOverlayAndCommitThe
     EXPECT_LT(shown.blue(), 40);
     view->window()->grab().save(QStringLiteral("/tmp/zv-bucket-committed.png"));
 }
+
+}  // namespace ZVPaintBucketToolTest

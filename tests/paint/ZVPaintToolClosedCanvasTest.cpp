@@ -16,6 +16,8 @@
 
 #include <array>
 
+namespace ZVPaintToolClosedCanvasTest {
+
 namespace {
 
 using paintcanvastest::loggingBrush;
@@ -179,3 +181,5 @@ TEST_F(PaintToolClosedCanvasTest, aCloneStampStrokeEndsUncommittedWithItsWindowA
     EXPECT_EQ((std::array{copied.blue, copied.green, copied.red, copied.alpha}),
               (std::array{source.blue, source.green, source.red, source.alpha}));
 }
+
+}  // namespace ZVPaintToolClosedCanvasTest

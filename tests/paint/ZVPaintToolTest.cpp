@@ -26,6 +26,8 @@
 #include <set>
 #include <thread>
 
+namespace ZVPaintToolTest {
+
 namespace {
 
 // Engine calls the test reads back: "strokeTo x y pressure dTime".
@@ -705,3 +707,5 @@ TEST_F(PaintToolCanvasTest, theCanvasShowsTheStrokeBeforeTheReleaseCommitsIt)
     QTest::qWait(60);
     EXPECT_EQ(view->grabFramebuffer().pixelColor(onStroke).red(), shown.red());
 }
+
+}  // namespace ZVPaintToolTest

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace ZVPaintingBrushTest {
+
 using namespace brushkeys;
 using Point = ZVBrushEngine::MappingPoint;
 using Points = std::vector<Point>;
@@ -213,3 +215,5 @@ TEST(ZVPaintingBrush, CopyIsIndependentAndSharesTipCacheAndSettings)
     copy->setBaseValueOfID(3, 40);
     EXPECT_EQ(brush->getBaseValueOfID(3), 10.5f);
 }
+
+}  // namespace ZVPaintingBrushTest

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace ZVPaintingSurfaceTest {
+
 namespace {
 
 // The byte index of each channel in a surface's order.
@@ -480,3 +482,5 @@ TEST(ZVPaintingSurface, ReusedTipsPaintAsTipsMadeAnewForEveryDab)
     }
     EXPECT_FALSE(allBytesZero(kept));
 }
+
+}  // namespace ZVPaintingSurfaceTest

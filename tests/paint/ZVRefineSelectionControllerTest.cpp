@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+namespace ZVRefineSelectionControllerTest {
+
 namespace {
 
 using painttest::slide;
@@ -327,3 +329,5 @@ TEST_F(RefineSelectionTest, PreviewScreenshots)
     }
     refine->lCancel();
 }
+
+}  // namespace ZVRefineSelectionControllerTest

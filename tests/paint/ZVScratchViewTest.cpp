@@ -5,6 +5,8 @@
 
 #include <QEnterEvent>
 
+namespace ZVScratchViewTest {
+
 using namespace painttest;
 using C = ZVColorsController;
 
@@ -182,3 +184,5 @@ TEST_F(ScratchViewTest, theDrawnPictureFillsTheViewWithHuesOverAGreyStrip)
 }
 
 } // namespace
+
+}  // namespace ZVScratchViewTest

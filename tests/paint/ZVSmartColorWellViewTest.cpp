@@ -4,6 +4,8 @@
 
 #include <QPalette>
 
+namespace ZVSmartColorWellViewTest {
+
 using namespace painttest;
 using C = ZVColorsController;
 using P = ZVPalettesController;
@@ -148,3 +150,5 @@ TEST_F(SmartColorWellViewTest, ItDrawsItsBorderAndItsColourWithoutAlpha)
 }
 
 } // namespace
+
+}  // namespace ZVSmartColorWellViewTest

@@ -9,6 +9,8 @@
 #include <vector>
 #include <string>
 
+namespace ZVSoftRoundDabTest {
+
 namespace {
 
 struct Pixels {
@@ -207,3 +209,5 @@ TEST(ZVSoftRoundDab, StepOpacitiesRoundAsOneAtATime)
         }
     });
 }
+
+}  // namespace ZVSoftRoundDabTest

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace ZVStrokeFilterTest {
+
 using citest::Pixel;
 
 namespace {
@@ -338,3 +340,5 @@ TEST(ZVStrokeFilter, OtherStrokeTypes)
     EXPECT_EQ(filter->outputImage(), cache);
     EXPECT_EQ(filter->valueForKey("outputAdjustedLayerImage").toImage(), filter->valueForKey("inputImage").toImage());
 }
+
+}  // namespace ZVStrokeFilterTest

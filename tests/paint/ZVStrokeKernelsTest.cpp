@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ZVStrokeKernelsTest {
+
 using namespace ZVStrokeKernels;
 using citest::Pixel;
 
@@ -448,3 +450,5 @@ TEST(ZVStrokeKernels, FinishedStrokeIntoALargeBitmapEqualsItsRenderInParts)
         }
     }
 }
+
+}  // namespace ZVStrokeKernelsTest

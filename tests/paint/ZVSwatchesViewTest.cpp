@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
+namespace ZVSwatchesViewTest {
+
 using namespace painttest;
 using C = ZVColorsController;
 using V = ZVSwatchesView;
@@ -387,3 +389,5 @@ TEST_F(SwatchesViewTest, theEyedropperCursorShowsOnlyOverASwatchAndNeverWhileMod
 }
 
 } // namespace
+
+}  // namespace ZVSwatchesViewTest

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace AtomicFileTest {
+
 using platform::AtomicFile;
 
 namespace {
@@ -195,3 +197,5 @@ TEST_F(AtomicFileTest, ConcurrentFirstSavesLeaveTheUmaskAndGiveEveryFileItsMode)
     for (const QString& name : files)
         EXPECT_EQ(modeOf(path(name)), mode_t(0640)) << name.toStdString();
 }
+
+}  // namespace AtomicFileTest

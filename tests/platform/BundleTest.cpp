@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace BundleTest {
+
 using namespace platform;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(Bundle, UsualSearchOrder)
     EXPECT_EQ(bundle.pathForResource("Probe", "txt"), fromEnvironment + "/Probe.txt");
     qunsetenv("ZANVORA_RESOURCES_DIR");
 }
+
+}  // namespace BundleTest

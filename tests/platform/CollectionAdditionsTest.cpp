@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace CollectionAdditionsTest {
+
 using namespace platform;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(CollectionAdditionsTest, AddIgnoringDuplicates)
     addObjectsFromArrayIgnoringDuplicates(numbers, QList<int>{3, 1, 3});
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 3})) << "from another kind of array";
 }
+
+}  // namespace CollectionAdditionsTest

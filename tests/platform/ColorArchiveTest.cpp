@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace ColorArchiveTest {
+
 using namespace platform;
 
 TEST(ColorArchive, RoundTripsSpaceAndComponents)
@@ -33,3 +35,5 @@ TEST(ColorArchive, ClampsComponents)
     ASSERT_TRUE(colour);
     EXPECT_EQ(*colour, (ArchivedColor{CalibratedRGBColorSpace, 0, 1, 0.5, 1}));
 }
+
+}  // namespace ColorArchiveTest

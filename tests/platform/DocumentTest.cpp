@@ -23,6 +23,8 @@
 
 #include <optional>
 
+namespace DocumentTest {
+
 using namespace platform;
 
 namespace {
@@ -445,3 +447,5 @@ TEST_F(DocumentTest, ClosingADocumentClosesItsWindowsAndLeavesTheController)
 }
 
 } // namespace
+
+}  // namespace DocumentTest

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ErrorAndLogTest {
+
 using namespace platform;
 
 TEST(Error, DescriptionsComeFromTheUserInfoOrNameTheDomainAndCode)
@@ -111,3 +113,5 @@ TEST(LocalizedString, AnswersTheEnglishTextWithoutATable)
               QStringLiteral("The file \u201ca.png\u201d couldn\u2019t be opened."));
     EXPECT_EQ(ZVLocalizedString(""), QString());
 }
+
+}  // namespace ErrorAndLogTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace GeometryTest {
+
 using namespace platform;
 
 TEST(Geometry, IntegralRoundsOutwardAndEmptiesToZero)
@@ -51,3 +53,5 @@ TEST(Geometry, InsetOffsetAndDivide)
     EXPECT_EQ(slice, Rect(0, 0, 10, 4));
     EXPECT_EQ(rest, Rect(0, 4, 10, 0));
 }
+
+}  // namespace GeometryTest

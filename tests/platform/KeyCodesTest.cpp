@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace KeyCodesTest {
+
 using namespace platform;
 
 TEST(KeyCodes, X11KeycodesMapToPositions)
@@ -129,3 +131,5 @@ TEST(KeyCodes, EventsGoByScanCodeThenByQtKey)
     const QKeyEvent unknownScan(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 250, 0, 0);
     EXPECT_EQ(KeyCodes::macKeyCodeForEvent(unknownScan), std::optional<quint16>(MacKey::Escape));
 }
+
+}  // namespace KeyCodesTest

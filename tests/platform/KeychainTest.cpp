@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace KeychainTest {
+
 namespace {
 
 const QString Service = QStringLiteral("Zanvora Flickr Authentication");
@@ -111,3 +113,5 @@ TEST(Keychain, WithoutASecretServiceNothingIsFoundOrStoredAndOneLineIsLogged)
 }
 
 } // namespace
+
+}  // namespace KeychainTest

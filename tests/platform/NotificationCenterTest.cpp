@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace NotificationCenterTest {
+
 using platform::Notification;
 using platform::NotificationCenter;
 
@@ -134,3 +136,5 @@ TEST(NotificationCenter, PostsFromManyThreadsWhileObserversComeAndGo)
         worker.join();
     EXPECT_EQ(steady.load(), threads * posts);
 }
+
+}  // namespace NotificationCenterTest

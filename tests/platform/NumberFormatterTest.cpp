@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NumberFormatterTest {
+
 namespace {
 
 using platform::NumberFormatter;
@@ -78,3 +80,5 @@ TEST(NumberFormatter, ALocalisedFormatShowsAndReadsTheLocalesSymbols)
 }
 
 } // namespace
+
+}  // namespace NumberFormatterTest

@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace OperationQueueTest {
+
 using platform::Operation;
 using platform::OperationQueue;
 using platform::QueuePriority;
@@ -377,3 +379,5 @@ TEST(OperationQueue, AddingAnOperationTwiceIsRefused)
     EXPECT_EQ(assertions, 3);
     EXPECT_EQ(runs.load(), 1);
 }
+
+}  // namespace OperationQueueTest

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace PropertyListFuzz {
+
 using namespace platform;
 
 namespace {
@@ -195,3 +197,5 @@ TEST(PropertyListFuzz, EveryTruncationAndEverySingleByteChange)
             return;
     }
 }
+
+}  // namespace PropertyListFuzz

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace PropertyListTest {
+
 using namespace platform;
 using namespace propertylisttest;
 
@@ -550,3 +552,5 @@ TEST(PropertyList, FileErrorsNameTheFile)
     EXPECT_EQ(error.code(), PropertyListFileWriteError);
     EXPECT_EQ(error.userInfo().value(Error::FilePathKey).toString(), unwritable);
 }
+
+}  // namespace PropertyListTest

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace RunLoopTest {
+
 using platform::RunLoop;
 using platform::RunLoopModes;
 
@@ -146,3 +148,5 @@ TEST_F(RunLoopTest, TestingPassHonoursTheModalRun)
     RunLoop::runPendingActionsForTesting();
     EXPECT_EQ(ran, (std::vector<int>{2, 1}));
 }
+
+}  // namespace RunLoopTest

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace UndoManagerTest {
+
 using platform::RunLoop;
 using platform::UndoManager;
 
@@ -545,3 +547,5 @@ TEST_F(UndoManagerTest, RemoveAllActionsResetsTheManager)
     manager.undo();
     EXPECT_EQ(ran, (std::vector<int>{2, 4}));
 }
+
+}  // namespace UndoManagerTest

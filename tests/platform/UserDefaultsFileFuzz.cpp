@@ -10,6 +10,8 @@
 
 #include <random>
 
+namespace UserDefaultsFileFuzz {
+
 using platform::UserDefaultsFile;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(UserDefaultsFileFuzz, MutatedFilesAnswerWhatTheyCanRead)
         }
     }
 }
+
+}  // namespace UserDefaultsFileFuzz

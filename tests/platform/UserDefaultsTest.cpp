@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace UserDefaultsTest {
+
 using platform::UserDefaults;
 
 namespace {
@@ -546,3 +548,5 @@ TEST_F(UserDefaultsTest, ConcurrentWritersKeepEveryKey)
         writer.join();
     EXPECT_EQ(reread().storedKeys().size(), threads * keysPerThread);
 }
+
+}  // namespace UserDefaultsTest

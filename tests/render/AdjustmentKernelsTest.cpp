@@ -10,6 +10,7 @@
 #include <cstdint>
 
 namespace rendertest {
+namespace AdjustmentKernelsTest {
 namespace {
 
 class AdjustmentKernels : public ::testing::Test {
@@ -244,4 +245,5 @@ TEST_F(AdjustmentKernels, HistogramRowReadsAsBucketHeights)
     }
 }
 
+}  // namespace AdjustmentKernelsTest
 } // namespace rendertest

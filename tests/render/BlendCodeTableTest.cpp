@@ -10,6 +10,7 @@
 #include "RenderTestSupport.h"
 
 namespace rendertest {
+namespace BlendCodeTableTest {
 namespace {
 
 const Pixel kTopA{0.25f, 0.5f, 0.75f, 1};
@@ -168,4 +169,5 @@ TEST(BlendCodePairs, DarkerAndLighterColourCoverTheUnionOfTheExtents)
 }
 
 } // namespace
+}  // namespace BlendCodeTableTest
 } // namespace rendertest

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace GuidesAndGridDrawingTest {
+
 namespace {
 
 using namespace viewtest;
@@ -283,3 +285,5 @@ TEST_F(GuidesAndGridDrawing, TheTemporaryGuideShowsOnlyWhileEnabled)
 }
 
 } // namespace
+
+}  // namespace GuidesAndGridDrawingTest

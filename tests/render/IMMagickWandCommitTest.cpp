@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IMMagickWandCommitTest {
+
 namespace {
 
 using rendertest::bgra;
@@ -211,3 +213,5 @@ TEST_F(RenderCommitTest, NotABitmapLayerOrAnUnknownClippingMode)
 }
 
 } // namespace
+
+}  // namespace IMMagickWandCommitTest

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace IMMagickWandMergeTest {
+
 namespace {
 
 using rendertest::bgra;
@@ -193,3 +195,5 @@ TEST_F(MergeTest, CopyingWhileASelectionFloatsCopiesTheContentThroughItsMask)
 }
 
 } // namespace
+
+}  // namespace IMMagickWandMergeTest

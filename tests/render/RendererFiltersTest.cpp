@@ -6,6 +6,7 @@
 #include <optional>
 
 namespace rendertest {
+namespace RendererFiltersTest {
 namespace {
 
 class RendererFilters : public ::testing::Test {
@@ -274,4 +275,5 @@ TEST_F(RendererFilters, ViewZoomFilterKeepsThePixels)
 }
 
 } // namespace
+}  // namespace RendererFiltersTest
 } // namespace rendertest

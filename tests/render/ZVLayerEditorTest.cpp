@@ -7,6 +7,7 @@
 #include "model/ZVLayerEditor.h"
 
 namespace rendertest {
+namespace ZVLayerEditorTest {
 namespace {
 
 TEST(ZVLayerEditor, StartsWithTheDefaults)
@@ -116,4 +117,5 @@ TEST(IMCIImageHolderLayer, ItsSizeFollowsItsImageAndACopyShowsTheSameImage)
 }
 
 } // namespace
+}  // namespace ZVLayerEditorTest
 } // namespace rendertest

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace ZVRendererAutoFaultTest {
+
 using namespace rendertest;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(AutoFaultTest, RenderingOneLayerPagesNothingOut)
     EXPECT_FALSE(layer->_isLayerFault());
     EXPECT_EQ(renderer->_autoFaultTimeForLayer(layer.get()), 1100.0);
 }
+
+}  // namespace ZVRendererAutoFaultTest

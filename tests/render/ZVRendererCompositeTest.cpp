@@ -10,6 +10,7 @@
 #include "model/IMSelectionMoveLayer.h"
 
 namespace rendertest {
+namespace ZVRendererCompositeTest {
 namespace {
 
 const platform::Rect kCanvas(0, 0, 8, 6);
@@ -410,4 +411,5 @@ TEST_F(Composite, UnchangedLayersKeepTheirImageAcrossPasses)
 }
 
 } // namespace
+}  // namespace ZVRendererCompositeTest
 } // namespace rendertest

@@ -9,6 +9,7 @@
 #include "model/ZVLayerEditor.h"
 
 namespace rendertest {
+namespace ZVRendererEditorTest {
 namespace {
 
 const platform::Rect kCanvas(0, 0, 8, 6);
@@ -377,4 +378,5 @@ TEST_F(Editors, TheSourceRegionCallbackWidensTheLayerAreaRead)
 }
 
 } // namespace
+}  // namespace ZVRendererEditorTest
 } // namespace rendertest

@@ -16,6 +16,7 @@
 #include <string>
 
 namespace rendertest {
+namespace ZVRendererLiveEditTest {
 namespace {
 
 // The walk without kept backdrops, for the reference.
@@ -613,4 +614,5 @@ TEST_F(LiveEdit, AnyLayerChangedAloneIsDrawnAnew)
 }
 
 } // namespace
+}  // namespace ZVRendererLiveEditTest
 } // namespace rendertest

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ZVRendererZoomCacheTest {
+
 using namespace rendertest;
 
 namespace {
@@ -471,3 +473,4 @@ TEST_F(ZoomCacheTest, AClearedHolderFillsItsReducedCopyOnlyUnderItsMarksAsAWhole
     holder->setImageBufferDirty(true);
     EXPECT_FALSE(holder->imageBufferMarkedSinceCleared());
 }
+}  // namespace ZVRendererZoomCacheTest

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace ZVRendererZoomedViewTest {
+
 using namespace rendertest;
 
 namespace {
@@ -65,3 +67,5 @@ TEST_F(ZoomedViewTest, ReducedViewMatchesTheModelSizeCompositeReduced)
         EXPECT_LE(largest, 1.0f / 255) << zoom;
     }
 }
+
+}  // namespace ZVRendererZoomedViewTest

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace ZVViewCommandsTest {
+
 namespace {
 
 using namespace viewtest;
@@ -170,3 +172,5 @@ TEST_F(ZVViewCommands, DragsAreRefusedWithoutADelegateAndCropNeedsItsDelegate)
 }
 
 } // namespace
+
+}  // namespace ZVViewCommandsTest

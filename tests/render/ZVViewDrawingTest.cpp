@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace ZVViewDrawingTest {
+
 namespace {
 
 using namespace viewtest;
@@ -479,3 +481,5 @@ TEST_F(ZVViewDrawing, ReadBackOfTheDrawable)
 }
 
 } // namespace
+
+}  // namespace ZVViewDrawingTest

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+namespace ZVViewGeometryTest {
+
 namespace {
 
 using namespace viewtest;
@@ -247,3 +249,5 @@ TEST_F(ZVViewGeometry, InFullScreenAtLeast35PointsOfTheCanvasStayInTheWindow)
 }
 
 } // namespace
+
+}  // namespace ZVViewGeometryTest

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+namespace ZVViewInputTest {
+
 namespace {
 
 using namespace viewtest;
@@ -228,3 +230,5 @@ TEST_F(ZVViewInput, CursorRules)
 }
 
 } // namespace
+
+}  // namespace ZVViewInputTest

@@ -14,6 +14,8 @@
 #include <limits>
 #include <random>
 
+namespace ZVViewSnappingTest {
+
 namespace {
 
 using namespace viewtest;
@@ -346,3 +348,5 @@ TEST_F(ZVViewSnapping, LayersSnapAsThePlainTestOfEveryCentreAndEdgeAtEveryZoom)
         }
     }
 }
+
+}  // namespace ZVViewSnappingTest

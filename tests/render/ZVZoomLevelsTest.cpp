@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVZoomLevelsTest {
+
 namespace {
 
 TEST(ZVZoomLevels, NormalisationRoundsToHundredthsWithinTheLevels)
@@ -86,3 +88,5 @@ TEST(ZVZoomLevels, SliderPositionsTicksAndPercentages)
 }
 
 } // namespace
+
+}  // namespace ZVZoomLevelsTest

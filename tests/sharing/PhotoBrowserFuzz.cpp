@@ -19,6 +19,8 @@
 
 #include <random>
 
+namespace PhotoBrowserFuzz {
+
 using namespace photobrowsertest;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(PhotoBrowserFuzz, MutatedPicturesEndOnTheQueueWithoutACrashOrAStall)
 }
 
 } // namespace
+
+}  // namespace PhotoBrowserFuzz

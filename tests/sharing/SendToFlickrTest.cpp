@@ -19,6 +19,8 @@
 
 #include <QTimer>
 
+namespace SendToFlickrTest {
+
 namespace {
 
 using C = ZVSendToController;
@@ -681,3 +683,5 @@ TEST_F(SendToFlickrTest, TheFileMenusFlickrItemNeedsTheKeyAndTheSecret)
 }
 
 } // namespace
+
+}  // namespace SendToFlickrTest

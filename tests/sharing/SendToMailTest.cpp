@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+namespace SendToMailTest {
+
 namespace {
 
 using sendtotest::readJPEGHeaderOfFile;
@@ -436,3 +438,5 @@ TEST_F(SendToMailTest, TheFileMenusMailItemIsEnabledOnlyWithADocumentWindowAndOp
 }
 
 } // namespace
+
+}  // namespace SendToMailTest

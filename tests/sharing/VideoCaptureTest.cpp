@@ -24,6 +24,8 @@
 
 #include <chrono>
 
+namespace VideoCaptureTest {
+
 namespace {
 
 using capturetest::CaptureFixture;
@@ -436,3 +438,5 @@ TEST_F(VideoCaptureTest, SnapshotsTakenWhileFramesArriveAreWholeFrames)
 }
 
 } // namespace
+
+}  // namespace VideoCaptureTest

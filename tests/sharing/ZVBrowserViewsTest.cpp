@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVBrowserViewsTest {
+
 namespace {
 
 QImage rendered(QWidget& widget)
@@ -183,3 +185,5 @@ TEST_F(BrowserPaletteTest, ScreenshotOfThePalette)
 }
 
 } // namespace
+
+}  // namespace ZVBrowserViewsTest

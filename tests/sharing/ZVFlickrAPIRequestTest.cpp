@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+namespace ZVFlickrAPIRequestTest {
+
 namespace {
 
 using zvtest::MockFlickrServer;
@@ -326,3 +328,5 @@ TEST(ZVFlickrAPIContext, KeyAndAddressesComeFromTheSettingsWithFlickrsAsDefaults
 }
 
 } // namespace
+
+}  // namespace ZVFlickrAPIRequestTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVFlickrResponseTest {
+
 namespace {
 
 TEST(ZVFlickrResponse, PathsReachElementsAttributesTextAndLists)
@@ -73,3 +75,5 @@ TEST(ZVFlickrResponse, FailuresAndUnreadableAnswersBecomeErrorsNamingTheMethod)
 }
 
 } // namespace
+
+}  // namespace ZVFlickrResponseTest

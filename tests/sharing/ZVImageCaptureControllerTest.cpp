@@ -26,6 +26,8 @@
 #include <atomic>
 #include <csignal>
 
+namespace ZVImageCaptureControllerTest {
+
 namespace {
 
 std::atomic<int> mainThreadDeviceCalls = 0;
@@ -527,3 +529,5 @@ TEST_F(ImageCaptureTest, ACrashedOrHungHelperFailsTheScanAndANewOneScansNext)
 }
 
 } // namespace
+
+}  // namespace ZVImageCaptureControllerTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVOAuthSignatureTest {
+
 namespace {
 
 TEST(ZVOAuthSignature, PercentEncodingKeepsOnlyTheUnreservedCharacters)
@@ -117,3 +119,5 @@ TEST(ZVOAuthSignature, SignedArgumentsCarryTheProtocolsArgumentsAndAVerifiableSi
 }
 
 } // namespace
+
+}  // namespace ZVOAuthSignatureTest

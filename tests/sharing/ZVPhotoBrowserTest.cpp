@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVPhotoBrowserTest {
+
 using namespace photobrowsertest;
 
 namespace {
@@ -415,3 +417,5 @@ TEST_F(PhotoBrowserTest, AThumbnailOfAnAbsurdSizeIsRefusedBeforeDecoding)
 }
 
 } // namespace
+
+}  // namespace ZVPhotoBrowserTest

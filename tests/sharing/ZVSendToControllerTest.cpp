@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ZVSendToControllerTest {
+
 namespace {
 
 using sendtotest::readJPEGHeader;
@@ -279,3 +281,5 @@ TEST_F(SendToControllerTest, AResizedSheetKeepsItsTopEdgeAndCentre)
 }
 
 } // namespace
+
+}  // namespace ZVSendToControllerTest

@@ -20,6 +20,8 @@
 
 #include <set>
 
+namespace SlicePreviewsTest {
+
 namespace {
 
 using Slice = ZVDocumentSlices::Slice;
@@ -518,3 +520,5 @@ TEST_F(SlicePreviewsTest, PreviewsDecodeByTheirBytesAndStayCached)
     junk->cache.optimizedData.clear();
     EXPECT_TRUE(ZVSlicesController::sliceImageForSlice(junk).isNull());
 }
+
+}  // namespace SlicePreviewsTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SlicesLayeredFileTest {
+
 using namespace layeredtest;
 
 namespace {
@@ -220,3 +222,5 @@ TEST_F(SlicesLayeredFileTest, SlicesPastTheBudgetAreLeftOut)
     const std::unique_ptr<ZVDocument> opened = openWithMetadata({{"_DOCUMENT_SLICES_", stored}});
     EXPECT_EQ(qsizetype(opened->slicesController()->slices().size()), ZVDocument::maximumLoadedSlices);
 }
+
+}  // namespace SlicesLayeredFileTest

@@ -7,6 +7,8 @@
 
 #include "slices/ZVSliceStringTexture.h"
 
+namespace SlicesOverlayDrawingTest {
+
 namespace {
 
 using namespace slicestest;
@@ -212,3 +214,5 @@ TEST_F(SlicesOverlayDrawingTest, ANewSliceColourShowsAtTheNextFrame)
 }
 
 } // namespace
+
+}  // namespace SlicesOverlayDrawingTest

@@ -9,6 +9,8 @@
 #include "render/ZVZoomLevels.h"
 #include "slices/ZVSlicesPreviewOverlayDelegate.h"
 
+namespace SlicesPreviewOverlayTest {
+
 namespace {
 
 using namespace slicestest;
@@ -239,3 +241,5 @@ TEST_F(SlicesPreviewOverlayTest, TheDocumentsPreviewSettingOffRemovesTheTilesAnd
 }
 
 } // namespace
+
+}  // namespace SlicesPreviewOverlayTest

@@ -9,6 +9,8 @@
 
 #include <random>
 
+namespace ZVSliceGridTest {
+
 namespace {
 
 using SliceList = std::vector<ZVSliceRecord::Pointer>;
@@ -177,3 +179,5 @@ TEST(SliceGridTest, FiveThousandSlicesAllGetVisibleParts)
     }
     EXPECT_EQ(std::count(parts.begin(), parts.end(), 1), 5000);
 }
+
+}  // namespace ZVSliceGridTest

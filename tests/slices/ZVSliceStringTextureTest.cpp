@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSliceStringTextureTest {
+
 namespace {
 
 // A text that measures a set size.
@@ -154,3 +156,5 @@ TEST(ZVSliceStringTextureTest, AClippedTagShowsOnlyItsFirstColumns)
 }
 
 } // namespace
+
+}  // namespace ZVSliceStringTextureTest

@@ -9,6 +9,8 @@
 #include "controls/ZVDisappearingItemAnimation.h"
 #include "tools/ZVCursors.h"
 
+namespace ZVSliceToolGestureTest {
+
 namespace {
 
 using namespace slicestooltest;
@@ -363,3 +365,5 @@ TEST_F(SliceToolGestureTest, GesturesThatChangeNothingRegisterNoStepAndUndoSkips
 }
 
 } // namespace
+
+}  // namespace ZVSliceToolGestureTest

@@ -8,6 +8,8 @@
 
 #include <QMenu>
 
+namespace ZVSliceToolKeysAndMenuTest {
+
 namespace {
 
 using namespace slicestooltest;
@@ -243,3 +245,5 @@ TEST_F(SliceToolKeysAndMenuTest, ADoubleClickOnTheToolsCellShowsTheToolOptions)
 }
 
 } // namespace
+
+}  // namespace ZVSliceToolKeysAndMenuTest

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSlicesControllerTest {
+
 namespace {
 
 using SliceList = ZVDocumentSlices::SliceList;
@@ -320,3 +322,5 @@ TEST_F(SlicesControllerTest, LastSettingsFallBackOnTheApplicationsAndLiveOperati
     slices->previewDidEndRealTimeOperation();
     EXPECT_FALSE(slices->isAutoTrackingDisabled());
 }
+
+}  // namespace ZVSlicesControllerTest

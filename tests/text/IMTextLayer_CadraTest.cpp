@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+namespace IMTextLayer_CadraTest {
+
 using namespace texttest;
 
 namespace {
@@ -204,3 +206,5 @@ TEST_F(IMTextLayer_CadraTest, imageSizeScalesTheBoxByItsRatiosAndTheFontsByTheHe
 }
 
 } // namespace
+
+}  // namespace IMTextLayer_CadraTest

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace TextLayerCanvasTest {
+
 namespace {
 
 using namespace texttest;
@@ -131,3 +133,5 @@ TEST_F(TextLayerCanvasTest, theCanvasAtZoomOneShowsTheFlattenedTextAsMadeAndAsRe
 }
 
 } // namespace
+
+}  // namespace TextLayerCanvasTest

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace TextLayerEditRenderingTest {
+
 namespace {
 
 using namespace texttest;
@@ -174,3 +176,5 @@ TEST_F(TextLayerEditRenderingTest, aSelectionMadeWhileEditingShowsInvertedUntilT
 }
 
 } // namespace
+
+}  // namespace TextLayerEditRenderingTest

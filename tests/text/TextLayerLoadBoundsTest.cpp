@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace TextLayerLoadBoundsTest {
+
 using namespace texttest;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(TextLayerLoadBoundsTest, anOrdinaryTextOfMixedRunsOpensAsItWasSaved)
 }
 
 } // namespace
+
+}  // namespace TextLayerLoadBoundsTest

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <set>
 
+namespace TextOverlayTest {
+
 namespace {
 
 using namespace texttest;
@@ -195,3 +197,5 @@ TEST_F(TextOverlayTest, aCaretImageIsDrawnOnceAtItsOrigin)
 }
 
 } // namespace
+
+}  // namespace TextOverlayTest

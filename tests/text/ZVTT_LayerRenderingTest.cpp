@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace ZVTT_LayerRenderingTest {
+
 namespace {
 
 using namespace texttest;
@@ -212,3 +214,5 @@ TEST(ZVTT_LayerRenderingTest, aSecondEditBuildsOnTheFirstAndAMovedFrameOrNewSett
 }
 
 } // namespace
+
+}  // namespace ZVTT_LayerRenderingTest

@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+namespace ZVTextToolAttributesTest {
+
 using namespace texttest;
 
 namespace {
@@ -227,3 +229,5 @@ TEST_F(ZVTextToolAttributesTest, theLastTypingAttributesKeepPointsAcrossResoluti
 }
 
 } // namespace
+
+}  // namespace ZVTextToolAttributesTest

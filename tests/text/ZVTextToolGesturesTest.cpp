@@ -11,6 +11,8 @@
 
 #include <QFontMetricsF>
 
+namespace ZVTextToolGesturesTest {
+
 namespace {
 
 using namespace texttest;
@@ -265,3 +267,5 @@ TEST_F(ZVTextToolGesturesTest, theEditedViewAndTheOverlayFrameFollowTheZoom)
 }
 
 } // namespace
+
+}  // namespace ZVTextToolGesturesTest

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+namespace ZVTextToolOptionsTest {
+
 using namespace texttest;
 
 namespace {
@@ -410,3 +412,5 @@ TEST(ZVFontManagerTest, facesAndConversionsByFamilyAndStyleName)
 }
 
 } // namespace
+
+}  // namespace ZVTextToolOptionsTest

@@ -14,6 +14,8 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 
+namespace ZVTextToolSessionTest {
+
 namespace {
 
 using namespace texttest;
@@ -444,3 +446,5 @@ TEST_F(ZVTextToolSessionTest, clickTypeEscapeSaveAndReopenGiveTheSamePixels)
 }
 
 } // namespace
+
+}  // namespace ZVTextToolSessionTest

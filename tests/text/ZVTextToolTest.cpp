@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace ZVTextToolTest {
+
 using namespace texttest;
 
 namespace {
@@ -284,3 +286,5 @@ TEST_F(ZVTextToolTest, aFileWrittenBeforeTheTextToolOpensWithItsTextLayers)
 }
 
 } // namespace
+
+}  // namespace ZVTextToolTest

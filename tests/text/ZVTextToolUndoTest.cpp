@@ -17,6 +17,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+namespace ZVTextToolUndoTest {
+
 using namespace texttest;
 
 namespace {
@@ -399,3 +401,5 @@ TEST_F(ZVTextToolUndoTest, theLayerCommandsActOnlyOnAnUnrasterizedTextLayer)
 }
 
 } // namespace
+
+}  // namespace ZVTextToolUndoTest

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace ActionTipCallersTest {
+
 namespace {
 
 class ActionTipCallersTest : public windowtest::WindowFixture {
@@ -89,3 +91,5 @@ TEST_F(ActionTipCallersTest, EachCallerShowsItsMessageOverItsDocument)
 }
 
 } // namespace
+
+}  // namespace ActionTipCallersTest

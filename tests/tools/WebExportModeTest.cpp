@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+namespace WebExportModeTest {
+
 namespace {
 
 using marqueetest::MarqueeFixture;
@@ -246,3 +248,5 @@ TEST_F(WebExportModeTest, TheSavedPanelOriginIsMovedOntoTheScreen)
 }
 
 } // namespace
+
+}  // namespace WebExportModeTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVCursorsTest {
+
 namespace {
 
 TEST(ZVCursorExtensions, TheSetSwitchNests)
@@ -85,3 +87,5 @@ TEST(ZVCursorController, PushesOneCursorAtATime)
 }
 
 } // namespace
+
+}  // namespace ZVCursorsTest

@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+namespace ZVFloodFillTest {
+
 namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;
@@ -276,3 +278,5 @@ TEST(ZVFloodFill, WithoutADelegateResultsAreDropped)
     EXPECT_EQ(fill.waitAndReturnLastFilledLayer(), kept);
     EXPECT_EQ(fill.lastFilledLayerTolerance(), 0);
 }
+
+}  // namespace ZVFloodFillTest

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace ZVHandZoomToolTest {
+
 namespace {
 
 using namespace toolstest;
@@ -312,3 +314,5 @@ TEST_F(ZVZoomToolTest, SlidersAndFieldsFollowTheCanvas)
 }
 
 } // namespace
+
+}  // namespace ZVHandZoomToolTest

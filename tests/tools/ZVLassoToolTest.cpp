@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace ZVLassoToolTest {
+
 namespace {
 
 using marqueetest::MarqueeFixture;
@@ -666,3 +668,5 @@ TEST_F(ZVLassoToolTest, MouseEventsOnTheCanvasMakeTheModelsMasksAndShowTheOpenPo
 }
 
 } // namespace
+
+}  // namespace ZVLassoToolTest

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace ZVMagickWandTest {
+
 namespace {
 
 // The photo is red; a blue square covers flipped (100, 100) to (199, 199).
@@ -225,3 +227,5 @@ TEST_F(MagickWandFixture, ToleranceIsMeasuredInViewPoints)
         selection->deselect();
     }
 }
+
+}  // namespace ZVMagickWandTest

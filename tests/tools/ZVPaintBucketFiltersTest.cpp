@@ -10,6 +10,8 @@
 #include <array>
 #include <vector>
 
+namespace ZVPaintBucketFiltersTest {
+
 namespace {
 
 using Pixel = std::array<float, 4>; // premultiplied red, green, blue, alpha
@@ -116,3 +118,5 @@ TEST(ZVPaintBucketFilters, ZoomLevelCountsZeroAsOneAndIsClamped)
     EXPECT_NEAR(atHalf[10][3], 1.0f, 1e-2f);
     EXPECT_NEAR(atHalf[34][3], 0.0f, 1e-2f);
 }
+
+}  // namespace ZVPaintBucketFiltersTest

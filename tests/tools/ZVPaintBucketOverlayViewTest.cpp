@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVPaintBucketOverlayViewTest {
+
 namespace {
 
 // The farthest drawn pixel right of the centre on the centre row.
@@ -43,3 +45,5 @@ TEST(ZVPaintBucketOverlayView, CircleRadiiFollowTheTolerance)
     EXPECT_EQ(view.size(), QSize(520, 520));
     EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
+
+}  // namespace ZVPaintBucketOverlayViewTest

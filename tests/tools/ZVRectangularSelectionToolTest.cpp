@@ -16,6 +16,8 @@
 
 #include <set>
 
+namespace ZVRectangularSelectionToolTest {
+
 namespace {
 
 using marqueetest::MarqueeFixture;
@@ -331,3 +333,5 @@ TEST_F(ZVRectangularSelectionToolTest, MouseDragsOnTheCanvasShowTheOutlineAndCom
 }
 
 } // namespace
+
+}  // namespace ZVRectangularSelectionToolTest

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+namespace ZVSelectionControllerAntsTest {
+
 namespace {
 
 using platform::Point;
@@ -329,3 +331,5 @@ TEST_F(ZVSelectionControllerAnts, AModalRunDissolvesTheAntsUntilItEnds)
 }
 
 } // namespace
+
+}  // namespace ZVSelectionControllerAntsTest

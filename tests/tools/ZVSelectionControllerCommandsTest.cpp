@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace ZVSelectionControllerCommandsTest {
+
 using platform::Point;
 using platform::Rect;
 using selectiontest::Rows;
@@ -304,3 +306,5 @@ TEST_F(ZVSelectionControllerCommands, TheImageModelDrivesTheSelection)
     EXPECT_EQ(changes.count, 1);
     EXPECT_TRUE(selection->canReselect());
 }
+
+}  // namespace ZVSelectionControllerCommandsTest

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace ZVSelectionControllerContentTest {
+
 namespace {
 
 using platform::Point;
@@ -365,3 +367,5 @@ TEST_F(ZVSelectionControllerContent, WithoutAnUndoStepTheCutAndTheSetDownGiveThe
 }
 
 } // namespace
+
+}  // namespace ZVSelectionControllerContentTest

@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace ZVSelectionControllerCoverageTest {
+
 using platform::Point;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(ZVSelectionControllerCoverage, TheEdgesOfALargeMaskMatchAPlainScan)
     ASSERT_GT(expected.size(), 100U);
     EXPECT_EQ(std::vector<ZVSelectionEdge>(selection->edges().begin(), selection->edges().end()), expected);
 }
+
+}  // namespace ZVSelectionControllerCoverageTest

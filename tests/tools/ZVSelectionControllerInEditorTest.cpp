@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+namespace ZVSelectionControllerInEditorTest {
+
 namespace {
 
 QString writePhoto(int width, int height)
@@ -281,3 +283,5 @@ TEST_F(ZVSelectionControllerInEditor, CutAndClearDiscardFloatingPixelsAndClearTh
 }
 
 } // namespace
+
+}  // namespace ZVSelectionControllerInEditorTest

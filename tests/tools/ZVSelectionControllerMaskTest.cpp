@@ -11,6 +11,8 @@
 #include <cstring>
 #include <numbers>
 
+namespace ZVSelectionControllerMaskTest {
+
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -489,3 +491,5 @@ TEST(ZVSelectionControllerMask, LettingTheImageModelGoDropsTheReselectState)
     selection->setMagickWand(nullptr);
     EXPECT_FALSE(selection->canReselect());
 }
+
+}  // namespace ZVSelectionControllerMaskTest

@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+namespace ZVSelectionToolTest {
+
 namespace {
 
 using marqueetest::MarqueeFixture;
@@ -344,3 +346,5 @@ TEST_F(ZVSelectionToolTest, TheModeButtonsDrawTheirImagesAtTheirPoints)
 }
 
 } // namespace
+
+}  // namespace ZVSelectionToolTest

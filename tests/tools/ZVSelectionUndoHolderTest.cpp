@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+namespace ZVSelectionUndoHolderTest {
+
 using platform::Rect;
 using selectiontest::Rows;
 using selectiontest::rowsOf;
@@ -134,3 +136,5 @@ TEST(ZVSelectionUndoHolder, TheStoreLetsTheBlocksGoWithTheHolder)
     holder.reset();
     EXPECT_EQ(store->blockCount(), blocksBefore);
 }
+
+}  // namespace ZVSelectionUndoHolderTest

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace ZVToolAnimationsTest {
+
 namespace {
 
 QImage filled(QColor colour)
@@ -161,3 +163,5 @@ TEST_F(ZVToolClickRippleTest, ARippleAtAViewPointIsCentredOnItsScreenPosition)
 }
 
 } // namespace
+
+}  // namespace ZVToolAnimationsTest

@@ -8,6 +8,8 @@
 #include "tools/ZVCursors.h"
 #include "tools/ZVHandTool.h"
 
+namespace ZVToolTrackersTest {
+
 namespace {
 
 using namespace toolstest;
@@ -259,3 +261,5 @@ TEST_F(ZVViewShortcutsTrackerTest, DeleteBecomesTheWindowsDeleteCommand)
 }
 
 } // namespace
+
+}  // namespace ZVToolTrackersTest

@@ -16,6 +16,8 @@
 
 #include <QStackedWidget>
 
+namespace ZVToolsControllerTest {
+
 namespace {
 
 using namespace toolstest;
@@ -443,3 +445,5 @@ TEST_F(ZVToolsControllerTest, SnappedViewPointsLieOnWholeImagePixelsUnlessUnroun
 }
 
 } // namespace
+
+}  // namespace ZVToolsControllerTest

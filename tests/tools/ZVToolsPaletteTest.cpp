@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+namespace ZVToolsPaletteTest {
+
 namespace {
 
 using namespace toolstest;
@@ -271,3 +273,5 @@ TEST_F(ZVToolsPaletteMaskModeTest, TheButtonsSwitchQuickMaskAndFollowTheDocument
 }
 
 } // namespace
+
+}  // namespace ZVToolsPaletteTest

@@ -7,6 +7,8 @@
 #include "support/SlicesControllerInstalled.h"
 #include "window/ZVViewInterfaceController.h"
 
+namespace MoveToolSlicesPreviewTest {
+
 using namespace movetooltest;
 
 namespace {
@@ -68,3 +70,5 @@ TEST_F(MoveToolSlicesPreview, ADragHidesThePreviewUntilItsMouseUpRegeneratesIt)
 }
 
 } // namespace
+
+}  // namespace MoveToolSlicesPreviewTest

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace ZVCropOperationTest {
+
 namespace {
 
 using croptest::Pixel;
@@ -506,3 +508,5 @@ TEST_F(CropOperationTest, TheFrameMovesResizesAndTakesKeys)
 }
 
 } // namespace
+
+}  // namespace ZVCropOperationTest

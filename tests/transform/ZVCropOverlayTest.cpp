@@ -29,6 +29,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ZVCropOverlayTest {
+
 namespace {
 
 using Overlay = ZVCropOverlayContentView;
@@ -813,3 +815,5 @@ TEST_F(CropOverlayTest, TheCanvasShowsTheSnapshotTurnedUnderTheFrame)
 }
 
 } // namespace
+
+}  // namespace ZVCropOverlayTest

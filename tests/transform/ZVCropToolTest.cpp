@@ -14,6 +14,8 @@
 
 #include <QPainter>
 
+namespace ZVCropToolTest {
+
 namespace {
 
 using croptest::Pixel;
@@ -337,3 +339,5 @@ TEST_F(CropToolTest, AStoredChoiceWithNoItemShowsNoneAndStaysStored)
 }
 
 } // namespace
+
+}  // namespace ZVCropToolTest

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace ZVLRotateTest {
+
 namespace {
 
 using citest::Pixel;
@@ -198,3 +200,5 @@ TEST(LRotate, AShearPassIsFourPixelsWiderAndReadsOnlyItsRegionOfInterest)
     }
     EXPECT_EQ(ZV_CIF_LRotate::regionOf(0, ci::Rect(0, 0, 10, 10), ci::Vector(0.5, 0)), ci::Rect(-4, 0, 23, 10));
 }
+
+}  // namespace ZVLRotateTest

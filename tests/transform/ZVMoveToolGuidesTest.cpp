@@ -15,6 +15,8 @@
 
 #include <QMenu>
 
+namespace ZVMoveToolGuidesTest {
+
 using namespace movetooltest;
 
 namespace {
@@ -307,3 +309,5 @@ TEST_F(MoveToolGuides, ToolKeysAreIgnoredWhileAGuideMoves)
     ZVToolsController::sharedInstance().wantsToHandleKeyEvent(b);
     EXPECT_NE(ZVToolsController::sharedInstance().selectedTool(), tool);
 }
+
+}  // namespace ZVMoveToolGuidesTest

@@ -7,6 +7,8 @@
 
 #include <QMenu>
 
+namespace ZVMoveToolOptionsTest {
+
 using namespace movetooltest;
 
 namespace {
@@ -337,3 +339,5 @@ TEST_F(MoveToolFace, TheOptionsKeepTheirSettings)
     EXPECT_EQ(tool->settingsIdentifier(), QStringLiteral("move"));
     EXPECT_EQ(tool->iconForAnimation().size(), QSize(48, 48));
 }
+
+}  // namespace ZVMoveToolOptionsTest

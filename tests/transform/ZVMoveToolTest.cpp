@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+namespace ZVMoveToolTest {
+
 using namespace movetooltest;
 
 namespace {
@@ -311,3 +313,5 @@ TEST_F(MoveTool, ASelectionDraggedOffTheCanvasGoesWithAPuffAndComesBackWithUndo)
     EXPECT_EQ(selection().selectionRectInViewCoordinates(), rectBefore);
     EXPECT_EQ(origin(a), (Point{50, 50}));
 }
+
+}  // namespace ZVMoveToolTest

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace ZVTransformControlPanelTest {
+
 namespace {
 
 using namespace transformtest;
@@ -460,3 +462,5 @@ TEST_F(TransformPanelTest, DuringASkewThePanelsUndoStepsTheDragAndOKCommits)
 }
 
 } // namespace
+
+}  // namespace ZVTransformControlPanelTest

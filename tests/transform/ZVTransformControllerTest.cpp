@@ -18,6 +18,8 @@
 
 #include <QMenu>
 
+namespace ZVTransformControllerTest {
+
 namespace {
 
 using namespace transformtest;
@@ -530,3 +532,5 @@ TEST_F(TransformControllerTest, TextLayersAreRasterizedAfterTheSheetAndCancelMak
 }
 
 } // namespace
+
+}  // namespace ZVTransformControllerTest

@@ -13,6 +13,8 @@
 #include <numbers>
 #include <optional>
 
+namespace ZVTransformFiltersTest {
+
 namespace {
 
 using citest::Pixel;
@@ -330,3 +332,5 @@ TEST(ApplyInvertedSelectionMask, RemovesTheSelectedPart)
     EXPECT_EQ(r.at(1, 0), (Pixel{0.2f, 0.3f, 0.1f, 0.4f}));
     EXPECT_EQ(r.at(2, 0), (Pixel{0.4f, 0.6f, 0.2f, 0.8f})); // outside the mask
 }
+
+}  // namespace ZVTransformFiltersTest

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace ZVTransformFreeTest {
+
 namespace {
 
 using namespace transformtest;
@@ -519,3 +521,5 @@ TEST_F(FreeTransformTest, AMovedBoxSnapsToAGuideByItsEdgesOrByItsCentreAlone)
 }
 
 } // namespace
+
+}  // namespace ZVTransformFreeTest

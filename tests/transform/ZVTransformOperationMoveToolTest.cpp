@@ -15,6 +15,8 @@
 #include "transform/ZVTransformTools.h"
 #include "window/ZVViewInterfaceController.h"
 
+namespace ZVTransformOperationMoveToolTest {
+
 using namespace movetooltest;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_F(MoveToolControls, AfterAMoveIsUndoneTheCursorIsCheckedAgainOnTheRedraw)
     EXPECT_FALSE(controls()->isMarkedForCursorCheckAfterRedraw());
     EXPECT_TRUE(same(controls()->controlsCursor(), TransformCursors::transformCursor_Resize_RM()));
 }
+
+}  // namespace ZVTransformOperationMoveToolTest

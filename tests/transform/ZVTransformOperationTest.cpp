@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+namespace ZVTransformOperationTest {
+
 namespace {
 
 using namespace transformtest;
@@ -285,3 +287,5 @@ TEST_F(TransformOperationTest, TheStateNotificationOfItsControllerRefreshesTheIn
 }
 
 } // namespace
+
+}  // namespace ZVTransformOperationTest

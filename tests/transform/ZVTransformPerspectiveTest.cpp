@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace ZVTransformPerspectiveTest {
+
 namespace {
 
 using namespace transformtest;
@@ -351,3 +353,5 @@ TEST_F(PerspectiveTransformTest, TheTransparentBackgroundCoversTheBoxWithoutPixe
 }
 
 } // namespace
+
+}  // namespace ZVTransformPerspectiveTest

@@ -12,6 +12,8 @@
 #include "render/ZVRenderer.h"
 #include "transform/ZVTransformOperationFlip.h"
 
+namespace ZVTransformPreviewTest {
+
 namespace {
 
 using namespace transformtest;
@@ -299,3 +301,5 @@ TEST_F(TransformPreviewTest, DraggingIntoABowTieKeepsTheLastValidShapeUntilItIsC
 }
 
 } // namespace
+
+}  // namespace ZVTransformPreviewTest

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace ZVTransformToolsTest {
+
 namespace {
 
 using platform::Point;
@@ -161,3 +163,5 @@ TEST(TransformCursors, RotateImageNPointsNTimes45DegreesCounterClockwiseFromTheR
         EXPECT_LT(std::abs(std::remainder(degrees - 45.0 * n, 360.0)), 10.0) << "Rotate" << n << ": " << degrees;
     }
 }
+
+}  // namespace ZVTransformToolsTest

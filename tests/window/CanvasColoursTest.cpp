@@ -24,6 +24,8 @@
 #include <array>
 #include <cmath>
 
+namespace CanvasColoursTest {
+
 namespace {
 
 constexpr int kPatchSide = 16;
@@ -260,3 +262,5 @@ TEST_F(CanvasColoursTest, anAssignedProfileIsShownConvertedAndTheSavedFileKeepsI
 }
 
 } // namespace
+
+}  // namespace CanvasColoursTest

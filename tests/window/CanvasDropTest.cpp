@@ -25,6 +25,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+namespace CanvasDropTest {
+
 using namespace windowtest;
 
 namespace {
@@ -403,3 +405,5 @@ TEST_F(CanvasDropTest, DroppedLayersGoDirectlyAboveTheRememberedOrEditedLayerAnd
     EXPECT_EQ(model.rootLayer()->sublayers()[0]->name(), QStringLiteral("file"));
     EXPECT_EQ(model.rootLayer()->sublayers()[1], upper);
 }
+
+}  // namespace CanvasDropTest

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace DocumentWindowClosingTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -271,3 +273,5 @@ TEST_F(DocumentWindowClosingTest, QuittingWithACleanDocumentAndAnOperationApplie
 }
 
 } // namespace
+
+}  // namespace DocumentWindowClosingTest

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+namespace DocumentWindowEndToEndTest {
+
 namespace {
 
 // Saves the screen under Xvfb for a person to look at.
@@ -190,3 +192,5 @@ TEST_F(DocumentWindowEndToEndTest, ATallPhotoOpensFittedInAWindowWithinTheScreen
 }
 
 } // namespace
+
+}  // namespace DocumentWindowEndToEndTest

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace DocumentWindowOrderTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -237,3 +239,5 @@ TEST_F(DocumentWindowOrderTest, TheSecondOfTwoWindowsOfOneFrameShowsOverTheFirst
 }
 
 } // namespace
+
+}  // namespace DocumentWindowOrderTest

@@ -20,6 +20,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+namespace GuidesAndGridWindowTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -172,3 +174,5 @@ TEST_F(GuidesAndGridWindowTest, TheViewItemsAreTitledByTheCanvasAndReachIt)
 }
 
 } // namespace
+
+}  // namespace GuidesAndGridWindowTest

@@ -32,6 +32,8 @@
 
 #include <set>
 
+namespace RulerViewTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -946,3 +948,5 @@ TEST_F(RulerViewTest, ClosingAWindowWithRulersShownLeavesNoListener)
 }
 
 } // namespace
+
+}  // namespace RulerViewTest

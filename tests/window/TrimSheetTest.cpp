@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+namespace TrimSheetTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -203,3 +205,5 @@ TEST_F(TrimSheetTest, ThePickerSwitchesTheCheckBoxes)
 }
 
 } // namespace
+
+}  // namespace TrimSheetTest

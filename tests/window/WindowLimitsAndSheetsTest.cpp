@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QSizeGrip>
 
+namespace WindowLimitsAndSheetsTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -143,3 +145,5 @@ TEST_F(WindowLimitsTest, ASheetKeepsTheWindowsOffsetWhenTheWindowMovesOrResizes)
 }
 
 } // namespace
+
+}  // namespace WindowLimitsAndSheetsTest

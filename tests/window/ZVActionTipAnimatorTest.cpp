@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace ZVActionTipAnimatorTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -198,3 +200,5 @@ TEST_F(ZVActionTipAnimatorTest, TheTipShowsTheDarkPlateWithTheMessage)
 }
 
 } // namespace
+
+}  // namespace ZVActionTipAnimatorTest

@@ -12,6 +12,8 @@
 
 #include <QMenu>
 
+namespace ZVCenteringClipViewTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -147,3 +149,5 @@ TEST_F(ZVCenteringClipViewTest, TheNextFirstMouseIsAcceptedOnceWhenAsked)
 }
 
 } // namespace
+
+}  // namespace ZVCenteringClipViewTest

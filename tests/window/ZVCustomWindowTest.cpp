@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
+namespace ZVCustomWindowTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -144,3 +146,5 @@ TEST_F(ZVCustomWindowTest, TheCloseButtonAsksTheDocumentAndAWindowWithoutOneClos
 }
 
 } // namespace
+
+}  // namespace ZVCustomWindowTest

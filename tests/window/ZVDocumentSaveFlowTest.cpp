@@ -32,6 +32,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace ZVDocumentSaveFlowTest {
+
 namespace {
 
 using namespace windowtest;
@@ -618,3 +620,5 @@ TEST_F(ZVDocumentSaveAsTest, SavingOverAFileThatCannotBeWrittenOffersSaveAsAndRe
 }
 
 } // namespace
+
+}  // namespace ZVDocumentSaveFlowTest

@@ -17,6 +17,8 @@
 
 #include <thread>
 
+namespace ZVDrawWindowControllerTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -263,3 +265,5 @@ TEST_F(ZVDrawWindowControllerTest, TheNewLayerSheetControllerIsMadeByTheLayersPa
 }
 
 } // namespace
+
+}  // namespace ZVDrawWindowControllerTest

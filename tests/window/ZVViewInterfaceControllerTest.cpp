@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace ZVViewInterfaceControllerTest {
+
 namespace {
 
 using windowtest::WindowFixture;
@@ -352,3 +354,5 @@ TEST_F(ZVViewInterfaceControllerTest, TheRulersTrackerSendsModifierChangesToARul
 }
 
 } // namespace
+
+}  // namespace ZVViewInterfaceControllerTest
