@@ -21,6 +21,8 @@
 #include <random>
 #include <vector>
 
+namespace LineOverlayRowsTest {
+
 namespace {
 
 using namespace ci;
@@ -238,3 +240,5 @@ TEST(CILineOverlayRows, NoiseReductionReadsAClampedInputAsItsPaddedCopy)
 }
 
 } // namespace
+
+}  // namespace LineOverlayRowsTest

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace StylizeCellRowsTest {
+
 namespace {
 
 TEST(CIStylizeCellRows, RunSumsAreThoseOfThePixelLoop)
@@ -143,3 +145,5 @@ TEST(CIStylizeCellRows, SeedLabelsAreThoseOfThePixelLoop)
 }
 
 } // namespace
+
+}  // namespace StylizeCellRowsTest

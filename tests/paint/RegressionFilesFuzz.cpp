@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RegressionFilesFuzz {
+
 TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
 {
     zvtest::readEveryFuzzFinding({
@@ -16,3 +18,5 @@ TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
         {QStringLiteral("gradients"), zvfuzz::readGradients},
     });
 }
+
+}  // namespace RegressionFilesFuzz

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RegressionFilesFuzz {
+
 TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
 {
     zvtest::readEveryFuzzFinding({
@@ -14,3 +16,5 @@ TEST(RegressionFilesFuzz, EveryFindingReadsAgainAsItShould)
         {QStringLiteral("settings"), zvfuzz::readSettingsFile},
     });
 }
+
+}  // namespace RegressionFilesFuzz

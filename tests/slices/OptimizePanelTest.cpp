@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QTest>
 
+namespace OptimizePanelTest {
+
 namespace {
 
 using slicestooltest::Slice;
@@ -607,3 +609,5 @@ TEST_F(OptimizePanelTest, EachPageShown)
 }
 
 } // namespace
+
+}  // namespace OptimizePanelTest

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OptimizePanelViewsTest {
+
 namespace {
 
 class OptimizePanelViewsTest : public ::testing::Test {};
@@ -161,3 +163,5 @@ TEST_F(OptimizePanelViewsTest, TheNameFieldDrawsItsBackgroundOnlyWhileEdited)
 }
 
 } // namespace
+
+}  // namespace OptimizePanelViewsTest

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+namespace ZVSlicesWebExportTest {
+
 namespace {
 
 using Slice = ZVDocumentSlices::Slice;
@@ -408,3 +410,5 @@ TEST_F(SlicesWebExportTest, AFailingPartGivesTheOthersAndIsSaidWhenTheDragEnds)
     EXPECT_TRUE(answerer.alerts[0].informativeText.contains(QStringLiteral("first.jpg")));
     QDir(QFileInfo(urls.front().toLocalFile()).absolutePath()).removeRecursively();
 }
+
+}  // namespace ZVSlicesWebExportTest

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+namespace ZVSlicesWebExportWindowTest {
+
 namespace {
 
 using Slice = ZVDocumentSlices::Slice;
@@ -204,3 +206,5 @@ TEST_F(SlicesWebExportWindowTest, TheButtonsCancelAndAskForHelp)
     EXPECT_FALSE(inDocumentMode());
     EXPECT_EQ(slices->slices().size(), 0u);
 }
+
+}  // namespace ZVSlicesWebExportWindowTest
