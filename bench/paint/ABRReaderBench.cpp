@@ -2,7 +2,10 @@
 // reader, beside libtiff decoding the same run-length rows from a grey TIFF
 // of 50 pages with PackBits compression. Both files are written before any
 // timing; each side maps its file, decodes every sample into memory of its
-// own and lets it go.
+// own and lets it go. Then the pairing of samples with presets: files of
+// 4,000 and of 32,000 one-pixel samples, computed and sampled presets by
+// turns, whose read should take eight times as long, not 64 (a walk through
+// the presets for each sample).
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +104,37 @@ void ours(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(kSamples) * kSide * kSide);
 }
 
+// `count` one-pixel samples and as many presets, computed and sampled by turns.
+QString pairingFile(int count)
+{
+    static QTemporaryDir folder;
+    abrfile::Version6 made(1, {}, {}, true);
+    for (int i = 0; i < count; ++i) {
+        abrfile::Tip sample = abrfile::tip(1, 1);
+        sample.grey[0] = char(i % 251);
+        made.samples.push_back(sample);
+        made.presets.push_back({i % 2 == 0, double(i + 1), 50, 25});
+    }
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.abr").arg(count));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(abrfile::version6(made));
+    return path;
+}
+
+void pairing(benchmark::State& state, int count)
+{
+    const QString path = pairingFile(count);
+    for (auto _ : state) {
+        ZVABRReader reader;
+        if (!reader.readFile(path) || reader.brushes().empty()) {
+            state.SkipWithError("the file was not read");
+            return;
+        }
+        benchmark::DoNotOptimize(reader.brushes().size());
+    }
+}
+
 void libtiff(benchmark::State& state)
 {
     const Files& written = files();
@@ -135,6 +170,13 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
+    for (const int count : {4000, 32000})
+        benchmark::RegisterBenchmark(("ours/pairing-" + std::to_string(count)).c_str(),
+                                     [count](benchmark::State& state) { pairing(state, count); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
 
     zvbench::MedianTimesReporter reporter;
     if (!zvbench::runBenchmarks(argc, argv, reporter))
@@ -142,5 +184,7 @@ int main(int argc, char** argv)
     std::printf("\nABR file of %d packed %d x %d samples (%.1f MB), median times:\n", kSamples, kSide, kSide,
                 double(files().abrBytes) / 1e6);
     reporter.printRatio("ours/libtiff (target at most 1.2)", "ours/abr-read-file", "libtiff/packbits");
+    reporter.printRatio("pairing, 32,000 samples / 4,000 (linear: about 8; a walk: 64)", "ours/pairing-32000",
+                        "ours/pairing-4000");
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include "ABRFileWriter.h"
 #include "support/AddressSpaceLimit.h"
-#include "support/FastestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -419,7 +418,9 @@ TEST(ZVABRReader, SamplesDecodeWithinABudgetThatGrowsWithTheFile)
     }
 }
 
-TEST(ZVABRReader, PairingSamplesWithPresetsTakesTimeLinearInTheFile)
+// Many samples and presets by turns pair as with few; how the time grows
+// with the file is the ABR benchmark's pairing figure.
+TEST(ZVABRReader, ManySamplesAndPresetsByTurnsPairInOrder)
 {
     // count 1 × 1 samples and as many presets, computed and sampled by turns,
     // each of its own diameter: sample k < count / 2 follows preset 2k and
@@ -448,20 +449,14 @@ TEST(ZVABRReader, PairingSamplesWithPresetsTakesTimeLinearInTheFile)
     };
 
     QTemporaryDir folder;
-    const auto secondsToRead = [&](int count) {
+    for (const int count : {5, 32000}) {
         const Version6 made = file(count);
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.abr").arg(count));
         writeFile(path, version6(made));
         const Outcome outcome = readPath(path);
         EXPECT_TRUE(outcome.answer) << count;
         expectRecords(outcome.brushes, expected(made), "alternating presets");
-        return zvtest::fastestRunCpuSeconds(3, [&] { readPath(path); });
-    };
-    // Eight times the file: eight times the time, where pairing each sample
-    // by a walk through the presets took 64 times.
-    const double small = secondsToRead(4000);
-    const double large = secondsToRead(32000);
-    EXPECT_LT(large, 24 * small) << small << " s, then " << large << " s";
+    }
 }
 
 }  // namespace ZVABRReaderTest
