@@ -26,14 +26,20 @@ public:
     void paint(QPainter& painter, bool unchanged, bool keepable, const std::function<void(QPainter&)>& draw);
     void drop();
     bool isKept() const { return !m_image.isNull(); }
+    // Kept and opaque all over, so drawn as a copy.
+    bool isKeptOpaque() const { return isKept() && m_opaque; }
     // How many times the kept image was drawn afresh.
     int redrawCount() const { return m_redrawCount; }
+    // Whether every pixel of the image is opaque.
+    static bool isOpaque(const QImage& image);
     // Off, every overlay draws straight, keeping what it kept: the frames
     // to compare kept ones with.
     static void setKeepingEnabled(bool enabled);
 
 private:
     QImage m_image;
+    QImage m_drawn; // the image, or its pixels without alpha when all are opaque
+    bool m_opaque = false;
     QTransform m_transform;
     int m_redrawCount = 0;
 };

@@ -127,20 +127,6 @@ void fillRuns(QPainter& painter, const std::vector<StippledRun>& runs)
     }
 }
 
-bool isOpaque(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // The colour.
@@ -254,7 +240,7 @@ void ZVSlicesController::_prepareKnobTexture()
     if (knob.isNull())
         return;
     m_knobImage = knob.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_knobOpaque = isOpaque(m_knobImage);
+    m_knobOpaque = ZVKeptOverlay::isOpaque(m_knobImage);
     m_knobContext = view;
 }
 

@@ -13,17 +13,6 @@ namespace {
 
 int tilesAcross(int length, int tileSize) { return (length + tileSize - 1) / tileSize; }
 
-bool isOpaque(const QImage& premultiplied)
-{
-    for (int y = 0; y < premultiplied.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
-        for (int x = 0; x < premultiplied.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 ZVSlicesPreviewOverlayDelegate::ZVSlicesPreviewOverlayDelegate(std::weak_ptr<ZVSlicesController> controller)
@@ -72,7 +61,7 @@ std::vector<QImage> ZVSlicesPreviewOverlayDelegate::createTiledTexturesFromCGIma
     // the picture is, premultiplied where it has alpha or padding (which
     // stays transparent).
     const QImage padded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage opaque = isOpaque(padded) ? padded.convertToFormat(QImage::Format_RGB32) : padded;
+    const QImage opaque = ZVKeptOverlay::isOpaque(padded) ? padded.convertToFormat(QImage::Format_RGB32) : padded;
     std::vector<QImage> tiles;
     tiles.reserve(std::size_t(columns) * std::size_t(rows));
     for (int r = 0; r < rows; ++r) {
@@ -129,9 +118,7 @@ bool ZVSlicesPreviewOverlayDelegate::viewDrawRect(const ZVViewDrawContext& conte
             int count = 0;
             std::vector<QImage> tiles = createTiledTexturesFromCGImage(image, kTileSize, &count);
             if (count > 0) {
-                const bool opaque = std::all_of(tiles.begin(), tiles.end(),
-                                                [](const QImage& tile) { return !tile.hasAlphaChannel(); })
-                                    || isOpaque(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+                const bool opaque = ZVKeptOverlay::isOpaque(image);
                 m_texturesCache.push_back(
                     {slice->uniqueID, count, std::move(tiles), tilesAcross(image.width(), kTileSize), opaque});
                 slice->cache.hasOpenGLCache = true;

@@ -24,11 +24,14 @@ protected:
     }
 
     // A red image larger than the window, with named, selected and
-    // nameless slices in the visible area, two of them previewed.
-    void openScene(float zoom = 1)
+    // nameless slices in the visible area, two of them previewed; covered,
+    // under a previewed slice covering the image.
+    void openScene(float zoom = 1, bool covered = false)
     {
         open({900, 800}, zoom, {500, 400}, qRgb(255, 0, 0));
         controller->imageChanged(nullptr);
+        if (covered)
+            add({0, 0, 900, 800}, QStringLiteral("All"), png24());
         // The visible area's top-left corner in image pixels.
         const platform::Rect v = view->visibleRect();
         const double left = std::ceil(v.origin.x / zoom);
@@ -70,22 +73,30 @@ protected:
 
 TEST_F(SlicesKeptOverlayTest, AKeptFrameHasTheBytesOfOneDrawnAfresh)
 {
-    for (const float zoom : {1.0f, 2.0f, 0.5f}) {
-        SCOPED_TRACE(zoom);
-        openScene(zoom);
+    struct Case {
+        float zoom;
+        bool covered;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{0.5f, false}, Case{1, true}, Case{0.5f, true}}) {
+        const float zoom = c.zoom;
+        SCOPED_TRACE(testing::Message() << zoom << (c.covered ? " covered" : ""));
+        openScene(zoom, c.covered);
         ASSERT_TRUE(overlay());
         ASSERT_TRUE(slices->keptOverlay().isKept());
         ASSERT_TRUE(overlay()->keptOverlay().isKept());
+        // Previews over the whole view are kept as opaque pixels, copied.
+        EXPECT_EQ(overlay()->keptOverlay().isKeptOpaque(), c.covered);
         const int outlines = outlineDraws(), previews = previewDraws();
         EXPECT_EQ(frame, freshFrame());
         const QImage red = frame;
 
         // Only the canvas changes: both overlays come from what was kept.
         repaintCanvas(kBlue);
-        grab(QStringLiteral("slices-kept-zoom-%1.png").arg(zoom));
+        grab(QStringLiteral("slices-kept-zoom-%1%2.png").arg(zoom).arg(c.covered ? "-covered" : ""));
         EXPECT_EQ(outlineDraws(), outlines);
         EXPECT_EQ(previewDraws(), previews);
-        EXPECT_NE(frame, red);
+        // Opaque previews over the whole view hide the canvas.
+        EXPECT_EQ(frame == red, c.covered);
         EXPECT_EQ(frame, freshFrame());
         documents.clear();
     }
