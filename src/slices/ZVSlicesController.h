@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "slices/ZVKeptOverlay.h"
 #include "slices/ZVSliceGrid.h"
 #include "window/ZVViewInterfaceProtocol.h"
 
@@ -173,6 +174,8 @@ public:
     void zvViewOpenGLContextWillDealloc(const void* view);
     // The knob as drawn; null before the first knob.
     const QImage& knobImage() const { return m_knobImage; }
+    // What the last frame drew, kept for the next while nothing it shows changes.
+    const ZVKeptOverlay& keptOverlay() const { return m_keptOverlay; }
     std::size_t stringTextureCount() const { return m_stringTextures.size(); }
     // The tag made for the text; none when none was made.
     const ZVSliceStringTexture* cachedStringTexture(const QString& name) const
@@ -409,6 +412,16 @@ private:
     ZVView* m_zvView = nullptr; // the canvas while installed, not owned
     QImage m_knobImage;
     const void* m_knobContext = nullptr; // the view the knob was made for, never dereferenced
+    bool m_knobOpaque = false;
+    struct OverlayScene;
+    std::shared_ptr<const OverlayScene> m_keptScene;
+    ZVKeptOverlay m_keptOverlay;
+    void paintOverlayScene(QPainter& painter, const OverlayScene& scene);
+    void dropKeptOverlay()
+    {
+        m_keptOverlay.drop();
+        m_keptScene.reset();
+    }
     std::unordered_map<QString, std::unique_ptr<ZVSliceStringTexture>> m_stringTextures;
 
     static void sliceColorChanged();

@@ -57,78 +57,75 @@ void registerSliceKnobImage()
 // Clamped into int, far beyond any canvas.
 int pixel(double value) { return int(std::clamp(value, -1073741824.0, 1073741824.0)); }
 
-// Gathers the lit pixels of stippled runs as rectangles, one list a colour
-// in the order the colours came, and fills each list with one call.
-class StippledLines {
-public:
-    explicit StippledLines(QPainter& painter) : m_painter(painter) {}
+// One stippled run: `count` pixels from (x, y), stepping (dx, dy) (one of
+// them ±1), the k-th lit when bit (counter + k) mod 16 of the pattern is set.
+struct StippledRun {
+    int x, y, dx, dy, count;
+    quint16 pattern;
+    int counter;
+    QColor color;
+    bool operator==(const StippledRun&) const = default;
+};
 
-    // `count` pixels from (x, y), stepping (dx, dy) (one of them ±1), the
-    // k-th lit when bit (counter + k) mod 16 of the pattern is set; answers
-    // the counter after them.
-    int run(int x, int y, int dx, int dy, int count, quint16 pattern, int counter, const QColor& color)
-    {
-        if (count <= 0)
-            return counter;
-        std::vector<QRect>& rects = rectsOf(color);
-        const bool vertical = dy != 0;
-        const int step = dx + dy;
-        // Each stretch of lit pixels is one rectangle.
-        for (int k = 0; k < count;) {
-            if (!(pattern >> ((counter + k) & 15) & 1)) {
+// Appends a run; answers the counter after it.
+int addRun(std::vector<StippledRun>& runs, int x, int y, int dx, int dy, int count, quint16 pattern, int counter,
+           const QColor& color)
+{
+    if (count <= 0)
+        return counter;
+    runs.push_back({x, y, dx, dy, count, pattern, counter, color});
+    return counter + count;
+}
+
+// OpenGL's line loop through the corners of (x, y, w, h), the last column
+// and row included.
+void addLoop(std::vector<StippledRun>& runs, int x, int y, int w, int h, quint16 pattern, const QColor& color)
+{
+    const int right = x + w - 1, bottom = y + h - 1;
+    int counter = 0;
+    counter = addRun(runs, x, y, 1, 0, w - 1, pattern, counter, color);
+    counter = addRun(runs, right, y, 0, 1, h - 1, pattern, counter, color);
+    counter = addRun(runs, right, bottom, -1, 0, w - 1, pattern, counter, color);
+    addRun(runs, x, bottom, 0, -1, h - 1, pattern, counter, color);
+}
+
+// Fills the lit pixels of the runs, a stretch of them one rectangle, with
+// one call a colour in the order the colours came.
+void fillRuns(QPainter& painter, const std::vector<StippledRun>& runs)
+{
+    std::vector<std::pair<QColor, std::vector<QRect>>> lists;
+    auto rectsOf = [&](const QColor& color) -> std::vector<QRect>& {
+        for (auto& [listColor, rects] : lists)
+            if (listColor == color)
+                return rects;
+        return lists.emplace_back(color, std::vector<QRect>{}).second;
+    };
+    for (const StippledRun& run : runs) {
+        std::vector<QRect>& rects = rectsOf(run.color);
+        const bool vertical = run.dy != 0;
+        const int step = run.dx + run.dy;
+        for (int k = 0; k < run.count;) {
+            if (!(run.pattern >> ((run.counter + k) & 15) & 1)) {
                 ++k;
                 continue;
             }
             int end = k + 1;
-            while (end < count && (pattern >> ((counter + end) & 15) & 1))
+            while (end < run.count && (run.pattern >> ((run.counter + end) & 15) & 1))
                 ++end;
             const int lowest = step > 0 ? k : end - 1;
             if (vertical)
-                rects.emplace_back(x, y + step * lowest, 1, end - k);
+                rects.emplace_back(run.x, run.y + step * lowest, 1, end - k);
             else
-                rects.emplace_back(x + step * lowest, y, end - k, 1);
+                rects.emplace_back(run.x + step * lowest, run.y, end - k, 1);
             k = end;
         }
-        return counter + count;
     }
-
-    // OpenGL's line loop through the corners of (x, y, w, h), the last
-    // column and row included.
-    void loop(int x, int y, int w, int h, quint16 pattern, const QColor& color)
-    {
-        const int right = x + w - 1, bottom = y + h - 1;
-        int counter = 0;
-        counter = run(x, y, 1, 0, w - 1, pattern, counter, color);
-        counter = run(right, y, 0, 1, h - 1, pattern, counter, color);
-        counter = run(right, bottom, -1, 0, w - 1, pattern, counter, color);
-        run(x, bottom, 0, -1, h - 1, pattern, counter, color);
+    painter.setPen(Qt::NoPen);
+    for (auto& [color, rects] : lists) {
+        painter.setBrush(color);
+        painter.drawRects(rects.data(), int(rects.size()));
     }
-
-    // Fills what was gathered, colour by colour.
-    void flush()
-    {
-        m_painter.setPen(Qt::NoPen);
-        for (auto& [color, rects] : m_lists) {
-            if (rects.empty())
-                continue;
-            m_painter.setBrush(color);
-            m_painter.drawRects(rects.data(), int(rects.size()));
-            rects.clear();
-        }
-    }
-
-private:
-    std::vector<QRect>& rectsOf(const QColor& color)
-    {
-        for (auto& [listColor, rects] : m_lists)
-            if (listColor == color)
-                return rects;
-        return m_lists.emplace_back(color, std::vector<QRect>{}).second;
-    }
-
-    QPainter& m_painter;
-    std::vector<std::pair<QColor, std::vector<QRect>>> m_lists;
-};
+}
 
 } // namespace
 
@@ -152,7 +149,12 @@ void ZVSlicesController::sliceColorChanged() { cachedSliceColor().reset(); }
 
 // The canvas.
 
-void ZVSlicesController::setZVView(ZVView* view) { m_zvView = view; }
+void ZVSlicesController::setZVView(ZVView* view)
+{
+    if (view != m_zvView)
+        dropKeptOverlay();
+    m_zvView = view;
+}
 
 ZVView* ZVSlicesController::canvasView() const
 {
@@ -218,6 +220,7 @@ void ZVSlicesController::zvViewOpenGLContextWillDealloc(const void* view)
 {
     if (m_knobContext == view)
         _removeKnobTexture();
+    dropKeptOverlay();
     // The tags of that view go; the numbered texts and the others of no
     // slice too, as a cleanup drops them.
     for (auto it = m_stringTextures.begin(); it != m_stringTextures.end();)
@@ -237,10 +240,33 @@ void ZVSlicesController::_prepareKnobTexture()
     if (knob.isNull())
         return;
     m_knobImage = knob.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_knobOpaque = ZVKeptOverlay::isOpaque(m_knobImage);
     m_knobContext = view;
 }
 
 // Drawing.
+
+// What one frame draws, worked out before any of it is painted: when it is
+// what the kept overlay was drawn for, the kept pixels are those pixels.
+struct ZVSlicesController::OverlayScene {
+    struct Tag {
+        ZVSliceStringTexture* texture; // compared only, drawn while current
+        qint64 image;
+        platform::Rect bounds;
+        double shownWidth, shownHeight;
+        bool operator==(const Tag&) const = default;
+    };
+    struct Selected {
+        int x0, y0, w, h;
+        bool operator==(const Selected&) const = default;
+    };
+    std::vector<StippledRun> lines;
+    std::vector<Tag> tags;
+    std::vector<Selected> selected;
+    QColor selectedColor;
+    qint64 knob = 0;
+    bool operator==(const OverlayScene&) const = default;
+};
 
 bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
 {
@@ -253,17 +279,10 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
     const double z = context.zoom;
     const platform::Rect f = view->frame();
     const double frameWidth = f.size.width, frameHeight = f.size.height;
-    QPainter& painter = *context.painter;
-    painter.save();
-    // View pixels from the view's top-left corner, y down.
-    painter.setTransform(QTransform(1, 0, 0, -1, 0, frameHeight) * context.viewToWidget);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    StippledLines lines(painter);
+    auto scene = std::make_shared<OverlayScene>();
 
     const QColor autoColor = autoSliceColor();
-    lines.loop(0, 0, pixel(frameWidth), pixel(frameHeight), kDotted, autoColor);
+    addLoop(scene->lines, 0, 0, pixel(frameWidth), pixel(frameHeight), kDotted, autoColor);
 
     const platform::Rect visible = cullingRect(f, view->visibleRect(), context.zoom);
     const std::shared_ptr<const ZVSliceGrid> grid = slicesRects();
@@ -279,12 +298,6 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
                 ++partsOfSlice[entry.original->uniqueID];
     }
     std::unordered_map<qint32, int> partsNumbered;
-    // A visible part's tag, drawn once the lines are.
-    struct Tag {
-        const ZVSliceGridEntry* entry;
-        int number, x0, y0, w, h;
-    };
-    std::vector<Tag> tags;
     const QColor partColor = sliceColor();
 
     static const ZVSliceGrid noGrid;
@@ -304,22 +317,17 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
         int w = x1 - x0, h = y1 - y0;
         if (entry.type == ZVSliceGridEntry::automaticSliceType) {
             // The top and left edges are the neighbours' or the border's.
-            lines.run(x0, y0 + h, 1, 0, w, kDotted, 0, autoColor);
-            lines.run(x0 + w, y0, 0, 1, h, kDotted, 0, autoColor);
+            addRun(scene->lines, x0, y0 + h, 1, 0, w, kDotted, 0, autoColor);
+            addRun(scene->lines, x0 + w, y0, 0, 1, h, kDotted, 0, autoColor);
             continue;
         }
         if (!entry.isVisiblePart())
             continue;
         w += 1;
         h += 1;
-        lines.loop(x0, y0, w, h, kSolid, partColor);
-        tags.push_back({&entry, number, x0, y0, w, h});
-    }
-    // The tags over every line of the grid.
-    lines.flush();
-    for (const Tag& tagged : tags) {
-        const ZVSliceGridEntry& entry = *tagged.entry;
-        const int number = tagged.number, x0 = tagged.x0, y0 = tagged.y0, w = tagged.w, h = tagged.h;
+        addLoop(scene->lines, x0, y0, w, h, kSolid, partColor);
+
+        // The tag, drawn over every line of the grid.
         const QString name = entry.original ? entry.original->name : QString();
         QString tag = name.isEmpty() ? QStringLiteral("ERROR NO NAME") : name;
         if (number > 0 && !name.isEmpty())
@@ -334,14 +342,12 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
             && part.size.height >= 1) {
             // One texel a pixel, from the part's first pixel inside its
             // outline to the last one before its far edges.
-            const double shownWidth = std::min(tw, double(w - 2)), shownHeight = std::min(th, double(h - 2));
-            const platform::Rect bounds{x0 + 1.0, y0 + 1.0, tw, th};
-            texture->drawWithBounds(painter, bounds, {bounds.origin, {shownWidth, shownHeight}},
-                                    {{0, 0}, {shownWidth, shownHeight}});
+            scene->tags.push_back({texture, texture->lastBitmapRep().cacheKey(), {x0 + 1.0, y0 + 1.0, tw, th},
+                                   std::min(tw, double(w - 2)), std::min(th, double(h - 2))});
         }
     }
 
-    const QColor selectedColor = selectedSliceColor();
+    scene->selectedColor = selectedSliceColor();
     for (const Slice& slice : m_selectedSlices) {
         const platform::Rect& r = slice->rect;
         if (!platform::intersectsRect(r, visible))
@@ -353,14 +359,48 @@ bool ZVSlicesController::viewDrawRect(const ZVViewDrawContext& context)
             w -= 1;
         if (y0 + h == pixel(frameHeight) + 1)
             h -= 1;
-        lines.loop(x0, y0, w, h, kSolid, Qt::black);
-        lines.flush();
-        lines.loop(x0, y0, w, h, kDashed, selectedColor);
-        lines.flush();
-        _paintKnobsForRect(painter, {x0 + 0.5, y0 + 0.5, double(w), double(h)});
+        scene->selected.push_back({x0, y0, w, h});
     }
+    if (!scene->selected.empty()) {
+        _prepareKnobTexture();
+        scene->knob = m_knobImage.cacheKey();
+    }
+
+    // Opaque lines and knobs leave the translucent tags, which never
+    // overlap, as the only draws a kept image could round differently.
+    const bool keepable = autoColor.alpha() == 255 && partColor.alpha() == 255
+                          && scene->selectedColor.alpha() == 255 && (scene->selected.empty() || m_knobOpaque);
+    const bool unchanged = m_keptScene && *m_keptScene == *scene;
+    m_keptScene = scene;
+
+    QPainter& painter = *context.painter;
+    painter.save();
+    // View pixels from the view's top-left corner, y down.
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, frameHeight) * context.viewToWidget);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_keptOverlay.paint(painter, unchanged, keepable, [&](QPainter& p) { paintOverlayScene(p, *scene); });
     painter.restore();
     return false;
+}
+
+void ZVSlicesController::paintOverlayScene(QPainter& painter, const OverlayScene& scene)
+{
+    fillRuns(painter, scene.lines);
+    for (const OverlayScene::Tag& tag : scene.tags)
+        tag.texture->drawWithBounds(painter, tag.bounds, {tag.bounds.origin, {tag.shownWidth, tag.shownHeight}},
+                                    {{0, 0}, {tag.shownWidth, tag.shownHeight}});
+    std::vector<StippledRun> runs;
+    for (const OverlayScene::Selected& s : scene.selected) {
+        runs.clear();
+        addLoop(runs, s.x0, s.y0, s.w, s.h, kSolid, Qt::black);
+        fillRuns(painter, runs);
+        runs.clear();
+        addLoop(runs, s.x0, s.y0, s.w, s.h, kDashed, scene.selectedColor);
+        fillRuns(painter, runs);
+        _paintKnobsForRect(painter, {s.x0 + 0.5, s.y0 + 0.5, double(s.w), double(s.h)});
+    }
 }
 
 void ZVSlicesController::_paintKnobsForRect(QPainter& painter, const platform::Rect& rect)

@@ -13,17 +13,6 @@ namespace {
 
 int tilesAcross(int length, int tileSize) { return (length + tileSize - 1) / tileSize; }
 
-bool isOpaque(const QImage& premultiplied)
-{
-    for (int y = 0; y < premultiplied.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
-        for (int x = 0; x < premultiplied.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 ZVSlicesPreviewOverlayDelegate::ZVSlicesPreviewOverlayDelegate(std::weak_ptr<ZVSlicesController> controller)
@@ -37,6 +26,8 @@ void ZVSlicesPreviewOverlayDelegate::setZVView(ZVView* view)
 {
     if (!view)
         cleanup();
+    if (view != m_zvView)
+        m_keptOverlay.drop();
     m_zvView = view;
 }
 
@@ -70,7 +61,7 @@ std::vector<QImage> ZVSlicesPreviewOverlayDelegate::createTiledTexturesFromCGIma
     // the picture is, premultiplied where it has alpha or padding (which
     // stays transparent).
     const QImage padded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage opaque = isOpaque(padded) ? padded.convertToFormat(QImage::Format_RGB32) : padded;
+    const QImage opaque = ZVKeptOverlay::isOpaque(padded) ? padded.convertToFormat(QImage::Format_RGB32) : padded;
     std::vector<QImage> tiles;
     tiles.reserve(std::size_t(columns) * std::size_t(rows));
     for (int r = 0; r < rows; ++r) {
@@ -92,7 +83,12 @@ void ZVSlicesPreviewOverlayDelegate::redisplayPreview()
         m_zvView->setNeedsDisplay();
 }
 
-void ZVSlicesPreviewOverlayDelegate::cleanup() { m_texturesCache.clear(); }
+void ZVSlicesPreviewOverlayDelegate::cleanup()
+{
+    m_texturesCache.clear();
+    m_keptDrawn.clear();
+    m_keptOverlay.drop();
+}
 
 bool ZVSlicesPreviewOverlayDelegate::viewDrawRect(const ZVViewDrawContext& context)
 {
@@ -107,16 +103,10 @@ bool ZVSlicesPreviewOverlayDelegate::viewDrawRect(const ZVViewDrawContext& conte
 
     const platform::Rect f = m_zvView->frame();
     const float z = context.zoom;
-    QPainter& painter = *context.painter;
-    painter.save();
-    // Image pixels from the image's top-left corner, y down.
-    painter.setTransform(QTransform::fromScale(z, z) * QTransform(1, 0, 0, -1, 0, f.size.height)
-                         * context.viewToWidget);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const platform::Rect visible = ZVSlicesController::cullingRect(f, m_zvView->visibleRect(), z);
 
     std::unordered_set<qint32> living;
+    std::vector<ZVDocumentSlices::Slice> shown;
     for (const ZVDocumentSlices::Slice& slice : controller->slices()) {
         living.insert(slice->uniqueID);
         if (slice->cache.optimizedData.isEmpty() || !platform::intersectsRect(slice->rect, visible))
@@ -128,15 +118,41 @@ bool ZVSlicesPreviewOverlayDelegate::viewDrawRect(const ZVViewDrawContext& conte
             int count = 0;
             std::vector<QImage> tiles = createTiledTexturesFromCGImage(image, kTileSize, &count);
             if (count > 0) {
+                const bool opaque = ZVKeptOverlay::isOpaque(image);
                 m_texturesCache.push_back(
-                    {slice->uniqueID, count, std::move(tiles), tilesAcross(image.width(), kTileSize)});
+                    {slice->uniqueID, count, std::move(tiles), tilesAcross(image.width(), kTileSize), opaque});
                 slice->cache.hasOpenGLCache = true;
             }
         }
-        renderSlicePreview(painter, *slice);
+        shown.push_back(slice);
     }
     // Tiles of slices that are gone go with them.
     std::erase_if(m_texturesCache, [&](const TextureCacheEntry& entry) { return !living.count(entry.sliceID); });
+
+    // Opaque previews over one another round nothing differently when kept.
+    std::vector<Drawn> drawn;
+    bool keepable = true;
+    for (const ZVDocumentSlices::Slice& slice : shown) {
+        const TextureCacheEntry* entry = textureCacheForSlice(*slice);
+        if (!entry || entry->names.empty() || !slice->cache.generatedPreviewRect)
+            continue;
+        drawn.push_back({slice->uniqueID, entry->names.front().cacheKey(), *slice->cache.generatedPreviewRect});
+        keepable = keepable && entry->opaque;
+    }
+    const bool unchanged = drawn == m_keptDrawn;
+    m_keptDrawn = std::move(drawn);
+
+    QPainter& painter = *context.painter;
+    painter.save();
+    // Image pixels from the image's top-left corner, y down.
+    painter.setTransform(QTransform::fromScale(z, z) * QTransform(1, 0, 0, -1, 0, f.size.height)
+                         * context.viewToWidget);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_keptOverlay.paint(painter, unchanged, keepable, [&](QPainter& p) {
+        for (const ZVDocumentSlices::Slice& slice : shown)
+            renderSlicePreview(p, *slice);
+    });
     painter.restore();
     return false;
 }

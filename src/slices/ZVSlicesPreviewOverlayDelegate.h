@@ -10,6 +10,7 @@
 // and drawn tile by tile. Main thread only.
 
 #include "document/ZVSliceRecord.h"
+#include "slices/ZVKeptOverlay.h"
 #include "window/ZVViewInterfaceProtocol.h"
 
 #include <QImage>
@@ -30,6 +31,8 @@ public:
         qint32 count = 0;
         std::vector<QImage> names;
         int columns = 0;
+        // Every pixel of the preview opaque.
+        bool opaque = false;
     };
 
     // The controller whose slices are drawn; not owned.
@@ -50,9 +53,20 @@ public:
     void redisplayPreview();
     void cleanup();
     const std::vector<TextureCacheEntry>& texturesCache() const { return m_texturesCache; }
+    // What the last frame drew, kept for the next while no preview shown changes.
+    const ZVKeptOverlay& keptOverlay() const { return m_keptOverlay; }
 
 private:
     std::weak_ptr<ZVSlicesController> m_controller;
     ZVView* m_zvView = nullptr; // not owned
     std::vector<TextureCacheEntry> m_texturesCache;
+    // A preview drawn: its slice, its tiles and where they went.
+    struct Drawn {
+        qint32 sliceID;
+        qint64 tiles;
+        platform::Rect rect;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::vector<Drawn> m_keptDrawn;
+    ZVKeptOverlay m_keptOverlay;
 };
