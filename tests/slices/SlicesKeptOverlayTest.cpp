@@ -7,6 +7,8 @@
 #include "slices/ZVSlicesPreviewOverlayDelegate.h"
 #include "window/ZVCenteringClipView.h"
 
+namespace SlicesKeptOverlayTest {
+
 namespace {
 
 using namespace slicestest;
@@ -183,3 +185,5 @@ TEST_F(SlicesKeptOverlayTest, TranslucentDrawingIsNotKept)
 }
 
 } // namespace
+
+}  // namespace SlicesKeptOverlayTest
