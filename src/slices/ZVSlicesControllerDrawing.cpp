@@ -13,6 +13,7 @@
 #include "controls/UmbraImages.h"
 #include "document/ZVDocument.h"
 #include "platform/ColorArchive.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "render/ZVView.h"
 #include "slices/ZVSliceStringTexture.h"
@@ -33,9 +34,18 @@ constexpr quint16 kSolid = 0xFFFF;
 constexpr quint16 kDotted = 0xAAAA;
 constexpr quint16 kDashed = 0x0707;
 
+// Emptied on every change of the setting, whether or not a controller lives
+// to see it: a colour chosen with no document open shows in the next one.
 std::optional<QColor>& cachedSliceColor()
 {
     static std::optional<QColor> color;
+    static const platform::NotificationCenter::Token observer = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::UserDefaults::DidChangeNotification, nullptr, [](const platform::Notification& notification) {
+            if (notification.userInfo.value(platform::UserDefaults::ChangedKeyKey).toString()
+                == ZVSlicesController::sliceColorKey)
+                color.reset();
+        });
+    (void)observer;
     return color;
 }
 

@@ -449,7 +449,7 @@ TEST(ZVABRReader, ManySamplesAndPresetsByTurnsPairInOrder)
     };
 
     QTemporaryDir folder;
-    for (const int count : {5, 32000}) {
+    for (const int count : {6, 32000}) {
         const Version6 made = file(count);
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.abr").arg(count));
         writeFile(path, version6(made));

@@ -213,6 +213,22 @@ TEST_F(SlicesOverlayDrawingTest, ANewSliceColourShowsAtTheNextFrame)
     EXPECT_EQ(ZVSlicesController::sliceColor(), QColor::fromRgbF(244.0f / 255, 179.0f / 255, 60.0f / 255));
 }
 
+// The colour is kept for every controller of the process; one chosen while
+// none lives reaches the next.
+TEST(SlicesColour, AColourChosenWithNoControllerReachesTheNext)
+{
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    {
+        const auto controller = std::make_shared<ZVSlicesController>();
+        EXPECT_EQ(ZVSlicesController::sliceColor(), QColor::fromRgbF(244.0f / 255, 179.0f / 255, 60.0f / 255));
+    }
+    defaults.setObject(platform::archiveColor({platform::DeviceRGBColorSpace, 0, 0, 1, 1}), "ZVSlicesColorKey");
+    const auto next = std::make_shared<ZVSlicesController>();
+    EXPECT_EQ(ZVSlicesController::sliceColor(), QColor::fromRgbF(0, 0, 1, 1));
+    defaults.removeObjectForKey("ZVSlicesColorKey");
+    EXPECT_EQ(ZVSlicesController::sliceColor(), QColor::fromRgbF(244.0f / 255, 179.0f / 255, 60.0f / 255));
+}
+
 } // namespace
 
 }  // namespace SlicesOverlayDrawingTest
