@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <tuple>
 #include <vector>
 
@@ -36,10 +37,11 @@ public:
         return *sums;
     }
 
-    // Copies the row's sums to `out` when kept.
+    // Copies the row's sums to `out` when kept. The render's threads look
+    // up and copy side by side.
     bool find(const ci::Image& texture, double seed, double x0, double y, int count, float* out)
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::shared_lock<std::shared_mutex> held(m_lock);
         if (!(texture == m_texture) || seed != m_seed)
             return false;
         const auto row = m_rows.find({y, x0, count});
@@ -51,7 +53,7 @@ public:
 
     void clear()
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::lock_guard<std::shared_mutex> held(m_lock);
         m_rows.clear();
         m_kept = 0;
         m_texture = {};
@@ -60,7 +62,7 @@ public:
     // Keeps the row's sums within the budget; another texture or seed starts anew.
     void keep(const ci::Image& texture, double seed, double x0, double y, int count, const float* sums)
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::lock_guard<std::shared_mutex> held(m_lock);
         if (!(texture == m_texture) || seed != m_seed) {
             m_rows.clear();
             m_kept = 0;
@@ -74,10 +76,10 @@ public:
     }
 
 private:
-    // A canvas of 2560 × 1600 pixels, 16 MB.
-    static constexpr std::size_t budget = std::size_t(2560) * 1600;
+    // The whole of a 4096 × 3072 layer in view, 48 MB.
+    static constexpr std::size_t budget = std::size_t(4096) * 3072;
 
-    std::mutex m_lock;
+    std::shared_mutex m_lock;
     ci::Image m_texture;
     double m_seed = 0;
     std::map<std::tuple<double, double, int>, std::vector<float>> m_rows;
