@@ -120,10 +120,13 @@ public:
         }
         const std::array<float, 4> begin = colorValue("inputBeginColor").premultiplied();
         const std::array<float, 4> end = colorValue("inputEndColor").premultiplied();
+        std::array<float, 4> change;
+        for (int c = 0; c < 4; ++c)
+            change[c] = end[c] - begin[c];
         const ci::Image texture = imageValue("inputTexture");
         return zvclouds::applyOverTexture(
             "ZV_CIF_CMaster", texture,
-            [scales, begin, end, texture, seed](const zvclouds::LatticeTable& table, double x0, double y, int count,
+            [scales, begin, change, texture, seed](const zvclouds::LatticeTable& table, double x0, double y, int count,
                                                 float* out) {
                 // The running sum a piece of the row at a time, on the stack.
                 constexpr int piece = 512;
@@ -139,10 +142,14 @@ public:
                         }
                         RowSums::shared().keep(texture, seed, x0 + start, y, n, sum.data());
                     }
+                    // std::clamp without branches, the four components side by side.
                     for (int i = 0; i < n; ++i) {
                         const float t = (sum[std::size_t(i)] + 1) / 2;
-                        for (int c = 0; c < 4; ++c)
-                            out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+                        for (int c = 0; c < 4; ++c) {
+                            float v = begin[c] + change[c] * t;
+                            v = v < 0.0f ? 0.0f : v;
+                            out[4 * i + c] = 1.0f < v ? 1.0f : v;
+                        }
                     }
                 }
             });
