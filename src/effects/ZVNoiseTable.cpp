@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <numbers>
 #include <tuple>
 #include <vector>
@@ -191,9 +192,10 @@ public:
         return spans;
     }
 
+    // The render's threads look up and copy side by side.
     bool find(const Key& key, std::uint16_t* out)
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::shared_lock<std::shared_mutex> held(m_lock);
         const auto span = m_spans.find(key);
         if (span == m_spans.end())
             return false;
@@ -203,7 +205,7 @@ public:
 
     void keep(const Key& key, const std::uint16_t* values, std::size_t count)
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::lock_guard<std::shared_mutex> held(m_lock);
         if (m_kept + count > budget)
             return;
         if (m_spans.try_emplace(key, values, values + count).second)
@@ -212,15 +214,16 @@ public:
 
     void clear()
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::lock_guard<std::shared_mutex> held(m_lock);
         m_spans.clear();
         m_kept = 0;
     }
 
 private:
-    static constexpr std::size_t budget = std::size_t(8) << 20; // values
+    // Three components of the whole of a 4096 × 3072 layer in view, 72 MB.
+    static constexpr std::size_t budget = std::size_t(3) * 4096 * 3072; // values
 
-    std::mutex m_lock;
+    std::shared_mutex m_lock;
     std::map<Key, std::vector<std::uint16_t>> m_spans;
     std::size_t m_kept = 0;
 };

@@ -26,7 +26,7 @@ void tablePixel(std::int64_t column, std::int64_t row, std::uint16_t out[4]);
 // out[c × count + i].
 void tableSpan(std::int64_t column, std::int64_t row, int count, int components, std::uint16_t* out);
 
-// tableSpan, through a store of the spans last made (16 MB at most): a
+// tableSpan, through a store of the spans last made (72 MB at most): a
 // palette's previews ask for the same spans at every step. The noise
 // palette lets them go when it closes.
 void keptTableSpan(std::int64_t column, std::int64_t row, int count, int components, std::uint16_t* out);

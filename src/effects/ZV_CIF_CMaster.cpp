@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <tuple>
 #include <vector>
 
@@ -36,10 +37,11 @@ public:
         return *sums;
     }
 
-    // Copies the row's sums to `out` when kept.
+    // Copies the row's sums to `out` when kept. The render's threads look
+    // up and copy side by side.
     bool find(const ci::Image& texture, double seed, double x0, double y, int count, float* out)
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::shared_lock<std::shared_mutex> held(m_lock);
         if (!(texture == m_texture) || seed != m_seed)
             return false;
         const auto row = m_rows.find({y, x0, count});
@@ -51,7 +53,7 @@ public:
 
     void clear()
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::lock_guard<std::shared_mutex> held(m_lock);
         m_rows.clear();
         m_kept = 0;
         m_texture = {};
@@ -60,7 +62,7 @@ public:
     // Keeps the row's sums within the budget; another texture or seed starts anew.
     void keep(const ci::Image& texture, double seed, double x0, double y, int count, const float* sums)
     {
-        const std::lock_guard<std::mutex> held(m_lock);
+        const std::lock_guard<std::shared_mutex> held(m_lock);
         if (!(texture == m_texture) || seed != m_seed) {
             m_rows.clear();
             m_kept = 0;
@@ -74,10 +76,10 @@ public:
     }
 
 private:
-    // A canvas of 2560 × 1600 pixels, 16 MB.
-    static constexpr std::size_t budget = std::size_t(2560) * 1600;
+    // The whole of a 4096 × 3072 layer in view, 48 MB.
+    static constexpr std::size_t budget = std::size_t(4096) * 3072;
 
-    std::mutex m_lock;
+    std::shared_mutex m_lock;
     ci::Image m_texture;
     double m_seed = 0;
     std::map<std::tuple<double, double, int>, std::vector<float>> m_rows;
@@ -118,10 +120,13 @@ public:
         }
         const std::array<float, 4> begin = colorValue("inputBeginColor").premultiplied();
         const std::array<float, 4> end = colorValue("inputEndColor").premultiplied();
+        std::array<float, 4> change;
+        for (int c = 0; c < 4; ++c)
+            change[c] = end[c] - begin[c];
         const ci::Image texture = imageValue("inputTexture");
         return zvclouds::applyOverTexture(
             "ZV_CIF_CMaster", texture,
-            [scales, begin, end, texture, seed](const zvclouds::LatticeTable& table, double x0, double y, int count,
+            [scales, begin, change, texture, seed](const zvclouds::LatticeTable& table, double x0, double y, int count,
                                                 float* out) {
                 // The running sum a piece of the row at a time, on the stack.
                 constexpr int piece = 512;
@@ -137,10 +142,14 @@ public:
                         }
                         RowSums::shared().keep(texture, seed, x0 + start, y, n, sum.data());
                     }
+                    // std::clamp without branches, the four components side by side.
                     for (int i = 0; i < n; ++i) {
                         const float t = (sum[std::size_t(i)] + 1) / 2;
-                        for (int c = 0; c < 4; ++c)
-                            out[4 * i + c] = std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f);
+                        for (int c = 0; c < 4; ++c) {
+                            float v = begin[c] + change[c] * t;
+                            v = v < 0.0f ? 0.0f : v;
+                            out[4 * i + c] = 1.0f < v ? 1.0f : v;
+                        }
                     }
                 }
             });

@@ -15,6 +15,24 @@
 
 namespace {
 
+bool opaquePixels(const float* pixels, int count)
+{
+    bool opaque = true;
+    for (int j = 0; j < count; ++j)
+        opaque &= pixels[4 * j + 3] == 1.0f;
+    return opaque;
+}
+
+// std::clamp(a + b, 0, 1) element by element, without branches.
+void addClamped(const float* a, const float* b, int count, float* out)
+{
+    for (int k = 0; k < count; ++k) {
+        float v = a[k] + b[k];
+        v = v < 0.0f ? 0.0f : v;
+        out[k] = 1.0f < v ? 1.0f : v;
+    }
+}
+
 class ZV_CIF_Noise final : public ci::Filter {
 public:
     ZV_CIF_Noise() : Filter(description()) {}
@@ -50,9 +68,22 @@ public:
             // The table a piece of the span at a time, in vector lanes.
             constexpr int piece = 256;
             std::uint16_t table[3 * piece];
+            float added[4 * piece];
             for (int start = 0; start < span.count; start += piece) {
                 const int count = std::min(piece, span.count - start);
                 zvnoise::keptTableSpan(firstColumn + start, row, count, components, table);
+                const float* in = span.inputs[0] + 4 * start;
+                float* outPiece = span.output + 4 * start;
+                if (opaquePixels(in, count)) {
+                    // Alpha 1 plus 0 clamps to 1: one straight run the compiler vectorises.
+                    for (int j = 0; j < count; ++j) {
+                        for (int c = 0; c < 3; ++c)
+                            added[4 * j + c] = (float(table[(monochrome ? 0 : c) * count + j]) - 32767.5f) * scale;
+                        added[4 * j + 3] = 0;
+                    }
+                    addClamped(in, added, 4 * count, outPiece);
+                    continue;
+                }
                 for (int j = 0; j < count; ++j) {
                     const float* p = span.inputs[0] + 4 * (start + j);
                     float* o = span.output + 4 * (start + j);

@@ -273,4 +273,29 @@ TEST(Clouds, OtherColoursOverTheRowsSumsGiveThePixelsOfAFreshRender)
     EXPECT_NE(second.pixels, again.pixels);
 }
 
+TEST(Clouds, EachPixelIsTheSingleFloatMixOfItsColoursAtItsSum)
+{
+    // Black to white gives t itself wherever the sum stays within ±1; other
+    // colours, translucent ones too, mix from that t in single floats.
+    const ci::Image texture = cloudstest::textureImage(sharedTexture());
+    const ci::Rect rect(-30, 40, 600, 9);
+    const citest::FloatBitmap grey =
+        citest::renderFloats(clouds(texture, ci::Color::black(), ci::Color::white(), 77), rect);
+    const ci::Color b(0.1, 0.2, 0.9, 1), e(1, 0.8, 0.3, 0.5);
+    const citest::FloatBitmap out = citest::renderFloats(clouds(texture, b, e, 77), rect);
+    const std::array<float, 4> begin = b.premultiplied(), end = e.premultiplied();
+    int mixed = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const float t = grey.atCI(x, y)[0];
+            if (t <= 0 || t >= 1)
+                continue;
+            ++mixed;
+            for (std::size_t c = 0; c < 4; ++c)
+                ASSERT_EQ(out.atCI(x, y)[c], std::clamp(begin[c] + (end[c] - begin[c]) * t, 0.0f, 1.0f))
+                    << x << ", " << y << " channel " << c;
+        }
+    EXPECT_GT(mixed, 5000);
+}
+
 }  // namespace ZVCloudsTest

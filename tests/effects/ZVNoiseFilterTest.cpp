@@ -46,6 +46,30 @@ std::vector<std::uint8_t> renderBytes(const ci::Image& image, const ci::Rect& bo
     return bytes;
 }
 
+// Each pixel of the noise over `input` at the amount, both ways, is the
+// single-float sum of its unpremultiplied colour and its table value, clamped.
+void expectSingleFloatSums(const ci::Image& input, int width, int height, double amount)
+{
+    const ci::Rect bounds(0, 0, width, height);
+    const citest::FloatBitmap in = citest::renderFloats(input, bounds);
+    const float scale = 8 * (float(amount) / 100) / 65535;
+    for (const double monochrome : {1.0, 0.0}) {
+        const citest::FloatBitmap out = citest::renderFloats(noise(input, amount, monochrome), bounds);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = in.atCI(x, y), o = out.atCI(x, y);
+                std::uint16_t table[4];
+                zvnoise::tablePixel(x, y, table);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const float n = (float(table[monochrome == 1 ? 0 : c]) - 32767.5f) * scale;
+                    const float expected = p[3] > 0 ? std::clamp(p[c] / p[3] + n, 0.0f, 1.0f) * p[3] : 0.0f;
+                    ASSERT_EQ(o[c], expected) << x << ", " << y << " channel " << c;
+                }
+                ASSERT_EQ(o[3], p[3] > 0 ? p[3] : 0.0f);
+            }
+    }
+}
+
 } // namespace
 
 TEST(NoiseTable, HasTheMeanAndDeviationOverAMillionComponents)
@@ -165,26 +189,22 @@ TEST(NoiseFilter, AddsTheTableToTheUnpremultipliedColour)
 TEST(NoiseFilter, EachPixelIsTheSingleFloatSumOfItsColourAndItsTableValue)
 {
     // Opaque, half and clear pixels, wide enough for the spans of several tiles.
-    const int width = 700, height = 5;
-    const ci::Image input = sample(width, height);
-    const ci::Rect bounds(0, 0, width, height);
-    const citest::FloatBitmap in = citest::renderFloats(input, bounds);
-    for (const double monochrome : {1.0, 0.0}) {
-        const citest::FloatBitmap out = citest::renderFloats(noise(input, 37, monochrome), bounds);
-        const float scale = 8 * (float(37.0) / 100) / 65535;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Pixel p = in.atCI(x, y), o = out.atCI(x, y);
-                std::uint16_t table[4];
-                zvnoise::tablePixel(x, y, table);
-                for (std::size_t c = 0; c < 3; ++c) {
-                    const float n = (float(table[monochrome == 1 ? 0 : c]) - 32767.5f) * scale;
-                    const float expected = p[3] > 0 ? std::clamp(p[c] / p[3] + n, 0.0f, 1.0f) * p[3] : 0.0f;
-                    ASSERT_EQ(o[c], expected) << x << ", " << y << " channel " << c;
-                }
-                ASSERT_EQ(o[3], p[3] > 0 ? p[3] : 0.0f);
-            }
-    }
+    expectSingleFloatSums(sample(700, 5), 700, 5, 37);
+}
+
+TEST(NoiseFilter, OpaqueRunsGetTheSameFloatsAsPixelByPixel)
+{
+    // Opaque rows ramping from black to white, where amount 100 reaches both
+    // clamps; one row with a translucent pixel and one with a clear pixel in
+    // an otherwise opaque run, so that runs of both kinds meet in a row.
+    const int width = 700, height = 4;
+    const ci::Image input = citest::makeImage(width, height, [](int x, int y) -> Pixel {
+        const float v = float(x % 101) / 100;
+        if ((y == 2 && x == 300) || (y == 3 && x == 5))
+            return y == 2 ? Pixel{0.25f * v, 0.25f, 0.1f, 0.5f} : Pixel{0, 0, 0, 0};
+        return {v, 1 - v, float((x + y) % 7) / 6, 1};
+    });
+    expectSingleFloatSums(input, width, height, 100);
 }
 
 TEST(NoiseFilter, MonochromeMovesRedGreenAndBlueAlike)
