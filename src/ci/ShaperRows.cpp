@@ -236,7 +236,7 @@ ShaperBytes ShaperRowToBytes(const ShaperTables& t, const float* pixels, int cou
         const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top));
         return hn::ShiftLeftSame(hn::BitCast(du, rounded), 8 * position);
     };
-    // Two vectors at a time while they last, then one.
+    // Four vectors at a time while they last, then one.
     const auto convert = [&](auto vectors, int at) {
         constexpr int K = decltype(vectors)::value;
         hn::Vec<decltype(d)> in[K][4], out[K][3];
@@ -252,8 +252,8 @@ ShaperBytes ShaperRowToBytes(const ShaperTables& t, const float* pixels, int cou
         }
     };
     int i = 0;
-    for (; i + 2 * n <= count; i += 2 * n)
-        convert(std::integral_constant<int, 2>(), i);
+    for (; i + 4 * n <= count; i += 4 * n)
+        convert(std::integral_constant<int, 4>(), i);
     for (; i + n <= count; i += n)
         convert(std::integral_constant<int, 1>(), i);
     done.converted = i;

@@ -1,4 +1,4 @@
-// The tables' rows stored straight to bytes (two vectors at a time, then
+// The tables' rows stored straight to bytes (four vectors at a time, then
 // one) against the row converted in place (a vector at a time) and then
 // stored, bit for bit, on every SIMD target, over pixels of every kind the
 // tables meet.
@@ -84,10 +84,10 @@ TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
         hwy::SetSupportedTargetsForTest(target);
         const char* name = hwy::TargetName(target);
         // Lengths short of a vector, at one, and past it; all opaque, in
-        // pairs of vectors and with one left over; the mixed whole.
+        // groups of four vectors and with some left over; the mixed whole.
         const struct {
             int start, count;
-        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {0, 24}, {3, 61}, {0, total}, {64, total - 64}};
+        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {0, 24}, {0, 40}, {3, 61}, {0, total}, {64, total - 64}};
         for (const auto& span : spans) {
             const int start = span.start, count = span.count;
             const float* pixels = row.data() + 4 * start;
@@ -250,9 +250,12 @@ TEST(CIShaperRows, SharedCurvesReadOneChannelsTablesForTheSameBytes)
         ASSERT_EQ(done[0].converted, done[1].converted) << name;
         EXPECT_EQ(done[0].flagged, done[1].flagged) << name;
         EXPECT_EQ(flags[0], flags[1]) << name;
-        for (int i = 0; i < done[0].converted; ++i)
+        int differing = 0;
+        for (int i = 0; i < done[0].converted; ++i) {
             if (!flags[0][std::size_t(i)])
-                EXPECT_EQ(std::memcmp(&bytes[0][4 * std::size_t(i)], &bytes[1][4 * std::size_t(i)], 4), 0) << name << " pixel " << i;
+                differing += std::memcmp(&bytes[0][4 * std::size_t(i)], &bytes[1][4 * std::size_t(i)], 4) != 0;
+        }
+        EXPECT_EQ(differing, 0) << name;
     }
     hwy::SetSupportedTargetsForTest(0);
 }
