@@ -84,10 +84,13 @@ HWY_INLINE void LookUp(D d, const float* ends, const V (&v)[K], V (&out)[K])
     // Pairs 0, 1, 4, 5 in one vector and 2, 3, 6, 7 in the other part into
     // ends in order within each half: no shuffle across the halves, and no
     // round trip of the pairs through memory.
-    const auto* allPairs = reinterpret_cast<const double*>(ends);
+    const auto* allPairs = reinterpret_cast<const std::uint64_t*>(ends);
     for (int k = 0; k < K; ++k) {
         const std::int32_t* at = steps[k];
-        const auto two = [&](int j) { return _mm_loadh_pd(_mm_load_sd(allPairs + at[j]), allPairs + at[j + 1]); };
+        const auto two = [&](int j) {
+            const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(allPairs + at[j]));
+            return _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(allPairs + at[j + 1]));
+        };
         const auto halves = [&](int j) {
             return _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(j)), two(j + 4), 1));
         };
