@@ -118,10 +118,12 @@ TEST_F(ZVViewDrawing, TheCanvasShowsTheRenderersCompositeOverTheCheckerboard)
 // Bit for bit: the view's own render, each pixel short of opaque over its
 // grey in integers, the opaque ones as they are, wherever the runs of each
 // kind start and end (the document's edges fall at every place in a group
-// of eight pixels).
+// of eight pixels, and a one-pixel gap parts two opaque squares).
 TEST_F(ZVViewDrawing, OnlyPixelsShortOfOpaqueTakeTheCheckerboardBitForBit)
 {
     makeDocument();
+    for (const platform::Rect& square : {platform::Rect{64, 84, 7, 6}, platform::Rect{72, 84, 8, 6}})
+        model->rootLayer()->insertSublayer(rendertest::solidLayer(square, bgra(200, 100, 0, 255)), 0);
     for (const float zoom : {0.25f, 1.0f}) {
         showAtZoom(zoom);
         const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
