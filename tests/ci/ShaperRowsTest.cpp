@@ -120,7 +120,6 @@ TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
     hwy::SetSupportedTargetsForTest(0);
 }
 
-
 // One pixel's bytes as the vector rows work them out lane by lane: the same
 // operations in the same order, the products and sums fused where the
 // target has fused multiply-add. False where the pixel is flagged.
