@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #ifndef ZV_CI_SHAPER_ROWS_ONCE
@@ -71,8 +72,6 @@ template <int K, class D, class V>
 HWY_INLINE void LookUp(D d, const float* ends, const V (&v)[K], V (&out)[K])
 {
     const hn::RebindToSigned<D> di;
-    const hn::Repartition<std::int64_t, D> di64;
-    const int n = int(hn::Lanes(d));
     V f[K];
     HWY_ALIGN std::int32_t steps[K][hn::MaxLanes(d)];
     for (int k = 0; k < K; ++k) {
@@ -81,6 +80,28 @@ HWY_INLINE void LookUp(D d, const float* ends, const V (&v)[K], V (&out)[K])
         f[k] = hn::Sub(x, hn::ConvertTo(d, index));
         hn::Store(index, di, steps[k]);
     }
+#if HWY_TARGET == HWY_AVX2
+    // Pairs 0, 1, 4, 5 in one vector and 2, 3, 6, 7 in the other part into
+    // ends in order within each half: no shuffle across the halves, and no
+    // round trip of the pairs through memory.
+    const auto* allPairs = reinterpret_cast<const std::uint64_t*>(ends);
+    for (int k = 0; k < K; ++k) {
+        const std::int32_t* at = steps[k];
+        const auto two = [&](int j) {
+            const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(allPairs + at[j]));
+            return _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(allPairs + at[j + 1]));
+        };
+        const auto halves = [&](int j) {
+            return _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(j)), two(j + 4), 1));
+        };
+        const __m256 first = halves(0), second = halves(2);
+        const hn::Vec256<float> p0{_mm256_shuffle_ps(first, second, 0x88)};
+        const hn::Vec256<float> p1{_mm256_shuffle_ps(first, second, 0xDD)};
+        out[k] = hn::MulAdd(f[k], hn::Sub(p1, p0), p0);
+    }
+#else
+    const hn::Repartition<std::int64_t, D> di64;
+    const int n = int(hn::Lanes(d));
     HWY_ALIGN std::int64_t pairs[K][hn::MaxLanes(d)];
     const auto* allPairs = reinterpret_cast<const std::int64_t*>(ends);
     for (int k = 0; k < K; ++k)
@@ -93,6 +114,7 @@ HWY_INLINE void LookUp(D d, const float* ends, const V (&v)[K], V (&out)[K])
         const auto p1 = hn::ConcatOdd(d, upper, lower);
         out[k] = hn::MulAdd(f[k], hn::Sub(p1, p0), p0);
     }
+#endif
 }
 
 // K vectors of pixels (red, green, blue, alpha each): the converted colour,
@@ -128,7 +150,7 @@ HWY_INLINE void ConvertPixels(D d, const ShaperTables& t, const V (&pixels)[K][4
         V in[K];
         for (int k = 0; k < K; ++k)
             in[k] = hn::IfThenZeroElse(outside[k], u[c][k]);
-        LookUp<K>(d, t.linearEnds[c], in, lin[c]);
+        LookUp<K>(d, t.linearEnds[t.sharedCurves ? 0 : c], in, lin[c]);
     }
     V v[3][K];
     for (int c = 0; c < 3; ++c)
@@ -140,7 +162,7 @@ HWY_INLINE void ConvertPixels(D d, const ShaperTables& t, const V (&pixels)[K][4
         V root[K], encoded[K];
         for (int k = 0; k < K; ++k)
             root[k] = hn::Sqrt(hn::Min(hn::Max(v[c][k], zero), one));
-        LookUp<K>(d, t.encodedEnds[c], root, encoded);
+        LookUp<K>(d, t.encodedEnds[t.sharedCurves ? 0 : c], root, encoded);
         for (int k = 0; k < K; ++k)
             out[k][c] = opaque[k] ? encoded[k] : hn::Mul(encoded[k], pixels[k][3]);
     }
@@ -217,7 +239,7 @@ ShaperBytes ShaperRowToBytes(const ShaperTables& t, const float* pixels, int cou
         const auto rounded = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(v, scale, half), zero), top));
         return hn::ShiftLeftSame(hn::BitCast(du, rounded), 8 * position);
     };
-    // Two vectors at a time while they last, then one.
+    // Four vectors at a time while they last, then one.
     const auto convert = [&](auto vectors, int at) {
         constexpr int K = decltype(vectors)::value;
         hn::Vec<decltype(d)> in[K][4], out[K][3];
@@ -233,8 +255,8 @@ ShaperBytes ShaperRowToBytes(const ShaperTables& t, const float* pixels, int cou
         }
     };
     int i = 0;
-    for (; i + 2 * n <= count; i += 2 * n)
-        convert(std::integral_constant<int, 2>(), i);
+    for (; i + 4 * n <= count; i += 4 * n)
+        convert(std::integral_constant<int, 4>(), i);
     for (; i + n <= count; i += n)
         convert(std::integral_constant<int, 1>(), i);
     done.converted = i;
@@ -261,6 +283,11 @@ void ShaperTables::pairEnds()
             encodedEnds[c][2 * i] = encoded[c][i];
             encodedEnds[c][2 * i + 1] = encoded[c][i + 1];
         }
+    const auto same = [](const float (&a)[kSteps + 1], const float (&b)[kSteps + 1]) {
+        return std::memcmp(a, b, sizeof a) == 0;
+    };
+    sharedCurves = same(linear[0], linear[1]) && same(linear[0], linear[2]) && same(encoded[0], encoded[1])
+        && same(encoded[0], encoded[2]);
 }
 
 int shaperRow(const ShaperTables& tables, float* pixels, int count, std::uint8_t* needsFloat)

@@ -25,6 +25,10 @@ struct ShaperTables {
     // load fetches both; filled from the tables above by pairEnds().
     alignas(64) float linearEnds[3][2 * kSteps];
     alignas(64) float encodedEnds[3][2 * kSteps];
+    // Set by pairEnds() where the three channels share both curves (most
+    // profiles have one curve for all three): the rows then read the first
+    // channel's ends only, a third of the tables to keep in cache.
+    bool sharedCurves = false;
     void pairEnds();
 };
 

@@ -22,6 +22,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -488,6 +490,22 @@ void ZVView::drawFrameContent(QPainter& painter, const platform::Rect& clipRect,
 
 namespace {
 
+// The first pixel from x on, of a row of w four-byte pixels with alpha
+// last, that is not opaque; w where there is none.
+int nextNotOpaque(const std::uint8_t* row, int x, int w)
+{
+    constexpr auto alphas = std::bit_cast<std::uint64_t>(std::array<std::uint8_t, 8>{0, 0, 0, 255, 0, 0, 0, 255});
+    for (; x + 8 <= w; x += 8) {
+        std::uint64_t pairs[4];
+        std::memcpy(pairs, row + std::size_t(x) * 4, sizeof pairs);
+        if ((pairs[0] & pairs[1] & pairs[2] & pairs[3] & alphas) != alphas)
+            break;
+    }
+    while (x < w && row[std::size_t(x) * 4 + 3] == 255)
+        ++x;
+    return x;
+}
+
 // The pixels of a view rectangle as the canvas shows them: the image's
 // premultiplied composite over the checkerboard, opaque BGRA rows from the
 // top, at `out` with `rowBytes` between rows.
@@ -503,23 +521,21 @@ void renderCanvasPixels(const ci::Context& context, const ci::Image& image, cons
     const int left = int(rect.origin.x);
     const int top = int(canvasHeight - platform::maxY(rect));
     const int side = checker.width();
-    // Row y from the top over the checkerboard.
+    // Row y from the top over the checkerboard: only its pixels that are
+    // not opaque, found eight at a time past the opaque runs.
+    const int firstColumn = left % side;
     auto overChecker = [&](int y) {
         const std::uint8_t* greys = checker.constScanLine((top + y) % checker.height());
-        std::uint8_t* p = out + std::size_t(y) * rowBytes;
+        std::uint8_t* row = out + std::size_t(y) * rowBytes;
         if (!image)
-            std::memset(p, 0, std::size_t(w) * 4);
-        int column = left % side;
-        for (int x = 0; x < w; ++x, p += 4) {
+            std::memset(row, 0, std::size_t(w) * 4);
+        for (int x = nextNotOpaque(row, 0, w); x < w; x = nextNotOpaque(row, x + 1, w)) {
+            std::uint8_t* p = row + std::size_t(x) * 4;
             const int alpha = p[3];
-            if (alpha != 255) {
-                const int under = greys[4 * column] * (255 - alpha);
-                for (int c = 0; c < 3; ++c)
-                    p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
-                p[3] = 255;
-            }
-            if (++column == side)
-                column = 0;
+            const int under = greys[4 * ((firstColumn + x) % side)] * (255 - alpha);
+            for (int c = 0; c < 3; ++c)
+                p[c] = std::uint8_t(std::min(255, p[c] + (under + 127) / 255));
+            p[3] = 255;
         }
     };
     tbb::parallel_for(tbb::blocked_range<int>(0, h, 16), [&](const tbb::blocked_range<int>& rows) {

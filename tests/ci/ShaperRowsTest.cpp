@@ -1,4 +1,4 @@
-// The tables' rows stored straight to bytes (two vectors at a time, then
+// The tables' rows stored straight to bytes (four vectors at a time, then
 // one) against the row converted in place (a vector at a time) and then
 // stored, bit for bit, on every SIMD target, over pixels of every kind the
 // tables meet.
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -83,10 +84,10 @@ TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
         hwy::SetSupportedTargetsForTest(target);
         const char* name = hwy::TargetName(target);
         // Lengths short of a vector, at one, and past it; all opaque, in
-        // pairs of vectors and with one left over; the mixed whole.
+        // groups of four vectors and with some left over; the mixed whole.
         const struct {
             int start, count;
-        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {0, 24}, {3, 61}, {0, total}, {64, total - 64}};
+        } spans[] = {{64, 1}, {64, 7}, {64, 8}, {64, 9}, {0, 64}, {0, 24}, {0, 40}, {3, 61}, {0, total}, {64, total - 64}};
         for (const auto& span : spans) {
             const int start = span.start, count = span.count;
             const float* pixels = row.data() + 4 * start;
@@ -115,6 +116,145 @@ TEST(CIShaperRows, StoredToBytesTheRowConvertedInPlaceAndStored)
                 EXPECT_GT(flagged, 0) << "the row has pixels the tables cannot stand for";
             }
         }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+// One pixel's bytes as the vector rows work them out lane by lane: the same
+// operations in the same order, the products and sums fused where the
+// target has fused multiply-add. False where the pixel is flagged.
+struct LaneArithmetic {
+    const ShaperTables& t;
+    bool fused;
+
+    float mulAdd(float a, float b, float c) const { return fused ? std::fma(a, b, c) : a * b + c; }
+    float lookUp(const float* table, float v) const
+    {
+        const float x = v * float(ShaperTables::kSteps);
+        const int i = std::min(int(x), ShaperTables::kSteps - 1);
+        const float f = x - float(i);
+        return mulAdd(f, table[i + 1] - table[i], table[i]);
+    }
+    std::uint8_t byteOf(float v) const { return std::uint8_t(int(std::min(std::max(mulAdd(v, 255.0f, 0.5f), 0.0f), 255.0f))); }
+    bool bytes(const float* p, std::uint8_t rgba[4]) const
+    {
+        const float a = p[3];
+        const float reciprocal = 1.0f / (a > 0 ? a : 1.0f);
+        float u[3], lin[3];
+        for (int c = 0; c < 3; ++c) {
+            u[c] = p[c] * reciprocal;
+            if (!(u[c] >= 0 && u[c] <= 1))
+                return false;
+        }
+        for (int c = 0; c < 3; ++c)
+            lin[c] = lookUp(t.linear[c], u[c]);
+        for (int c = 0; c < 3; ++c) {
+            const float v = mulAdd(t.matrix[c][0], lin[0], mulAdd(t.matrix[c][1], lin[1], t.matrix[c][2] * lin[2]));
+            if (v > 1 && a > 0 && a < 1)
+                return false;
+            rgba[c] = byteOf(lookUp(t.encoded[c], std::sqrt(std::min(std::max(v, 0.0f), 1.0f))) * a);
+        }
+        rgba[3] = byteOf(a);
+        return true;
+    }
+};
+
+// Opaque and translucent pixels over the whole of the tables, their ends
+// included.
+std::vector<float> spreadRow(int count)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<float> row(4 * std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        float* p = &row[4 * std::size_t(i)];
+        const float a = i % 3 == 0 ? unit(random) : 1.0f;
+        for (int c = 0; c < 3; ++c)
+            p[c] = (i % 17 == 0 ? float(c % 2) : unit(random)) * a;
+        p[3] = a;
+    }
+    return row;
+}
+
+// Tables whose three channels differ, so that a row reading one channel's
+// tables for another shows.
+std::unique_ptr<ShaperTables> perChannelTables()
+{
+    auto t = gammaToSRGBTables();
+    for (int i = 0; i <= ShaperTables::kSteps; ++i) {
+        const float x = float(i) / ShaperTables::kSteps;
+        t->linear[1][i] = std::pow(x, 2.2f);
+        t->encoded[2][i] = std::pow(x * x, 1 / 1.8f);
+    }
+    t->pairEnds();
+    return t;
+}
+
+TEST(CIShaperRows, BytesAreTheirLaneArithmeticOnEveryTarget)
+{
+    const int count = 4099;
+    const std::vector<float> row = spreadRow(count);
+    for (const auto& tables : {gammaToSRGBTables(), perChannelTables()}) {
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            if (target == HWY_SCALAR)
+                continue; // the scalar target leaves the bytes to shaperRow
+            hwy::SetSupportedTargetsForTest(target);
+            const char* name = hwy::TargetName(target);
+            const LaneArithmetic lanes{*tables, target <= HWY_AVX2};
+            std::vector<std::byte> bytes(4 * std::size_t(count));
+            std::vector<std::uint8_t> flags(std::size_t(count), 0);
+            const ShaperBytes done = shaperRowToBytes(*tables, row.data(), count, PixelFormat::RGBA8, bytes.data(), flags.data());
+            EXPECT_GT(done.converted, count - 32) << name;
+            int differing = 0, compared = 0;
+            for (int i = 0; i < done.converted; ++i) {
+                std::uint8_t expected[4];
+                const bool converts = lanes.bytes(&row[4 * std::size_t(i)], expected);
+                EXPECT_EQ(flags[std::size_t(i)], !converts) << name << " pixel " << i;
+                if (!converts || flags[std::size_t(i)])
+                    continue;
+                ++compared;
+                differing += std::memcmp(expected, &bytes[4 * std::size_t(i)], 4) != 0;
+            }
+            EXPECT_GT(compared, count / 2) << name;
+            EXPECT_EQ(differing, 0) << name << " (sharing curves: " << tables->sharedCurves << ")";
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(CIShaperRows, SharedCurvesReadOneChannelsTablesForTheSameBytes)
+{
+    EXPECT_TRUE(gammaToSRGBTables()->sharedCurves);
+    EXPECT_FALSE(perChannelTables()->sharedCurves);
+    const auto shared = gammaToSRGBTables();
+    auto separate = std::make_unique<ShaperTables>(*shared);
+    separate->sharedCurves = false;
+    const std::vector<float> row = mixedRow();
+    const int count = int(row.size() / 4);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        const char* name = hwy::TargetName(target);
+        std::vector<float> inPlace[2] = {row, row};
+        std::vector<std::byte> bytes[2] = {std::vector<std::byte>(4 * std::size_t(count)), std::vector<std::byte>(4 * std::size_t(count))};
+        std::vector<std::uint8_t> flags[2] = {std::vector<std::uint8_t>(std::size_t(count)), std::vector<std::uint8_t>(std::size_t(count))};
+        int flagged[2];
+        ShaperBytes done[2];
+        for (int k = 0; k < 2; ++k) {
+            const ShaperTables& t = k == 0 ? *shared : *separate;
+            flagged[k] = shaperRow(t, inPlace[k].data(), count, flags[k].data());
+            done[k] = shaperRowToBytes(t, row.data(), count, PixelFormat::BGRA8, bytes[k].data(), flags[k].data());
+        }
+        EXPECT_EQ(flagged[0], flagged[1]) << name;
+        EXPECT_EQ(std::memcmp(inPlace[0].data(), inPlace[1].data(), inPlace[0].size() * sizeof(float)), 0) << name;
+        ASSERT_EQ(done[0].converted, done[1].converted) << name;
+        EXPECT_EQ(done[0].flagged, done[1].flagged) << name;
+        EXPECT_EQ(flags[0], flags[1]) << name;
+        int differing = 0;
+        for (int i = 0; i < done[0].converted; ++i) {
+            if (!flags[0][std::size_t(i)])
+                differing += std::memcmp(&bytes[0][4 * std::size_t(i)], &bytes[1][4 * std::size_t(i)], 4) != 0;
+        }
+        EXPECT_EQ(differing, 0) << name;
     }
     hwy::SetSupportedTargetsForTest(0);
 }

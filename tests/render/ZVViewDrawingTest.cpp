@@ -115,6 +115,42 @@ TEST_F(ZVViewDrawing, TheCanvasShowsTheRenderersCompositeOverTheCheckerboard)
     EXPECT_NE(shown.pixel(2, 191), qRgb(255, 255, 255));
 }
 
+// Bit for bit: the view's own render, each pixel short of opaque over its
+// grey in integers, the opaque ones as they are, wherever the runs of each
+// kind start and end (the document's edges fall at every place in a group
+// of eight pixels, and a one-pixel gap parts two opaque squares).
+TEST_F(ZVViewDrawing, OnlyPixelsShortOfOpaqueTakeTheCheckerboardBitForBit)
+{
+    makeDocument();
+    for (const platform::Rect& square : {platform::Rect{64, 84, 7, 6}, platform::Rect{72, 84, 8, 6}})
+        model->rootLayer()->insertSublayer(rendertest::solidLayer(square, bgra(200, 100, 0, 255)), 0);
+    for (const float zoom : {0.25f, 1.0f}) {
+        showAtZoom(zoom);
+        const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        const int w = shown.width(), h = shown.height();
+        ci::Image composite = static_cast<ZVRenderer*>(model->renderer())
+                                  ->viewImageForVisibleRect({0, 0, double(kWidth), double(kHeight)}, zoom);
+        if (zoom != 1.0f)
+            composite = composite.imageByApplyingTransform(ci::AffineTransform::scale(zoom, zoom), ci::Sampling::Linear);
+        std::vector<std::uint8_t> bgra(std::size_t(w) * std::size_t(h) * 4, 0);
+        view->ciContext().render(composite, bgra.data(), std::ptrdiff_t(w) * 4, ci::Rect(0, 0, w, h),
+                                 ci::PixelFormat::BGRA8);
+        const QImage& checker = view->checkerImage();
+        int differing = 0, translucent = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = bgra.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+                const int under = checker.pixelColor(x % 32, y % 32).red() * (255 - p[3]);
+                translucent += p[3] != 255;
+                const auto over = [&](int c) { return p[3] == 255 ? p[c] : std::min(255, p[c] + (under + 127) / 255); };
+                differing += shown.pixel(x, y) != qRgb(over(2), over(1), over(0));
+            }
+        }
+        EXPECT_GT(translucent, 0) << zoom;
+        EXPECT_EQ(differing, 0) << zoom;
+    }
+}
+
 TEST_F(ZVViewDrawing, NearestSamplingStartsAboveZoomOnePointFive)
 {
     makeDocument();
