@@ -49,7 +49,7 @@ HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR
   "$editor" "$work/Layers.psd" >"$work/editor.log" 2>&1 & pids+=($!)
 timeout 60 xdotool search --sync --name "Layers.psd" >/dev/null || { echo "the editor did not open the document:"; cat "$work/editor.log"; exit 1; }
 # The pointer out of the picture.
-xdotool mousemove 1599 999
+xdotool mousemove --sync 1590 990
 sleep 3
 
 mkdir -p docs
