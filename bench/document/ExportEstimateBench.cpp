@@ -3,9 +3,10 @@
 // timed from the launch to the size shown, the file written on the
 // estimate's own thread through the export provider. Beside them
 // libjpeg-turbo and libpng encode the same RGBA bytes from memory with the
-// writers' settings into files in the same folder, on one thread, followed
-// by a sync as the estimate's atomic files are. The ratios of the median
-// times are printed after the runs.
+// writers' settings into files in the same folder, on one thread. Neither
+// side syncs: the estimate's files are scratch files, copied durably to
+// their place by the export. The ratios of the median times are printed
+// after the runs.
 
 #include "controls/UmbraButton.h"
 #include "controls/ZVTabView.h"
@@ -32,10 +33,8 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <unistd.h>
 
 namespace {
 
@@ -91,13 +90,6 @@ void estimate(benchmark::State& state, int tag)
     }
 }
 
-void syncFile(const QString& path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
 // The JPEG writer's settings below 0.9: 4:2:0, no optimised tables, the
 // slow integer transform, the alpha byte skipped.
 void encodeWithLibjpeg(benchmark::State& state)
@@ -127,7 +119,6 @@ void encodeWithLibjpeg(benchmark::State& state)
         jpeg_finish_compress(&info);
         jpeg_destroy_compress(&info);
         std::fclose(file);
-        syncFile(path);
     }
 }
 
@@ -153,7 +144,6 @@ void encodeWithLibpng(benchmark::State& state)
         png_write_end(png, info);
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        syncFile(path);
     }
 }
 

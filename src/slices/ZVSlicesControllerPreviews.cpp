@@ -99,15 +99,19 @@ void compositeOverMatte(const imagelib::BufferDescription& source, const Matte& 
     }
 }
 
-// A row at a time, without a branch a pixel.
+// A row at a time, without a branch a pixel: the pixels are and-ed as whole
+// words, which the compiler vectorises, and alpha is their first byte.
 bool hasPixelNotOpaque(const imagelib::BufferDescription& source)
 {
     for (std::size_t y = 0; y < source.height; ++y) {
         const std::uint8_t* in = source.row(y);
-        std::uint8_t alphas = 255;
-        for (std::size_t x = 0; x < source.width; ++x)
-            alphas &= in[x * 4];
-        if (alphas != 255)
+        std::uint32_t alphas = 0xff;
+        for (std::size_t x = 0; x < source.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, in + x * 4, 4);
+            alphas &= pixel;
+        }
+        if ((alphas & 0xff) != 0xff)
             return true;
     }
     return false;
