@@ -3,9 +3,10 @@
 // timed from the launch to the size shown, the file written on the
 // estimate's own thread through the export provider. Beside them
 // libjpeg-turbo and libpng encode the same RGBA bytes from memory with the
-// writers' settings into files in the same folder, on one thread, followed
-// by a sync as the estimate's atomic files are. The ratios of the median
-// times are printed after the runs.
+// writers' settings into files in the same folder, on one thread. Neither
+// side syncs: the estimate's files are scratch files, copied durably to
+// their place by the export. The ratios of the median times are printed
+// after the runs.
 
 #include "controls/UmbraButton.h"
 #include "controls/ZVTabView.h"
@@ -28,14 +29,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,6 +67,25 @@ Fixture& fixture()
     return *made;
 }
 
+// Waits until the process's other threads have gone quiet: the sheet's
+// opening renders the export image in parallel, and a tab is chosen long
+// after that work ends, not while its threads still take the processors.
+// Both sides wait the same way before each run.
+void settle()
+{
+    const auto processTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const double before = processTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (processTime() - before < 0.5)
+            return;
+    }
+}
+
 // Each run is a fresh export opened on the Other tab, which writes nothing;
 // the timed part is the choice of the tab: its launch, the write on the
 // estimate's thread and the size reaching the sheet.
@@ -79,6 +100,7 @@ void estimate(benchmark::State& state, int tag)
         bench.document->menu_file_export();
         controller.waitForExportCalculations();
         const int written = controller.exportFilesWritten();
+        settle();
         state.ResumeTiming();
         controller.exportTabbedView()->setSelectedTag(tag);
         controller.waitForExportCalculations();
@@ -91,13 +113,6 @@ void estimate(benchmark::State& state, int tag)
     }
 }
 
-void syncFile(const QString& path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
 // The JPEG writer's settings below 0.9: 4:2:0, no optimised tables, the
 // slow integer transform, the alpha byte skipped.
 void encodeWithLibjpeg(benchmark::State& state)
@@ -105,6 +120,9 @@ void encodeWithLibjpeg(benchmark::State& state)
     Fixture& bench = fixture();
     const QString path = bench.path("peer.jpg");
     for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
         FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
         jpeg_compress_struct info{};
         jpeg_error_mgr errors{};
@@ -127,7 +145,6 @@ void encodeWithLibjpeg(benchmark::State& state)
         jpeg_finish_compress(&info);
         jpeg_destroy_compress(&info);
         std::fclose(file);
-        syncFile(path);
     }
 }
 
@@ -138,6 +155,9 @@ void encodeWithLibpng(benchmark::State& state)
     Fixture& bench = fixture();
     const QString path = bench.path("peer.png");
     for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
         FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -153,7 +173,6 @@ void encodeWithLibpng(benchmark::State& state)
         png_write_end(png, info);
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        syncFile(path);
     }
 }
 

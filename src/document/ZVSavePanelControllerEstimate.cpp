@@ -12,6 +12,7 @@
 #include "document/IMMagickWandOpenSave.h"
 #include "document/ZVDocument.h"
 #include "model/IMMagickWand.h"
+#include "model/ZVImageBuffer.h"
 #include "model/ZVLayerPixelsHolder.h"
 #include "opensave/FlatImageWriters.h"
 #include "opensave/ImageMetadata.h"
@@ -275,8 +276,18 @@ std::optional<platform::Error> ZVSavePanelController::writeFlatExportFile(int ta
         const std::size_t count = std::size_t(rowLength * rowCount);
         return provider->getBytes(rgba, std::int64_t(rowLength * firstRow), count) == count;
     };
+    // The rows the provider copies from, read where they are: the writers
+    // that keep the bytes as they are spare the copy of the whole image.
+    if (const ZVImageBuffer::Pointer pixels = holder->_imageBuffer();
+        pixels && pixels->bytes() != nullptr && pixels->bufferWidth() == width && pixels->bufferHeight() == height) {
+        image.rowInPlace = [pixels](std::size_t row) {
+            return static_cast<const std::uint8_t*>(pixels->bytes()) + row * pixels->rowBytes();
+        };
+    }
 
-    platform::AtomicFile file(path);
+    // A scratch file in the private folder: the export copies it to its
+    // place with a durable write, so it is not synced here.
+    platform::AtomicFile file(path, platform::AtomicFile::Durability::unsynced);
     platform::Error error;
     if (!file.open(&error))
         return error;

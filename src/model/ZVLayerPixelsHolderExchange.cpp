@@ -375,12 +375,19 @@ bool ZVLayerPixelsHolder::holderHasAnyTransparentPixel()
     const auto buffer = _imageBuffer();
     if (!buffer || buffer->bytes() == nullptr)
         return false;
+    // The alphas of a row are and-ed together without a branch a pixel, so
+    // the look through a large opaque image runs at the memory's speed.
+    const std::size_t width = buffer->bufferWidth();
     for (std::size_t y = 0; y < buffer->bufferHeight(); ++y) {
         const auto* row = static_cast<const std::uint8_t*>(buffer->bytes()) + y * buffer->rowBytes();
-        for (std::size_t x = 0; x < buffer->bufferWidth(); ++x) {
-            if (row[x * 4 + 3] < 255)
-                return true;
+        std::uint32_t alphas = 0xff000000u;
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + x * 4, 4);
+            alphas &= pixel;
         }
+        if ((alphas & 0xff000000u) != 0xff000000u)
+            return true;
     }
     return false;
 }

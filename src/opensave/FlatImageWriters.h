@@ -35,6 +35,10 @@ struct FlatImageToSave {
     // green, blue, alpha (width × 4 bytes a row); false when the image cannot
     // give them.
     std::function<bool(std::size_t firstRow, std::size_t rowCount, std::uint8_t* rgba)> readRows;
+    // Optional: the same rows readable where they are, for the whole write.
+    // The JPEG writer, and the PNG writer without alpha, then encode them in
+    // place instead of copying them out first.
+    std::function<const std::uint8_t*(std::size_t row)> rowInPlace;
     // The whole image as packed premultiplied red, green, blue (width × 3
     // bytes a row); empty when the image cannot give it.
     std::function<ZVOS_PixelsBuffer()> readRGB;

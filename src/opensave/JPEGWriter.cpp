@@ -158,7 +158,7 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
     const QByteArray iptc = iptcDatasetsOfBlock(image.iptcBlock).isEmpty() ? QByteArray() : image.iptcBlock;
     constexpr std::size_t rowsPerBand = 32;
     const std::size_t rowLength = image.width * 4;
-    std::vector<std::uint8_t> band(rowLength * std::min(rowsPerBand, image.height));
+    std::vector<std::uint8_t> band(image.rowInPlace ? 0 : rowLength * std::min(rowsPerBand, image.height));
 
     Compressor compressor;
     compressor.info.err = jpeg_std_error(&compressor.errors.base);
@@ -181,7 +181,13 @@ std::optional<platform::Error> writeJPEG(const FlatImageToSave& image, platform:
                         image.xmpPacket);
     writeMarkerIfItFits(&compressor.info, JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14), iptc);
 
-    for (std::size_t first = 0; first < image.height; first += rowsPerBand) {
+    if (image.rowInPlace) {
+        for (std::size_t y = 0; y < image.height; ++y) {
+            JSAMPROW pointer = const_cast<JSAMPROW>(image.rowInPlace(y));
+            jpeg_write_scanlines(&compressor.info, &pointer, 1);
+        }
+    }
+    for (std::size_t first = 0; first < image.height && !image.rowInPlace; first += rowsPerBand) {
         const std::size_t count = std::min(rowsPerBand, image.height - first);
         if (!image.readRows(first, count, band.data())) {
             jpeg_abort_compress(&compressor.info);

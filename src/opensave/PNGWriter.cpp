@@ -193,7 +193,11 @@ std::optional<platform::Error> writePNG(const FlatImageToSave& image, platform::
     if (!image.hasTransparency)
         png_set_filler(writer.png, 0, PNG_FILLER_AFTER);
 
-    for (std::size_t first = 0; first < image.height; first += rowsPerBand) {
+    // Without alpha the bytes are encoded as they are, so rows in place serve.
+    const bool inPlace = image.rowInPlace && !image.hasTransparency;
+    for (std::size_t y = 0; inPlace && y < image.height; ++y)
+        png_write_row(writer.png, image.rowInPlace(y));
+    for (std::size_t first = 0; first < image.height && !inPlace; first += rowsPerBand) {
         const std::size_t count = std::min(rowsPerBand, image.height - first);
         if (!image.readRows(first, count, band.data()))
             return encodingError(file, ZVLocalizedString("The image could not be read."));

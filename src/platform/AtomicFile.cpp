@@ -113,8 +113,8 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& targetPath)
-    : m_targetPath(targetPath), m_resolvedTarget(resolveLinks(targetPath))
+AtomicFile::AtomicFile(const QString& targetPath, Durability durability)
+    : m_targetPath(targetPath), m_resolvedTarget(resolveLinks(targetPath)), m_durability(durability)
 {
 }
 
@@ -221,7 +221,7 @@ bool AtomicFile::commit(Error* error)
         return failAndDiscard(errno ? errno : EIO);
     if (!proceeds(Step::Sync))
         return failAndDiscard(ENOSPC);
-    if (::fsync(m_fd) != 0)
+    if (m_durability == Durability::synced && ::fsync(m_fd) != 0)
         return failAndDiscard(errno);
 
     const QByteArray target = QFile::encodeName(m_resolvedTarget);
@@ -240,7 +240,8 @@ bool AtomicFile::commit(Error* error)
     if (::rename(QFile::encodeName(m_temporaryPath).constData(), target.constData()) != 0)
         return failAndDiscard(errno);
     m_temporaryPath.clear();
-    syncFolder(QFileInfo(m_resolvedTarget).absolutePath());
+    if (m_durability == Durability::synced)
+        syncFolder(QFileInfo(m_resolvedTarget).absolutePath());
     return true;
 }
 

@@ -6,6 +6,9 @@
 // durable. A symbolic link is written through to the file it names, and the
 // new file keeps the old one's permission bits.
 //
+// A scratch file that a later step reads and writes durably elsewhere may
+// skip both syncs: it is still never seen half written.
+//
 // Codecs that want a path or a descriptor write to temporaryPath() or
 // fileDescriptor(); commit() makes the result the target. Destroying an
 // uncommitted AtomicFile removes the temporary file.
@@ -28,7 +31,9 @@ public:
 
     static inline const QString ErrorDomain = QStringLiteral("ZVSaveErrorDomain");
 
-    explicit AtomicFile(const QString& targetPath);
+    enum class Durability { synced, unsynced };
+
+    explicit AtomicFile(const QString& targetPath, Durability durability = Durability::synced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -43,7 +48,8 @@ public:
     bool write(const QByteArray& data, Error* error = nullptr) { return write(data.constData(), data.size(), error); }
 
     // Syncs, sets the permission bits (the old target's, else 0666 less the
-    // umask), renames over the target and syncs the folder.
+    // umask), renames over the target and syncs the folder; an unsynced file
+    // skips the two syncs.
     bool commit(Error* error = nullptr);
     // Removes the temporary file; the target is untouched.
     void discard();
@@ -75,6 +81,7 @@ private:
     QString m_temporaryPath;
     int m_fd = -1;
     FILE* m_stream = nullptr;
+    Durability m_durability;
 };
 
 // Renames a file that cannot be read to "<path>.unreadable-<time>" beside

@@ -433,11 +433,16 @@ private:
     void _removeKnobTexture() { m_knobImage = QImage(); m_knobContext = nullptr; }
     ZVViewInterfaceController* viewInterfaceChain() const;
     bool m_inputBufferCachingEnabled = false;
-    // The cached render and the image area it covers.
+    // The cached render, the image area it covers and whether every pixel
+    // of it is opaque, found once for all the slider steps it serves.
     struct CachedRender {
         platform::Rect rect;
         ZVSlicePixels pixels;
+        bool opaque = false;
     };
+    // Whether the pixels lie in the cached render and it is opaque: the
+    // encoders then spare their look for alpha below 255.
+    bool isInOpaqueCachedRender(const imagelib::BufferDescription& pixels) const;
     std::optional<CachedRender> m_cachedInputBuffer;
     std::unique_ptr<ci::Context> m_context;
     SliceList m_draggedSlices;

@@ -99,15 +99,19 @@ void compositeOverMatte(const imagelib::BufferDescription& source, const Matte& 
     }
 }
 
-// A row at a time, without a branch a pixel.
+// A row at a time, without a branch a pixel: the pixels are and-ed as whole
+// words, which the compiler vectorises, and alpha is their first byte.
 bool hasPixelNotOpaque(const imagelib::BufferDescription& source)
 {
     for (std::size_t y = 0; y < source.height; ++y) {
         const std::uint8_t* in = source.row(y);
-        std::uint8_t alphas = 255;
-        for (std::size_t x = 0; x < source.width; ++x)
-            alphas &= in[x * 4];
-        if (alphas != 255)
+        std::uint32_t alphas = 0xff;
+        for (std::size_t x = 0; x < source.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, in + x * 4, 4);
+            alphas &= pixel;
+        }
+        if ((alphas & 0xff) != 0xff)
             return true;
     }
     return false;
@@ -119,9 +123,11 @@ bool hasPixelNotOpaque(const imagelib::BufferDescription& source)
 // when `keepsClear`.
 class RowsOverMatte {
 public:
+    // `opaque`: no pixel of the source has alpha below 255, so every row is
+    // read as it is.
     RowsOverMatte(const imagelib::BufferDescription& source, const std::optional<platform::ArchivedColor>& matteColor,
-                  bool keepsClear)
-        : m_source(source), m_matte(matteOf(matteColor)), m_keepsClear(keepsClear),
+                  bool keepsClear, bool opaque)
+        : m_source(source), m_matte(matteOf(matteColor)), m_keepsClear(keepsClear), m_opaque(opaque),
           m_scratch(allocatePixels(source.width, 1, 4, Fill::overwritten))
     {
     }
@@ -132,7 +138,7 @@ public:
     const std::uint8_t* row(std::size_t y)
     {
         const imagelib::BufferDescription row{m_source.row(y), 1, m_source.width, m_source.rowBytes};
-        if (!hasPixelNotOpaque(row))
+        if (m_opaque || !hasPixelNotOpaque(row))
             return row.row(0);
         if (m_keepsClear)
             compositeOverMatte<4, true, true>(row, m_matte, m_scratch.buffer);
@@ -145,6 +151,7 @@ private:
     imagelib::BufferDescription m_source;
     Matte m_matte;
     bool m_keepsClear;
+    bool m_opaque;
     ZVSlicePixels m_scratch;
 };
 
@@ -155,11 +162,11 @@ enum class PaletteWriter { png, gif };
 QByteArray paletteData(const imagelib::BufferDescription& source, qint32 targetColors, bool isTransparent,
                        const std::optional<platform::ArchivedColor>& matteColor, const QList<quint32>& lockedColors,
                        const QList<quint32>& ignoredColors, ZVSliceColorTable* returnedOutputMap,
-                       PaletteWriter writer)
+                       PaletteWriter writer, bool opaque)
 {
     if (source.isEmpty())
         return {};
-    RowsOverMatte rows(source, matteColor, isTransparent);
+    RowsOverMatte rows(source, matteColor, isTransparent, opaque);
     ZVSlicePixels indexes = allocatePixels(source.width * source.height, 1, 1, Fill::overwritten);
     if (rows.isEmpty() || indexes.isEmpty())
         return {};
@@ -261,7 +268,7 @@ QByteArray ZVSlicesController::getJPEGDataFromBuffer(const imagelib::BufferDescr
     const int encoderQuality = int(std::clamp(quality, 0, 100) * 0.8 + 20.0);
     if (buffer.isEmpty())
         return {};
-    RowsOverMatte rows(buffer, matteColor, false);
+    RowsOverMatte rows(buffer, matteColor, false, isInOpaqueCachedRender(buffer));
     if (rows.isEmpty())
         return {};
     return opensave::ZVSWJPEGOptimizer::writeJPEGFromXRGBRows(buffer.width, buffer.height, encoderQuality,
@@ -303,7 +310,7 @@ QByteArray ZVSlicesController::getPNGIndexedDataFromBuffer(const imagelib::Buffe
                                                            ZVSliceColorTable* returnedOutputMap) const
 {
     return paletteData(buffer, targetColors, isTransparent, matteColor, lockedColors, ignoredColors,
-                       returnedOutputMap, PaletteWriter::png);
+                       returnedOutputMap, PaletteWriter::png, isInOpaqueCachedRender(buffer));
 }
 
 QByteArray ZVSlicesController::getGIFDataFromBuffer(const imagelib::BufferDescription& buffer, qint32 targetColors,
@@ -313,7 +320,7 @@ QByteArray ZVSlicesController::getGIFDataFromBuffer(const imagelib::BufferDescri
                                                     ZVSliceColorTable* returnedOutputMap) const
 {
     return paletteData(buffer, targetColors, isTransparent, matteColor, lockedColors, ignoredColors,
-                       returnedOutputMap, PaletteWriter::gif);
+                       returnedOutputMap, PaletteWriter::gif, isInOpaqueCachedRender(buffer));
 }
 
 QByteArray ZVSlicesController::getWebPDataFromBuffer(const imagelib::BufferDescription& buffer,
@@ -324,6 +331,16 @@ QByteArray ZVSlicesController::getWebPDataFromBuffer(const imagelib::BufferDescr
         return {};
     compositeOverMatte<4>(buffer, matteOf(matteColor), rgbx.buffer);
     return opensave::ZVSWWebPOptimizer::writeWebPFromRGBXBuffer(rgbx.buffer, quality);
+}
+
+bool ZVSlicesController::isInOpaqueCachedRender(const imagelib::BufferDescription& pixels) const
+{
+    if (!m_cachedInputBuffer || !m_cachedInputBuffer->opaque || pixels.isEmpty())
+        return false;
+    const imagelib::BufferDescription& cached = m_cachedInputBuffer->pixels.buffer;
+    const auto* first = pixels.row(0);
+    const auto* end = pixels.row(pixels.height - 1) + pixels.width * 4;
+    return pixels.rowBytes == cached.rowBytes && first >= cached.row(0) && end <= cached.row(cached.height);
 }
 
 // ---- Rendering ----
@@ -536,6 +553,7 @@ void ZVSlicesController::regeneratePreviewsForSlices(const SliceList& slices)
             fresh.rect = *shared;
             fresh.pixels = getPixelsForPreviewInRect(*shared, nullptr, &previewSpace);
             if (m_inputBufferCachingEnabled && !fresh.pixels.isEmpty()) {
+                fresh.opaque = !hasPixelNotOpaque(fresh.pixels.buffer);
                 m_cachedInputBuffer = std::move(fresh);
                 source = &*m_cachedInputBuffer;
             } else {

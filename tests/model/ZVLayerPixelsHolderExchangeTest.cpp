@@ -171,6 +171,17 @@ TEST(PixelsHolderExchange, AnyTransparentPixel)
 {
     EXPECT_FALSE(holderOf(2, 1, {1, 2, 3, 255, 4, 5, 6, 255})->holderHasAnyTransparentPixel());
     EXPECT_TRUE(holderOf(2, 1, {1, 2, 3, 255, 4, 5, 6, 254})->holderHasAnyTransparentPixel());
+    // Wide rows, whose alphas are looked at many at once: one pixel below 255
+    // anywhere counts; the clear padding after each row does not.
+    constexpr std::size_t width = 37, height = 3;
+    for (const std::size_t at : {std::size_t(0), std::size_t(36), std::size_t(2 * width + 17), width * height - 1}) {
+        Bytes bytes(width * height * 4, 255);
+        bytes[at * 4 + 3] = 0;
+        EXPECT_TRUE(holderOf(width, height, bytes)->holderHasAnyTransparentPixel()) << at;
+        bytes[at * 4 + 3] = 255;
+        bytes[at * 4] = 0; // a colour byte of 0 is no alpha
+        EXPECT_FALSE(holderOf(width, height, bytes)->holderHasAnyTransparentPixel()) << at;
+    }
 }
 
 TEST(PixelsHolderExchange, ByteStreamsInEitherOrder)

@@ -419,6 +419,45 @@ TEST(FlatImageWriters, PNGHoldsThePixelsExactlyWithStraightAlphaOrWithoutAlphaWh
     }
 }
 
+TEST(FlatImageWriters, RowsReadInPlaceMakeTheSameFileAsRowsCopiedOut)
+{
+    // Premultiplied rows in a buffer with padding after each, as a holder keeps them.
+    const Image pattern = premultiplied(patternImage(29, 11, true, 5));
+    const std::size_t rowLength = pattern.width * 4, rowBytes = rowLength + 12;
+    std::vector<std::uint8_t> stored(rowBytes * pattern.height, 0);
+    for (std::size_t y = 0; y < pattern.height; ++y)
+        std::memcpy(stored.data() + y * rowBytes, pattern.at(0, y), rowLength);
+    const auto fileOf = [&](opensave::FlatImageWriter writer, bool hasTransparency, bool inPlace, const char* name) {
+        opensave::FlatImageToSave image;
+        image.width = pattern.width;
+        image.height = pattern.height;
+        image.hasTransparency = hasTransparency;
+        image.properties = {{opensave::kLossyCompressionQualityKey, 0.85}};
+        image.readRows = [&](std::size_t first, std::size_t count, std::uint8_t* rgba) {
+            for (std::size_t row = 0; row < count; ++row)
+                std::memcpy(rgba + row * rowLength, stored.data() + (first + row) * rowBytes, rowLength);
+            return true;
+        };
+        if (inPlace)
+            image.rowInPlace = [&](std::size_t row) { return stored.data() + row * rowBytes; };
+        const QString path = testFilePath(QString::fromLatin1(name));
+        platform::AtomicFile file(path);
+        EXPECT_TRUE(file.open() && !writer(image, file).has_value() && file.commit());
+        QFile written(path);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    // PNG with alpha unpremultiplies a copy, so it reads the rows copied either way.
+    const struct {
+        opensave::FlatImageWriter writer;
+        bool hasTransparency;
+    } cases[] = {{opensave::writeJPEG, false}, {opensave::writePNG, false}, {opensave::writePNG, true}};
+    for (const auto& each : cases) {
+        const QByteArray copied = fileOf(each.writer, each.hasTransparency, false, "copied.out");
+        EXPECT_FALSE(copied.isEmpty());
+        EXPECT_EQ(fileOf(each.writer, each.hasTransparency, true, "in-place.out"), copied) << each.hasTransparency;
+    }
+}
+
 TEST(FlatImageWriters, PNGCarriesItsResolutionProfileAndExif)
 {
     SavingDelegate delegate(patternImage(8, 6, false));

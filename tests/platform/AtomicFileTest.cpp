@@ -63,6 +63,21 @@ TEST_F(AtomicFileTest, ReplacesTheTargetKeepingItsPermissionBits)
     EXPECT_EQ(leftovers(), QStringList{"image.png"});
 }
 
+TEST_F(AtomicFileTest, AnUnsyncedFileIsCommittedAsASyncedOneIs)
+{
+    const QString target = path("scratch.jpg");
+    put(target, "old");
+    ::chmod(QFile::encodeName(target).constData(), 0600);
+
+    AtomicFile file(target, AtomicFile::Durability::unsynced);
+    platform::Error error;
+    ASSERT_TRUE(file.open(&error) && file.write("new contents", &error) && file.commit(&error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(contents(target), "new contents");
+    EXPECT_EQ(modeOf(target), mode_t(0600));
+    EXPECT_EQ(leftovers(), QStringList{"scratch.jpg"});
+}
+
 TEST_F(AtomicFileTest, WritesThroughASymbolicLink)
 {
     const QString real = path("real.jpg");

@@ -494,6 +494,27 @@ TEST_F(SlicePreviewsTest, TheCachedRenderServesOnlyUnionsInsideIt)
     EXPECT_EQ(slices->renders.size(), 2u);
 }
 
+TEST_F(SlicePreviewsTest, StepsFromAnOpaqueCachedRenderWriteTheFilesOfAFreshRender)
+{
+    const std::vector<QVariantMap> formats = {
+        {{ZVSliceKeys::format, ZVSliceKeys::formatJPEG}, {ZVSliceKeys::quality, 60}},
+        {{ZVSliceKeys::format, ZVSliceKeys::formatPNGIndexed}, {ZVSliceKeys::targetNumOfColors, 16}},
+        {{ZVSliceKeys::format, ZVSliceKeys::formatGIF}, {ZVSliceKeys::targetNumOfColors, 8}}};
+    for (const QVariantMap& settings : formats) {
+        SCOPED_TRACE(settings.value(ZVSliceKeys::format).toString().toStdString());
+        const Slice slice = add({5, 3, 21, 17}, settings);
+        const QByteArray fresh = slice->cache.optimizedData;
+        ASSERT_FALSE(fresh.isEmpty());
+        slices->_enableInputBufferCaching();
+        slices->regeneratePreviewsForSlices({slice});
+        slices->renders.clear();
+        slices->regeneratePreviewsForSlices({slice}); // from the cache
+        EXPECT_TRUE(slices->renders.empty());
+        EXPECT_EQ(slice->cache.optimizedData, fresh);
+        slices->_disableInputBufferCaching();
+    }
+}
+
 TEST_F(SlicePreviewsTest, PreviewsDecodeByTheirBytesAndStayCached)
 {
     const Slice webp = add({0, 0, 12, 8}, {{ZVSliceKeys::format, ZVSliceKeys::formatWebP}, {ZVSliceKeys::quality, 100}});
