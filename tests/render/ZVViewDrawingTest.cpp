@@ -44,6 +44,29 @@ protected:
         root->insertSublayer(rendertest::solidLayer({0, 95, 1, 1}, bgra(255, 255, 255, 255)), 0);
     }
 
+    // A live edit of `edited`: a holder showing `patch` over it, clipped to
+    // the canvas and the layer.
+    static IMCIImageHolderLayer::Pointer editWithPatch(const IMBitmapLayer::Pointer& edited, const ci::Image& patch)
+    {
+        auto holder = IMCIImageHolderLayer::create();
+        holder->setCompositeOperator(39);
+        holder->setOpacity(100);
+        holder->setCIImage(patch);
+        auto editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
+        editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
+        editor->setLayer(holder);
+        edited->setLayerEditor(editor);
+        return holder;
+    }
+
+    // The canvas as it shows after the edited layer changed.
+    QImage redrawnAfterAnEditOf(const IMBitmapLayer::Pointer& edited)
+    {
+        edited->setDirty(true);
+        view->setNeedsDisplay();
+        return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    }
+
     void showAtZoom(float zoom)
     {
         view->setZoom(zoom);
@@ -315,20 +338,9 @@ TEST_F(ZVViewDrawing, ALiveEditRedrawsWhatItsHolderSaysChangedAndShowsWhatAFullR
     auto patch = [](double x, double y) {
         return ci::Image::imageWithColor(ci::Color(0.6, 0.1, 0.2, 0.7)).imageByCroppingToRect({x, y, 16, 12});
     };
-    auto holder = IMCIImageHolderLayer::create();
-    holder->setCompositeOperator(39);
-    holder->setOpacity(100);
-    holder->setCIImage(patch(30, 30));
-    auto editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
-    editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
-    editor->setLayer(holder);
-    edited->setLayerEditor(editor);
+    const auto holder = editWithPatch(edited, patch(30, 30));
     const platform::Rect v = view->visibleRect();
-    auto redraw = [&] {
-        edited->setDirty(true);
-        view->setNeedsDisplay();
-        return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    };
+    auto redraw = [&] { return redrawnAfterAnEditOf(edited); };
     redraw();
     redraw();
     const std::vector<platform::Rect> whole{v};
@@ -390,20 +402,9 @@ TEST_F(ZVViewDrawing, ZoomedOutALiveEditRedrawsAroundWhatItsHolderSaysChangedAnd
     for (const float zoom : {0.5f, 0.25f}) {
         SCOPED_TRACE(zoom);
         showAtZoom(zoom);
-        auto holder = IMCIImageHolderLayer::create();
-        holder->setCompositeOperator(39);
-        holder->setOpacity(100);
-        holder->setCIImage(patch(31, 29));
-        auto editor = ZVLayerEditor::layerEditorWithFilter(nullptr, 0);
-        editor->setClippingMode(ZVLayerEditor::kClipToCanvasAndLayer);
-        editor->setLayer(holder);
-        edited->setLayerEditor(editor);
+        const auto holder = editWithPatch(edited, patch(31, 29));
         const platform::Rect v = view->visibleRect();
-        auto redraw = [&] {
-            edited->setDirty(true);
-            view->setNeedsDisplay();
-            return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-        };
+        auto redraw = [&] { return redrawnAfterAnEditOf(edited); };
         redraw();
         redraw();
         for (const auto& [x, y] : {std::pair{35.0, 27.0}, {38.0, 32.0}, {33.0, 33.0}}) {
