@@ -81,12 +81,9 @@ int main(int argc, char** argv)
     const auto repeat = zvbench::wholeRuns;
     repeat(benchmark::RegisterBenchmark("FrameStep1280x720", frameStep)->Unit(benchmark::kMillisecond), 7);
     repeat(benchmark::RegisterBenchmark("FrameCopy1280x720", frameCopy)->Unit(benchmark::kMillisecond), 7);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     zvbench::MedianTimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!zvbench::runBenchmarks(argc, argv, reporter))
+        return 1;
     std::printf("\nRatio of median times (target: a frame step of at most 16 ms)\n");
     reporter.printRatio("Frame step / memcpy, 1280 x 720 ", "FrameStep1280x720", "FrameCopy1280x720");
     return 0;

@@ -8,6 +8,7 @@
 //    pixels (libjpeg-turbo for JPEG), one thread.
 
 #include "SliceBenchSupport.h"
+#include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/parallel_for.h>
@@ -126,8 +127,6 @@ BENCHMARK(BM_SliderStepBareEncoder)->Apply(formats);
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    zvbench::MedianTimesReporter reporter;
+    return zvbench::runBenchmarks(argc, argv, reporter) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // the same folder with a sync.
 
 #include "SliceBenchSupport.h"
+#include "support/MedianTimesReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/task_arena.h>
@@ -99,8 +100,6 @@ BENCHMARK(BM_BareEncodersAndWrites)->Unit(benchmark::kMillisecond)->UseRealTime(
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    zvbench::MedianTimesReporter reporter;
+    return zvbench::runBenchmarks(argc, argv, reporter) ? 0 : 1;
 }
