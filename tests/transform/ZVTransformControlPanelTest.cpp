@@ -85,9 +85,15 @@ protected:
         panel = controller->panel();
         EXPECT_TRUE(panel);
     }
+    // The animation's last frame set and the window system caught up with it:
+    // the notice of an earlier frame's size can arrive after the last one is
+    // set and report the older width for a moment.
     void waitForFrame() const
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isAnimatingFrame(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QWidget* box = panel->selectedPageLastSubview();
+            return !panel->isAnimatingFrame() && box && panel->tabView()->width() == box->width();
+        }));
     }
     // The page's box of controls wholly inside the panel, and the pages' view
     // no wider than it.
