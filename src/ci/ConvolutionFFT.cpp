@@ -1,10 +1,12 @@
 // Tiled correlation by fast Fourier transforms (overlap-save). Each tile of
-// n x n source pixels gives (n - 2 reach)^2 output pixels. The four channels
-// go as two complex images (red + i green, blue + i alpha): the kernel is
-// real, so each half of a product's inverse is its own channel's result.
-// Transforms are radix 2 and run a strip of kStrip columns (or rows) at
-// once, one lane a column, so every butterfly is whole vectors and a strip
-// stays in cache through all its stages.
+// nx x ny source pixels gives (nx - 2 reach) x (ny - 2 reach) output pixels.
+// The four channels go as two complex images (red + i green, blue + i
+// alpha): the kernel is real, so each half of a product's inverse is its own
+// channel's result. Tile sides are multiples of kStrip whose other factors
+// are 2, 3 and 5, so that a tile fits the region closely; transforms go by
+// stages of radix 4, 2, 3 and 5 and run a strip of kStrip columns (or rows)
+// at once, one lane a column, so every butterfly is whole vectors and a
+// strip stays in cache through all its stages.
 //
 // Compiled once per SIMD target; correlateByFFT picks the best one.
 #undef HWY_TARGET_INCLUDE
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <ranges>
 
 #ifndef ZV_CI_CONVOLUTION_FFT_SHARED
 #define ZV_CI_CONVOLUTION_FFT_SHARED
@@ -35,22 +38,51 @@ namespace {
 
 // Columns (or rows) one strip transforms at once: one cache line a row.
 constexpr int kStrip = 16;
-// Planes are padded past a power-of-two stride, which would put a strip's
-// rows into few cache sets.
+// Planes are padded past their width, which at a power-of-two stride would
+// put a strip's rows into few cache sets.
 constexpr int kPad = 16;
-// Tiles no larger than this: a tile's planes take 16 n^2 bytes.
-constexpr int kLargestTile = 2048;
+// Tiles no longer than this along a side and no larger than this in all:
+// a tile's planes take 16 nx ny bytes.
+constexpr int kLongestSide = 4096;
+constexpr std::size_t kLargestTile = std::size_t(2048) * 2048;
 // Floats of planes a batch of tiles in flight may take.
 constexpr std::size_t kBatchFloats = std::size_t(1) << 23;
 
+// The stages of a transform of length n, outermost first: radix 4 while
+// it divides, then 2, 3 and 5.
+std::vector<int> radicesOf(int n)
+{
+    std::vector<int> radices;
+    for (const int r : {4, 2, 3, 5})
+        while (n % r == 0 && n > 1) {
+            radices.push_back(r);
+            n /= r;
+        }
+    return n == 1 ? radices : std::vector<int>{};
+}
+
+// What a stage costs a point, in the units of a radix-2 stage: its
+// multiply-adds, roughly.
+double stageCost(int radix) { return radix == 2 ? 1.0 : radix == 4 ? 2.0 : radix == 3 ? 1.9 : 2.8; }
+
+double transformCost(int n)
+{
+    double cost = 0;
+    for (const int r : radicesOf(n))
+        cost += stageCost(r);
+    return cost;
+}
+
 struct Plan {
     int n = 0;
-    std::vector<float> twiddleRe;  // exp(-2 pi i k / n), k < n / 2
+    std::vector<int> radices;
+    std::vector<float> twiddleRe; // exp(-2 pi i k / n), k < n
     std::vector<float> twiddleIm;
 
-    explicit Plan(int size) : n(size), twiddleRe(std::size_t(size / 2)), twiddleIm(std::size_t(size / 2))
+    explicit Plan(int size)
+        : n(size), radices(radicesOf(size)), twiddleRe(std::size_t(size)), twiddleIm(std::size_t(size))
     {
-        for (int k = 0; k < n / 2; ++k) {
+        for (int k = 0; k < n; ++k) {
             const double angle = -2 * std::numbers::pi * k / n;
             twiddleRe[std::size_t(k)] = float(std::cos(angle));
             twiddleIm[std::size_t(k)] = float(std::sin(angle));
@@ -59,29 +91,56 @@ struct Plan {
 };
 
 struct Tiling {
-    int n = 0;
-    int valid = 0; // output pixels a tile gives along each axis
+    int nx = 0; // the tile's width and height, in transform points
+    int ny = 0;
+    int validX = 0; // output pixels a tile gives along each axis
+    int validY = 0;
     int tilesX = 0;
     int tilesY = 0;
     double cost = HUGE_VAL; // in multiply-adds, roughly
 };
 
+// Multiples of kStrip from 32 whose other factors are 2, 3 and 5, with what
+// a transform of each costs a point.
+struct FastLength {
+    int n;
+    double cost;
+};
+
+const std::vector<FastLength>& fastLengths()
+{
+    static const std::vector<FastLength> lengths = [] {
+        std::vector<FastLength> made;
+        for (int n = 2 * kStrip; n <= kLongestSide; n += kStrip)
+            if (!radicesOf(n).empty())
+                made.push_back({n, transformCost(n)});
+        return made;
+    }();
+    return lengths;
+}
+
 Tiling tilingFor(int width, int height, int reach)
 {
     Tiling best;
-    for (int n = 32; n <= kLargestTile; n *= 2) {
-        const int valid = n - 2 * reach;
-        if (valid < kStrip)
+    for (const FastLength& x : fastLengths()) {
+        const int validX = x.n - 2 * reach;
+        if (validX < kStrip)
             continue;
-        Tiling t{n, valid, (width + valid - 1) / valid, (height + valid - 1) / valid};
-        int log2n = 0;
-        while ((1 << log2n) < n)
-            ++log2n;
-        // Four transforms of n^2 points a tile (two complex images there
-        // and back), each 2.5 n^2 log2(n^2) multiply-adds, plus the copies.
-        t.cost = double(t.tilesX) * t.tilesY * double(n) * n * (20.0 * log2n + 24);
-        if (t.cost < best.cost)
-            best = t;
+        const int tilesX = (width + validX - 1) / validX;
+        for (const FastLength& y : fastLengths()) {
+            const int validY = y.n - 2 * reach;
+            if (validY < kStrip)
+                continue;
+            if (std::size_t(x.n) * std::size_t(y.n) > kLargestTile)
+                break;
+            const int tilesY = (height + validY - 1) / validY;
+            // Four transforms of a tile's points (two complex images there
+            // and back), each 2.5 multiply-adds a point a radix-2 stage,
+            // plus the copies.
+            const double cost = double(tilesX) * tilesY * double(x.n) * y.n * (10.0 * (x.cost + y.cost) + 24);
+            if (cost < best.cost)
+                best = {x.n, y.n, validX, validY, tilesX, tilesY, cost};
+        }
     }
     return best;
 }
@@ -99,63 +158,169 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D = hn::CappedTag<float, kStrip>;
 
-// Radix-2 transforms over a strip: n rows of kStrip independent points.
-// Forward by decimation in frequency (natural order in, bit-reversed out),
-// inverse (unscaled) by decimation in time (bit-reversed in, natural out),
-// so that neither ever reorders: the spectrum is used in bit-reversed
-// order, the kernel's made the same way.
-void forwardStrip(float* HWY_RESTRICT re, float* HWY_RESTRICT im, const Plan& plan)
+// Transforms over a strip: n rows of kStrip independent points. Forward by
+// decimation in frequency (natural order in, digit-reversed out), inverse
+// (unscaled) by decimation in time with the stages the other way round
+// (digit-reversed in, natural out), so that neither ever reorders: the
+// spectrum is used in digit-reversed order, the kernel's made the same way.
+using V = hn::Vec<D>;
+
+// Times -i going forward, +i going back.
+template <bool Inverse>
+HWY_INLINE void timesJ(V& re, V& im)
+{
+    const V r = re;
+    if constexpr (Inverse) {
+        re = hn::Neg(im);
+        im = r;
+    } else {
+        re = im;
+        im = hn::Neg(r);
+    }
+}
+
+// The R-point transform of x[0 .. R) in place, forward or (unscaled) back.
+template <int R, bool Inverse>
+HWY_INLINE void butterfly(V* xr, V* xi)
+{
+    const D d;
+    if constexpr (R == 2) {
+        const V ar = xr[0], ai = xi[0];
+        xr[0] = hn::Add(ar, xr[1]);
+        xi[0] = hn::Add(ai, xi[1]);
+        xr[1] = hn::Sub(ar, xr[1]);
+        xi[1] = hn::Sub(ai, xi[1]);
+    } else if constexpr (R == 4) {
+        const V a0r = hn::Add(xr[0], xr[2]), a0i = hn::Add(xi[0], xi[2]);
+        const V a1r = hn::Sub(xr[0], xr[2]), a1i = hn::Sub(xi[0], xi[2]);
+        const V b0r = hn::Add(xr[1], xr[3]), b0i = hn::Add(xi[1], xi[3]);
+        V b1r = hn::Sub(xr[1], xr[3]), b1i = hn::Sub(xi[1], xi[3]);
+        timesJ<Inverse>(b1r, b1i);
+        xr[0] = hn::Add(a0r, b0r);
+        xi[0] = hn::Add(a0i, b0i);
+        xr[2] = hn::Sub(a0r, b0r);
+        xi[2] = hn::Sub(a0i, b0i);
+        xr[1] = hn::Add(a1r, b1r);
+        xi[1] = hn::Add(a1i, b1i);
+        xr[3] = hn::Sub(a1r, b1r);
+        xi[3] = hn::Sub(a1i, b1i);
+    } else if constexpr (R == 3) {
+        const V c = hn::Set(d, -0.5f), sn = hn::Set(d, float(std::numbers::sqrt3 / 2));
+        const V sr = hn::Add(xr[1], xr[2]), si = hn::Add(xi[1], xi[2]);
+        V dr = hn::Mul(hn::Sub(xr[1], xr[2]), sn), di = hn::Mul(hn::Sub(xi[1], xi[2]), sn);
+        timesJ<Inverse>(dr, di);
+        const V br = hn::MulAdd(sr, c, xr[0]), bi = hn::MulAdd(si, c, xi[0]);
+        xr[0] = hn::Add(xr[0], sr);
+        xi[0] = hn::Add(xi[0], si);
+        xr[1] = hn::Add(br, dr);
+        xi[1] = hn::Add(bi, di);
+        xr[2] = hn::Sub(br, dr);
+        xi[2] = hn::Sub(bi, di);
+    } else {
+        static_assert(R == 5);
+        const V c1 = hn::Set(d, float(std::cos(2 * std::numbers::pi / 5)));
+        const V c2 = hn::Set(d, float(std::cos(4 * std::numbers::pi / 5)));
+        const V s1 = hn::Set(d, float(std::sin(2 * std::numbers::pi / 5)));
+        const V s2 = hn::Set(d, float(std::sin(4 * std::numbers::pi / 5)));
+        const V p1r = hn::Add(xr[1], xr[4]), p1i = hn::Add(xi[1], xi[4]);
+        const V m1r = hn::Sub(xr[1], xr[4]), m1i = hn::Sub(xi[1], xi[4]);
+        const V p2r = hn::Add(xr[2], xr[3]), p2i = hn::Add(xi[2], xi[3]);
+        const V m2r = hn::Sub(xr[2], xr[3]), m2i = hn::Sub(xi[2], xi[3]);
+        const V a1r = hn::MulAdd(p2r, c2, hn::MulAdd(p1r, c1, xr[0]));
+        const V a1i = hn::MulAdd(p2i, c2, hn::MulAdd(p1i, c1, xi[0]));
+        const V a2r = hn::MulAdd(p2r, c1, hn::MulAdd(p1r, c2, xr[0]));
+        const V a2i = hn::MulAdd(p2i, c1, hn::MulAdd(p1i, c2, xi[0]));
+        V b1r = hn::MulAdd(m2r, s2, hn::Mul(m1r, s1)), b1i = hn::MulAdd(m2i, s2, hn::Mul(m1i, s1));
+        V b2r = hn::NegMulAdd(m2r, s1, hn::Mul(m1r, s2)), b2i = hn::NegMulAdd(m2i, s1, hn::Mul(m1i, s2));
+        timesJ<Inverse>(b1r, b1i);
+        timesJ<Inverse>(b2r, b2i);
+        xr[0] = hn::Add(xr[0], hn::Add(p1r, p2r));
+        xi[0] = hn::Add(xi[0], hn::Add(p1i, p2i));
+        xr[1] = hn::Add(a1r, b1r);
+        xi[1] = hn::Add(a1i, b1i);
+        xr[4] = hn::Sub(a1r, b1r);
+        xi[4] = hn::Sub(a1i, b1i);
+        xr[2] = hn::Add(a2r, b2r);
+        xi[2] = hn::Add(a2i, b2i);
+        xr[3] = hn::Sub(a2r, b2r);
+        xi[3] = hn::Sub(a2i, b2i);
+    }
+}
+
+// One stage over blocks of `length` points: going forward, each group of R
+// points a stride of length / R apart is transformed, then turned by its
+// twiddles; going back, turned back first, then transformed.
+template <int R, bool Inverse>
+void stage(float* HWY_RESTRICT re, float* HWY_RESTRICT im, const Plan& plan, int length)
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const int n = plan.n;
-    for (int half = n / 2, step = 1; half >= 1; half /= 2, step *= 2) {
-        for (int i = 0; i < n; i += 2 * half)
-            for (int k = 0; k < half; ++k) {
-                const auto wr = hn::Set(d, plan.twiddleRe[std::size_t(k * step)]);
-                const auto wi = hn::Set(d, plan.twiddleIm[std::size_t(k * step)]);
-                float* ar = re + std::size_t(i + k) * kStrip;
-                float* ai = im + std::size_t(i + k) * kStrip;
-                float* br = ar + std::size_t(half) * kStrip;
-                float* bi = ai + std::size_t(half) * kStrip;
-                for (std::size_t c = 0; c < kStrip; c += lanes) {
-                    const auto yr = hn::Load(d, ar + c), yi = hn::Load(d, ai + c);
-                    const auto xr = hn::Load(d, br + c), xi = hn::Load(d, bi + c);
-                    hn::Store(hn::Add(yr, xr), d, ar + c);
-                    hn::Store(hn::Add(yi, xi), d, ai + c);
-                    const auto dr = hn::Sub(yr, xr), di = hn::Sub(yi, xi);
-                    hn::Store(hn::MulSub(dr, wr, hn::Mul(di, wi)), d, br + c);
-                    hn::Store(hn::MulAdd(dr, wi, hn::Mul(di, wr)), d, bi + c);
+    const int m = length / R;
+    const int step = plan.n / length;
+    for (int i = 0; i < plan.n; i += length)
+        for (int k = 0; k < m; ++k) {
+            V wr[R], wi[R];
+            for (int p = 1; p < R; ++p) {
+                const std::size_t t = std::size_t(p * k * step);
+                wr[p] = hn::Set(d, plan.twiddleRe[t]);
+                wi[p] = hn::Set(d, Inverse ? -plan.twiddleIm[t] : plan.twiddleIm[t]);
+            }
+            float* ar = re + std::size_t(i + k) * kStrip;
+            float* ai = im + std::size_t(i + k) * kStrip;
+            const std::size_t apart = std::size_t(m) * kStrip;
+            for (std::size_t c = 0; c < kStrip; c += lanes) {
+                V xr[R], xi[R];
+                for (int p = 0; p < R; ++p) {
+                    xr[p] = hn::Load(d, ar + std::size_t(p) * apart + c);
+                    xi[p] = hn::Load(d, ai + std::size_t(p) * apart + c);
+                }
+                if constexpr (Inverse)
+                    for (int p = 1; p < R; ++p) {
+                        const V r = xr[p];
+                        xr[p] = hn::MulSub(r, wr[p], hn::Mul(xi[p], wi[p]));
+                        xi[p] = hn::MulAdd(r, wi[p], hn::Mul(xi[p], wr[p]));
+                    }
+                butterfly<R, Inverse>(xr, xi);
+                if constexpr (!Inverse)
+                    for (int p = 1; p < R; ++p) {
+                        const V r = xr[p];
+                        xr[p] = hn::MulSub(r, wr[p], hn::Mul(xi[p], wi[p]));
+                        xi[p] = hn::MulAdd(r, wi[p], hn::Mul(xi[p], wr[p]));
+                    }
+                for (int p = 0; p < R; ++p) {
+                    hn::Store(xr[p], d, ar + std::size_t(p) * apart + c);
+                    hn::Store(xi[p], d, ai + std::size_t(p) * apart + c);
                 }
             }
+        }
+}
+
+template <bool Inverse>
+void runStage(float* re, float* im, const Plan& plan, int radix, int length)
+{
+    switch (radix) {
+    case 2: stage<2, Inverse>(re, im, plan, length); break;
+    case 3: stage<3, Inverse>(re, im, plan, length); break;
+    case 4: stage<4, Inverse>(re, im, plan, length); break;
+    default: stage<5, Inverse>(re, im, plan, length); break;
+    }
+}
+
+void forwardStrip(float* HWY_RESTRICT re, float* HWY_RESTRICT im, const Plan& plan)
+{
+    int length = plan.n;
+    for (const int radix : plan.radices) {
+        runStage<false>(re, im, plan, radix, length);
+        length /= radix;
     }
 }
 
 void inverseStrip(float* HWY_RESTRICT re, float* HWY_RESTRICT im, const Plan& plan)
 {
-    const D d;
-    const std::size_t lanes = hn::Lanes(d);
-    const int n = plan.n;
-    for (int half = 1, step = n / 2; half < n; half *= 2, step /= 2) {
-        for (int i = 0; i < n; i += 2 * half)
-            for (int k = 0; k < half; ++k) {
-                const auto wr = hn::Set(d, plan.twiddleRe[std::size_t(k * step)]);
-                const auto wi = hn::Set(d, -plan.twiddleIm[std::size_t(k * step)]);
-                float* ar = re + std::size_t(i + k) * kStrip;
-                float* ai = im + std::size_t(i + k) * kStrip;
-                float* br = ar + std::size_t(half) * kStrip;
-                float* bi = ai + std::size_t(half) * kStrip;
-                for (std::size_t c = 0; c < kStrip; c += lanes) {
-                    const auto xr = hn::Load(d, br + c), xi = hn::Load(d, bi + c);
-                    const auto tr = hn::MulSub(xr, wr, hn::Mul(xi, wi));
-                    const auto ti = hn::MulAdd(xr, wi, hn::Mul(xi, wr));
-                    const auto yr = hn::Load(d, ar + c), yi = hn::Load(d, ai + c);
-                    hn::Store(hn::Add(yr, tr), d, ar + c);
-                    hn::Store(hn::Add(yi, ti), d, ai + c);
-                    hn::Store(hn::Sub(yr, tr), d, br + c);
-                    hn::Store(hn::Sub(yi, ti), d, bi + c);
-                }
-            }
+    int length = 1;
+    for (const int radix : plan.radices | std::views::reverse) {
+        length *= radix;
+        runStage<true>(re, im, plan, radix, length);
     }
 }
 
@@ -254,25 +419,26 @@ struct TilePlanes {
 struct Job {
     ConstFloatPixelRegion source;
     FloatPixelRegion destination;
-    const Plan* plan = nullptr;
+    const Plan* planX = nullptr; // along the tile's rows
+    const Plan* planY = nullptr; // down its columns
     int reach = 0;
     Tiling tiling;
     std::size_t stride = 0;
-    const float* spectrum = nullptr; // n x n, transposed, bit-reversed, scaled by 1 / n^2
+    const float* spectrum = nullptr; // nx rows of ny, digit-reversed, scaled by 1 / (nx ny)
 };
 
 // Down the tile's columns x0 .. x0 + kStrip: the source transformed, into
-// the planes (rows in bit-reversed order).
+// the planes (rows in digit-reversed order).
 void forwardColumns(const Job& job, const TilePlanes& planes, int tile, int x0)
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const Plan& plan = *job.plan;
+    const Plan& plan = *job.planY;
     const int n = plan.n;
     const ConstFloatPixelRegion& s = job.source;
     const int tx = tile % job.tiling.tilesX, ty = tile / job.tiling.tilesX;
-    const int sx0 = job.destination.x + tx * job.tiling.valid - job.reach + x0;
-    const int sy0 = job.destination.y + ty * job.tiling.valid - job.reach;
+    const int sx0 = job.destination.x + tx * job.tiling.validX - job.reach + x0;
+    const int sy0 = job.destination.y + ty * job.tiling.validY - job.reach;
     if (isEmpty(s) || sx0 >= s.x + s.width || sx0 + kStrip <= s.x || sy0 >= s.y + s.height || sy0 + n <= s.y) {
         for (int y = 0; y < n; ++y)
             for (int p = 0; p < 4; ++p)
@@ -327,15 +493,16 @@ void filterRows(const Job& job, const TilePlanes& planes, int y0)
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const Plan& plan = *job.plan;
+    const Plan& plan = *job.planX;
     const int n = plan.n;
     StripBuffers strip(n);
     for (int p = 0; p < 4; ++p)
         planeToStrip(planes.channel[p], job.stride, y0, 0, n, strip.channel[p]);
     forwardStrip(strip.channel[0], strip.channel[1], plan);
     forwardStrip(strip.channel[2], strip.channel[3], plan);
+    const std::size_t columnLength = std::size_t(job.planY->n);
     for (int x = 0; x < n; ++x) {
-        const float* h = job.spectrum + std::size_t(x) * std::size_t(n) + std::size_t(y0);
+        const float* h = job.spectrum + std::size_t(x) * columnLength + std::size_t(y0);
         for (int p = 0; p < 4; ++p) {
             float* v = strip.channel[p] + std::size_t(x) * kStrip;
             for (std::size_t c = 0; c < kStrip; c += lanes)
@@ -345,7 +512,7 @@ void filterRows(const Job& job, const TilePlanes& planes, int y0)
     inverseStrip(strip.channel[0], strip.channel[1], plan);
     inverseStrip(strip.channel[2], strip.channel[3], plan);
     const int first = job.reach / 8 * 8;
-    const int end = std::min(n, (job.reach + job.tiling.valid + 7) / 8 * 8);
+    const int end = std::min(n, (job.reach + job.tiling.validX + 7) / 8 * 8);
     for (int p = 0; p < 4; ++p)
         stripToPlane(strip.channel[p], planes.channel[p], job.stride, y0, first, end);
 }
@@ -356,12 +523,12 @@ void inverseColumns(const Job& job, const TilePlanes& planes, int tile, int x0)
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const Plan& plan = *job.plan;
+    const Plan& plan = *job.planY;
     const int n = plan.n;
     const FloatPixelRegion& out = job.destination;
     const int tx = tile % job.tiling.tilesX, ty = tile / job.tiling.tilesX;
-    const int ox = out.x + tx * job.tiling.valid + (x0 - job.reach);
-    const int columns = std::min({kStrip, out.x + out.width - ox, job.reach + job.tiling.valid - x0});
+    const int ox = out.x + tx * job.tiling.validX + (x0 - job.reach);
+    const int columns = std::min({kStrip, out.x + out.width - ox, job.reach + job.tiling.validX - x0});
     if (columns <= 0)
         return;
     StripBuffers strip(n);
@@ -374,8 +541,8 @@ void inverseColumns(const Job& job, const TilePlanes& planes, int tile, int x0)
         }
     inverseStrip(strip.channel[0], strip.channel[1], plan);
     inverseStrip(strip.channel[2], strip.channel[3], plan);
-    for (int y = job.reach; y < job.reach + job.tiling.valid; ++y) {
-        const int oy = out.y + ty * job.tiling.valid + (y - job.reach);
+    for (int y = job.reach; y < job.reach + job.tiling.validY; ++y) {
+        const int oy = out.y + ty * job.tiling.validY + (y - job.reach);
         if (oy >= out.y + out.height)
             break;
         const std::size_t at = std::size_t(y) * kStrip;
@@ -393,35 +560,46 @@ void inverseColumns(const Job& job, const TilePlanes& planes, int tile, int x0)
 }
 
 // The kernel's spectrum as filterRows reads it: transposed, in the
-// transforms' bit-reversed order and scaled by 1 / n^2. Real, as the kernel
-// is symmetric about its centre.
-ScratchBuffer kernelSpectrum(const Plan& plan, const float* kernel, int reach)
+// transforms' digit-reversed order and scaled by 1 / (nx ny). Real, as the
+// kernel is symmetric about its centre.
+ScratchBuffer kernelSpectrum(const Plan& planX, const Plan& planY, const float* kernel, int reach)
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const int n = plan.n;
-    const std::size_t stride = planeStride(n);
+    const int nx = planX.n, ny = planY.n;
+    const std::size_t stride = planeStride(nx);
     const int side = 2 * reach + 1;
-    ScratchBuffer re(std::size_t(n) * stride), im(std::size_t(n) * stride);
-    ScratchBuffer spectrum(std::size_t(n) * std::size_t(n));
+    ScratchBuffer re(std::size_t(ny) * stride), im(std::size_t(ny) * stride);
+    ScratchBuffer spectrum(std::size_t(nx) * std::size_t(ny));
     // The tap at offset i sits at i mod n.
-    const auto offset = [n](int index) { return index < n / 2 ? index : index - n; };
-    tbb::parallel_for(tbb::blocked_range<int>(0, n / kStrip), [&](const tbb::blocked_range<int>& strips) {
-        StripBuffers strip(n);
+    const auto offset = [](int index, int n) { return index < n / 2 ? index : index - n; };
+    tbb::parallel_for(tbb::blocked_range<int>(0, nx / kStrip), [&](const tbb::blocked_range<int>& strips) {
+        StripBuffers strip(ny);
         for (int s = strips.begin(); s < strips.end(); ++s) {
             const int x0 = s * kStrip;
-            for (int y = 0; y < n; ++y) {
-                const int j = offset(y);
+            // Most columns miss the kernel: their transform is zero.
+            bool any = false;
+            for (int c = 0; c < kStrip; ++c)
+                any = any || std::abs(offset(x0 + c, nx)) <= reach;
+            if (!any) {
+                for (int y = 0; y < ny; ++y) {
+                    std::memset(re.data() + std::size_t(y) * stride + std::size_t(x0), 0, kStrip * sizeof(float));
+                    std::memset(im.data() + std::size_t(y) * stride + std::size_t(x0), 0, kStrip * sizeof(float));
+                }
+                continue;
+            }
+            for (int y = 0; y < ny; ++y) {
+                const int j = offset(y, ny);
                 for (int c = 0; c < kStrip; ++c) {
-                    const int i = offset(x0 + c);
+                    const int i = offset(x0 + c, nx);
                     const bool inside = std::abs(i) <= reach && std::abs(j) <= reach;
                     strip.channel[0][std::size_t(y) * kStrip + std::size_t(c)] =
                         inside ? kernel[std::size_t(j + reach) * std::size_t(side) + std::size_t(i + reach)] : 0.0f;
                     strip.channel[1][std::size_t(y) * kStrip + std::size_t(c)] = 0.0f;
                 }
             }
-            forwardStrip(strip.channel[0], strip.channel[1], plan);
-            for (int y = 0; y < n; ++y)
+            forwardStrip(strip.channel[0], strip.channel[1], planY);
+            for (int y = 0; y < ny; ++y)
                 for (int p = 0; p < 2; ++p) {
                     float* to = (p == 0 ? re : im).data() + std::size_t(y) * stride + std::size_t(x0);
                     for (std::size_t c = 0; c < kStrip; c += lanes)
@@ -429,17 +607,17 @@ ScratchBuffer kernelSpectrum(const Plan& plan, const float* kernel, int reach)
                 }
         }
     });
-    const float scale = 1.0f / (float(n) * float(n));
-    tbb::parallel_for(tbb::blocked_range<int>(0, n / kStrip), [&](const tbb::blocked_range<int>& strips) {
-        StripBuffers strip(n);
+    const float scale = 1.0f / (float(nx) * float(ny));
+    tbb::parallel_for(tbb::blocked_range<int>(0, ny / kStrip), [&](const tbb::blocked_range<int>& strips) {
+        StripBuffers strip(nx);
         for (int s = strips.begin(); s < strips.end(); ++s) {
             const int y0 = s * kStrip;
-            planeToStrip(re.data(), stride, y0, 0, n, strip.channel[0]);
-            planeToStrip(im.data(), stride, y0, 0, n, strip.channel[1]);
-            forwardStrip(strip.channel[0], strip.channel[1], plan);
-            for (int x = 0; x < n; ++x)
+            planeToStrip(re.data(), stride, y0, 0, nx, strip.channel[0]);
+            planeToStrip(im.data(), stride, y0, 0, nx, strip.channel[1]);
+            forwardStrip(strip.channel[0], strip.channel[1], planX);
+            for (int x = 0; x < nx; ++x)
                 for (int w = 0; w < kStrip; ++w)
-                    spectrum.data()[std::size_t(x) * std::size_t(n) + std::size_t(y0 + w)] =
+                    spectrum.data()[std::size_t(x) * std::size_t(ny) + std::size_t(y0 + w)] =
                         strip.channel[0][std::size_t(x) * kStrip + std::size_t(w)] * scale;
         }
     });
@@ -456,37 +634,40 @@ void CorrelateByFFT(const ConstFloatPixelRegion& source, const FloatPixelRegion&
     job.destination = destination;
     job.reach = reach;
     job.tiling = tilingFor(destination.width, destination.height, reach);
-    const Plan plan(job.tiling.n);
-    job.plan = &plan;
-    const int n = plan.n;
-    job.stride = planeStride(n);
-    const ScratchBuffer spectrum = kernelSpectrum(plan, kernel, reach);
+    const Plan planX(job.tiling.nx), planY(job.tiling.ny);
+    job.planX = &planX;
+    job.planY = &planY;
+    const int nx = planX.n, ny = planY.n;
+    job.stride = planeStride(nx);
+    const ScratchBuffer spectrum = kernelSpectrum(planX, planY, kernel, reach);
     job.spectrum = spectrum.data();
 
     const int tiles = job.tiling.tilesX * job.tiling.tilesY;
-    const std::size_t tileFloats = 4 * std::size_t(n) * job.stride;
+    const std::size_t planeFloats = std::size_t(ny) * job.stride;
+    const std::size_t tileFloats = 4 * planeFloats;
     const int batch = int(std::clamp<std::size_t>(kBatchFloats / tileFloats, 1, std::size_t(tiles)));
     ScratchBuffer storage(tileFloats * std::size_t(batch));
     std::vector<TilePlanes> planes(static_cast<std::size_t>(batch));
     for (int b = 0; b < batch; ++b)
         for (int p = 0; p < 4; ++p) {
-            float* plane = storage.data() + std::size_t(b) * tileFloats + std::size_t(p) * std::size_t(n) * job.stride;
+            float* plane = storage.data() + std::size_t(b) * tileFloats + std::size_t(p) * planeFloats;
             planes[std::size_t(b)].channel[p] = plane;
             // The padding is read by the last output strip, never used.
-            for (int y = 0; y < n; ++y)
-                std::memset(plane + std::size_t(y) * job.stride + std::size_t(n), 0, kPad * sizeof(float));
+            for (int y = 0; y < ny; ++y)
+                std::memset(plane + std::size_t(y) * job.stride + std::size_t(nx), 0, kPad * sizeof(float));
         }
-    const int strips = n / kStrip;
-    const int outputStrips = (job.tiling.valid + kStrip - 1) / kStrip;
+    const int columnStrips = nx / kStrip, rowStrips = ny / kStrip;
+    const int outputStrips = (job.tiling.validX + kStrip - 1) / kStrip;
     for (int first = 0; first < tiles; first += batch) {
         const int count = std::min(batch, tiles - first);
-        tbb::parallel_for(tbb::blocked_range<int>(0, count * strips), [&](const tbb::blocked_range<int>& r) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, count * columnStrips), [&](const tbb::blocked_range<int>& r) {
             for (int k = r.begin(); k < r.end(); ++k)
-                forwardColumns(job, planes[std::size_t(k / strips)], first + k / strips, (k % strips) * kStrip);
+                forwardColumns(job, planes[std::size_t(k / columnStrips)], first + k / columnStrips,
+                    (k % columnStrips) * kStrip);
         });
-        tbb::parallel_for(tbb::blocked_range<int>(0, count * strips), [&](const tbb::blocked_range<int>& r) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, count * rowStrips), [&](const tbb::blocked_range<int>& r) {
             for (int k = r.begin(); k < r.end(); ++k)
-                filterRows(job, planes[std::size_t(k / strips)], (k % strips) * kStrip);
+                filterRows(job, planes[std::size_t(k / rowStrips)], (k % rowStrips) * kStrip);
         });
         tbb::parallel_for(tbb::blocked_range<int>(0, count * outputStrips), [&](const tbb::blocked_range<int>& r) {
             for (int k = r.begin(); k < r.end(); ++k)
@@ -516,14 +697,24 @@ void correlateByFFT(const ConstFloatPixelRegion& source, const FloatPixelRegion&
 
 bool fftIsCheaper(int width, int height, int reach, std::size_t taps)
 {
-    const fft::Tiling tiling = fft::tilingFor(width, height, reach);
-    if (tiling.n == 0)
+    // No tile costs a pixel less than one of the shortest transforms.
+    const fft::FastLength& shortest = fft::fastLengths().front();
+    if (double(taps) * 1.6 < 10.0 * 2 * shortest.cost + 24)
         return false;
-    // The kernel's spectrum costs about half a tile. A tap is a multiply-add
+    const fft::Tiling tiling = fft::tilingFor(width, height, reach);
+    if (tiling.nx == 0)
+        return false;
+    // The kernel's spectrum costs about a quarter of a tile. A tap is a multiply-add
     // on four floats at a time, in runs that vectorise better than the
     // transforms: measured, one costs what 1.6 of the transforms' units do.
-    const double spectrum = 0.5 * tiling.cost / (double(tiling.tilesX) * tiling.tilesY);
+    const double spectrum = 0.25 * tiling.cost / (double(tiling.tilesX) * tiling.tilesY);
     return tiling.cost + spectrum < double(width) * height * double(taps) * 1.6;
+}
+
+FFTTile fftTileFor(int width, int height, int reach)
+{
+    const fft::Tiling tiling = fft::tilingFor(width, height, reach);
+    return {tiling.nx, tiling.ny};
 }
 
 } // namespace ci::convolution

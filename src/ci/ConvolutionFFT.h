@@ -21,4 +21,12 @@ void correlateByFFT(const ConstFloatPixelRegion& source, const FloatPixelRegion&
 // destination of this size.
 bool fftIsCheaper(int width, int height, int reach, std::size_t taps);
 
+// The sides of the tiles correlateByFFT transforms for a destination of
+// this size (both 0 where none fits).
+struct FFTTile {
+    int width = 0;
+    int height = 0;
+};
+FFTTile fftTileFor(int width, int height, int reach);
+
 } // namespace ci::convolution

@@ -271,7 +271,8 @@ TEST(ShapeBlurs, DiscBlurOfRadius100MatchesTheDirectSum)
 
 // Large discs go by tiled Fourier transforms: over several tiles, with
 // strips cut by the destination's edges, and a source that covers only part
-// of the destination, the same pixels as the direct sum.
+// of the destination, the same pixels as the direct sum. The tiles' sides
+// take factors of 3 and 5 and differ, so every radix of the transforms runs.
 TEST(ShapeBlurs, DiscBlurByTransformsMatchesTheDirectSum)
 {
     struct Case {
@@ -280,12 +281,24 @@ TEST(ShapeBlurs, DiscBlurByTransformsMatchesTheDirectSum)
         int x, y, width, height;
     };
     const Case cases[] = {
-        {7, 60, 45, -3, -5, 70, 53},      // two tiles across, partial strips
-        {7.6, 30, 20, -40, -30, 121, 97}, // the source inside a larger output
-        {40, 120, 100, 5, -20, 150, 120}, // one tile, as the filter picks
+        {7, 60, 45, -3, -5, 70, 53},       // one tile of 96 x 80, partial strips
+        {7.6, 30, 20, -40, -30, 121, 97},  // the source inside a larger output
+        {40, 120, 100, 5, -20, 150, 120},  // one tile, as the filter picks
+        {9, 70, 60, -4, -6, 81, 181},      // 2 x 3 tiles of 64 x 80
+        {12, 120, 100, -10, 3, 137, 137},  // 2 x 2 tiles of 96 x 96
+        {30, 100, 80, -20, -10, 150, 100}, // one wide tile
     };
+    bool three = false, five = false, oblong = false, several = false;
     const FloatImage photo = zvtest::photoLikeImage(120, 100);
     for (const Case& test : cases) {
+        const ci::convolution::FFTTile tile =
+            ci::convolution::fftTileFor(test.width, test.height, ci::discBlurReach(test.radius));
+        for (const int side : {tile.width, tile.height}) {
+            three = three || side % 3 == 0;
+            five = five || side % 5 == 0;
+        }
+        oblong = oblong || tile.width != tile.height;
+        several = several || tile.width - 2 * ci::discBlurReach(test.radius) < test.width;
         FloatImage source(0, 0, test.sourceWidth, test.sourceHeight);
         for (int y = 0; y < test.sourceHeight; ++y)
             for (int x = 0; x < test.sourceWidth; ++x)
@@ -299,6 +312,7 @@ TEST(ShapeBlurs, DiscBlurByTransformsMatchesTheDirectSum)
             EXPECT_LT(zvtest::maximumDifference(transformed, reference), 1e-5) << test.radius << " " << target;
         });
     }
+    EXPECT_TRUE(three && five && oblong && several);
     EXPECT_TRUE(ci::convolution::fftIsCheaper(1000, 800, 40, 420));
     EXPECT_FALSE(ci::convolution::fftIsCheaper(100, 2, 100, 1030));
 }
