@@ -179,31 +179,30 @@ HWY_INLINE void timesJ(V& re, V& im)
     }
 }
 
+// x[p] = a + b and x[q] = a - b.
+HWY_INLINE void sumAndDifference(V* xr, V* xi, int p, int q, V ar, V ai, V br, V bi)
+{
+    xr[p] = hn::Add(ar, br);
+    xi[p] = hn::Add(ai, bi);
+    xr[q] = hn::Sub(ar, br);
+    xi[q] = hn::Sub(ai, bi);
+}
+
 // The R-point transform of x[0 .. R) in place, forward or (unscaled) back.
 template <int R, bool Inverse>
 HWY_INLINE void butterfly(V* xr, V* xi)
 {
     const D d;
     if constexpr (R == 2) {
-        const V ar = xr[0], ai = xi[0];
-        xr[0] = hn::Add(ar, xr[1]);
-        xi[0] = hn::Add(ai, xi[1]);
-        xr[1] = hn::Sub(ar, xr[1]);
-        xi[1] = hn::Sub(ai, xi[1]);
+        sumAndDifference(xr, xi, 0, 1, xr[0], xi[0], xr[1], xi[1]);
     } else if constexpr (R == 4) {
         const V a0r = hn::Add(xr[0], xr[2]), a0i = hn::Add(xi[0], xi[2]);
         const V a1r = hn::Sub(xr[0], xr[2]), a1i = hn::Sub(xi[0], xi[2]);
         const V b0r = hn::Add(xr[1], xr[3]), b0i = hn::Add(xi[1], xi[3]);
         V b1r = hn::Sub(xr[1], xr[3]), b1i = hn::Sub(xi[1], xi[3]);
         timesJ<Inverse>(b1r, b1i);
-        xr[0] = hn::Add(a0r, b0r);
-        xi[0] = hn::Add(a0i, b0i);
-        xr[2] = hn::Sub(a0r, b0r);
-        xi[2] = hn::Sub(a0i, b0i);
-        xr[1] = hn::Add(a1r, b1r);
-        xi[1] = hn::Add(a1i, b1i);
-        xr[3] = hn::Sub(a1r, b1r);
-        xi[3] = hn::Sub(a1i, b1i);
+        sumAndDifference(xr, xi, 0, 2, a0r, a0i, b0r, b0i);
+        sumAndDifference(xr, xi, 1, 3, a1r, a1i, b1r, b1i);
     } else if constexpr (R == 3) {
         const V c = hn::Set(d, -0.5f), sn = hn::Set(d, float(std::numbers::sqrt3 / 2));
         const V sr = hn::Add(xr[1], xr[2]), si = hn::Add(xi[1], xi[2]);
@@ -212,10 +211,7 @@ HWY_INLINE void butterfly(V* xr, V* xi)
         const V br = hn::MulAdd(sr, c, xr[0]), bi = hn::MulAdd(si, c, xi[0]);
         xr[0] = hn::Add(xr[0], sr);
         xi[0] = hn::Add(xi[0], si);
-        xr[1] = hn::Add(br, dr);
-        xi[1] = hn::Add(bi, di);
-        xr[2] = hn::Sub(br, dr);
-        xi[2] = hn::Sub(bi, di);
+        sumAndDifference(xr, xi, 1, 2, br, bi, dr, di);
     } else {
         static_assert(R == 5);
         const V c1 = hn::Set(d, float(std::cos(2 * std::numbers::pi / 5)));
@@ -236,14 +232,8 @@ HWY_INLINE void butterfly(V* xr, V* xi)
         timesJ<Inverse>(b2r, b2i);
         xr[0] = hn::Add(xr[0], hn::Add(p1r, p2r));
         xi[0] = hn::Add(xi[0], hn::Add(p1i, p2i));
-        xr[1] = hn::Add(a1r, b1r);
-        xi[1] = hn::Add(a1i, b1i);
-        xr[4] = hn::Sub(a1r, b1r);
-        xi[4] = hn::Sub(a1i, b1i);
-        xr[2] = hn::Add(a2r, b2r);
-        xi[2] = hn::Add(a2i, b2i);
-        xr[3] = hn::Sub(a2r, b2r);
-        xi[3] = hn::Sub(a2i, b2i);
+        sumAndDifference(xr, xi, 1, 4, a1r, a1i, b1r, b1i);
+        sumAndDifference(xr, xi, 2, 3, a2r, a2i, b2r, b2i);
     }
 }
 
@@ -274,19 +264,18 @@ void stage(float* HWY_RESTRICT re, float* HWY_RESTRICT im, const Plan& plan, int
                     xr[p] = hn::Load(d, ar + std::size_t(p) * apart + c);
                     xi[p] = hn::Load(d, ai + std::size_t(p) * apart + c);
                 }
-                if constexpr (Inverse)
+                const auto turn = [&] {
                     for (int p = 1; p < R; ++p) {
                         const V r = xr[p];
                         xr[p] = hn::MulSub(r, wr[p], hn::Mul(xi[p], wi[p]));
                         xi[p] = hn::MulAdd(r, wi[p], hn::Mul(xi[p], wr[p]));
                     }
+                };
+                if constexpr (Inverse)
+                    turn();
                 butterfly<R, Inverse>(xr, xi);
                 if constexpr (!Inverse)
-                    for (int p = 1; p < R; ++p) {
-                        const V r = xr[p];
-                        xr[p] = hn::MulSub(r, wr[p], hn::Mul(xi[p], wi[p]));
-                        xi[p] = hn::MulAdd(r, wi[p], hn::Mul(xi[p], wr[p]));
-                    }
+                    turn();
                 for (int p = 0; p < R; ++p) {
                     hn::Store(xr[p], d, ar + std::size_t(p) * apart + c);
                     hn::Store(xi[p], d, ai + std::size_t(p) * apart + c);
