@@ -468,8 +468,15 @@ Image Image::imageByCroppingToRect(const Rect& rect) const
 {
     if (!node_)
         return {};
-    if (isEmptyExtent(intersectRects(extent(), rect)))
+    const Rect kept = intersectRects(extent(), rect);
+    if (isEmptyExtent(kept))
         return emptyImage();
+    // A cut that keeps every pixel is none: the image itself, so that a
+    // reducing transform above it still reaches what lies beneath (a
+    // preview made at the view's size and enlarged is seen at that size).
+    const PixelRect all = node_->pixelExtent();
+    if (kept == extent() && intersectPixelRects(pixelsCentredIn(intersectRects(rect, infiniteRect())), all) == all)
+        return *this;
     return Image(std::make_shared<CropNode>(node_, rect));
 }
 

@@ -305,4 +305,39 @@ TEST(CIRenderPlan, TurnedReducedCopiesReadThePixelsTheReducedImageRenders)
     }
 }
 
+// A cut that keeps every pixel of its image is no cut: seen at any zoom the
+// pixels are those of the image uncut, bit for bit, for a preview made at a
+// reduced size and enlarged, for a reduced copy brought to its size and for
+// a picture partly below and left of the origin (off the canvas).
+TEST(CIRenderPlan, ACutThatKeepsEveryPixelChangesNoPixelAtAnyZoom)
+{
+    const Image noise = citest::makeImage(60, 50, noisePixel);
+    const Image smooth = citest::makeImage(70, 45, [](int x, int y) { return smoothPixel(x, y, 0.7f); });
+    const struct {
+        const char* name;
+        Image image;
+    } cases[] = {
+        {"enlarged preview", noise.imageByApplyingTransform(AffineTransform::scale(2, 2))
+                                 .imageByApplyingTransform(AffineTransform::translation(2, 2))},
+        {"reduced copy", scaledUpLayer(smooth, 4)},
+        {"partly off", noise.imageByApplyingTransform(AffineTransform::translation(-23, -17))},
+        {"enlarged, partly off", smooth.imageByApplyingTransform(AffineTransform::scale(4, 4))
+                                     .imageByApplyingTransform(AffineTransform::translation(-61, -38))},
+    };
+    for (const auto& c : cases) {
+        const Rect extent = c.image.extent();
+        for (const Rect cut : {infiniteRect(), outsetRect(extent, 3.25, 1.5)}) {
+            const Image same = c.image.imageByCroppingToRect(cut);
+            EXPECT_EQ(same.extent(), extent) << c.name;
+            for (const float zoom : {1.0f, 0.7f, 0.5f, 0.3f, 0.25f}) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << zoom << (isInfiniteRect(cut) ? ", infinite" : ""));
+                const AffineTransform view = AffineTransform::scale(zoom, zoom);
+                const Rect bounds{0, 0, 60, 45};
+                EXPECT_EQ(citest::renderFloats(same.imageByApplyingTransform(view), bounds).pixels,
+                          citest::renderFloats(c.image.imageByApplyingTransform(view), bounds).pixels);
+            }
+        }
+    }
+}
+
 }  // namespace RenderPlanTest

@@ -431,6 +431,42 @@ TEST_F(ZVViewDrawing, ZoomedOutALiveEditRedrawsAroundWhatItsHolderSaysChangedAnd
     }
 }
 
+// A live edit's content cut to the infinite rectangle shows as it did uncut
+// at every zoom: here a preview made at a reduced size and enlarged (as the
+// gradient tool's is), over a layer partly off the canvas, reaching past
+// the canvas's bottom-left corner.
+TEST_F(ZVViewDrawing, AHolderImageCutToTheInfiniteRectangleShowsAsItDidUncutAtEveryZoom)
+{
+    makeDocument();
+    auto edited = rendertest::solidLayer({-30, 40, 90, 70}, bgra(40, 90, 160, 200));
+    model->rootLayer()->insertSublayer(edited, 0);
+    constexpr int w = 50, h = 40;
+    std::vector<float> pixels(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float* p = pixels.data() + (std::size_t(y) * w + std::size_t(x)) * 4;
+            const float a = 0.5f + 0.45f * std::sin(0.7f * float(x) + 1.3f * float(y));
+            p[0] = a * (0.5f + 0.5f * std::sin(0.9f * float(x)));
+            p[1] = a * float(y) / h;
+            p[2] = a * (1 - float(x) / w);
+            p[3] = a;
+        }
+    }
+    const ci::Image preview = ci::Image::imageWithBitmapCopy(pixels.data(), w * 16, w, h, ci::PixelFormat::RGBAf)
+                                  .imageByApplyingTransform(ci::AffineTransform::scale(2, 2))
+                                  .imageByApplyingTransform(ci::AffineTransform::translation(-18, -14));
+    const auto holder = editWithPatch(edited, preview);
+    for (const float zoom : {1.0f, 0.7f, 0.5f, 0.25f}) {
+        SCOPED_TRACE(zoom);
+        showAtZoom(zoom);
+        holder->setCIImage(preview);
+        const QImage uncut = redrawnAfterAnEditOf(edited);
+        holder->setCIImage(preview.imageByCroppingToRect(ci::infiniteRect()));
+        EXPECT_EQ(largestDifference(redrawnAfterAnEditOf(edited), uncut), 0);
+    }
+    edited->setLayerEditor(nullptr);
+}
+
 TEST_F(ZVViewDrawing, CheckerboardFollowsThePreferences)
 {
     auto& defaults = platform::UserDefaults::standardUserDefaults();

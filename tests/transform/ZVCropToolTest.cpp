@@ -12,7 +12,11 @@
 #include "render/ZVView.h"
 #include "tools/ZVKeyboardState.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+
+#include <numeric>
 
 namespace ZVCropToolTest {
 
@@ -278,12 +282,20 @@ TEST_F(CropToolTest, OptionsKeepTheirChoicesInTheUserDefaults)
     EXPECT_EQ(ZVCropTool::lowestAspectFromSize({800, 600}), (platform::Size{4, 3}));
     EXPECT_EQ(ZVCropTool::lowestAspectFromSize({1001, 700}), (platform::Size{143, 100}));
     EXPECT_EQ(ZVCropTool::lowestAspectFromSize({997, 991}), (platform::Size{997, 991}));
+    EXPECT_EQ(ZVCropTool::lowestAspectFromSize({2560, 1440}), (platform::Size{16, 9}));
+    // The display's item shows the ratio of the screen the test runs on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QSize display = screen->geometry().size();
+    const int common = std::gcd(display.width(), display.height());
+    const QString displayTitle =
+        QStringLiteral("%1 x %2 (Display)").arg(display.width() / common).arg(display.height() / common);
 
     UmbraPopUpButton* popUp = tool().constrainPopUp();
     EXPECT_EQ(popUp->titleOfSelectedItem(), "None") << "nothing stored";
     EXPECT_FALSE(tool().constrainWField()->isVisibleTo(options));
     ASSERT_TRUE(popUp->selectItemWithTag(ZVCropTool::DisplayTag));
-    EXPECT_EQ(popUp->titleOfSelectedItem(), "8 x 5 (Display)");
+    EXPECT_EQ(popUp->titleOfSelectedItem(), displayTitle);
     ASSERT_TRUE(popUp->selectItemWithTag(ZVCropTool::ImageTag));
     EXPECT_EQ(popUp->titleOfSelectedItem(), "1 x 1 (Image)");
     crop({0, 0, 80, 60}, false);
