@@ -189,7 +189,7 @@ void ZVQCRenderer::writeInputFrames()
         std::ptrdiff_t storedRowBytes = 0;
         ci::PixelFormat storedFormat{};
         const bool viewed = context.viewBytes(image, area, m_colorSpace, &stored, &storedRowBytes, &storedFormat)
-            && storedFormat != ci::PixelFormat::ARGB8;
+            && storedFormat != ci::PixelFormat::ARGB8 && storedRowBytes >= std::ptrdiff_t(m_width) * 4;
         if (!viewed)
             safeRender(context, image, pixels, rowBytes, area, format, m_colorSpace);
         const bool swap = viewed && storedFormat != format;
