@@ -28,6 +28,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace bench {
 
 inline constexpr int kSide = 4096;
@@ -132,6 +136,18 @@ inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>
             memsetInBands(arena, out);
             benchmark::ClobberMemory();
             memsetTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+#if defined(__x86_64__) || defined(__i386__)
+            // Written back and out of the caches, as the render's streamed
+            // stores leave them: the next render pays for no line the memset made.
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<std::size_t>(0, out.size(), std::size_t(1) << 20),
+                                  [&](const tbb::blocked_range<std::size_t>& bytes) {
+                                      for (std::size_t at = bytes.begin(); at < bytes.end(); at += 64)
+                                          _mm_clflush(out.data() + at);
+                                  });
+            });
+            _mm_mfence();
+#endif
             state.ResumeTiming();
         }
     }
