@@ -194,30 +194,21 @@ void UnpremultiplyRowsOf(const std::uint8_t* source, std::size_t sourceRowBytes,
 #endif
 }
 
+// The first and third bytes swapped on the way with `swap`.
 void PremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
-                     std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow)
+                     std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow,
+                     bool swap)
 {
-    PremultiplyRowsOf<false>(source, sourceRowBytes, destination, destinationRowBytes, width, firstRow, endRow);
-}
-
-void PremultiplySwappingRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
-                             std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow,
-                             std::size_t endRow)
-{
-    PremultiplyRowsOf<true>(source, sourceRowBytes, destination, destinationRowBytes, width, firstRow, endRow);
+    (swap ? PremultiplyRowsOf<true> : PremultiplyRowsOf<false>)(source, sourceRowBytes, destination,
+                                                                destinationRowBytes, width, firstRow, endRow);
 }
 
 void UnpremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
-                       std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow)
+                       std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow,
+                       bool swap)
 {
-    UnpremultiplyRowsOf<false>(source, sourceRowBytes, destination, destinationRowBytes, width, firstRow, endRow);
-}
-
-void UnpremultiplySwappingRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
-                               std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow,
-                               std::size_t endRow)
-{
-    UnpremultiplyRowsOf<true>(source, sourceRowBytes, destination, destinationRowBytes, width, firstRow, endRow);
+    (swap ? UnpremultiplyRowsOf<true> : UnpremultiplyRowsOf<false>)(source, sourceRowBytes, destination,
+                                                                    destinationRowBytes, width, firstRow, endRow);
 }
 
 } // namespace HWY_NAMESPACE
@@ -228,14 +219,12 @@ HWY_AFTER_NAMESPACE();
 namespace imagelib {
 
 HWY_EXPORT(PremultiplyRows);
-HWY_EXPORT(PremultiplySwappingRows);
 HWY_EXPORT(UnpremultiplyRows);
-HWY_EXPORT(UnpremultiplySwappingRows);
 
 namespace {
 
 template <typename RowsFunction>
-void forEachBand(const BufferDescription& source, const BufferDescription& destination, RowsFunction rows)
+void forEachBand(const BufferDescription& source, const BufferDescription& destination, RowsFunction rows, bool swap)
 {
     if (!holdsPixels(source, 4) || !holdsPixels(destination, 4))
         return;
@@ -244,7 +233,7 @@ void forEachBand(const BufferDescription& source, const BufferDescription& desti
     const auto* in = static_cast<const std::uint8_t*>(source.data);
     auto* out = static_cast<std::uint8_t*>(destination.data);
     forEachRowBand(height, width * 4, [&](std::size_t firstRow, std::size_t endRow) {
-        rows(in, source.rowBytes, out, destination.rowBytes, width, firstRow, endRow);
+        rows(in, source.rowBytes, out, destination.rowBytes, width, firstRow, endRow, swap);
     });
 }
 
@@ -264,22 +253,22 @@ void eachPixel(const BufferDescription& source, const BufferDescription& destina
 
 void premultiply(const BufferDescription& source, const BufferDescription& destination)
 {
-    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplyRows));
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplyRows), false);
 }
 
 void unpremultiply(const BufferDescription& source, const BufferDescription& destination)
 {
-    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplyRows));
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplyRows), false);
 }
 
 void premultiplySwappingFirstAndThird(const BufferDescription& source, const BufferDescription& destination)
 {
-    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplySwappingRows));
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplyRows), true);
 }
 
 void unpremultiplySwappingFirstAndThird(const BufferDescription& source, const BufferDescription& destination)
 {
-    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplySwappingRows));
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplyRows), true);
 }
 
 namespace plain {

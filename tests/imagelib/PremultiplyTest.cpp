@@ -30,33 +30,19 @@ TEST(Premultiply, UnpremultiplyHandComputedPixels)
     EXPECT_EQ(image.pixels(), bytes({255, 128, 2, 128, 0, 0, 0, 0, 128, 128, 128, 2, 255, 26, 0, 100}));
 }
 
-// Every colour byte with every alpha, one pixel each: 256 × 256 pixels.
-static TestImage everyColourAndAlpha()
+// Every colour byte with every alpha, one pixel each: 256 × 256 pixels, a
+// row for each alpha. Along the rows instead, every third alpha made opaque,
+// vectors mix opaque pixels with others.
+static TestImage everyColourAndAlpha(bool alphasAlongTheRows = false)
 {
-    TestImage image(256, 256, 4, 12, 3);
+    TestImage image(256, 256, 4, alphasAlongTheRows ? 4 : 12, alphasAlongTheRows ? 2 : 3);
     for (std::size_t a = 0; a < 256; ++a)
         for (std::size_t c = 0; c < 256; ++c) {
-            std::uint8_t* p = image.pixel(c, a);
+            std::uint8_t* p = alphasAlongTheRows ? image.pixel(a, c) : image.pixel(c, a);
             p[0] = std::uint8_t(c);
             p[1] = std::uint8_t(255 - c);
             p[2] = std::uint8_t(c / 2);
-            p[3] = std::uint8_t(a);
-        }
-    return image;
-}
-
-// The same pixels with the alphas along the rows, so that vectors mix
-// opaque pixels with others.
-static TestImage everyAlphaAlongTheRows()
-{
-    TestImage image(256, 256, 4, 4, 2);
-    for (std::size_t c = 0; c < 256; ++c)
-        for (std::size_t a = 0; a < 256; ++a) {
-            std::uint8_t* p = image.pixel(a, c);
-            p[0] = std::uint8_t(c);
-            p[1] = std::uint8_t(255 - c);
-            p[2] = std::uint8_t(c / 2);
-            p[3] = std::uint8_t(a % 3 == 0 ? 255 : a);
+            p[3] = std::uint8_t(alphasAlongTheRows && a % 3 == 0 ? 255 : a);
         }
     return image;
 }
@@ -109,8 +95,8 @@ TEST(Premultiply, VectorCodeMatchesThePixelLoop)
     zvtest::forEachSimdTarget([&](const std::string&) {
         for (const Case& operation : cases) {
             SCOPED_TRACE(operation.name);
-            for (auto make : {everyColourAndAlpha, everyAlphaAlongTheRows}) {
-                const TestImage source = make();
+            for (const bool alphasAlongTheRows : {false, true}) {
+                const TestImage source = everyColourAndAlpha(alphasAlongTheRows);
                 TestImage fast(256, 256, 4, 0, 1);
                 TestImage plain(256, 256, 4, 8, 0);
                 operation.fast(source.description(), fast.description());
