@@ -3,8 +3,9 @@
 // threads and both made to write every result pixel to memory; libvips does
 // the same mixes with its colour matrix, gamma, linear and look-up-table
 // operations. The random generator and the halftone screens have no libvips
-// peer, nor have the pattern generators: their throughput prints beside an
-// 8-thread memset of the same bytes.
+// peer, nor have the pattern generators: their times print beside an
+// 8-thread memset of the same bytes on the same arena right after each
+// render, and the memset alone.
 
 #include "support/EngineBenchSupport.h"
 
@@ -173,19 +174,18 @@ void memsetBaseline(benchmark::State& state)
 {
     std::vector<std::uint8_t> out(std::size_t(kRowBytes) * kSide);
     tbb::task_arena arena(kThreads);
-    constexpr int kBands = 64;
     for (auto _ : state) {
-        arena.execute([&] {
-            tbb::parallel_for(0, kBands, [&](int band) {
-                const std::size_t begin = out.size() * std::size_t(band) / kBands;
-                const std::size_t end = out.size() * std::size_t(band + 1) / kBands;
-                std::memset(out.data() + begin, band & 0xff, end - begin);
-            });
-        });
+        memsetInBands(arena, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.counters["MP/s"] = megapixelRate(double(kSide) * kSide);
+}
+
+// A case without a libvips peer, each render followed by the memset of its bytes.
+void oursBesideMemset(benchmark::State& state, const std::function<ci::Image()>& make)
+{
+    renderOurs(state, make, kWhole, true);
 }
 
 std::vector<Case> cases()
@@ -212,13 +212,17 @@ std::vector<Case> cases()
                     }});
     // No libvips peer: throughput only, beside the memset.
     list.push_back({"RandomGenerator",
-                    [](benchmark::State& s) { ours(s, [] { return applyFilter("CIRandomGenerator", {}); }); }, {}});
+                    [](benchmark::State& s) {
+                        oursBesideMemset(s, [] { return applyFilter("CIRandomGenerator", {}); });
+                    },
+                    {}});
     for (const char* name : {"CIDotScreen", "CILineScreen", "CIHatchedScreen", "CICircularScreen", "CICMYKHalftone"})
-        list.push_back({name + 2, [name](benchmark::State& s) { ours(s, [name] { return ourScreen(name); }); }, {}});
+        list.push_back(
+            {name + 2, [name](benchmark::State& s) { oursBesideMemset(s, [name] { return ourScreen(name); }); }, {}});
     for (const auto& generator : generatorsAtPaletteDefaults())
         list.push_back({generator.first + 2,
                         [generator](benchmark::State& s) {
-                            ours(s, [&] { return applyFilter(generator.first, generator.second); });
+                            oursBesideMemset(s, [&] { return applyFilter(generator.first, generator.second); });
                         },
                         {}});
     return list;

@@ -3,10 +3,11 @@
 // ready frames in this process (the effect loaded here directly) and one
 // memcpy of a frame. The three run in turn within each iteration, so a busy
 // machine slows them alike; the iteration's time is the renderer's, the
-// other two are its counters. The renderer's run holds handing it the layer
-// image, the render in the helper process and the frame it answers: what it
-// adds to the bare update is the conversions (unpremultiply, byte order,
-// padding, premultiply) and the shared-memory frames.
+// other two are its counters, and each render less the bare update right
+// after it is the time the renderer adds. The renderer's run holds handing
+// it the layer image, the render in the helper process and the frame it
+// answers: what it adds to the bare update is the conversions (unpremultiply,
+// byte order, padding, premultiply) and the shared-memory frames.
 //
 // A preview step of the compositions plug-in with invert0r runs beside the
 // same bare update: the values handed to the renderer, the render with the
@@ -112,27 +113,31 @@ void renderer(benchmark::State& state, const char* effect)
     Frame in, out;
     std::memcpy(in.pixels.get(), layer->bytes(), kFrameBytes);
     std::memset(out.pixels.get(), 0, kFrameBytes);
-    double bareTotal = 0, copyTotal = 0;
+    double bareTotal = 0, copyTotal = 0, addedTotal = 0;
     for (auto _ : state) {
         bool rendered = false;
-        state.SetIterationTime(millisecondsOf([&] {
-                                   // A new layer image each time, as a final render hands it over.
-                                   made->setValue(image, QCCompositionInputImageKey);
-                                   rendered = made->renderAtTime(0.5, {});
-                                   benchmark::DoNotOptimize(
-                                       made->valueForOutputKey(QCCompositionOutputImageKey, "CIImage"));
-                               })
-                               / 1000);
+        const double ours = millisecondsOf([&] {
+            // A new layer image each time, as a final render hands it over.
+            made->setValue(image, QCCompositionInputImageKey);
+            rendered = made->renderAtTime(0.5, {});
+            benchmark::DoNotOptimize(made->valueForOutputKey(QCCompositionOutputImageKey, "CIImage"));
+        });
+        state.SetIterationTime(ours / 1000);
         if (!rendered) {
             state.SkipWithError("the render failed");
             return;
         }
-        bareTotal += millisecondsOf([&] { bare.update(in.pixels.get(), out.pixels.get()); });
+        const double bareTime = millisecondsOf([&] { bare.update(in.pixels.get(), out.pixels.get()); });
+        bareTotal += bareTime;
+        addedTotal += ours - bareTime;
         copyTotal += millisecondsOf([&] { std::memcpy(out.pixels.get(), in.pixels.get(), kFrameBytes); });
         benchmark::ClobberMemory();
     }
     const double iterations = double(state.iterations());
     state.counters["bare_ms"] = bareTotal / iterations;
+    // Each render less the bare update run right after it: on a busy machine
+    // a long update's time swings from run to run, and a pair shares the load.
+    state.counters["added_ms"] = addedTotal / iterations;
     state.counters["memcpy_ms"] = copyTotal / iterations;
 }
 
@@ -190,6 +195,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("Compositions/") + effect).c_str(),
                                      [effect](benchmark::State& s) { renderer(s, effect); })
             ->Unit(benchmark::kMillisecond)
+            // Several pairs a repetition, also of IIRblur's updates of a third of a second.
+            ->MinTime(1.5)
             ->UseManualTime();
     }
     benchmark::RegisterBenchmark("CompositionsPlugIn/preview step", pluginPreviewStep)
@@ -199,16 +206,17 @@ int main(int argc, char** argv)
     zvbench::MedianTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nA %d x %d layer, %d threads (medians, ms): renderer, bare f0r_update, renderer / bare, added by "
-                "the renderer, one memcpy of the frame, added / memcpy\n",
+                "the renderer (each render less the bare update after it), one memcpy of the frame, added / memcpy\n",
                 kWidth, kHeight, kThreads);
     for (const char* effect : kEffects) {
         const std::string name = std::string("Compositions/") + effect;
         const double ours = reporter.medianOf(name);
         const double bare = reporter.counterOf(name, "bare_ms");
+        const double added = reporter.counterOf(name, "added_ms");
         const double copy = reporter.counterOf(name, "memcpy_ms");
         if (ours > 0 && bare > 0 && copy > 0)
-            std::printf("  %-10s %8.2f %8.2f  %.3fx  %8.2f %6.2f  %.2fx\n", effect, ours, bare, ours / bare,
-                        ours - bare, copy, (ours - bare) / copy);
+            std::printf("  %-10s %8.2f %8.2f  %.3fx  %8.2f %6.2f  %.2fx\n", effect, ours, bare, ours / bare, added,
+                        copy, added / copy);
     }
     const double step = reporter.medianOf("CompositionsPlugIn/preview step");
     const double bare = reporter.counterOf("CompositionsPlugIn/preview step", "bare_ms");

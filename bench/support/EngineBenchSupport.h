@@ -2,9 +2,10 @@
 
 // What the engine benchmarks share: the 4096 x 4096 premultiplied RGBA8
 // picture, rendering it through our engine and through libvips on 8 threads
-// with every result pixel written to memory, and the summary of time
-// ratios ours / libvips printed after the runs (medians of the repetitions). A case without a libvips
-// peer prints its throughput only.
+// with every result pixel written to memory, and the summary of time ratios
+// ours / libvips printed after the runs (medians of the repetitions). A case
+// without a libvips peer prints its throughput, and its time against a
+// memset of its bytes where it runs one after each render.
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
@@ -17,6 +18,7 @@
 #include <tbb/task_arena.h>
 #include <vips/vips.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace bench {
 
@@ -88,13 +94,31 @@ inline ci::Image applyFilter(const char* name, const ci::ValueMap& inputs)
     return filter ? filter->outputImage() : ci::Image();
 }
 
+// Sets every byte of `out` over the arena's threads, in 64 bands.
+inline void memsetInBands(tbb::task_arena& arena, std::vector<std::uint8_t>& out)
+{
+    constexpr int kBands = 64;
+    arena.execute([&] {
+        tbb::parallel_for(0, kBands, [&](int band) {
+            const std::size_t begin = out.size() * std::size_t(band) / kBands;
+            const std::size_t end = out.size() * std::size_t(band + 1) / kBands;
+            std::memset(out.data() + begin, band & 0xff, end - begin);
+        });
+    });
+}
+
 // Renders `bounds` of the image into a BGRA8 buffer on an arena of 8 threads.
-inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>& make, const ci::Rect& bounds)
+// With `besideMemset`, each render is followed, outside its time, by a
+// memset of the same output bytes on the same warm arena, its mean time the
+// counter memset_ms: the pair shares the machine's load of the moment.
+inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>& make, const ci::Rect& bounds,
+                       bool besideMemset = false)
 {
     const ci::Context context;
     tbb::task_arena arena(kThreads);
     const int width = int(bounds.size.width), height = int(bounds.size.height);
     std::vector<std::uint8_t> out(std::size_t(width) * 4 * std::size_t(height));
+    double memsetTotal = 0;
     for (auto _ : state) {
         const ci::Image image = make();
         if (image.isNull()) {
@@ -106,8 +130,30 @@ inline void renderOurs(benchmark::State& state, const std::function<ci::Image()>
         });
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+        if (besideMemset) {
+            state.PauseTiming();
+            const auto started = std::chrono::steady_clock::now();
+            memsetInBands(arena, out);
+            benchmark::ClobberMemory();
+            memsetTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+#if defined(__x86_64__) || defined(__i386__)
+            // Written back and out of the caches, as the render's streamed
+            // stores leave them: the next render pays for no line the memset made.
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<std::size_t>(0, out.size(), std::size_t(1) << 20),
+                                  [&](const tbb::blocked_range<std::size_t>& bytes) {
+                                      for (std::size_t at = bytes.begin(); at < bytes.end(); at += 64)
+                                          _mm_clflush(out.data() + at);
+                                  });
+            });
+            _mm_mfence();
+#endif
+            state.ResumeTiming();
+        }
     }
     state.counters["MP/s"] = megapixelRate(double(width) * height);
+    if (besideMemset)
+        state.counters["memset_ms"] = memsetTotal / double(state.iterations());
 }
 
 inline const ci::Rect kWhole(0, 0, kSide, kSide);
@@ -296,7 +342,10 @@ inline void printSummary(const SummaryReporter& reporter, const std::vector<Case
         if (b <= 0) {
             std::printf("%-24s %17s %17s %13s %12.0f", c.name.c_str(), reporter.describe(ours).c_str(), "-", "-",
                         megapixels);
-            if (fill > 0 && megapixels > 0)
+            const double pairedFill = reporter.counterOf(ours, "memset_ms");
+            if (pairedFill > 0)
+                std::printf("  ours/memset %.2fx (the memset after each render)", a / pairedFill);
+            else if (fill > 0 && megapixels > 0)
                 std::printf("  memset/ours %.1fx", fill / megapixels);
             else if (copy > 0 && megapixels > 0)
                 std::printf("  memcpy/ours %.1fx", copy / megapixels);

@@ -457,4 +457,24 @@ bool Context::rendersBytesStraight(const Image& image, const Rect& bounds, Pixel
         && planRender(image.node())->rendersBytes(area, format);
 }
 
+bool Context::viewBytes(const Image& image, const Rect& bounds, const ColorSpace& colorSpace,
+                        const std::uint8_t** rows, std::ptrdiff_t* rowBytes, PixelFormat* format) const
+{
+    if (image.isNull() || isInfiniteRect(bounds))
+        return false;
+    const PixelRect area = pixelsCentredIn(bounds);
+    const ColorSpace& output = colorSpace.isNull() ? d_->options.outputColorSpace : colorSpace;
+    if (area.isEmpty() || !(output == d_->options.workingColorSpace))
+        return false;
+    const std::uint8_t* bottomRow = nullptr;
+    std::ptrdiff_t upward = 0;
+    PixelFormat stored{};
+    if (!planRender(image.node())->viewBytes(area, &bottomRow, &upward, &stored) || bytesPerPixel(stored) != 4)
+        return false;
+    *rows = bottomRow + std::ptrdiff_t(area.height - 1) * upward;
+    *rowBytes = -upward;
+    *format = stored;
+    return true;
+}
+
 } // namespace ci

@@ -61,6 +61,14 @@ public:
     // of the area itself, so memory rendered into needs no clearing first.
     bool rendersBytesStraight(const Image& image, const Rect& bounds, PixelFormat format,
                               const ColorSpace& colorSpace) const;
+    // The stored bytes a render of `bounds` into `colorSpace` would copy,
+    // where `image` holds them there as a bitmap of 4-byte pixels (or a crop
+    // or whole-pixel move of one) and the render converts no colour: `rows`
+    // is the area's top row, `rowBytes` the step to the row below and
+    // `format` their byte order. A caller converting them itself reads them
+    // once, where a render would copy them first. False otherwise.
+    bool viewBytes(const Image& image, const Rect& bounds, const ColorSpace& colorSpace, const std::uint8_t** rows,
+                   std::ptrdiff_t* rowBytes, PixelFormat* format) const;
     // Whether every pixel `image` holds is a bitmap of 4-byte pixels lying
     // wholly outside the `length` bytes at `memory`: a render into that
     // memory cannot change what the render reads.

@@ -29,14 +29,21 @@ inline std::uint32_t divideAndScale(std::uint32_t c, std::uint32_t a)
     return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
 }
 
+// With the first and third bytes swapped on the way when kSwap (BGRA ↔ RGBA);
+// in place too.
+template <bool kSwap = false>
 inline void premultiplyPixel(const std::uint8_t* in, std::uint8_t* out)
 {
     const std::uint32_t a = in[3];
-    for (int c = 0; c < 3; ++c)
-        out[c] = std::uint8_t(multiplyAndScale(in[c], a));
+    std::uint8_t c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::uint8_t(multiplyAndScale(in[i], a));
+    for (int i = 0; i < 3; ++i)
+        out[kSwap ? 2 - i : i] = c[i];
     out[3] = std::uint8_t(a);
 }
 
+template <bool kSwap = false>
 inline void unpremultiplyPixel(const std::uint8_t* in, std::uint8_t* out)
 {
     const std::uint32_t a = in[3];
@@ -44,8 +51,11 @@ inline void unpremultiplyPixel(const std::uint8_t* in, std::uint8_t* out)
         std::memset(out, 0, 4);
         return;
     }
-    for (int c = 0; c < 3; ++c)
-        out[c] = std::uint8_t(divideAndScale(in[c], a));
+    std::uint8_t c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::uint8_t(divideAndScale(in[i], a));
+    for (int i = 0; i < 3; ++i)
+        out[kSwap ? 2 - i : i] = c[i];
     out[3] = std::uint8_t(a);
 }
 
@@ -61,15 +71,17 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Each 32-bit lane is one pixel. Its bytes are split into the even and the odd
 // bytes of 16-bit lanes, so every product c × a has 16 bits of room and no
-// widening or narrowing shuffle is needed.
-void PremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
-                     std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow)
+// widening or narrowing shuffle is needed. kSwap swaps the first and third
+// bytes on the way.
+template <bool kSwap>
+void PremultiplyRowsOf(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
+                       std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow)
 {
 #if HWY_TARGET == HWY_SCALAR
     for (std::size_t y = firstRow; y < endRow; ++y)
         for (std::size_t x = 0; x < width; ++x)
-            detail::premultiplyPixel(source + y * sourceRowBytes + x * 4,
-                                     destination + y * destinationRowBytes + x * 4);
+            detail::premultiplyPixel<kSwap>(source + y * sourceRowBytes + x * 4,
+                                            destination + y * destinationRowBytes + x * 4);
 #else
     const hn::ScalableTag<std::uint32_t> d32;
     const hn::Repartition<std::uint16_t, decltype(d32)> d16;
@@ -95,31 +107,41 @@ void PremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std
             const auto alpha32 = hn::ShiftRight<24>(pixels);
             const auto alpha = hn::BitCast(d16, hn::Or(alpha32, hn::ShiftLeft<16>(alpha32)));
             const auto halves = hn::BitCast(d16, pixels);
-            const auto even = scale(hn::And(halves, lowByte), alpha);
+            auto even = hn::BitCast(d32, scale(hn::And(halves, lowByte), alpha));
+            // The first and third bytes are the even 16-bit halves of a pixel.
+            if constexpr (kSwap)
+                even = hn::RotateRight<16>(even);
             const auto odd = scale(hn::ShiftRight<8>(halves), alpha);
-            const auto scaled = hn::BitCast(d32, hn::Or(even, hn::ShiftLeft<8>(odd)));
+            const auto scaled = hn::Or(even, hn::BitCast(d32, hn::ShiftLeft<8>(odd)));
             const auto result = hn::Or(hn::And(scaled, colourMask), hn::And(pixels, alphaMask));
             hn::StoreU(hn::BitCast(d8, result), d8, out + x * 4);
         }
         for (; x < width; ++x)
-            detail::premultiplyPixel(in + x * 4, out + x * 4);
+            detail::premultiplyPixel<kSwap>(in + x * 4, out + x * 4);
     }
 #endif
 }
 
-// The division is done in single precision: the numerator c × 255 + a / 2 is
-// an integer below 2^16 and the quotient's fractional part, when there is one,
-// is at least 1/255 away from the next integer, so truncating the correctly
-// rounded quotient gives exactly the integer division of the plain loop.
-void UnpremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
-                       std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow,
-                       std::size_t endRow)
+// The division is done in single precision, one reciprocal a pixel: r is
+// 1/a rounded to nearest and raised by one unit in the last place, so it is
+// never below 1/a and above it by less than 1.5 units. The numerator
+// n = c × 255 + a / 2 is a whole number below 2^16, so n × r rounded is
+// never below the whole part of n / a (a whole number below n × r cannot be
+// rounded past); and where n / a is below 256 it exceeds n / a by less than
+// 6e-5, less than the 1/a (at least 1/255) between the quotient's fraction
+// and the next whole number. Truncated, it is the integer division of the
+// plain loop; from 256 up both clamp to 255. Opaque pixels come out as they
+// went in, so a vector of them is only moved.
+template <bool kSwap>
+void UnpremultiplyRowsOf(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
+                         std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow,
+                         std::size_t endRow)
 {
 #if HWY_TARGET == HWY_SCALAR
     for (std::size_t y = firstRow; y < endRow; ++y)
         for (std::size_t x = 0; x < width; ++x)
-            detail::unpremultiplyPixel(source + y * sourceRowBytes + x * 4,
-                                       destination + y * destinationRowBytes + x * 4);
+            detail::unpremultiplyPixel<kSwap>(source + y * sourceRowBytes + x * 4,
+                                              destination + y * destinationRowBytes + x * 4);
 #else
     const hn::ScalableTag<std::uint32_t> d32;
     const hn::Repartition<std::int32_t, decltype(d32)> di;
@@ -129,7 +151,10 @@ void UnpremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, s
     const std::size_t vectorPixels = width - width % lanes;
     const auto byteMask = hn::Set(d32, 0xFFu);
     const auto one = hn::Set(d32, 1u);
+    const auto opaque = hn::Set(d32, 255u);
+    const auto unit = hn::Set(df, 1.0f);
     const auto maximum = hn::Set(di, 255);
+    const auto middleBytes = hn::Set(d32, 0xFF00FF00u);
 
     for (std::size_t y = firstRow; y < endRow; ++y) {
         const std::uint8_t* in = source + y * sourceRowBytes;
@@ -138,25 +163,52 @@ void UnpremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, s
         for (; x < vectorPixels; x += lanes) {
             const auto pixels = hn::BitCast(d32, hn::LoadU(d8, in + x * 4));
             const auto alpha = hn::ShiftRight<24>(pixels);
+            if (hn::AllTrue(d32, hn::Eq(alpha, opaque))) {
+                auto same = pixels;
+                if constexpr (kSwap)
+                    same = hn::Or(hn::And(pixels, middleBytes), hn::RotateRight<16>(hn::AndNot(middleBytes, pixels)));
+                hn::StoreU(hn::BitCast(d8, same), d8, out + x * 4);
+                continue;
+            }
             const auto divisor = hn::ConvertTo(df, hn::BitCast(di, hn::Max(alpha, one)));
+            const auto reciprocal = hn::BitCast(df, hn::Add(hn::BitCast(d32, hn::Div(unit, divisor)), one));
             const auto half = hn::ShiftRight<1>(alpha);
             const auto channel = [&](auto shifted) {
                 const auto c = hn::And(shifted, byteMask);
                 const auto numerator = hn::Add(hn::Sub(hn::ShiftLeft<8>(c), c), half);
                 const auto dividend = hn::ConvertTo(df, hn::BitCast(di, numerator));
-                const auto quotient = hn::ConvertTo(di, hn::Div(dividend, divisor));
+                const auto quotient = hn::ConvertTo(di, hn::Mul(dividend, reciprocal));
                 return hn::BitCast(d32, hn::Min(quotient, maximum));
             };
-            auto result = hn::Or(channel(pixels), hn::ShiftLeft<8>(channel(hn::ShiftRight<8>(pixels))));
-            result = hn::Or(result, hn::ShiftLeft<16>(channel(hn::ShiftRight<16>(pixels))));
+            const auto first = channel(pixels);
+            const auto third = channel(hn::ShiftRight<16>(pixels));
+            auto result = hn::Or(kSwap ? third : first, hn::ShiftLeft<8>(channel(hn::ShiftRight<8>(pixels))));
+            result = hn::Or(result, hn::ShiftLeft<16>(kSwap ? first : third));
             result = hn::Or(result, hn::ShiftLeft<24>(alpha));
             result = hn::IfThenZeroElse(hn::Eq(alpha, hn::Zero(d32)), result);
             hn::StoreU(hn::BitCast(d8, result), d8, out + x * 4);
         }
         for (; x < width; ++x)
-            detail::unpremultiplyPixel(in + x * 4, out + x * 4);
+            detail::unpremultiplyPixel<kSwap>(in + x * 4, out + x * 4);
     }
 #endif
+}
+
+// The first and third bytes swapped on the way with `swap`.
+void PremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
+                     std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow,
+                     bool swap)
+{
+    (swap ? PremultiplyRowsOf<true> : PremultiplyRowsOf<false>)(source, sourceRowBytes, destination,
+                                                                destinationRowBytes, width, firstRow, endRow);
+}
+
+void UnpremultiplyRows(const std::uint8_t* source, std::size_t sourceRowBytes, std::uint8_t* destination,
+                       std::size_t destinationRowBytes, std::size_t width, std::size_t firstRow, std::size_t endRow,
+                       bool swap)
+{
+    (swap ? UnpremultiplyRowsOf<true> : UnpremultiplyRowsOf<false>)(source, sourceRowBytes, destination,
+                                                                    destinationRowBytes, width, firstRow, endRow);
 }
 
 } // namespace HWY_NAMESPACE
@@ -172,7 +224,7 @@ HWY_EXPORT(UnpremultiplyRows);
 namespace {
 
 template <typename RowsFunction>
-void forEachBand(const BufferDescription& source, const BufferDescription& destination, RowsFunction rows)
+void forEachBand(const BufferDescription& source, const BufferDescription& destination, RowsFunction rows, bool swap)
 {
     if (!holdsPixels(source, 4) || !holdsPixels(destination, 4))
         return;
@@ -181,7 +233,7 @@ void forEachBand(const BufferDescription& source, const BufferDescription& desti
     const auto* in = static_cast<const std::uint8_t*>(source.data);
     auto* out = static_cast<std::uint8_t*>(destination.data);
     forEachRowBand(height, width * 4, [&](std::size_t firstRow, std::size_t endRow) {
-        rows(in, source.rowBytes, out, destination.rowBytes, width, firstRow, endRow);
+        rows(in, source.rowBytes, out, destination.rowBytes, width, firstRow, endRow, swap);
     });
 }
 
@@ -201,24 +253,34 @@ void eachPixel(const BufferDescription& source, const BufferDescription& destina
 
 void premultiply(const BufferDescription& source, const BufferDescription& destination)
 {
-    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplyRows));
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplyRows), false);
 }
 
 void unpremultiply(const BufferDescription& source, const BufferDescription& destination)
 {
-    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplyRows));
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplyRows), false);
+}
+
+void premultiplySwappingFirstAndThird(const BufferDescription& source, const BufferDescription& destination)
+{
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(PremultiplyRows), true);
+}
+
+void unpremultiplySwappingFirstAndThird(const BufferDescription& source, const BufferDescription& destination)
+{
+    forEachBand(source, destination, HWY_DYNAMIC_DISPATCH(UnpremultiplyRows), true);
 }
 
 namespace plain {
 
 void premultiply(const BufferDescription& source, const BufferDescription& destination)
 {
-    eachPixel(source, destination, detail::premultiplyPixel);
+    eachPixel(source, destination, detail::premultiplyPixel<>);
 }
 
 void unpremultiply(const BufferDescription& source, const BufferDescription& destination)
 {
-    eachPixel(source, destination, detail::unpremultiplyPixel);
+    eachPixel(source, destination, detail::unpremultiplyPixel<>);
 }
 
 } // namespace plain

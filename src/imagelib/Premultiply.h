@@ -16,6 +16,10 @@ namespace imagelib {
 
 void premultiply(const BufferDescription& source, const BufferDescription& destination);
 void unpremultiply(const BufferDescription& source, const BufferDescription& destination);
+// The same with the first and third bytes swapped on the way (BGRA ↔ RGBA),
+// in one pass.
+void premultiplySwappingFirstAndThird(const BufferDescription& source, const BufferDescription& destination);
+void unpremultiplySwappingFirstAndThird(const BufferDescription& source, const BufferDescription& destination);
 
 namespace plain {
 // One pixel at a time: the reference the vector code is tested against.

@@ -251,6 +251,46 @@ TEST(CIContext, ConvertsOnlyWhenTheOutputSpaceDiffers)
     EXPECT_EQ(std::vector<std::uint8_t>(byDefault, byDefault + 4), std::vector<std::uint8_t>(converted, converted + 4));
 }
 
+// The bytes a view answers are, row for row, what a render in their format
+// writes; images that are not stored bytes there, and renders that convert
+// colour, answer none.
+TEST(CIContext, ViewedBytesAreTheRowsARenderCopies)
+{
+    constexpr int kWidth = 6, kHeight = 5;
+    // Rows a pixel longer than the picture.
+    const std::ptrdiff_t storedRowBytes = kWidth * 4 + 4;
+    std::vector<std::uint8_t> stored(std::size_t(storedRowBytes * kHeight));
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        stored[i] = std::uint8_t(i * 7 % 251);
+    const Image bitmap = Image::imageWithBitmap(stored.data(), storedRowBytes, kWidth, kHeight, PixelFormat::RGBA8);
+    const Context context;
+    for (const Rect& bounds : {Rect(0, 0, kWidth, kHeight), Rect(1, 1, 3, 2), Rect(2, 0, 4, 5)}) {
+        const std::uint8_t* rows = nullptr;
+        std::ptrdiff_t rowBytes = 0;
+        PixelFormat format = PixelFormat::BGRA8;
+        ASSERT_TRUE(context.viewBytes(bitmap, bounds, {}, &rows, &rowBytes, &format));
+        EXPECT_EQ(format, PixelFormat::RGBA8);
+        EXPECT_EQ(rowBytes, storedRowBytes);
+        const int width = int(bounds.size.width), height = int(bounds.size.height);
+        std::vector<std::uint8_t> rendered(std::size_t(width * height * 4));
+        context.render(bitmap, rendered.data(), width * 4, bounds, PixelFormat::RGBA8);
+        for (int row = 0; row < height; ++row)
+            EXPECT_TRUE(std::equal(rows + row * rowBytes, rows + row * rowBytes + width * 4,
+                                   rendered.begin() + row * width * 4))
+                << "row " << row << " of " << bounds.origin.x << ", " << bounds.origin.y;
+    }
+    const std::uint8_t* rows = nullptr;
+    std::ptrdiff_t rowBytes = 0;
+    PixelFormat format = PixelFormat::BGRA8;
+    EXPECT_FALSE(context.viewBytes(bitmap, Rect(4, 0, 4, 5), {}, &rows, &rowBytes, &format)) << "past the extent";
+    EXPECT_FALSE(context.viewBytes(bitmap, Rect(0, 0, 2, 2), ColorSpace::linearRGB(), &rows, &rowBytes, &format))
+        << "a conversion";
+    EXPECT_FALSE(context.viewBytes(Image::imageWithColor(Color(1, 0, 0, 1)), Rect(0, 0, 2, 2), {}, &rows, &rowBytes,
+                                   &format))
+        << "not stored bytes";
+    EXPECT_FALSE(context.viewBytes(Image(), Rect(0, 0, 2, 2), {}, &rows, &rowBytes, &format)) << "a null image";
+}
+
 TEST(CIColorSpace, RefusesWhatIsNotAnRGBProfile)
 {
     EXPECT_TRUE(ColorSpace::fromICCProfile(QByteArray("not a profile")).isNull());

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFileInfo>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -63,16 +64,36 @@ TEST_F(ZVQCRendererTest, refusesSidesOf16OrLessAndANullComposition)
     EXPECT_FALSE(smallest->valueForOutputKey(QCCompositionOutputImageKey, "NSImage"));
 }
 
+// The picture's bytes in another order, as an image.
+ci::Image imageInFormat(const Picture& picture, ci::PixelFormat format)
+{
+    if (format == ci::PixelFormat::BGRA8)
+        return picture.image();
+    std::vector<std::uint8_t> bytes;
+    for (const Pixel& p : picture.pixels) {
+        const std::array<std::uint8_t, 4> ordered = format == ci::PixelFormat::RGBA8
+            ? std::array<std::uint8_t, 4>{p[2], p[1], p[0], p[3]}
+            : std::array<std::uint8_t, 4>{p[3], p[2], p[1], p[0]};
+        bytes.insert(bytes.end(), ordered.begin(), ordered.end());
+    }
+    return ci::Image::imageWithBitmapCopy(bytes.data(), picture.width * 4, picture.width, picture.height, format);
+}
+
+// Layers of either order with alpha last are read straight into the frame,
+// ARGB ones rendered into it first: the same pixels come back.
 TEST_F(ZVQCRendererTest, invertsInEitherByteOrderIntoPremultipliedPixels)
 {
     const Picture picture = testPicture(20, 17);
     for (const char* file : {"TestFilter.so", "TestFilterRGBA.so"}) {
-        for (const bool clearRed : {false, true}) {
-            SCOPED_TRACE(std::string(file) + (clearRed ? " clearing red" : ""));
+        for (const auto [clearRed, layerFormat] :
+             {std::pair{false, ci::PixelFormat::BGRA8}, std::pair{true, ci::PixelFormat::BGRA8},
+              std::pair{false, ci::PixelFormat::RGBA8}, std::pair{false, ci::PixelFormat::ARGB8}}) {
+            SCOPED_TRACE(std::string(file) + (clearRed ? " clearing red" : "") + " layer format "
+                         + std::to_string(int(layerFormat)));
             auto made = renderer(file, picture.width, picture.height);
             ASSERT_TRUE(made);
             EXPECT_FALSE(made->valueForOutputKey(QCCompositionOutputImageKey, "CIImage"));
-            ASSERT_TRUE(made->setValue(picture.image(), QCCompositionInputImageKey));
+            ASSERT_TRUE(made->setValue(imageInFormat(picture, layerFormat), QCCompositionInputImageKey));
             ASSERT_TRUE(made->setValue(clearRed, "inputParameter6"));
             ASSERT_TRUE(made->renderAtTime(0.5, {}));
             const Picture result = frame(*made);

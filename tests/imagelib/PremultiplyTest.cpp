@@ -1,3 +1,4 @@
+#include "imagelib/ChannelPermute.h"
 #include "imagelib/Premultiply.h"
 #include "imagelib/TestPixels.h"
 #include "support/SimdTargets.h"
@@ -29,17 +30,19 @@ TEST(Premultiply, UnpremultiplyHandComputedPixels)
     EXPECT_EQ(image.pixels(), bytes({255, 128, 2, 128, 0, 0, 0, 0, 128, 128, 128, 2, 255, 26, 0, 100}));
 }
 
-// Every colour byte with every alpha, one pixel each: 256 × 256 pixels.
-static TestImage everyColourAndAlpha()
+// Every colour byte with every alpha, one pixel each: 256 × 256 pixels, a
+// row for each alpha. Along the rows instead, every third alpha made opaque,
+// vectors mix opaque pixels with others.
+static TestImage everyColourAndAlpha(bool alphasAlongTheRows = false)
 {
-    TestImage image(256, 256, 4, 12, 3);
+    TestImage image(256, 256, 4, alphasAlongTheRows ? 4 : 12, alphasAlongTheRows ? 2 : 3);
     for (std::size_t a = 0; a < 256; ++a)
         for (std::size_t c = 0; c < 256; ++c) {
-            std::uint8_t* p = image.pixel(c, a);
+            std::uint8_t* p = alphasAlongTheRows ? image.pixel(a, c) : image.pixel(c, a);
             p[0] = std::uint8_t(c);
             p[1] = std::uint8_t(255 - c);
             p[2] = std::uint8_t(c / 2);
-            p[3] = std::uint8_t(a);
+            p[3] = std::uint8_t(alphasAlongTheRows && a % 3 == 0 ? 255 : a);
         }
     return image;
 }
@@ -67,25 +70,47 @@ TEST(Premultiply, RoundTripStaysWithinWhatAlphaAllows)
     }
 }
 
+// The swapping forms against the pixel loop followed by the swap, in place
+// and from one buffer into another.
 TEST(Premultiply, VectorCodeMatchesThePixelLoop)
 {
+    using Operation = void (*)(const imagelib::BufferDescription&, const imagelib::BufferDescription&);
+    struct Case {
+        const char* name;
+        Operation fast;
+        Operation plain;
+        bool swaps;
+    };
+    const Case cases[] = {
+        {"premultiply", imagelib::premultiply, imagelib::plain::premultiply, false},
+        {"unpremultiply", imagelib::unpremultiply, imagelib::plain::unpremultiply, false},
+        {"premultiply swapping", imagelib::premultiplySwappingFirstAndThird, imagelib::plain::premultiply, true},
+        {"unpremultiply swapping", imagelib::unpremultiplySwappingFirstAndThird, imagelib::plain::unpremultiply, true},
+    };
+    const auto reference = [](const Case& operation, const TestImage& source, TestImage& out) {
+        operation.plain(source.description(), out.description());
+        if (operation.swaps)
+            imagelib::permuteChannels(out.description(), out.description(), imagelib::kSwapFirstAndThirdChannel);
+    };
     zvtest::forEachSimdTarget([&](const std::string&) {
-        TestImage source = everyColourAndAlpha();
-        for (auto operation : {std::make_pair(imagelib::premultiply, imagelib::plain::premultiply),
-                               std::make_pair(imagelib::unpremultiply, imagelib::plain::unpremultiply)}) {
-            TestImage fast(256, 256, 4, 0, 1);
-            TestImage plain(256, 256, 4, 8, 0);
-            operation.first(source.description(), fast.description());
-            operation.second(source.description(), plain.description());
-            EXPECT_EQ(fast.pixels(), plain.pixels());
-            EXPECT_TRUE(fast.paddingUntouched());
+        for (const Case& operation : cases) {
+            SCOPED_TRACE(operation.name);
+            for (const bool alphasAlongTheRows : {false, true}) {
+                const TestImage source = everyColourAndAlpha(alphasAlongTheRows);
+                TestImage fast(256, 256, 4, 0, 1);
+                TestImage plain(256, 256, 4, 8, 0);
+                operation.fast(source.description(), fast.description());
+                reference(operation, source, plain);
+                EXPECT_EQ(fast.pixels(), plain.pixels());
+                EXPECT_TRUE(fast.paddingUntouched());
+            }
 
             for (const Shape& shape : oddShapes()) {
                 TestImage odd(shape.width, shape.height, 4, shape.padding, shape.offset);
                 odd.fillRandom(unsigned(shape.width + 7 * shape.height));
                 TestImage oddPlain(shape.width, shape.height, 4);
-                operation.second(odd.description(), oddPlain.description());
-                operation.first(odd.description(), odd.description());
+                reference(operation, odd, oddPlain);
+                operation.fast(odd.description(), odd.description());
                 EXPECT_EQ(odd.pixels(), oddPlain.pixels()) << shape.width << " x " << shape.height;
                 EXPECT_TRUE(odd.paddingUntouched());
             }

@@ -3,7 +3,6 @@
 
 #include "plugins/compositions/ZVQCRenderer.h"
 
-#include "imagelib/ChannelPermute.h"
 #include "imagelib/Premultiply.h"
 #include "model/IMCIHelpers.h"
 #include "model/ZVImageBuffer.h"
@@ -179,14 +178,31 @@ void ZVQCRenderer::writeInputFrames()
     const ci::PixelFormat format = formatOfColorModel(m_composition->effect().colorModel);
     const std::size_t rowBytes = std::size_t(m_paddedWidth) * 4;
     const ci::Context& context = IMCIRenderingContext(m_imageColorSpace);
+    const platform::Rect area(0, 0, m_width, m_height);
     for (const auto& [index, image] : m_images) {
         std::uint8_t* pixels = frame(index);
         const imagelib::BufferDescription layer{pixels, m_height, m_width, rowBytes};
-        // Every pixel of the area is written, transparent where the image has none.
-        safeRender(context, image, pixels, rowBytes, platform::Rect(0, 0, m_width, m_height), format, m_colorSpace);
+        // A layer's own bytes are read once, straight into the frame; any
+        // other image is rendered there first (every pixel of the area
+        // written, transparent where the image has none).
+        const std::uint8_t* stored = nullptr;
+        std::ptrdiff_t storedRowBytes = 0;
+        ci::PixelFormat storedFormat{};
+        const bool viewed = context.viewBytes(image, area, m_colorSpace, &stored, &storedRowBytes, &storedFormat)
+            && storedFormat != ci::PixelFormat::ARGB8 && storedRowBytes >= std::ptrdiff_t(m_width) * 4;
+        if (!viewed)
+            safeRender(context, image, pixels, rowBytes, area, format, m_colorSpace);
+        const bool swap = viewed && storedFormat != format;
         imagelib::forEachRowBand(m_height, rowBytes, [&](std::size_t first, std::size_t end) {
             const imagelib::BufferDescription band = rowsOf(layer, first, end);
-            imagelib::unpremultiply(band, band);
+            const imagelib::BufferDescription source =
+                viewed ? imagelib::BufferDescription{const_cast<std::uint8_t*>(stored + std::ptrdiff_t(first) * storedRowBytes),
+                                                     end - first, m_width, std::size_t(storedRowBytes)}
+                       : band;
+            if (swap)
+                imagelib::unpremultiplySwappingFirstAndThird(source, band);
+            else
+                imagelib::unpremultiply(source, band);
             // The edge pixel repeated to the right…
             for (std::size_t row = 0; row < band.height; ++row) {
                 auto* line = reinterpret_cast<std::uint32_t*>(band.row(row));
@@ -212,10 +228,10 @@ std::shared_ptr<ZVImageBuffer> ZVQCRenderer::readOutputFrame() const
     const imagelib::BufferDescription pixels = buffer->bufferDescription();
     const bool swap = m_composition->effect().colorModel == RGBA8888;
     imagelib::forEachRowBand(m_height, frameRowBytes, [&](std::size_t first, std::size_t end) {
-        const imagelib::BufferDescription band = rowsOf(pixels, first, end);
-        imagelib::premultiply(rowsOf(output, first, end), band);
         if (swap)
-            imagelib::permuteChannels(band, band, imagelib::kSwapFirstAndThirdChannel);
+            imagelib::premultiplySwappingFirstAndThird(rowsOf(output, first, end), rowsOf(pixels, first, end));
+        else
+            imagelib::premultiply(rowsOf(output, first, end), rowsOf(pixels, first, end));
     });
     ZVImageBuffer::clearRowEnds(pixels);
     if (m_colorSpace == m_imageColorSpace)
