@@ -26,10 +26,13 @@
 #include <QVariantMap>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class IMBitmapLayer;
 class IMMagickWand;
@@ -288,6 +291,12 @@ public:
     // Once the view shows more of the canvas than the selection's preview
     // covers (a scroll mid-transform), the preview is made again.
     void selectionPreviewFollowsView();
+    // A preview's selection map, `width` × `rows` canvas pixels top row
+    // first, from the alpha of a reduced render of it (`w` × `h` BGRA pixels,
+    // bottom row first) at the level of detail: each canvas pixel takes the
+    // reduced pixel under its centre.
+    static std::vector<std::uint8_t> _expandedPreviewMask(const std::uint8_t* pixels, std::size_t w, std::size_t h,
+                                                          std::size_t width, std::size_t rows, double lod);
 
     // The parts of the window.
     ZVViewInterfaceController* interfaceController() const;

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -130,8 +131,10 @@ void previewSelection(ZVView& view, ZVSelectionController& selection, const std:
     const ci::Image image = renderer.imageForLayerVisibleRect(copy, canvasRectToCoreImage(rect, height), float(lod),
                                                               ZVRenderer::kFinishedImagePlacement);
     const std::size_t width = std::size_t(rect.size.width), rows = std::size_t(rect.size.height);
-    std::vector<std::uint8_t> map(width * rows);
-    if (image) {
+    std::vector<std::uint8_t> map;
+    if (!image) {
+        map.assign(width * rows, 0);
+    } else {
         // The rectangle's corner moved to the origin, then reduced; each canvas
         // pixel reads the reduced pixel under its centre.
         const ci::Rect corner = canvasRectToCoreImage(rect, height);
@@ -142,26 +145,49 @@ void previewSelection(ZVView& view, ZVSelectionController& selection, const std:
         std::vector<std::uint8_t> pixels(w * h * 4);
         safeRender(IMCIRenderingContext(), reduced, pixels.data(), w * 4, {0, 0, double(w), double(h)},
                    ci::PixelFormat::BGRA8, {});
-        const auto reducedIndex = [lod](double centre, std::size_t count) {
-            return std::min(count - 1, std::size_t(std::max(0.0, std::floor(centre * lod))));
-        };
-        std::vector<std::size_t> columns(width);
-        for (std::size_t x = 0; x < width; ++x)
-            columns[x] = reducedIndex(double(x) + 0.5, w);
-        tbb::parallel_for(std::size_t(0), rows, [&](std::size_t y) {
-            // Rows run top first; the render's y runs up from the rectangle's bottom.
-            const std::size_t up = reducedIndex(double(rows - y) - 0.5, h);
-            const std::uint8_t* source = pixels.data() + (h - 1 - up) * w * 4 + 3;
-            std::uint8_t* row = map.data() + y * width;
-            for (std::size_t x = 0; x < width; ++x)
-                row[x] = source[columns[x] * 4];
-        });
+        map = ZVTransformController::_expandedPreviewMask(pixels.data(), w, h, width, rows, lod);
     }
     renderer.doneRenderingToPixels();
     selection._selectBitmap(map, rect, ZVSelectionController::kModeNew);
 }
 
 } // namespace
+
+std::vector<std::uint8_t> ZVTransformController::_expandedPreviewMask(const std::uint8_t* pixels, std::size_t w,
+                                                                      std::size_t h, std::size_t width,
+                                                                      std::size_t rows, double lod)
+{
+    std::vector<std::uint8_t> map(width * rows);
+    if (!pixels || w == 0 || h == 0 || width == 0 || rows == 0)
+        return map;
+    const auto reducedIndex = [lod](double centre, std::size_t count) {
+        return std::min(count - 1, std::size_t(std::max(0.0, std::floor(centre * lod))));
+    };
+    std::vector<std::size_t> columns(width);
+    for (std::size_t x = 0; x < width; ++x)
+        columns[x] = reducedIndex(double(x) + 0.5, w);
+    // Rows run top first; the render's y runs up from the rectangle's
+    // bottom. The canvas rows over one reduced row are alike: the first of
+    // each run is read from the render and copied to the others.
+    std::vector<std::size_t> runStarts, runSources;
+    for (std::size_t y = 0; y < rows; ++y) {
+        const std::size_t up = reducedIndex(double(rows - y) - 0.5, h);
+        if (runSources.empty() || runSources.back() != up) {
+            runStarts.push_back(y);
+            runSources.push_back(up);
+        }
+    }
+    runStarts.push_back(rows);
+    tbb::parallel_for(std::size_t(0), runSources.size(), [&](std::size_t run) {
+        const std::uint8_t* source = pixels + (h - 1 - runSources[run]) * w * 4 + 3;
+        std::uint8_t* first = map.data() + runStarts[run] * width;
+        for (std::size_t x = 0; x < width; ++x)
+            first[x] = source[columns[x] * 4];
+        for (std::size_t y = runStarts[run] + 1; y < runStarts[run + 1]; ++y)
+            std::memcpy(map.data() + y * width, first, width);
+    });
+    return map;
+}
 
 void ZVTransformController::updateActiveOperationTransformWithInfo(const QVariantMap& info)
 {

@@ -52,15 +52,43 @@ void ZVDocumentScrollView::reflectScrolledClipView(ZVCenteringClipView& clipView
     redrawRulers();
 }
 
+// Which scrollers a canvas needs in the area the clip view and the scrollers
+// share: one shown narrows the area the other axis has.
+ZVDocumentScrollView::Scrollers ZVDocumentScrollView::scrollersFor(platform::Size canvas, QSize area,
+                                                                   QSize thickness, bool allowed)
+{
+    Scrollers s;
+    if (!allowed)
+        return s;
+    const auto exceeds = [](double canvasSize, int areaSize) { return std::lround(canvasSize - areaSize) > 0; };
+    s.horizontal = exceeds(canvas.width, area.width());
+    s.vertical = exceeds(canvas.height, area.height());
+    // A scroller brought in by the other one finds that one shown already.
+    s.horizontal = s.horizontal || (s.vertical && exceeds(canvas.width, area.width() - thickness.width()));
+    s.vertical = s.vertical || (s.horizontal && exceeds(canvas.height, area.height() - thickness.height()));
+    return s;
+}
+
 void ZVDocumentScrollView::setScrollersFrom(const ZVCenteringClipView& clipView)
 {
     const ZVView* view = clipView.documentView();
     const platform::Size canvas = view ? view->frame().size : platform::Size{};
-    const platform::Rect bounds = clipView.bounds();
-    const int horizontalExcess = std::max(0, int(std::lround(canvas.width - bounds.size.width)));
-    const int verticalExcess = std::max(0, int(std::lround(canvas.height - bounds.size.height)));
     QScrollBar* horizontal = horizontalScrollBar();
     QScrollBar* vertical = verticalScrollBar();
+    // The ranges decide which scrollers show, and showing one resizes the
+    // clip view: each range is worked out from the scrollers both ranges
+    // will show, never from the clip view's size of the moment, or two
+    // scrollers that each fit only without the other take turns.
+    const QMargins margins = viewportMargins();
+    const QSize area = contentsRect().size().shrunkBy(margins);
+    const QSize thickness(vertical->sizeHint().width(), horizontal->sizeHint().height());
+    const Scrollers shown =
+        scrollersFor(canvas, area, thickness, horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+    const platform::Size visible{double(area.width() - (shown.vertical ? thickness.width() : 0)),
+                                 double(area.height() - (shown.horizontal ? thickness.height() : 0))};
+    const int horizontalExcess = shown.horizontal ? int(std::lround(canvas.width - visible.width)) : 0;
+    const int verticalExcess = shown.vertical ? int(std::lround(canvas.height - visible.height)) : 0;
+    const platform::Rect bounds = clipView.bounds();
     horizontal->setRange(0, horizontalExcess);
     horizontal->setPageStep(std::max(1, int(bounds.size.width)));
     horizontal->setValue(int(std::lround(bounds.origin.x)));

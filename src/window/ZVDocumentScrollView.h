@@ -10,6 +10,9 @@
 
 #include "app/ZVApplication.h"
 #include "controls/UmbraScrollView.h"
+#include "platform/Geometry.h"
+
+#include <QSize>
 
 #include <memory>
 
@@ -46,6 +49,15 @@ public:
 
     // Scrollers shown as needed, or never.
     void setHasScrollers(bool has);
+
+    // The scrollers a canvas of the size needs in an area (the clip view's
+    // with no scroller shown), the scrollers being that thick.
+    struct Scrollers {
+        bool horizontal = false;
+        bool vertical = false;
+        friend bool operator==(const Scrollers&, const Scrollers&) = default;
+    };
+    static Scrollers scrollersFor(platform::Size canvas, QSize area, QSize thickness, bool allowed);
 
     void zvMouseMoved(QMouseEvent* event) override;
     void zvMouseDragged(QMouseEvent* event) override;

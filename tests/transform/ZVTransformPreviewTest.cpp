@@ -249,6 +249,38 @@ TEST_F(TransformPreviewTest, APreviewStepRebuildsTheSelectionOverThePartShownAnd
     EXPECT_EQ(selection().selectionRectInViewCoordinates(), (platform::Rect{0, 0, kCanvas, kCanvas}));
 }
 
+// The selection map a zoomed-out step makes from its reduced render: every
+// canvas pixel holds the alpha of the reduced pixel under its centre, the
+// render's rows counting up from the bottom, at levels of detail whose runs
+// of alike rows are long, short, uneven or one row, on sizes that do not
+// divide.
+TEST(TransformPreviewMaskTest, EachCanvasPixelTakesTheReducedPixelUnderItsCentre)
+{
+    const struct {
+        std::size_t width, rows;
+        double lod;
+    } cases[] = {{37, 23, 0.5}, {40, 31, 0.25}, {29, 17, 0.333}, {13, 11, 1.0}, {64, 9, 0.125}, {5, 7, 0.001}};
+    for (const auto& c : cases) {
+        const std::size_t w = std::max<std::size_t>(1, std::size_t(std::ceil(double(c.width) * c.lod)));
+        const std::size_t h = std::max<std::size_t>(1, std::size_t(std::ceil(double(c.rows) * c.lod)));
+        std::vector<std::uint8_t> pixels(w * h * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t((i * 37 + i / 4 * 11) % 251);
+        const std::vector<std::uint8_t> map =
+            ZVTransformController::_expandedPreviewMask(pixels.data(), w, h, c.width, c.rows, c.lod);
+        ASSERT_EQ(map.size(), c.width * c.rows);
+        const auto reduced = [&](double centre, std::size_t count) {
+            return std::min(count - 1, std::size_t(std::max(0.0, std::floor(centre * c.lod))));
+        };
+        for (std::size_t y = 0; y < c.rows; ++y)
+            for (std::size_t x = 0; x < c.width; ++x) {
+                const std::size_t up = reduced(double(c.rows - y) - 0.5, h), across = reduced(double(x) + 0.5, w);
+                ASSERT_EQ(map[y * c.width + x], pixels[((h - 1 - up) * w + across) * 4 + 3])
+                    << c.width << " x " << c.rows << " at " << c.lod << ": " << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(TransformPreviewTest, OnlyStrictlyConvexQuadrilateralsPass)
 {
     const auto quad = [](Point p0, Point p2, Point p4, Point p6) {

@@ -138,6 +138,92 @@ TEST_F(ZVCenteringClipViewTest, ScrollingKeepsALargeCanvasWithinItsEdgesAndTheSc
     window->hide();
 }
 
+TEST(ZVDocumentScrollViewRuleTest, AScrollerShowsWhereTheCanvasExceedsWhatTheOtherOneLeaves)
+{
+    using Scrollers = ZVDocumentScrollView::Scrollers;
+    const QSize area(405, 305), thickness(11, 11);
+    const struct {
+        platform::Size canvas;
+        Scrollers expected;
+    } cases[] = {
+        {{400, 300}, {false, false}}, // fits once no scroller takes room
+        {{405, 305}, {false, false}},
+        {{406, 300}, {true, true}},   // the horizontal one leaves a height of 294
+        {{406, 294}, {true, false}},
+        {{395, 306}, {true, true}},   // the vertical one leaves a width of 394
+        {{394, 306}, {false, true}},
+        {{2000, 2000}, {true, true}},
+    };
+    for (const auto& c : cases) {
+        const Scrollers s = ZVDocumentScrollView::scrollersFor(c.canvas, area, thickness, true);
+        EXPECT_EQ(s.horizontal, c.expected.horizontal) << c.canvas.width << " x " << c.canvas.height;
+        EXPECT_EQ(s.vertical, c.expected.vertical) << c.canvas.width << " x " << c.canvas.height;
+    }
+    EXPECT_EQ(ZVDocumentScrollView::scrollersFor({2000, 2000}, area, thickness, false), Scrollers{});
+}
+
+// A canvas that fits only without the scroller of the other axis, on both
+// axes, reached from a window where one scroller showed: the scrollers
+// settle as the canvas needs them and stay so at every redraw a drag asks
+// for, rather than taking turns (each turn resizes the canvas's view, which
+// then draws itself whole).
+TEST_F(ZVCenteringClipViewTest, ScrollersSettleWhenEachFitsOnlyWithoutTheOther)
+{
+    ZVDrawWindowController& controller = makeDocument({400, 300});
+    ZVDocumentWindow* window = controller.documentWindow();
+    ZVDocumentScrollView* scrollView = controller.scrollView();
+    ZVCenteringClipView* clip = controller.clipView();
+    window->setFrame({50, 50, 700, 500}, false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QScrollBar* horizontal = scrollView->horizontalScrollBar();
+    QScrollBar* vertical = scrollView->verticalScrollBar();
+    const int thickness = vertical->sizeHint().width();
+    ASSERT_EQ(horizontal->sizeHint().height(), thickness);
+    // The window's own parts around the area the clip view and its scrollers share.
+    const QSize chrome = window->size() - scrollView->contentsRect().size();
+    const auto setArea = [&](QSize area) {
+        const platform::Rect frame = window->frame();
+        window->setFrame({frame.origin.x, frame.origin.y, double(area.width() + chrome.width()),
+                          double(area.height() + chrome.height())},
+                         false);
+        QTRY_COMPARE(scrollView->contentsRect().size(), area);
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        QSize area;
+        bool scrollers;
+    } cases[] = {
+        {{405, 305}, false}, // the canvas fits in the whole area
+        {{405, 296}, true},  // short by 4: both, each taking room from the other
+        {{396, 305}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.area.width()).arg(c.area.height()).toStdString());
+        // Only the vertical scroller first.
+        setArea({600, 250});
+        ASSERT_TRUE(vertical->isVisible());
+        ASSERT_FALSE(horizontal->isVisible());
+        setArea(c.area);
+        const QSize expected = c.area - (c.scrollers ? QSize(thickness, thickness) : QSize(0, 0));
+        for (int redraw = 0; redraw < 4; ++redraw) {
+            clip->reflectScrolledClipView();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(horizontal->isVisible(), c.scrollers) << redraw;
+            EXPECT_EQ(vertical->isVisible(), c.scrollers) << redraw;
+            EXPECT_EQ(clip->size(), expected) << redraw;
+        }
+        // Without scrollers the whole canvas shows; with them the ranges reach its far edges.
+        if (!c.scrollers)
+            EXPECT_EQ(controller.view()->visibleRect(), (platform::Rect{0, 0, 400, 300}));
+        else {
+            EXPECT_EQ(horizontal->maximum(), 400 - expected.width());
+            EXPECT_EQ(vertical->maximum(), 300 - expected.height());
+        }
+    }
+    window->hide();
+}
+
 TEST_F(ZVCenteringClipViewTest, TheNextFirstMouseIsAcceptedOnceWhenAsked)
 {
     ZVDrawWindowController& controller = makeDocument({10, 10});
