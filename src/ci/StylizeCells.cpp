@@ -36,23 +36,17 @@ PixelRect inputPixelsIn(const Sampler& input)
     return intersectPixels(pixelsTouchedBy(inside), input.region());
 }
 
-// A row of the input's pixels as floats, from its bytes or its float render.
+// The input's rows: its bytes, or its float render.
 struct InputRows {
     const Sampler& input;
     const KernelByteInput* view; // null or without bytes: the sampler's floats
-    std::vector<float> converted;
 
-    // Floats made of bytes, whose sums round nowhere.
     bool fromBytes() const { return view && view->bytes; }
 
-    const float* row(int x, int y, int count)
+    const float* row(int x, int y) const { return input.pixel(x, y); }
+    const std::uint8_t* bytes(int x, int y) const
     {
-        if (!view || !view->bytes)
-            return input.pixel(x, y);
-        converted.resize(std::size_t(count) * 4);
-        const std::uint8_t* bytes = view->row(y, input.region()) + std::ptrdiff_t(x - input.region().x) * 4;
-        convertRowToFloat(reinterpret_cast<const std::byte*>(bytes), view->format, converted.data(), count);
-        return converted.data();
+        return view->row(y, input.region()) + std::ptrdiff_t(x - input.region().x) * 4;
     }
 };
 
@@ -282,17 +276,25 @@ std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const Pix
 {
     std::vector<double> sums(labels.cells() * 4, 0.0);
     std::vector<std::uint32_t> counts(labels.cells(), 0);
+    // Bytes are summed as they lie, by byte: each channel's sum is then at
+    // its byte's place.
+    ByteOrder order{0, 1, 2, 3};
+    if (rows.fromBytes())
+        order = byteOrder(rows.view->format);
     for (int y = source.y; y < source.maxY(); ++y) {
         const std::uint32_t* label = labels.row(y, source.x);
         // A cell's pixels in a row lie side by side: summed as one run.
-        addCellRuns(label, rows.row(source.x, y, source.width), source.width, sums.data(), counts.data(),
-                    rows.fromBytes());
+        if (rows.fromBytes())
+            addCellByteRuns(label, rows.bytes(source.x, y), source.width, sums.data(), counts.data());
+        else
+            addCellRuns(label, rows.row(source.x, y), source.width, sums.data(), counts.data());
     }
+    const int channel[4] = {order.r, order.g, order.b, order.a};
     std::vector<float> means(sums.size(), 0.0f);
     for (std::size_t c = 0; c < counts.size(); ++c)
         if (counts[c] > 0)
             for (std::size_t k = 0; k < 4; ++k)
-                means[c * 4 + k] = float(sums[c * 4 + k] / double(counts[c]));
+                means[c * 4 + k] = float(sums[c * 4 + std::size_t(channel[k])] / double(counts[c]));
     return means;
 }
 
@@ -587,14 +589,14 @@ Image applyCellMeans(const QString& kernelName, const Image& input, const CellLa
     // the same means, rounded as the float render rounds them.
     const GeneralKernel kernel(kernelName,
         [cells](const KernelOutput& out, std::span<const Sampler> in) {
-            InputRows rows{in[0], nullptr, {}};
+            InputRows rows{in[0], nullptr};
             const PixelRect source = inputPixelsIn(in[0]);
             const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
             FloatFill fill(out, cellMeans(labels, rows, source));
             fillCells(labels, fill);
         },
         [cells](const KernelByteOutput& out) {
-            InputRows rows{out.inputs[0], &out.inputBytes[0], {}};
+            InputRows rows{out.inputs[0], &out.inputBytes[0]};
             const PixelRect source = inputPixelsIn(out.inputs[0]);
             const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
             ByteFill fill(out, cellMeans(labels, rows, source));
