@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -244,9 +245,10 @@ private:
 // means and the fill.
 class LabelGrid {
 public:
+    // Every label is written below: the grid starts uninitialised.
     template <class Labels>
     LabelGrid(const Labels& labels, const PixelRect& r)
-        : r_(r), cells_(labels.cells()), label_(std::size_t(r.width) * std::size_t(r.height))
+        : r_(r), cells_(labels.cells()), label_(new std::uint32_t[std::size_t(r.width) * std::size_t(r.height)])
     {
         for (int y = r.y; y < r.maxY(); ++y)
             labels.row(y, r.x, r.width, &label_[std::size_t(y - r.y) * std::size_t(r.width)]);
@@ -261,7 +263,7 @@ public:
 private:
     PixelRect r_;
     std::size_t cells_;
-    std::vector<std::uint32_t> label_;
+    std::unique_ptr<std::uint32_t[]> label_;
 };
 
 LabelGrid labelGrid(const CellLattice& lattice, const PixelRect& r)
@@ -362,22 +364,31 @@ Seeds seedsAround(const PixelRect& r, const Sampler& input, const KernelByteInpu
     Seeds result{i0, j0, columns, std::vector<CellSeed>(columns * rows), std::vector<float>(columns * rows * 4)};
     const PixelRect& region = input.region();
     const bool bytes = view && view->bytes;
-    // An 8-bit input's seed pixels gathered and turned into floats at once.
-    std::vector<std::uint32_t> gathered(bytes ? columns * rows : 0, 0);
+    // An 8-bit input's seed pixels gathered and turned into floats at once,
+    // each fetched from memory before the first is read: scattered over the
+    // input, they would otherwise be waited for one by one.
+    std::vector<const std::uint8_t*> at(bytes ? columns * rows : 0, nullptr);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const std::size_t c = std::size_t(j - j0) * columns + std::size_t(i - i0);
             const CellSeed& seed = result.seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
             const int px = grid.seedPixel(seed.x, grid.rangeX), py = grid.seedPixel(seed.y, grid.rangeY);
             const bool inRegion = px >= region.x && py >= region.y && px < region.maxX() && py < region.maxY();
-            if (bytes && inRegion)
-                std::memcpy(&gathered[c], view->row(py, region) + std::ptrdiff_t(px - region.x) * 4, 4);
-            else if (!bytes)
+            if (bytes && inRegion) {
+                at[c] = view->row(py, region) + std::ptrdiff_t(px - region.x) * 4;
+                __builtin_prefetch(at[c]);
+            } else if (!bytes) {
                 input.read(px, py, &result.colours[c * 4]);
+            }
         }
-    if (bytes)
+    if (bytes) {
+        std::vector<std::uint32_t> gathered(at.size(), 0);
+        for (std::size_t c = 0; c < at.size(); ++c)
+            if (at[c])
+                std::memcpy(&gathered[c], at[c], 4);
         convertRowToFloat(reinterpret_cast<const std::byte*>(gathered.data()), view->format, result.colours.data(),
                           int(gathered.size()));
+    }
     return result;
 }
 
