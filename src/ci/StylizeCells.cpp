@@ -5,6 +5,7 @@
 #include "ci/ColorEffectRows.h"
 
 #include "ci/Geometry.h"
+#include "ci/ImageNode.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
 
@@ -286,8 +287,13 @@ std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const Pix
     for (int y = source.y; y < source.maxY(); ++y) {
         const std::uint32_t* label = labels.row(y, source.x);
         // A cell's pixels in a row lie side by side: summed as one run.
-        if (rows.fromBytes())
+        if (rows.fromBytes()) {
+            // A tile's row is too short a run for the processor to fetch the
+            // next in time.
+            if (y + 2 < source.maxY())
+                prefetchBytes(rows.bytes(source.x, y + 2), std::size_t(source.width) * 4);
             addCellByteRuns(label, rows.bytes(source.x, y), source.width, sums.data(), counts.data());
+        }
         else
             addCellRuns(label, rows.row(source.x, y), source.width, sums.data(), counts.data());
     }
