@@ -50,6 +50,27 @@ std::vector<std::uint32_t> runLabels(std::mt19937& random, int count, int cells)
     return label;
 }
 
+// On every instruction set, add(sums, counts) from `start` (and counts of
+// 3) gives the very bits the pixel loop gives over `pixels`.
+template <class Add>
+void expectPixelLoopSums(const std::vector<std::uint32_t>& label, const float* pixels, const std::vector<double>& start,
+                         const Add& add)
+{
+    std::vector<double> expected = start;
+    std::vector<std::uint32_t> expectedCounts(start.size() / 4, 3);
+    addRunsAsThePixelLoop(label, pixels, expected, expectedCounts);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<double> sums = start;
+        std::vector<std::uint32_t> counts(expectedCounts.size(), 3);
+        add(sums.data(), counts.data());
+        EXPECT_EQ(0, std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double))) << label.size();
+        EXPECT_EQ(counts, expectedCounts) << label.size();
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(CIStylizeCellRows, RunSumsAreThoseOfThePixelLoop)
 {
     std::mt19937 random(41);
@@ -63,19 +84,9 @@ TEST(CIStylizeCellRows, RunSumsAreThoseOfThePixelLoop)
         std::vector<double> start(kCells * 4);
         for (double& s : start)
             s = value(random) * 1e3;
-        std::vector<double> expected = start;
-        std::vector<std::uint32_t> expectedCounts(kCells, 3);
-        addRunsAsThePixelLoop(label, pixels.data(), expected, expectedCounts);
-        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            SCOPED_TRACE(hwy::TargetName(target));
-            hwy::SetSupportedTargetsForTest(target);
-            std::vector<double> sums = start;
-            std::vector<std::uint32_t> counts(kCells, 3);
-            ci::addCellRuns(label.data(), pixels.data(), count, sums.data(), counts.data());
-            EXPECT_EQ(0, std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double))) << count;
-            EXPECT_EQ(counts, expectedCounts) << count;
-        }
-        hwy::SetSupportedTargetsForTest(0);
+        expectPixelLoopSums(label, pixels.data(), start, [&](double* sums, std::uint32_t* counts) {
+            ci::addCellRuns(label.data(), pixels.data(), count, sums, counts);
+        });
     }
 }
 
@@ -97,19 +108,9 @@ TEST(CIStylizeCellRows, ByteRunSumsAreThoseOfThePixelLoopOverTheirFloats)
         std::vector<double> start(kCells * 4);
         for (double& s : start)
             s = double(random() % 256);
-        std::vector<double> expected = start;
-        std::vector<std::uint32_t> expectedCounts(kCells, 3);
-        addRunsAsThePixelLoop(label, floats.data(), expected, expectedCounts);
-        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            SCOPED_TRACE(hwy::TargetName(target));
-            hwy::SetSupportedTargetsForTest(target);
-            std::vector<double> sums = start;
-            std::vector<std::uint32_t> counts(kCells, 3);
-            ci::addCellByteRuns(label.data(), bytes.data(), count, sums.data(), counts.data());
-            EXPECT_EQ(0, std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double))) << count;
-            EXPECT_EQ(counts, expectedCounts) << count;
-        }
-        hwy::SetSupportedTargetsForTest(0);
+        expectPixelLoopSums(label, floats.data(), start, [&](double* sums, std::uint32_t* counts) {
+            ci::addCellByteRuns(label.data(), bytes.data(), count, sums, counts);
+        });
     }
 }
 
