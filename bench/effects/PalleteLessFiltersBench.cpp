@@ -197,7 +197,8 @@ void equalizeHistogram(benchmark::State& state, bool bare)
                 });
                 benchmark::DoNotOptimize(merged(partial));
             } else {
-                const ZVImageBuffer::Pointer portion = f.document->magickWand().selectedPortionOfLayer(f.layer, false);
+                // The portion as the command reads it.
+                const auto portion = f.document->magickWand().selectedPortionOfLayerForReading(f.layer, false);
                 benchmark::DoNotOptimize(ZVPalleteLessFiltersManager::equalizeClipOfPortion(*portion));
             }
         });

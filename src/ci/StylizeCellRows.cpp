@@ -84,8 +84,7 @@ void HexagonLabels(const double* across0, const double* across1, double down0, d
 
 // The four channels of a pixel in the lanes of one or two double vectors,
 // each lane summing its channel as the pixel loop would.
-void AddCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts,
-                 bool exact)
+void AddCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts)
 {
 #if HWY_TARGET != HWY_SCALAR
     const hn::CappedTag<double, 4> d;
@@ -99,19 +98,6 @@ void AddCellRuns(const std::uint32_t* label, const float* pixels, int count, dou
             for (std::size_t v = 0; v < kVectors; ++v)
                 run[v] = hn::Zero(d);
             const int start = x;
-            if (exact) {
-                // Two sums in flight, pixels taken in pairs.
-                hn::Vec<decltype(d)> odd[kVectors];
-                for (std::size_t v = 0; v < kVectors; ++v)
-                    odd[v] = hn::Zero(d);
-                for (; x + 1 < count && label[x] == c && label[x + 1] == c; x += 2)
-                    for (std::size_t v = 0; v < kVectors; ++v) {
-                        run[v] = hn::Add(run[v], hn::PromoteTo(d, hn::LoadU(df, pixels + 4 * x + v * n)));
-                        odd[v] = hn::Add(odd[v], hn::PromoteTo(d, hn::LoadU(df, pixels + 4 * x + 4 + v * n)));
-                    }
-                for (std::size_t v = 0; v < kVectors; ++v)
-                    run[v] = hn::Add(run[v], odd[v]);
-            }
             for (; x < count && label[x] == c; ++x)
                 for (std::size_t v = 0; v < kVectors; ++v)
                     run[v] = hn::Add(run[v], hn::PromoteTo(d, hn::LoadU(df, pixels + 4 * x + v * n)));
@@ -131,6 +117,63 @@ void AddCellRuns(const std::uint32_t* label, const float* pixels, int count, dou
             r += p[0], g += p[1], b += p[2], a += p[3];
         double* s = sums + std::size_t(c) * 4;
         s[0] += r, s[1] += g, s[2] += b, s[3] += a;
+        counts[c] += std::uint32_t(x - start);
+    }
+}
+
+// As AddCellRuns on the floats of 8-bit pixels, each byte's float made as
+// the conversion to floats makes it (its value times the single-precision
+// 1 / 255) and summed in double, which rounds nowhere: any order gives the
+// same sums.
+void AddCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int count, double* sums,
+                     std::uint32_t* counts)
+{
+#if HWY_TARGET != HWY_SCALAR
+    const hn::CappedTag<double, 4> d;
+    constexpr std::size_t kVectors = 4 / hn::MaxLanes(d);
+    const hn::Rebind<float, decltype(d)> df;
+    const hn::Rebind<std::int32_t, decltype(d)> di;
+    const hn::Rebind<std::uint32_t, decltype(d)> du;
+    const hn::Rebind<std::uint8_t, decltype(d)> d8;
+    const std::size_t n = hn::Lanes(d);
+    const auto scale = hn::Set(df, 1.0f / 255.0f);
+    auto channels = [&](int x, std::size_t v) {
+        const auto bytes = hn::PromoteTo(du, hn::LoadU(d8, pixels + 4 * std::ptrdiff_t(x) + std::ptrdiff_t(v * n)));
+        return hn::PromoteTo(d, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, bytes)), scale));
+    };
+    if (n * kVectors == 4) {
+        for (int x = 0; x < count;) {
+            const std::uint32_t c = label[x];
+            hn::Vec<decltype(d)> run[kVectors], odd[kVectors];
+            for (std::size_t v = 0; v < kVectors; ++v)
+                run[v] = odd[v] = hn::Zero(d);
+            const int start = x;
+            for (; x + 1 < count && label[x] == c && label[x + 1] == c; x += 2)
+                for (std::size_t v = 0; v < kVectors; ++v) {
+                    run[v] = hn::Add(run[v], channels(x, v));
+                    odd[v] = hn::Add(odd[v], channels(x + 1, v));
+                }
+            for (; x < count && label[x] == c; ++x)
+                for (std::size_t v = 0; v < kVectors; ++v)
+                    run[v] = hn::Add(run[v], channels(x, v));
+            double* s = sums + std::size_t(c) * 4;
+            for (std::size_t v = 0; v < kVectors; ++v)
+                hn::StoreU(hn::Add(hn::LoadU(d, s + v * n), hn::Add(run[v], odd[v])), d, s + v * n);
+            counts[c] += std::uint32_t(x - start);
+        }
+        return;
+    }
+#endif
+    for (int x = 0; x < count;) {
+        const std::uint32_t c = label[x];
+        double sum[4] = {0, 0, 0, 0};
+        const int start = x;
+        for (const std::uint8_t* p = pixels + 4 * x; x < count && label[x] == c; ++x, p += 4)
+            for (int k = 0; k < 4; ++k)
+                sum[k] += double(float(p[k]) * (1.0f / 255.0f));
+        double* s = sums + std::size_t(c) * 4;
+        for (int k = 0; k < 4; ++k)
+            s[k] += sum[k];
         counts[c] += std::uint32_t(x - start);
     }
 }
@@ -162,6 +205,7 @@ namespace ci {
 HWY_EXPORT(SeedLabels);
 HWY_EXPORT(HexagonLabels);
 HWY_EXPORT(AddCellRuns);
+HWY_EXPORT(AddCellByteRuns);
 HWY_EXPORT(GatherWords);
 
 void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach, int x0, int count,
@@ -176,10 +220,15 @@ void hexagonLabels(const double* across0, const double* across1, double down0, d
     HWY_DYNAMIC_DISPATCH(HexagonLabels)(across0, across1, down0, down1, down, up, base0, base1, count, label);
 }
 
-void addCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts,
-                 bool exact)
+void addCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts)
 {
-    HWY_DYNAMIC_DISPATCH(AddCellRuns)(label, pixels, count, sums, counts, exact);
+    HWY_DYNAMIC_DISPATCH(AddCellRuns)(label, pixels, count, sums, counts);
+}
+
+void addCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int count, double* sums,
+                     std::uint32_t* counts)
+{
+    HWY_DYNAMIC_DISPATCH(AddCellByteRuns)(label, pixels, count, sums, counts);
 }
 
 void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)

@@ -32,12 +32,16 @@ void hexagonLabels(const double* across0, const double* across1, double down0, d
 
 // Adds each run of one label along a row of pixels (4 floats each) to its
 // cell: sums[4 label + c] += the run's double sum of channel c, summed in
-// the row's order, and counts[label] += the run's length. `exact`: the
-// floats are those of 8-bit channels (whole numbers of 2^-31, at least
-// 1 / 255 where not 0), whose double sums in a cell make no rounding, so
-// they may be added in any order.
-void addCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts,
-                 bool exact);
+// the row's order, and counts[label] += the run's length.
+void addCellRuns(const std::uint32_t* label, const float* pixels, int count, double* sums, std::uint32_t* counts);
+
+// The same for 8-bit pixels (4 bytes each) without their floats: the sums
+// of each byte's float (its value times the single-precision 1 / 255) by
+// byte, sums[4 label + b] for byte b of the pixel. Those floats are whole
+// numbers of 2^-31, at least 1 / 255 where not 0: their double sums in a
+// cell make no rounding, so they may be added in any order.
+void addCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int count, double* sums,
+                     std::uint32_t* counts);
 
 // out[k] = table[index[k]] for k < count: each pixel of a row the 32-bit
 // colour its label names. `out` need not be aligned.

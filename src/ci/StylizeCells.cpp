@@ -5,12 +5,14 @@
 #include "ci/ColorEffectRows.h"
 
 #include "ci/Geometry.h"
+#include "ci/ImageNode.h"
 #include "ci/PixelRows.h"
 #include "ci/Sampler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,23 +38,17 @@ PixelRect inputPixelsIn(const Sampler& input)
     return intersectPixels(pixelsTouchedBy(inside), input.region());
 }
 
-// A row of the input's pixels as floats, from its bytes or its float render.
+// The input's rows: its bytes, or its float render.
 struct InputRows {
     const Sampler& input;
     const KernelByteInput* view; // null or without bytes: the sampler's floats
-    std::vector<float> converted;
 
-    // Floats made of bytes, whose sums round nowhere.
     bool fromBytes() const { return view && view->bytes; }
 
-    const float* row(int x, int y, int count)
+    const float* row(int x, int y) const { return input.pixel(x, y); }
+    const std::uint8_t* bytes(int x, int y) const
     {
-        if (!view || !view->bytes)
-            return input.pixel(x, y);
-        converted.resize(std::size_t(count) * 4);
-        const std::uint8_t* bytes = view->row(y, input.region()) + std::ptrdiff_t(x - input.region().x) * 4;
-        convertRowToFloat(reinterpret_cast<const std::byte*>(bytes), view->format, converted.data(), count);
-        return converted.data();
+        return view->row(y, input.region()) + std::ptrdiff_t(x - input.region().x) * 4;
     }
 };
 
@@ -250,9 +246,10 @@ private:
 // means and the fill.
 class LabelGrid {
 public:
+    // Every label is written below: the grid starts uninitialised.
     template <class Labels>
     LabelGrid(const Labels& labels, const PixelRect& r)
-        : r_(r), cells_(labels.cells()), label_(std::size_t(r.width) * std::size_t(r.height))
+        : r_(r), cells_(labels.cells()), label_(new std::uint32_t[std::size_t(r.width) * std::size_t(r.height)])
     {
         for (int y = r.y; y < r.maxY(); ++y)
             labels.row(y, r.x, r.width, &label_[std::size_t(y - r.y) * std::size_t(r.width)]);
@@ -267,7 +264,7 @@ public:
 private:
     PixelRect r_;
     std::size_t cells_;
-    std::vector<std::uint32_t> label_;
+    std::unique_ptr<std::uint32_t[]> label_;
 };
 
 LabelGrid labelGrid(const CellLattice& lattice, const PixelRect& r)
@@ -282,17 +279,30 @@ std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const Pix
 {
     std::vector<double> sums(labels.cells() * 4, 0.0);
     std::vector<std::uint32_t> counts(labels.cells(), 0);
+    // Bytes are summed as they lie, by byte: each channel's sum is then at
+    // its byte's place.
+    ByteOrder order{0, 1, 2, 3};
+    if (rows.fromBytes())
+        order = byteOrder(rows.view->format);
     for (int y = source.y; y < source.maxY(); ++y) {
         const std::uint32_t* label = labels.row(y, source.x);
         // A cell's pixels in a row lie side by side: summed as one run.
-        addCellRuns(label, rows.row(source.x, y, source.width), source.width, sums.data(), counts.data(),
-                    rows.fromBytes());
+        if (rows.fromBytes()) {
+            // A tile's row is too short a run for the processor to fetch the
+            // next in time.
+            if (y + 2 < source.maxY())
+                prefetchBytes(rows.bytes(source.x, y + 2), std::size_t(source.width) * 4);
+            addCellByteRuns(label, rows.bytes(source.x, y), source.width, sums.data(), counts.data());
+        }
+        else
+            addCellRuns(label, rows.row(source.x, y), source.width, sums.data(), counts.data());
     }
+    const int channel[4] = {order.r, order.g, order.b, order.a};
     std::vector<float> means(sums.size(), 0.0f);
     for (std::size_t c = 0; c < counts.size(); ++c)
         if (counts[c] > 0)
             for (std::size_t k = 0; k < 4; ++k)
-                means[c * 4 + k] = float(sums[c * 4 + k] / double(counts[c]));
+                means[c * 4 + k] = float(sums[c * 4 + std::size_t(channel[k])] / double(counts[c]));
     return means;
 }
 
@@ -360,22 +370,31 @@ Seeds seedsAround(const PixelRect& r, const Sampler& input, const KernelByteInpu
     Seeds result{i0, j0, columns, std::vector<CellSeed>(columns * rows), std::vector<float>(columns * rows * 4)};
     const PixelRect& region = input.region();
     const bool bytes = view && view->bytes;
-    // An 8-bit input's seed pixels gathered and turned into floats at once.
-    std::vector<std::uint32_t> gathered(bytes ? columns * rows : 0, 0);
+    // An 8-bit input's seed pixels gathered and turned into floats at once,
+    // each fetched from memory before the first is read: scattered over the
+    // input, they would otherwise be waited for one by one.
+    std::vector<const std::uint8_t*> at(bytes ? columns * rows : 0, nullptr);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const std::size_t c = std::size_t(j - j0) * columns + std::size_t(i - i0);
             const CellSeed& seed = result.seeds[c] = cellSeed(i, j, s, grid.originX, grid.originY);
             const int px = grid.seedPixel(seed.x, grid.rangeX), py = grid.seedPixel(seed.y, grid.rangeY);
             const bool inRegion = px >= region.x && py >= region.y && px < region.maxX() && py < region.maxY();
-            if (bytes && inRegion)
-                std::memcpy(&gathered[c], view->row(py, region) + std::ptrdiff_t(px - region.x) * 4, 4);
-            else if (!bytes)
+            if (bytes && inRegion) {
+                at[c] = view->row(py, region) + std::ptrdiff_t(px - region.x) * 4;
+                __builtin_prefetch(at[c]);
+            } else if (!bytes) {
                 input.read(px, py, &result.colours[c * 4]);
+            }
         }
-    if (bytes)
+    if (bytes) {
+        std::vector<std::uint32_t> gathered(at.size(), 0);
+        for (std::size_t c = 0; c < at.size(); ++c)
+            if (at[c])
+                std::memcpy(&gathered[c], at[c], 4);
         convertRowToFloat(reinterpret_cast<const std::byte*>(gathered.data()), view->format, result.colours.data(),
                           int(gathered.size()));
+    }
     return result;
 }
 
@@ -587,14 +606,14 @@ Image applyCellMeans(const QString& kernelName, const Image& input, const CellLa
     // the same means, rounded as the float render rounds them.
     const GeneralKernel kernel(kernelName,
         [cells](const KernelOutput& out, std::span<const Sampler> in) {
-            InputRows rows{in[0], nullptr, {}};
+            InputRows rows{in[0], nullptr};
             const PixelRect source = inputPixelsIn(in[0]);
             const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
             FloatFill fill(out, cellMeans(labels, rows, source));
             fillCells(labels, fill);
         },
         [cells](const KernelByteOutput& out) {
-            InputRows rows{out.inputs[0], &out.inputBytes[0], {}};
+            InputRows rows{out.inputs[0], &out.inputBytes[0]};
             const PixelRect source = inputPixelsIn(out.inputs[0]);
             const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
             ByteFill fill(out, cellMeans(labels, rows, source));

@@ -206,7 +206,7 @@ void ZVPalleteLessFiltersManager::applyEqualizeFilterWithThread()
         return;
     {
         ZVFilterOperation operation(document, layer, delegateHandle(), getLayerMask());
-        const ZVImageBuffer::Pointer portion = document->magickWand().selectedPortionOfLayer(base, false);
+        const auto portion = document->magickWand().selectedPortionOfLayerForReading(base, false);
         if (!portion)
             return;
         const EqualizeClip clip = equalizeClipOfPortion(*portion);

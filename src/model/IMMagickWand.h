@@ -278,6 +278,10 @@ public:
     // layer without a selection. Null for a non-bitmap or text layer, or a
     // selection that misses the layer.
     ZVImageBuffer::Pointer selectedPortionOfLayer(const IMBaseLayer::Pointer& layer, bool ingoreMask = false);
+    // The same pixels, to be read and not kept: without a selection the
+    // layer's own buffer, which costs no copy.
+    std::shared_ptr<const ZVImageBuffer> selectedPortionOfLayerForReading(const IMBaseLayer::Pointer& layer,
+                                                                          bool ingoreMask = false);
     // Where the selection meets a bitmap layer: the layer's pixels, the
     // canvas rectangle (whole pixels, y down) and its place in the layer.
     struct SelectedPortion {

@@ -197,6 +197,18 @@ ZVImageBuffer::Pointer IMMagickWand::selectedPortionOfLayer(const IMBaseLayer::P
     return buffer;
 }
 
+std::shared_ptr<const ZVImageBuffer> IMMagickWand::selectedPortionOfLayerForReading(const IMBaseLayer::Pointer& layer,
+                                                                                    bool ingoreMask)
+{
+    const IMSelectionServices* selection = selectionController();
+    if (selection && selection->hasSelection())
+        return selectedPortionOfLayer(layer, ingoreMask);
+    const IMBitmapLayer::Pointer bitmap = editableBitmap(layer);
+    if (!bitmap)
+        return nullptr;
+    return bitmap->layerPixelsHolder()->_imageBuffer();
+}
+
 // Clearing.
 
 void IMMagickWand::clearSelectedAreaInLayer(const IMBaseLayer::Pointer& layer)

@@ -1,7 +1,7 @@
 // The cell means' run sums give, on every instruction set, the very bits of
 // the pixel loop they replace: runs of one pixel and long ones, labels met
 // again later in the row, sums already under way; any floats in the row's
-// order, and the floats of bytes in pairs.
+// order, and bytes summed as they lie.
 
 #include "ci/StylizeCellRows.h"
 
@@ -19,51 +19,98 @@ namespace StylizeCellRowsTest {
 
 namespace {
 
+// Per channel, the pixel loop's sums of each run of one label, added to the
+// cell's sums in the row's order.
+void addRunsAsThePixelLoop(const std::vector<std::uint32_t>& label, const float* pixels, std::vector<double>& sums,
+                           std::vector<std::uint32_t>& counts)
+{
+    const int count = int(label.size());
+    for (int x = 0; x < count;) {
+        const std::uint32_t c = label[std::size_t(x)];
+        double r = 0, g = 0, b = 0, a = 0;
+        const int first = x;
+        for (const float* p = pixels + std::size_t(x) * 4; x < count && label[std::size_t(x)] == c; ++x, p += 4)
+            r += p[0], g += p[1], b += p[2], a += p[3];
+        double* s = &sums[std::size_t(c) * 4];
+        s[0] += r, s[1] += g, s[2] += b, s[3] += a;
+        counts[c] += std::uint32_t(x - first);
+    }
+}
+
+// Runs of one label, long and short, a label met again later in the row.
+std::vector<std::uint32_t> runLabels(std::mt19937& random, int count, int cells)
+{
+    std::vector<std::uint32_t> label(static_cast<std::size_t>(count));
+    std::uint32_t at = 0;
+    for (std::uint32_t& l : label) {
+        if (random() % 4 == 0)
+            at = std::uint32_t(random() % std::uint32_t(cells));
+        l = at;
+    }
+    return label;
+}
+
+// On every instruction set, add(sums, counts) from `start` (and counts of
+// 3) gives the very bits the pixel loop gives over `pixels`.
+template <class Add>
+void expectPixelLoopSums(const std::vector<std::uint32_t>& label, const float* pixels, const std::vector<double>& start,
+                         const Add& add)
+{
+    std::vector<double> expected = start;
+    std::vector<std::uint32_t> expectedCounts(start.size() / 4, 3);
+    addRunsAsThePixelLoop(label, pixels, expected, expectedCounts);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<double> sums = start;
+        std::vector<std::uint32_t> counts(expectedCounts.size(), 3);
+        add(sums.data(), counts.data());
+        EXPECT_EQ(0, std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double))) << label.size();
+        EXPECT_EQ(counts, expectedCounts) << label.size();
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(CIStylizeCellRows, RunSumsAreThoseOfThePixelLoop)
 {
     std::mt19937 random(41);
     std::uniform_real_distribution<float> value(-1.0f, 3.0f);
     constexpr int kCells = 7;
-    for (const auto& [count, exact] : {std::pair{0, false}, std::pair{1, false}, std::pair{2, true}, std::pair{5, false},
-                                       std::pair{16, true}, std::pair{37, false}, std::pair{37, true},
-                                       std::pair{300, false}, std::pair{301, true}}) {
+    for (const int count : {0, 1, 5, 37, 300}) {
         std::vector<float> pixels(std::size_t(count) * 4);
-        // A byte's float is its value times the single-precision 1 / 255.
         for (float& v : pixels)
-            v = exact ? float(random() % 256) * (1.0f / 255.0f) : value(random);
-        std::vector<std::uint32_t> label(pixels.size() / 4);
-        std::uint32_t at = 0;
-        for (int x = 0; x < count; ++x) {
-            if (random() % 4 == 0)
-                at = std::uint32_t(random() % kCells);
-            label[std::size_t(x)] = at;
-        }
+            v = value(random);
+        const std::vector<std::uint32_t> label = runLabels(random, count, kCells);
         std::vector<double> start(kCells * 4);
         for (double& s : start)
-            s = exact ? double(random() % 256) : value(random) * 1e3;
-        std::vector<double> expected = start;
-        std::vector<std::uint32_t> expectedCounts(kCells, 3);
-        for (int x = 0; x < count;) {
-            const std::uint32_t c = label[std::size_t(x)];
-            double r = 0, g = 0, b = 0, a = 0;
-            const int first = x;
-            for (const float* p = &pixels[std::size_t(x) * 4]; x < count && label[std::size_t(x)] == c; ++x, p += 4)
-                r += p[0], g += p[1], b += p[2], a += p[3];
-            double* s = &expected[std::size_t(c) * 4];
-            s[0] += r, s[1] += g, s[2] += b, s[3] += a;
-            expectedCounts[c] += std::uint32_t(x - first);
-        }
-        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            SCOPED_TRACE(hwy::TargetName(target));
-            hwy::SetSupportedTargetsForTest(target);
-            std::vector<double> sums = start;
-            std::vector<std::uint32_t> counts(kCells, 3);
-            ci::addCellRuns(label.data(), pixels.data(), count, sums.data(), counts.data(), exact);
-            EXPECT_EQ(0, std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double)))
-                << count << ", exact " << exact;
-            EXPECT_EQ(counts, expectedCounts) << count << ", exact " << exact;
-        }
-        hwy::SetSupportedTargetsForTest(0);
+            s = value(random) * 1e3;
+        expectPixelLoopSums(label, pixels.data(), start, [&](double* sums, std::uint32_t* counts) {
+            ci::addCellRuns(label.data(), pixels.data(), count, sums, counts);
+        });
+    }
+}
+
+// Bytes summed as they lie give the bits of the pixel loop over their
+// floats, the 8-bit conversion's: runs of odd and even lengths, every byte
+// value, sums already under way.
+TEST(CIStylizeCellRows, ByteRunSumsAreThoseOfThePixelLoopOverTheirFloats)
+{
+    std::mt19937 random(53);
+    constexpr int kCells = 7;
+    for (const int count : {0, 1, 2, 16, 37, 301, 1024}) {
+        std::vector<std::uint8_t> bytes(std::size_t(count) * 4);
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = k < 256 ? std::uint8_t(k) : std::uint8_t(random() % 4 == 0 ? 255 : random() % 256);
+        std::vector<float> floats(bytes.size());
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            floats[k] = float(bytes[k]) * (1.0f / 255.0f);
+        const std::vector<std::uint32_t> label = runLabels(random, count, kCells);
+        std::vector<double> start(kCells * 4);
+        for (double& s : start)
+            s = double(random() % 256);
+        expectPixelLoopSums(label, floats.data(), start, [&](double* sums, std::uint32_t* counts) {
+            ci::addCellByteRuns(label.data(), bytes.data(), count, sums, counts);
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace IMMagickWandSelectedPortionTest {
@@ -82,6 +83,31 @@ TEST_F(SelectedPortionTest, WithoutSelectionOutsideTheLayerOrOnAGroup)
 
     selection.fillCanvasRect(12, 6, 6, 2, 255); // bounds (12, 0)–(18, 8)
     EXPECT_EQ(model.selectedRectOfLayer(layer), platform::Rect(8, 0, 2, 6));
+}
+
+TEST_F(SelectedPortionTest, ForReadingIsTheLayersOwnBufferOnlyWithoutSelection)
+{
+    const auto own = model.selectedPortionOfLayerForReading(layer);
+    EXPECT_EQ(own, layer->layerPixelsHolder()->_imageBuffer());
+    EXPECT_FALSE(model.selectedPortionOfLayerForReading(IMGroupLayer::create()));
+
+    // With a selection, the scaled copy.
+    selection.fillCanvasRect(6, 3, 3, 2, 255);
+    selection.setCanvasByte(7, 4, 128);
+    const auto read = model.selectedPortionOfLayerForReading(layer);
+    const auto copied = model.selectedPortionOfLayer(layer);
+    ASSERT_TRUE(read && copied);
+    EXPECT_NE(read, layer->layerPixelsHolder()->_imageBuffer());
+    ASSERT_EQ(read->bufferWidth(), copied->bufferWidth());
+    ASSERT_EQ(read->bufferHeight(), copied->bufferHeight());
+    for (std::size_t y = 0; y < read->bufferHeight(); ++y)
+        EXPECT_EQ(0, std::memcmp(static_cast<const std::uint8_t*>(read->bytes()) + y * read->rowBytes(),
+                                 static_cast<const std::uint8_t*>(copied->bytes()) + y * copied->rowBytes(),
+                                 read->bufferWidth() * 4))
+            << y;
+    selection.fillCanvasRect(16, 0, 2, 2, 255);
+    selection.fillCanvasRect(6, 3, 3, 2, 0);
+    EXPECT_FALSE(model.selectedPortionOfLayerForReading(layer));
 }
 
 TEST_F(SelectedPortionTest, CopiedTIFFAndTheSelectionAsAnImage)
