@@ -13,6 +13,7 @@
 #include "paint/ZVSmartColorWellView.h"
 #include "platform/RunLoop.h"
 #include "render/ZVView.h"
+#include "support/SettledGeometry.h"
 #include "tools/ZVCursorController.h"
 
 #include <QTest>
@@ -174,17 +175,23 @@ TEST_F(SelectColorPaletteTest, PressesOnTheCanvasPickAndReachNeitherCanvasNorToo
             EXPECT_EQ(well()->color(), before);
             EXPECT_EQ(manager()->cursorForGlobalPoint(beside).shape(), Qt::ArrowCursor);
             // The palette laid over the canvas: its press picks nothing.
+            // Where the window system reports the palette is where it takes
+            // the pointer: each move is waited for until it is reported.
             UmbraPanel* panel = controls().panel;
             panel->move(canvasOnScreen.topLeft());
             drain();
+            ASSERT_EQ(zvtest::settledValue([&] { return panel->pos(); }, canvasOnScreen.topLeft()),
+                      canvasOnScreen.topLeft());
             const QPoint onPalette = panel->contentView()->mapToGlobal(QPoint(5, 5));
             ASSERT_TRUE(canvasOnScreen.contains(onPalette));
             clickAtGlobal(panel->contentView(), onPalette);
             EXPECT_EQ(well()->color(), before);
             EXPECT_EQ(manager()->cursorForGlobalPoint(onPalette).shape(), Qt::ArrowCursor);
             // The eyedropper over the canvas, set from the moves.
-            panel->move(pickerOnScreen.topRight() + QPoint(40, 0));
+            const QPoint besidePicker = pickerOnScreen.topRight() + QPoint(40, 0);
+            panel->move(besidePicker);
             drain();
+            ASSERT_EQ(zvtest::settledValue([&] { return panel->pos(); }, besidePicker), besidePicker);
             const QPoint over = canvasOnScreen.center() + QPoint(0, canvasOnScreen.height() / 4);
             EXPECT_EQ(manager()->cursorForGlobalPoint(over).shape(), Qt::BitmapCursor);
             EXPECT_EQ(manager()->cursorForGlobalPoint(over).hotSpot(), QPoint(2, 15));

@@ -65,7 +65,7 @@ TEST_F(SheetTest, ASheetSitsAtTheTopOfItsWindowAndEndsOnce)
     EXPECT_FALSE(app().isSheet(&window));
 
     window.move(100, 150);
-    ASSERT_TRUE(waitFor([&] { return sheet.frameGeometry().topLeft() == QPoint(100 + 150, window.geometry().top()); }));
+    ASSERT_TRUE(waitFor([&] { return sheet.frameGeometry().topLeft() == QPoint(100 + 150, 150); }));
 
     app().endSheet(&sheet, 7);
     app().endSheet(&sheet, 8);

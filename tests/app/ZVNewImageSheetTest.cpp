@@ -19,6 +19,7 @@
 #include "controls/ZVPulsatingButton.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "support/SettledGeometry.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Windows.h"
 
@@ -579,9 +580,14 @@ TEST_F(NewImageSheet, TheNewPresetSheetKeepsItsPlaceBelowTheTitleStripWhenTheWin
         ASSERT_TRUE(s.window->isVisible());
         const auto offset = [&] { return s.window->pos().y() - w().window->geometry().y(); };
         EXPECT_EQ(offset(), int(Sheet::SheetOffset));
-        w().window->move(w().window->pos() + QPoint(30, 40));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(offset(), int(Sheet::SheetOffset)) << "after the window moved";
+        // Both windows' moves are reported a moment later: the sheet follows
+        // each report of the window.
+        const QPoint moved = w().window->pos() + QPoint(30, 40);
+        w().window->move(moved);
+        EXPECT_EQ(zvtest::settledValue([&] { return w().window->pos(); }, moved), moved);
+        const int sheetTop = w().window->geometry().y() + int(Sheet::SheetOffset);
+        EXPECT_EQ(zvtest::settledValue([&] { return s.window->pos().y(); }, sheetTop), sheetTop)
+            << "after the window moved";
         click(s.cancelButton);
         click(w().cancelButton);
     });

@@ -4,6 +4,7 @@
 #include "controls/UmbraSheet.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/SettledGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace ZVPalettesControllerTest {
 using P = ZVPalettesController;
 using zvtest::app;
 using zvtest::waitFor;
+using zvtest::settledValue;
 using zvtest::waitForAnimations;
 
 namespace {
@@ -275,7 +277,10 @@ TEST_F(PalettesTest, ResetMovesEveryPaletteBackWithoutChangingWhichAreOpen)
 
     palettes().resetPalettes();
     waitForAnimations();
-    EXPECT_EQ(window(P::LayersPalette)->frameGeometry().topLeft(), QPoint(screen.width() - 282, 40));
+    // The shown one moved on the screen: its last place comes back after the animation.
+    const QPoint layersHome(screen.width() - 282, 40);
+    EXPECT_EQ(settledValue([&] { return window(P::LayersPalette)->frameGeometry().topLeft(); }, layersHome),
+              layersHome);
     EXPECT_EQ(window(P::MasksPalette)->frameGeometry().topLeft(), QPoint(screen.width() - 726, 412));
     EXPECT_EQ(window(P::ToolsPalette)->frameGeometry().topLeft(), QPoint(12, 38));
     EXPECT_EQ(openPalettes(), open);
@@ -293,14 +298,18 @@ TEST_F(PalettesTest, WindowsOffTheScreenComeBackBeforeTheyShow)
     layers->move(visible.right() + 1 - layers->width() / 2, 200);
     palettes().showPalette(P::LayersPalette, false);
     waitForAnimations();
-    EXPECT_EQ(layers->frameGeometry().right() + 1, visible.right() + 1 + 8);
-    EXPECT_EQ(layers->frameGeometry().top(), 200);
+    // Moved by an animation: the window system reports its last frame a moment later.
+    const QPoint beside(visible.right() + 1 + 8, 200);
+    EXPECT_EQ(settledValue([&] { return QPoint(layers->frameGeometry().right() + 1, layers->frameGeometry().top()); },
+                           beside),
+              beside);
 
     // Wider than the visible area: centred.
     static_cast<UmbraPanel*>(layers)->setFrame(platform::Rect(100, 200, visible.width() + 200, 300), false);
     palettes().showPalette(P::LayersPalette, false);
     waitForAnimations();
-    EXPECT_EQ(layers->frameGeometry().center().x(), visible.center().x());
+    EXPECT_EQ(settledValue([&] { return layers->frameGeometry().center().x(); }, visible.center().x()),
+              visible.center().x());
 
     // On no screen at all: the default place.
     static_cast<UmbraPanel*>(layers)->setFrame(platform::Rect(9000, 9000, 270, 364), false);

@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "support/LoopbackHTTPSServer.h"
+#include "support/SettledGeometry.h"
 #include "ShellStandIns.h"
 #include "app/ZVApplicationDelegate.h"
 #include "app/ZVDocumentController.h"
@@ -174,7 +175,9 @@ TEST_F(PreferencesTest, TheFirstOpeningSizesTheWindowToItsPaneAndTheNextOnTheSam
     EXPECT_EQ(window()->frame().size, (platform::Size{400, 262}));
     EXPECT_EQ(controller().selectedPaneID(), QStringLiteral("general"));
 
-    // Each pick keeps the top edge and animates to the pane's height.
+    // Each pick keeps the top edge and animates to the pane's height; the
+    // window system reports the last frame a moment after the animation ends.
+    const double left = window()->frame().origin.x;
     const double top = window()->frame().origin.y;
     const struct {
         int index;
@@ -184,7 +187,8 @@ TEST_F(PreferencesTest, TheFirstOpeningSizesTheWindowToItsPaneAndTheNextOnTheSam
     for (const auto& pane : panes) {
         clickPane(pane.index);
         EXPECT_EQ(controller().selectedPaneID(), QString::fromLatin1(pane.id));
-        EXPECT_EQ(window()->frame(), (platform::Rect{window()->frame().origin.x, top, 400, pane.height})) << pane.id;
+        const platform::Rect expected{left, top, 400, pane.height};
+        EXPECT_EQ(zvtest::settledValue([&] { return window()->frame(); }, expected), expected) << pane.id;
     }
 
     clickPane(2);

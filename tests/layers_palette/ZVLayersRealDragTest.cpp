@@ -5,6 +5,7 @@
 #include "LayersPaletteTestSupport.h"
 
 #include "model/ZVImageBuffer.h"
+#include "support/SettledGeometry.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -128,8 +129,10 @@ protected:
 TEST_F(ZVLayersRealDragTest, ARowDraggedWithinThePaletteReordersTheLayers)
 {
     Document doc = showOnPalette({bitmap("a"), bitmap("b"), bitmap("c")});
+    // The pointer's screen points are taken from where the window system
+    // reports the palette.
     palette->window()->move(100, 100);
-    QTest::qWait(200);
+    ASSERT_EQ(zvtest::settledValue([&] { return palette->window()->pos(); }, QPoint(100, 100)), QPoint(100, 100));
     drawRows();
     dragWithThePointer(globalInRow(0, 0.5), globalInRow(2, 0.95));
     EXPECT_EQ(tree(doc.root()), "b c a");

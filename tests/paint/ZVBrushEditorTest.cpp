@@ -18,6 +18,7 @@
 #include "paint/ZVContextualWindow.h"
 #include "paint/ZVPaintingSurface.h"
 #include "paint/ZVRoundedRect.h"
+#include "support/SettledGeometry.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -176,8 +177,10 @@ TEST_F(BrushEditorTest, TheSheetStaysWholeOnTheScreenBesideAPaletteAtItsEdge)
 {
     showPalette();
     const QRect area = window().screen()->availableGeometry();
-    window().move(area.left(), 200);
-    QTest::qWait(20);
+    // The sheet is placed from where the window system reports the palette.
+    const QPoint left(area.left(), 200);
+    window().move(left);
+    ASSERT_EQ(zvtest::settledValue([&] { return window().pos(); }, left), left);
     controller().newBrush();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet()));
     EXPECT_EQ(sheet().x(), area.left());
@@ -186,8 +189,9 @@ TEST_F(BrushEditorTest, TheSheetStaysWholeOnTheScreenBesideAPaletteAtItsEdge)
     QTRY_VERIFY(!sheet().isVisible());
 
     // At the bottom right corner the sheet rises and moves left to stay whole.
-    window().move(area.right() + 1 - window().width(), area.bottom() + 1 - window().height());
-    QTest::qWait(20);
+    const QPoint corner(area.right() + 1 - window().width(), area.bottom() + 1 - window().height());
+    window().move(corner);
+    ASSERT_EQ(zvtest::settledValue([&] { return window().pos(); }, corner), corner);
     controller().newBrush();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet()));
     EXPECT_EQ(sheet().geometry().right(), area.right());

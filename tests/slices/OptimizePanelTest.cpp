@@ -9,10 +9,14 @@
 #include "controls/ZVPlatformColorWell.h"
 #include "platform/ColorArchive.h"
 #include "slices/ZVSharedSlicesPanelController.h"
+#include "support/SettledGeometry.h"
 
+#include <QAbstractAnimation>
 #include <QColorDialog>
 #include <QDialog>
 #include <QTest>
+
+#include <algorithm>
 
 namespace OptimizePanelTest {
 
@@ -298,8 +302,16 @@ TEST_F(OptimizePanelTest, ToolOptionsTakesTheSlicePagesHeightAnd124ForOtherTools
     slices->deselect();
     EXPECT_TRUE(panel.lastResizeWasAnimated());
     tools.switchToToolAndUpdateInterface(QStringLiteral("ZVRectangularSelectionTool"));
-    QTest::qWait(300);
-    EXPECT_EQ(options->height(), Panel::kOtherToolOptionsHeight);
+    // Once no resize runs and the window system has reported the last size:
+    // a resize left running would end at the slice page's height instead.
+    const auto settledHeight = [options] {
+        const QList<QAbstractAnimation*> animations = options->findChildren<QAbstractAnimation*>();
+        const bool running = std::any_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation* animation) {
+            return animation->state() == QAbstractAnimation::Running;
+        });
+        return running ? -1 : options->height();
+    };
+    EXPECT_EQ(zvtest::settledValue(settledHeight, Panel::kOtherToolOptionsHeight), Panel::kOtherToolOptionsHeight);
 }
 
 TEST_F(OptimizePanelTest, ASliderDragRendersAtThePressReencodesFromTheCacheAndRendersAtTheRelease)

@@ -4,6 +4,7 @@
 #include "../window/WindowTestSupport.h"
 #include "TextTestSupport.h"
 
+#include "support/SettledGeometry.h"
 #include "support/TestEnvironment.h"
 #include "text/ZVTT_CanvasText.h"
 #include "window/ZVDocumentWindow.h"
@@ -89,8 +90,11 @@ TEST_F(TextOverlayTest, theOverlayCoversTheClipViewFollowsItsResizesAndGoesAtCom
     text.TT_configureOverLayWindowIfNeeded();
     EXPECT_EQ(text.TT_getContentView(), overlay);
 
-    m_window->resize(m_window->width() + 120, m_window->height() + 60);
-    QTest::qWait(50);
+    // The overlay follows the window's size as the window system reports it.
+    const QSize grown = m_window->size() + QSize(120, 60);
+    m_window->resize(grown);
+    EXPECT_EQ(zvtest::settledValue([&] { return m_window->size(); }, grown), grown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == clip->rect(); }));
     EXPECT_EQ(overlay->geometry(), clip->rect());
 
     text.TT_removeTextOverlayWindow();

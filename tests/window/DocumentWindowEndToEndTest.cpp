@@ -7,6 +7,7 @@
 
 #include "app/ZVDocumentController.h"
 #include "render/ZVView.h"
+#include "support/SettledGeometry.h"
 #include "support/TestEnvironment.h"
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVCustomWindowParts.h"
@@ -114,20 +115,19 @@ TEST_F(DocumentWindowEndToEndTest, AnOpenedPhotoShowsCentredInItsDarkWindowAndFo
     ASSERT_EQ(recorder->received, (std::vector<std::string>{"mouseDown", "mouseUp", "keyDown"}));
     EXPECT_EQ(recorder->points[0], (platform::Point{10, 10}));
 
-    // Full screen and back: the frame returns exactly.
+    // Full screen and back: the frame returns exactly, once the window
+    // system reports the window's last frame.
     const platform::Rect normal = window->frame();
     ZVApplication::sharedApplication()->switchFullScreenMode();
-    QTest::qWait(200);
     EXPECT_TRUE(window->isInFullScreen());
     EXPECT_FALSE(window->titleBarView()->isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(window->geometry(), screen);
+    EXPECT_EQ(zvtest::settledValue([&] { return window->geometry(); }, screen), screen);
     EXPECT_EQ(clip->currentBackgroundColor(), QColor(Qt::black));
     saveScreenshot(QStringLiteral("e2e-full-screen"));
     ZVApplication::sharedApplication()->switchFullScreenMode();
-    QTest::qWait(200);
     EXPECT_FALSE(window->isInFullScreen());
-    EXPECT_EQ(window->frame(), normal);
+    EXPECT_EQ(zvtest::settledValue([&] { return window->frame(); }, normal), normal);
     EXPECT_TRUE(window->titleBarView()->isVisible());
 }
 

@@ -7,6 +7,7 @@
 
 #include "window/ZVCenteringClipView.h"
 #include "window/ZVDocumentWindow.h"
+#include "support/SettledGeometry.h"
 
 #include <QScreen>
 #include <QSizeGrip>
@@ -16,6 +17,7 @@ namespace WindowLimitsAndSheetsTest {
 namespace {
 
 using windowtest::WindowFixture;
+using zvtest::settledValue;
 
 class WindowLimitsTest : public WindowFixture {};
 
@@ -38,13 +40,17 @@ TEST_F(WindowLimitsTest, TheGripStopsAtTheMinimumAndMaximumSizes)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.minSize(), (platform::Size{200, 150}));
 
+    // Resized on the screen: the window system reports the last size a moment later.
+    const auto frame = [&] { return window.frame(); };
+    const platform::Rect smallest{100, 100, 200, 150};
     dragGrip(&window, {-1000, -1000});
-    EXPECT_EQ(window.frame(), (platform::Rect{100, 100, 200, 150})) << "no smaller than the minimum";
+    EXPECT_EQ(settledValue(frame, smallest), smallest) << "no smaller than the minimum";
     EXPECT_TRUE(window.standardWindowButton(ZVCustomWindow::ZoomButton)->isVisible());
 
     window.setMaxSize({500, 420});
+    const platform::Rect largest{100, 100, 500, 420};
     dragGrip(&window, {1000, 1000});
-    EXPECT_EQ(window.frame(), (platform::Rect{100, 100, 500, 420})) << "no larger than the maximum";
+    EXPECT_EQ(settledValue(frame, largest), largest) << "no larger than the maximum";
 
     // A smaller maximum takes effect at once.
     window.setMaxSize({450, 400});
@@ -84,7 +90,9 @@ TEST_F(WindowLimitsTest, InFullScreenEveryEdgeScrollsFifteenPointsDeepAtTheSameS
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     controller.setFullScreen(true);
-    QCoreApplication::processEvents();
+    // The edges below are the screen's once the window system has the window there.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(settledValue([&] { return window->geometry(); }, screen), screen);
     ZVCenteringClipView* clip = controller.clipView();
     const int w = window->width();
     const int h = window->height();
@@ -128,18 +136,20 @@ TEST_F(WindowLimitsTest, ASheetKeepsTheWindowsOffsetWhenTheWindowMovesOrResizes)
     sheet.resize(240, 90);
     ZVApplication* application = ZVApplication::sharedApplication();
     application->beginSheet(&sheet, window);
-    // Centred, 2 points below the window's top.
-    const auto expectPlaced = [&](const char* when) {
-        const QRect frame = window->geometry();
-        EXPECT_EQ(sheet.pos(), QPoint(frame.x() + (frame.width() - 240) / 2, frame.y() + 2)) << when;
+    // Centred, 2 points below the window's top. Both are top-level windows
+    // whose moves the window system reports a moment later: the sheet follows
+    // each report of the window, so both are waited for.
+    const auto expectPlaced = [&](const QRect& frame, const char* when) {
+        EXPECT_EQ(settledValue([&] { return window->geometry(); }, frame), frame) << when;
+        const QPoint placed(frame.x() + (frame.width() - 240) / 2, frame.y() + 2);
+        EXPECT_EQ(settledValue([&] { return sheet.pos(); }, placed), placed) << when;
     };
-    expectPlaced("begun");
+    const QRect begun = window->geometry();
+    expectPlaced(begun, "begun");
     window->move(160, 200);
-    QCoreApplication::processEvents();
-    expectPlaced("after a move");
+    expectPlaced(begun.translated(QPoint(160, 200) - begun.topLeft()), "after a move");
     window->resize(600, 420);
-    QCoreApplication::processEvents();
-    expectPlaced("after a resize");
+    expectPlaced({160, 200, 600, 420}, "after a resize");
     application->endSheet(&sheet);
     window->hide();
 }

@@ -7,6 +7,7 @@
 #include "controls/UmbraContentView.h"
 #include "controls/UmbraImages.h"
 #include "platform/NotificationCenter.h"
+#include "support/SettledGeometry.h"
 #include "window/ZVCustomWindowParts.h"
 #include "window/ZVDocumentWindow.h"
 
@@ -105,7 +106,9 @@ TEST_F(ZVCustomWindowTest, EnteringFullScreenTwiceKeepsTheFirstFrameAndLeavingRe
     const platform::Rect normal = window->frame();
     controller.setFullScreen(true);
     controller.setFullScreen(true);
-    QTest::qWait(100);
+    // The window system reports the window's last frame a moment later.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(zvtest::settledValue([&] { return window->geometry(); }, screen), screen);
     EXPECT_EQ(window->normalFrame(), normal);
     EXPECT_TRUE(window->standardWindowButton(ZVCustomWindow::CloseButton)->isHidden());
     // Nothing moves a full-screen window: neither the screen rule nor the zoom button.
@@ -115,8 +118,7 @@ TEST_F(ZVCustomWindowTest, EnteringFullScreenTwiceKeepsTheFirstFrameAndLeavingRe
     EXPECT_EQ(window->frame(), full);
     EXPECT_EQ(controller.windowWillPositionSheet({0, 0, 10, 10}).origin.y, 3);
     controller.setFullScreen(false);
-    QTest::qWait(100);
-    EXPECT_EQ(window->frame(), normal);
+    EXPECT_EQ(zvtest::settledValue([&] { return window->frame(); }, normal), normal);
     EXPECT_FALSE(window->standardWindowButton(ZVCustomWindow::CloseButton)->isHidden());
     window->hide();
 }
