@@ -19,7 +19,7 @@ Image kaleidoscopeOutput(const FilterInputs& in)
     const Vector centre = in.vector("inputCenter");
     const tiling::KaleidoscopeMap map{centre.X(), centre.Y(), std::max(std::round(in.number("inputCount")), 1.0),
                                       in.number("inputAngle")};
-    return distortion::warp("CIKaleidoscope", input, infiniteRect(), map,
+    return distortion::warp("CIKaleidoscope", input, infiniteRect(), tiling::KaleidoscopeFold(map),
                             [map](const Rect& dest) { return map.sourceBounds(dest); });
 }
 
