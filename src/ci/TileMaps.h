@@ -377,10 +377,16 @@ public:
         const double ux = c_ * dx + s_ * dy, uy = c_ * dy - s_ * dx;
         double vx = ux, vy = uy;
         if (count_ > 1) {
-            long k = long(std::floor((approximateAtan2(uy, ux) + half_) * perWedge_));
-            // The estimate errs by far less than a wedge: one step settles it.
+            // Within half a turn of the axis: the wedge lies within a count
+            // either side of 0, and the estimate errs by far less than a
+            // wedge, so one step settles it.
+            const double t = (approximateAtan2(uy, ux) + half_) * perWedge_;
+            long k = long(t);
+            k -= double(k) > t;
             for (int tries = 0; tries < 3; ++tries) {
-                const std::size_t j = std::size_t(((k % count_) + count_) % count_);
+                // (A point that is not a number finds no wedge: the first.)
+                const long m = k < 0 ? k + count_ : k >= count_ ? k - count_ : k;
+                const std::size_t j = std::size_t(m) < std::size_t(count_) ? std::size_t(m) : 0;
                 vx = turnC_[j] * ux + turnS_[j] * uy;
                 vy = turnC_[j] * uy - turnS_[j] * ux;
                 if (edgeC_ * vy + edgeS_ * vx < 0)
