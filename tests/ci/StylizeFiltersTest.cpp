@@ -230,6 +230,7 @@ TEST(StylizeFilters, MatchTheirFormulas)
         // Wide enough for its blur to run over the whole area at once.
         {"CIBloom", {{"inputRadius", 40.0}, {"inputIntensity", 0.8}}, bloomFormula(photo, 40, 0.8, 1, 0), 1e-3},
         {"CIGloom", {{"inputRadius", 2.5}, {"inputIntensity", 0.8}}, bloomFormula(photo, 2.5, 0.8, -1, 0), 1e-5},
+        {"CIGloom", {{"inputRadius", 40.0}, {"inputIntensity", 0.8}}, bloomFormula(photo, 40, 0.8, -1, 0), 1e-3},
         {"CIHeightFieldFromMask", {{"inputRadius", 4.0}}, heightFormula(photo, 4), 1e-5},
         {"CIHeightFieldFromMask", {{"inputRadius", 0.0}}, heightFormula(photo, 0), 0},
     };
