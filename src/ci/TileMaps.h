@@ -373,26 +373,41 @@ public:
     explicit KaleidoscopeFold(const KaleidoscopeMap& map);
     Point operator()(double x, double y) const
     {
+        long wedge = wedgeOf(x, y);
+        return fold(x, y, wedge);
+    }
+    // The wedge a point lies in, from the cheap arctangent: within one of
+    // the exact one.
+    long wedgeOf(double x, double y) const
+    {
+        const double dx = x - cx_, dy = y - cy_;
+        const double t = (approximateAtan2(c_ * dy - s_ * dx, c_ * dx + s_ * dy) + half_) * perWedge_;
+        const long k = long(t);
+        return k - long(double(k) > t);
+    }
+    // The same with a guess at the wedge (a neighbour's along a row), which
+    // the wedge's edges settle and `wedge` keeps; a guess more than a wedge
+    // off is made again from the arctangent.
+    Point fold(double x, double y, long& wedge) const
+    {
         const double dx = x - cx_, dy = y - cy_;
         const double ux = c_ * dx + s_ * dy, uy = c_ * dy - s_ * dx;
         double vx = ux, vy = uy;
         if (count_ > 1) {
-            // Within half a turn of the axis: the wedge lies within a count
-            // either side of 0, and the estimate errs by far less than a
-            // wedge, so one step settles it.
-            const double t = (approximateAtan2(uy, ux) + half_) * perWedge_;
-            long k = long(t);
-            k -= double(k) > t;
-            for (int tries = 0; tries < 3; ++tries) {
-                // (A point that is not a number finds no wedge: the first.)
-                const long m = k < 0 ? k + count_ : k >= count_ ? k - count_ : k;
+            for (int tries = 0; tries < 4; ++tries) {
+                if (tries == 2)
+                    wedge = wedgeOf(x, y);
+                // Within half a turn of the axis the wedge lies within a
+                // count either side of 0. (A point that is not a number
+                // finds no wedge: the first.)
+                const long m = wedge < 0 ? wedge + count_ : wedge >= count_ ? wedge - count_ : wedge;
                 const std::size_t j = std::size_t(m) < std::size_t(count_) ? std::size_t(m) : 0;
                 vx = turnC_[j] * ux + turnS_[j] * uy;
                 vy = turnC_[j] * uy - turnS_[j] * ux;
                 if (edgeC_ * vy + edgeS_ * vx < 0)
-                    --k;
+                    --wedge;
                 else if (edgeC_ * vy - edgeS_ * vx >= 0)
-                    ++k;
+                    ++wedge;
                 else
                     break;
             }

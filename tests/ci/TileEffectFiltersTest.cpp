@@ -438,7 +438,7 @@ TEST(TileEffectFilters, KaleidoscopeIsInvariantUnderTurnsOfItsWedgeAndItsMirror)
 
 // The filter's fold, turns from a table and no trigonometry per point,
 // gives the map's points to rounding: at random points, on the wedges'
-// edges and axes, and at the centre.
+// edges and axes, at the centre, and along rows from each neighbour's wedge.
 TEST(TileEffectFilters, KaleidoscopeFoldGivesTheMapsPoints)
 {
     std::mt19937 random(5);
@@ -457,11 +457,19 @@ TEST(TileEffectFilters, KaleidoscopeFoldGivesTheMapsPoints)
                     const double a = angle + k * pi / count + hair, r = 10 + 97.0 * k;
                     points.push_back({43.3 + r * std::cos(a), 38.6 + r * std::sin(a)});
                 }
-            for (const ci::Point& p : points) {
-                const ci::Point expected = map(p.x, p.y), got = fold(p.x, p.y);
+            const auto expectMapsPoint = [&](ci::Point p, ci::Point got) {
+                const ci::Point expected = map(p.x, p.y);
                 const double tolerance = 1e-12 * (1 + std::hypot(p.x - 43.3, p.y - 38.6));
                 ASSERT_NEAR(got.x, expected.x, tolerance) << p.x << " " << p.y;
                 ASSERT_NEAR(got.y, expected.y, tolerance) << p.x << " " << p.y;
+            };
+            for (const ci::Point& p : points)
+                expectMapsPoint(p, fold(p.x, p.y));
+            // Rows of pixel centres, each pixel starting from its left neighbour's wedge, past the centre.
+            for (double y = -60.5; y < 140; y += 7) {
+                long wedge = fold.wedgeOf(-60.5, y);
+                for (double x = -60.5; x < 140; x += 1)
+                    expectMapsPoint({x, y}, fold.fold(x, y, wedge));
             }
         }
     }
