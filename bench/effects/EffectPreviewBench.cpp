@@ -321,9 +321,9 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
     zvbench::PreviewChain chain;
     bool levelOfDetail = false;
     insideEffectPalette(palette, [&](ZVEffectFilterManager& manager) {
-        levelOfDetail = manager.declarations()[palette.index].levelOfDetail;
         zvbench::lastPreview().clear();
         prepareSteps(manager, palette, largest);
+        levelOfDetail = manager.previewsAtLevelOfDetail(palette.index, manager.convertedValues(palette.index));
         chain = zvbench::lastPreview();
     });
     zvbench::renderVisible(state, chain, zoom, levelOfDetail);

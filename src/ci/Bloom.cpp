@@ -5,6 +5,7 @@
 // intensity of 0 gives the input.
 
 #include "ci/BuiltInFilters.h"
+#include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
 #include "ci/GlowFilters.h"
 
@@ -19,8 +20,11 @@ Image bloomOutput(const FilterInputs& in)
         return input;
     // Transparent past the input as it is, but infinite: the blur then goes
     // tile by tile rather than once over the whole render, which here is
-    // several times faster.
-    const Image padded = input.imageByCompositingOverImage(Image::imageWithColor(Color::clear()));
+    // several times faster, until its reach is wide enough for the whole
+    // area to cost less than the tiles' margins.
+    const bool wholeArea = rendersWholeAreas(input, gaussianBlurReach(amounts.radius), gaussianWholeAreaReach);
+    const Image padded =
+        wholeArea ? input : input.imageByCompositingOverImage(Image::imageWithColor(Color::clear()));
     const Image blurred = Filter::filterWithName("CIGaussianBlur",
         {{"inputImage", padded}, {"inputRadius", amounts.radius}})->outputImage();
     const Rect reach = outsetRect(input.extent(), 3 * amounts.radius, 3 * amounts.radius);

@@ -12,12 +12,6 @@
 namespace ci {
 namespace {
 
-// The recursive passes over a whole area move all of it through memory
-// several times (the source, a pass, its transpose, a pass, the result).
-// At 4096 x 4096 on 8 threads that costs what 256 x 64 tiles cost when
-// each reads about eight times its own pixels: a reach of about 108.
-constexpr int kWholeAreaReach = 108;
-
 Image gaussianBlurOutput(const FilterInputs& in)
 {
     const Image input = in.image("inputImage");
@@ -29,7 +23,7 @@ Image gaussianBlurOutput(const FilterInputs& in)
         [sigma](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges edges) {
             gaussianBlur(source, destination, sigma, edges);
         },
-        rendersWholeAreas(input, gaussianBlurReach(sigma), kWholeAreaReach));
+        rendersWholeAreas(input, gaussianBlurReach(sigma), gaussianWholeAreaReach));
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 // gives the input.
 
 #include "ci/BuiltInFilters.h"
+#include "ci/ConvolutionFilter.h"
 #include "ci/Filter.h"
 #include "ci/GlowFilters.h"
+
+#include <cmath>
 
 namespace ci {
 namespace {
@@ -18,8 +21,18 @@ Image gloomOutput(const FilterInputs& in)
     const GlowAmounts amounts = glowAmounts(in);
     if (amounts.changesNothing())
         return input;
+    // The edge pixels repeated a sigma past the blur's reach (its recursive
+    // passes' tails read that far, by less than 1e-4 beyond): then finite,
+    // a wide blur runs over the whole area at once, as the Gaussian's own
+    // choice has it, not tile by tile.
+    const int reach = gaussianBlurReach(amounts.radius);
+    const double repeated = reach + std::ceil(amounts.radius);
+    Image source = input.imageByClampingToExtent();
+    const Image held = source.imageByCroppingToRect(outsetRect(input.extent(), repeated, repeated));
+    if (rendersWholeAreas(held, reach, gaussianWholeAreaReach))
+        source = held;
     const Image blurred = Filter::filterWithName("CIGaussianBlur",
-        {{"inputImage", input.imageByClampingToExtent()}, {"inputRadius", amounts.radius}})->outputImage();
+        {{"inputImage", source}, {"inputRadius", amounts.radius}})->outputImage();
     return applyGlow("CIGloom", input, blurred, amounts.intensity, false, input.extent());
 }
 

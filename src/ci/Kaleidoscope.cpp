@@ -19,8 +19,18 @@ Image kaleidoscopeOutput(const FilterInputs& in)
     const Vector centre = in.vector("inputCenter");
     const tiling::KaleidoscopeMap map{centre.X(), centre.Y(), std::max(std::round(in.number("inputCount")), 1.0),
                                       in.number("inputAngle")};
-    return distortion::warp("CIKaleidoscope", input, infiniteRect(), map,
-                            [map](const Rect& dest) { return map.sourceBounds(dest); });
+    // Along a row the wedge changes seldom: each pixel starts from its left neighbour's.
+    return distortion::warpRows(
+        "CIKaleidoscope", input, infiniteRect(),
+        [fold = tiling::KaleidoscopeFold(map)](double x, double y, int count, double* p) {
+            long wedge = fold.wedgeOf(x, y);
+            for (int i = 0; i < count; ++i, p += 2) {
+                const Point s = fold.fold(x + i, y, wedge);
+                p[0] = s.x;
+                p[1] = s.y;
+            }
+        },
+        [map](const Rect& dest) { return map.sourceBounds(dest); });
 }
 
 } // namespace

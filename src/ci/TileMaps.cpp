@@ -177,6 +177,19 @@ Image wrappedExtent(const Image& input)
     return kernel.apply(padded, samplers, roi);
 }
 
+KaleidoscopeFold::KaleidoscopeFold(const KaleidoscopeMap& map)
+    : cx_(map.cx), cy_(map.cy), c_(std::cos(map.angle)), s_(std::sin(map.angle)), count_(long(map.count)),
+      half_(std::numbers::pi / map.count), perWedge_(map.count / (2 * std::numbers::pi)),
+      edgeC_(std::cos(half_)), edgeS_(std::sin(half_))
+{
+    // The wedge k turned back onto the axis: a turn by −2πk / count.
+    for (long k = 0; k < count_; ++k) {
+        const double a = 2 * half_ * double(k);
+        turnC_.push_back(std::cos(a));
+        turnS_.push_back(std::sin(a));
+    }
+}
+
 Rect KaleidoscopeMap::sourceBounds(const Rect& dest) const
 {
     const double half = std::numbers::pi / count;

@@ -362,6 +362,84 @@ struct KaleidoscopeMap {
     Rect sourceBounds(const Rect& dest) const;
 };
 
+// The same fold without a trigonometric function per point: the direction
+// turned back by the angle, turned by the whole wedges that bring it into
+// [−π / count, π / count) (a table of the count's turns), mirrored onto the
+// axis's upper side and turned forward. The wedge is found from a cheap
+// arctangent and settled by the wedge's own edges, so the points agree with
+// the map's to rounding.
+class KaleidoscopeFold {
+public:
+    explicit KaleidoscopeFold(const KaleidoscopeMap& map);
+    Point operator()(double x, double y) const
+    {
+        long wedge = wedgeOf(x, y);
+        return fold(x, y, wedge);
+    }
+    // The wedge a point lies in, from the cheap arctangent: within one of
+    // the exact one.
+    long wedgeOf(double x, double y) const
+    {
+        const double dx = x - cx_, dy = y - cy_;
+        const double t = (approximateAtan2(c_ * dy - s_ * dx, c_ * dx + s_ * dy) + half_) * perWedge_;
+        const long k = long(t);
+        return k - long(double(k) > t);
+    }
+    // The same with a guess at the wedge (a neighbour's along a row), which
+    // the wedge's edges settle and `wedge` keeps; a guess more than a wedge
+    // off is made again from the arctangent.
+    Point fold(double x, double y, long& wedge) const
+    {
+        const double dx = x - cx_, dy = y - cy_;
+        const double ux = c_ * dx + s_ * dy, uy = c_ * dy - s_ * dx;
+        double vx = ux, vy = uy;
+        if (count_ > 1) {
+            for (int tries = 0; tries < 4; ++tries) {
+                if (tries == 2)
+                    wedge = wedgeOf(x, y);
+                // Within half a turn of the axis the wedge lies within a
+                // count either side of 0. (A point that is not a number
+                // finds no wedge: the first.)
+                const long m = wedge < 0 ? wedge + count_ : wedge >= count_ ? wedge - count_ : wedge;
+                const std::size_t j = std::size_t(m) < std::size_t(count_) ? std::size_t(m) : 0;
+                vx = turnC_[j] * ux + turnS_[j] * uy;
+                vy = turnC_[j] * uy - turnS_[j] * ux;
+                if (edgeC_ * vy + edgeS_ * vx < 0)
+                    --wedge;
+                else if (edgeC_ * vy - edgeS_ * vx >= 0)
+                    ++wedge;
+                else
+                    break;
+            }
+        }
+        vy = std::abs(vy);
+        return {cx_ + c_ * vx - s_ * vy, cy_ + s_ * vx + c_ * vy};
+    }
+
+private:
+    // Within 1e-5 of atan2, in (−π, π].
+    static double approximateAtan2(double y, double x)
+    {
+        const double ax = std::abs(x), ay = std::abs(y);
+        const double big = std::max(ax, ay);
+        if (big == 0)
+            return 0;
+        const double z = std::min(ax, ay) / big, z2 = z * z;
+        double a = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 +
+                                                                  z2 * (0.05265332 + z2 * -0.01172120)))));
+        if (ay > ax)
+            a = std::numbers::pi / 2 - a;
+        if (x < 0)
+            a = std::numbers::pi - a;
+        return y < 0 ? -a : a;
+    }
+
+    double cx_, cy_, c_, s_;
+    long count_;
+    double half_, perWedge_, edgeC_, edgeS_;
+    std::vector<double> turnC_, turnS_;
+};
+
 // Op tile: squares of `width` from the centre; each shows the input about
 // its own centre q magnified by `scale` and turned by `angle`:
 // source = q + R(−angle) (p − q) / scale.

@@ -565,9 +565,13 @@ void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<fl
 {
     const Declaration& declaration = m_declarations[filter];
     operationPerformed(declaration.names.previewStep);
-    runPreview(filter, [&](ZVFilterOperation& operation) {
-        return chainWithValues(filter, values, center, inputs, operation.lodLevel(), declaration.previewCrop, false);
-    });
+    runPreview(
+        filter,
+        [&](ZVFilterOperation& operation) {
+            return chainWithValues(filter, values, center, inputs, operation.lodLevel(), declaration.previewCrop,
+                                   false);
+        },
+        previewsAtLevelOfDetail(filter, values));
     m_lastDone[filter] = values;
     if (center)
         m_lastCenter[filter] = *center;
@@ -576,15 +580,22 @@ void ZVEffectFilterManager::previewStep(std::size_t filter, const std::vector<fl
     queueFollowUp(filter, [this, filter] { endOfPreview(filter); });
 }
 
-bool ZVEffectFilterManager::runPreview(std::size_t filter, const ChainMaker& makeChain)
+bool ZVEffectFilterManager::previewsAtLevelOfDetail(std::size_t filter, const std::vector<float>& values) const
+{
+    const Declaration& declaration = m_declarations[filter];
+    if (!declaration.levelOfDetail || !declaration.detailBlurSigma)
+        return declaration.levelOfDetail;
+    return declaration.detailBlurSigma(values) * ZVFilterOperation::levelOfDetailOf(document()) >= 1.0;
+}
+
+bool ZVEffectFilterManager::runPreview(std::size_t filter, const ChainMaker& makeChain, bool levelOfDetail)
 {
     const std::shared_ptr<IMBitmapLayer> layer = layerForEditing();
     std::shared_ptr<IMBitmapLayer> preview =
         layer ? std::dynamic_pointer_cast<IMBitmapLayer>(layer->copyForPreviewOperation()) : nullptr;
     if (!preview || !document())
         return false;
-    ZVFilterOperation operation(document(), preview, delegateHandle(), getLayerMask(),
-                                m_declarations[filter].levelOfDetail);
+    ZVFilterOperation operation(document(), preview, delegateHandle(), getLayerMask(), levelOfDetail);
     prepareOperation(filter, operation, false);
     const ZVFilterOperation::FilterChain chain = makeChain(operation);
     chainWillRun(filter, chain, false);

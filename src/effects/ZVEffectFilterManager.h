@@ -192,6 +192,11 @@ public:
         // Whether the opening runs the slider action, or only writes the fields.
         bool openingRunsSliderAction = false;
         bool levelOfDetail = false;
+        // With the level of detail: the narrowest blur the converted values
+        // make, its sigma in layer pixels. The preview is at the canvas's
+        // detail only while that blur spans a pixel there; finer, the
+        // filter's own detail would be lost, so it runs at full size.
+        std::function<double(const std::vector<float>& values)> detailBlurSigma{};
         // A CICrop marker ("0 0 0 0", "-2 -2 -2 -2") ending each chain; empty: none.
         QString previewCrop{};
         QString okCrop{};
@@ -307,6 +312,8 @@ public:
     const std::shared_ptr<IMBitmapLayer>& lastOperationLayer() const { return m_lastOperationLayer; }
     // The converted values of the sliders as they are now.
     std::vector<float> convertedValues(std::size_t filter) const;
+    // Whether a preview with these converted values runs at the canvas's level of detail.
+    bool previewsAtLevelOfDetail(std::size_t filter, const std::vector<float>& values) const;
 
 protected:
     // What a chain is made of, for configureChain.
@@ -364,7 +371,11 @@ protected:
     // layer selected for editing (at the declaration's level of detail) and
     // shows it; the copy becomes the last operation layer. False when there
     // is no layer or document.
-    bool runPreview(std::size_t filter, const ChainMaker& makeChain);
+    bool runPreview(std::size_t filter, const ChainMaker& makeChain, bool levelOfDetail);
+    bool runPreview(std::size_t filter, const ChainMaker& makeChain)
+    {
+        return runPreview(filter, makeChain, m_declarations[filter].levelOfDetail);
+    }
     // Builds the chain on a full-resolution operation over the layer itself
     // and commits it (one undo step), arming the last-filter record when the
     // declaration says so; ends the layer's preview.

@@ -47,6 +47,18 @@ Declaration block(const char* identifier, const char* prefix, const char* filter
     return d;
 }
 
+// A palette whose filter blurs by sigmaPerValue times its first value: the
+// preview at the canvas's level of detail once that blur spans a pixel there.
+Declaration atDetail(Declaration declaration, double sigmaPerValue)
+{
+    declaration.levelOfDetail = true;
+    declaration.parameters.at(0).scalesWithLevelOfDetail = true;
+    declaration.detailBlurSigma = [sigmaPerValue](const std::vector<float>& values) {
+        return sigmaPerValue * double(values.at(0));
+    };
+    return declaration;
+}
+
 // Bloom and Gloom: a radius and an intensity in hundredths, each with its own step operation.
 Declaration glow(const char* identifier, const char* prefix, const char* filter, double radius, double intensity,
                  bool openingPreviews)
@@ -58,7 +70,7 @@ Declaration glow(const char* identifier, const char* prefix, const char* filter,
                                    "_intensity"),
                             ZVStylizeFiltersManager::scaledInDoubleBy(0.01));
     i.adjustAction = p + "_intensityAdjustButtonAction:";
-    return block(identifier, prefix, filter, {r, i}, openingPreviews, "_radiusAdjustButtonAction:");
+    return atDetail(block(identifier, prefix, filter, {r, i}, openingPreviews, "_radiusAdjustButtonAction:"), 1);
 }
 
 // The cell filters: one clamped size, previewed at opening.
@@ -142,16 +154,19 @@ std::vector<Declaration> ZVStylizeFiltersManager::blocks()
                            {converted(slider("", "Intensity", "inputIntensity", 0, 0, 100, F::Guarded, "_intensity"),
                                       scaledInDoubleBy(0.1))},
                            false, "_adjustButtonAction:"));
-    blocks.push_back(block("Edge Work", "edgework", "CIEdgeWork",
-                           {converted(slider("", "Radius", "inputRadius", 0, 0, 100, F::Guarded, "_radius"),
-                                      scaledInDoubleBy(0.2))},
-                           false, "_adjustButtonAction:"));
+    blocks.push_back(atDetail(block("Edge Work", "edgework", "CIEdgeWork",
+                                    {converted(slider("", "Radius", "inputRadius", 0, 0, 100, F::Guarded, "_radius"),
+                                               scaledInDoubleBy(0.2))},
+                                    false, "_adjustButtonAction:"),
+                              1));
     Parameter height = converted(slider("", "Radius", "inputRadius", 0, 0, 200, F::Guarded, "_radius"),
                                  ZVEffectFilterManager::scaledBy(1.5f));
     // The slider's 0 to 200 reads 0 to 100.
     height.format = [](float value) { return QString::number(int(value * 0.5f)); };
-    blocks.push_back(block("Height Field From Mask", "hffm", "CIHeightFieldFromMask", {height}, false,
-                           "_adjustButtonAction:"));
+    // The mask's blur has half the radius for its sigma.
+    blocks.push_back(atDetail(block("Height Field From Mask", "hffm", "CIHeightFieldFromMask", {height}, false,
+                                    "_adjustButtonAction:"),
+                              0.5));
     blocks.push_back(cells("Crystallize", "crystallize", "CICrystallize", "Radius", "inputRadius", 20, "_radius"));
     blocks.push_back(cells("Pixellate", "pixellate", "CIPixellate", "Scale", "inputScale", 8, "_scale"));
     blocks.push_back(cells("Pointillize", "pointillize", "CIPointillize", "Radius", "inputRadius", 20, "_radius"));

@@ -78,16 +78,18 @@ ZVFilterOperation::ZVFilterOperation(ZVDocument* document, std::shared_ptr<IMBit
         _generateLOD();
 }
 
-void ZVFilterOperation::_generateLOD()
+void ZVFilterOperation::_generateLOD() { _lodLevel = levelOfDetailOf(_document); }
+
+float ZVFilterOperation::levelOfDetailOf(ZVDocument* document)
 {
-    const ZVView* view = currentView();
+    const auto* view = document ? dynamic_cast<const ZVView*>(document->magickWand().currentView()) : nullptr;
     const float zoom = view ? view->zoom() : 1.0f;
     float level = float(std::round(double(zoom) * 100.0) / 100.0);
     if (level > 1.0f)
         level = 1.0f;
     if (level < 0.05f)
         level = 0.05f;
-    _lodLevel = level;
+    return level;
 }
 
 ZVView* ZVFilterOperation::currentView() const

@@ -58,6 +58,8 @@ public:
                       bool isPerPixelOperation = false);
 
     float lodLevel() const { return _lodLevel; }
+    // The level of detail an operation with LOD takes from the document's canvas.
+    static float levelOfDetailOf(ZVDocument* document);
 
     // Every form answers the worker's result; without previewOnly it commits.
     bool applyCoreImageFilter(const FilterPointer& filter, bool previewOnly = false, bool ignoreAdjustmentArea = false)

@@ -227,7 +227,10 @@ TEST(StylizeFilters, MatchTheirFormulas)
         {"CIEdges", {{"inputIntensity", 1.5}}, edgesFormula(photo, 1.5), 1e-5},
         {"CIEdgeWork", {{"inputRadius", 1.5}}, edgeWorkFormula(photo, 1.5), 1e-3},
         {"CIBloom", {{"inputRadius", 2.5}, {"inputIntensity", 0.8}}, bloomFormula(photo, 2.5, 0.8, 1, 0), 1e-5},
+        // Wide enough for its blur to run over the whole area at once.
+        {"CIBloom", {{"inputRadius", 40.0}, {"inputIntensity", 0.8}}, bloomFormula(photo, 40, 0.8, 1, 0), 1e-3},
         {"CIGloom", {{"inputRadius", 2.5}, {"inputIntensity", 0.8}}, bloomFormula(photo, 2.5, 0.8, -1, 0), 1e-5},
+        {"CIGloom", {{"inputRadius", 40.0}, {"inputIntensity", 0.8}}, bloomFormula(photo, 40, 0.8, -1, 0), 1e-3},
         {"CIHeightFieldFromMask", {{"inputRadius", 4.0}}, heightFormula(photo, 4), 1e-5},
         {"CIHeightFieldFromMask", {{"inputRadius", 0.0}}, heightFormula(photo, 0), 0},
     };

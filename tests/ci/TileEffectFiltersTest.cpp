@@ -436,6 +436,45 @@ TEST(TileEffectFilters, KaleidoscopeIsInvariantUnderTurnsOfItsWedgeAndItsMirror)
     }
 }
 
+// The filter's fold, turns from a table and no trigonometry per point,
+// gives the map's points to rounding: at random points, on the wedges'
+// edges and axes, at the centre, and along rows from each neighbour's wedge.
+TEST(TileEffectFilters, KaleidoscopeFoldGivesTheMapsPoints)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-4000, 4000);
+    for (const double count : {1.0, 2.0, 3.0, 6.0, 7.0, 64.0}) {
+        for (const double angle : {0.0, 0.4, -2.5, pi}) {
+            SCOPED_TRACE(std::to_string(count) + " " + std::to_string(angle));
+            const ci::tiling::KaleidoscopeMap map{43.3, 38.6, count, angle};
+            const ci::tiling::KaleidoscopeFold fold(map);
+            std::vector<ci::Point> points{{43.3, 38.6}};
+            for (int n = 0; n < 2000; ++n)
+                points.push_back({coordinate(random), coordinate(random)});
+            // Directions on the edges and axes of the wedges, and a hair either side.
+            for (int k = 0; k < 4 * int(count); ++k)
+                for (const double hair : {0.0, 1e-9, -1e-9}) {
+                    const double a = angle + k * pi / count + hair, r = 10 + 97.0 * k;
+                    points.push_back({43.3 + r * std::cos(a), 38.6 + r * std::sin(a)});
+                }
+            const auto expectMapsPoint = [&](ci::Point p, ci::Point got) {
+                const ci::Point expected = map(p.x, p.y);
+                const double tolerance = 1e-12 * (1 + std::hypot(p.x - 43.3, p.y - 38.6));
+                ASSERT_NEAR(got.x, expected.x, tolerance) << p.x << " " << p.y;
+                ASSERT_NEAR(got.y, expected.y, tolerance) << p.x << " " << p.y;
+            };
+            for (const ci::Point& p : points)
+                expectMapsPoint(p, fold(p.x, p.y));
+            // Rows of pixel centres, each pixel starting from its left neighbour's wedge, past the centre.
+            for (double y = -60.5; y < 140; y += 7) {
+                long wedge = fold.wedgeOf(-60.5, y);
+                for (double x = -60.5; x < 140; x += 1)
+                    expectMapsPoint({x, y}, fold.fold(x, y, wedge));
+            }
+        }
+    }
+}
+
 TEST(TileEffectFilters, OpTileMagnifiesAndTurnsEachSquareAboutItsCentre)
 {
     const ci::tiling::OpTileMap map{43.3, 38.6, 17.0, 2.5, 0.6};

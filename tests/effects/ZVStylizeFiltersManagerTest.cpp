@@ -367,6 +367,111 @@ TEST_F(StylizeFiltersManagerTest, ObserversLiveFromEachOpeningToItsOkOrCancel)
     EXPECT_EQ(stylize()->count("hexpix_centerChanged:"), 2) << "none after Cancel";
 }
 
+// Zoomed out, the palettes whose filter blurs preview at the canvas's level
+// of detail, the radius scaled with it, once the blur spans a pixel there,
+// and at full size below that. Either way the canvas shows what the
+// full-size filter shows at that zoom. On a photo-like layer (gradients,
+// noise, a hard-edged square) Bloom and Gloom agree within half a level of
+// 255 on average and 4 at most; Edge Work and Height Field From Mask, which
+// threshold before they blur, within 3 on average and 40 and 24 at most,
+// where the detail's pixels straddle their thresholds. Below the detail
+// the preview is the full-size one. OK blurs the full-size layer as before.
+TEST_F(StylizeFiltersManagerTest, BlurringPalettesPreviewAtTheLevelOfDetailOnceTheirBlurSpansAPixel)
+{
+    constexpr int kSide = 64;
+    openDocument({kSide, kSide});
+    {
+        auto buffer = ZVImageBuffer::initWithSize({kSide, kSide});
+        auto* pixels = static_cast<std::uint8_t*>(buffer->bytes());
+        std::uint32_t state = 7;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int noise = int(state >> 27) - 16;
+                const bool square = x > 20 && x < 44 && y > 24 && y < 50;
+                std::uint8_t* p = pixels + std::size_t(y) * buffer->rowBytes() + 4 * x;
+                p[0] = std::uint8_t(std::clamp(square ? 10 : x * 4 + noise, 0, 255));
+                p[1] = std::uint8_t(std::clamp(square ? 30 : y * 3 + noise, 0, 255));
+                p[2] = std::uint8_t(std::clamp(square ? 250 : 128 + int(100 * std::sin(x * 0.1 + y * 0.05)) + noise, 0, 255));
+                p[3] = 255;
+            }
+        layer->setMagickWandContainer(ZVLayerPixelsHolder::initWithImageBuffer(buffer));
+        layer->setDirty(true);
+    }
+    const struct {
+        const char* filter;
+        std::size_t index;
+        double slider;
+        const char* key;
+        float full;
+        bool atDetail;
+        double meanLevels;
+        int largestLevels;
+    } cases[] = {
+        {"Bloom", kBloom, 8, "inputRadius", 8.0f, true, 0.5, 4},
+        {"Bloom", kBloom, 1, "inputRadius", 1.0f, false, 0, 0},
+        {"Gloom", kGloom, 8, "inputRadius", 8.0f, true, 0.5, 4},
+        {"Edge Work", kEdgeWork, 20, "inputRadius", 4.0f, true, 3, 40},
+        {"Edge Work", kEdgeWork, 5, "inputRadius", 1.0f, false, 0, 0},
+        {"Height Field From Mask", kHeightField, 8, "inputRadius", 12.0f, true, 3, 24},
+        {"Height Field From Mask", kHeightField, 1, "inputRadius", 1.5f, false, 0, 0},
+    };
+    constexpr float kZoom = 0.5f;
+    // The canvas's pixels of a preview at that zoom.
+    const auto shown = [](const ci::Image& image) {
+        const ci::Image scaled = image.imageByApplyingTransform(ci::AffineTransform::scale(kZoom, kZoom));
+        QImage out(kSide / 2, kSide / 2, QImage::Format_ARGB32_Premultiplied);
+        ci::Context().render(scaled, out.bits(), out.bytesPerLine(), ci::Rect(0, 0, kSide / 2, kSide / 2),
+                             ci::PixelFormat::BGRA8);
+        return out;
+    };
+    const std::vector<std::uint8_t> original = bytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + std::to_string(c.slider));
+        std::vector<QImage> previews;
+        std::vector<std::vector<std::uint8_t>> committed;
+        for (const float zoom : {1.0f, kZoom}) {
+            view->setZoom(zoom);
+            runPalette(c.filter, [&] {
+                forget();
+                // Bloom opens without intensity, which shows nothing.
+                if (c.index == kBloom)
+                    palette(c.index).sliders[1]->setDoubleValue(100);
+                slide(palette(c.index).sliders[0], c.slider);
+                drain();
+                ASSERT_FALSE(stylize()->previews.empty());
+                const float scale = zoom == 1.0f || !c.atDetail ? 1.0f : zoom;
+                EXPECT_FLOAT_EQ(passed(stylize()->previews.back(), c.key), c.full * scale) << zoom;
+                const ci::Image input = stylize()->previews.back()[0]->valueForKey("inputImage").toImage();
+                EXPECT_EQ(input.extent().size.width, kSide * scale) << zoom;
+                previews.push_back(shown(previewImage()));
+                click(palette(c.index).okButton);
+            });
+            ASSERT_EQ(stylize()->commits.size(), 1u);
+            EXPECT_FLOAT_EQ(passed(stylize()->commits[0], c.key), c.full);
+            platform::RunLoop::runPendingActionsForTesting();
+            committed.push_back(bytes());
+            ASSERT_TRUE(undo().canUndo());
+            undo().undo();
+            ASSERT_EQ(bytes(), original);
+        }
+        EXPECT_NE(committed[0], original);
+        EXPECT_EQ(committed[1], committed[0]) << "the same full-size filter at either zoom";
+        ASSERT_EQ(previews.size(), 2u);
+        double total = 0;
+        int largest = 0;
+        for (int y = 0; y < kSide / 2; ++y)
+            for (int x = 0; x < kSide / 2 * 4; ++x) {
+                const int d = std::abs(int(previews[0].constScanLine(y)[x]) - int(previews[1].constScanLine(y)[x]));
+                total += d;
+                largest = std::max(largest, d);
+            }
+        const double mean = total / (kSide / 2 * kSide / 2 * 4);
+        EXPECT_LE(mean, c.meanLevels);
+        EXPECT_LE(largest, c.largestLevels);
+    }
+}
+
 } // namespace
 
 }  // namespace ZVStylizeFiltersManagerTest
