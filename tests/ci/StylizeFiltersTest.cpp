@@ -272,6 +272,56 @@ TEST(StylizeFilters, CellFiltersMatchTheirFormulasOverManyTiles)
     expectFormulasOnEveryTarget(photo, cases);
 }
 
+// Discs whose edge passes exactly through, just inside or just outside the
+// first or last pixel of a column or row of cells, where a block and its
+// rows begin and end: with a radius of 8 every distance is exact, and each
+// case is one whose pixel changes colour as the disc passes it.
+TEST(StylizeFilters, PointillizeDecidesBlocksAtTheirCorners)
+{
+    const double r = 8, step = std::ldexp(1.0, -20);
+    const FloatImage photo = zvtest::photoLikeImage(160, 120, 5);
+    struct Side {
+        int dx, dy; // from the seed to the pixel, in radii
+    };
+    const Side sides[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    int found = 0;
+    for (const Side& side : sides) {
+        bool done = false;
+        for (int j = 1; j < 14 && !done; ++j)
+            for (int i = 1; i < 19 && !done; ++i) {
+                // The offset of the seed in its cell is that of the pixel in
+                // the next cell over: at a cell's first or last pixel.
+                const ci::CellSeed at = ci::cellSeed(i, j, r, 0, 0);
+                const double u = at.x / r - i, v = at.y / r - j;
+                const double offset = side.dx < 0 ? u : side.dx > 0 ? 1 - u : side.dy < 0 ? v : 1 - v;
+                if (offset >= 1 / r)
+                    continue;
+                // Origins that put the seed on a pixel centre, then nudged
+                // away from the pixel (outside) or towards it (inside).
+                const double ox = 0.5 - (at.x - std::floor(at.x)) + 1, oy = 0.5 - (at.y - std::floor(at.y)) + 1;
+                const double px = ox + at.x + side.dx * r, py = oy + at.y + side.dy * r;
+                const int x = int(std::floor(px)), y = int(std::floor(py));
+                if (x < 0 || y < 0 || x >= photo.width || y >= photo.height)
+                    continue;
+                const double nudges[] = {-step, 0, step};
+                FloatImage expected[3];
+                for (int n = 0; n < 3; ++n)
+                    expected[n] = seedColours(photo, r, ox - side.dx * nudges[n], oy - side.dy * nudges[n], true);
+                if (expected[0].at(x, y)[0] == expected[2].at(x, y)[0])
+                    continue;
+                done = true;
+                ++found;
+                for (int n = 0; n < 3; ++n) {
+                    const double cx = ox - side.dx * nudges[n], cy = oy - side.dy * nudges[n];
+                    const FloatImage out = render("CIPointillize", photo, {{"inputRadius", r}, {"inputCenter", ci::Vector(cx, cy)}});
+                    EXPECT_EQ(zvtest::maximumDifference(out, expected[n]), 0)
+                        << "seed cell " << i << "," << j << " pixel " << x << "," << y << " nudge " << nudges[n];
+                }
+            }
+    }
+    EXPECT_EQ(found, 4);
+}
+
 TEST(StylizeFilters, CellFiltersAreFlatInsideTheirCells)
 {
     const FloatImage photo = zvtest::photoLikeImage(30, 26);
