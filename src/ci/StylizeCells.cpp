@@ -444,26 +444,31 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
                       double yb)
 {
     CornerDistances d[9];
-    double most = 0;
-    int nearestAt[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 9; ++k) {
-        d[k] = cornerDistances(*around[k], xa, xb, ya, yb);
-        most = std::max(most, d[k].high);
-        for (int c = 0; c < 4; ++c)
-            nearestAt[c] = d[k].at[c] < d[nearestAt[c]].at[c] ? k : nearestAt[c];
-    }
-    const double slack = 4e-9 * (most + 1);
-    auto beaten = [&](int k, int by) {
-        for (int c = 0; c < 4; ++c)
-            if (!(d[k].at[c] - d[by].at[c] > slack))
-                return false;
-        return true;
-    };
-    BlockSeeds b;
     for (int k = 0; k < 9; ++k)
-        if (!beaten(k, nearestAt[0]) && !beaten(k, nearestAt[1]) && !beaten(k, nearestAt[2]) && !beaten(k, nearestAt[3]))
-            b.nearest[b.nearestCount++] = std::uint8_t(k);
+        d[k] = cornerDistances(*around[k], xa, xb, ya, yb);
+    BlockSeeds b;
+    const auto findNearest = [&] {
+        double most = 0;
+        int nearestAt[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 9; ++k) {
+            most = std::max(most, d[k].high);
+            for (int c = 0; c < 4; ++c)
+                nearestAt[c] = d[k].at[c] < d[nearestAt[c]].at[c] ? k : nearestAt[c];
+        }
+        const double slack = 4e-9 * (most + 1);
+        auto beaten = [&](int k, int by) {
+            for (int c = 0; c < 4; ++c)
+                if (!(d[k].at[c] - d[by].at[c] > slack))
+                    return false;
+            return true;
+        };
+        for (int k = 0; k < 9; ++k)
+            if (!beaten(k, nearestAt[0]) && !beaten(k, nearestAt[1]) && !beaten(k, nearestAt[2]) &&
+                !beaten(k, nearestAt[3]))
+                b.nearest[b.nearestCount++] = std::uint8_t(k);
+    };
     if (rule == SeedRule::Nearest) {
+        findNearest();
         if (b.nearestCount == 1)
             b.whole = b.nearest[0];
         return b;
@@ -485,9 +490,14 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
         coversAll = c.high <= reach;
     }
     b.coversAll = coversAll;
-    if (coversAll && b.coveringCount == 1)
-        b.whole = b.covering[0];
-    else if (b.coveringCount == 0 && b.nearestCount == 1)
+    // Under a disc that covers the whole block no pixel needs its nearest seed.
+    if (coversAll) {
+        if (b.coveringCount == 1)
+            b.whole = b.covering[0];
+        return b;
+    }
+    findNearest();
+    if (b.coveringCount == 0 && b.nearestCount == 1)
         b.whole = b.nearest[0];
     return b;
 }
@@ -516,8 +526,7 @@ KeptSeeds keptSeeds(const BlockSeeds& b, const CellSeed* const* around, const st
     auto add = [&](std::uint8_t k, int at) {
         kept.x[at] = around[k]->x, kept.y[at] = around[k]->y, kept.id[at] = index[k];
     };
-    // Past a disc that covers the whole block no pixel needs its nearest seed.
-    kept.nearest = b.coversAll ? 0 : b.nearestCount;
+    kept.nearest = b.nearestCount;
     for (int k = 0; k < kept.nearest; ++k)
         add(b.nearest[k], k);
     kept.covering = b.coveringCount;
