@@ -99,13 +99,10 @@ public:
     // single run; "-" when it did not run.
     std::string describe(const std::string& prefix, const char* format = "%.2f") const
     {
+        std::string out = medianText(prefix, format);
         const Figure* figure = figureOf(prefix);
-        if (!figure)
-            return "-";
-        char text[64];
-        std::snprintf(text, sizeof text, format, figure->median);
-        std::string out = text;
-        if (figure->repetitions > 1) {
+        if (figure && figure->repetitions > 1) {
+            char text[64];
             std::snprintf(text, sizeof text, format, figure->spread);
             out += std::string(" ± ") + text;
         }
