@@ -93,11 +93,21 @@ void withSteps(ZVEffectFilterManager& manager, const Palette& palette, const std
     drag.release();
 }
 
+std::string nameOf(const Palette& palette, float zoom, const char* kind)
+{
+    std::string name = palette.filter;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return "AdjustmentPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + "/" + kind;
+}
+
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom)
 {
     zvbench::setPreviewZoom(zoom);
     zvbench::insidePalette(palette, [&](ZVEffectFilterManager& manager) {
-        withSteps(manager, palette, [&](const zvbench::PreviewStep& step) { zvbench::timeFrames(state, step); });
+        withSteps(manager, palette,
+                  [&](const zvbench::PreviewStep& step) { zvbench::timeFrames(state, nameOf(palette, zoom, "frame"), step); });
     });
 }
 
@@ -146,20 +156,12 @@ void pickFrames(benchmark::State& state, float zoom)
         zvbench::slideAndPresent(manager.new_replace_controls().saturationSlider, -60);
         const QPointF a = view->mapToGlobal(QPointF(view->width() * 0.3, view->height() * 0.4));
         const QPointF b = view->mapToGlobal(QPointF(view->width() * 0.6, view->height() * 0.7));
-        zvbench::timeFrames(state, [=](bool flip, double* composed) {
+        zvbench::timeFrames(state, nameOf(kReplaceColor, zoom, "pick"), [=](bool flip, double* composed) {
             return zvbench::changeAndPresent([&] { sendPick(picker, flip ? a : b); }, composed);
         });
     });
 }
 
-std::string nameOf(const Palette& palette, float zoom, const char* kind)
-{
-    std::string name = palette.filter;
-    for (char& c : name)
-        if (c == ' ')
-            c = '_';
-    return "AdjustmentPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + "/" + kind;
-}
 
 // ---- The Levels opening's histogram ----
 
@@ -283,17 +285,18 @@ int main(int argc, char** argv)
         std::printf("  %-24s", palette->filter);
         for (const float zoom : zvbench::kPreviewZooms) {
             const std::string frame = nameOf(*palette, zoom, "frame");
-            std::printf(" %8.1f, %6.1f / %8.1f", reporter.medianOf(frame), reporter.counterOf(frame, "p90_ms"),
-                        reporter.medianOf(nameOf(*palette, zoom, "engine")));
+            std::printf(" %8s, %6.1f / %8s", reporter.medianText(frame, "%.1f").c_str(), reporter.counterOf(frame, "p90_ms"),
+                        reporter.medianText(nameOf(*palette, zoom, "engine"), "%.1f").c_str());
         }
         std::printf("\n");
     }
     std::printf("  %-24s", "Replace Color pick");
     for (const float zoom : zvbench::kPreviewZooms) {
         const std::string pick = nameOf(kReplaceColor, zoom, "pick");
-        std::printf(" %8.1f, %6.1f %11s", reporter.medianOf(pick), reporter.counterOf(pick, "p90_ms"), "");
+        std::printf(" %8s, %6.1f %11s", reporter.medianText(pick, "%.1f").c_str(), reporter.counterOf(pick, "p90_ms"), "");
     }
     std::printf("\n");
+    zvbench::printLostFrames();
     std::printf("Levels opening's histogram at zoom 1 (height difference from libvips %.0f levels):\n",
                 reporter.counterOf("LevelsHistogram/zoom1/ours", "height_diff"));
     reporter.printRatio("ours/libvips", "LevelsHistogram/zoom1/ours", "LevelsHistogram/zoom1/libvips");

@@ -36,12 +36,16 @@ void maskFrames(benchmark::State& state, float zoom)
     dissolve->stopAnimation();
     bool flip = false;
     double composed = 0;
-    for (auto _ : state) {
-        flip = !flip;
-        if (!zvbench::changeAndPresent([&] { dissolve->setCurrentProgress(flip ? 0.5f : 0.6f); }, &composed))
-            state.SkipWithError("no frame after the step");
+    if (zvbench::beginFrameRun(state, nameOf(zoom))) {
+        for (auto _ : state) {
+            flip = !flip;
+            if (!zvbench::changeAndPresent([&] { dissolve->setCurrentProgress(flip ? 0.5f : 0.6f); }, &composed)) {
+                zvbench::frameLost(state, nameOf(zoom), "no frame after the step");
+                break;
+            }
+        }
     }
-    if (state.iterations() > 0)
+    if (!state.error_occurred() && state.iterations() > 0)
         state.counters["compose_ms"] = composed / double(state.iterations());
     window.view->setRenderImage(ci::Image());
     animator.setZVView(nullptr);
@@ -68,7 +72,8 @@ int main(int argc, char** argv)
                 zvbench::kLayerWidth, zvbench::kLayerHeight, visible.size.width, visible.size.height,
                 zvbench::kPreviewThreads);
     for (const float zoom : {1.0f, 0.25f})
-        std::printf("  %-20s %8.1f\n", nameOf(zoom).c_str(), reporter.medianOf(nameOf(zoom)));
+        std::printf("  %-20s %8s\n", nameOf(zoom).c_str(), reporter.medianText(nameOf(zoom), "%.1f").c_str());
+    zvbench::printLostFrames();
     std::fflush(stdout);
     // The document and its window go before the application does.
     zvbench::closePreviewDocument();

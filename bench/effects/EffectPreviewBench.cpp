@@ -241,11 +241,21 @@ zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette&
     return zvbench::sliderSteps(manager, palette, largest);
 }
 
+std::string nameOf(const Palette& palette, float zoom, bool largest, const char* kind)
+{
+    std::string name = palette.filter;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return "EffectPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + (largest ? "/largest" : "/defaults") +
+           "/" + kind;
+}
+
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom, bool largest)
 {
     zvbench::setPreviewZoom(zoom);
     insideEffectPalette(palette, [&](ZVEffectFilterManager& manager) {
-        zvbench::timeFrames(state, prepareSteps(manager, palette, largest));
+        zvbench::timeFrames(state, nameOf(palette, zoom, largest, "frame"), prepareSteps(manager, palette, largest));
     });
 }
 
@@ -276,6 +286,11 @@ std::unique_ptr<ZVQCCompositionsManager> makeCompositionsHost()
     return std::make_unique<ZVQCCompositionsManager>(std::move(standIn));
 }
 
+const char* compositionName(float zoom)
+{
+    return zoom == 1.0f ? "EffectPreview/Composition/zoom1/frame" : "EffectPreview/Composition/zoom0.25/frame";
+}
+
 void compositionFrames(benchmark::State& state, float zoom)
 {
     zvbench::setPreviewZoom(zoom);
@@ -284,11 +299,13 @@ void compositionFrames(benchmark::State& state, float zoom)
     QTimer::singleShot(0, &scope, [&] {
         auto* palette = dynamic_cast<ZVQCCompositionsController*>(
             controller->filterManagerOfClass(QStringLiteral("ZVQCCompositionsController")));
-        if (!palette)
+        if (!palette) {
+            state.SkipWithError("no composition palette");
             return;
+        }
         auto* amount = qobject_cast<UmbraSlider*>(palette->controlOf(QStringLiteral("inputAmount")));
         slideAndPresent(amount, 21);
-        zvbench::timeFrames(state, [amount](bool flip, double* composed) {
+        zvbench::timeFrames(state, compositionName(zoom), [amount](bool flip, double* composed) {
             return slideAndPresent(amount, flip ? 20 : 21, composed);
         });
         palette->panel()->findChild<UmbraButton*>(QStringLiteral("qc_cancelButton"))->performClick();
@@ -327,16 +344,6 @@ void engineAlone(benchmark::State& state, const Palette& palette, float zoom, bo
         chain = zvbench::lastPreview();
     });
     zvbench::renderVisible(state, chain, zoom, levelOfDetail);
-}
-
-std::string nameOf(const Palette& palette, float zoom, bool largest, const char* kind)
-{
-    std::string name = palette.filter;
-    for (char& c : name)
-        if (c == ' ')
-            c = '_';
-    return "EffectPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + (largest ? "/largest" : "/defaults") +
-           "/" + kind;
 }
 
 } // namespace
@@ -391,8 +398,7 @@ int main(int argc, char** argv)
         }
     }
     for (const float zoom : zvbench::kPreviewZooms) {
-        auto* b = benchmark::RegisterBenchmark(zoom == 1.0f ? "EffectPreview/Composition/zoom1/frame"
-                                                            : "EffectPreview/Composition/zoom0.25/frame",
+        auto* b = benchmark::RegisterBenchmark(compositionName(zoom),
                                                [zoom](benchmark::State& s) { compositionFrames(s, zoom); });
         zvbench::previewRuns(b, repetitionsGiven);
     }
@@ -414,15 +420,16 @@ int main(int argc, char** argv)
                 if (largest && !palette.hasSliders)
                     std::printf(" %19s", "-");
                 else
-                    std::printf(" %8.1f / %8.1f", reporter.medianOf(nameOf(palette, zoom, largest, "frame")),
-                                reporter.medianOf(nameOf(palette, zoom, largest, "engine")));
+                    std::printf(" %8s / %8s", reporter.medianText(nameOf(palette, zoom, largest, "frame"), "%.1f").c_str(),
+                                reporter.medianText(nameOf(palette, zoom, largest, "engine"), "%.1f").c_str());
             }
         std::printf("\n");
     }
-    std::printf("  %-22s %8.1f %19s %8.1f\n", "Composition (stand-in)",
-                reporter.medianOf("EffectPreview/Composition/zoom1/frame"), "",
-                reporter.medianOf("EffectPreview/Composition/zoom0.25/frame"));
-    std::printf("  %-22s %8.1f\n", "Apply Last Filter", reporter.medianOf("Repeat/Gaussian_Blur/commit"));
+    std::printf("  %-22s %8s %19s %8s\n", "Composition (stand-in)",
+                reporter.medianText(compositionName(1.0f), "%.1f").c_str(), "",
+                reporter.medianText(compositionName(0.25f), "%.1f").c_str());
+    std::printf("  %-22s %8s\n", "Apply Last Filter", reporter.medianText("Repeat/Gaussian_Blur/commit", "%.1f").c_str());
+    zvbench::printLostFrames();
     std::fflush(stdout);
     ZVShellService<ZVShellFilters>::install(nullptr);
     ZVFiltersController::sharedInstance()->setCompositionsHost(nullptr);

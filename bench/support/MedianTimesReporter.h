@@ -83,17 +83,26 @@ public:
         return found == figure->counters.end() ? 0 : found->second;
     }
 
-    // "25.70 ± 0.41" (median ± standard deviation), or the one time of a
-    // single run; "-" when it did not run.
-    std::string describe(const std::string& prefix, const char* format = "%.2f") const
+    // The median alone, or "-" when it did not run or has no figure (a
+    // case whose runs were skipped).
+    std::string medianText(const std::string& prefix, const char* format = "%.2f") const
     {
         const Figure* figure = figureOf(prefix);
         if (!figure)
             return "-";
         char text[64];
         std::snprintf(text, sizeof text, format, figure->median);
-        std::string out = text;
-        if (figure->repetitions > 1) {
+        return text;
+    }
+
+    // "25.70 ± 0.41" (median ± standard deviation), or the one time of a
+    // single run; "-" when it did not run.
+    std::string describe(const std::string& prefix, const char* format = "%.2f") const
+    {
+        std::string out = medianText(prefix, format);
+        const Figure* figure = figureOf(prefix);
+        if (figure && figure->repetitions > 1) {
+            char text[64];
             std::snprintf(text, sizeof text, format, figure->spread);
             out += std::string(" ± ") + text;
         }

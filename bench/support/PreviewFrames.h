@@ -49,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,9 +203,13 @@ protected:
     }
 };
 
+// A frame that has not begun this long after its change is lost. A slow
+// frame on a loaded machine is measured as it is.
+inline constexpr qint64 kLostFrameMs = 60000;
+
 // Makes the change and waits for the canvas frame after it to reach the
 // display; adds the milliseconds of the wait for the display server, after
-// the paint, to `composed`.
+// the paint, to `composed`. False when no frame came.
 inline bool changeAndPresent(const std::function<void()>& change, double* composed = nullptr)
 {
     ZVView& view = *previewSetup().view;
@@ -213,7 +218,10 @@ inline bool changeAndPresent(const std::function<void()>& change, double* compos
     QElapsedTimer waited;
     waited.start();
     change();
-    while (counter.painted == 0 && waited.elapsed() < 5000)
+    // From the change made: a slow change still has its frame waited for.
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    while (counter.painted == 0 && sinceChange.elapsed() < kLostFrameMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     view.removeEventFilter(&counter);
     const qint64 painted = waited.nsecsElapsed();
@@ -295,10 +303,64 @@ inline PreviewStep sliderSteps(ZVEffectFilterManager& manager, const PreviewPale
     return [=](bool flip, double* composed) { return slideAndPresent(slider, flip ? a : b, composed); };
 }
 
-// Times each iteration's step to its presented frame; adds the 90th
-// percentile of the frames and the display server's mean wait.
-inline void timeFrames(benchmark::State& state, const PreviewStep& step)
+// The frame cases, by name, in which a frame was lost, with the run of the
+// case that lost it (1 for the first), and how many runs each case began.
+struct LostFrames {
+    std::map<std::string, int> lostIn;
+    std::map<std::string, int> runs;
+};
+
+inline LostFrames& lostFrames()
 {
+    static LostFrames lost;
+    return lost;
+}
+
+// Begins a run of a frame case; false, with the run skipped, when an earlier
+// run of the case lost a frame. Google Benchmark (1.7) takes the statistics
+// of a case's aggregates from its first run, which a skipped run lacks: a
+// skipped first run beside measured ones would crash it. So every run after
+// a lost frame skips as well, and a case that lost one in its first run has
+// no aggregates.
+inline bool beginFrameRun(benchmark::State& state, const std::string& name)
+{
+    LostFrames& lost = lostFrames();
+    ++lost.runs[name];
+    if (!lost.lostIn.count(name))
+        return true;
+    state.SkipWithError("a frame was lost in an earlier run");
+    return false;
+}
+
+// Skips the run: a change whose frame never came. The caller leaves the loop.
+inline void frameLost(benchmark::State& state, const std::string& name, const char* message)
+{
+    LostFrames& lost = lostFrames();
+    lost.lostIn.emplace(name, lost.runs[name]);
+    state.SkipWithError(message);
+}
+
+// The cases that lost a frame, after the summary: the aggregates of such a
+// case are of its runs before the loss, and it has none with fewer than two.
+inline void printLostFrames()
+{
+    for (const auto& [name, run] : lostFrames().lostIn) {
+        const int runs = lostFrames().runs[name];
+        if (run > 2)
+            std::printf("  %s lost a frame in run %d of %d: its median is of the %d runs before\n", name.c_str(), run,
+                        runs, run - 1);
+        else
+            std::printf("  %s lost a frame in run %d of %d: no median\n", name.c_str(), run, runs);
+    }
+}
+
+// Times each iteration's step to its presented frame; adds the 90th
+// percentile of the frames and the display server's mean wait. `name` is
+// the case's.
+inline void timeFrames(benchmark::State& state, const std::string& name, const PreviewStep& step)
+{
+    if (!beginFrameRun(state, name))
+        return;
     bool flip = false;
     double composed = 0;
     std::vector<double> frames;
@@ -306,8 +368,10 @@ inline void timeFrames(benchmark::State& state, const PreviewStep& step)
         flip = !flip;
         QElapsedTimer frame;
         frame.start();
-        if (!step(flip, &composed))
-            state.SkipWithError("no frame after the preview");
+        if (!step(flip, &composed)) {
+            frameLost(state, name, "no frame after the preview");
+            return;
+        }
         frames.push_back(double(frame.nsecsElapsed()) * 1e-6);
     }
     if (state.iterations() > 0)
