@@ -204,12 +204,16 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     // from P there: an edge ending before it leaves the corners white.
     const auto cornerFloor = hn::Set(d, 0.785f * kInkUnit);
     const int lanes = int(hn::Lanes(d));
-    // A block and the vector past it that its last vector writes.
-    constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
+    // The inks' phases are exact whatever span a pixel falls in, so their
+    // blocks need not be the screens' kBlock: longer ones spread the set-up
+    // of each pass over more pixels, and two of them still fill a wide
+    // tile's row. A block and the vector past it that its last vector writes.
+    constexpr int kInkBlock = 2 * kBlock;
+    constexpr int kRoom = kInkBlock + int(hn::MaxLanes(d));
     // Per ink: its value, then its white.
     HWY_ALIGN float values[4][kRoom];
-    for (int start = 0; start < count; start += kBlock) {
-        const int filled = std::min(kBlock, count - start);
+    for (int start = 0; start < count; start += kInkBlock) {
+        const int filled = std::min(kInkBlock, count - start);
         // Each lane's darkest value of each ink over the block's pixels, and
         // whether every alpha is 1.
         V darkest[4] = {zero, zero, zero, zero};

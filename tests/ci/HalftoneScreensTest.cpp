@@ -406,16 +406,16 @@ TEST(HalftoneScreens, CMYKCornersAgreeWhereInksReachThemOrNot)
 
 // A pixel's bits do not depend on the rest of its block: rows of light
 // inks (each at most half a whole one, where the edges take a shorter way)
-// give the same bits as the same rows with one dark pixel a block, whose
+// give the same bits as the same rows with a dark pixel every 200, whose
 // inks pass half and reach the dots' corners; over floats and bytes, soft
 // and sharp, opaque and not.
 TEST(HalftoneScreens, CMYKPixelsKeepTheirBitsWhateverElseTheirBlockHolds)
 {
     const ci::halftone::InkPoints inks = ci::halftone::inkPoints({0.1, 0.7, 0.4, 0.9}, {0.2, 0.3, 0.6, 0.05},
                                                                  {0.15, -0.05, 0.2, 0.1}, {0.04, 0.16, 0.0, -0.11});
-    // Past two blocks, ending in a partial vector.
-    const int count = 600;
-    auto isDark = [](int i) { return i % ci::halftone::kBlock == 100; };
+    // Over blocks of any length up to 512, ending in a partial vector.
+    const int count = 1100;
+    auto isDark = [](int i) { return i % 200 == 99; };
     std::vector<float> light, dark;
     for (int i = 0; i < count; ++i) {
         const float alpha = i % 3 == 0 ? 0.8f : 1.0f;
