@@ -56,27 +56,43 @@ constexpr float kInkUnit = 0x1p64f / kDotPi;
 // reach) / width; the least width leaves v = 0 the paper white and, with P
 // kept below 1, lets v = 1 cover it. With no edge (sharpness 1) a step inks
 // where P < v.
+//
+// With kLowerHalf every lane's value is at most half a whole ink, where
+// SoftEdge's nearest end is the value itself: the same bits, two steps fewer.
 template <bool kSharp, class D, class V>
 struct InkEdge {
     V slope, reach;
 
-    HWY_INLINE InkEdge(D d, V value, V edge, V twoEdge)
+    template <bool kLowerHalf = false>
+    HWY_INLINE InkEdge(D d, V value, V edge, V twoEdge, std::bool_constant<kLowerHalf> = {})
     {
         if constexpr (kSharp) {
             reach = value;
         } else {
-            const auto one = hn::Set(d, 1.0f);
+            const auto one = hn::Set(d, 1.0f), least = hn::Set(d, 1e-9f * kInkUnit);
             V width;
-            SoftEdge(value, hn::Set(d, kInkUnit), edge, twoEdge, hn::Set(d, 1e-9f * kInkUnit), reach, width);
+            if constexpr (kLowerHalf) {
+                reach = hn::MulAdd(value, edge, value);
+                width = hn::MulAdd(value, twoEdge, least);
+            } else {
+                SoftEdge(value, hn::Set(d, kInkUnit), edge, twoEdge, least, reach, width);
+            }
             slope = hn::Div(one, width);
         }
     }
 
-    HWY_INLINE V White(D d, V p) const
+    // With kUnfloored a white below 0 is left as it is, for a colour whose
+    // product with the paper (at least 0) is stored to bytes by saturating
+    // packs, which make any value below 0 the byte 0, as 0 itself (a NaN,
+    // kept by the operands' order, makes 0 too).
+    template <bool kUnfloored = false>
+    HWY_INLINE V White(D d, V p, std::bool_constant<kUnfloored> = {}) const
     {
         const auto one = hn::Set(d, 1.0f);
         if constexpr (kSharp)
             return hn::IfThenElseZero(hn::Ge(p, reach), one);
+        else if constexpr (kUnfloored)
+            return hn::Min(one, hn::MulAdd(hn::Sub(p, reach), slope, one));
         else
             return hn::Min(hn::Max(hn::MulAdd(hn::Sub(p, reach), slope, one), hn::Zero(d)), one);
     }
@@ -188,14 +204,19 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     // from P there: an edge ending before it leaves the corners white.
     const auto cornerFloor = hn::Set(d, 0.785f * kInkUnit);
     const int lanes = int(hn::Lanes(d));
-    // A block and the vector past it that its last vector writes.
-    constexpr int kRoom = kBlock + int(hn::MaxLanes(d));
+    // The inks' phases are exact whatever span a pixel falls in, so their
+    // blocks need not be the screens' kBlock: longer ones spread the set-up
+    // of each pass over more pixels, and two of them still fill a wide
+    // tile's row. A block and the vector past it that its last vector writes.
+    constexpr int kInkBlock = 2 * kBlock;
+    constexpr int kRoom = kInkBlock + int(hn::MaxLanes(d));
     // Per ink: its value, then its white.
     HWY_ALIGN float values[4][kRoom];
-    for (int start = 0; start < count; start += kBlock) {
-        const int filled = std::min(kBlock, count - start);
-        // Each lane's darkest ink over the block's pixels, and whether every alpha is 1.
-        V darkest = zero;
+    for (int start = 0; start < count; start += kInkBlock) {
+        const int filled = std::min(kInkBlock, count - start);
+        // Each lane's darkest value of each ink over the block's pixels, and
+        // whether every alpha is 1.
+        V darkest[4] = {zero, zero, zero, zero};
         bool allOpaque = true;
         // The inks; with kOpaque every alpha is 1, and the division by it,
         // which would change no bit, is left out.
@@ -226,13 +247,21 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 ink[k] = hn::NegMulAdd(ink[3], ucrV, ink[k]);
             for (int k = 0; k < 4; ++k)
                 hn::Store(ink[k], d, values[k] + i);
-            darkest = hn::Max(darkest, hn::Max(hn::Max(ink[0], ink[1]), hn::Max(ink[2], ink[3])));
+            for (int k = 0; k < 4; ++k)
+                darkest[k] = hn::Max(darkest[k], ink[k]);
         });
-        // The edge reaches further the darker the ink: the darkest lanes
-        // tell whether any pixel's reaches the corners.
-        const bool corners = !hn::AllFalse(d, hn::Gt(Edge(d, darkest, edge, twoEdge).reach, cornerFloor));
         // Each ink's edge and white from its screen.
         for (int k = 0; k < 4; ++k) {
+            // The edge reaches further the darker the ink: the darkest lanes
+            // tell whether any pixel's reaches the corners.
+            const bool corners = !hn::AllFalse(d, hn::Gt(Edge(d, darkest[k], edge, twoEdge).reach, cornerFloor));
+            const bool lowerHalf = hn::AllTrue(d, hn::Le(darkest[k], hn::Set(d, 0.5f * kInkUnit)));
+            // The colours' whites (not the paper's) of a byte row on AVX2.
+#if HWY_TARGET == HWY_AVX2
+            const bool unfloored = std::is_same_v<Pixels, BytePixels> && k < 3;
+#else
+            const bool unfloored = false;
+#endif
             // The lanes' phases, a vector's steps apart.
             const std::uint32_t index = std::uint32_t(first) + std::uint32_t(start);
             auto lanePhases = [&](std::uint32_t phase0, std::uint32_t step) {
@@ -243,14 +272,14 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
             const auto stepU = hn::Set(du32, std::uint32_t(lanes) * inks.stepU[k]);
             const auto stepV = hn::Set(du32, std::uint32_t(lanes) * inks.stepV[k]);
             // With kCorners some vector of the block may reach the corners.
-            auto whites = [&](auto corners) ZV_INLINED_LAMBDA {
+            auto whites = [&](auto corners, auto lower, auto unfloor) ZV_INLINED_LAMBDA {
                 constexpr bool kCorners = decltype(corners)::value;
                 auto white = [&](int i) ZV_INLINED_LAMBDA {
                     // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64.
                     const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
                     const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
                     const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
-                    const Edge e(d, hn::Load(d, values[k] + i), edge, twoEdge);
+                    const Edge e(d, hn::Load(d, values[k] + i), edge, twoEdge, lower);
                     V screen = s;
                     // Within the circle the corners' term is 0 and P stays
                     // s, whichever way a vector goes.
@@ -261,7 +290,7 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                             screen = hn::Min(hn::MulAdd(xRootX, hn::Mul(poly, full), s), belowFull);
                         }
                     }
-                    hn::Store(e.White(d, screen), d, values[k] + i);
+                    hn::Store(e.White(d, screen, unfloor), d, values[k] + i);
                     phaseU = hn::Add(phaseU, stepU);
                     phaseV = hn::Add(phaseV, stepV);
                 };
@@ -276,10 +305,22 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 for (; i < filled; i += lanes)
                     white(i);
             };
-            if (corners)
-                whites(std::true_type());
+            auto withEdge = [&](auto lower, auto unfloor) ZV_INLINED_LAMBDA {
+                if (corners)
+                    whites(std::true_type(), lower, unfloor);
+                else
+                    whites(std::false_type(), lower, unfloor);
+            };
+            auto withFloor = [&](auto lower) ZV_INLINED_LAMBDA {
+                if (unfloored)
+                    withEdge(lower, std::true_type());
+                else
+                    withEdge(lower, std::false_type());
+            };
+            if (lowerHalf && !kSharp)
+                withFloor(std::true_type());
             else
-                whites(std::false_type());
+                withFloor(std::false_type());
         }
         // The products. i need not be a whole number of vectors (streamed
         // stores start on a cache line): the whites' loads are unaligned.

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -398,6 +399,57 @@ TEST(HalftoneScreens, CMYKCornersAgreeWhereInksReachThemOrNot)
                 ci::halftone::cmykScreenRow(source.data(), actual.data(), count, 0, inks, c.edge, 0, 0);
                 for (std::size_t i = 0; i < expected.size(); ++i)
                     ASSERT_NEAR(actual[i], expected[i], 1e-4) << target << " edge " << c.edge << " run " << run << " at " << i;
+            }
+        }
+    });
+}
+
+// A pixel's bits do not depend on the rest of its block: rows of light
+// inks (each at most half a whole one, where the edges take a shorter way)
+// give the same bits as the same rows with a dark pixel every 200, whose
+// inks pass half and reach the dots' corners; over floats and bytes, soft
+// and sharp, opaque and not.
+TEST(HalftoneScreens, CMYKPixelsKeepTheirBitsWhateverElseTheirBlockHolds)
+{
+    const ci::halftone::InkPoints inks = ci::halftone::inkPoints({0.1, 0.7, 0.4, 0.9}, {0.2, 0.3, 0.6, 0.05},
+                                                                 {0.15, -0.05, 0.2, 0.1}, {0.04, 0.16, 0.0, -0.11});
+    // Over blocks of any length up to 512, ending in a partial vector.
+    const int count = 1100;
+    auto isDark = [](int i) { return i % 200 == 99; };
+    std::vector<float> light, dark;
+    for (int i = 0; i < count; ++i) {
+        const float alpha = i % 3 == 0 ? 0.8f : 1.0f;
+        const float rgb[3] = {0.55f + 0.4f * float(i % 7) / 6, 0.6f + 0.35f * float(i % 5) / 4,
+                              0.95f - 0.4f * float(i % 11) / 10};
+        for (const float c : rgb)
+            light.push_back(c * alpha);
+        light.push_back(alpha);
+        const float darkRgb[4] = {0.02f * alpha, 0.05f * alpha, 0.1f * alpha, alpha};
+        dark.insert(dark.end(), isDark(i) ? std::begin(darkRgb) : &light[light.size() - 4],
+                    isDark(i) ? std::end(darkRgb) : &light[light.size()]);
+    }
+    std::vector<std::uint8_t> lightIn(std::size_t(count) * 4), darkIn(lightIn.size());
+    ci::convertRowFromFloat(light.data(), ci::PixelFormat::RGBA8, reinterpret_cast<std::byte*>(lightIn.data()), count);
+    ci::convertRowFromFloat(dark.data(), ci::PixelFormat::RGBA8, reinterpret_cast<std::byte*>(darkIn.data()), count);
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const float edge : {0.3f, 0.0f, 1.0f}) {
+            std::vector<float> fromLight(light.size()), fromDark(light.size());
+            ci::halftone::cmykScreenRow(light.data(), fromLight.data(), count, 3, inks, edge, 0.8f, 0.5f);
+            ci::halftone::cmykScreenRow(dark.data(), fromDark.data(), count, 3, inks, edge, 0.8f, 0.5f);
+            std::vector<std::uint8_t> bytesFromLight(lightIn.size()), bytesFromDark(lightIn.size());
+            ci::halftone::cmykScreenRow({lightIn.data(), ci::PixelFormat::RGBA8, bytesFromLight.data(),
+                                         ci::PixelFormat::BGRA8, false},
+                                        count, 3, inks, edge, 0.8f, 0.5f);
+            ci::halftone::cmykScreenRow({darkIn.data(), ci::PixelFormat::RGBA8, bytesFromDark.data(),
+                                         ci::PixelFormat::BGRA8, false},
+                                        count, 3, inks, edge, 0.8f, 0.5f);
+            for (int i = 0; i < count; ++i) {
+                if (isDark(i))
+                    continue;
+                ASSERT_EQ(std::memcmp(&fromLight[std::size_t(4 * i)], &fromDark[std::size_t(4 * i)], 16), 0)
+                    << target << " edge " << edge << " floats of pixel " << i;
+                ASSERT_EQ(std::memcmp(&bytesFromLight[std::size_t(4 * i)], &bytesFromDark[std::size_t(4 * i)], 4), 0)
+                    << target << " edge " << edge << " bytes of pixel " << i;
             }
         }
     });
