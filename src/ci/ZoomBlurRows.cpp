@@ -367,18 +367,25 @@ void IntegralBetween(float* at, const float* sum, const float* g, const float* n
     });
 }
 
-void StreakMeans(const float* far, const float* near, const int* rays, const float* weights, float* const* outs,
-    float perLength, std::size_t count)
+void ColumnMeans(const float* far, const float* near, const ZoomFanColumn& column, float* out)
 {
     const PixelTag d;
-    for (std::size_t n = 0; n < count; ++n) {
-        const float w = weights[n];
+    const int last = column.rays - 2;
+    const auto perLength = hn::Set(d, column.perLength);
+    for (int b = column.first; b < column.end; ++b) {
+        // Its ray's slope and its place between the fan's rays, as the
+        // pixel's offsets give them.
+        const double m = (b + 0.5 - column.minorCentre) / column.u;
+        const double across = m / column.rayStep - column.firstRay;
+        const int j = std::clamp(int(std::floor(across)), 0, last);
+        const float w = float(across - j);
+        float* o = out + std::ptrdiff_t(b - column.first) * column.outStride;
         for (std::size_t c = 0; c < 4; c += hn::Lanes(d)) {
-            const std::ptrdiff_t j = std::ptrdiff_t(rays[n]) * 4 + std::ptrdiff_t(c);
-            const auto a = hn::Sub(hn::LoadU(d, far + j), hn::LoadU(d, near + j));
-            const auto b = hn::Sub(hn::LoadU(d, far + j + 4), hn::LoadU(d, near + j + 4));
-            const auto mixed = hn::MulAdd(hn::Set(d, w), b, hn::Mul(hn::Set(d, 1 - w), a));
-            hn::StoreU(hn::Mul(hn::Set(d, perLength), mixed), d, outs[n] + c);
+            const std::ptrdiff_t at = std::ptrdiff_t(j) * 4 + std::ptrdiff_t(c);
+            const auto a = hn::Sub(hn::LoadU(d, far + at), hn::LoadU(d, near + at));
+            const auto next = hn::Sub(hn::LoadU(d, far + at + 4), hn::LoadU(d, near + at + 4));
+            const auto mixed = hn::MulAdd(hn::Set(d, w), next, hn::Mul(hn::Set(d, 1 - w), a));
+            hn::StoreU(hn::Mul(perLength, mixed), d, o + c);
         }
     }
 }
@@ -394,7 +401,7 @@ HWY_EXPORT(DirectRow);
 HWY_EXPORT(ColumnSamples);
 HWY_EXPORT(IntegralStep);
 HWY_EXPORT(IntegralBetween);
-HWY_EXPORT(StreakMeans);
+HWY_EXPORT(ColumnMeans);
 
 int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
     int* outside)
@@ -419,10 +426,9 @@ void zoomIntegralBetween(float* at, const float* sum, const float* g, const floa
     HWY_DYNAMIC_DISPATCH(IntegralBetween)(at, sum, g, next, ht, half, count);
 }
 
-void zoomStreakMeans(const float* far, const float* near, const int* rays, const float* weights, float* const* outs,
-    float perLength, std::size_t count)
+void zoomColumnMeans(const float* far, const float* near, const ZoomFanColumn& column, float* out)
 {
-    HWY_DYNAMIC_DISPATCH(StreakMeans)(far, near, rays, weights, outs, perLength, count);
+    HWY_DYNAMIC_DISPATCH(ColumnMeans)(far, near, column, out);
 }
 
 } // namespace ci
