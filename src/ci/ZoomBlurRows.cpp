@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
 namespace ci {
@@ -34,10 +35,9 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
         const auto both = [&](const float* p0, const float* p1) {
             return hn::Combine(pair, hn::LoadU(one, p1), hn::LoadU(one, p0));
         };
-        for (; n + 1 < end; n += 2) {
-            const double at0 = position + n * step, at1 = position + (n + 1) * step;
-            const int r0 = int(at0), r1 = int(at1);
-            const auto fy = hn::Combine(pair, hn::Set(one, float(at1 - r1)), hn::Set(one, float(at0 - r0)));
+        // Two rays' samples, each lane computed as the loop below does.
+        const auto samplePair = [&](int m, int r0, int r1, float fy0, float fy1) {
+            const auto fy = hn::Combine(pair, hn::Set(one, fy1), hn::Set(one, fy0));
             const float* p0 = column + std::ptrdiff_t(r0) * down;
             const float* p1 = column + std::ptrdiff_t(r1) * down;
             auto top = both(p0, p1), bottom = both(p0 + down, p1 + down);
@@ -45,7 +45,30 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
                 top = hn::Mul(halves, hn::Add(top, both(p0 + across, p1 + across)));
                 bottom = hn::Mul(halves, hn::Add(bottom, both(p0 + down + across, p1 + down + across)));
             }
-            hn::StoreU(hn::MulAdd(fy, hn::Sub(bottom, top), top), pair, out + std::ptrdiff_t(n) * 4);
+            hn::StoreU(hn::MulAdd(fy, hn::Sub(bottom, top), top), pair, out + std::ptrdiff_t(m) * 4);
+        };
+        // The positions four rays at a time: position + n step, its whole
+        // rows (all positive) and their fractions, as in scalars.
+        const hn::CappedTag<double, 4> wide;
+        if constexpr (hn::MaxLanes(wide) == 4) {
+            const hn::Rebind<std::int32_t, decltype(wide)> whole;
+            const hn::Rebind<float, decltype(wide)> fraction;
+            const auto steps = hn::Set(wide, step), start = hn::Set(wide, position);
+            alignas(32) std::int32_t rows[4];
+            alignas(32) float fys[4];
+            for (; n + 3 < end; n += 4) {
+                const auto at = hn::MulAdd(hn::Iota(wide, double(n)), steps, start);
+                const auto r = hn::DemoteTo(whole, at);
+                hn::Store(r, whole, rows);
+                hn::Store(hn::DemoteTo(fraction, hn::Sub(at, hn::PromoteTo(wide, r))), fraction, fys);
+                samplePair(n, rows[0], rows[1], fys[0], fys[1]);
+                samplePair(n + 2, rows[2], rows[3], fys[2], fys[3]);
+            }
+        }
+        for (; n + 1 < end; n += 2) {
+            const double at0 = position + n * step, at1 = position + (n + 1) * step;
+            const int r0 = int(at0), r1 = int(at1);
+            samplePair(n, r0, r1, float(at0 - r0), float(at1 - r1));
         }
     }
 #endif
