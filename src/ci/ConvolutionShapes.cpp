@@ -367,8 +367,17 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
 // pixels are cheaper sampled directly.
 // Rays at most this far apart (pixels) where the sector's pixels lie.
 constexpr double kZoomRaySpacing = 0.4;
-// Samples along a ray, in pixels: column centres and the edges between.
+// Across the rays a streak's mean is smoothed over the rows (or columns) the
+// streak crosses, so the interpolation's error between rays falls with
+// their count, at least with its square root (for noise). Past this many
+// the rays spread as its fourth root, up to the widest spacing.
+constexpr double kZoomSmoothRows = 4;
+constexpr double kZoomWidestRaySpacing = 1.5;
+// Samples along a ray, in pixels: column centres and the edges between;
+// streaks this long or longer take the centres only, as the errors of the
+// coarser steps average out along them.
 constexpr double kZoomNodeSpacing = 0.5;
+constexpr double kZoomCoarseStreak = 100;
 // Each cone is cut into bands of the offset along its axis, each half as
 // far out as the one outside it, and the bands into sectors of equal slope
 // about this many pixels wide at their outer edge. A piece's rays run from
@@ -523,9 +532,13 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     // between two: u = uFirst + i h.
     const double offset = negative ? cx - 0.5 : 0.5 - cx;
     const double phase = offset - std::floor(offset);
-    const double h = kZoomNodeSpacing;
+    const double h = k * uMin >= kZoomCoarseStreak ? 2 * kZoomNodeSpacing : kZoomNodeSpacing;
     const double uFirst = phase + h * std::floor((q * uMin - phase) / h);
-    const double mStep = kZoomRaySpacing / uMax;
+    // The rows the shortest, least steep streak crosses.
+    const double crossed = k * uMin * (mMin > 0 ? mMin : mMax < 0 ? -mMax : 0);
+    const double spacing = std::clamp(kZoomRaySpacing * std::sqrt(std::sqrt(crossed / kZoomSmoothRows)),
+        kZoomRaySpacing, kZoomWidestRaySpacing);
+    const double mStep = spacing / uMax;
     // Rays at whole multiples of the step, so that mirrored pieces get
     // mirrored rays and a symmetric input stays symmetric.
     const int firstRay = int(std::floor(mMin / mStep));
@@ -536,9 +549,10 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     thread_local std::vector<float> before, after, integral, nearIntegrals;
     before.resize(rowFloats), after.resize(rowFloats), integral.assign(rowFloats, 0.0f);
     nearIntegrals.resize(columns.size() * rowFloats);
-    // Nodes lie half a column apart: the column position in halves.
+    // Nodes lie half a column or a column apart: the column position in
+    // halves.
     const int firstHalfColumn = int(std::lround(2 * (cx + (negative ? -uFirst : uFirst) - 0.5 - s.x0)));
-    const int halfStep = negative ? -1 : 1;
+    const int halfStep = (negative ? -1 : 1) * int(std::lround(2 * h));
     const auto sampleNode = [&](int i, float* out) {
         const double u = uFirst + i * h;
         s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, out);
