@@ -380,10 +380,12 @@ constexpr double kZoomNodeSpacing = 0.5;
 constexpr double kZoomCoarseStreak = 100;
 // Each cone is cut into bands of the offset along its axis, each half as
 // far out as the one outside it, and the bands into sectors of equal slope
-// about this many pixels wide at their outer edge. A piece's rays run from
+// about this many pixels wide at their outer edge (wide enough that the
+// rays at a sector's sides and each node's search for the rays inside the
+// source stay a small part of its work). A piece's rays run from
 // its nearest streak end to its farthest pixel, at most twice its depth, so
 // the cost does not grow with the streaks' length.
-constexpr double kZoomSectorWidth = 32;
+constexpr double kZoomSectorWidth = 64;
 constexpr double kZoomInnermostBand = 64;
 constexpr int kZoomMostSectors = 1024;
 
