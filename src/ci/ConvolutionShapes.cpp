@@ -367,22 +367,27 @@ void zoomBlurPixel(const ConstFloatPixelRegion& s, int x, int y, double cx, doub
 // pixels are cheaper sampled directly.
 // Rays at most this far apart (pixels) where the sector's pixels lie.
 constexpr double kZoomRaySpacing = 0.4;
-// Samples along a ray, in pixels: column centres and the edges between.
+// Across the rays a streak's mean is smoothed over the rows (or columns) the
+// streak crosses, so the interpolation's error between rays falls with
+// their count, at least with its square root (for noise). Past this many
+// the rays spread as its fourth root, up to the widest spacing.
+constexpr double kZoomSmoothRows = 4;
+constexpr double kZoomWidestRaySpacing = 1.5;
+// Samples along a ray, in pixels: column centres and the edges between;
+// streaks this long or longer take the centres only, as the errors of the
+// coarser steps average out along them.
 constexpr double kZoomNodeSpacing = 0.5;
+constexpr double kZoomCoarseStreak = 100;
 // Each cone is cut into bands of the offset along its axis, each half as
 // far out as the one outside it, and the bands into sectors of equal slope
-// about this many pixels wide at their outer edge. A piece's rays run from
+// about this many pixels wide at their outer edge (wide enough that the
+// rays at a sector's sides and each node's search for the rays inside the
+// source stay a small part of its work). A piece's rays run from
 // its nearest streak end to its farthest pixel, at most twice its depth, so
 // the cost does not grow with the streaks' length.
-constexpr double kZoomSectorWidth = 32;
+constexpr double kZoomSectorWidth = 64;
 constexpr double kZoomInnermostBand = 64;
 constexpr int kZoomMostSectors = 1024;
-
-struct ZoomConePixel {
-    int x = 0; // destination pixel
-    int y = 0;
-    double m = 0; // the slope of its ray
-};
 
 // The source seen along a cone's major axis, transparent outside. The nodes
 // of a ray fall on column centres and on the edges between, so each sample
@@ -497,11 +502,13 @@ struct ZoomConeSource {
 };
 
 // The pixels of one column of a cone's piece: all share their offset u
-// along the major axis.
+// along the major axis, and lie in at most two runs across it (either side
+// of the short streaks about the centre).
 struct ZoomConeColumn {
     double u = 0;
-    std::size_t first = 0; // pixels [first, end) of the piece's list
-    std::size_t end = 0;
+    int major = 0; // the column (or row) along the axis
+    int runs = 0;
+    std::array<std::pair<int, int>, 2> run; // [first, end) across the axis
 };
 
 // The pixels of the cone along +x (or -x, `negative`) about (cx, cy), their
@@ -510,22 +517,30 @@ struct ZoomConeColumn {
 // integrals there, reaching its far end (always a node) finishes its
 // pixels, so only the integrals of the columns in between stay in memory.
 void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx, double cy, double k,
-    bool negative, const std::vector<ZoomConePixel>& pixels, const std::vector<ZoomConeColumn>& columns)
+    bool negative, const std::vector<ZoomConeColumn>& columns)
 {
-    if (pixels.empty())
+    if (columns.empty())
         return;
     const double q = 1 - k;
     const double uMin = columns.front().u, uMax = columns.back().u;
+    // The slopes grow across a column, so its runs' ends bound them.
+    const auto slope = [cy](const ZoomConeColumn& column, int b) { return (b + 0.5 - cy) / column.u; };
     double mMin = HUGE_VAL, mMax = -HUGE_VAL;
-    for (const ZoomConePixel& p : pixels)
-        mMin = std::min(mMin, p.m), mMax = std::max(mMax, p.m);
+    for (const ZoomConeColumn& column : columns) {
+        mMin = std::min(mMin, slope(column, column.run[0].first));
+        mMax = std::max(mMax, slope(column, column.run[std::size_t(column.runs) - 1].second - 1));
+    }
     // Nodes where u crosses a source column (or row) centre or the edge
     // between two: u = uFirst + i h.
     const double offset = negative ? cx - 0.5 : 0.5 - cx;
     const double phase = offset - std::floor(offset);
-    const double h = kZoomNodeSpacing;
+    const double h = k * uMin >= kZoomCoarseStreak ? 2 * kZoomNodeSpacing : kZoomNodeSpacing;
     const double uFirst = phase + h * std::floor((q * uMin - phase) / h);
-    const double mStep = kZoomRaySpacing / uMax;
+    // The rows the shortest, least steep streak crosses.
+    const double crossed = k * uMin * (mMin > 0 ? mMin : mMax < 0 ? -mMax : 0);
+    const double spacing = std::clamp(kZoomRaySpacing * std::sqrt(std::sqrt(crossed / kZoomSmoothRows)),
+        kZoomRaySpacing, kZoomWidestRaySpacing);
+    const double mStep = spacing / uMax;
     // Rays at whole multiples of the step, so that mirrored pieces get
     // mirrored rays and a symmetric input stays symmetric.
     const int firstRay = int(std::floor(mMin / mStep));
@@ -533,14 +548,13 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     const std::size_t rowFloats = std::size_t(rays) * 4;
     // The buffers stay with the thread from piece to piece (a render runs
     // thousands), so that their pages are not mapped afresh each time.
-    thread_local std::vector<float> before, after, integral, nearIntegrals, weightOf;
-    thread_local std::vector<int> rayOf;
-    thread_local std::vector<float*> outOf;
+    thread_local std::vector<float> before, after, integral, nearIntegrals;
     before.resize(rowFloats), after.resize(rowFloats), integral.assign(rowFloats, 0.0f);
     nearIntegrals.resize(columns.size() * rowFloats);
-    // Nodes lie half a column apart: the column position in halves.
+    // Nodes lie half a column or a column apart: the column position in
+    // halves.
     const int firstHalfColumn = int(std::lround(2 * (cx + (negative ? -uFirst : uFirst) - 0.5 - s.x0)));
-    const int halfStep = negative ? -1 : 1;
+    const int halfStep = (negative ? -1 : 1) * int(std::lround(2 * h));
     const auto sampleNode = [&](int i, float* out) {
         const double u = uFirst + i * h;
         s.sampleRays(firstHalfColumn + i * halfStep, cy + firstRay * mStep * u - 0.5, mStep * u, rays, out);
@@ -557,24 +571,19 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
         while (farNext < columns.size() && farNext < nearNext &&
                std::lround((columns[farNext].u - uFirst) / h) <= i) {
             const ZoomConeColumn& column = columns[farNext];
-            const std::size_t count = column.end - column.first;
-            if (rayOf.size() < count)
-                rayOf.resize(count), weightOf.resize(count), outOf.resize(count);
-            // Through plain pointers: each push to a thread's own vector
-            // looked its address up again.
-            int* ray = rayOf.data();
-            float* weight = weightOf.data();
-            float** out = outOf.data();
-            for (std::size_t n = 0; n < count; ++n) {
-                const ZoomConePixel& p = pixels[column.first + n];
-                const double across = p.m / mStep - firstRay;
-                const int j = std::clamp(int(std::floor(across)), 0, rays - 2);
-                ray[n] = j;
-                weight[n] = float(across - j);
-                out[n] = d.pixelAt(p.x, p.y);
+            ZoomFanColumn fan;
+            fan.u = column.u;
+            fan.minorCentre = cy;
+            fan.rayStep = mStep;
+            fan.firstRay = firstRay;
+            fan.rays = rays;
+            fan.perLength = float(1 / (column.u * k));
+            fan.outStride = s.turned ? 4 : d.rowStride;
+            for (int r = 0; r < column.runs; ++r) {
+                std::tie(fan.first, fan.end) = column.run[std::size_t(r)];
+                float* out = s.turned ? d.pixelAt(fan.first, column.major) : d.pixelAt(column.major, fan.first);
+                zoomColumnMeans(integral.data(), nearIntegrals.data() + farNext * rowFloats, fan, out);
             }
-            zoomStreakMeans(integral.data(), nearIntegrals.data() + farNext * rowFloats, ray, weight, out,
-                float(1 / (column.u * k)), count);
             ++farNext;
         }
         if (farNext == columns.size())
@@ -597,14 +606,6 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     }
 }
 
-// Where the fast path takes a pixel: sampled directly, or on a cone's fan
-// (0 along +x, 1 along -x, 2 along +y, 3 along -y).
-struct ZoomPlace {
-    bool direct = true;
-    int cone = 0;
-    ZoomConePixel pixel;
-};
-
 // Squared lengths: the test runs for every pixel of the fan's pieces. The
 // direct rows and the fan split the pixels by this one test.
 bool zoomIsShort(int x, int y, double cx, double cy, double k)
@@ -613,14 +614,40 @@ bool zoomIsShort(int x, int y, double cx, double cy, double k)
     return !(k * k * (vx * vx + vy * vy) >= zoomBlurDirectStreak * zoomBlurDirectStreak);
 }
 
-ZoomPlace zoomPlace(int x, int y, double cx, double cy, double k)
+// The first b in [lo, hi) where `test` holds (hi if none), for a test
+// false and then true over the span: galloping out from `guess`, then
+// bisection.
+template <class Test>
+int zoomFirstWhere(int lo, int hi, int guess, const Test& test)
 {
-    if (zoomIsShort(x, y, cx, cy, k))
-        return {true, 0, {x, y, 0}};
-    const double vx = x + 0.5 - cx, vy = y + 0.5 - cy;
-    const bool alongY = std::fabs(vy) > std::fabs(vx);
-    const double major = alongY ? vy : vx, minor = alongY ? vx : vy;
-    return {false, (alongY ? 2 : 0) + (major < 0 ? 1 : 0), {x, y, minor / std::fabs(major)}};
+    if (lo >= hi)
+        return hi;
+    int no = lo - 1, yes = hi;
+    guess = std::clamp(guess, lo, hi - 1);
+    if (test(guess)) {
+        yes = guess;
+        for (int step = 1; yes - step > no; step *= 2) {
+            if (!test(yes - step)) {
+                no = yes - step;
+                break;
+            }
+            yes -= step;
+        }
+    } else {
+        no = guess;
+        for (int step = 1; no + step < yes; step *= 2) {
+            if (test(no + step)) {
+                yes = no + step;
+                break;
+            }
+            no += step;
+        }
+    }
+    while (yes - no > 1) {
+        const int middle = no + (yes - no) / 2;
+        (test(middle) ? yes : no) = middle;
+    }
+    return yes;
 }
 
 int zoomSector(double m, int sectors)
@@ -655,12 +682,9 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
     const double farEdge = negative ? majorCentre - piece.uLow : majorCentre + piece.uHigh;
     const int aFirst = std::max(majorFirst, int(std::floor(std::clamp(nearEdge, majorFirst - 2.0, majorEnd + 2.0))) - 1);
     const int aEnd = std::min(majorEnd, int(std::ceil(std::clamp(farEdge, majorFirst - 2.0, majorEnd + 2.0))) + 1);
-    thread_local std::vector<ZoomConePixel> threadPixels;
     thread_local std::vector<ZoomConeColumn> threadColumns;
     // Looked up once: a thread's own variable costs a lookup at each use.
-    std::vector<ZoomConePixel>& pixels = threadPixels;
     std::vector<ZoomConeColumn>& columns = threadColumns;
-    pixels.clear();
     columns.clear();
     // Columns from the centre outwards.
     for (int n = 0; n < aEnd - aFirst; ++n) {
@@ -671,21 +695,48 @@ void zoomBlurPiece(const ConstFloatPixelRegion& s, const FloatPixelRegion& d, do
         const double u = std::fabs(offset);
         if (!(u >= piece.uLow && u < piece.uHigh))
             continue;
-        const std::size_t first = pixels.size();
         const int b0 = std::max(minorFirst, int(std::floor(minorBound(minorCentre + m0 * u - 0.5))) - 1);
         const int b1 = std::min(minorEnd, int(std::ceil(minorBound(minorCentre + m1 * u - 0.5))) + 2);
-        for (int b = b0; b < b1; ++b) {
-            const ZoomPlace place = zoomPlace(alongY ? b : a, alongY ? a : b, cx, cy, k);
-            if (!place.direct && place.cone == cone && zoomSector(place.pixel.m, sectors) == sector)
-                pixels.push_back(place.pixel);
+        if (b0 >= b1)
+            continue;
+        // The column's pixels of this piece: long streaks, in the cone and
+        // in the sector. Each test holds over one span of the column, found
+        // by the test itself.
+        const auto minor = [&](int b) { return b + 0.5 - minorCentre; };
+        const auto first = [b0, b1](int guess, auto&& test) { return zoomFirstWhere(b0, b1, guess, test); };
+        const auto sectorOf = [&](int b) { return zoomSector(minor(b) / u, sectors); };
+        const auto guess = [&](double m) {
+            return int(std::floor(minorBound(minorCentre + m * u - 0.5))) + 1;
+        };
+        int lo = first(guess(m0), [&](int b) { return sectorOf(b) >= sector; });
+        int hi = first(guess(m1), [&](int b) { return sectorOf(b) > sector; });
+        // Ties of |minor| = u lean to the x axis.
+        lo = std::max(lo, first(b0, [&](int b) { return alongY ? minor(b) > -u : minor(b) >= -u; }));
+        hi = std::min(hi, first(b1 - 1, [&](int b) { return alongY ? minor(b) >= u : minor(b) > u; }));
+        if (lo >= hi)
+            continue;
+        const auto isShort = [&](int b) {
+            return alongY ? zoomIsShort(b, a, cx, cy, k) : zoomIsShort(a, b, cx, cy, k);
+        };
+        const int zero = first(guess(0) - 1, [&](int b) { return minor(b) >= 0; });
+        const int shortFirst = zoomFirstWhere(b0, zero, zero - 1, isShort);
+        const int shortEnd = zoomFirstWhere(zero, b1, zero, [&](int b) { return !isShort(b); });
+        ZoomConeColumn column{u, a, 0, {}};
+        for (const auto& [runFirst, runEnd] : {std::pair{lo, std::min(hi, shortFirst)}, std::pair{std::max(lo, shortEnd), hi}}) {
+            if (runFirst >= runEnd)
+                continue;
+            if (column.runs > 0 && column.run[0].second == runFirst)
+                column.run[0].second = runEnd;
+            else
+                column.run[std::size_t(column.runs++)] = {runFirst, runEnd};
         }
-        if (pixels.size() > first)
-            columns.push_back({u, first, pixels.size()});
+        if (column.runs > 0)
+            columns.push_back(column);
     }
     if (alongY)
-        zoomBlurCone(ZoomConeSource(s, true), d, cy, cx, k, negative, pixels, columns);
+        zoomBlurCone(ZoomConeSource(s, true), d, cy, cx, k, negative, columns);
     else
-        zoomBlurCone(ZoomConeSource(s, false), d, cx, cy, k, negative, pixels, columns);
+        zoomBlurCone(ZoomConeSource(s, false), d, cx, cy, k, negative, columns);
 }
 
 // The columns of row y in [first, end) whose streaks are short: one span,

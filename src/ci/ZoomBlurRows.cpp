@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
 namespace ci {
@@ -34,10 +35,9 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
         const auto both = [&](const float* p0, const float* p1) {
             return hn::Combine(pair, hn::LoadU(one, p1), hn::LoadU(one, p0));
         };
-        for (; n + 1 < end; n += 2) {
-            const double at0 = position + n * step, at1 = position + (n + 1) * step;
-            const int r0 = int(at0), r1 = int(at1);
-            const auto fy = hn::Combine(pair, hn::Set(one, float(at1 - r1)), hn::Set(one, float(at0 - r0)));
+        // Two rays' samples, each lane computed as the loop below does.
+        const auto samplePair = [&](int m, int r0, int r1, float fy0, float fy1) {
+            const auto fy = hn::Combine(pair, hn::Set(one, fy1), hn::Set(one, fy0));
             const float* p0 = column + std::ptrdiff_t(r0) * down;
             const float* p1 = column + std::ptrdiff_t(r1) * down;
             auto top = both(p0, p1), bottom = both(p0 + down, p1 + down);
@@ -45,7 +45,30 @@ void ColumnSamples(const float* column, std::ptrdiff_t down, std::ptrdiff_t acro
                 top = hn::Mul(halves, hn::Add(top, both(p0 + across, p1 + across)));
                 bottom = hn::Mul(halves, hn::Add(bottom, both(p0 + down + across, p1 + down + across)));
             }
-            hn::StoreU(hn::MulAdd(fy, hn::Sub(bottom, top), top), pair, out + std::ptrdiff_t(n) * 4);
+            hn::StoreU(hn::MulAdd(fy, hn::Sub(bottom, top), top), pair, out + std::ptrdiff_t(m) * 4);
+        };
+        // The positions four rays at a time: position + n step, its whole
+        // rows (all positive) and their fractions, as in scalars.
+        const hn::CappedTag<double, 4> wide;
+        if constexpr (hn::MaxLanes(wide) == 4) {
+            const hn::Rebind<std::int32_t, decltype(wide)> whole;
+            const hn::Rebind<float, decltype(wide)> fraction;
+            const auto steps = hn::Set(wide, step), start = hn::Set(wide, position);
+            alignas(32) std::int32_t rows[4];
+            alignas(32) float fys[4];
+            for (; n + 3 < end; n += 4) {
+                const auto at = hn::MulAdd(hn::Iota(wide, double(n)), steps, start);
+                const auto r = hn::DemoteTo(whole, at);
+                hn::Store(r, whole, rows);
+                hn::Store(hn::DemoteTo(fraction, hn::Sub(at, hn::PromoteTo(wide, r))), fraction, fys);
+                samplePair(n, rows[0], rows[1], fys[0], fys[1]);
+                samplePair(n + 2, rows[2], rows[3], fys[2], fys[3]);
+            }
+        }
+        for (; n + 1 < end; n += 2) {
+            const double at0 = position + n * step, at1 = position + (n + 1) * step;
+            const int r0 = int(at0), r1 = int(at1);
+            samplePair(n, r0, r1, float(at0 - r0), float(at1 - r1));
         }
     }
 #endif
@@ -367,18 +390,25 @@ void IntegralBetween(float* at, const float* sum, const float* g, const float* n
     });
 }
 
-void StreakMeans(const float* far, const float* near, const int* rays, const float* weights, float* const* outs,
-    float perLength, std::size_t count)
+void ColumnMeans(const float* far, const float* near, const ZoomFanColumn& column, float* out)
 {
     const PixelTag d;
-    for (std::size_t n = 0; n < count; ++n) {
-        const float w = weights[n];
+    const int last = column.rays - 2;
+    const auto perLength = hn::Set(d, column.perLength);
+    for (int b = column.first; b < column.end; ++b) {
+        // Its ray's slope and its place between the fan's rays, as the
+        // pixel's offsets give them.
+        const double m = (b + 0.5 - column.minorCentre) / column.u;
+        const double across = m / column.rayStep - column.firstRay;
+        const int j = std::clamp(int(std::floor(across)), 0, last);
+        const float w = float(across - j);
+        float* o = out + std::ptrdiff_t(b - column.first) * column.outStride;
         for (std::size_t c = 0; c < 4; c += hn::Lanes(d)) {
-            const std::ptrdiff_t j = std::ptrdiff_t(rays[n]) * 4 + std::ptrdiff_t(c);
-            const auto a = hn::Sub(hn::LoadU(d, far + j), hn::LoadU(d, near + j));
-            const auto b = hn::Sub(hn::LoadU(d, far + j + 4), hn::LoadU(d, near + j + 4));
-            const auto mixed = hn::MulAdd(hn::Set(d, w), b, hn::Mul(hn::Set(d, 1 - w), a));
-            hn::StoreU(hn::Mul(hn::Set(d, perLength), mixed), d, outs[n] + c);
+            const std::ptrdiff_t at = std::ptrdiff_t(j) * 4 + std::ptrdiff_t(c);
+            const auto a = hn::Sub(hn::LoadU(d, far + at), hn::LoadU(d, near + at));
+            const auto next = hn::Sub(hn::LoadU(d, far + at + 4), hn::LoadU(d, near + at + 4));
+            const auto mixed = hn::MulAdd(hn::Set(d, w), next, hn::Mul(hn::Set(d, 1 - w), a));
+            hn::StoreU(hn::Mul(perLength, mixed), d, o + c);
         }
     }
 }
@@ -394,7 +424,7 @@ HWY_EXPORT(DirectRow);
 HWY_EXPORT(ColumnSamples);
 HWY_EXPORT(IntegralStep);
 HWY_EXPORT(IntegralBetween);
-HWY_EXPORT(StreakMeans);
+HWY_EXPORT(ColumnMeans);
 
 int zoomDirectRow(const ConstFloatPixelRegion& s, int y, int x0, int x1, double cx, double cy, double k, float* out,
     int* outside)
@@ -419,10 +449,9 @@ void zoomIntegralBetween(float* at, const float* sum, const float* g, const floa
     HWY_DYNAMIC_DISPATCH(IntegralBetween)(at, sum, g, next, ht, half, count);
 }
 
-void zoomStreakMeans(const float* far, const float* near, const int* rays, const float* weights, float* const* outs,
-    float perLength, std::size_t count)
+void zoomColumnMeans(const float* far, const float* near, const ZoomFanColumn& column, float* out)
 {
-    HWY_DYNAMIC_DISPATCH(StreakMeans)(far, near, rays, weights, outs, perLength, count);
+    HWY_DYNAMIC_DISPATCH(ColumnMeans)(far, near, column, out);
 }
 
 } // namespace ci

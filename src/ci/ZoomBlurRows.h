@@ -33,9 +33,25 @@ void zoomIntegralStep(float* sum, const float* g, const float* next, float halfS
 void zoomIntegralBetween(float* at, const float* sum, const float* g, const float* next, float ht, float half,
     std::size_t count);
 
-// For each pixel n: perLength ((1 - w) (far_j - near_j) + w (far_j+1 - near_j+1))
-// into outs[n], j = rays[n] and w = weights[n], far and near four floats a ray.
-void zoomStreakMeans(const float* far, const float* near, const int* rays, const float* weights, float* const* outs,
-    float perLength, std::size_t count);
+// The pixels [first, end) of one column of a cone's fan, at offset u from
+// the centre along the cone's axis and b + 0.5 - minorCentre across it,
+// each on the ray of slope m = (b + 0.5 - minorCentre) / u.
+struct ZoomFanColumn {
+    int first = 0;
+    int end = 0;
+    double u = 0;
+    double minorCentre = 0;
+    double rayStep = 0; // the fan's rays at slopes (firstRay + j) rayStep, j < rays
+    int firstRay = 0;
+    int rays = 0;
+    float perLength = 0;          // 1 / the streaks' length along u
+    std::ptrdiff_t outStride = 0; // floats from pixel b's output to b + 1's
+};
+
+// Each pixel's streak mean: perLength ((1 - w) (far_j - near_j) + w (far_j+1
+// - near_j+1)) with j + w its place between the rays, far and near the
+// rays' integrals to its streak's ends (four floats a ray), to out +
+// (b - first) outStride.
+void zoomColumnMeans(const float* far, const float* near, const ZoomFanColumn& column, float* out);
 
 } // namespace ci

@@ -485,6 +485,32 @@ TEST(ShapeBlurs, ZoomBlurOfVeryLongStreaksMatchesItsFormula)
     });
 }
 
+// Streaks crossing many rows, whose fan spreads its rays and samples them at
+// column centres only, on a photo and a step: sampled pixels against the
+// formula, within the same bounds, on every SIMD target.
+TEST(ShapeBlurs, ZoomBlurOfStreaksHundredsLongMatchesItsFormula)
+{
+    const FloatImage sources[] = {zvtest::photoLikeImage(640, 600), stepImage(640, 600)};
+    zvtest::forEachSimdTarget([&](const std::string& target) {
+        for (const FloatImage& source : sources) {
+            FloatImage fast(0, 0, 640, 600);
+            ci::zoomBlur(source.region(), fast.region(), 320.5, 290.25, 0.8);
+            const PixelFormula formula = zoomFormula(320.5, 290.25, 0.8);
+            double worst = 0, total = 0;
+            int count = 0;
+            for (int y = 2; y < 600; y += 23)
+                for (int x = 3; x < 640; x += 19)
+                    for (int ch = 1; ch < 4; ch += 2, ++count) {
+                        const double error = std::fabs(fast.at(x, y)[ch] - formula(source, x, y, ch));
+                        worst = std::max(worst, error);
+                        total += error;
+                    }
+            EXPECT_LT(worst, kTolerance) << target;
+            EXPECT_LT(total / count, 0.1 / 255) << target;
+        }
+    });
+}
+
 // Short streaks, sampled in runs of pixels with the same number of samples:
 // the same as the reference's sampling, for streaks crossing many cells in
 // every direction, runs of one pixel and of whole rows, long runs whose
