@@ -62,6 +62,116 @@ void SeedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
     }
 }
 
+// SeedLabels over each row of a block, taken in strips one vector wide: the
+// seeds' squared distances are worked out once for all the rows (the same
+// values, so the same labels), and a strip tests only the discs that reach
+// some pixel of it, none past one that covers it whole. Over a strip the
+// distances are bounded by the least and most of its columns' and rows'
+// parts, the sum being monotonic in each.
+void SeedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count, int y0, int y1,
+                     std::uint8_t* label, std::ptrdiff_t stride)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<std::int32_t, decltype(d)> di;
+    const auto lanes = int(hn::Lanes(d));
+    // Columns and rows are taken in chunks whose distances stay in the caches.
+    constexpr int kSeeds = 18, kColumns = 64, kRows = 64;
+    static_assert(HWY_MAX_BYTES / 8 <= kColumns, "a chunk holds whole vectors");
+    const int total = seeds.nearest + seeds.covering;
+    const int first = seeds.nearest; // the covering seeds' index
+    HWY_ALIGN double across[kSeeds * kColumns];
+    double down[kRows * kSeeds];
+    double id[kSeeds];
+    for (int k = 0; k < total; ++k)
+        id[k] = signedId(seeds.id[k]);
+    const auto limit = hn::Set(d, reach);
+    const auto sign = hn::Set(di, std::int32_t(INT32_MIN));
+    for (int r0 = y0; r0 < y1; r0 += kRows) {
+        const int rows = y1 - r0 < kRows ? y1 - r0 : kRows;
+        for (int y = 0; y < rows; ++y) {
+            const double py = r0 + y + 0.5;
+            for (int k = 0; k < total; ++k) {
+                const double dy = seeds.y[k] - py;
+                down[y * kSeeds + k] = dy * dy;
+            }
+        }
+        // Each disc's least and most squared vertical distance over the rows.
+        double downLow[kSeeds], downHigh[kSeeds];
+        for (int c = 0; c < seeds.covering; ++c) {
+            const int k = first + c;
+            const double a = down[k], b = down[(rows - 1) * kSeeds + k];
+            const bool between = seeds.y[k] >= r0 + 0.5 && seeds.y[k] <= r0 + rows - 0.5;
+            downLow[c] = between ? 0.0 : (a < b ? a : b);
+            downHigh[c] = a < b ? b : a;
+        }
+        for (int c0 = 0; c0 < count; c0 += kColumns) {
+            const int width = count - c0 < kColumns ? count - c0 : kColumns;
+            for (int k = 0; k < total; ++k)
+                for (int n = 0; n < width; n += lanes) {
+                    const auto px = hn::Add(hn::Iota(d, double(x0 + c0 + n)), hn::Set(d, 0.5));
+                    const auto dx = hn::Sub(hn::Set(d, seeds.x[k]), px);
+                    hn::Store(hn::Mul(dx, dx), d, across + k * kColumns + n);
+                }
+            for (int n = 0; n < width; n += lanes) {
+                // The strip's discs, highest priority first.
+                int list[kSeeds];
+                int listed = 0;
+                bool coversAll = false;
+                for (int c = 0; c < seeds.covering; ++c) {
+                    const auto a = hn::Load(d, across + (first + c) * kColumns + n);
+                    const double low = hn::GetLane(hn::MinOfLanes(d, a)) + downLow[c];
+                    const double high = hn::GetLane(hn::MaxOfLanes(d, a)) + downHigh[c];
+                    const bool taken = !coversAll && low <= reach;
+                    list[listed] = first + c;
+                    listed += taken ? 1 : 0;
+                    coversAll = coversAll || (taken && high <= reach);
+                }
+                std::uint8_t* row = label + std::ptrdiff_t(r0 - y0) * stride + std::ptrdiff_t(c0 + n) * 4;
+                // Later discs first, each overwritten by those before it.
+                if (coversAll) {
+                    const auto under = hn::Set(d, id[list[listed - 1]]);
+                    for (int y = 0; y < rows; ++y, row += stride) {
+                        auto ids = under;
+                        for (int m = listed - 2; m >= 0; --m) {
+                            const int k = list[m];
+                            const auto distance =
+                                hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, down[y * kSeeds + k]));
+                            ids = hn::IfThenElse(hn::Le(distance, limit), hn::Set(d, id[k]), ids);
+                        }
+                        hn::StoreU(hn::Xor(hn::DemoteTo(di, ids), sign), di, reinterpret_cast<std::int32_t*>(row));
+                    }
+                    continue;
+                }
+                for (int y = 0; y < rows; ++y, row += stride) {
+                    const double* dy2 = down + y * kSeeds;
+                    auto ids = hn::Zero(d);
+                    auto covered = hn::Lt(ids, ids);
+                    for (int m = listed - 1; m >= 0; --m) {
+                        const int k = list[m];
+                        const auto within =
+                            hn::Le(hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, dy2[k])), limit);
+                        ids = hn::IfThenElse(within, hn::Set(d, id[k]), ids);
+                        covered = hn::Or(covered, within);
+                    }
+                    // The nearest seed, where no disc covers a pixel.
+                    if (seeds.nearest > 0 && !hn::AllTrue(d, covered)) {
+                        auto least = hn::Add(hn::Load(d, across + n), hn::Set(d, dy2[0]));
+                        auto closest = hn::Set(d, id[0]);
+                        for (int k = 1; k < seeds.nearest; ++k) {
+                            const auto dk = hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, dy2[k]));
+                            // Equal distances are the same value: the least is either.
+                            closest = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, id[k]), closest);
+                            least = hn::Min(dk, least);
+                        }
+                        ids = hn::IfThenElse(covered, ids, closest);
+                    }
+                    hn::StoreU(hn::Xor(hn::DemoteTo(di, ids), sign), di, reinterpret_cast<std::int32_t*>(row));
+                }
+            }
+        }
+    }
+}
+
 void HexagonLabels(const double* across0, const double* across1, double down0, double down1, const int* down,
                    const int* up, std::uint32_t base0, std::uint32_t base1, int count, std::uint32_t* label)
 {
@@ -203,6 +313,7 @@ HWY_AFTER_NAMESPACE();
 namespace ci {
 
 HWY_EXPORT(SeedLabels);
+HWY_EXPORT(SeedBlockLabels);
 HWY_EXPORT(HexagonLabels);
 HWY_EXPORT(AddCellRuns);
 HWY_EXPORT(AddCellByteRuns);
@@ -212,6 +323,12 @@ void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
                 std::uint32_t* label)
 {
     HWY_DYNAMIC_DISPATCH(SeedLabels)(nearest, covering, reach, x0, count, label);
+}
+
+void seedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count, int y0, int y1,
+                     std::uint8_t* label, std::ptrdiff_t stride)
+{
+    HWY_DYNAMIC_DISPATCH(SeedBlockLabels)(seeds, reach, x0, count, y0, y1, label, stride);
 }
 
 void hexagonLabels(const double* across0, const double* across1, double down0, double down1, const int* down,

@@ -1,7 +1,8 @@
 // The cell means' run sums give, on every instruction set, the very bits of
 // the pixel loop they replace: runs of one pixel and long ones, labels met
 // again later in the row, sums already under way; any floats in the row's
-// order, and bytes summed as they lie.
+// order, and bytes summed as they lie. A block's seed labels are those of
+// the row routine, row by row.
 
 #include "ci/StylizeCellRows.h"
 
@@ -186,6 +187,64 @@ TEST(CIStylizeCellRows, SeedLabelsAreThoseOfThePixelLoop)
             ci::seedLabels(nearest, covering, reach, x0, count, label.data());
             label.resize(std::size_t(count));
             EXPECT_EQ(label, expected) << "round " << round;
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+// A block's labels, its seeds' distances worked out once for all its rows
+// and its discs chosen strip by strip, are the very labels the row routine
+// gives each of its rows, on every instruction set: blocks wider and taller
+// than the chunks it takes them in, discs that cover a strip whole, part of
+// it or none of it, pixels no disc covers, ties of distance; each row
+// written within its room.
+TEST(CIStylizeCellRows, BlockLabelsAreThoseOfTheRowLabels)
+{
+    std::mt19937 random(59);
+    for (int round = 0; round < 60; ++round) {
+        const double spacing = 2 + double(random() % 40);
+        const int count = 1 + int(random() % (round % 4 == 0 ? 150 : int(spacing) + 1));
+        const int rows = 1 + int(random() % (round % 5 == 0 ? 90 : int(spacing) + 1));
+        const int x0 = int(random() % 50) - 25, y0 = int(random() % 50) - 25;
+        const double reach = round % 7 == 0 ? std::floor(spacing * spacing / 3) : spacing * spacing;
+        const int nearestCount = round % 6 == 0 ? 0 : 1 + int(random() % 9);
+        const int coveringCount = round % 5 == 1 ? 0 : int(random() % 10);
+        // Seeds in and around the block, as those of the 3 x 3 cells about it.
+        std::uniform_real_distribution<double> placeX(x0 - spacing, x0 + count + spacing);
+        std::uniform_real_distribution<double> placeY(y0 - spacing, y0 + rows + spacing);
+        const std::size_t total = std::size_t(nearestCount + coveringCount);
+        std::vector<double> x(total), y(total);
+        std::vector<std::uint32_t> id(total);
+        for (std::size_t k = 0; k < total; ++k) {
+            // Whole and half positions make ties.
+            x[k] = round % 3 == 0 ? std::floor(placeX(random)) + 0.5 : placeX(random);
+            y[k] = round % 3 == 0 ? std::floor(placeY(random)) : placeY(random);
+            id[k] = std::uint32_t(random());
+        }
+        const std::size_t room = (std::size_t(count) + 15) / 16 * 16, pitch = room + 3;
+        const ci::BlockSeedList seeds{x.data(), y.data(), id.data(), nearestCount, coveringCount};
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            SCOPED_TRACE(hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<std::uint32_t> block(pitch * std::size_t(rows), 0xdeadbeefu);
+            ci::seedBlockLabels(seeds, reach, x0, count, y0, y0 + rows, reinterpret_cast<std::uint8_t*>(block.data()),
+                                std::ptrdiff_t(pitch * 4));
+            for (int r = 0; r < rows; ++r) {
+                std::vector<double> dy2(total);
+                for (std::size_t k = 0; k < total; ++k) {
+                    const double dy = y[k] - (y0 + r + 0.5);
+                    dy2[k] = dy * dy;
+                }
+                const ci::RowSeeds nearest{x.data(), dy2.data(), id.data(), nearestCount};
+                const ci::RowSeeds covering{x.data() + nearestCount, dy2.data() + nearestCount,
+                                            id.data() + nearestCount, coveringCount};
+                std::vector<std::uint32_t> expected(room);
+                ci::seedLabels(nearest, covering, reach, x0, count, expected.data());
+                const std::uint32_t* got = &block[pitch * std::size_t(r)];
+                ASSERT_EQ(0, std::memcmp(got, expected.data(), std::size_t(count) * 4)) << "round " << round << " row " << r;
+                for (std::size_t k = room; k < pitch; ++k)
+                    ASSERT_EQ(got[k], 0xdeadbeefu) << "round " << round << " row " << r;
+            }
         }
         hwy::SetSupportedTargetsForTest(0);
     }
