@@ -8,6 +8,7 @@
 #include "ci/StylizeCellRows.h"
 
 #include <climits>
+#include <type_traits>
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
@@ -126,46 +127,67 @@ void SeedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count
                     listed += taken ? 1 : 0;
                     coversAll = coversAll || (taken && high <= reach);
                 }
-                std::uint8_t* row = label + std::ptrdiff_t(r0 - y0) * stride + std::ptrdiff_t(c0 + n) * 4;
-                // Later discs first, each overwritten by those before it.
-                if (coversAll) {
-                    const auto under = hn::Set(d, id[list[listed - 1]]);
+                std::uint8_t* const first = label + std::ptrdiff_t(r0 - y0) * stride + std::ptrdiff_t(c0 + n) * 4;
+                // The strip's rows, with `fixed` discs tested where it is
+                // known at compile time (their distances and ids then kept in
+                // registers), else `tested`. Later discs first, each
+                // overwritten by those before it; under a disc that covers
+                // every pixel, that disc's id.
+                const int tested = coversAll ? listed - 1 : listed;
+                auto stripRows = [&](auto fixed) HWY_ATTR {
+                    constexpr int kFixed = decltype(fixed)::value;
+                    const int discs = kFixed >= 0 ? kFixed : tested;
+                    hn::Vec<decltype(d)> a[kFixed > 0 ? kFixed : 1], ids[kFixed > 0 ? kFixed : 1];
+                    if constexpr (kFixed > 0)
+                        for (int m = 0; m < kFixed; ++m)
+                            a[m] = hn::Load(d, across + list[m] * kColumns + n), ids[m] = hn::Set(d, id[list[m]]);
+                    auto distance = [&](int m, const double* dy2) HWY_ATTR {
+                        const auto dx2 = kFixed > 0 ? a[m] : hn::Load(d, across + list[m] * kColumns + n);
+                        return hn::Add(dx2, hn::Set(d, dy2[list[m]]));
+                    };
+                    auto idOf = [&](int m) HWY_ATTR { return kFixed > 0 ? ids[m] : hn::Set(d, id[list[m]]); };
+                    std::uint8_t* row = first;
+                    if (coversAll) {
+                        const auto under = hn::Set(d, id[list[listed - 1]]);
+                        for (int y = 0; y < rows; ++y, row += stride) {
+                            auto pick = under;
+                            for (int m = discs - 1; m >= 0; --m)
+                                pick = hn::IfThenElse(hn::Le(distance(m, down + y * kSeeds), limit), idOf(m), pick);
+                            hn::StoreU(hn::Xor(hn::DemoteTo(di, pick), sign), di, reinterpret_cast<std::int32_t*>(row));
+                        }
+                        return;
+                    }
                     for (int y = 0; y < rows; ++y, row += stride) {
-                        auto ids = under;
-                        for (int m = listed - 2; m >= 0; --m) {
-                            const int k = list[m];
-                            const auto distance =
-                                hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, down[y * kSeeds + k]));
-                            ids = hn::IfThenElse(hn::Le(distance, limit), hn::Set(d, id[k]), ids);
+                        const double* dy2 = down + y * kSeeds;
+                        auto pick = hn::Zero(d);
+                        auto covered = hn::Lt(pick, pick);
+                        for (int m = discs - 1; m >= 0; --m) {
+                            const auto within = hn::Le(distance(m, dy2), limit);
+                            pick = hn::IfThenElse(within, idOf(m), pick);
+                            covered = hn::Or(covered, within);
                         }
-                        hn::StoreU(hn::Xor(hn::DemoteTo(di, ids), sign), di, reinterpret_cast<std::int32_t*>(row));
-                    }
-                    continue;
-                }
-                for (int y = 0; y < rows; ++y, row += stride) {
-                    const double* dy2 = down + y * kSeeds;
-                    auto ids = hn::Zero(d);
-                    auto covered = hn::Lt(ids, ids);
-                    for (int m = listed - 1; m >= 0; --m) {
-                        const int k = list[m];
-                        const auto within =
-                            hn::Le(hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, dy2[k])), limit);
-                        ids = hn::IfThenElse(within, hn::Set(d, id[k]), ids);
-                        covered = hn::Or(covered, within);
-                    }
-                    // The nearest seed, where no disc covers a pixel.
-                    if (seeds.nearest > 0 && !hn::AllTrue(d, covered)) {
-                        auto least = hn::Add(hn::Load(d, across + n), hn::Set(d, dy2[0]));
-                        auto closest = hn::Set(d, id[0]);
-                        for (int k = 1; k < seeds.nearest; ++k) {
-                            const auto dk = hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, dy2[k]));
-                            // Equal distances are the same value: the least is either.
-                            closest = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, id[k]), closest);
-                            least = hn::Min(dk, least);
+                        // The nearest seed, where no disc covers a pixel.
+                        if (seeds.nearest > 0 && !hn::AllTrue(d, covered)) {
+                            auto least = hn::Add(hn::Load(d, across + n), hn::Set(d, dy2[0]));
+                            auto closest = hn::Set(d, id[0]);
+                            for (int k = 1; k < seeds.nearest; ++k) {
+                                const auto dk = hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, dy2[k]));
+                                // Equal distances are the same value: the least is either.
+                                closest = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, id[k]), closest);
+                                least = hn::Min(dk, least);
+                            }
+                            pick = hn::IfThenElse(covered, pick, closest);
                         }
-                        ids = hn::IfThenElse(covered, ids, closest);
+                        hn::StoreU(hn::Xor(hn::DemoteTo(di, pick), sign), di, reinterpret_cast<std::int32_t*>(row));
                     }
-                    hn::StoreU(hn::Xor(hn::DemoteTo(di, ids), sign), di, reinterpret_cast<std::int32_t*>(row));
+                };
+                switch (tested) {
+                case 0: stripRows(std::integral_constant<int, 0>()); break;
+                case 1: stripRows(std::integral_constant<int, 1>()); break;
+                case 2: stripRows(std::integral_constant<int, 2>()); break;
+                case 3: stripRows(std::integral_constant<int, 3>()); break;
+                case 4: stripRows(std::integral_constant<int, 4>()); break;
+                default: stripRows(std::integral_constant<int, -1>()); break;
                 }
             }
         }

@@ -634,7 +634,9 @@ Image applyCellMeans(const QString& kernelName, const Image& input, const CellLa
             const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
             ByteFill fill(out, cellMeans(labels, rows, source));
             fillCells(labels, fill);
-        });
+        },
+        // The cells a tile's edges cut are summed by both tiles.
+        KernelTiles::Large);
     // How far apart two pixels of one cell can lie.
     const double diameter = cells.shape == CellLattice::Shape::Squares ? cells.width : 2 * cells.width / std::sqrt(3.0);
     const int reach = int(std::ceil(diameter)) + 1;
@@ -672,7 +674,10 @@ Image applySeedColours(const QString& kernelName, const Image& input, double spa
             const Seeds seeds = seedsAround(out.region, out.inputs[0], &out.inputBytes[0], grid);
             ByteFill fill(out, seeds.colours);
             fillSeeds(seeds, grid, fill);
-        });
+        },
+        // A tile's seeds take in a ring of cells around it, and its edges
+        // cut blocks in two.
+        KernelTiles::Large);
     // The seeds of the cells around the output, where the input is read.
     auto roi = [grid](int, const Rect& dest) {
         const double s = grid.spacing;
