@@ -97,8 +97,9 @@ public:
     // row by row instead of rendering a tile first.
     virtual bool rendersRowsCheaply() const { return false; }
     // The width of the tiles a render with this node at its root is split
-    // into (each of tileWidth × tileHeight pixels): wider for a node that
-    // reads large inputs where they lie, row by row, so each read runs long.
+    // into (each of tileWidth × tileHeight pixels unless the node gives their
+    // height): wider for a node that reads large inputs where they lie, row
+    // by row, so each read runs long.
     virtual int tileWidthWanted() const;
     // Their height; 0 for as many pixels as one of the engine's tiles.
     virtual int tileHeightWanted() const;

@@ -79,7 +79,7 @@ void SeedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count
     constexpr int kSeeds = 18, kColumns = 64, kRows = 64;
     static_assert(HWY_MAX_BYTES / 8 <= kColumns, "a chunk holds whole vectors");
     const int total = seeds.nearest + seeds.covering;
-    const int first = seeds.nearest; // the covering seeds' index
+    const int first = seeds.nearest; // the first covering seed
     HWY_ALIGN double across[kSeeds * kColumns];
     double down[kRows * kSeeds];
     double id[kSeeds];
@@ -127,7 +127,7 @@ void SeedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count
                     listed += taken ? 1 : 0;
                     coversAll = coversAll || (taken && high <= reach);
                 }
-                std::uint8_t* const first = label + std::ptrdiff_t(r0 - y0) * stride + std::ptrdiff_t(c0 + n) * 4;
+                std::uint8_t* const strip = label + std::ptrdiff_t(r0 - y0) * stride + std::ptrdiff_t(c0 + n) * 4;
                 // The strip's rows, with `fixed` discs tested where it is
                 // known at compile time (their distances and ids then kept in
                 // registers), else `tested`. Later discs first, each
@@ -146,7 +146,7 @@ void SeedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count
                         return hn::Add(dx2, hn::Set(d, dy2[list[m]]));
                     };
                     auto idOf = [&](int m) HWY_ATTR { return kFixed > 0 ? ids[m] : hn::Set(d, id[list[m]]); };
-                    std::uint8_t* row = first;
+                    std::uint8_t* row = strip;
                     if (coversAll) {
                         const auto under = hn::Set(d, id[list[listed - 1]]);
                         for (int y = 0; y < rows; ++y, row += stride) {
