@@ -7,6 +7,8 @@
 
 #include "ci/StylizeCellRows.h"
 
+#include "ci/VectorRows-inl.h"
+
 #include <climits>
 #include <type_traits>
 #include <cstring>
@@ -310,21 +312,26 @@ void AddCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int
     }
 }
 
-void GatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)
+void GatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out, bool stream)
 {
-    int k = 0;
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<std::int32_t> d;
-    const hn::Repartition<std::uint8_t, decltype(d)> d8;
-    const int n = int(hn::Lanes(d));
+    const hn::ScalableTag<std::uint32_t> du;
+    const hn::RebindToSigned<decltype(du)> di;
+    const int n = int(hn::Lanes(du));
     const auto* words = reinterpret_cast<const std::int32_t*>(table);
-    for (; k + n <= count; k += n) {
-        const auto at = hn::BitCast(d, hn::LoadU(hn::RebindToUnsigned<decltype(d)>(), index + k));
-        hn::StoreU(hn::BitCast(d8, hn::GatherIndex(d, words, at)), d8, out + 4 * k);
-    }
-#endif
-    for (; k < count; ++k)
+    ForEachPixelWords<false>(du, nullptr, out, count, stream, [&](auto, int i) ZV_INLINED_LAMBDA {
+        if (i + n <= count)
+            return hn::BitCast(du, hn::GatherIndex(di, words, hn::BitCast(di, hn::LoadU(du, index + i))));
+        // A last part of a vector reads only its own labels.
+        HWY_ALIGN std::uint32_t last[hn::MaxLanes(du)] = {};
+        std::memcpy(last, index + i, std::size_t(count - i) * 4);
+        return hn::BitCast(du, hn::GatherIndex(di, words, hn::BitCast(di, hn::Load(du, last))));
+    });
+#else
+    (void)stream;
+    for (int k = 0; k < count; ++k)
         std::memcpy(out + 4 * k, &table[index[k]], 4);
+#endif
 }
 
 } // namespace HWY_NAMESPACE
@@ -370,9 +377,9 @@ void addCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int
     HWY_DYNAMIC_DISPATCH(AddCellByteRuns)(label, pixels, count, sums, counts);
 }
 
-void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)
+void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out, bool stream)
 {
-    HWY_DYNAMIC_DISPATCH(GatherWords)(table, index, count, out);
+    HWY_DYNAMIC_DISPATCH(GatherWords)(table, index, count, out, stream);
 }
 
 } // namespace ci

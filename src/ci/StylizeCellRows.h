@@ -61,7 +61,8 @@ void addCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int
                      std::uint32_t* counts);
 
 // out[k] = table[index[k]] for k < count: each pixel of a row the 32-bit
-// colour its label names. `out` need not be aligned.
-void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out);
+// colour its label names. `out` need not be aligned; with `stream` its whole
+// cache lines may bypass the caches (the caller fences).
+void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out, bool stream);
 
 } // namespace ci

@@ -113,7 +113,7 @@ public:
     }
     void label(int x, int count, const std::uint32_t* colour) const
     {
-        gatherWords(colours_.data(), colour, count, row_ + std::ptrdiff_t(x - out_.region.x) * 4);
+        gatherWords(colours_.data(), colour, count, row_ + std::ptrdiff_t(x - out_.region.x) * 4, out_.outputUncached);
     }
     // Here the colour's bytes themselves, which a run copies as they are.
     std::uint32_t pixelOf(std::size_t colour) const { return colours_[colour]; }

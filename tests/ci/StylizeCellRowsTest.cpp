@@ -7,6 +7,7 @@
 #include "ci/StylizeCellRows.h"
 
 #include <gtest/gtest.h>
+#include <hwy/cache_control.h>
 #include <hwy/targets.h>
 
 #include <cmath>
@@ -122,19 +123,25 @@ TEST(CIStylizeCellRows, GatheredColoursAreTheLabelsColours)
     for (std::uint32_t& word : table)
         word = std::uint32_t(random());
     for (const int count : {0, 1, 7, 8, 9, 33, 100}) {
-        std::vector<std::uint32_t> index(std::size_t(count) + 1);
+        std::vector<std::uint32_t> index(static_cast<std::size_t>(count)); // no more: a read past it is a fault
         for (std::uint32_t& i : index)
             i = std::uint32_t(random() % table.size());
         for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
             SCOPED_TRACE(hwy::TargetName(target));
             hwy::SetSupportedTargetsForTest(target);
-            // One byte past the start, as rows of pixels may lie.
-            std::vector<std::uint8_t> out(std::size_t(count) * 4 + 5, 0xcd);
-            ci::gatherWords(table.data(), index.data(), count, out.data() + 1);
-            for (int k = 0; k < count; ++k)
-                EXPECT_EQ(0, std::memcmp(out.data() + 1 + 4 * k, &table[index[std::size_t(k)]], 4)) << k;
-            EXPECT_EQ(out[0], 0xcd);
-            EXPECT_EQ(out[std::size_t(count) * 4 + 1], 0xcd);
+            // Streamed past the caches or not; one byte past the start, as
+            // rows of pixels may lie, or a word before a cache line.
+            for (const bool stream : {false, true})
+                for (const std::size_t offset : {1, 60}) {
+                    alignas(64) std::uint8_t out[64 + 100 * 4 + 8];
+                    std::memset(out, 0xcd, sizeof(out));
+                    ci::gatherWords(table.data(), index.data(), count, out + offset, stream);
+                    hwy::FlushStream();
+                    for (int k = 0; k < count; ++k)
+                        EXPECT_EQ(0, std::memcmp(out + offset + 4 * k, &table[index[std::size_t(k)]], 4)) << k;
+                    EXPECT_EQ(out[offset - 1], 0xcd);
+                    EXPECT_EQ(out[offset + std::size_t(count) * 4], 0xcd);
+                }
         }
         hwy::SetSupportedTargetsForTest(0);
     }
