@@ -285,7 +285,7 @@ void renderBytesTiled(RenderState& state, const ImageNode& root, const PixelRect
             if (uncached)
                 hwy::FlushStream();
         },
-        lead);
+        lead, root.tileHeightWanted());
 }
 
 } // namespace

@@ -54,7 +54,7 @@ Image displacementOutput(const FilterInputs& in)
             }
         });
     };
-    const GeneralKernel kernel("CIDisplacementDistortion", routine, {}, false, KernelInputs::BytesWhereHeld);
+    const GeneralKernel kernel("CIDisplacementDistortion", routine, {}, KernelTiles::Engine, KernelInputs::BytesWhereHeld);
     const RegionOfInterest roi = [reach, tiled, tile](int index, const Rect& dest) {
         if (index == 0)
             return outsetRect(dest, reach, reach);

@@ -59,7 +59,7 @@ Image glassOutput(const FilterInputs& in)
             }
         });
     };
-    const GeneralKernel kernel("CIGlassDistortion", routine, {}, false, KernelInputs::BytesWhereHeld);
+    const GeneralKernel kernel("CIGlassDistortion", routine, {}, KernelTiles::Engine, KernelInputs::BytesWhereHeld);
     const RegionOfInterest roi = [reach, tiled, tile, origin](int index, const Rect& dest) {
         if (index == 0)
             return outsetRect(dest, reach, reach);

@@ -97,9 +97,12 @@ public:
     // row by row instead of rendering a tile first.
     virtual bool rendersRowsCheaply() const { return false; }
     // The width of the tiles a render with this node at its root is split
-    // into (each of tileWidth × tileHeight pixels): wider for a node that
-    // reads large inputs where they lie, row by row, so each read runs long.
+    // into (each of tileWidth × tileHeight pixels unless the node gives their
+    // height): wider for a node that reads large inputs where they lie, row
+    // by row, so each read runs long.
     virtual int tileWidthWanted() const;
+    // Their height; 0 for as many pixels as one of the engine's tiles.
+    virtual int tileHeightWanted() const;
     // For a node that does not render rows cheaply one at a time but does in
     // sequence (a scale reads each input row once): its rows of `region`;
     // null when it has no such reader.
@@ -225,11 +228,11 @@ NodePointer planRender(const NodePointer& root);
 // corner, the last ones smaller), handed to `renderTile` over all cores:
 // renders to floats and to bytes sample the same tiles alike.
 void forEachTile(const PixelRect& region, const std::function<void(const PixelRect& tile)>& renderTile);
-// The same with tiles `width` wide, as many pixels as one of tileWidth × tileHeight;
-// with a `lead` (below `width`), the first column is that many pixels wide
-// and the others follow from there.
+// The same with tiles `width` wide and `height` tall (0: as many pixels as
+// one of tileWidth × tileHeight); with a `lead` (below `width`), the first
+// column is that many pixels wide and the others follow from there.
 void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile,
-                 int lead = 0);
+                 int lead = 0, int height = 0);
 // Renders `region` of `root` over all cores, tile by tile, handing each
 // finished tile to `consume` (called from many threads at once).
 // Intermediates under `root` are evaluated first.

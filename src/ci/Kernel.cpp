@@ -33,7 +33,7 @@ struct GeneralKernel::Data {
     QString name;
     GeneralKernelRoutine routine;
     GeneralKernelByteRoutine byteRoutine;
-    bool wideTiles = false;
+    KernelTiles tiles = KernelTiles::Engine;
     KernelInputs inputs = KernelInputs::Floats;
 };
 
@@ -399,7 +399,11 @@ public:
 
     void render(RenderState& state, const PixelBuffer& out) const override;
 
-    int tileWidthWanted() const override { return tileWidthFor(kernel_->wideTiles); }
+    int tileWidthWanted() const override
+    {
+        return kernel_->tiles == KernelTiles::Large ? 2 * tileWidth : tileWidthFor(kernel_->tiles == KernelTiles::Wide);
+    }
+    int tileHeightWanted() const override { return kernel_->tiles == KernelTiles::Large ? 2 * tileHeight : 0; }
 
     // Inputs are read as they lie where they can be, else rendered tile by
     // tile; an input holding a whole-region step is left to the float render,
@@ -664,9 +668,9 @@ Image WarpKernel::apply(const Rect& extent, const Sampler& input, RegionOfIntere
 }
 
 GeneralKernel::GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine,
-                             bool wideTiles, KernelInputs inputs)
+                             KernelTiles tiles, KernelInputs inputs)
     : data_(std::make_shared<const Data>(
-          Data{std::move(name), std::move(routine), std::move(byteRoutine), wideTiles, inputs}))
+          Data{std::move(name), std::move(routine), std::move(byteRoutine), tiles, inputs}))
 {
 }
 

@@ -227,13 +227,18 @@ using GeneralKernelByteRoutine = std::function<void(const KernelByteOutput& outp
 // does not make dearer.
 enum class KernelInputs { Floats, BytesWhereHeld };
 
+// The tiles a general kernel is rendered in at the root of a render.
+enum class KernelTiles {
+    Engine,
+    Wide,  // wider, as many pixels: for a routine that streams through large inputs row by row
+    Large, // twice as wide and as tall: for a routine whose every tile costs a set-up over its border
+};
+
 class GeneralKernel {
 public:
     GeneralKernel() = default;
-    // `wideTiles`: rendered at the root of a render, in tiles wider than the
-    // engine's, for a routine that streams through large inputs row by row.
     GeneralKernel(QString name, GeneralKernelRoutine routine, GeneralKernelByteRoutine byteRoutine = {},
-                  bool wideTiles = false, KernelInputs inputs = KernelInputs::Floats);
+                  KernelTiles tiles = KernelTiles::Engine, KernelInputs inputs = KernelInputs::Floats);
 
     const QString& name() const;
     bool isNull() const { return !data_; }

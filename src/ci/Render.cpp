@@ -70,6 +70,11 @@ int ImageNode::tileWidthWanted() const
     return tileWidth;
 }
 
+int ImageNode::tileHeightWanted() const
+{
+    return 0;
+}
+
 bool ImageNode::viewPixels(RenderState&, const PixelRect&, const float**, std::ptrdiff_t*) const
 {
     return false;
@@ -213,13 +218,13 @@ void forEachTile(const PixelRect& region, const std::function<void(const PixelRe
 }
 
 void forEachTile(const PixelRect& region, int width, const std::function<void(const PixelRect& tile)>& renderTile,
-                 int lead)
+                 int lead, int height)
 {
     if (region.isEmpty())
         return;
-    // Tiles of other widths keep the pixels of one.
+    // Tiles of other widths keep the pixels of one, unless told their height.
     const int across = std::clamp(width, 1, tileWidth * tileHeight);
-    const int down = std::max(tileWidth * tileHeight / across, 1);
+    const int down = height > 0 ? height : std::max(tileWidth * tileHeight / across, 1);
     // The grid starts a column early, clipped to the lead.
     const int left = lead > 0 && lead < across && lead < region.width ? region.x + lead - across : region.x;
     const int columns = (region.maxX() - left + across - 1) / across;
@@ -261,7 +266,7 @@ void renderTiles(RenderState& state, const ImageNode& root, const PixelRect& reg
         const PixelBuffer buffer{tile, storage.data(), std::ptrdiff_t(tile.width) * 4};
         root.render(state, buffer);
         consume(buffer);
-    });
+    }, 0, root.tileHeightWanted());
 }
 
 // Parents before children.

@@ -7,7 +7,10 @@
 
 #include "ci/StylizeCellRows.h"
 
+#include "ci/VectorRows-inl.h"
+
 #include <climits>
+#include <type_traits>
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
@@ -59,6 +62,137 @@ void SeedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
         }
         const auto whole = hn::Xor(hn::DemoteTo(di, id), hn::Set(di, std::int32_t(INT32_MIN)));
         hn::StoreU(whole, di, reinterpret_cast<std::int32_t*>(label + n));
+    }
+}
+
+// SeedLabels over each row of a block, taken in strips one vector wide: the
+// seeds' squared distances are worked out once for all the rows (the same
+// values, so the same labels), and a strip tests only the discs that reach
+// some pixel of it, none past one that covers it whole. Over a strip the
+// distances are bounded by the least and most of its columns' and rows'
+// parts, the sum being monotonic in each.
+void SeedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count, int y0, int y1,
+                     std::uint8_t* label, std::ptrdiff_t stride)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<std::int32_t, decltype(d)> di;
+    const auto lanes = int(hn::Lanes(d));
+    // Columns and rows are taken in chunks whose distances stay in the caches.
+    constexpr int kSeeds = 18, kColumns = 64, kRows = 64;
+    static_assert(HWY_MAX_BYTES / 8 <= kColumns, "a chunk holds whole vectors");
+    const int total = seeds.nearest + seeds.covering;
+    const int first = seeds.nearest; // the first covering seed
+    HWY_ALIGN double across[kSeeds * kColumns];
+    double down[kRows * kSeeds];
+    double id[kSeeds];
+    for (int k = 0; k < total; ++k)
+        id[k] = signedId(seeds.id[k]);
+    const auto limit = hn::Set(d, reach);
+    const auto sign = hn::Set(di, std::int32_t(INT32_MIN));
+    for (int r0 = y0; r0 < y1; r0 += kRows) {
+        const int rows = y1 - r0 < kRows ? y1 - r0 : kRows;
+        for (int y = 0; y < rows; ++y) {
+            const double py = r0 + y + 0.5;
+            for (int k = 0; k < total; ++k) {
+                const double dy = seeds.y[k] - py;
+                down[y * kSeeds + k] = dy * dy;
+            }
+        }
+        // Each disc's least and most squared vertical distance over the rows.
+        double downLow[kSeeds], downHigh[kSeeds];
+        for (int c = 0; c < seeds.covering; ++c) {
+            const int k = first + c;
+            const double a = down[k], b = down[(rows - 1) * kSeeds + k];
+            const bool between = seeds.y[k] >= r0 + 0.5 && seeds.y[k] <= r0 + rows - 0.5;
+            downLow[c] = between ? 0.0 : (a < b ? a : b);
+            downHigh[c] = a < b ? b : a;
+        }
+        for (int c0 = 0; c0 < count; c0 += kColumns) {
+            const int width = count - c0 < kColumns ? count - c0 : kColumns;
+            for (int k = 0; k < total; ++k)
+                for (int n = 0; n < width; n += lanes) {
+                    const auto px = hn::Add(hn::Iota(d, double(x0 + c0 + n)), hn::Set(d, 0.5));
+                    const auto dx = hn::Sub(hn::Set(d, seeds.x[k]), px);
+                    hn::Store(hn::Mul(dx, dx), d, across + k * kColumns + n);
+                }
+            for (int n = 0; n < width; n += lanes) {
+                // The strip's discs, highest priority first.
+                int list[kSeeds];
+                int listed = 0;
+                bool coversAll = false;
+                for (int c = 0; c < seeds.covering; ++c) {
+                    const auto a = hn::Load(d, across + (first + c) * kColumns + n);
+                    const double low = hn::GetLane(hn::MinOfLanes(d, a)) + downLow[c];
+                    const double high = hn::GetLane(hn::MaxOfLanes(d, a)) + downHigh[c];
+                    const bool taken = !coversAll && low <= reach;
+                    list[listed] = first + c;
+                    listed += taken ? 1 : 0;
+                    coversAll = coversAll || (taken && high <= reach);
+                }
+                std::uint8_t* const strip = label + std::ptrdiff_t(r0 - y0) * stride + std::ptrdiff_t(c0 + n) * 4;
+                // The strip's rows, with `fixed` discs tested where it is
+                // known at compile time (their distances and ids then kept in
+                // registers), else `tested`. Later discs first, each
+                // overwritten by those before it; under a disc that covers
+                // every pixel, that disc's id.
+                const int tested = coversAll ? listed - 1 : listed;
+                auto stripRows = [&](auto fixed) HWY_ATTR {
+                    constexpr int kFixed = decltype(fixed)::value;
+                    const int discs = kFixed >= 0 ? kFixed : tested;
+                    hn::Vec<decltype(d)> a[kFixed > 0 ? kFixed : 1], ids[kFixed > 0 ? kFixed : 1];
+                    if constexpr (kFixed > 0)
+                        for (int m = 0; m < kFixed; ++m)
+                            a[m] = hn::Load(d, across + list[m] * kColumns + n), ids[m] = hn::Set(d, id[list[m]]);
+                    auto distance = [&](int m, const double* dy2) HWY_ATTR {
+                        const auto dx2 = kFixed > 0 ? a[m] : hn::Load(d, across + list[m] * kColumns + n);
+                        return hn::Add(dx2, hn::Set(d, dy2[list[m]]));
+                    };
+                    auto idOf = [&](int m) HWY_ATTR { return kFixed > 0 ? ids[m] : hn::Set(d, id[list[m]]); };
+                    std::uint8_t* row = strip;
+                    if (coversAll) {
+                        const auto under = hn::Set(d, id[list[listed - 1]]);
+                        for (int y = 0; y < rows; ++y, row += stride) {
+                            auto pick = under;
+                            for (int m = discs - 1; m >= 0; --m)
+                                pick = hn::IfThenElse(hn::Le(distance(m, down + y * kSeeds), limit), idOf(m), pick);
+                            hn::StoreU(hn::Xor(hn::DemoteTo(di, pick), sign), di, reinterpret_cast<std::int32_t*>(row));
+                        }
+                        return;
+                    }
+                    for (int y = 0; y < rows; ++y, row += stride) {
+                        const double* dy2 = down + y * kSeeds;
+                        auto pick = hn::Zero(d);
+                        auto covered = hn::Lt(pick, pick);
+                        for (int m = discs - 1; m >= 0; --m) {
+                            const auto within = hn::Le(distance(m, dy2), limit);
+                            pick = hn::IfThenElse(within, idOf(m), pick);
+                            covered = hn::Or(covered, within);
+                        }
+                        // The nearest seed, where no disc covers a pixel.
+                        if (seeds.nearest > 0 && !hn::AllTrue(d, covered)) {
+                            auto least = hn::Add(hn::Load(d, across + n), hn::Set(d, dy2[0]));
+                            auto closest = hn::Set(d, id[0]);
+                            for (int k = 1; k < seeds.nearest; ++k) {
+                                const auto dk = hn::Add(hn::Load(d, across + k * kColumns + n), hn::Set(d, dy2[k]));
+                                // Equal distances are the same value: the least is either.
+                                closest = hn::IfThenElse(hn::Lt(dk, least), hn::Set(d, id[k]), closest);
+                                least = hn::Min(dk, least);
+                            }
+                            pick = hn::IfThenElse(covered, pick, closest);
+                        }
+                        hn::StoreU(hn::Xor(hn::DemoteTo(di, pick), sign), di, reinterpret_cast<std::int32_t*>(row));
+                    }
+                };
+                switch (tested) {
+                case 0: stripRows(std::integral_constant<int, 0>()); break;
+                case 1: stripRows(std::integral_constant<int, 1>()); break;
+                case 2: stripRows(std::integral_constant<int, 2>()); break;
+                case 3: stripRows(std::integral_constant<int, 3>()); break;
+                case 4: stripRows(std::integral_constant<int, 4>()); break;
+                default: stripRows(std::integral_constant<int, -1>()); break;
+                }
+            }
+        }
     }
 }
 
@@ -178,21 +312,26 @@ void AddCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int
     }
 }
 
-void GatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)
+void GatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out, bool stream)
 {
-    int k = 0;
 #if HWY_TARGET != HWY_SCALAR
-    const hn::ScalableTag<std::int32_t> d;
-    const hn::Repartition<std::uint8_t, decltype(d)> d8;
-    const int n = int(hn::Lanes(d));
+    const hn::ScalableTag<std::uint32_t> du;
+    const hn::RebindToSigned<decltype(du)> di;
+    const int n = int(hn::Lanes(du));
     const auto* words = reinterpret_cast<const std::int32_t*>(table);
-    for (; k + n <= count; k += n) {
-        const auto at = hn::BitCast(d, hn::LoadU(hn::RebindToUnsigned<decltype(d)>(), index + k));
-        hn::StoreU(hn::BitCast(d8, hn::GatherIndex(d, words, at)), d8, out + 4 * k);
-    }
-#endif
-    for (; k < count; ++k)
+    ForEachPixelWords<false>(du, nullptr, out, count, stream, [&](auto, int i) ZV_INLINED_LAMBDA {
+        if (i + n <= count)
+            return hn::BitCast(du, hn::GatherIndex(di, words, hn::BitCast(di, hn::LoadU(du, index + i))));
+        // A last part of a vector reads only its own labels.
+        HWY_ALIGN std::uint32_t last[hn::MaxLanes(du)] = {};
+        std::memcpy(last, index + i, std::size_t(count - i) * 4);
+        return hn::BitCast(du, hn::GatherIndex(di, words, hn::BitCast(di, hn::Load(du, last))));
+    });
+#else
+    (void)stream;
+    for (int k = 0; k < count; ++k)
         std::memcpy(out + 4 * k, &table[index[k]], 4);
+#endif
 }
 
 } // namespace HWY_NAMESPACE
@@ -203,6 +342,7 @@ HWY_AFTER_NAMESPACE();
 namespace ci {
 
 HWY_EXPORT(SeedLabels);
+HWY_EXPORT(SeedBlockLabels);
 HWY_EXPORT(HexagonLabels);
 HWY_EXPORT(AddCellRuns);
 HWY_EXPORT(AddCellByteRuns);
@@ -212,6 +352,12 @@ void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach,
                 std::uint32_t* label)
 {
     HWY_DYNAMIC_DISPATCH(SeedLabels)(nearest, covering, reach, x0, count, label);
+}
+
+void seedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count, int y0, int y1,
+                     std::uint8_t* label, std::ptrdiff_t stride)
+{
+    HWY_DYNAMIC_DISPATCH(SeedBlockLabels)(seeds, reach, x0, count, y0, y1, label, stride);
 }
 
 void hexagonLabels(const double* across0, const double* across1, double down0, double down1, const int* down,
@@ -231,9 +377,9 @@ void addCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int
     HWY_DYNAMIC_DISPATCH(AddCellByteRuns)(label, pixels, count, sums, counts);
 }
 
-void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out)
+void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out, bool stream)
 {
-    HWY_DYNAMIC_DISPATCH(GatherWords)(table, index, count, out);
+    HWY_DYNAMIC_DISPATCH(GatherWords)(table, index, count, out, stream);
 }
 
 } // namespace ci

@@ -4,6 +4,7 @@
 // or seed each pixel of a run takes, vectorised with Highway and chosen for
 // the processor at run time.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ci {
@@ -25,6 +26,22 @@ struct RowSeeds {
 void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach, int x0, int count,
                 std::uint32_t* label);
 
+// The seeds that can matter to a block of pixels: where they lie and what
+// the pixels take from them, the `nearest` first, then the `covering`.
+struct BlockSeedList {
+    const double* x;
+    const double* y;
+    const std::uint32_t* id;
+    int nearest;
+    int covering;
+};
+
+// seedLabels for rows y0 … y1 − 1 of a block of pixels x0 … x0 + count − 1,
+// each seed's dy2 (y − (row + 0.5))²: row y's labels from `label` + (y − y0)
+// `stride` bytes, each row with room for count rounded up to 16.
+void seedBlockLabels(const BlockSeedList& seeds, double reach, int x0, int count, int y0, int y1,
+                     std::uint8_t* label, std::ptrdiff_t stride);
+
 // label[k] = base1 + up[k] where across1[k] + down1 < across0[k] + down0,
 // else base0 + down[k]: each pixel of a row in the nearer of two hexagons.
 void hexagonLabels(const double* across0, const double* across1, double down0, double down1, const int* down,
@@ -44,7 +61,8 @@ void addCellByteRuns(const std::uint32_t* label, const std::uint8_t* pixels, int
                      std::uint32_t* counts);
 
 // out[k] = table[index[k]] for k < count: each pixel of a row the 32-bit
-// colour its label names. `out` need not be aligned.
-void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out);
+// colour its label names. `out` need not be aligned; with `stream` its whole
+// cache lines may bypass the caches (the caller fences).
+void gatherWords(const std::uint32_t* table, const std::uint32_t* index, int count, std::uint8_t* out, bool stream);
 
 } // namespace ci

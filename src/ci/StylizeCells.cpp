@@ -88,6 +88,7 @@ public:
     void copyPixels(int x, int count, const std::uint32_t* pixels) const { label(x, count, pixels); }
     // Where a run's pixels could be written as they are: nowhere here.
     std::uint32_t* labelsInPlace(int, int) const { return nullptr; }
+    std::ptrdiff_t rowStride() const { return 0; }
 
 private:
     const KernelOutput& out_;
@@ -112,7 +113,7 @@ public:
     }
     void label(int x, int count, const std::uint32_t* colour) const
     {
-        gatherWords(colours_.data(), colour, count, row_ + std::ptrdiff_t(x - out_.region.x) * 4);
+        gatherWords(colours_.data(), colour, count, row_ + std::ptrdiff_t(x - out_.region.x) * 4, out_.outputUncached);
     }
     // Here the colour's bytes themselves, which a run copies as they are.
     std::uint32_t pixelOf(std::size_t colour) const { return colours_[colour]; }
@@ -136,6 +137,8 @@ public:
             return nullptr;
         return reinterpret_cast<std::uint32_t*>(row_ + std::ptrdiff_t(at) * 4);
     }
+    // From a row's pixels to those of row y + 1.
+    std::ptrdiff_t rowStride() const { return out_.rowStride; }
 
 private:
     const KernelByteOutput& out_;
@@ -456,16 +459,18 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
                 nearestAt[c] = d[k].at[c] < d[nearestAt[c]].at[c] ? k : nearestAt[c];
         }
         const double slack = 4e-9 * (most + 1);
+        // Tests and counts without branches, which the seeds' places would
+        // make unpredictable.
         auto beaten = [&](int k, int by) {
-            for (int c = 0; c < 4; ++c)
-                if (!(d[k].at[c] - d[by].at[c] > slack))
-                    return false;
-            return true;
+            return (d[k].at[0] - d[by].at[0] > slack) & (d[k].at[1] - d[by].at[1] > slack) &
+                   (d[k].at[2] - d[by].at[2] > slack) & (d[k].at[3] - d[by].at[3] > slack);
         };
-        for (int k = 0; k < 9; ++k)
-            if (!beaten(k, nearestAt[0]) && !beaten(k, nearestAt[1]) && !beaten(k, nearestAt[2]) &&
-                !beaten(k, nearestAt[3]))
-                b.nearest[b.nearestCount++] = std::uint8_t(k);
+        for (int k = 0; k < 9; ++k) {
+            const bool kept = !(beaten(k, nearestAt[0]) | beaten(k, nearestAt[1]) | beaten(k, nearestAt[2]) |
+                                beaten(k, nearestAt[3]));
+            b.nearest[b.nearestCount] = std::uint8_t(k);
+            b.nearestCount += kept ? 1 : 0;
+        }
     };
     if (rule == SeedRule::Nearest) {
         findNearest();
@@ -473,21 +478,23 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
             b.whole = b.nearest[0];
         return b;
     }
-    // By priority, ties in the candidates' order.
+    // By priority, ties in the candidates' order: each seed's place is the
+    // count of those before it.
     std::uint8_t byPriority[9];
     for (int k = 0; k < 9; ++k) {
-        int at = k;
-        for (; at > 0 && around[byPriority[at - 1]]->priority < around[k]->priority; --at)
-            byPriority[at] = byPriority[at - 1];
+        const std::uint32_t p = around[k]->priority;
+        int at = 0;
+        for (int m = 0; m < 9; ++m)
+            at += (around[m]->priority > p) | ((around[m]->priority == p) & (m < k));
         byPriority[at] = std::uint8_t(k);
     }
     bool coversAll = false;
-    for (int n = 0; n < 9 && !coversAll; ++n) {
+    for (int n = 0; n < 9; ++n) {
         const CornerDistances& c = d[byPriority[n]];
-        if (c.low > reach)
-            continue;
-        b.covering[b.coveringCount++] = byPriority[n];
-        coversAll = c.high <= reach;
+        const bool taken = !coversAll & (c.low <= reach);
+        b.covering[b.coveringCount] = byPriority[n];
+        b.coveringCount += taken ? 1 : 0;
+        coversAll = coversAll | (taken & (c.high <= reach));
     }
     b.coversAll = coversAll;
     // Under a disc that covers the whole block no pixel needs its nearest seed.
@@ -535,8 +542,8 @@ KeptSeeds keptSeeds(const BlockSeeds& b, const CellSeed* const* around, const st
     return kept;
 }
 
-// Block by block, the seeds that can matter found first; then row by row,
-// each run of pixels in one column of cells labelled among those seeds.
+// Block by block, the seeds that can matter found first, then each pixel
+// of the block labelled among those seeds.
 template <class Fill>
 void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
 {
@@ -558,49 +565,49 @@ void fillSeeds(const Seeds& seeds, const SeedGrid& grid, Fill& fill)
         runs.back().x1 = x + 1;
         longest = std::max(longest, runs.back().x1 - runs.back().x0);
     }
-    std::vector<KeptSeeds> blocks(runs.size());
-    std::vector<std::uint32_t> label(std::size_t(longest) + 16);
+    // Labels of a block that cannot be written where its pixels go.
+    const std::size_t room = (std::size_t(longest) + 15) / 16 * 16;
+    std::vector<std::uint32_t> label;
     for (int y0 = r.y; y0 < r.maxY();) {
         const int cellRow = seedCellOf(y0 + 0.5, grid.originY, s);
         int y1 = y0 + 1;
         while (y1 < r.maxY() && seedCellOf(y1 + 0.5, grid.originY, s) == cellRow)
             ++y1;
         const std::size_t cj = std::size_t(cellRow - seeds.j0);
-        for (std::size_t n = 0; n < runs.size(); ++n) {
+        // Left to right: a block's labels may run on into the next block's
+        // pixels, which it writes later.
+        for (const Run& run : runs) {
             const CellSeed* around[9];
             std::uint32_t pixel[9];
             for (std::size_t k = 0; k < 3; ++k)
                 for (std::size_t a = 0; a < 3; ++a) {
-                    const std::size_t index = (cj - 1 + k) * seeds.columns + runs[n].cell - 1 + a;
+                    const std::size_t index = (cj - 1 + k) * seeds.columns + run.cell - 1 + a;
                     around[k * 3 + a] = &seeds.seeds[index];
                     pixel[k * 3 + a] = fill.pixelOf(index);
                 }
-            blocks[n] = keptSeeds(
-                blockSeeds(around, grid.rule, reach, runs[n].x0 + 0.5, runs[n].x1 - 0.5, y0 + 0.5, y1 - 0.5), around,
-                pixel);
-        }
-        for (int y = y0; y < y1; ++y) {
-            const double py = y + 0.5;
-            fill.startRow(y);
-            for (std::size_t n = 0; n < runs.size(); ++n) {
-                const int x0 = runs[n].x0, x1 = runs[n].x1;
-                const KeptSeeds& kept = blocks[n];
-                if (kept.isWhole) {
-                    fill.fillPixels(x0, x1 - x0, kept.whole);
-                    continue;
+            const int x0 = run.x0, count = run.x1 - run.x0;
+            const KeptSeeds kept = keptSeeds(
+                blockSeeds(around, grid.rule, reach, x0 + 0.5, run.x1 - 0.5, y0 + 0.5, y1 - 0.5), around, pixel);
+            if (kept.isWhole) {
+                for (int y = y0; y < y1; ++y) {
+                    fill.startRow(y);
+                    fill.fillPixels(x0, count, kept.whole);
                 }
-                // The kept seeds as this row sees them.
-                double dy2[18];
-                for (int k = 0; k < kept.nearest + kept.covering; ++k) {
-                    const double dy = kept.y[k] - py;
-                    dy2[k] = dy * dy;
-                }
-                const int c = kept.nearest;
-                std::uint32_t* direct = fill.labelsInPlace(x0, x1 - x0);
-                seedLabels({kept.x, dy2, kept.id, kept.nearest}, {kept.x + c, dy2 + c, kept.id + c, kept.covering},
-                           reach, x0, x1 - x0, direct ? direct : label.data());
-                if (!direct)
-                    fill.copyPixels(x0, x1 - x0, label.data());
+                continue;
+            }
+            const BlockSeedList list{kept.x, kept.y, kept.id, kept.nearest, kept.covering};
+            fill.startRow(y0);
+            if (std::uint32_t* direct = fill.labelsInPlace(x0, count)) {
+                seedBlockLabels(list, reach, x0, count, y0, y1, reinterpret_cast<std::uint8_t*>(direct),
+                                fill.rowStride());
+                continue;
+            }
+            label.resize(room * std::size_t(y1 - y0));
+            seedBlockLabels(list, reach, x0, count, y0, y1, reinterpret_cast<std::uint8_t*>(label.data()),
+                            std::ptrdiff_t(room * 4));
+            for (int y = y0; y < y1; ++y) {
+                fill.startRow(y);
+                fill.copyPixels(x0, count, &label[room * std::size_t(y - y0)]);
             }
         }
         y0 = y1;
@@ -627,7 +634,9 @@ Image applyCellMeans(const QString& kernelName, const Image& input, const CellLa
             const LabelGrid labels = labelGrid(cells, unitePixels(out.region, source));
             ByteFill fill(out, cellMeans(labels, rows, source));
             fillCells(labels, fill);
-        });
+        },
+        // The cells a tile's edges cut are summed by both tiles.
+        KernelTiles::Large);
     // How far apart two pixels of one cell can lie.
     const double diameter = cells.shape == CellLattice::Shape::Squares ? cells.width : 2 * cells.width / std::sqrt(3.0);
     const int reach = int(std::ceil(diameter)) + 1;
@@ -665,7 +674,10 @@ Image applySeedColours(const QString& kernelName, const Image& input, double spa
             const Seeds seeds = seedsAround(out.region, out.inputs[0], &out.inputBytes[0], grid);
             ByteFill fill(out, seeds.colours);
             fillSeeds(seeds, grid, fill);
-        });
+        },
+        // A tile's seeds take in a ring of cells around it, and its edges
+        // cut blocks in two.
+        KernelTiles::Large);
     // The seeds of the cells around the output, where the input is read.
     auto roi = [grid](int, const Rect& dest) {
         const double s = grid.spacing;

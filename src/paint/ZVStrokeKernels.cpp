@@ -290,7 +290,7 @@ ci::Image finishedStroke(const ci::Image& image, double surplus, const ci::Image
             }
         },
         // The spread, the shape and the output are each read or written in one long run a row.
-        true);
+        ci::KernelTiles::Wide);
     std::vector<ci::Sampler> inputs{ci::Sampler(image, ci::Sampling::Nearest, ci::Wrap::Transparent)};
     if (subtracts)
         inputs.emplace_back(shape, ci::Sampling::Nearest, ci::Wrap::Transparent);

@@ -23,7 +23,7 @@ struct RecordingSource {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<PixelRect>> regions = std::make_shared<std::vector<PixelRect>>();
 
-    Image image(const Rect& extent = infiniteRect(), bool wideTiles = false) const
+    Image image(const Rect& extent = infiniteRect(), KernelTiles tiles = KernelTiles::Engine) const
     {
         const auto m = mutex;
         const auto r = regions;
@@ -41,7 +41,7 @@ struct RecordingSource {
                     p[3] = 1;
                 }
             }
-        }, {}, wideTiles);
+        }, {}, tiles);
         return kernel.apply(extent, {}, {});
     }
 
@@ -143,19 +143,32 @@ TEST(CIKernelRegions, InfiniteImagesAreReadOnlyWhereRendered)
     EXPECT_NEAR(out.atCI(1, 0)[1], 30 / 1000.0, 1e-7);
 }
 
-TEST(CIKernelRegions, AKernelAskingForWideTilesGetsThemWithTheSamePixels)
+// Wide tiles keep the engine's pixel count; large ones are twice as wide
+// and as tall.
+TEST(CIKernelRegions, AKernelAskingForWideOrLargeTilesGetsThemWithTheSamePixels)
 {
-    const Rect bounds(-3, 5, 2100, 40);
-    const RecordingSource narrow, wide;
+    struct Case {
+        KernelTiles tiles;
+        int across;
+        int down;
+    };
+    const Case cases[] = {{KernelTiles::Wide, 4 * tileWidth, tileWidth * tileHeight / (4 * tileWidth)},
+                          {KernelTiles::Large, 2 * tileWidth, 2 * tileHeight}};
+    const Rect bounds(-3, 5, 2100, 300);
+    const RecordingSource narrow;
     const citest::FloatBitmap expected = citest::renderFloats(narrow.image(), bounds);
-    const citest::FloatBitmap out = citest::renderFloats(wide.image(infiniteRect(), true), bounds);
-    EXPECT_EQ(out.pixels, expected.pixels);
-    EXPECT_EQ(wide.pixelsAsked(), 2100LL * 40);
-    std::lock_guard lock(*wide.mutex);
-    for (const PixelRect& r : *wide.regions) {
-        EXPECT_EQ((r.x + 3) % (4 * tileWidth), 0);
-        EXPECT_EQ(r.width, std::min(4 * tileWidth, 2097 - r.x)) << r.x;
-        EXPECT_LE(r.height, tileWidth * tileHeight / (4 * tileWidth));
+    for (const Case& c : cases) {
+        const RecordingSource source;
+        const citest::FloatBitmap out = citest::renderFloats(source.image(infiniteRect(), c.tiles), bounds);
+        EXPECT_EQ(out.pixels, expected.pixels);
+        EXPECT_EQ(source.pixelsAsked(), 2100LL * 300);
+        std::lock_guard lock(*source.mutex);
+        for (const PixelRect& r : *source.regions) {
+            EXPECT_EQ((r.x + 3) % c.across, 0);
+            EXPECT_EQ(r.width, std::min(c.across, 2097 - r.x)) << r.x;
+            EXPECT_EQ((r.y - 5) % c.down, 0) << r.y;
+            EXPECT_EQ(r.height, std::min(c.down, 305 - r.y)) << r.y;
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 // The cell means' run sums give, on every instruction set, the very bits of
 // the pixel loop they replace: runs of one pixel and long ones, labels met
 // again later in the row, sums already under way; any floats in the row's
-// order, and bytes summed as they lie.
+// order, and bytes summed as they lie. A block's seed labels are those of
+// the row routine, row by row.
 
 #include "ci/StylizeCellRows.h"
 
 #include <gtest/gtest.h>
+#include <hwy/cache_control.h>
 #include <hwy/targets.h>
 
 #include <cmath>
@@ -121,19 +123,25 @@ TEST(CIStylizeCellRows, GatheredColoursAreTheLabelsColours)
     for (std::uint32_t& word : table)
         word = std::uint32_t(random());
     for (const int count : {0, 1, 7, 8, 9, 33, 100}) {
-        std::vector<std::uint32_t> index(std::size_t(count) + 1);
+        std::vector<std::uint32_t> index(static_cast<std::size_t>(count)); // no more: a read past it is a fault
         for (std::uint32_t& i : index)
             i = std::uint32_t(random() % table.size());
         for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
             SCOPED_TRACE(hwy::TargetName(target));
             hwy::SetSupportedTargetsForTest(target);
-            // One byte past the start, as rows of pixels may lie.
-            std::vector<std::uint8_t> out(std::size_t(count) * 4 + 5, 0xcd);
-            ci::gatherWords(table.data(), index.data(), count, out.data() + 1);
-            for (int k = 0; k < count; ++k)
-                EXPECT_EQ(0, std::memcmp(out.data() + 1 + 4 * k, &table[index[std::size_t(k)]], 4)) << k;
-            EXPECT_EQ(out[0], 0xcd);
-            EXPECT_EQ(out[std::size_t(count) * 4 + 1], 0xcd);
+            // Streamed past the caches or not; one byte past the start, as
+            // rows of pixels may lie, or a word before a cache line.
+            for (const bool stream : {false, true})
+                for (const std::size_t offset : {1, 60}) {
+                    alignas(64) std::uint8_t out[64 + 100 * 4 + 8];
+                    std::memset(out, 0xcd, sizeof(out));
+                    ci::gatherWords(table.data(), index.data(), count, out + offset, stream);
+                    hwy::FlushStream();
+                    for (int k = 0; k < count; ++k)
+                        EXPECT_EQ(0, std::memcmp(out + offset + 4 * k, &table[index[std::size_t(k)]], 4)) << k;
+                    EXPECT_EQ(out[offset - 1], 0xcd);
+                    EXPECT_EQ(out[offset + std::size_t(count) * 4], 0xcd);
+                }
         }
         hwy::SetSupportedTargetsForTest(0);
     }
@@ -186,6 +194,64 @@ TEST(CIStylizeCellRows, SeedLabelsAreThoseOfThePixelLoop)
             ci::seedLabels(nearest, covering, reach, x0, count, label.data());
             label.resize(std::size_t(count));
             EXPECT_EQ(label, expected) << "round " << round;
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+// A block's labels, its seeds' distances worked out once for all its rows
+// and its discs chosen strip by strip, are the very labels the row routine
+// gives each of its rows, on every instruction set: blocks wider and taller
+// than the chunks it takes them in, discs that cover a strip whole, part of
+// it or none of it, pixels no disc covers, ties of distance; each row
+// written within its room.
+TEST(CIStylizeCellRows, BlockLabelsAreThoseOfTheRowLabels)
+{
+    std::mt19937 random(59);
+    for (int round = 0; round < 60; ++round) {
+        const double spacing = 2 + double(random() % 40);
+        const int count = 1 + int(random() % (round % 4 == 0 ? 150 : int(spacing) + 1));
+        const int rows = 1 + int(random() % (round % 5 == 0 ? 90 : int(spacing) + 1));
+        const int x0 = int(random() % 50) - 25, y0 = int(random() % 50) - 25;
+        const double reach = round % 7 == 0 ? std::floor(spacing * spacing / 3) : spacing * spacing;
+        const int nearestCount = round % 6 == 0 ? 0 : 1 + int(random() % 9);
+        const int coveringCount = round % 5 == 1 ? 0 : int(random() % 10);
+        // Seeds in and around the block, as those of the 3 x 3 cells about it.
+        std::uniform_real_distribution<double> placeX(x0 - spacing, x0 + count + spacing);
+        std::uniform_real_distribution<double> placeY(y0 - spacing, y0 + rows + spacing);
+        const std::size_t total = std::size_t(nearestCount + coveringCount);
+        std::vector<double> x(total), y(total);
+        std::vector<std::uint32_t> id(total);
+        for (std::size_t k = 0; k < total; ++k) {
+            // Whole and half positions make ties.
+            x[k] = round % 3 == 0 ? std::floor(placeX(random)) + 0.5 : placeX(random);
+            y[k] = round % 3 == 0 ? std::floor(placeY(random)) : placeY(random);
+            id[k] = std::uint32_t(random());
+        }
+        const std::size_t room = (std::size_t(count) + 15) / 16 * 16, pitch = room + 3;
+        const ci::BlockSeedList seeds{x.data(), y.data(), id.data(), nearestCount, coveringCount};
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            SCOPED_TRACE(hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<std::uint32_t> block(pitch * std::size_t(rows), 0xdeadbeefu);
+            ci::seedBlockLabels(seeds, reach, x0, count, y0, y0 + rows, reinterpret_cast<std::uint8_t*>(block.data()),
+                                std::ptrdiff_t(pitch * 4));
+            for (int r = 0; r < rows; ++r) {
+                std::vector<double> dy2(total);
+                for (std::size_t k = 0; k < total; ++k) {
+                    const double dy = y[k] - (y0 + r + 0.5);
+                    dy2[k] = dy * dy;
+                }
+                const ci::RowSeeds nearest{x.data(), dy2.data(), id.data(), nearestCount};
+                const ci::RowSeeds covering{x.data() + nearestCount, dy2.data() + nearestCount,
+                                            id.data() + nearestCount, coveringCount};
+                std::vector<std::uint32_t> expected(room);
+                ci::seedLabels(nearest, covering, reach, x0, count, expected.data());
+                const std::uint32_t* got = &block[pitch * std::size_t(r)];
+                ASSERT_EQ(0, std::memcmp(got, expected.data(), std::size_t(count) * 4)) << "round " << round << " row " << r;
+                for (std::size_t k = room; k < pitch; ++k)
+                    ASSERT_EQ(got[k], 0xdeadbeefu) << "round " << round << " row " << r;
+            }
         }
         hwy::SetSupportedTargetsForTest(0);
     }
