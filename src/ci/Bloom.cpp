@@ -22,7 +22,7 @@ Image bloomOutput(const FilterInputs& in)
     // tile by tile rather than once over the whole render, which here is
     // several times faster, until its reach is wide enough for the whole
     // area to cost less than the tiles' margins.
-    const bool wholeArea = rendersWholeAreas(input, gaussianBlurReach(amounts.radius), gaussianWholeAreaReach);
+    const bool wholeArea = gaussianRendersWholeAreas(input, amounts.radius);
     const Image padded =
         wholeArea ? input : input.imageByCompositingOverImage(Image::imageWithColor(Color::clear()));
     const Image blurred = Filter::filterWithName("CIGaussianBlur",

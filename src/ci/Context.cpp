@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 namespace ci {
@@ -446,32 +447,39 @@ bool Context::readsOnlyBitmapsOutside(const Image& image, const void* memory, st
     return bitmapsLieOutside(*image.node(), first, first + length, seen);
 }
 
+std::optional<PixelRect> Context::straightArea(const Image& image, const Rect& bounds,
+                                              const ColorSpace& colorSpace) const
+{
+    if (image.isNull() || isInfiniteRect(bounds))
+        return std::nullopt;
+    const PixelRect area = pixelsCentredIn(bounds);
+    const ColorSpace& output = colorSpace.isNull() ? d_->options.outputColorSpace : colorSpace;
+    if (area.isEmpty() || !(output == d_->options.workingColorSpace))
+        return std::nullopt;
+    return area;
+}
+
 bool Context::rendersBytesStraight(const Image& image, const Rect& bounds, PixelFormat format,
                                    const ColorSpace& colorSpace) const
 {
-    if (image.isNull() || isInfiniteRect(bounds) || bytesPerPixel(format) != 4)
+    if (bytesPerPixel(format) != 4)
         return false;
-    const PixelRect area = pixelsCentredIn(bounds);
-    const ColorSpace& output = colorSpace.isNull() ? d_->options.outputColorSpace : colorSpace;
-    return !area.isEmpty() && output == d_->options.workingColorSpace
-        && planRender(image.node())->rendersBytes(area, format);
+    const std::optional<PixelRect> area = straightArea(image, bounds, colorSpace);
+    return area && planRender(image.node())->rendersBytes(*area, format);
 }
 
 bool Context::viewBytes(const Image& image, const Rect& bounds, const ColorSpace& colorSpace,
                         const std::uint8_t** rows, std::ptrdiff_t* rowBytes, PixelFormat* format) const
 {
-    if (image.isNull() || isInfiniteRect(bounds))
-        return false;
-    const PixelRect area = pixelsCentredIn(bounds);
-    const ColorSpace& output = colorSpace.isNull() ? d_->options.outputColorSpace : colorSpace;
-    if (area.isEmpty() || !(output == d_->options.workingColorSpace))
+    const std::optional<PixelRect> area = straightArea(image, bounds, colorSpace);
+    if (!area)
         return false;
     const std::uint8_t* bottomRow = nullptr;
     std::ptrdiff_t upward = 0;
     PixelFormat stored{};
-    if (!planRender(image.node())->viewBytes(area, &bottomRow, &upward, &stored) || bytesPerPixel(stored) != 4)
+    if (!planRender(image.node())->viewBytes(*area, &bottomRow, &upward, &stored) || bytesPerPixel(stored) != 4)
         return false;
-    *rows = bottomRow + std::ptrdiff_t(area.height - 1) * upward;
+    *rows = bottomRow + std::ptrdiff_t(area->height - 1) * upward;
     *rowBytes = -upward;
     *format = stored;
     return true;

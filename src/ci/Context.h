@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ci {
 
@@ -86,6 +87,9 @@ public:
 
 private:
     std::uint64_t identity() const;
+    // The pixels of `bounds`, where a render of them into `colorSpace`
+    // converts no colour; none otherwise.
+    std::optional<PixelRect> straightArea(const Image& image, const Rect& bounds, const ColorSpace& colorSpace) const;
 
     struct Private;
     std::unique_ptr<Private> d_;

@@ -400,7 +400,7 @@ struct StripBuffers {
 };
 
 // The planes of one tile: red, green, blue and alpha as two complex
-// images, n rows of planeStride(n) floats each.
+// images, ny rows of planeStride(nx) floats each.
 struct TilePlanes {
     float* channel[4];
 };

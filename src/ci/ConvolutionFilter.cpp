@@ -1,4 +1,5 @@
 #include "ci/ConvolutionFilter.h"
+#include "ci/Convolution.h"
 
 #include "ci/Kernel.h"
 #include "ci/Sampler.h"
@@ -51,6 +52,16 @@ bool rendersWholeAreas(const Image& input, int reach, int leastReach)
     const Rect extent = input.extent();
     return reach >= leastReach && !isInfiniteRect(extent) &&
         (extent.size.width + 2.0 * reach) * (extent.size.height + 2.0 * reach) <= kMostPixels;
+}
+
+bool gaussianRendersWholeAreas(const Image& input, double sigma)
+{
+    // Its recursive passes over a whole area move all of it through memory
+    // several times (the source, a pass, its transpose, a pass, the result).
+    // At 4096 x 4096 on 8 threads that costs what 256 x 64 tiles cost when
+    // each reads about eight times its own pixels: a reach of about 108.
+    constexpr int kLeastReach = 108;
+    return rendersWholeAreas(input, gaussianBlurReach(sigma), kLeastReach);
 }
 
 Image applyRegionConvolution(const QString& kernelName, const Image& input, const Rect& domain,

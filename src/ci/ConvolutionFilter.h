@@ -27,11 +27,8 @@ Image applyRegionConvolution(const QString& kernelName, const Image& input, int 
 // margins the tiles read cost more than moving a whole area through memory.
 // Sums of many taps and running sums keep their tiles, which stay in cache.
 bool rendersWholeAreas(const Image& input, int reach, int leastReach = 16);
-// The Gaussian's: its recursive passes over a whole area move all of it
-// through memory several times (the source, a pass, its transpose, a pass,
-// the result). At 4096 x 4096 on 8 threads that costs what 256 x 64 tiles
-// cost when each reads about eight times its own pixels: a reach of about 108.
-inline constexpr int gaussianWholeAreaReach = 108;
+// The same for the Gaussian of this sigma.
+bool gaussianRendersWholeAreas(const Image& input, double sigma);
 
 // The same for an operation with a domain of definition and a region of
 // interest of its own. `rendersWholeAreas`: the convolution runs once over

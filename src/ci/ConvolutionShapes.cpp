@@ -562,6 +562,13 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
     sampleNode(0, before.data());
     const float hf = float(h), halfStepLength = 0.5f * hf;
     std::size_t nearNext = 0, farNext = 0;
+    // What every column of the cone shares; each sets its own offset and runs.
+    ZoomFanColumn fan;
+    fan.minorCentre = cy;
+    fan.rayStep = mStep;
+    fan.firstRay = firstRay;
+    fan.rays = rays;
+    fan.outStride = s.turned ? 4 : d.rowStride;
     for (int i = 0;; ++i) {
         // Here `integral` holds the rays' integrals to node i and `before`
         // their samples there. Pixels whose far end is this node: the
@@ -571,14 +578,8 @@ void zoomBlurCone(const ZoomConeSource& s, const FloatPixelRegion& d, double cx,
         while (farNext < columns.size() && farNext < nearNext &&
                std::lround((columns[farNext].u - uFirst) / h) <= i) {
             const ZoomConeColumn& column = columns[farNext];
-            ZoomFanColumn fan;
             fan.u = column.u;
-            fan.minorCentre = cy;
-            fan.rayStep = mStep;
-            fan.firstRay = firstRay;
-            fan.rays = rays;
             fan.perLength = float(1 / (column.u * k));
-            fan.outStride = s.turned ? 4 : d.rowStride;
             for (int r = 0; r < column.runs; ++r) {
                 std::tie(fan.first, fan.end) = column.run[std::size_t(r)];
                 float* out = s.turned ? d.pixelAt(fan.first, column.major) : d.pixelAt(column.major, fan.first);

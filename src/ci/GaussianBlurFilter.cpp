@@ -23,7 +23,7 @@ Image gaussianBlurOutput(const FilterInputs& in)
         [sigma](const ConstFloatPixelRegion& source, const FloatPixelRegion& destination, SourceEdges edges) {
             gaussianBlur(source, destination, sigma, edges);
         },
-        rendersWholeAreas(input, gaussianBlurReach(sigma), gaussianWholeAreaReach));
+        gaussianRendersWholeAreas(input, sigma));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ Image gloomOutput(const FilterInputs& in)
     const double repeated = reach + std::ceil(amounts.radius);
     Image source = input.imageByClampingToExtent();
     const Image held = source.imageByCroppingToRect(outsetRect(input.extent(), repeated, repeated));
-    if (rendersWholeAreas(held, reach, gaussianWholeAreaReach))
+    if (gaussianRendersWholeAreas(held, amounts.radius))
         source = held;
     const Image blurred = Filter::filterWithName("CIGaussianBlur",
         {{"inputImage", source}, {"inputRadius", amounts.radius}})->outputImage();

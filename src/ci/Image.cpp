@@ -196,12 +196,17 @@ private:
     PixelRect inside_;
 };
 
+// The input's pixels whose centres lie inside the rectangle.
+PixelRect pixelsKeptBy(const Rect& rect, const ImageNode& input)
+{
+    return intersectPixelRects(pixelsCentredIn(intersectRects(rect, infiniteRect())), input.pixelExtent());
+}
+
 // Keeps the pixels whose centres lie inside the rectangle.
 class CropNode final : public ImageNode {
 public:
     CropNode(NodePointer input, const Rect& rect)
-        : ImageNode(intersectRects(input->extent(), rect), {input}), rect_(rect),
-          keep_(intersectPixelRects(pixelsCentredIn(intersectRects(rect, infiniteRect())), input->pixelExtent()))
+        : ImageNode(intersectRects(input->extent(), rect), {input}), rect_(rect), keep_(pixelsKeptBy(rect, *input))
     {
     }
 
@@ -474,8 +479,7 @@ Image Image::imageByCroppingToRect(const Rect& rect) const
     // A cut that keeps every pixel is none: the image itself, so that a
     // reducing transform above it still reaches what lies beneath (a
     // preview made at the view's size and enlarged is seen at that size).
-    const PixelRect all = node_->pixelExtent();
-    if (kept == extent() && intersectPixelRects(pixelsCentredIn(intersectRects(rect, infiniteRect())), all) == all)
+    if (kept == extent() && pixelsKeptBy(rect, *node_) == node_->pixelExtent())
         return *this;
     return Image(std::make_shared<CropNode>(node_, rect));
 }

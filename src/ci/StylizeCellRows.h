@@ -22,7 +22,8 @@ struct RowSeeds {
 // For pixels x0 … x0 + count − 1 of the row, label[n] is the id of the first
 // of `covering` whose squared distance (dx dx + dy2, rounded as written) is
 // at most `reach`, else of the first of `nearest` at the least squared
-// distance. `label` has room for count rounded up to 16.
+// distance. `label` has room for count rounded up to 16. The renders label
+// whole blocks (seedBlockLabels); this is the row reference they are held to.
 void seedLabels(const RowSeeds& nearest, const RowSeeds& covering, double reach, int x0, int count,
                 std::uint32_t* label);
 

@@ -278,7 +278,7 @@ LabelGrid labelGrid(const CellLattice& lattice, const PixelRect& r)
 }
 
 // Each cell's mean over the input's pixels in it (4 floats a cell).
-std::vector<float> cellMeans(const LabelGrid& labels, InputRows& rows, const PixelRect& source)
+std::vector<float> cellMeans(const LabelGrid& labels, const InputRows& rows, const PixelRect& source)
 {
     std::vector<double> sums(labels.cells() * 4, 0.0);
     std::vector<std::uint32_t> counts(labels.cells(), 0);
@@ -412,7 +412,6 @@ struct BlockSeeds {
     std::uint8_t covering[9]; // highest priority first
     int coveringCount = 0;
     std::uint8_t whole = kNone; // the one seed every pixel of the block takes
-    bool coversAll = false;     // the last of `covering` covers every pixel
 };
 
 // A seed's distances at the block's corners, computed as the pixels compute
@@ -496,7 +495,6 @@ BlockSeeds blockSeeds(const CellSeed* const* around, SeedRule rule, double reach
         b.coveringCount += taken ? 1 : 0;
         coversAll = coversAll | (taken & (c.high <= reach));
     }
-    b.coversAll = coversAll;
     // Under a disc that covers the whole block no pixel needs its nearest seed.
     if (coversAll) {
         if (b.coveringCount == 1)

@@ -368,8 +368,8 @@ protected:
     // them too). The idle flag: cleared before a preview, set after it.
     void setThreadDone(bool done) { m_threadDone = done; }
     // Builds the chain on a preview operation over the preview copy of the
-    // layer selected for editing (at the declaration's level of detail) and
-    // shows it; the copy becomes the last operation layer. False when there
+    // layer selected for editing (at the canvas's level of detail where
+    // `levelOfDetail`; the two-argument form asks the declaration) and shows it; the copy becomes the last operation layer. False when there
     // is no layer or document.
     bool runPreview(std::size_t filter, const ChainMaker& makeChain, bool levelOfDetail);
     bool runPreview(std::size_t filter, const ChainMaker& makeChain)

@@ -192,17 +192,15 @@ void ZVQCRenderer::writeInputFrames()
             && storedFormat != ci::PixelFormat::ARGB8 && storedRowBytes >= std::ptrdiff_t(m_width) * 4;
         if (!viewed)
             safeRender(context, image, pixels, rowBytes, area, format, m_colorSpace);
-        const bool swap = viewed && storedFormat != format;
+        const imagelib::BufferDescription from = viewed
+            ? imagelib::BufferDescription{const_cast<std::uint8_t*>(stored), m_height, m_width,
+                                          std::size_t(storedRowBytes)}
+            : layer;
+        const auto unpremultiplyRows = viewed && storedFormat != format ? imagelib::unpremultiplySwappingFirstAndThird
+                                                                        : imagelib::unpremultiply;
         imagelib::forEachRowBand(m_height, rowBytes, [&](std::size_t first, std::size_t end) {
             const imagelib::BufferDescription band = rowsOf(layer, first, end);
-            const imagelib::BufferDescription source =
-                viewed ? imagelib::BufferDescription{const_cast<std::uint8_t*>(stored + std::ptrdiff_t(first) * storedRowBytes),
-                                                     end - first, m_width, std::size_t(storedRowBytes)}
-                       : band;
-            if (swap)
-                imagelib::unpremultiplySwappingFirstAndThird(source, band);
-            else
-                imagelib::unpremultiply(source, band);
+            unpremultiplyRows(rowsOf(from, first, end), band);
             // The edge pixel repeated to the right…
             for (std::size_t row = 0; row < band.height; ++row) {
                 auto* line = reinterpret_cast<std::uint32_t*>(band.row(row));
@@ -226,12 +224,11 @@ std::shared_ptr<ZVImageBuffer> ZVQCRenderer::readOutputFrame() const
     if (!buffer)
         return nullptr;
     const imagelib::BufferDescription pixels = buffer->bufferDescription();
-    const bool swap = m_composition->effect().colorModel == RGBA8888;
+    const auto premultiplyRows = m_composition->effect().colorModel == RGBA8888
+        ? imagelib::premultiplySwappingFirstAndThird
+        : imagelib::premultiply;
     imagelib::forEachRowBand(m_height, frameRowBytes, [&](std::size_t first, std::size_t end) {
-        if (swap)
-            imagelib::premultiplySwappingFirstAndThird(rowsOf(output, first, end), rowsOf(pixels, first, end));
-        else
-            imagelib::premultiply(rowsOf(output, first, end), rowsOf(pixels, first, end));
+        premultiplyRows(rowsOf(output, first, end), rowsOf(pixels, first, end));
     });
     ZVImageBuffer::clearRowEnds(pixels);
     if (m_colorSpace == m_imageColorSpace)
