@@ -19,6 +19,13 @@ Image kaleidoscopeOutput(const FilterInputs& in)
     const Vector centre = in.vector("inputCenter");
     const tiling::KaleidoscopeMap map{centre.X(), centre.Y(), std::max(std::round(in.number("inputCount")), 1.0),
                                       in.number("inputAngle")};
+    // The fold's table holds a turn a wedge, and its guesses from the cheap
+    // arctangent stay within a wedge only while wedges are wide: many more
+    // (or a count that is not a number) take the map itself, point by point.
+    constexpr double kMostFoldedWedges = 4096;
+    if (!(map.count <= kMostFoldedWedges))
+        return distortion::warp("CIKaleidoscope", input, infiniteRect(), map,
+                                [map](const Rect& dest) { return map.sourceBounds(dest); });
     // Along a row the wedge changes seldom: each pixel starts from its left neighbour's.
     return distortion::warpRows(
         "CIKaleidoscope", input, infiniteRect(),

@@ -436,6 +436,20 @@ TEST(TileEffectFilters, KaleidoscopeIsInvariantUnderTurnsOfItsWedgeAndItsMirror)
     }
 }
 
+// Counts far past the slider's (a script's or a preset's) render the map's
+// pixels too, with no table of a turn a wedge: 1e12 wedges would take
+// terabytes, and the fold's guesses would miss wedges that narrow.
+TEST(TileEffectFilters, KaleidoscopeOfVeryManyWedgesRendersTheMap)
+{
+    for (const double count : {5000.0, 1e6, 1e12}) {
+        SCOPED_TRACE(count);
+        const ci::tiling::KaleidoscopeMap map{43.3, 38.6, count, 0.4};
+        const ci::Image out = apply("CIKaleidoscope", patternImage(),
+                                    {{"inputCenter", ci::Vector(43.3, 38.6)}, {"inputCount", count}, {"inputAngle", 0.4}});
+        expectRenderMatches(out, map, ci::Rect(-20, -20, 140, 120));
+    }
+}
+
 // The filter's fold, turns from a table and no trigonometry per point,
 // gives the map's points to rounding: at random points, on the wedges'
 // edges and axes, at the centre, and along rows from each neighbour's wedge.
