@@ -297,6 +297,12 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                 // Four vectors a turn, for fewer of the loop's own steps.
                 int i = 0;
                 for (; i + 3 * lanes < filled; i += 4 * lanes) {
+                    // The next row's block a line at a time over two inks'
+                    // turns: all of it at once would queue behind the memory.
+                    if constexpr (std::is_same_v<Pixels, BytePixels>) {
+                        if (k < 2 && row.next)
+                            __builtin_prefetch(row.next + 4 * std::ptrdiff_t(start + i) + 64 * k, 0, 2);
+                    }
                     white(i);
                     white(i + lanes);
                     white(i + 2 * lanes);

@@ -118,6 +118,8 @@ struct BytePixels {
     std::uint8_t* out;
     PixelFormat outFormat;
     bool stream;
+    // The next row's input, or null (see ColorKernelByteSpan::nextInput).
+    const std::uint8_t* next = nullptr;
 };
 
 // A span of float RGBA pixels for the same rows.
@@ -130,7 +132,7 @@ struct FloatRow {
 template <class Span>
 BytePixels bytePixels(const Span& span)
 {
-    return {span.input, span.inputFormat, span.output, span.outputFormat, span.outputUncached};
+    return {span.input, span.inputFormat, span.output, span.outputFormat, span.outputUncached, span.nextInput};
 }
 
 // The part of a byte row from pixel `start`.
@@ -139,6 +141,8 @@ inline BytePixels bytesFrom(const BytePixels& row, int start)
     BytePixels part = row;
     part.in += 4 * std::ptrdiff_t(start);
     part.out += 4 * std::ptrdiff_t(start);
+    if (part.next)
+        part.next += 4 * std::ptrdiff_t(start);
     return part;
 }
 

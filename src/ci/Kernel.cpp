@@ -87,9 +87,7 @@ public:
         for (int y = region.y; y < region.maxY(); ++y, span.input += inStride, out += outStride) {
             span.output = out;
             span.y = y + 0.5;
-            // A tile's next row is too short a run for the processor to find it in time.
-            if (y + 1 < region.maxY())
-                prefetchBytes(span.input + inStride, std::size_t(region.width) * 4);
+            span.nextInput = y + 1 < region.maxY() ? span.input + inStride : nullptr;
             kernel_->byteRoutine(span);
         }
     }

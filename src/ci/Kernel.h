@@ -100,6 +100,9 @@ struct ColorKernelByteSpan {
     // Where the output is not read again soon (a large render): stores may
     // go past the caches.
     bool outputUncached = false;
+    // The input of the row below where the region has one, else null: the
+    // routine fetches it ahead as it computes.
+    const std::uint8_t* nextInput = nullptr;
     // Centre of the first pixel; pixel i lies at (x + i, y).
     double x = 0;
     double y = 0;
