@@ -112,9 +112,11 @@ constexpr std::size_t ScreenValueRoom(D d)
 // overlap one another instead of waiting on the pixels'. screenP(offsets)
 // gives the values of the lanes' pixel offsets; count is at most kBlock.
 // The values are kept below 1 (where a line's edge or the dot's corner,
-// rounded, reach it), as Coverage needs.
+// rounded, reach it), as Coverage needs. Where ahead is given, its bytes
+// (4 a pixel) are fetched into the caches a line a turn.
 template <class D, class ScreenP>
-HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP)
+HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const ScreenP& screenP,
+                                 const std::uint8_t* ahead = nullptr)
 {
     const auto belowOne = hn::Set(d, 1.0f - 0x1p-24f);
     const int n = int(hn::Lanes(d));
@@ -123,6 +125,8 @@ HWY_INLINE void MakeScreenValues(D d, float* values, int count, int first, const
     auto offsets = hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(first)));
     // Unaligned: a piece after the first starts where the one before ended.
     for (int i = 0; i < count + n; i += 2 * n) {
+        if (ahead)
+            __builtin_prefetch(ahead + 4 * std::ptrdiff_t(i), 0, 2);
         const auto next = hn::Add(offsets, step);
         const auto p0 = hn::Min(screenP(offsets), belowOne), p1 = hn::Min(screenP(next), belowOne);
         hn::StoreU(p0, d, values + i);
@@ -237,7 +241,14 @@ HWY_INLINE void GreyRowWithEdge(D d, const Pixels& row, const Piece* pieces, int
     // Up to a block's values, from as many pieces as they take.
     ForEachRunOfPieces(pieces, pieceCount, kBlock, [&](int start, int count, const auto& parts) ZV_INLINED_LAMBDA {
         parts([&](const Piece& piece, int from, int at, int n) ZV_INLINED_LAMBDA {
-            MakeScreenValues(d, values + at, n, piece.first + from, screenP(piece));
+            // The next row's pixels as these are made, not all at once
+            // before the row, where they would queue behind the memory.
+            const std::uint8_t* ahead = nullptr;
+            if constexpr (std::is_same_v<Pixels, BytePixels>) {
+                if (row.next)
+                    ahead = row.next + 4 * std::ptrdiff_t(start + at);
+            }
+            MakeScreenValues(d, values + at, n, piece.first + from, screenP(piece), ahead);
         });
         ForEachGreyVector(d, Advanced(row, start), count, [&](auto r, auto g, auto b, auto a, auto opaque, int i) ZV_INLINED_LAMBDA {
             return UnweightedGrey<decltype(opaque)::value, kSharp>(d, r, g, b, a, hn::LoadU(d, values + i), edge,

@@ -1,7 +1,6 @@
 #include "ci/HalftoneScreens.h"
 
 #include "ci/ColorEffectRows.h"
-#include "ci/ImageNode.h"
 #include "ci/Kernel.h"
 
 #include <algorithm>
@@ -200,9 +199,6 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
         },
         ColorKernelReads::ColorsAndPosition,
         [=](const ColorKernelByteSpan& span) {
-            // A tile's next row is too short a run for the processor to find it in time.
-            if (span.nextInput)
-                prefetchBytes(span.nextInput, std::size_t(span.count) * 4);
             // A block's pattern point on the span's row.
             auto from = [&](int blockX) { return patternPoint(placement, c, s, blockX + 0.5, span.y); };
             if (screen == Screen::Circular)
