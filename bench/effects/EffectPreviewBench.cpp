@@ -56,6 +56,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -411,10 +412,14 @@ int main(int argc, char** argv)
     std::printf("\nPreviews of a %d x %d layer on a %.0f x %.0f canvas, %d threads (median ms, frame / engine alone)\n",
                 zvbench::kLayerWidth, zvbench::kLayerHeight, visible.size.width, visible.size.height,
                 zvbench::kPreviewThreads);
-    std::printf("  %-22s %19s %19s %19s %19s\n", "", "zoom1 defaults", "zoom1 largest", "zoom0.25 defaults",
+    // As wide as the longest label, so every row's figures stay under their heading.
+    int label = int(std::strlen("Composition (stand-in)"));
+    for (const Palette& palette : kPalettes)
+        label = std::max(label, int(std::strlen(palette.filter)));
+    std::printf("  %-*s %19s %19s %19s %19s\n", label, "", "zoom1 defaults", "zoom1 largest", "zoom0.25 defaults",
                 "zoom0.25 largest");
     for (const Palette& palette : kPalettes) {
-        std::printf("  %-22s", palette.filter);
+        std::printf("  %-*s", label, palette.filter);
         for (const float zoom : zvbench::kPreviewZooms)
             for (const bool largest : {false, true}) {
                 if (largest && !palette.hasSliders)
@@ -425,10 +430,10 @@ int main(int argc, char** argv)
             }
         std::printf("\n");
     }
-    std::printf("  %-22s %8s %19s %8s\n", "Composition (stand-in)",
+    std::printf("  %-*s %8s %19s %8s\n", label, "Composition (stand-in)",
                 reporter.medianText(compositionName(1.0f), "%.1f").c_str(), "",
                 reporter.medianText(compositionName(0.25f), "%.1f").c_str());
-    std::printf("  %-22s %8s\n", "Apply Last Filter", reporter.medianText("Repeat/Gaussian_Blur/commit", "%.1f").c_str());
+    std::printf("  %-*s %8s\n", label, "Apply Last Filter", reporter.medianText("Repeat/Gaussian_Blur/commit", "%.1f").c_str());
     zvbench::printLostFrames();
     std::fflush(stdout);
     ZVShellService<ZVShellFilters>::install(nullptr);
