@@ -95,11 +95,7 @@ void withSteps(ZVEffectFilterManager& manager, const Palette& palette, const std
 
 std::string nameOf(const Palette& palette, float zoom, const char* kind)
 {
-    std::string name = palette.filter;
-    for (char& c : name)
-        if (c == ' ')
-            c = '_';
-    return "AdjustmentPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + "/" + kind;
+    return "AdjustmentPreview/" + zvbench::caseName(palette) + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + "/" + kind;
 }
 
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom)
@@ -161,7 +157,6 @@ void pickFrames(benchmark::State& state, float zoom)
         });
     });
 }
-
 
 // ---- The Levels opening's histogram ----
 

@@ -244,11 +244,7 @@ zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette&
 
 std::string nameOf(const Palette& palette, float zoom, bool largest, const char* kind)
 {
-    std::string name = palette.filter;
-    for (char& c : name)
-        if (c == ' ')
-            c = '_';
-    return "EffectPreview/" + name + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + (largest ? "/largest" : "/defaults") +
+    return "EffectPreview/" + zvbench::caseName(palette) + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + (largest ? "/largest" : "/defaults") +
            "/" + kind;
 }
 

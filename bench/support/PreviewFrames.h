@@ -252,6 +252,14 @@ struct PreviewPalette {
     bool wheel = false;
 };
 
+// The palette's filter as a part of a benchmark's name: spaces as underscores.
+inline std::string caseName(const PreviewPalette& palette)
+{
+    std::string name = palette.filter;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
 inline ZVEffectFilterManager* managerOf(const PreviewPalette& palette)
 {
     return dynamic_cast<ZVEffectFilterManager*>(
