@@ -114,7 +114,9 @@ void periodicScreenRowReference(Screen screen, const float* in, float* out, int 
 
 RingPoints ringPoints(PatternPoint start, double stepU, double stepV)
 {
-    const double radius = std::hypot(start.u, start.v);
+    // Made for every block of every row: not std::hypot, a library call that
+    // guards a range this one leaves flat below anyway (overflow is infinite).
+    const double radius = std::sqrt(start.u * start.u + start.v * start.v);
     // Past this the fraction of a ring is lost in double precision too: one flat ring.
     if (!(radius < 1e15))
         return {0, 0, 0, 0};
@@ -181,6 +183,7 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
     auto ringPiece = [=](PatternPoint start, int count, int first) {
         return RingPiece{count, first, ringPoints(start, stepU, stepV)};
     };
+    // In wide tiles: each row's call and the set-up of its pieces serve four blocks.
     const ColorKernel kernel(
         "HalftoneScreen", 1,
         [=](const ColorKernelSpan& span) {
@@ -213,7 +216,8 @@ Image screenImage(const Image& input, Screen screen, const Placement& placement,
                     [&](const BytePixels& row, std::span<const PeriodicPiece> pieces) {
                         periodicScreenRow(screen, row, pieces, float(stepU), float(stepV), edge);
                     });
-        });
+        },
+        true);
     return kernel.apply(input.extent(), {input});
 }
 
