@@ -95,7 +95,8 @@ void withSteps(ZVEffectFilterManager& manager, const Palette& palette, const std
 
 std::string nameOf(const Palette& palette, float zoom, const char* kind)
 {
-    return "AdjustmentPreview/" + zvbench::caseName(palette) + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + "/" + kind;
+    return "AdjustmentPreview/" + zvbench::caseName(palette) + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + "/" +
+           kind;
 }
 
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom)

@@ -244,8 +244,8 @@ zvbench::PreviewStep prepareSteps(ZVEffectFilterManager& manager, const Palette&
 
 std::string nameOf(const Palette& palette, float zoom, bool largest, const char* kind)
 {
-    return "EffectPreview/" + zvbench::caseName(palette) + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") + (largest ? "/largest" : "/defaults") +
-           "/" + kind;
+    return "EffectPreview/" + zvbench::caseName(palette) + (zoom == 1.0f ? "/zoom1" : "/zoom0.25") +
+           (largest ? "/largest" : "/defaults") + "/" + kind;
 }
 
 void previewFrames(benchmark::State& state, const Palette& palette, float zoom, bool largest)
@@ -429,7 +429,8 @@ int main(int argc, char** argv)
     std::printf("  %-*s %8s %19s %8s\n", label, "Composition (stand-in)",
                 reporter.medianText(compositionName(1.0f), "%.1f").c_str(), "",
                 reporter.medianText(compositionName(0.25f), "%.1f").c_str());
-    std::printf("  %-*s %8s\n", label, "Apply Last Filter", reporter.medianText("Repeat/Gaussian_Blur/commit", "%.1f").c_str());
+    std::printf("  %-*s %8s\n", label, "Apply Last Filter",
+                reporter.medianText("Repeat/Gaussian_Blur/commit", "%.1f").c_str());
     zvbench::printLostFrames();
     std::fflush(stdout);
     ZVShellService<ZVShellFilters>::install(nullptr);
