@@ -86,15 +86,23 @@ struct InkEdge {
     // packs, which make any value below 0 the byte 0, as 0 itself (a NaN,
     // kept by the operands' order, makes 0 too).
     template <bool kUnfloored = false>
-    HWY_INLINE V White(D d, V p, std::bool_constant<kUnfloored> = {}) const
+    HWY_INLINE V White(D d, V p, std::bool_constant<kUnfloored> unfloor = {}) const
+    {
+        if constexpr (kSharp)
+            return hn::IfThenElseZero(hn::Ge(p, reach), hn::Set(d, 1.0f));
+        else
+            return WhiteBeyond(d, hn::Sub(p, reach), unfloor);
+    }
+
+    // The same from P − reach.
+    template <bool kUnfloored = false>
+    HWY_INLINE V WhiteBeyond(D d, V beyond, std::bool_constant<kUnfloored> = {}) const
     {
         const auto one = hn::Set(d, 1.0f);
-        if constexpr (kSharp)
-            return hn::IfThenElseZero(hn::Ge(p, reach), one);
-        else if constexpr (kUnfloored)
-            return hn::Min(one, hn::MulAdd(hn::Sub(p, reach), slope, one));
+        if constexpr (kUnfloored)
+            return hn::Min(one, hn::MulAdd(beyond, slope, one));
         else
-            return hn::Min(hn::Max(hn::MulAdd(hn::Sub(p, reach), slope, one), hn::Zero(d)), one);
+            return hn::Min(hn::Max(hn::MulAdd(beyond, slope, one), hn::Zero(d)), one);
     }
 };
 
@@ -169,6 +177,8 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
             inks(std::false_type(), r, g, b, decode(inA), i);
     };
     int i = 0;
+    // Two vectors a turn, for fewer of the loop's own steps.
+#pragma GCC unroll 2
     for (; i + lanes <= count; i += lanes)
         vector(hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i))), i);
     if (i < count) {
@@ -206,9 +216,9 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
     const int lanes = int(hn::Lanes(d));
     // The inks' phases are exact whatever span a pixel falls in, so their
     // blocks need not be the screens' kBlock: longer ones spread the set-up
-    // of each pass over more pixels, and two of them still fill a wide
-    // tile's row. A block and the vector past it that its last vector writes.
-    constexpr int kInkBlock = 2 * kBlock;
+    // of each pass over more pixels, and one fills a wide tile's row. A
+    // block and the vector past it that its last vector writes.
+    constexpr int kInkBlock = 4 * kBlock;
     constexpr int kRoom = kInkBlock + int(hn::MaxLanes(d));
     // Per ink: its value, then its white.
     HWY_ALIGN float values[4][kRoom];
@@ -278,19 +288,36 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                     // The offsets from the cells' centres in 2^-32 of a cell, s in 2^-64.
                     const auto du = hn::ConvertTo(d, hn::BitCast(di32, phaseU));
                     const auto dv = hn::ConvertTo(d, hn::BitCast(di32, phaseV));
-                    const auto s = hn::MulAdd(du, du, hn::Mul(dv, dv));
                     const Edge e(d, hn::Load(d, values[k] + i), edge, twoEdge, lower);
-                    V screen = s;
                     // Within the circle the corners' term is 0 and P stays
                     // s, whichever way a vector goes.
-                    if constexpr (kCorners) {
-                        if (!hn::AllFalse(d, hn::Gt(e.reach, cornerFloor))) {
-                            V xRootX, poly;
-                            DotCornerFactors(d, hn::Mul(s, hn::Set(d, 0x1p-64f)), xRootX, poly);
-                            screen = hn::Min(hn::MulAdd(xRootX, hn::Mul(poly, full), s), belowFull);
+                    const bool cornersHere = kCorners && !hn::AllFalse(d, hn::Gt(e.reach, cornerFloor));
+                    auto cornerTerm = [&](V& xRootX, V& term) ZV_INLINED_LAMBDA {
+                        DotCornerFactors(d, hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0x1p-64f)),
+                                         xRootX, term);
+                        term = hn::Mul(term, full);
+                    };
+                    V white;
+                    if constexpr (kSharp) {
+                        V screen = hn::MulAdd(du, du, hn::Mul(dv, dv));
+                        if (cornersHere) {
+                            V xRootX, term;
+                            cornerTerm(xRootX, term);
+                            screen = hn::Min(hn::MulAdd(xRootX, term, screen), belowFull);
                         }
+                        white = e.White(d, screen, unfloor);
+                    } else {
+                        // P − reach with the squares, one rounding fewer; the
+                        // corners' term, 0 within the circle, adds to it.
+                        V beyond = hn::MulAdd(du, du, hn::MulSub(dv, dv, e.reach));
+                        if (cornersHere) {
+                            V xRootX, term;
+                            cornerTerm(xRootX, term);
+                            beyond = hn::Min(hn::MulAdd(xRootX, term, beyond), hn::Sub(belowFull, e.reach));
+                        }
+                        white = e.WhiteBeyond(d, beyond, unfloor);
                     }
-                    hn::Store(e.White(d, screen, unfloor), d, values[k] + i);
+                    hn::Store(white, d, values[k] + i);
                     phaseU = hn::Add(phaseU, stepU);
                     phaseV = hn::Add(phaseV, stepV);
                 };
