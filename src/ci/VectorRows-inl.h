@@ -346,16 +346,22 @@ HWY_INLINE void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOr
     const auto byteScale = hn::Set(d, 1.0f / 255.0f);
 #if HWY_TARGET == HWY_AVX2
     // The colours' levels packed to bytes block by block: a 128-bit block
-    // then holds its four pixels' red, green, blue and blue again, each four
-    // in a row, which one shuffle puts in the output's order.
-    auto levelAt = [&](int k) {
-        return k == outOrder.r ? 0 : (k == outOrder.g ? 4 : (k == outOrder.b ? 8 : kNoByte));
+    // then holds its four pixels' red, green, blue and then blue again, or
+    // 255s where every alpha is known to be 255, each four in a row, which
+    // one shuffle puts in the output's order.
+    auto orderOf = [&](int alphaAt) {
+        auto levelAt = [&](int k) {
+            return k == outOrder.r ? 0 : (k == outOrder.g ? 4 : (k == outOrder.b ? 8 : alphaAt));
+        };
+        const std::uint32_t levelPattern = std::uint32_t(levelAt(0)) | std::uint32_t(levelAt(1)) << 8 |
+                                           std::uint32_t(levelAt(2)) << 16 | std::uint32_t(levelAt(3)) << 24;
+        // Lane j takes byte j of each four (an index of kNoByte plus j stays unset).
+        return hn::BitCast(d8, hn::Add(hn::Set(du, levelPattern),
+                                       hn::Mul(hn::And(hn::Iota(du, 0u), hn::Set(du, 3u)), hn::Set(du, 0x01010101u))));
     };
-    const std::uint32_t levelPattern = std::uint32_t(levelAt(0)) | std::uint32_t(levelAt(1)) << 8 |
-                                       std::uint32_t(levelAt(2)) << 16 | std::uint32_t(levelAt(3)) << 24;
-    // Lane j takes byte j of each four (an index of kNoByte plus j stays unset).
-    const auto pixelOrder = hn::BitCast(d8, hn::Add(hn::Set(du, levelPattern), hn::Mul(hn::And(hn::Iota(du, 0u), hn::Set(du, 3u)),
-                                                                                         hn::Set(du, 0x01010101u))));
+    const auto pixelOrder = orderOf(kNoByte);
+    const auto opaqueOrder = orderOf(12);
+    const auto opaqueLevels = hn::Set(hn::RebindToSigned<D>(), 255);
 #else
     const auto to = MakeByteShifts(du, outOrder);
 #endif
@@ -373,9 +379,15 @@ HWY_INLINE void ForEachRgbVectorKeepingAlpha(D d, const std::uint8_t* in, ByteOr
             };
 #if HWY_TARGET == HWY_AVX2
             const __m256i blue = level(b).raw;
+            const __m256i fourth = kKnownOpaque ? opaqueLevels.raw : blue;
             const auto packed = hn::Vec<decltype(d8)>{_mm256_packus_epi16(_mm256_packs_epi32(level(r).raw, level(g).raw),
-                                                                          _mm256_packs_epi32(blue, blue))};
-            const auto colours = hn::BitCast(du, hn::TableLookupBytesOr0(packed, pixelOrder));
+                                                                          _mm256_packs_epi32(blue, fourth))};
+            const auto colours =
+                hn::BitCast(du, hn::TableLookupBytesOr0(packed, kKnownOpaque ? opaqueOrder : pixelOrder));
+            if constexpr (kKnownOpaque) {
+                result = colours;
+                return;
+            }
 #else
             const auto colours = PackPixels(d, r, g, b, hn::Zero(d), to);
 #endif
