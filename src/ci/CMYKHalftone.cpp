@@ -81,23 +81,21 @@ struct InkEdge {
         }
     }
 
-    // With kUnfloored a white below 0 is left as it is, for a colour whose
-    // product with the paper (at least 0) is stored to bytes by saturating
-    // packs, which make any value below 0 the byte 0, as 0 itself (a NaN,
-    // kept by the operands' order, makes 0 too).
-    template <bool kUnfloored = false>
-    HWY_INLINE V White(D d, V p, std::bool_constant<kUnfloored> unfloor = {}) const
+    // The step's white at P.
+    HWY_INLINE V SharpWhite(D d, V p) const
     {
-        if constexpr (kSharp)
-            return hn::IfThenElseZero(hn::Ge(p, reach), hn::Set(d, 1.0f));
-        else
-            return WhiteBeyond(d, hn::Sub(p, reach), unfloor);
+        static_assert(kSharp);
+        return hn::IfThenElseZero(hn::Ge(p, reach), hn::Set(d, 1.0f));
     }
 
-    // The same from P − reach.
+    // The soft edge's white from P − reach. With kUnfloored a white below 0
+    // is left as it is, for a colour whose product with the paper (at least
+    // 0) is stored to bytes by saturating packs, which make any value below 0
+    // the byte 0, as 0 itself (a NaN, kept by the operands' order, makes 0 too).
     template <bool kUnfloored = false>
     HWY_INLINE V WhiteBeyond(D d, V beyond, std::bool_constant<kUnfloored> = {}) const
     {
+        static_assert(!kSharp);
         const auto one = hn::Set(d, 1.0f);
         if constexpr (kUnfloored)
             return hn::Min(one, hn::MulAdd(beyond, slope, one));
@@ -292,9 +290,9 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                     // Within the circle the corners' term is 0 and P stays
                     // s, whichever way a vector goes.
                     const bool cornersHere = kCorners && !hn::AllFalse(d, hn::Gt(e.reach, cornerFloor));
-                    auto cornerTerm = [&](V& xRootX, V& term) ZV_INLINED_LAMBDA {
-                        DotCornerFactors(d, hn::Mul(hn::MulAdd(du, du, hn::Mul(dv, dv)), hn::Set(d, 0x1p-64f)),
-                                         xRootX, term);
+                    // The corners' two factors at s, the second in P's unit.
+                    auto cornerTerm = [&](V s, V& xRootX, V& term) ZV_INLINED_LAMBDA {
+                        DotCornerFactors(d, hn::Mul(s, hn::Set(d, 0x1p-64f)), xRootX, term);
                         term = hn::Mul(term, full);
                     };
                     V white;
@@ -302,17 +300,17 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                         V screen = hn::MulAdd(du, du, hn::Mul(dv, dv));
                         if (cornersHere) {
                             V xRootX, term;
-                            cornerTerm(xRootX, term);
+                            cornerTerm(screen, xRootX, term);
                             screen = hn::Min(hn::MulAdd(xRootX, term, screen), belowFull);
                         }
-                        white = e.White(d, screen, unfloor);
+                        white = e.SharpWhite(d, screen);
                     } else {
                         // P − reach with the squares, one rounding fewer; the
                         // corners' term, 0 within the circle, adds to it.
                         V beyond = hn::MulAdd(du, du, hn::MulSub(dv, dv, e.reach));
                         if (cornersHere) {
                             V xRootX, term;
-                            cornerTerm(xRootX, term);
+                            cornerTerm(hn::MulAdd(du, du, hn::Mul(dv, dv)), xRootX, term);
                             beyond = hn::Min(hn::MulAdd(xRootX, term, beyond), hn::Sub(belowFull, e.reach));
                         }
                         white = e.WhiteBeyond(d, beyond, unfloor);
