@@ -120,6 +120,8 @@ struct BytePixels {
     bool stream;
     // The next row's input, or null (see ColorKernelByteSpan::nextInput).
     const std::uint8_t* next = nullptr;
+    // The next row's output, or null (see ColorKernelByteSpan::nextOutput).
+    std::uint8_t* nextOut = nullptr;
 };
 
 // A span of float RGBA pixels for the same rows.
@@ -132,7 +134,8 @@ struct FloatRow {
 template <class Span>
 BytePixels bytePixels(const Span& span)
 {
-    return {span.input, span.inputFormat, span.output, span.outputFormat, span.outputUncached, span.nextInput};
+    return {span.input, span.inputFormat, span.output, span.outputFormat, span.outputUncached, span.nextInput,
+            span.nextOutput};
 }
 
 // The part of a byte row from pixel `start`.
@@ -143,6 +146,8 @@ inline BytePixels bytesFrom(const BytePixels& row, int start)
     part.out += 4 * std::ptrdiff_t(start);
     if (part.next)
         part.next += 4 * std::ptrdiff_t(start);
+    if (part.nextOut)
+        part.nextOut += 4 * std::ptrdiff_t(start);
     return part;
 }
 

@@ -88,6 +88,7 @@ public:
             span.output = out;
             span.y = y + 0.5;
             span.nextInput = y + 1 < region.maxY() ? span.input + inStride : nullptr;
+            span.nextOutput = y + 1 < region.maxY() ? out + outStride : nullptr;
             kernel_->byteRoutine(span);
         }
     }

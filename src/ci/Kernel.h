@@ -103,6 +103,10 @@ struct ColorKernelByteSpan {
     // The input of the row below where the region has one, else null: the
     // routine fetches it ahead as it computes.
     const std::uint8_t* nextInput = nullptr;
+    // The output of the row below where the region has one, else null: the
+    // routine may fetch a line of it ahead, so that its stores there find
+    // the page's address translated.
+    std::uint8_t* nextOutput = nullptr;
     // Centre of the first pixel; pixel i lies at (x + i, y).
     double x = 0;
     double y = 0;
