@@ -327,14 +327,8 @@ void CmykInkPixels(const Pixels& row, int count, int first, const InkPoints& ink
                     if constexpr (std::is_same_v<Pixels, BytePixels>) {
                         if (k < 2 && row.next)
                             __builtin_prefetch(row.next + 4 * std::ptrdiff_t(start + i) + 64 * k, 0, 2);
-                        // A line at each end of the next row's block: its
-                        // output spans a page or two, whose translations its
-                        // stores would otherwise wait for.
-                        if (k == 2 && i == 0 && row.nextOut) {
-                            const std::uint8_t* below = row.nextOut + 4 * std::ptrdiff_t(start);
-                            __builtin_prefetch(below, 0, 0);
-                            __builtin_prefetch(below + 4 * std::ptrdiff_t(filled) - 1, 0, 0);
-                        }
+                        if (k == 2 && i == 0)
+                            fetchOutputBelow(row, start, filled);
                     }
                     white(i);
                     white(i + lanes);

@@ -247,12 +247,8 @@ HWY_INLINE void GreyRowWithEdge(D d, const Pixels& row, const Piece* pieces, int
             if constexpr (std::is_same_v<Pixels, BytePixels>) {
                 if (row.next)
                     ahead = row.next + 4 * std::ptrdiff_t(start + at);
-                // The ends of the next row's output here: its stores would
-                // otherwise wait on each page's translation.
-                if (row.nextOut && at == 0) {
-                    __builtin_prefetch(row.nextOut + 4 * std::ptrdiff_t(start), 0, 0);
-                    __builtin_prefetch(row.nextOut + 4 * std::ptrdiff_t(start + count) - 1, 0, 0);
-                }
+                if (at == 0)
+                    fetchOutputBelow(row, start, count);
             }
             MakeScreenValues(d, values + at, n, piece.first + from, screenP(piece), ahead);
         });

@@ -138,6 +138,19 @@ BytePixels bytePixels(const Span& span)
             span.nextOutput};
 }
 
+// Fetches a line at each end of pixels start ... start + count − 1 of the
+// next row's output, where there is one: they span a page or two, whose
+// translations the next row's stores would otherwise wait for. Always
+// inlined: the vector loops it sits in are compiled worse around a call.
+__attribute__((always_inline)) inline void fetchOutputBelow(const BytePixels& row, int start, int count)
+{
+    if (!row.nextOut)
+        return;
+    const std::uint8_t* below = row.nextOut + 4 * std::ptrdiff_t(start);
+    __builtin_prefetch(below, 0, 0);
+    __builtin_prefetch(below + 4 * std::ptrdiff_t(count) - 1, 0, 0);
+}
+
 // The part of a byte row from pixel `start`.
 inline BytePixels bytesFrom(const BytePixels& row, int start)
 {
