@@ -175,10 +175,20 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
             inks(std::false_type(), r, g, b, decode(inA), i);
     };
     int i = 0;
+    // The lines 1 KiB on, into the first level: the row came a row ahead,
+    // but with every core streaming, the wait for the second level still
+    // shows here. Past the row's end they are the same row of the tile to
+    // its right, which forEachTile mostly hands this thread next, so that
+    // the tile's first row, which no row above fetched, starts warm; a
+    // prefetch cannot fault.
+    constexpr int kLinesAhead = 16;
     // Two vectors a turn, for fewer of the loop's own steps.
 #pragma GCC unroll 2
-    for (; i + lanes <= count; i += lanes)
+    for (; i + lanes <= count; i += lanes) {
+        if (i % 16 == 0)
+            __builtin_prefetch(in + 4 * std::ptrdiff_t(i) + 64 * kLinesAhead, 0, 3);
         vector(hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i))), i);
+    }
     if (i < count) {
         HWY_ALIGN std::uint32_t padded[hn::MaxLanes(du)];
         std::fill(std::begin(padded), std::end(padded), 0xffffffffu);
