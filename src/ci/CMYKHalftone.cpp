@@ -181,11 +181,11 @@ HWY_INLINE void ForEachInkInput(D d, const BytePixels& row, int start, int count
     // its right, which forEachTile mostly hands this thread next, so that
     // the tile's first row, which no row above fetched, starts warm; a
     // prefetch cannot fault.
-    constexpr int kLinesAhead = 16;
+    constexpr int kLinesAhead = 16, kLinePixels = 64 / 4;
     // Two vectors a turn, for fewer of the loop's own steps.
 #pragma GCC unroll 2
     for (; i + lanes <= count; i += lanes) {
-        if (i % 16 == 0)
+        if (i % kLinePixels == 0)
             __builtin_prefetch(in + 4 * std::ptrdiff_t(i) + 64 * kLinesAhead, 0, 3);
         vector(hn::LoadU(du, reinterpret_cast<const std::uint32_t*>(in + 4 * std::ptrdiff_t(i))), i);
     }
