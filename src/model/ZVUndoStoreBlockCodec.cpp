@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -206,12 +207,18 @@ struct StoredBlock {
 bool writeFrameInArena(int fd, const void* bytes, std::uint64_t length, int* systemError)
 {
     const auto* content = static_cast<const std::uint8_t*>(bytes);
+    const std::size_t blocks = blockCount(length);
+    // The most the frame can take, reserved at once: a file grown as it is
+    // written costs the file system a reservation per page, on ext4 a quarter
+    // of the write. Where none can be had the writes grow the file as before;
+    // what the blocks left unused is cut off at the end.
+    const auto most = off_t(kHeaderLength + blocks * (4 + kBlockSize + 4) + 4);
+    const bool reserved = ::fallocate(fd, 0, 0, most) == 0;
     std::uint8_t header[kHeaderLength];
     frameHeader(length, header);
     if (!writeAll(fd, {{header, kHeaderLength}}, systemError))
         return false;
 
-    const std::size_t blocks = blockCount(length);
     BatchEncoder encoders[2];
     if (blocks > 0)
         encoders[0].encode(content, length, 0, std::min(blocks, kBlocksPerBatch));
@@ -229,7 +236,16 @@ bool writeFrameInArena(int fd, const void* bytes, std::uint64_t length, int* sys
             return false;
     }
     std::uint8_t endMark[4] = {0, 0, 0, 0};
-    return writeAll(fd, {{endMark, 4}}, systemError);
+    if (!writeAll(fd, {{endMark, 4}}, systemError))
+        return false;
+    if (reserved) {
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end < 0 || ::ftruncate(fd, end) != 0) {
+            *systemError = errno;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace

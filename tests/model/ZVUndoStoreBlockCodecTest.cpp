@@ -71,6 +71,23 @@ TEST(ZVUndoStoreBlockCodec, FramesRoundTripAndAreStandardLZ4)
     }
 }
 
+// A file whose room cannot be reserved up front (here a pipe) is written as
+// it grows: the same frame, byte for byte, as the file reserved and cut back.
+TEST(ZVUndoStoreBlockCodec, AFileWithoutReservedRoomGetsTheSameFrame)
+{
+    const std::vector<std::uint8_t> bytes = content(30000, 7);
+    const QByteArray reserved = frameOf(bytes);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    int systemError = 0;
+    EXPECT_TRUE(ZVUndoStoreBlockCodec::writeFrame(ends[1], bytes.data(), bytes.size(), &systemError));
+    ::close(ends[1]);
+    QByteArray piped(reserved.size() + 1, '\0');
+    const ssize_t got = ::read(ends[0], piped.data(), std::size_t(piped.size()));
+    ::close(ends[0]);
+    EXPECT_EQ(piped.left(qsizetype(got)), reserved);
+}
+
 TEST(ZVUndoStoreBlockCodec, AnEmptyFrameHoldsNothing)
 {
     const QByteArray frame = frameOf({});
