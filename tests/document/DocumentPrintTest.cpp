@@ -409,8 +409,9 @@ TEST_F(DocumentPrintTest, ThePanelsAccessoryChoicesArePrinted)
     EXPECT_FALSE(document->printController().shouldCenterImage());
     EXPECT_TRUE(accessory->summaryLabel()->text().contains("Center Image: Off"));
     EXPECT_TRUE(accessory->summaryLabel()->text().contains("Scale Mode: Percentage"));
-    accessory->preview()->repaint();
-    EXPECT_GT(accessory->previewRedraws(), redraws);
+    // The redraw the choices ask for comes once the panel is on screen, which
+    // a loaded machine may not have done yet.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accessory->previewRedraws() > redraws; }));
 
     panel->accept();
     ASSERT_TRUE(waitFor(result));
