@@ -208,12 +208,16 @@ bool writeFrameInArena(int fd, const void* bytes, std::uint64_t length, int* sys
 {
     const auto* content = static_cast<const std::uint8_t*>(bytes);
     const std::size_t blocks = blockCount(length);
-    // The most the frame can take, reserved at once: a file grown as it is
-    // written costs the file system a reservation per page, on ext4 a quarter
-    // of the write. Where none can be had the writes grow the file as before;
-    // what the blocks left unused is cut off at the end.
+    // The most the frame can take, reserved at once from where it starts: a
+    // file grown as it is written costs the file system a reservation per
+    // page, on ext4 a quarter of the write. Where none can be had (or a file
+    // open for appending would put the frame past it) the writes grow the
+    // file as before; what the blocks left unused is cut off at the end.
     const auto most = off_t(kHeaderLength + blocks * (4 + kBlockSize + 4) + 4);
-    const bool reserved = ::fallocate(fd, 0, 0, most) == 0;
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool reserved =
+        start >= 0 && flags >= 0 && (flags & O_APPEND) == 0 && ::fallocate(fd, 0, start, most) == 0;
     std::uint8_t header[kHeaderLength];
     frameHeader(length, header);
     if (!writeAll(fd, {{header, kHeaderLength}}, systemError))

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ZVUndoStoreBlockCodecTest {
@@ -71,8 +72,9 @@ TEST(ZVUndoStoreBlockCodec, FramesRoundTripAndAreStandardLZ4)
     }
 }
 
-// A file whose room cannot be reserved up front (here a pipe) is written as
-// it grows: the same frame, byte for byte, as the file reserved and cut back.
+// A file whose room cannot be reserved up front (a pipe, a file open for
+// appending) is written as it grows: the same frame, byte for byte, as the
+// file reserved and cut back.
 TEST(ZVUndoStoreBlockCodec, AFileWithoutReservedRoomGetsTheSameFrame)
 {
     const std::vector<std::uint8_t> bytes = content(30000, 7);
@@ -86,6 +88,17 @@ TEST(ZVUndoStoreBlockCodec, AFileWithoutReservedRoomGetsTheSameFrame)
     const ssize_t got = ::read(ends[0], piped.data(), std::size_t(piped.size()));
     ::close(ends[0]);
     EXPECT_EQ(piped.left(qsizetype(got)), reserved);
+
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/frame-XXXXXX"));
+    ASSERT_TRUE(file.open());
+    file.write("held");
+    file.flush();
+    const int appending = ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appending, 0);
+    EXPECT_TRUE(ZVUndoStoreBlockCodec::writeFrame(appending, bytes.data(), bytes.size(), &systemError));
+    ::close(appending);
+    file.seek(0);
+    EXPECT_EQ(file.readAll(), "held" + reserved);
 }
 
 TEST(ZVUndoStoreBlockCodec, AnEmptyFrameHoldsNothing)
